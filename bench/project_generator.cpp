@@ -1,0 +1,142 @@
+#include "bench/project_generator.hpp"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <span>
+#include <utility>
+
+#include "platform/files/file.hpp"
+#include "platform/files/temp_folder.hpp"
+#include "platform/files/whole_file.hpp"
+#include "store/project_store.hpp"
+
+namespace zeq::bench {
+
+namespace {
+
+int fail(std::string* failedStep, const char* step, int rc) {
+  if (failedStep) *failedStep = step;
+  return rc;
+}
+
+// A fresh name in the private folder: made exclusively, then given back so that the
+// store can create the project there itself (nobody else can write in the folder).
+int reserveName(std::string& outPath) {
+  std::unique_ptr<files::File> file;
+  int rc = files::createPrivateTempFile("bench-", ".spp", outPath, file);
+  if (rc != 0) return rc;
+  file->close();
+  ::unlink(outPath.c_str());
+  return 0;
+}
+
+}  // namespace
+
+std::string sectionText(const std::string& formatLine, std::size_t index, std::size_t bytes) {
+  std::string text = formatLine;
+  char line[96];
+  for (int n = 1; text.size() < bytes; ++n) {
+    int len = std::snprintf(line, sizeof line,
+                            "%zu.%d The contractor shall supply and install the work.\r\n", index, n);
+    text.append(line, static_cast<std::size_t>(len));
+  }
+  if (text.size() > bytes && bytes >= formatLine.size() + 2) {
+    text.resize(bytes - 2);
+    text += "\r\n";
+  }
+  return text;
+}
+
+GeneratedProject::~GeneratedProject() { remove(); }
+
+GeneratedProject::GeneratedProject(GeneratedProject&& other) noexcept
+    : path_(std::exchange(other.path_, {})), sections_(other.sections_) {}
+
+GeneratedProject& GeneratedProject::operator=(GeneratedProject&& other) noexcept {
+  if (this != &other) {
+    remove();
+    path_ = std::exchange(other.path_, {});
+    sections_ = other.sections_;
+  }
+  return *this;
+}
+
+void GeneratedProject::remove() {
+  if (!path_.empty()) ::unlink(path_.c_str());
+  path_.clear();
+  sections_ = 0;
+}
+
+int GeneratedProject::build(const ProjectShape& shape, std::string* failedStep) {
+  remove();
+  std::string path;
+  int rc = reserveName(path);
+  if (rc != 0) return fail(failedStep, "createPrivateTempFile", rc);
+
+  ZEQPIO store;
+  int slot = 0;
+  rc = store.createProjectSlot(0, slot, 0, 0, path, true);
+  if (rc != 0) return fail(failedStep, "createProjectSlot", rc);
+  path_ = path;  // from here on the file is ours to remove
+
+  store.slot(slot).header->setTitle("Benchmark project");
+  store.slot(slot).headerDirty = 1;
+
+  std::array<std::uint8_t, FormatLine::kShortTextLength> lineBytes{};
+  rc = store.getProjectDefaultFormatText(slot, lineBytes);
+  if (rc != 0) {
+    store.freeSlot(slot);
+    return fail(failedStep, "getProjectDefaultFormatText", rc);
+  }
+  const std::string formatLine(lineBytes.begin(), lineBytes.end());
+
+  const int total = shape.divisions * shape.sectionsPerDivision;
+  for (int i = 0; i < total; ++i) {
+    const int d = i / shape.sectionsPerDivision + 1;
+    const int s = i % shape.sectionsPerDivision + 1;
+    SectionDescription desc;
+    desc.kind = 0;
+    desc.type = texttype::kLinePair;
+    desc.state = state::kFromMaster;
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d %02d %02d", d % 100, s % 100, (i / 4096) % 100);
+    section_number::parseNumber(desc, number);
+    char title[80];
+    std::snprintf(title, sizeof title, "Benchmark section %d of division %d", s, d);
+    desc.setTitle(title);
+
+    SectionHandle h;
+    const std::string text = sectionText(formatLine, static_cast<std::size_t>(i), shape.textBytes);
+    rc = store.addSectionWithText(slot, desc, text, h, nullptr, nullptr);
+    if (rc != 0) {
+      store.freeSlot(slot);
+      return fail(failedStep, "addSectionWithText", rc);
+    }
+  }
+
+  rc = store.writeChangedBlocks(slot);
+  store.freeSlot(slot);
+  if (rc != 0) return fail(failedStep, "writeChangedBlocks", rc);
+  sections_ = static_cast<std::size_t>(total);
+  return 0;
+}
+
+int GeneratedProject::copyTo(GeneratedProject& out) const {
+  out.remove();
+  std::string bytes;
+  int rc = files::readWholeFile(path_, bytes);
+  if (rc != 0) return rc;
+  std::string path;
+  std::unique_ptr<files::File> file;
+  rc = files::createPrivateTempFile("bench-", ".spp", path, file);
+  if (rc != 0) return rc;
+  out.path_ = path;
+  out.sections_ = sections_;
+  rc = file->write(0, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  if (rc == 0) rc = file->close();
+  return rc;
+}
+
+}  // namespace zeq::bench

@@ -1,0 +1,45 @@
+#pragma once
+// Builds the large projects the benchmarks run on, through the store's own API, in the
+// private temporary folder. A generated file is removed when its owner goes away.
+
+#include <cstddef>
+#include <string>
+
+namespace zeq::bench {
+
+struct ProjectShape {
+  int divisions = 64;
+  int sectionsPerDivision = 64;
+  std::size_t textBytes = 200;  // per section, format line included
+};
+
+// A project file that lives as long as this object.
+class GeneratedProject {
+ public:
+  GeneratedProject() = default;
+  ~GeneratedProject();
+  GeneratedProject(const GeneratedProject&) = delete;
+  GeneratedProject& operator=(const GeneratedProject&) = delete;
+  GeneratedProject(GeneratedProject&& other) noexcept;
+  GeneratedProject& operator=(GeneratedProject&& other) noexcept;
+
+  // Writes a new project of the given shape: 0, or the store's code of the step that
+  // failed (`failedStep` names it).
+  int build(const ProjectShape& shape, std::string* failedStep = nullptr);
+  // A byte-for-byte copy of this project, for a benchmark that changes its file.
+  int copyTo(GeneratedProject& out) const;
+
+  const std::string& path() const { return path_; }
+  std::size_t sections() const { return sections_; }
+
+ private:
+  void remove();
+  std::string path_;
+  std::size_t sections_ = 0;
+};
+
+// The text of section `index`: the project's default format line (48 bytes), then
+// CR LF lines of printable text up to `bytes` in all.
+std::string sectionText(const std::string& formatLine, std::size_t index, std::size_t bytes);
+
+}  // namespace zeq::bench

@@ -1,0 +1,111 @@
+#pragma once
+// A random-access file as the project store uses it. Errors are returned as the
+// program's result codes, never thrown:
+//   -48 cannot open or create, -52 seek (an offset the format cannot hold),
+//   -53 read error, -54 short read, -55 write, truncate or sync error.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zeq::files {
+
+inline constexpr int kNoSuchFile = -40;
+inline constexpr int kOpenFailed = -48;
+inline constexpr int kSeekFailed = -52;
+inline constexpr int kReadFailed = -53;
+inline constexpr int kShortRead = -54;
+inline constexpr int kWriteFailed = -55;
+
+// Offsets in project files are 32-bit.
+inline constexpr std::uint64_t kMaxOffset = 0xFFFFFFFFull;
+
+class File {
+ public:
+  virtual ~File() = default;
+
+  // Reads exactly out.size() bytes at offset: 0, -52, -53, or -54 when the file ends first.
+  virtual int read(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
+  // Writes all bytes at offset: 0, -52, -55.
+  virtual int write(std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
+  virtual int length(std::uint64_t& out) = 0;
+  virtual int truncate(std::uint64_t length) = 0;
+  virtual int sync() = 0;
+  virtual int close() = 0;
+
+  // Writes at the caller's end offset and advances it; refuses (-55, nothing written)
+  // a write that would take the end past 32 bits.
+  int append(std::uint32_t& endOffset, std::span<const std::uint8_t> bytes);
+
+  // Counters for tests and benchmarks.
+  std::uint64_t bytesWritten() const { return bytesWritten_; }
+  std::uint64_t syncCount() const { return syncs_; }
+
+ protected:
+  std::uint64_t bytesWritten_ = 0;
+  std::uint64_t syncs_ = 0;
+};
+
+enum class Access { ReadOnly, ReadWrite };
+
+// A file over a POSIX descriptor (opened with O_CLOEXEC).
+class PosixFile final : public File {
+ public:
+  ~PosixFile() override;
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  // An existing file: -40 when it does not exist, -48 when it cannot be opened.
+  static int openExisting(const std::string& path, Access access, std::unique_ptr<File>& out);
+  // A new file, refused when the path exists (O_EXCL, no symlink followed): -42 when it
+  // exists, -48 when it cannot be made. Mode 0666 before the umask.
+  static int createExclusive(const std::string& path, std::unique_ptr<File>& out);
+  // Takes over an open descriptor.
+  static std::unique_ptr<File> adopt(int fd);
+
+  int read(std::uint64_t offset, std::span<std::uint8_t> out) override;
+  int write(std::uint64_t offset, std::span<const std::uint8_t> bytes) override;
+  int length(std::uint64_t& out) override;
+  int truncate(std::uint64_t length) override;
+  int sync() override;
+  int close() override;
+
+ private:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+// The in-memory twin, for unit tests and fuzzing. Faults can be planted to show what
+// the callers do when the disk fails.
+class MemoryFile final : public File {
+ public:
+  MemoryFile() = default;
+  explicit MemoryFile(std::vector<std::uint8_t> data) : data_(std::move(data)) {}
+
+  int read(std::uint64_t offset, std::span<std::uint8_t> out) override;
+  int write(std::uint64_t offset, std::span<const std::uint8_t> bytes) override;
+  int length(std::uint64_t& out) override;
+  int truncate(std::uint64_t length) override;
+  int sync() override;
+  int close() override;
+
+  const std::vector<std::uint8_t>& data() const { return data_; }
+  std::vector<std::uint8_t>& data() { return data_; }
+
+  // Writes fail (-55) once this many more bytes have been written; the write that
+  // crosses the limit stores its bytes up to the limit, as a disk that fills up does.
+  void failWritesAfter(std::uint64_t bytes) { writeBudget_ = bytes; }
+  void failReads(bool on) { failReads_ = on; }
+  void failSync(bool on) { failSync_ = on; }
+
+ private:
+  std::vector<std::uint8_t> data_;
+  std::uint64_t writeBudget_ = UINT64_MAX;
+  bool failReads_ = false;
+  bool failSync_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace zeq::files

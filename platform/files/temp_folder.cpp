@@ -1,0 +1,96 @@
+#include "platform/files/temp_folder.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace zeq::files {
+
+namespace {
+
+constexpr int kNoTempName = -41;
+
+std::string& programName() {
+  static std::string name = "vantorq";
+  return name;
+}
+
+// The folder the private one lives in. A relative or empty variable is ignored, as
+// the base directory conventions ask.
+std::string baseFolder() {
+  for (const char* var : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+    const char* v = std::getenv(var);
+    if (v && v[0] == '/') {
+      std::string base = v;
+      while (base.size() > 1 && base.back() == '/') base.pop_back();
+      return base;
+    }
+  }
+  return "/tmp";
+}
+
+// Accepts only a real directory of ours that no one else can enter. lstat, so a
+// planted symbolic link is seen as one; nothing here ever changes a folder we did
+// not just make.
+bool isPrivateFolder(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+void setTempFolderProgramName(const std::string& name) { programName() = name; }
+
+int privateTempFolder(std::string& outPath) {
+  std::string base = baseFolder();
+  std::string path = (base == "/" ? "" : base) + "/" + programName() + "-" +
+                     std::to_string(static_cast<unsigned long>(::geteuid()));
+  if (::mkdir(path.c_str(), 0700) == 0) {
+    // A restrictive umask may leave it without our own rights; set them through a
+    // descriptor of the folder just made, never by path.
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+      (void)::fchmod(fd, 0700);
+      ::close(fd);
+    }
+  } else if (errno != EEXIST) {
+    return kOpenFailed;
+  }
+  if (!isPrivateFolder(path)) return kOpenFailed;
+  outPath = std::move(path);
+  return 0;
+}
+
+int createPrivateTempFile(const std::string& prefix, const std::string& suffix,
+                          std::string& outPath, std::unique_ptr<File>& outFile) {
+  // The name must stay a plain name inside the private folder.
+  for (const std::string* part : {&prefix, &suffix}) {
+    if (part->find('/') != std::string::npos || part->find('\0') != std::string::npos)
+      return kNoTempName;
+  }
+  std::string folder;
+  if (int rc = privateTempFolder(folder); rc != 0) return rc;
+
+  std::string name = folder + "/" + prefix + "XXXXXX" + suffix;
+  std::vector<char> templ(name.begin(), name.end());
+  templ.push_back('\0');
+  // mkostemps opens with O_CREAT | O_EXCL: a planted name or symbolic link is refused
+  // and another name tried.
+  int fd = ::mkostemps(templ.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+  if (fd < 0) return kNoTempName;
+  if (::fchmod(fd, 0600) != 0) {
+    ::close(fd);
+    ::unlink(templ.data());
+    return kNoTempName;
+  }
+  outPath.assign(templ.data());
+  outFile = PosixFile::adopt(fd);
+  return 0;
+}
+
+}  // namespace zeq::files

@@ -1,0 +1,31 @@
+#pragma once
+// A 20-byte date and time text: "%4.4d/%2.2d/%2.2d" at 0, zero at 10,
+// "%2.2d:%2.2d:%2.2d" at 11, zero at 19. All zero means unset.
+
+#include <array>
+#include <ctime>
+#include <string_view>
+
+#include "platform/bytes/byte_reader.hpp"
+#include "platform/bytes/byte_writer.hpp"
+
+namespace zeq {
+
+struct DateStamp {
+  static constexpr std::size_t kSize = 20;
+  std::array<char, kSize> text{};
+
+  bool isSet() const { return text[0] != 0; }
+  void clear() { text.fill(0); }
+  void set(int year, int month, int day, int hour, int minute, int second);
+  // The local date and time of `t`.
+  void setLocal(std::time_t t);
+  std::string_view date() const;  // "YYYY/MM/DD" or empty
+  std::string_view time() const;  // "HH:MM:SS" or empty
+
+  void read(bytes::ByteReader& r) { r.chars(text); }
+  void write(bytes::ByteWriter& w) const { w.chars(text); }
+  friend bool operator==(const DateStamp&, const DateStamp&) = default;
+};
+
+}  // namespace zeq

@@ -1,0 +1,100 @@
+#pragma once
+// Divisions of at most 64 sections: the 33152-byte division block with its entries,
+// the store's run-time side table per division, and the table of a project's divisions.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/bytes/byte_reader.hpp"
+#include "platform/bytes/byte_writer.hpp"
+#include "store/char_format.hpp"
+#include "store/header_layout.hpp"
+#include "store/section_entry.hpp"
+
+namespace zeq {
+
+inline constexpr int kMaxDivisions = 64;
+inline constexpr int kSectionsPerDivision = 64;
+
+struct DivisionRecord {
+  static constexpr std::size_t kSize = 33152;
+  static constexpr std::size_t kEntriesOffset = 384;
+  static constexpr std::size_t kCountOffset = 22;
+  static constexpr std::size_t kNextOffset = 8;
+  static constexpr std::array<std::uint8_t, 8> kMagic{'J', 'Q', 'W', 0x11, 0, 1, 0x80, 0x81};
+
+  std::uint32_t nextDistance = 0;  // bytes from this block to the next, 0 = last
+  std::int32_t int12 = 0;
+  std::int32_t int16 = 0;
+  std::uint16_t word20 = 0;
+  std::uint16_t count = 0;         // sections in the division (0..64)
+  std::array<std::uint8_t, 360> reserved24{};
+  std::array<SectionEntry, kSectionsPerDivision> entries{};
+
+  static constexpr std::size_t entryOffset(int section) {
+    return kEntriesOffset + SectionEntry::kSize * static_cast<std::size_t>(section - 1);
+  }
+
+  // The 33144 bytes after the magic. A count above 64 fails the read.
+  bool readBody(bytes::ByteReader& r);
+  void write(bytes::ByteWriter& w) const;
+  std::vector<std::uint8_t> toBytes() const;
+};
+
+// The word array that the workspace keeps per section; the store owns it and never
+// looks inside.
+using SectionWordArray = std::vector<std::uint16_t>;
+
+// Opaque to the store: the workspace's open document of a section.
+class SectionDocument;
+
+struct DivisionSideTable {
+  static constexpr int N = kSectionsPerDivision;
+  // Per-section arrays: section s at index s - 1.
+  int entriesChanged = 0;
+  int linkChanged = 0;
+  int countChanged = 0;
+  std::array<int, N> sectionChanged{};
+  std::array<std::uint16_t, N> parentCode{};
+  std::array<std::uint16_t, N> baseCode{};
+  std::array<std::uint16_t, N> firstSuccessor{};
+  std::array<std::uint16_t, N> secondSuccessor{};
+  std::array<std::uint16_t, N> linkTarget{};
+  std::array<int, N> marks{};
+  std::array<std::uint16_t, N> linkPosition{};
+  std::array<int, N> linkReserved{};
+  std::array<int, N> linkedSlot{};
+  std::array<std::unique_ptr<SectionWordArray>, N> wordArrays;
+  std::array<std::unique_ptr<HeaderLayout>, N> headerCopies;
+  std::array<std::unique_ptr<CharFormat>, N> formatCopies;
+  // The loaded text, or the path of a checked-out temporary file (then length 0).
+  std::array<std::unique_ptr<std::string>, N> text;
+  std::array<int, N> textLength{};
+  std::array<std::unique_ptr<std::string>, N> nameBuffers;
+  std::array<SectionDocument*, N> openDocument{};  // set by the workspace, not owned
+
+  // Zeroed, link words 4095, linked slots 0xFFFF.
+  DivisionSideTable();
+  bool anyChanged() const;
+  void clearChanged();
+};
+
+struct DivisionTable {
+  std::uint16_t count = 0;
+  std::array<std::uint32_t, kMaxDivisions> offsets{};
+  std::array<std::unique_ptr<DivisionRecord>, kMaxDivisions> records;
+  std::array<std::unique_ptr<DivisionSideTable>, kMaxDivisions> sides;
+
+  // Division d (1-based).
+  DivisionRecord& record(int d) { return *records[d - 1]; }
+  DivisionSideTable& side(int d) { return *sides[d - 1]; }
+};
+
+// A new division block: zero but for the magic, the lengths and the default header
+// layout in every entry.
+std::unique_ptr<DivisionRecord> newDivisionRecord();
+
+}  // namespace zeq

@@ -1,0 +1,116 @@
+#include "store/header_layout.hpp"
+
+namespace zeq {
+namespace {
+
+struct BuiltInItem {
+  std::uint8_t firstColumn, lastColumn, firstLine, lastLine, gap, justification;
+};
+
+struct BuiltInLayout {
+  int count;
+  BuiltInItem items[6];
+};
+
+// Layout 1: three columns; layout 2: three lines of two items. 3 lines by 72 columns.
+constexpr BuiltInLayout kLayout1{5,
+                                 {{1, 25, 1, 3, 0, 1},
+                                  {27, 55, 1, 3, 1, 1},
+                                  {57, 72, 1, 1, 1, 1},
+                                  {57, 72, 2, 2, 1, 1},
+                                  {57, 72, 3, 3, 1, 1},
+                                  {}}};
+constexpr BuiltInLayout kLayout2{6,
+                                 {{1, 20, 2, 2, 0, 1},
+                                  {22, 72, 2, 2, 1, 3},
+                                  {57, 72, 1, 1, 1, 3},
+                                  {66, 72, 3, 3, 1, 3},
+                                  {1, 55, 1, 1, 0, 1},
+                                  {1, 64, 3, 3, 0, 1}}};
+
+}  // namespace
+
+void HeaderLayoutItem::read(bytes::ByteReader& r) {
+  code = r.u8();
+  reserved1 = r.u8();
+  gap = r.u8();
+  justification = r.u8();
+  firstColumn = r.u8();
+  firstLine = r.u8();
+  lastColumn = r.u8();
+  lastLine = r.u8();
+  reserved8 = r.u32();
+  reserved12 = r.u32();
+}
+
+void HeaderLayoutItem::write(bytes::ByteWriter& w) const {
+  w.u8(code);
+  w.u8(reserved1);
+  w.u8(gap);
+  w.u8(justification);
+  w.u8(firstColumn);
+  w.u8(firstLine);
+  w.u8(lastColumn);
+  w.u8(lastLine);
+  w.u32(reserved8);
+  w.u32(reserved12);
+}
+
+HeaderLayout::HeaderLayout() {
+  clearItems();
+  selectLayout(0);
+  reserved136.fill(0);
+}
+
+void HeaderLayout::clearItems() { item.fill(HeaderLayoutItem{}); }
+
+void HeaderLayout::selectLayout(int n) {
+  layout = static_cast<std::uint8_t>(n);
+  const BuiltInLayout& b = n >= 2 ? kLayout2 : kLayout1;
+  items = static_cast<std::uint8_t>(b.count);
+  for (int i = 0; i < b.count; ++i) {
+    HeaderLayoutItem& it = item[i];
+    const BuiltInItem& src = b.items[i];
+    it.code = static_cast<std::uint8_t>(0x10 + i + 1);
+    it.gap = src.gap;
+    it.justification = src.justification;
+    it.firstColumn = src.firstColumn;
+    it.lastColumn = src.lastColumn;
+    it.firstLine = src.firstLine;
+    it.lastLine = src.lastLine;
+  }
+}
+
+void HeaderLayout::setLayout(int n) {
+  if (n != layout) selectLayout(n);
+}
+
+void HeaderLayout::read(bytes::ByteReader& r) {
+  underlines = r.u8();
+  layout = r.u8();
+  reserved2 = r.u16();
+  lines = r.u8();
+  columns = r.u8();
+  items = r.u8();
+  revision = r.u8();
+  for (auto& it : item) it.read(r);
+  r.bytes(reserved136);
+  code1 = r.u32();
+  code2 = r.u32();
+}
+
+void HeaderLayout::write(bytes::ByteWriter& w) const {
+  w.u8(underlines);
+  w.u8(layout);
+  w.u16(reserved2);
+  w.u8(lines);
+  w.u8(columns);
+  w.u8(items);
+  w.u8(revision);
+  for (const auto& it : item) it.write(w);
+  w.bytes(reserved136);
+  w.u32(code1);
+  w.u32(code2);
+}
+
+}  // namespace zeq

@@ -1,0 +1,397 @@
+// The file layer of the project store: header check, records, entries and blocks, and
+// the two chain loaders. Everything read from the file is checked before use.
+
+#include <string>
+
+#include "platform/trace/trace.hpp"
+#include "store/project_store.hpp"
+
+namespace zeq {
+namespace {
+
+constexpr std::uint64_t kFirstEventOffset = ProjectHeader::kSize;                        // 672
+constexpr std::uint64_t kFirstDivisionOffset = kFirstEventOffset + EventBlock::kSize;    // 1648
+constexpr std::uint64_t kFirstDivisionEnd = kFirstDivisionOffset + DivisionRecord::kSize;  // 34800
+
+template <std::size_t N>
+bool magicMatches(const std::array<std::uint8_t, 8>& got, const std::array<std::uint8_t, N>& want) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (got[i] != want[i]) return false;
+  return true;
+}
+
+void traceDrop(const char* op, const char* what, int n, std::uint64_t offset, int code) {
+  if (!trace::isOpen()) return;
+  trace::line(op, std::string(what) + " " + std::to_string(n) + " at offset " +
+                      std::to_string(offset) + " dropped, rc=" + std::to_string(code));
+}
+
+}  // namespace
+
+int ZEQPIO::writeAt(int n, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  files::File* f = slot(n).target();
+  return f ? f->write(offset, bytes) : rc::kWriteFailed;
+}
+
+int ZEQPIO::appendBytes(int n, std::span<const std::uint8_t> bytes) {
+  files::File* f = slot(n).target();
+  return f ? f->append(slot(n).endOffset, bytes) : rc::kWriteFailed;
+}
+
+int ZEQPIO::fileLength(int n, std::uint64_t& out) {
+  files::File* f = slot(n).target();
+  return f ? f->length(out) : rc::kReadFailed;
+}
+
+int ZEQPIO::checkProjectHeader(files::File& file, std::array<std::uint8_t, ProjectHeader::kSize>* buffer) {
+  std::array<std::uint8_t, ProjectHeader::kSize> local{};
+  auto& b = buffer ? *buffer : local;
+  if (int rc = file.read(0, b); rc != 0) return rc;
+  if (b[668] != 0x11 || b[669] != 'K' || b[670] != 'U' || b[671] != 'B') return rc::kBadMagic;
+  const std::uint8_t current[8] = {'V', 'X', 'O', 0x11, ProjectHeader::kVersion,
+                                   ProjectHeader::kSubVersion, 0xA0, 0x02};
+  bool exact = true;
+  for (int i = 0; i < 8; ++i) exact = exact && b[i] == current[i];
+  if (exact) return 0;
+  if (b[0] != 'V' || b[1] != 'X' || b[2] != 'O' || b[3] != 0x11) return rc::kBadMagic;
+  if ((b[6] | (b[7] << 8)) != static_cast<int>(ProjectHeader::kSize)) return rc::kBadMagic;
+  return b[4] <= ProjectHeader::kVersion ? 0 : rc::kNewerVersion;
+}
+
+int ZEQPIO::readProjectHeader(int n) {
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  std::array<std::uint8_t, ProjectHeader::kSize> b{};
+  int rc = slot(n).target() ? slot(n).target()->read(0, b) : rc::kReadFailed;
+  if (rc == rc::kSeekFailed) return rc;
+  if (rc != 0) {
+    freeSlot(n);
+    return rc;
+  }
+  *slot(n).header = ProjectHeader::fromBytes(b);
+  return 0;
+}
+
+int ZEQPIO::writeProjectHeader(int n) {
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  ProjectSlot& s = slot(n);
+  if (!s.headerDirty) return 0;
+  auto b = s.header->toBytes();
+  if (int rc = writeAt(n, 0, b); rc != 0) {
+    freeSlot(n);
+    return rc == rc::kSeekFailed ? rc : rc::kWriteFailed;
+  }
+  if (s.endOffset == 0) s.endOffset = ProjectHeader::kSize;
+  s.headerDirty = 0;
+  return 0;
+}
+
+int ZEQPIO::writeSectionRecord(int n, std::string_view name, std::string_view text, CharFormat* format) {
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  ProjectSlot& s = slot(n);
+  SectionRecordHeader h;
+  std::size_t prefix = h.formatLine.parse(text);
+  if (format && prefix > 0) h.formatLine.toCharFormat(*format, s.editorCharSize);
+  std::string_view body = text.substr(prefix);
+  // The name length field is 16 bits and the text length 32 bits.
+  if (name.size() > 0xFFFF || body.size() > files::kMaxOffset) return rc::kWriteFailed;
+  h.nameLength = static_cast<std::uint16_t>(name.size());
+  h.textLength = static_cast<std::uint32_t>(body.size());
+  std::uint64_t total = h.recordSize();
+  if (s.endOffset + total > files::kMaxOffset) return rc::kWriteFailed;
+
+  std::vector<std::uint8_t> rec(static_cast<std::size_t>(total), 0xFF);
+  auto hb = h.toBytes();
+  std::copy(hb.begin(), hb.end(), rec.begin());
+  std::copy(name.begin(), name.end(), rec.begin() + SectionRecordHeader::kSize);
+  std::copy(body.begin(), body.end(), rec.begin() + SectionRecordHeader::kSize + name.size());
+  int rc = appendBytes(n, rec);
+  return rc == 0 ? 0 : rc::kWriteFailed;
+}
+
+int ZEQPIO::readSectionRecord(int n, std::uint64_t offset, SectionRecordHeader* header,
+                              std::string* name, std::string* text, CharFormat* format) {
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  files::File* f = slot(n).target();
+  if (!f) return rc::kReadFailed;
+  std::uint64_t len = 0;
+  if (int rc = f->length(len); rc != 0) return rc;
+  if (offset + SectionRecordHeader::kSize > len) return rc::kShortRead;
+  std::array<std::uint8_t, SectionRecordHeader::kSize> hb{};
+  if (int rc = f->read(offset, hb); rc != 0) return rc;
+  SectionRecordHeader h;
+  bytes::ByteReader r(hb);
+  h.read(r);
+  if (!h.magicOk()) return rc::kBadMagic;
+  // Lengths come from the file: the parts must lie inside it before anything is allocated.
+  std::uint64_t nameAt = offset + SectionRecordHeader::kSize;
+  std::uint64_t textAt = nameAt + h.nameLength;
+  if (textAt + h.textLength > len) return rc::kShortRead;
+  if (name) {
+    std::string buf(h.nameLength, '\0');
+    if (int rc = f->read(nameAt, {reinterpret_cast<std::uint8_t*>(buf.data()), buf.size()}); rc != 0)
+      return rc;
+    *name = std::move(buf);
+  }
+  if (format) h.formatLine.toCharFormat(*format, slot(n).editorCharSize);
+  if (text) {
+    std::string buf = h.formatLine.toText();
+    std::size_t prefix = buf.size();
+    buf.resize(prefix + h.textLength);
+    if (int rc = f->read(textAt, {reinterpret_cast<std::uint8_t*>(buf.data()) + prefix, h.textLength});
+        rc != 0)
+      return rc;
+    *text = std::move(buf);
+  }
+  if (header) *header = h;
+  return 0;
+}
+
+int ZEQPIO::writeSectionEntry(SectionHandle h) {
+  int n = h.slot();
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  DivisionTable& t = *slot(n).divisions;
+  if (h.division() > t.count) return rc::kBadSlot;
+  DivisionSideTable& side = t.side(h.division());
+  int i = h.section() - 1;
+  if (!side.sectionChanged[i]) return 0;
+  auto b = t.record(h.division()).entries[i].toBytes();
+  int rc = writeAt(n, std::uint64_t{t.offsets[h.division() - 1]} + DivisionRecord::entryOffset(h.section()), b);
+  if (rc != 0) return rc == rc::kSeekFailed ? rc : rc::kWriteFailed;
+  side.sectionChanged[i] = 0;
+  return 0;
+}
+
+int ZEQPIO::writeDivisionCount(SectionHandle h) {
+  int n = h.slot();
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  DivisionTable& t = *slot(n).divisions;
+  if (h.division() > t.count) return rc::kBadSlot;
+  DivisionSideTable& side = t.side(h.division());
+  if (!side.countChanged) return 0;
+  std::array<std::uint8_t, 2> b{};
+  bytes::ByteWriter w(b);
+  w.u16(t.record(h.division()).count);
+  int rc = writeAt(n, std::uint64_t{t.offsets[h.division() - 1]} + DivisionRecord::kCountOffset, b);
+  if (rc != 0) return rc == rc::kSeekFailed ? rc : rc::kWriteFailed;
+  side.countChanged = 0;
+  return 0;
+}
+
+int ZEQPIO::writeDivisionLink(SectionHandle h) {
+  int n = h.slot();
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  DivisionTable& t = *slot(n).divisions;
+  int d = h.division();
+  if (d < 2 || d > t.count) return 0;
+  DivisionSideTable& prev = t.side(d - 1);
+  if (!prev.linkChanged) return 0;
+  std::array<std::uint8_t, 4> b{};
+  bytes::ByteWriter w(b);
+  w.u32(t.record(d - 1).nextDistance);
+  int rc = writeAt(n, std::uint64_t{t.offsets[d - 2]} + DivisionRecord::kNextOffset, b);
+  if (rc != 0) return rc == rc::kSeekFailed ? rc : rc::kWriteFailed;
+  prev.linkChanged = 0;
+  return 0;
+}
+
+int ZEQPIO::writeDivisionBlock(int n, int division, bool append, bool force) {
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  ProjectSlot& s = slot(n);
+  DivisionTable& t = *s.divisions;
+  DivisionSideTable& side = t.side(division);
+  if (!force && !side.entriesChanged) return 0;
+  side.clearChanged();
+  auto b = t.record(division).toBytes();
+  int rc;
+  if (append) {
+    std::uint32_t at = s.endOffset;
+    rc = appendBytes(n, b);
+    if (rc == 0) t.offsets[division - 1] = at;
+  } else {
+    rc = writeAt(n, t.offsets[division - 1], b);
+  }
+  if (rc == rc::kSeekFailed) return rc;
+  if (rc != 0) {
+    freeSlot(n);
+    return rc::kWriteFailed;
+  }
+  return 0;
+}
+
+int ZEQPIO::addEventBlock(int n) {
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  ProjectSlot& s = slot(n);
+  EventBlockChain& c = *s.events;
+  if (c.count > 0 && !c.blocks[c.count - 1].block->full) return 0;
+  // No events are written by this version; a chain that is somehow full stays as it is.
+  if (c.count == EventBlockChain::kMaxBlocks) return 0;
+  if (s.endOffset == 0) {
+    s.headerDirty = 1;
+    if (int rc = writeProjectHeader(n); rc != 0) return rc;
+  }
+  EventBlockChain::Link& link = c.blocks[c.count];
+  link.block = std::make_unique<EventBlock>();
+  std::uint32_t at = s.endOffset;
+  if (int rc = appendBytes(n, link.block->toBytes()); rc != 0) {
+    link.block.reset();
+    return rc == rc::kSeekFailed ? rc : rc::kWriteFailed;
+  }
+  link.offset = at;
+  link.dirty = false;
+  if (c.count > 0) {
+    EventBlockChain::Link& prev = c.blocks[c.count - 1];
+    prev.block->nextDistance = at - prev.offset;
+    prev.dirty = true;
+  }
+  ++c.count;
+  return 0;
+}
+
+int ZEQPIO::writeEventBlock(int n, int index, bool append) {
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  ProjectSlot& s = slot(n);
+  EventBlockChain& c = *s.events;
+  if (index < 1 || index > c.count) return 0;
+  EventBlockChain::Link& link = c.blocks[index - 1];
+  if (!link.dirty) return 0;
+  link.dirty = false;
+  auto b = link.block->toBytes();
+  int rc;
+  if (append) {
+    std::uint32_t at = s.endOffset;
+    rc = appendBytes(n, b);
+    if (rc == 0) link.offset = at;
+  } else {
+    rc = writeAt(n, link.offset, b);
+  }
+  if (rc == rc::kSeekFailed) return rc;
+  if (rc != 0) {
+    freeSlot(n);
+    return rc::kWriteFailed;
+  }
+  return 0;
+}
+
+int ZEQPIO::loadEventBlocks(int n) {
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  ProjectSlot& s = slot(n);
+  std::uint64_t len = 0;
+  if (int rc = fileLength(n, len); rc != 0) {
+    freeSlot(n);
+    return rc;
+  }
+  if (len <= kFirstEventOffset) return 0;
+  if (len < kFirstDivisionOffset) {
+    // A writer stopped inside the very first block: the project holds nothing yet and
+    // the next append rewrites the incomplete tail.
+    traceDrop("ZEQPIO::loadEventBlocks", "incomplete event block", 1, kFirstEventOffset, 0);
+    s.endOffset = s.committedEnd = static_cast<std::uint32_t>(kFirstEventOffset);
+    return 0;
+  }
+  EventBlockChain& c = *s.events;
+  std::uint64_t offset = kFirstEventOffset;
+  int rc = 0;
+  while (true) {
+    if (c.count == EventBlockChain::kMaxBlocks) {
+      rc = rc::kBadMagic;  // a longer chain is damage
+      break;
+    }
+    if (offset + EventBlock::kSize > len) {
+      rc = rc::kShortRead;
+      break;
+    }
+    std::array<std::uint8_t, EventBlock::kSize> b{};
+    if ((rc = s.target()->read(offset, b)) != 0) break;
+    std::array<std::uint8_t, 8> magic{};
+    std::copy(b.begin(), b.begin() + 8, magic.begin());
+    if (!magicMatches(magic, EventBlock::kMagic)) {
+      rc = rc::kBadMagic;
+      break;
+    }
+    auto block = std::make_unique<EventBlock>();
+    bytes::ByteReader r(std::span<const std::uint8_t>(b).subspan(8));
+    block->readBody(r);
+    std::uint32_t distance = block->nextDistance;
+    EventBlockChain::Link& link = c.blocks[c.count++];
+    link.offset = static_cast<std::uint32_t>(offset);
+    link.block = std::move(block);
+    link.dirty = false;
+    if (distance == 0) break;
+    // Offsets are 32-bit, so a distance that wraps steps backward. Each next block must
+    // lie after this one: a backward or overlapping step would loop.
+    std::uint64_t next = static_cast<std::uint32_t>(offset + distance);
+    if (next < offset + EventBlock::kSize) {
+      rc = rc::kBadMagic;
+      break;
+    }
+    offset = next;
+  }
+  if (rc == rc::kSeekFailed) return rc;
+  if (rc != 0) {
+    traceDrop("ZEQPIO::loadEventBlocks", "event block", c.count + 1, offset, rc);
+    freeSlot(n);
+  }
+  return rc;
+}
+
+int ZEQPIO::loadDivisionBlocks(int n) {
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  ProjectSlot& s = slot(n);
+  std::uint64_t len = 0;
+  if (int rc = fileLength(n, len); rc != 0) return rc;
+  if (len <= kFirstEventOffset) return 0;
+  if (len < kFirstDivisionEnd) {
+    if (len > kFirstDivisionOffset)
+      traceDrop("ZEQPIO::loadDivisionBlocks", "incomplete division", 1, kFirstDivisionOffset, 0);
+    // No division yet: appends continue behind the event chain.
+    std::uint64_t end = kFirstDivisionOffset;
+    const EventBlockChain& c = *s.events;
+    for (int i = 0; i < c.count; ++i)
+      end = std::max<std::uint64_t>(end, std::uint64_t{c.blocks[i].offset} + EventBlock::kSize);
+    if (end < s.endOffset) s.endOffset = s.committedEnd = static_cast<std::uint32_t>(end);
+    return 0;
+  }
+  DivisionTable& t = *s.divisions;
+  std::uint64_t offset = kFirstDivisionOffset;
+  int rc = 0;
+  while (true) {
+    if (t.count == kMaxDivisions) {
+      rc = rc::kBadMagic;  // a 65th link is damage
+      break;
+    }
+    if (offset + DivisionRecord::kSize > len) {
+      rc = rc::kShortRead;
+      break;
+    }
+    std::vector<std::uint8_t> b(DivisionRecord::kSize);
+    if ((rc = s.target()->read(offset, b)) != 0) break;
+    std::array<std::uint8_t, 8> magic{};
+    std::copy(b.begin(), b.begin() + 8, magic.begin());
+    if (!magicMatches(magic, DivisionRecord::kMagic)) {
+      rc = rc::kBadMagic;
+      break;
+    }
+    auto record = std::make_unique<DivisionRecord>();
+    bytes::ByteReader r(std::span<const std::uint8_t>(b).subspan(8));
+    if (!record->readBody(r)) {
+      rc = rc::kBadMagic;
+      break;
+    }
+    std::uint32_t distance = record->nextDistance;
+    t.offsets[t.count] = static_cast<std::uint32_t>(offset);
+    t.records[t.count] = std::move(record);
+    t.sides[t.count] = std::make_unique<DivisionSideTable>();
+    ++t.count;
+    if (distance == 0) break;
+    std::uint64_t next = static_cast<std::uint32_t>(offset + distance);
+    if (next < offset + DivisionRecord::kSize) {
+      rc = rc::kBadMagic;
+      break;
+    }
+    offset = next;
+  }
+  if (rc != 0) traceDrop("ZEQPIO::loadDivisionBlocks", "division", t.count + 1, offset, rc);
+  return rc;
+}
+
+}  // namespace zeq

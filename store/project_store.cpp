@@ -1,0 +1,499 @@
+#include "store/project_store.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/files/temp_folder.hpp"
+#include "platform/files/whole_file.hpp"
+#include "platform/trace/trace.hpp"
+
+namespace zeq {
+
+ZEQPIO& projectStore() {
+  static ZEQPIO store;
+  return store;
+}
+
+ZEQPIO::~ZEQPIO() {
+  for (int n = 1; n <= kSlots; ++n)
+    if (slot(n).inUse) freeSlot(n);
+}
+
+int ZEQPIO::checkSlot(int n) const {
+  if (n < 1 || n > kSlots || !slot(n).inUse) return rc::kBadSlot;
+  return 0;
+}
+
+int ZEQPIO::findFreeSlot() const {
+  for (int n = 1; n <= kSlots; ++n)
+    if (!slot(n).inUse) return n;
+  return 0;
+}
+
+void ZEQPIO::freeSlot(int n) {
+  if (n < 1 || n > kSlots) return;
+  ProjectSlot& s = slot(n);
+  if (s.file) s.file->close();
+  s = ProjectSlot{};
+}
+
+// ---- Creating, opening, loading, writing back ----
+
+int ZEQPIO::createProjectSlot(std::int32_t kind, int& outSlot, std::uint8_t language,
+                              std::uint8_t headerLayoutKind, const std::string& path, bool createFile) {
+  outSlot = 0;
+  int n = findFreeSlot();
+  if (n == 0) return rc::kNoFreeSlot;
+  ProjectSlot& s = slot(n);
+  s.inUse = 1;
+  if (path.empty()) {
+    // A scratch project gets a fresh name in the private temporary folder.
+    std::unique_ptr<files::File> f;
+    if (int rc = files::createPrivateTempFile("prj", ".spp", s.path, f); rc != 0) {
+      freeSlot(n);
+      return rc::kOpenFailed;
+    }
+    if (createFile) s.file = std::move(f);
+  } else {
+    s.path = path;
+    if (createFile) {
+      if (int rc = files::PosixFile::createExclusive(path, s.file); rc != 0) {
+        freeSlot(n);
+        return rc;
+      }
+    }
+  }
+  s.header = std::make_unique<ProjectHeader>(ProjectHeader::defaults(kind, language, headerLayoutKind));
+  s.divisions = std::make_unique<DivisionTable>();
+  s.events = std::make_unique<EventBlockChain>();
+  s.headerDirty = 1;  // a new empty file must get its header
+  s.autoSave = 0;
+  s.endOffset = s.committedEnd = 0;
+  s.scratch = 1;
+  outSlot = n;
+  return 0;
+}
+
+int ZEQPIO::openProjectFile(const std::string& path, int mode, int& outSlot) {
+  outSlot = 0;
+  if (findFreeSlot() == 0) return rc::kNoFreeSlot;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return rc::kFileMissing;
+  if (st.st_size <= 0) return rc::kShortRead;
+
+  std::unique_ptr<files::File> f;
+  if (files::PosixFile::openExisting(path, files::Access::ReadOnly, f) != 0) return rc::kOpenFailed;
+  std::array<std::uint8_t, ProjectHeader::kSize> head{};
+  if (int rc = checkProjectHeader(*f, &head); rc != 0) return rc;
+
+  int result = 0;
+  int finalMode = mode;
+  if (mode == 2) {
+    if (head[96] != 0) return rc::kOpenedReadOnly;
+    f.reset();
+    if (files::PosixFile::openExisting(path, files::Access::ReadWrite, f) != 0) return rc::kOpenFailed;
+  } else if (mode == 3) {
+    f.reset();
+    if (files::PosixFile::openExisting(path, files::Access::ReadWrite, f) != 0) {
+      if (files::PosixFile::openExisting(path, files::Access::ReadOnly, f) != 0) return rc::kOpenFailed;
+      finalMode = 1;
+      result = rc::kOpenedReadOnly;
+    }
+  } else {
+    finalMode = 1;
+  }
+  int rc = openProjectOnFile(std::move(f), path, finalMode, outSlot);
+  return rc != 0 ? rc : result;
+}
+
+int ZEQPIO::openProjectOnFile(std::unique_ptr<files::File> file, const std::string& path, int mode,
+                              int& outSlot) {
+  outSlot = 0;
+  int n = findFreeSlot();
+  if (n == 0) return rc::kNoFreeSlot;
+  std::uint64_t len = 0;
+  if (int rc = file->length(len); rc != 0) return rc;
+  if (len == 0) return rc::kShortRead;
+  if (len > files::kMaxOffset) return rc::kSeekFailed;
+  std::array<std::uint8_t, ProjectHeader::kSize> head{};
+  if (int rc = checkProjectHeader(*file, &head); rc != 0) return rc;
+  if (mode == 2 && head[96] != 0) return rc::kOpenedReadOnly;
+
+  ProjectSlot& s = slot(n);
+  s.inUse = 1;
+  s.header = std::make_unique<ProjectHeader>(ProjectHeader::defaults(0, 0, 0));
+  s.divisions = std::make_unique<DivisionTable>();
+  s.events = std::make_unique<EventBlockChain>();
+  s.headerDirty = 0;
+  s.openMode = mode;
+  s.endOffset = s.committedEnd = static_cast<std::uint32_t>(len);
+  s.scratch = 0;
+  s.file = std::move(file);
+  s.path = path;
+  outSlot = n;
+  return 0;
+}
+
+int ZEQPIO::loadProjectTables(int n) {
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  if (int rc = readProjectHeader(n); rc != 0) {
+    freeSlot(n);
+    return rc;
+  }
+  if (int rc = loadEventBlocks(n); rc != 0) {
+    freeSlot(n);
+    return rc;
+  }
+  int divisions = loadDivisionBlocks(n);
+  return divisions != 0 ? rc::kLoadWarnings : 0;
+}
+
+int ZEQPIO::writeChangedBlocks(int n) {
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  ProjectSlot& s = slot(n);
+  files::File* f = s.target();
+  std::uint64_t before = f ? f->bytesWritten() : 0;
+  if (int rc = writeProjectHeader(n); rc != 0) return rc;
+  for (int i = 1; i <= s.events->count; ++i)
+    if (int rc = writeEventBlock(n, i, false); rc != 0) return rc;
+  DivisionTable& t = *s.divisions;
+  for (int d = 1; d <= t.count; ++d)
+    if (t.side(d).anyChanged())
+      if (int rc = writeDivisionBlock(n, d, false, true); rc != 0) return rc;
+  // Appended records and blocks count too: sync whenever this session wrote anything.
+  if (f && (f->bytesWritten() != before || s.endOffset != s.committedEnd)) {
+    if (int rc = f->sync(); rc != 0) return rc::kWriteFailed;
+  }
+  s.committedEnd = s.endOffset;
+  return 0;
+}
+
+// ---- Divisions and sections ----
+
+int ZEQPIO::addDivision(int n) {
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  ProjectSlot& s = slot(n);
+  DivisionTable& t = *s.divisions;
+  if (t.count > 0 && t.record(t.count).count < kSectionsPerDivision) return 0;
+  if (s.endOffset == 0) {
+    s.headerDirty = 1;
+    if (int rc = writeProjectHeader(n); rc != 0) return rc;
+  }
+  if (t.count == kMaxDivisions) return rc::kDivisionsFull;
+  // The first division block is only ever looked for behind the first event block; one
+  // appended anywhere else could never be read back.
+  if (t.count == 0 && s.endOffset != ProjectHeader::kSize + EventBlock::kSize) {
+    trace::line("ZEQPIO::addDivision", "the first division block is damaged; no section can be added");
+    return rc::kBadMagic;
+  }
+  int d = t.count + 1;
+  t.records[d - 1] = newDivisionRecord();
+  t.sides[d - 1] = std::make_unique<DivisionSideTable>();
+  t.count = static_cast<std::uint16_t>(d);
+  if (int rc = writeDivisionBlock(n, d, true, true); rc != 0) {
+    if (checkSlot(n) == 0) {  // still open (seek failure): take the division back
+      t.records[d - 1].reset();
+      t.sides[d - 1].reset();
+      t.count = static_cast<std::uint16_t>(d - 1);
+    }
+    return rc;
+  }
+  if (d >= 2) {
+    t.record(d - 1).nextDistance = t.offsets[d - 1] - t.offsets[d - 2];
+    t.side(d - 1).linkChanged = 1;
+  }
+  return 0;
+}
+
+int ZEQPIO::addSectionRecord(int n, const SectionDescription& description, const std::string* path,
+                             SectionHandle& outHandle, const std::string* name, const CharFormat* format) {
+  outHandle = SectionHandle::none();
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  if (int rc = addEventBlock(n); rc != 0) return rc;
+  if (int rc = addDivision(n); rc != 0) return rc;
+
+  DivisionTable& t = *slot(n).divisions;
+  int d = t.count;
+  DivisionRecord& rec = t.record(d);
+  DivisionSideTable& side = t.side(d);
+  int sec = rec.count + 1;
+  SectionEntry& e = rec.entries[sec - 1];
+  e.desc = description;
+  e.linkWord = 0;
+  e.recordOffset = 0;
+  e.copyLevel = 0;
+  e.edit.clear();
+  int i = sec - 1;
+  side.text[i].reset();
+  side.textLength[i] = 0;
+  side.nameBuffers[i].reset();
+  side.openDocument[i] = nullptr;
+  rec.count = static_cast<std::uint16_t>(sec);
+  side.countChanged = 1;
+  side.entriesChanged = 1;
+  side.sectionChanged[i] = 1;
+
+  SectionHandle h = SectionHandle::make(n, d, sec);
+  outHandle = h;
+  if (!path && description.type != texttype::kExternalSection) return 0;
+  if (int rc = storeSectionFile(h, path, name, format); rc < 0) return rc;
+
+  SectionEntry& stored = *getSectionRecord(h);
+  if (description.state == 0 || description.state == 1 || description.state == state::kFromDocument)
+    stored.format.flags &= 0x83;
+  if (stored.format.option == 0x80) stored.format.option = 0;
+  return 0;
+}
+
+int ZEQPIO::addSectionWithText(int n, const SectionDescription& description, std::string_view text,
+                               SectionHandle& outHandle, const std::string* name, const CharFormat* format) {
+  outHandle = SectionHandle::none();
+  if (text.empty()) return rc::kShortRead;
+  if (int rc = addSectionRecord(n, description, nullptr, outHandle, name, format); rc != 0) return rc;
+  return storeSectionTextRecord(outHandle, nullptr, text, name, format);
+}
+
+int ZEQPIO::storeSectionFile(SectionHandle h, const std::string* path, const std::string* name,
+                             const CharFormat* format) {
+  if (!path) {
+    // A name alone makes a record of the name; with neither there is nothing to store.
+    if (!name) return rc::kNoSuchFile;
+    return storeSectionTextRecord(h, nullptr, {}, name, format);
+  }
+  std::string contents;
+  if (int rc = files::readWholeFile(*path, contents); rc != 0) return rc;
+  if (contents.empty()) return rc::kShortRead;
+  return storeSectionTextRecord(h, path, contents, name, format);
+}
+
+int ZEQPIO::storeSectionTextRecord(SectionHandle h, const std::string* path, std::string_view text,
+                                   const std::string* name, const CharFormat* format) {
+  int n = h.slot();
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  SectionEntry* e = getSectionRecord(h);
+  if (!e) return rc::kBadSlot;
+  ProjectSlot& s = slot(n);
+  std::uint32_t oldEnd = s.endOffset;
+  CharFormat stored{};
+  std::string_view recordName = name ? std::string_view(*name) : path ? std::string_view(*path) : "";
+  if (int rc = writeSectionRecord(n, recordName, text, &stored); rc != 0) return rc;
+  mergeSectionFormat(e->format, format, stored);
+  if (path) {
+    std::time_t mtime{};
+    if (files::fileModificationTime(*path, mtime) == 0) e->desc.source.setLocal(mtime);
+  }
+  e->recordOffset = oldEnd - s.divisions->offsets[h.division() - 1];
+  markSectionChanged(h);
+  return 0;
+}
+
+// ---- Entry accessors ----
+
+SectionEntry* ZEQPIO::getSectionRecord(SectionHandle h) {
+  if (h.isNone()) return nullptr;
+  ProjectSlot& s = slot(h.slot());
+  if (!s.inUse || h.division() > s.divisions->count) return nullptr;
+  return &s.divisions->record(h.division()).entries[h.section() - 1];
+}
+
+std::uint64_t ZEQPIO::recordFileOffset(SectionHandle h) {
+  const SectionEntry* e = getSectionRecord(h);
+  if (!e || e->recordOffset == 0) return 0;
+  return std::uint64_t{slot(h.slot()).divisions->offsets[h.division() - 1]} + e->recordOffset;
+}
+
+DivisionSideTable& ZEQPIO::sideTable(SectionHandle h) {
+  return slot(h.slot()).divisions->side(h.division());
+}
+
+void ZEQPIO::markSectionChanged(SectionHandle h) {
+  DivisionSideTable& side = sideTable(h);
+  side.sectionChanged[h.section() - 1] = 1;
+  side.entriesChanged = 1;
+}
+
+SectionHandle ZEQPIO::findSectionByNumber(int n, std::int32_t kind) const {
+  if (n < 1 || n > kSlots || !slot(n).inUse) return SectionHandle::none();
+  const DivisionTable& t = *slot(n).divisions;
+  for (int d = 1; d <= t.count; ++d) {
+    const DivisionRecord& rec = *t.records[d - 1];
+    for (int sec = 1; sec <= rec.count; ++sec) {
+      const SectionEntry& e = rec.entries[sec - 1];
+      if (e.desc.kind == kind && !e.edit.isSet()) return SectionHandle::make(n, d, sec);
+    }
+  }
+  return SectionHandle::none();
+}
+
+int ZEQPIO::testSectionFlags(SectionHandle h, std::uint8_t mask) {
+  return (getSectionRecord(h)->format.flags & mask) != 0 ? 1 : 0;
+}
+
+int ZEQPIO::testSectionOptionBits(SectionHandle h, std::uint8_t mask) {
+  return (getSectionRecord(h)->format.option & mask) != 0 ? 1 : 0;
+}
+
+namespace {
+// Sets or clears `bits` and marks the byte as set (bit 7); false when nothing changes.
+bool setBits(std::uint8_t& byte, std::uint8_t bits, bool on) {
+  bool already = on ? (byte & bits) == bits : (byte & bits) == 0;
+  if ((byte & 0x80) && already) return false;
+  byte = static_cast<std::uint8_t>((on ? byte | bits : byte & ~bits) | 0x80);
+  return true;
+}
+}  // namespace
+
+void ZEQPIO::setSectionOptionBits(SectionHandle h, std::uint8_t bits, bool on) {
+  if (setBits(getSectionRecord(h)->format.option, bits, on)) markSectionChanged(h);
+}
+
+void ZEQPIO::setSectionEntryFlag(SectionHandle h, std::uint8_t bits, bool on) {
+  if (setBits(getSectionRecord(h)->format.flags, bits, on)) markSectionChanged(h);
+}
+
+void ZEQPIO::setSectionParaFormat(SectionHandle h, const ParaFormatBlock& block) {
+  SectionEntry& e = *getSectionRecord(h);
+  if (e.format.para == block) return;
+  e.format.para = block;
+  markSectionChanged(h);
+}
+
+HeaderLayout* ZEQPIO::getSectionAuxBuffer(SectionHandle h) {
+  return sideTable(h).headerCopies[h.section() - 1].get();
+}
+
+CharFormat* ZEQPIO::getSectionFormatOverride(SectionHandle h) {
+  return sideTable(h).formatCopies[h.section() - 1].get();
+}
+
+DateStamp* ZEQPIO::getSectionDateText(SectionHandle h) {
+  SectionEntry* e = getSectionRecord(h);
+  return e ? &e->edit : nullptr;
+}
+
+std::uint16_t ZEQPIO::getSectionCopyLevel(SectionHandle h) {
+  SectionEntry* e = getSectionRecord(h);
+  return e ? e->copyLevel : 0;
+}
+
+int ZEQPIO::setSectionCopyLevel(SectionHandle h, std::uint16_t value) {
+  SectionEntry* e = getSectionRecord(h);
+  if (!e) return 0;
+  if (e->copyLevel != value) {
+    e->copyLevel = value;
+    markSectionChanged(h);
+  }
+  return 1;
+}
+
+int ZEQPIO::isSectionNumberChanged(SectionHandle h) {
+  SectionEntry* e = getSectionRecord(h);
+  if (!e || e->desc.type == texttype::kStructured) return 0;
+  const DivisionSideTable& side = sideTable(h);
+  int i = h.section() - 1;
+  if (side.secondSuccessor[i] != 0 || side.firstSuccessor[i] == 0) return 0;
+  std::uint16_t pos = side.firstSuccessor[i];
+  SectionEntry* next = getSectionRecord(SectionHandle::make(h.slot(), (pos >> 6) + 1, (pos & 63) + 1));
+  if (!next) return 0;
+  auto a = e->toBytes();
+  auto b = next->toBytes();
+  // The number and the start of its header text (15 bytes from 57) and both suffixes.
+  bool same = std::equal(a.begin() + 57, a.begin() + 72, b.begin() + 57) && a[34] == b[34] && a[35] == b[35];
+  return same ? 0 : 1;
+}
+
+SectionWordArray* ZEQPIO::getSectionWordArray(SectionHandle h) {
+  return sideTable(h).wordArrays[h.section() - 1].get();
+}
+
+void ZEQPIO::setSectionWordArray(SectionHandle h, std::unique_ptr<SectionWordArray> array) {
+  sideTable(h).wordArrays[h.section() - 1] = std::move(array);
+}
+
+void ZEQPIO::freeSectionWordArray(SectionHandle h) { sideTable(h).wordArrays[h.section() - 1].reset(); }
+
+void ZEQPIO::destroyWordArray(SectionWordArray& array) {
+  array.clear();
+  array.shrink_to_fit();
+}
+
+std::int64_t ZEQPIO::recordSpan(int n, int division, int section, std::int64_t wanted,
+                                std::uint32_t* divisionOffset, int* outSkip) {
+  if (outSkip) *outSkip = 0;
+  if (checkSlot(n) != 0) return rc::kBadSlot;
+  DivisionTable& t = *slot(n).divisions;
+  if (division < 1 || division > t.count || section < 1 || section > kSectionsPerDivision) return rc::kBadSlot;
+  std::uint32_t base = t.offsets[division - 1];
+  if (divisionOffset) *divisionOffset = base;
+  const DivisionRecord& rec = t.record(division);
+  std::uint32_t own = rec.entries[section - 1].recordOffset;
+  if (own == 0) return 0;
+  std::uint64_t start = std::uint64_t{base} + own;
+  // The end of the span: the nearest later record of the division, else the next
+  // division block, else the end of the file.
+  std::uint64_t end = UINT64_MAX;
+  for (int s2 = 1; s2 <= rec.count; ++s2) {
+    std::uint32_t ro = rec.entries[s2 - 1].recordOffset;
+    if (ro > own) end = std::min<std::uint64_t>(end, std::uint64_t{base} + ro);
+  }
+  if (end == UINT64_MAX) {
+    if (division < t.count) {
+      end = t.offsets[division];
+    } else {
+      std::uint64_t len = 0;
+      if (int rc = fileLength(n, len); rc != 0) return rc;
+      end = len;
+    }
+  }
+  if (end < start) return 0;
+  auto span = static_cast<std::int64_t>(end - start);
+  if (wanted == span) return span;
+  // Walk record by record (a division block in the way counts whole) and see whether
+  // the walk lands exactly on the end.
+  std::uint64_t pos = start;
+  int skipped = 0;
+  while (pos < end) {
+    bool isBlock = false;
+    for (int d = 1; d <= t.count; ++d)
+      if (t.offsets[d - 1] == pos) isBlock = true;
+    if (isBlock) {
+      pos += DivisionRecord::kSize;
+    } else {
+      SectionRecordHeader h;
+      if (readSectionRecord(n, pos, &h, nullptr, nullptr, nullptr) != 0) break;
+      pos += h.recordSize();
+    }
+    ++skipped;
+  }
+  if (outSkip) *outSkip = skipped;
+  return pos == end ? 0 : span;
+}
+
+int ZEQPIO::compareStoredSectionEntry(SectionHandle h) {
+  int n = h.slot();
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  SectionEntry* e = getSectionRecord(h);
+  if (!e) return rc::kBadSlot;
+  files::File* f = slot(n).target();
+  if (!f) return rc::kReadFailed;
+  std::array<std::uint8_t, SectionEntry::kSize> stored{};
+  std::uint64_t at = std::uint64_t{slot(n).divisions->offsets[h.division() - 1]} +
+                     DivisionRecord::entryOffset(h.section());
+  if (int rc = f->read(at, stored); rc != 0) return rc;
+  auto mem = e->toBytes();
+  auto diff = std::mismatch(mem.begin(), mem.end(), stored.begin());
+  return diff.first == mem.end() ? 0 : static_cast<int>(diff.first - mem.begin()) + 1;
+}
+
+int ZEQPIO::getProjectDefaultFormatText(int n, std::array<std::uint8_t, FormatLine::kShortTextLength>& out) {
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  FormatLine line;
+  line.fromCharFormat(slot(n).header->defaultFormat);
+  std::copy(line.pos.begin(), line.pos.begin() + 46, out.begin());
+  out[46] = '\r';
+  out[47] = '\n';
+  return 0;
+}
+
+}  // namespace zeq

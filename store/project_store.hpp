@@ -1,0 +1,176 @@
+#pragma once
+// The one project store: up to 8 open projects in slots 1..8, reached by slot number
+// and SectionHandle. Operations that can fail return a result code (store/result_codes.hpp).
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/files/file.hpp"
+#include "store/char_format.hpp"
+#include "store/division_table.hpp"
+#include "store/event_block.hpp"
+#include "store/format_line.hpp"
+#include "store/project_header.hpp"
+#include "store/result_codes.hpp"
+#include "store/section_entry.hpp"
+#include "store/section_handle.hpp"
+#include "store/section_record.hpp"
+
+namespace zeq {
+
+struct ProjectSlot {
+  std::uint8_t inUse = 0;
+  std::uint8_t headerDirty = 0;      // the header must be written at the next commit
+  std::uint8_t autoSave = 0;
+  std::uint8_t writeAllowed = 0;     // commits go ahead although the header says read-only
+  SectionHandle walkReturn = SectionHandle::none();
+  std::uint16_t linkRefCount = 0;
+  int openMode = 0;                  // 1 read-only, 2 exclusive read-write, 3 shared
+  std::unique_ptr<ProjectHeader> header;
+  std::unique_ptr<DivisionTable> divisions;
+  std::unique_ptr<EventBlockChain> events;
+  std::uint32_t endOffset = 0;       // where the next record or block is appended
+  std::uint32_t committedEnd = 0;    // end of the file at the last commit
+  std::uint8_t scratch = 0;
+  std::unique_ptr<files::File> file;
+  files::File* archive = nullptr;    // sequential sink used instead of `file` when set
+  std::string path;
+  std::uint16_t editorCharSize = 0;  // 0 means 66
+
+  // Where reads and writes go: the file, else the archive.
+  files::File* target() const { return file ? file.get() : archive; }
+};
+
+class ZEQPIO {
+ public:
+  static constexpr int kSlots = 8;
+
+  ZEQPIO() = default;
+  ~ZEQPIO();
+  ZEQPIO(const ZEQPIO&) = delete;
+  ZEQPIO& operator=(const ZEQPIO&) = delete;
+
+  // ---- Slots ----
+  // Slot n (1..8); the caller has checked n.
+  ProjectSlot& slot(int n) { return slots_[n - 1]; }
+  const ProjectSlot& slot(int n) const { return slots_[n - 1]; }
+  // 0, or -33 for a number out of 1..8 or a slot not in use.
+  int checkSlot(int n) const;
+  // The first free slot, 0 when all 8 are in use.
+  int findFreeSlot() const;
+  // Frees everything the slot holds (closing its file, without writing) and resets it.
+  void freeSlot(int n);
+
+  // ---- Creating, opening, loading and writing back ----
+  // A new project in a free slot with a default header; with createFile the file at
+  // `path` is created exclusively (-42 when it exists, -48 when it cannot be made).
+  int createProjectSlot(std::int32_t kind, int& outSlot, std::uint8_t language,
+                        std::uint8_t headerLayoutKind, const std::string& path, bool createFile);
+  // Opens an existing project file: mode 1 read-only, 2 exclusive read-write (-11 and no
+  // slot when the header says read-only), 3 shared read-write (falls back to reading, -11).
+  int openProjectFile(const std::string& path, int mode, int& outSlot);
+  // The same over a file object the caller made (tests, fuzzing).
+  int openProjectOnFile(std::unique_ptr<files::File> file, const std::string& path, int mode,
+                        int& outSlot);
+  // Reads the header, the event chain and the division chain. 0, -63 (some divisions
+  // dropped), or an error that frees the slot.
+  int loadProjectTables(int slot);
+  // Writes the header when dirty, the dirty event blocks and every division block with
+  // changes, in place, then syncs and moves the committed end to the end.
+  int writeChangedBlocks(int slot);
+
+  // ---- File layer ----
+  // Reads 672 bytes at 0 (into `buffer` when given) and checks magic, trailer, length
+  // and version: 0, -52, -53, -54, -31, -32.
+  static int checkProjectHeader(files::File& file, std::array<std::uint8_t, ProjectHeader::kSize>* buffer);
+  int readProjectHeader(int slot);
+  int writeProjectHeader(int slot);
+  // Appends one record; a leading format line of `text` goes into the record header
+  // (and, when `format` is given, into it) instead of the text part.
+  int writeSectionRecord(int slot, std::string_view name, std::string_view text, CharFormat* format);
+  // Reads the record at the absolute file offset (see recordFileOffset). Any of the
+  // outputs may be null; the text comes back as the format line's text followed by
+  // the stored text. Offsets and lengths that reach past the end of the file give -54.
+  int readSectionRecord(int slot, std::uint64_t offset, SectionRecordHeader* header,
+                        std::string* name, std::string* text, CharFormat* format);
+  int writeSectionEntry(SectionHandle h);
+  int writeDivisionCount(SectionHandle h);
+  int writeDivisionLink(SectionHandle h);
+  int writeDivisionBlock(int slot, int division, bool append, bool force);
+  int addEventBlock(int slot);
+  int writeEventBlock(int slot, int n, bool append);
+  int loadEventBlocks(int slot);
+  int loadDivisionBlocks(int slot);
+
+  // ---- Divisions and sections ----
+  int addDivision(int slot);
+  int addSectionRecord(int slot, const SectionDescription& description, const std::string* path,
+                       SectionHandle& outHandle, const std::string* name, const CharFormat* format);
+  int addSectionWithText(int slot, const SectionDescription& description, std::string_view text,
+                         SectionHandle& outHandle, const std::string* name, const CharFormat* format);
+  int storeSectionFile(SectionHandle h, const std::string* path, const std::string* name,
+                       const CharFormat* format);
+  int storeSectionTextRecord(SectionHandle h, const std::string* path, std::string_view text,
+                             const std::string* name, const CharFormat* format);
+
+  // ---- Entry accessors (the handle is trusted unless said otherwise) ----
+  SectionEntry* getSectionRecord(SectionHandle h);
+  // The file offset of the section's current record (its division block's offset plus
+  // the entry's record offset, computed without wrapping); 0 when it has none.
+  std::uint64_t recordFileOffset(SectionHandle h);
+  DivisionSideTable& sideTable(SectionHandle h);
+  SectionHandle findSectionByNumber(int slot, std::int32_t kind) const;
+  int testSectionFlags(SectionHandle h, std::uint8_t mask);
+  int testSectionOptionBits(SectionHandle h, std::uint8_t mask);
+  void setSectionOptionBits(SectionHandle h, std::uint8_t bits, bool on);
+  void setSectionEntryFlag(SectionHandle h, std::uint8_t bits, bool on);
+  void setSectionParaFormat(SectionHandle h, const ParaFormatBlock& block);
+  HeaderLayout* getSectionAuxBuffer(SectionHandle h);
+  CharFormat* getSectionFormatOverride(SectionHandle h);
+  DateStamp* getSectionDateText(SectionHandle h);  // null for none
+  std::uint16_t getSectionCopyLevel(SectionHandle h);
+  int setSectionCopyLevel(SectionHandle h, std::uint16_t value);
+  int isSectionNumberChanged(SectionHandle h);
+  SectionWordArray* getSectionWordArray(SectionHandle h);
+  void setSectionWordArray(SectionHandle h, std::unique_ptr<SectionWordArray> array);
+  void freeSectionWordArray(SectionHandle h);
+  static void destroyWordArray(SectionWordArray& array);
+  // Bytes from the section's record to the next later record of its division (or to
+  // the next division block, or to the end of the file); see the definition.
+  std::int64_t recordSpan(int slot, int division, int section, std::int64_t wanted,
+                          std::uint32_t* divisionOffset, int* outSkip);
+  // 0 when the stored entry equals the one in memory, else the 1-based position of the
+  // first differing byte; a negative code when it cannot be read.
+  int compareStoredSectionEntry(SectionHandle h);
+  std::string formatSectionNumber(SectionHandle h);
+  // Marks the section and its division changed, for the next commit.
+  void markSectionChanged(SectionHandle h);
+
+  // The project's default format as a 48-byte short format line; -33 for a bad slot.
+  int getProjectDefaultFormatText(int slot, std::array<std::uint8_t, FormatLine::kShortTextLength>& out);
+
+ private:
+  int writeAt(int slot, std::uint64_t offset, std::span<const std::uint8_t> bytes);
+  int appendBytes(int slot, std::span<const std::uint8_t> bytes);
+  int fileLength(int slot, std::uint64_t& out);
+
+  std::array<ProjectSlot, kSlots> slots_;
+};
+
+// The process-wide store. The application context will own it; until then it lives here.
+ZEQPIO& projectStore();
+
+// The format merge used when a record is stored: the record's format `stored` is
+// merged into the entry's copy, starting from `previous` when given.
+void mergeSectionFormat(CharFormat& entryFormat, const CharFormat* previous, const CharFormat& stored);
+
+}  // namespace zeq
+
+namespace zeq {
+// Sort comparator over two SectionHandle values of the process-wide store, for qsort:
+// the case-insensitive order of their formatted numbers.
+int compareSectionNumbers(const void* a, const void* b);
+}  // namespace zeq

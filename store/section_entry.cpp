@@ -1,0 +1,86 @@
+#include "store/section_entry.hpp"
+
+namespace zeq {
+
+void SectionDescription::read(bytes::ByteReader& r) {
+  kind = r.i32();
+  type = r.i32();
+  state = r.i32();
+  source.read(r);
+  marks = r.u8();
+  pageCount = r.u8();
+  suffix1 = r.u8();
+  suffix2 = r.u8();
+  int36 = r.i32();
+  r.bytes(reserved40);
+  mustHave = r.u8();
+  exportKeepFolder = r.u8();
+  flagBits = r.u8();
+  flagValues = r.u8();
+  word50 = r.u16();
+  int52 = r.i32();
+  byte56 = r.u8();
+  r.chars(number);
+  r.chars(numberText.bytes);
+  r.chars(title.bytes);
+  r.bytes(rest);
+}
+
+void SectionDescription::write(bytes::ByteWriter& w) const {
+  w.i32(kind);
+  w.i32(type);
+  w.i32(state);
+  source.write(w);
+  w.u8(marks);
+  w.u8(pageCount);
+  w.u8(suffix1);
+  w.u8(suffix2);
+  w.i32(int36);
+  w.bytes(reserved40);
+  w.u8(mustHave);
+  w.u8(exportKeepFolder);
+  w.u8(flagBits);
+  w.u8(flagValues);
+  w.u16(word50);
+  w.i32(int52);
+  w.u8(byte56);
+  w.chars(number);
+  w.chars(numberText.bytes);
+  w.chars(title.bytes);
+  w.bytes(rest);
+}
+
+void SectionEntry::read(bytes::ByteReader& r) {
+  desc.read(r);
+  format.read(r);
+  layout.read(r);
+  linkWord = r.u16();
+  r.bytes(copied450);
+  copyLevel = r.u16();
+  reserved454 = r.u16();
+  edit.read(r);
+  recordOffset = r.u32();
+  r.bytes(reserved480);
+}
+
+void SectionEntry::write(bytes::ByteWriter& w) const {
+  desc.write(w);
+  format.write(w);
+  layout.write(w);
+  w.u16(linkWord);
+  w.bytes(copied450);
+  w.u16(copyLevel);
+  w.u16(reserved454);
+  edit.write(w);
+  w.u32(recordOffset);
+  w.bytes(reserved480);
+}
+
+std::array<std::uint8_t, SectionEntry::kSize> SectionEntry::toBytes() const {
+  std::array<std::uint8_t, kSize> out{};
+  bytes::ByteWriter w(out);
+  write(w);
+  return out;
+}
+
+}  // namespace zeq

@@ -1,0 +1,121 @@
+#pragma once
+// A section's 512-byte entry in its division block. The first 224 bytes are the
+// section's description, given whole by whoever adds the section.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/bytes/byte_reader.hpp"
+#include "platform/bytes/byte_writer.hpp"
+#include "store/char_format.hpp"
+#include "store/date_stamp.hpp"
+#include "store/fixed_text.hpp"
+#include "store/header_layout.hpp"
+
+namespace zeq {
+
+// Section states the store sets or tests.
+namespace state {
+inline constexpr std::int32_t kFromMaster = 0;
+inline constexpr std::int32_t kFromDocument = 3;
+inline constexpr std::int32_t kStructuredCopy = 2;
+inline constexpr std::int32_t kNormal = 4;
+inline constexpr std::int32_t kCheckedOut = 5;
+inline constexpr std::int32_t kSuperseded = 6;
+}  // namespace state
+
+// Section text types (the text's format).
+namespace texttype {
+inline constexpr std::int32_t kLinePair = 0;
+inline constexpr std::int32_t kStructured = 1;
+inline constexpr std::int32_t kRtf = 2;
+inline constexpr std::int32_t kExternalFile = 5;
+inline constexpr std::int32_t kExternalSection = 7;
+inline constexpr std::int32_t kOther = 8;
+}  // namespace texttype
+
+struct SectionDescription {
+  static constexpr std::size_t kSize = 224;
+  static constexpr std::size_t kMaxTitle = 79;
+
+  std::int32_t kind = 0;           // 0 normal, 1/2 list-of-contents top/bottom file, 4 link
+  std::int32_t type = 0;           // texttype
+  std::int32_t state = 0;          // state
+  DateStamp source;                // 12: modification time of the text's source file
+  std::uint8_t marks = 0;          // 32: filter mark bits
+  std::uint8_t pageCount = 0;      // 33: reserved to the store; the workspace keeps the page count here
+  std::uint8_t suffix1 = 0;        // 34: bit 7 present, bits 0-6 value
+  std::uint8_t suffix2 = 0;        // 35
+  std::int32_t int36 = 0;
+  std::array<std::uint8_t, 6> reserved40{};
+  std::uint8_t mustHave = 0;       // 46
+  std::uint8_t exportKeepFolder = 0;  // 47 bit 0
+  std::uint8_t flagBits = 0;       // 48
+  std::uint8_t flagValues = 0;     // 49
+  std::uint16_t word50 = 0;
+  std::int32_t int52 = 0;
+  std::uint8_t byte56 = 0;
+  std::array<char, 7> number{};    // 57: five characters, a sixth at 62, zero at 63
+  FixedText<16> numberText;        // 64: text taken from the header with the number
+  FixedText<80> title;             // 80: at most 79 characters (ANSI)
+  std::array<std::uint8_t, 64> rest{};  // 160
+
+  bool hasCurrentNumber() const { return number[5] != 0; }
+  void setTitle(std::string_view t) { title.assign(t, kMaxTitle); }
+
+  void read(bytes::ByteReader& r);
+  void write(bytes::ByteWriter& w) const;
+  friend bool operator==(const SectionDescription&, const SectionDescription&) = default;
+};
+
+struct SectionEntry {
+  static constexpr std::size_t kSize = 512;
+
+  SectionDescription desc;         // 0
+  CharFormat format;               // 224: option byte at 257, flags at 259
+  HeaderLayout layout;             // 288
+  std::uint16_t linkWord = 0;      // 448: target position with bit 15; 0 none
+  std::array<std::uint8_t, 2> copied450{};
+  std::uint16_t copyLevel = 0;     // 452
+  std::uint16_t reserved454 = 0;
+  DateStamp edit;                  // 456: set on the first edit and at check-in
+  std::uint32_t recordOffset = 0;  // 476: current record minus its division block; 0 none
+  std::array<std::uint8_t, 32> reserved480{};
+
+  // An entry as it stands in a new division block: zero but for the default layout.
+  SectionEntry() = default;
+
+  void read(bytes::ByteReader& r);
+  void write(bytes::ByteWriter& w) const;
+  std::array<std::uint8_t, kSize> toBytes() const;
+  friend bool operator==(const SectionEntry&, const SectionEntry&) = default;
+};
+
+// Section numbers: six digits shown NN NN NN, or an old number of at most five
+// characters, with up to two sub-number suffixes.
+namespace section_number {
+
+// At most five characters copied with their terminator (a longer text keeps five);
+// the sixth character, the byte after it and both suffixes are cleared.
+void setShortNumber(SectionDescription& d, std::string_view text);
+// Six digits from the plain (exactly six characters, no blank) or spaced form
+// "NN NN NN", and at most one suffix after the point. 1 when a suffix was present.
+// Characters beyond the end of the text read as zero.
+int parseNumber(SectionDescription& d, std::string_view text);
+// "NN NN NN", then ".n" for the first suffix and ".m" for the second (the second only
+// behind a first); an old number as stored, without suffixes.
+std::string formatNumber(const SectionDescription& d);
+// The number alone: "NN NN NN" or the stored old number.
+std::string formatBaseNumber(const SectionDescription& d);
+// Case-insensitive comparison of the two formatted numbers (negative, 0, positive).
+int compareFormatted(const SectionDescription& a, const SectionDescription& b);
+// In a header's number item: the position of the section number (after "Section" and
+// blanks, skipping words that are not numbers); the end, or a last word of fewer than
+// five characters, when there is none.
+std::string_view findSectionNumberText(std::string_view numberItem);
+
+}  // namespace section_number
+
+}  // namespace zeq

@@ -1,0 +1,256 @@
+#include "platform/files/temp_folder.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "scratch.hpp"
+
+namespace {
+
+using namespace zeq::files;
+using zeq::testing_support::EnvGuard;
+using zeq::testing_support::modeOf;
+using zeq::testing_support::ScratchDir;
+
+const std::string kProgram = "vantorq-test";
+
+class PrivateTempFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(tmp.c_str(), 01777), 0);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    setTempFolderProgramName(kProgram);
+  }
+  void TearDown() override { setTempFolderProgramName("vantorq"); }
+
+  static std::string folderName() { return kProgram + "-" + std::to_string(::geteuid()); }
+
+  ScratchDir dir;
+  EnvGuard env{"XDG_RUNTIME_DIR", "TMPDIR"};
+  std::string runtime = dir / "runtime";
+  std::string tmp = dir / "tmp";
+  std::string expected = runtime + "/" + folderName();
+};
+
+TEST_F(PrivateTempFolderTest, IsMadeUnderTheRuntimeFolderWithMode0700) {
+  mode_t old = ::umask(022);
+  std::string path;
+  int rc = privateTempFolder(path);
+  ::umask(old);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(path, expected);
+  struct stat st {};
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+
+  // Found again, not made anew.
+  std::string again;
+  ASSERT_EQ(privateTempFolder(again), 0);
+  EXPECT_EQ(again, path);
+}
+
+TEST_F(PrivateTempFolderTest, ARestrictiveUmaskStillGivesTheOwnerItsRights) {
+  mode_t old = ::umask(0377);
+  std::string path;
+  int rc = privateTempFolder(path);
+  ::umask(old);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(modeOf(path), 0700u);
+}
+
+TEST_F(PrivateTempFolderTest, WhichBaseFolderIsUsed) {
+  struct Case {
+    const char* what;
+    const char* runtimeVar;  // nullptr: unset
+    const char* tmpVar;
+    std::string base;
+  };
+  const std::string tmpSlash = tmp + "//";
+  const Case cases[] = {
+      {"runtime folder first", runtime.c_str(), tmp.c_str(), runtime},
+      {"no runtime folder: TMPDIR", nullptr, tmp.c_str(), tmp},
+      {"an empty runtime folder is no runtime folder", "", tmp.c_str(), tmp},
+      {"a relative runtime folder is ignored", "relative/run", tmp.c_str(), tmp},
+      {"trailing slashes dropped", nullptr, tmpSlash.c_str(), tmp},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.runtimeVar)
+      ::setenv("XDG_RUNTIME_DIR", c.runtimeVar, 1);
+    else
+      ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("TMPDIR", c.tmpVar, 1);
+    std::string path;
+    ASSERT_EQ(privateTempFolder(path), 0);
+    EXPECT_EQ(path, c.base + "/" + folderName());
+    EXPECT_EQ(modeOf(path), 0700u);
+  }
+}
+
+TEST_F(PrivateTempFolderTest, AMissingBaseFolderIsNotMade) {
+  ::setenv("XDG_RUNTIME_DIR", (dir / "gone").c_str(), 1);
+  std::string path = "unchanged";
+  EXPECT_EQ(privateTempFolder(path), kOpenFailed);
+  EXPECT_EQ(path, "unchanged");
+}
+
+// Whatever sits at the folder's name without being a private folder of ours is
+// refused and left exactly as it was.
+TEST_F(PrivateTempFolderTest, RefusesWhatIsNotAPrivateFolderOfOurs) {
+  struct Case {
+    const char* what;
+    void (*plant)(const std::string& path, const std::string& scratch);
+  };
+  const Case cases[] = {
+      {"a folder open to the group and others",
+       [](const std::string& p, const std::string&) {
+         ASSERT_EQ(::mkdir(p.c_str(), 0700), 0);
+         ASSERT_EQ(::chmod(p.c_str(), 0755), 0);
+       }},
+      {"a folder others may write to",
+       [](const std::string& p, const std::string&) {
+         ASSERT_EQ(::mkdir(p.c_str(), 0700), 0);
+         ASSERT_EQ(::chmod(p.c_str(), 0702), 0);
+       }},
+      {"a symbolic link to a private folder of ours",
+       [](const std::string& p, const std::string& scratch) {
+         const std::string target = scratch + "/elsewhere";
+         ASSERT_EQ(::mkdir(target.c_str(), 0700), 0);
+         ASSERT_EQ(::symlink(target.c_str(), p.c_str()), 0);
+       }},
+      {"a dangling symbolic link",
+       [](const std::string& p, const std::string& scratch) {
+         ASSERT_EQ(::symlink((scratch + "/nowhere").c_str(), p.c_str()), 0);
+       }},
+      {"a regular file",
+       [](const std::string& p, const std::string&) {
+         int fd = ::open(p.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0600);
+         ASSERT_GE(fd, 0);
+         ::close(fd);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir scratch;
+    const std::string base = scratch / "runtime";
+    ASSERT_EQ(::mkdir(base.c_str(), 0700), 0);
+    ::setenv("XDG_RUNTIME_DIR", base.c_str(), 1);
+    const std::string planted = base + "/" + folderName();
+    c.plant(planted, scratch.path());
+    if (::testing::Test::HasFatalFailure()) return;
+
+    struct stat before {};
+    ASSERT_EQ(::lstat(planted.c_str(), &before), 0);
+    std::string path;
+    EXPECT_EQ(privateTempFolder(path), kOpenFailed);
+    std::unique_ptr<File> file;
+    std::string filePath;
+    EXPECT_EQ(createPrivateTempFile("t", "", filePath, file), kOpenFailed);
+    EXPECT_EQ(file, nullptr);
+
+    struct stat after {};
+    ASSERT_EQ(::lstat(planted.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_NE(::access((scratch / "nowhere").c_str(), F_OK), 0) << "a link's target was made";
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::is_empty(scratch / "elsewhere", ec) || ec)
+        << "a file was made through the link";
+  }
+}
+
+// Another owner can only be planted by root.
+TEST_F(PrivateTempFolderTest, RefusesAFolderOfAnotherOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
+  const struct passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+  ASSERT_EQ(::mkdir(expected.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(expected.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  std::string path;
+  EXPECT_EQ(privateTempFolder(path), kOpenFailed);
+  struct stat st {};
+  ASSERT_EQ(::lstat(expected.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, nobody->pw_uid) << "the folder was taken over";
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+TEST_F(PrivateTempFolderTest, FilesAreMadeWithMode0600) {
+  mode_t old = ::umask(0);  // the mode must not depend on the umask
+  std::string path;
+  std::unique_ptr<File> file;
+  int rc = createPrivateTempFile("project-", ".zeq", path, file);
+  ::umask(old);
+  ASSERT_EQ(rc, 0);
+  ASSERT_NE(file, nullptr);
+
+  const std::string head = expected + "/project-";
+  ASSERT_EQ(path.size(), head.size() + 6 + 4);
+  EXPECT_EQ(path.substr(0, head.size()), head);
+  EXPECT_EQ(path.substr(path.size() - 4), ".zeq");
+  EXPECT_NE(path.substr(head.size(), 6), "XXXXXX");
+
+  struct stat st {};
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(modeOf(expected), 0700u);
+
+  // The file returned is the file at that path.
+  const std::vector<std::uint8_t> data = {1, 2, 3};
+  ASSERT_EQ(file->write(0, data), 0);
+  ASSERT_EQ(file->close(), 0);
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "\x01\x02\x03");
+}
+
+TEST_F(PrivateTempFolderTest, EachFileGetsItsOwnName) {
+  std::string a, b;
+  std::unique_ptr<File> fa, fb;
+  ASSERT_EQ(createPrivateTempFile("same", "", a, fa), 0);
+  ASSERT_EQ(createPrivateTempFile("same", "", b, fb), 0);
+  EXPECT_NE(a, b);
+}
+
+TEST_F(PrivateTempFolderTest, NamesThatCannotBeMadeInTheFolder) {
+  struct Case {
+    const char* what;
+    std::string prefix;
+    std::string suffix;
+  };
+  const Case cases[] = {
+      {"a prefix that leaves the folder", "../escape", ""},
+      {"a suffix with a folder in it", "a", "/b"},
+      {"a zero byte", std::string("a\0b", 3), ""},
+      {"a name longer than the file system allows", std::string(300, 'n'), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = "unchanged";
+    std::unique_ptr<File> file;
+    EXPECT_EQ(createPrivateTempFile(c.prefix, c.suffix, path, file), -41);
+    EXPECT_EQ(path, "unchanged");
+    EXPECT_EQ(file, nullptr);
+  }
+  // Nothing was made beside the private folder.
+  for (const auto& entry : std::filesystem::directory_iterator(runtime))
+    EXPECT_EQ(entry.path().filename().string(), folderName());
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_TRUE(entry.path().filename() == "runtime" || entry.path().filename() == "tmp")
+        << entry.path();
+}
+
+}  // namespace

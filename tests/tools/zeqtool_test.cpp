@@ -1,0 +1,409 @@
+// zeqtool run as a separate program, as scripts and the demonstration use it: its exit
+// status, its output streams and the project files it leaves behind.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct RunResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+fs::path fixture(const std::string& name) { return fs::path(ZEQ_FIXTURES_DIR) / "store" / name; }
+
+class ZeqtoolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zeqtool-test.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "mkdtemp: " << std::strerror(errno);
+    dir_ = pattern;
+    project_ = (dir_ / "project.spp").string();
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // Runs zeqtool with exactly these arguments (no shell); the streams go to files.
+  RunResult run(const std::vector<std::string>& args) {
+    RunResult r;
+    const std::string outPath = (dir_ / "stdout.bin").string();
+    const std::string errPath = (dir_ / "stderr.txt").string();
+    std::vector<std::string> all{ZEQTOOL_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      ADD_FAILURE() << "posix_spawn " << ZEQTOOL_PATH << ": " << std::strerror(rc);
+      return r;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) r.status = 128 + WTERMSIG(status);
+    r.out = readFile(outPath);
+    r.err = readFile(errPath);
+    return r;
+  }
+
+  // A run that must succeed quietly.
+  RunResult ok(const std::vector<std::string>& args) {
+    RunResult r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    return r;
+  }
+
+  std::string add(const std::string& number, const std::string& title, const fs::path& text = {}) {
+    std::vector<std::string> args{"project", "add", project_, "--number", number, "--title", title};
+    if (!text.empty()) {
+      args.push_back("--text");
+      args.push_back(text.string());
+    }
+    std::string out = ok(args).out;
+    if (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+
+  json dumpJson() {
+    RunResult r = ok({"project", "dump", project_, "--json"});
+    json j = json::parse(r.out, nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << r.out;
+    return j;
+  }
+
+  fs::path dir_;
+  std::string project_;
+};
+
+TEST_F(ZeqtoolTest, NewProjectShowsItsTitleAndLanguageAndNoDivisions) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string title;
+    int language;
+  };
+  const std::vector<Case> cases{
+      {{}, "NewProject", 0},
+      {{"--title", "Riverside Clinic"}, "Riverside Clinic", 0},
+      {{"--title", "Centre sportif", "--lang", "fr"}, "Centre sportif", 1},
+      {{"--lang", "en", "--title", std::string(100, 'T')}, std::string(80, 'T'), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    fs::remove(project_);
+    std::vector<std::string> args{"project", "new", project_};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    EXPECT_EQ(ok(args).out, "");
+
+    json j = dumpJson();
+    EXPECT_EQ(j["header"]["title"], c.title);
+    EXPECT_EQ(j["header"]["language"], c.language);
+    EXPECT_EQ(j["header"]["version"], 2);
+    EXPECT_EQ(j["header"]["readOnly"], 0);
+    EXPECT_TRUE(j["divisions"].is_array());
+    EXPECT_TRUE(j["divisions"].empty());
+
+    // The header comes first, as the documented shape has it.
+    auto ordered = nlohmann::ordered_json::parse(ok({"project", "dump", project_, "--json"}).out);
+    ASSERT_EQ(ordered.size(), 2u);
+    EXPECT_EQ(ordered.begin().key(), "header");
+
+    RunResult text = ok({"project", "dump", project_});
+    EXPECT_NE(text.out.find(c.title), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("division 1"), std::string::npos) << text.out;
+  }
+}
+
+TEST_F(ZeqtoolTest, NewRefusesAnExistingFileAndLeavesItAlone) {
+  ok({"project", "new", project_, "--title", "First"});
+  const std::string project = readFile(project_);
+  const std::string other = (dir_ / "notes.txt").string();
+  writeFile(other, "not a project\n");
+
+  for (const std::string& path : {project_, other}) {
+    SCOPED_TRACE(path);
+    const std::string before = readFile(path);
+    RunResult r = run({"project", "new", path, "--title", "Second"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("rc=-42"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(path), before);
+  }
+  EXPECT_EQ(dumpJson()["header"]["title"], "First");
+}
+
+TEST_F(ZeqtoolTest, SeventyAddsFillOneDivisionAndOpenTheNext) {
+  ok({"project", "new", project_, "--title", "Seventy"});
+  std::vector<std::string> numbers;
+  std::vector<std::string> titles;
+  for (int i = 1; i <= 70; ++i) {
+    char spaced[16];
+    char plain[16];
+    std::snprintf(spaced, sizeof spaced, "10 %02d 00", i);
+    std::snprintf(plain, sizeof plain, "10%02d00", i);
+    numbers.push_back(spaced);
+    titles.push_back("Section title " + std::to_string(i));
+    // Both six-digit forms, and a text now and then.
+    fs::path text = (i % 10 == 0) ? fixture("011000.mas") : fs::path();
+    std::string handle = add(i % 2 ? plain : spaced, titles.back(), text);
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%4.4X", i <= 64 ? i - 1 : 0x40 + (i - 65));
+    EXPECT_EQ(handle, expected) << "section " << i;
+  }
+
+  json j = dumpJson();
+  EXPECT_EQ(j["header"]["title"], "Seventy");
+  ASSERT_EQ(j["divisions"].size(), 2u);
+  const json& d1 = j["divisions"][0];
+  const json& d2 = j["divisions"][1];
+  EXPECT_EQ(d1["division"], 1);
+  EXPECT_EQ(d1["offset"], 1648);
+  EXPECT_EQ(d1["count"], 64);
+  EXPECT_EQ(d2["division"], 2);
+  EXPECT_EQ(d2["count"], 6);
+  EXPECT_GE(d2["offset"].get<std::uint64_t>(), 1648u + 33152u);
+
+  std::vector<json> sections;
+  for (const json& d : j["divisions"])
+    for (const json& s : d["sections"]) sections.push_back(s);
+  ASSERT_EQ(sections.size(), 70u);
+  for (int i = 1; i <= 70; ++i) {
+    const json& s = sections[i - 1];
+    const json& d = i <= 64 ? d1 : d2;
+    SCOPED_TRACE(i);
+    EXPECT_EQ(s["number"], numbers[i - 1]);
+    EXPECT_EQ(s["title"], titles[i - 1]);
+    EXPECT_EQ(s["kind"], 0);
+    EXPECT_EQ(s["state"], 0);
+    EXPECT_EQ(s["edit"], nullptr);
+    if (i % 10 == 0) {
+      EXPECT_EQ(s["type"], 0);
+      EXPECT_GT(s["recordOffset"].get<std::uint64_t>(), 0u);
+      EXPECT_EQ(s["recordAbsolute"], d["offset"].get<std::uint64_t>() + s["recordOffset"].get<std::uint64_t>());
+      EXPECT_NE(s["source"], nullptr);
+    } else {
+      EXPECT_EQ(s["recordOffset"], 0);
+      EXPECT_EQ(s["recordAbsolute"], nullptr);
+      EXPECT_EQ(s["source"], nullptr);
+    }
+  }
+  EXPECT_EQ(sections[64]["handle"], "0040");
+
+  // The text listing shows the same.
+  RunResult text = ok({"project", "dump", project_});
+  EXPECT_NE(text.out.find("division 2"), std::string::npos);
+  EXPECT_NE(text.out.find("Section title 70"), std::string::npos);
+}
+
+TEST_F(ZeqtoolTest, TextGivesBackExactlyTheBytesAdded) {
+  ok({"project", "new", project_});
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(fs::path(ZEQ_FIXTURES_DIR) / "store"))
+    if (e.path().extension() == ".mas") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+
+  bool withLine = false;
+  bool withoutLine = false;
+  for (const fs::path& f : files) {
+    const std::string bytes = readFile(f);
+    const bool hasLine = bytes.size() >= 2 && bytes[0] == 0 && bytes[1] == 3;
+    (hasLine ? withLine : withoutLine) = true;
+    add(f.stem().string(), "Fixture " + f.stem().string(), f);
+  }
+  ASSERT_TRUE(withLine && withoutLine) << "the fixtures need sections with and without a format line";
+
+  json j = dumpJson();
+  ASSERT_EQ(j["divisions"].size(), 1u);
+  const json& sections = j["divisions"][0]["sections"];
+  ASSERT_EQ(sections.size(), files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i].string());
+    const std::string bytes = readFile(files[i]);
+    RunResult r = ok({"project", "text", project_, "--number", files[i].stem().string()});
+    EXPECT_EQ(r.out, bytes);
+    const bool hasLine = bytes[0] == 0 && bytes[1] == 3;
+    EXPECT_EQ(sections[i]["type"], hasLine ? 0 : 8);
+  }
+}
+
+TEST_F(ZeqtoolTest, NumbersWithSuffixesAndRepeatsFindTheirOwnText) {
+  ok({"project", "new", project_});
+  add("01 23 45", "Base", fixture("033000.mas"));
+  add("01 23 45.2", "Sub-number", fixture("042000.mas"));
+  add("15400", "Old number", fixture("15400.mas"));
+  add("011000", "First copy", fixture("011000.mas"));
+  add("01 10 00", "Second copy", fixture("092900.mas"));
+
+  json j = dumpJson();
+  const json& s = j["divisions"][0]["sections"];
+  ASSERT_EQ(s.size(), 5u);
+  EXPECT_EQ(s[0]["number"], "01 23 45");
+  EXPECT_EQ(s[1]["number"], "01 23 45.2");
+  EXPECT_EQ(s[2]["number"], "15400");
+  EXPECT_EQ(s[3]["number"], "01 10 00");
+
+  struct Case {
+    std::string number;
+    std::string fixture;
+  };
+  const std::vector<Case> cases{
+      {"01 23 45", "033000.mas"},
+      {"012345", "033000.mas"},
+      {"01 23 45.2", "042000.mas"},
+      {"15400", "15400.mas"},
+      {"01 10 00", "092900.mas"},  // the last of two with that number
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    EXPECT_EQ(ok({"project", "text", project_, "--number", c.number}).out, readFile(fixture(c.fixture)));
+  }
+
+  RunResult missing = run({"project", "text", project_, "--number", "99 99 99"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("99 99 99"), std::string::npos) << missing.err;
+}
+
+TEST_F(ZeqtoolTest, SectionWithoutRecordHasNoText) {
+  ok({"project", "new", project_});
+  EXPECT_EQ(add("05 12 00", "Structural steel"), "0000");
+  json s = dumpJson()["divisions"][0]["sections"][0];
+  EXPECT_EQ(s["recordOffset"], 0);
+  EXPECT_EQ(s["recordAbsolute"], nullptr);
+
+  RunResult r = run({"project", "text", project_, "--number", "05 12 00"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("rc=-21"), std::string::npos) << r.err;
+}
+
+TEST_F(ZeqtoolTest, AccentedTitlesRoundTripThroughTheirCodePages) {
+  // The project title is kept in code page 437, section titles in Windows-1252; both
+  // are cut by characters, not by UTF-8 bytes.
+  ok({"project", "new", project_, "--title", "Hôpital Général de Québec", "--lang", "fr"});
+  const std::vector<std::string> titles{
+      "Béton coulé en place — coffrage",
+      "Maçonnerie d'éléments « standard »",
+  };
+  for (const std::string& t : titles) add("03 30 00", t);
+  std::string longTitle;
+  for (int i = 0; i < 100; ++i) longTitle += "é";
+  add("03 30 01", longTitle);
+
+  json j = dumpJson();
+  EXPECT_EQ(j["header"]["title"], "Hôpital Général de Québec");
+  const json& s = j["divisions"][0]["sections"];
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[0]["title"], titles[0]);
+  EXPECT_EQ(s[1]["title"], titles[1]);
+  std::string cut;
+  for (int i = 0; i < 79; ++i) cut += "é";
+  EXPECT_EQ(s[2]["title"], cut);
+
+  RunResult text = ok({"project", "dump", project_});
+  EXPECT_NE(text.out.find("Hôpital Général de Québec"), std::string::npos);
+  EXPECT_NE(text.out.find(titles[0]), std::string::npos);
+}
+
+TEST_F(ZeqtoolTest, BadUsageExitsTwoAndTouchesNothing) {
+  const std::string p = project_;
+  const std::vector<std::vector<std::string>> cases{
+      {},
+      {"projects"},
+      {"project"},
+      {"project", "open", p},
+      {"project", "new"},
+      {"project", "new", p, "--lang", "de"},
+      {"project", "new", p, "--title"},
+      {"project", "new", p, "--json"},
+      {"project", "new", p, p + "2"},
+      {"project", "add", p},
+      {"project", "add", p, "--number"},
+      {"project", "add", p, "--number", "01 23 45", "--number", "01 23 46"},
+      {"project", "dump", p, "--xml"},
+      {"project", "text", p},
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (const auto& a : args) shown += "[" + a + "]";
+    SCOPED_TRACE(shown);
+    RunResult r = run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("usage:"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(p));
+  }
+
+  RunResult help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("usage:"), std::string::npos);
+  EXPECT_EQ(run({"project", "add", "--help"}).status, 0);
+}
+
+TEST_F(ZeqtoolTest, FilesThatAreNotProjectsFailWithTheirCode) {
+  writeFile(dir_ / "empty.spp", "");
+  writeFile(dir_ / "short.spp", std::string(500, 'x'));
+  writeFile(dir_ / "text.spp", std::string(2000, 'x'));
+  for (const char* name : {"missing.spp", "empty.spp", "short.spp", "text.spp"}) {
+    const std::string path = (dir_ / name).string();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"project", "dump", path, "--json"},
+          std::vector<std::string>{"project", "add", path, "--number", "01 23 45"},
+          std::vector<std::string>{"project", "text", path, "--number", "01 23 45"}}) {
+      SCOPED_TRACE(args[1] + " " + name);
+      RunResult r = run(args);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_NE(r.err.find("project " + args[1] + ": "), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("rc=-"), std::string::npos) << r.err;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The demonstration behind `make run` until the program has a window: a sample project
+# in a fresh temporary folder, every fixture section added, the dump and one text.
+#
+#   tools/demo.sh DIR_OF_BINARIES      (e.g. build/release/bin)
+set -euo pipefail
+
+if [[ $# -ne 1 ]]; then
+  echo "usage: $0 DIR_OF_BINARIES" >&2
+  exit 2
+fi
+
+root="$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)"
+bin_dir="$(cd -- "$1" && pwd)"
+zeqtool="$bin_dir/zeqtool"
+if [[ ! -x "$zeqtool" ]]; then
+  echo "demo: no zeqtool in $bin_dir" >&2
+  exit 1
+fi
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/zeq-demo.XXXXXX")"
+trap 'rm -rf -- "$work"' EXIT
+project="$work/sample project.spp"
+
+title_of() {
+  case "$1" in
+    011000) echo "Summary of Work" ;;
+    033000) echo "Cast-in-Place Concrete" ;;
+    042000) echo "Unit Masonry" ;;
+    092900) echo "Gypsum Board" ;;
+    15400) echo "Plumbing Fixtures" ;;
+    *) echo "Section $1" ;;
+  esac
+}
+
+echo "== zeqtool project new"
+"$zeqtool" project new "$project" --title "Sample Office Building"
+
+shopt -s nullglob
+fixtures=("$root"/tests/fixtures/store/*.mas)
+if [[ ${#fixtures[@]} -eq 0 ]]; then
+  echo "demo: no sections in $root/tests/fixtures/store" >&2
+  exit 1
+fi
+
+echo "== zeqtool project add"
+for file in "${fixtures[@]}"; do
+  number="$(basename -- "$file" .mas)"
+  handle="$("$zeqtool" project add "$project" --number "$number" \
+    --title "$(title_of "$number")" --text "$file")"
+  echo "  $number -> handle $handle"
+done
+
+echo
+echo "== zeqtool project dump"
+"$zeqtool" project dump "$project"
+
+shown="$(basename -- "${fixtures[0]}" .mas)"
+echo
+echo "== zeqtool project text --number $shown (control bytes shown as ^X, CR left out)"
+"$zeqtool" project text "$project" --number "$shown" | tr -d '\r' | cat -v
