@@ -29,7 +29,7 @@ int PosixFile::openExisting(const std::string& path, Access access, std::unique_
 
 int PosixFile::createExclusive(const std::string& path, std::unique_ptr<File>& out) {
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return errno == EEXIST ? -42 : kOpenFailed;
+  if (fd < 0) return errno == EEXIST ? kAlreadyExists : kOpenFailed;
   out.reset(new PosixFile(fd));
   return 0;
 }

@@ -13,6 +13,7 @@
 namespace zeq::files {
 
 inline constexpr int kNoSuchFile = -40;
+inline constexpr int kAlreadyExists = -42;
 inline constexpr int kOpenFailed = -48;
 inline constexpr int kSeekFailed = -52;
 inline constexpr int kReadFailed = -53;

@@ -5,13 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <exception>
 
 #include "platform/files/file.hpp"
 
 namespace zeq::files {
 
 int readWholeFile(const std::string& path, std::string& out, std::size_t maxBytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kNoSuchFile : kOpenFailed;
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
@@ -24,7 +26,13 @@ int readWholeFile(const std::string& path, std::string& out, std::size_t maxByte
   }
   std::size_t want = static_cast<std::size_t>(st.st_size);
   if (maxBytes != 0 && maxBytes < want) want = maxBytes;
-  std::string buf(want, '\0');
+  std::string buf;
+  try {
+    buf.resize(want);
+  } catch (const std::exception&) {  // too large to hold: a read error, not a crash
+    ::close(fd);
+    return kReadFailed;
+  }
   std::size_t done = 0;
   int rc = 0;
   while (done < want) {

@@ -21,6 +21,7 @@ class WholeFileTest : public ::testing::Test {
     std::ofstream(dir / "ten", std::ios::binary) << std::string("ab\0\x80\xFF" "56789", 10);
     std::ofstream(dir / "empty", std::ios::binary);
     ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   }
   ScratchDir dir;
 };
@@ -59,6 +60,7 @@ TEST_F(WholeFileTest, FailuresLeaveTheOutputAlone) {
       {"missing", kNoSuchFile},
       {"ten/below-a-file", kNoSuchFile},
       {"folder", kOpenFailed},
+      {"fifo", kOpenFailed},  // refused at once, not waited on for a writer
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
