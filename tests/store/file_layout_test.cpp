@@ -205,3 +205,33 @@ TEST(FileLayoutTest, AppendPastThirtyTwoBitsIsRefused) {
 
 }  // namespace
 }  // namespace zeq
+
+namespace zeq {
+namespace {
+
+using namespace zeq::testing;
+
+TEST(FileLayoutTest, SingleEntryCountAndLinkWritesGoInPlace) {
+  MemoryProject p;
+  for (int i = 0; i < 65; ++i) p.addText("01 23 45", "t");
+  // Nothing committed: the blocks on disk still hold what was appended.
+  const DivisionTable& t = *p.store.slot(p.slot).divisions;
+  SectionHandle first = SectionHandle::make(p.slot, 1, 1);
+  SectionHandle second = SectionHandle::make(p.slot, 2, 1);
+  EXPECT_EQ(getU32(p.bytes(), 1648 + 8), 0u);
+  ASSERT_EQ(p.store.writeDivisionLink(second), 0);
+  EXPECT_EQ(getU32(p.bytes(), 1648 + 8), t.offsets[1] - t.offsets[0]);
+  EXPECT_FALSE(p.store.sideTable(first).linkChanged);
+  ASSERT_EQ(p.store.writeDivisionCount(second), 0);
+  EXPECT_EQ(p.bytes()[t.offsets[1] + 22], 1);
+  ASSERT_EQ(p.store.writeSectionEntry(second), 0);
+  EXPECT_EQ(getU32(p.bytes(), t.offsets[1] + 384 + 476), p.store.getSectionRecord(second)->recordOffset);
+  EXPECT_FALSE(p.store.sideTable(second).sectionChanged[0]);
+  // With its flag clear, an entry is not written again.
+  std::uint64_t before = p.file->bytesWritten();
+  ASSERT_EQ(p.store.writeSectionEntry(second), 0);
+  EXPECT_EQ(p.file->bytesWritten(), before);
+}
+
+}  // namespace
+}  // namespace zeq

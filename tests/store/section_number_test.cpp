@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/files/file.hpp"
+#include "store/project_store.hpp"
 #include "store/section_entry.hpp"
 
 namespace zeq {
@@ -207,6 +211,52 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"OnlyTheWord", "Section", ""},
         FindCase{"Empty", "", ""}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The comparator sorts handles of the process-wide store, as the list of contents does.
+class StoreNumbers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(store().createProjectSlot(0, slot_, 0, 0, "numbers.spp", false), 0);
+    store().slot(slot_).file = std::make_unique<files::MemoryFile>();
+  }
+  void TearDown() override {
+    if (slot_ != 0) store().freeSlot(slot_);
+  }
+  static ZEQPIO& store() { return projectStore(); }
+
+  SectionHandle add(std::string_view number, std::uint8_t suffix2 = 0) {
+    SectionDescription d;
+    if (number.size() <= 5)
+      section_number::setShortNumber(d, number);
+    else
+      section_number::parseNumber(d, number);
+    d.suffix2 = suffix2;
+    SectionHandle h;
+    EXPECT_EQ(store().addSectionRecord(slot_, d, nullptr, h, nullptr, nullptr), 0) << number;
+    return h;
+  }
+
+  int slot_ = 0;
+};
+
+TEST_F(StoreNumbers, QsortOrdersHandlesByFormattedNumber) {
+  const SectionHandle h10 = add("01 23 45.10");
+  const SectionHandle lowerA = add("a1234");
+  const SectionHandle h2 = add("01 23 45.2");
+  const SectionHandle plain = add("012345");
+  const SectionHandle upperB = add("B1234");
+  const SectionHandle h1 = add("01 23 45.1");
+  std::vector<SectionHandle> handles = {h10, lowerA, h2, plain, upperB, h1};
+  std::qsort(handles.data(), handles.size(), sizeof(SectionHandle), compareSectionNumbers);
+  const std::vector<SectionHandle> expected = {plain, h1, h10, h2, lowerA, upperB};
+  EXPECT_EQ(handles, expected);
+}
+
+TEST_F(StoreNumbers, FormatSectionNumberOfHandle) {
+  const SectionHandle h = add("12 34 56.3", 0x85);
+  EXPECT_EQ(store().formatSectionNumber(h), "12 34 56.3.5");
+  EXPECT_EQ(store().formatSectionNumber(SectionHandle::none()), "");
+}
 
 }  // namespace
 }  // namespace zeq
