@@ -23,7 +23,7 @@ struct FixedText {
   void assign(std::string_view s, std::size_t maxLength = N - 1) {
     std::size_t n = std::min({s.size(), maxLength, N});
     bytes.fill(0);
-    std::memcpy(bytes.data(), s.data(), n);
+    if (n) std::memcpy(bytes.data(), s.data(), n);
   }
   bool empty() const { return bytes[0] == 0; }
   friend bool operator==(const FixedText&, const FixedText&) = default;
