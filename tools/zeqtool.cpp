@@ -250,7 +250,7 @@ struct EntryView {
   std::string edit;
 };
 
-EntryView viewOf(const SectionEntry& e, SectionHandle h, std::uint32_t divisionOffset) {
+EntryView viewOf(ZEQPIO& store, const SectionEntry& e, SectionHandle h) {
   EntryView v;
   char buf[8];
   std::snprintf(buf, sizeof buf, "%4.4X", static_cast<unsigned>(h.value));
@@ -259,7 +259,7 @@ EntryView viewOf(const SectionEntry& e, SectionHandle h, std::uint32_t divisionO
   v.numberText = zeq::codepage::cp437ToUtf8(e.desc.numberText.view());
   v.title = zeq::codepage::cp1252ToUtf8(e.desc.title.view());
   v.recordOffset = e.recordOffset;
-  if (e.recordOffset != 0) v.recordAbsolute = std::uint64_t{divisionOffset} + e.recordOffset;
+  if (e.recordOffset != 0) v.recordAbsolute = store.recordFileOffset(h);
   v.source = stampText(e.desc.source);
   v.edit = stampText(e.edit);
   return v;
@@ -306,7 +306,7 @@ int commandDump(const Options& o) {
       const int count = std::min<int>(record.count, zeq::kSectionsPerDivision);
       for (int n = 1; n <= count; ++n) {
         const SectionEntry& e = record.entries[n - 1];
-        EntryView v = viewOf(e, SectionHandle::make(slot, d, n), offset);
+        EntryView v = viewOf(store, e, SectionHandle::make(slot, d, n));
         sections.push_back({
             {"handle", v.handle},
             {"number", v.number},
@@ -366,7 +366,7 @@ int commandDump(const Options& o) {
     const int count = std::min<int>(record.count, zeq::kSectionsPerDivision);
     for (int n = 1; n <= count; ++n) {
       const SectionEntry& e = record.entries[n - 1];
-      EntryView v = viewOf(e, SectionHandle::make(slot, d, n), offset);
+      EntryView v = viewOf(store, e, SectionHandle::make(slot, d, n));
       out += "  " + v.handle + "  " + v.number + "  \"" + v.title + "\"\n";
       out += "        number text \"" + v.numberText + "\"  kind " + std::to_string(e.desc.kind) +
              "  type " + std::to_string(e.desc.type) + "  state " + std::to_string(e.desc.state) +
@@ -397,8 +397,7 @@ int commandText(const Options& o) {
 
   // The live section with that number; the last one in table order wins.
   const zeq::DivisionTable& divisions = *store.slot(slot).divisions;
-  const SectionEntry* found = nullptr;
-  std::uint32_t foundDivisionOffset = 0;
+  SectionHandle found = SectionHandle::none();
   const int divisionCount = std::min<int>(divisions.count, zeq::kMaxDivisions);
   for (int d = 1; d <= divisionCount; ++d) {
     if (!divisions.records[d - 1]) continue;
@@ -408,31 +407,23 @@ int commandText(const Options& o) {
       const SectionEntry& e = record.entries[n - 1];
       if (e.edit.isSet()) continue;
       if (zeq::section_number::compareFormatted(e.desc, wanted) != 0) continue;
-      found = &e;
-      foundDivisionOffset = divisions.offsets[d - 1];
+      found = SectionHandle::make(slot, d, n);
     }
   }
-  if (!found) {
+  if (found.isNone()) {
     std::fprintf(stderr, "project text: no live section numbered \"%s\" in %s\n", o.number->c_str(),
                  o.file.c_str());
     return kExitFailure;
   }
-  if (found->recordOffset == 0) {
+  const std::uint64_t offset = store.recordFileOffset(found);
+  if (offset == 0) {
     std::fprintf(stderr, "project text: section \"%s\" has no text record, rc=%d\n", o.number->c_str(),
                  zeq::rc::kNoRecord);
     return kExitFailure;
   }
-  // A damaged entry could point past what a 32-bit file offset can hold.
-  const std::uint64_t offset = std::uint64_t{foundDivisionOffset} + found->recordOffset;
-  if (offset > zeq::files::kMaxOffset) {
-    std::fprintf(stderr, "project text: record offset %llu is out of range, rc=%d\n",
-                 static_cast<unsigned long long>(offset), zeq::rc::kSeekFailed);
-    return kExitFailure;
-  }
 
   std::string text;
-  int rc = store.readSectionRecord(slot, static_cast<std::uint32_t>(offset), nullptr, nullptr, &text,
-                                   nullptr);
+  int rc = store.readSectionRecord(slot, offset, nullptr, nullptr, &text, nullptr);
   if (rc != 0) return fail("text", "readSectionRecord", rc);
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "project text: writing to stdout failed: %s\n", std::strerror(errno));

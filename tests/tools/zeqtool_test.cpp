@@ -123,7 +123,10 @@ class ZeqtoolTest : public ::testing::Test {
   std::string project_;
 };
 
-TEST_F(ZeqtoolTest, NewProjectShowsItsTitleAndLanguageAndNoDivisions) {
+// Test names read "zeqtool.<case>".
+using zeqtool = ZeqtoolTest;
+
+TEST_F(zeqtool, NewProjectShowsItsTitleAndLanguageAndNoDivisions) {
   struct Case {
     std::vector<std::string> options;
     std::string title;
@@ -161,7 +164,7 @@ TEST_F(ZeqtoolTest, NewProjectShowsItsTitleAndLanguageAndNoDivisions) {
   }
 }
 
-TEST_F(ZeqtoolTest, NewRefusesAnExistingFileAndLeavesItAlone) {
+TEST_F(zeqtool, NewRefusesAnExistingFileAndLeavesItAlone) {
   ok({"project", "new", project_, "--title", "First"});
   const std::string project = readFile(project_);
   const std::string other = (dir_ / "notes.txt").string();
@@ -178,7 +181,7 @@ TEST_F(ZeqtoolTest, NewRefusesAnExistingFileAndLeavesItAlone) {
   EXPECT_EQ(dumpJson()["header"]["title"], "First");
 }
 
-TEST_F(ZeqtoolTest, SeventyAddsFillOneDivisionAndOpenTheNext) {
+TEST_F(zeqtool, SeventyAddsFillOneDivisionAndOpenTheNext) {
   ok({"project", "new", project_, "--title", "Seventy"});
   std::vector<std::string> numbers;
   std::vector<std::string> titles;
@@ -241,7 +244,7 @@ TEST_F(ZeqtoolTest, SeventyAddsFillOneDivisionAndOpenTheNext) {
   EXPECT_NE(text.out.find("Section title 70"), std::string::npos);
 }
 
-TEST_F(ZeqtoolTest, TextGivesBackExactlyTheBytesAdded) {
+TEST_F(zeqtool, TextGivesBackExactlyTheBytesAdded) {
   ok({"project", "new", project_});
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(fs::path(ZEQ_FIXTURES_DIR) / "store"))
@@ -272,7 +275,7 @@ TEST_F(ZeqtoolTest, TextGivesBackExactlyTheBytesAdded) {
   }
 }
 
-TEST_F(ZeqtoolTest, NumbersWithSuffixesAndRepeatsFindTheirOwnText) {
+TEST_F(zeqtool, NumbersWithSuffixesAndRepeatsFindTheirOwnText) {
   ok({"project", "new", project_});
   add("01 23 45", "Base", fixture("033000.mas"));
   add("01 23 45.2", "Sub-number", fixture("042000.mas"));
@@ -310,7 +313,7 @@ TEST_F(ZeqtoolTest, NumbersWithSuffixesAndRepeatsFindTheirOwnText) {
   EXPECT_NE(missing.err.find("99 99 99"), std::string::npos) << missing.err;
 }
 
-TEST_F(ZeqtoolTest, SectionWithoutRecordHasNoText) {
+TEST_F(zeqtool, SectionWithoutRecordHasNoText) {
   ok({"project", "new", project_});
   EXPECT_EQ(add("05 12 00", "Structural steel"), "0000");
   json s = dumpJson()["divisions"][0]["sections"][0];
@@ -323,7 +326,7 @@ TEST_F(ZeqtoolTest, SectionWithoutRecordHasNoText) {
   EXPECT_NE(r.err.find("rc=-21"), std::string::npos) << r.err;
 }
 
-TEST_F(ZeqtoolTest, AccentedTitlesRoundTripThroughTheirCodePages) {
+TEST_F(zeqtool, AccentedTitlesRoundTripThroughTheirCodePages) {
   // The project title is kept in code page 437, section titles in Windows-1252; both
   // are cut by characters, not by UTF-8 bytes.
   ok({"project", "new", project_, "--title", "Hôpital Général de Québec", "--lang", "fr"});
@@ -351,7 +354,7 @@ TEST_F(ZeqtoolTest, AccentedTitlesRoundTripThroughTheirCodePages) {
   EXPECT_NE(text.out.find(titles[0]), std::string::npos);
 }
 
-TEST_F(ZeqtoolTest, BadUsageExitsTwoAndTouchesNothing) {
+TEST_F(zeqtool, BadUsageExitsTwoAndTouchesNothing) {
   const std::string p = project_;
   const std::vector<std::vector<std::string>> cases{
       {},
@@ -386,7 +389,7 @@ TEST_F(ZeqtoolTest, BadUsageExitsTwoAndTouchesNothing) {
   EXPECT_EQ(run({"project", "add", "--help"}).status, 0);
 }
 
-TEST_F(ZeqtoolTest, FilesThatAreNotProjectsFailWithTheirCode) {
+TEST_F(zeqtool, FilesThatAreNotProjectsFailWithTheirCode) {
   writeFile(dir_ / "empty.spp", "");
   writeFile(dir_ / "short.spp", std::string(500, 'x'));
   writeFile(dir_ / "text.spp", std::string(2000, 'x'));
@@ -404,6 +407,24 @@ TEST_F(ZeqtoolTest, FilesThatAreNotProjectsFailWithTheirCode) {
       EXPECT_NE(r.err.find("rc=-"), std::string::npos) << r.err;
     }
   }
+}
+
+TEST_F(zeqtool, AddFailsWithTheSectionFilesCodeAndAddsNothing) {
+  ok({"project", "new", project_});
+  writeFile(dir_ / "empty.mas", "");
+  struct Case {
+    std::string file;
+    std::string code;
+  };
+  for (const Case& c : {Case{"missing.mas", "rc=-40"}, Case{"empty.mas", "rc=-54"}}) {
+    SCOPED_TRACE(c.file);
+    RunResult r = run({"project", "add", project_, "--number", "01 23 45", "--text", (dir_ / c.file).string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.code), std::string::npos) << r.err;
+  }
+  const json j = dumpJson();
+  for (const json& d : j["divisions"]) EXPECT_TRUE(d["sections"].empty());
 }
 
 }  // namespace
