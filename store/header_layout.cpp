@@ -31,16 +31,20 @@ constexpr BuiltInLayout kLayout2{6,
 }  // namespace
 
 void HeaderLayoutItem::read(bytes::ByteReader& r) {
-  code = r.u8();
-  reserved1 = r.u8();
-  gap = r.u8();
-  justification = r.u8();
-  firstColumn = r.u8();
-  firstLine = r.u8();
-  lastColumn = r.u8();
-  lastLine = r.u8();
-  reserved8 = r.u32();
-  reserved12 = r.u32();
+  // One bounded read of the 16 bytes, then the fields: every entry holds eight items.
+  std::array<std::uint8_t, 16> b{};
+  r.bytes(b);
+  code = b[0];
+  reserved1 = b[1];
+  gap = b[2];
+  justification = b[3];
+  firstColumn = b[4];
+  firstLine = b[5];
+  lastColumn = b[6];
+  lastLine = b[7];
+  bytes::ByteReader words(std::span<const std::uint8_t>(b).subspan(8));
+  reserved8 = words.u32();
+  reserved12 = words.u32();
 }
 
 void HeaderLayoutItem::write(bytes::ByteWriter& w) const {

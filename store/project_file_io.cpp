@@ -354,6 +354,7 @@ int ZEQPIO::loadDivisionBlocks(int n) {
   DivisionTable& t = *s.divisions;
   std::uint64_t offset = kFirstDivisionOffset;
   int rc = 0;
+  std::vector<std::uint8_t> b(DivisionRecord::kSize);  // one buffer for every block
   while (true) {
     if (t.count == kMaxDivisions) {
       rc = rc::kBadMagic;  // a 65th link is damage
@@ -363,7 +364,6 @@ int ZEQPIO::loadDivisionBlocks(int n) {
       rc = rc::kShortRead;
       break;
     }
-    std::vector<std::uint8_t> b(DivisionRecord::kSize);
     if ((rc = s.target()->read(offset, b)) != 0) break;
     std::array<std::uint8_t, 8> magic{};
     std::copy(b.begin(), b.begin() + 8, magic.begin());

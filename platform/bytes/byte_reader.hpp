@@ -3,9 +3,11 @@
 // Reading past the end never touches memory outside the span: it yields zeros and
 // sets a failure flag that the caller turns into its own result code.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -15,14 +17,40 @@ class ByteReader {
  public:
   explicit ByteReader(std::span<const std::uint8_t> data) : data_(data) {}
 
-  std::uint8_t u8();
-  std::uint16_t u16();
-  std::uint32_t u32();
+  // Inline: opening a project reads some hundred thousand fields.
+  std::uint8_t u8() {
+    if (!take(1)) return 0;
+    return data_[pos_++];
+  }
+  std::uint16_t u16() {
+    if (!take(2)) return 0;
+    auto v = static_cast<std::uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+    pos_ += 2;
+    return v;
+  }
+  std::uint32_t u32() {
+    if (!take(4)) return 0;
+    std::uint32_t v = static_cast<std::uint32_t>(data_[pos_]) |
+                      (static_cast<std::uint32_t>(data_[pos_ + 1]) << 8) |
+                      (static_cast<std::uint32_t>(data_[pos_ + 2]) << 16) |
+                      (static_cast<std::uint32_t>(data_[pos_ + 3]) << 24);
+    pos_ += 4;
+    return v;
+  }
   std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
 
   // Exactly out.size() bytes (zeros past the end).
-  void bytes(std::span<std::uint8_t> out);
-  void chars(std::span<char> out);
+  void bytes(std::span<std::uint8_t> out) {
+    if (!take(out.size())) {
+      std::fill(out.begin(), out.end(), std::uint8_t{0});
+      return;
+    }
+    if (!out.empty()) std::memcpy(out.data(), data_.data() + pos_, out.size());
+    pos_ += out.size();
+  }
+  void chars(std::span<char> out) {
+    bytes(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(out.data()), out.size()));
+  }
   template <std::size_t N>
   void bytes(std::array<std::uint8_t, N>& out) { bytes(std::span<std::uint8_t>(out)); }
   template <std::size_t N>
@@ -39,7 +67,13 @@ class ByteReader {
   std::size_t remaining() const { return pos_ < data_.size() ? data_.size() - pos_ : 0; }
 
  private:
-  bool take(std::size_t n);  // false (and failed) when fewer than n bytes are left
+  // False (and failed) when fewer than n bytes are left.
+  bool take(std::size_t n) {
+    if (!failed_ && n <= remaining()) return true;
+    fail();
+    return false;
+  }
+  void fail();
 
   std::span<const std::uint8_t> data_;
   std::size_t pos_ = 0;

@@ -6,48 +6,9 @@
 
 namespace zeq::bytes {
 
-bool ByteReader::take(std::size_t n) {
-  if (failed_ || n > remaining()) {
-    failed_ = true;
-    pos_ = data_.size();
-    return false;
-  }
-  return true;
-}
-
-std::uint8_t ByteReader::u8() {
-  if (!take(1)) return 0;
-  return data_[pos_++];
-}
-
-std::uint16_t ByteReader::u16() {
-  if (!take(2)) return 0;
-  auto v = static_cast<std::uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
-  pos_ += 2;
-  return v;
-}
-
-std::uint32_t ByteReader::u32() {
-  if (!take(4)) return 0;
-  std::uint32_t v = static_cast<std::uint32_t>(data_[pos_]) |
-                    (static_cast<std::uint32_t>(data_[pos_ + 1]) << 8) |
-                    (static_cast<std::uint32_t>(data_[pos_ + 2]) << 16) |
-                    (static_cast<std::uint32_t>(data_[pos_ + 3]) << 24);
-  pos_ += 4;
-  return v;
-}
-
-void ByteReader::bytes(std::span<std::uint8_t> out) {
-  if (!take(out.size())) {
-    std::fill(out.begin(), out.end(), std::uint8_t{0});
-    return;
-  }
-  if (!out.empty()) std::memcpy(out.data(), data_.data() + pos_, out.size());
-  pos_ += out.size();
-}
-
-void ByteReader::chars(std::span<char> out) {
-  bytes(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(out.data()), out.size()));
+void ByteReader::fail() {
+  failed_ = true;
+  pos_ = data_.size();
 }
 
 std::string ByteReader::text(std::size_t width) {
