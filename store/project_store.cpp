@@ -6,14 +6,32 @@
 
 #include "platform/files/temp_folder.hpp"
 #include "platform/files/whole_file.hpp"
+#include "platform/messages/message_bus.hpp"
 #include "platform/trace/trace.hpp"
 
 namespace zeq {
 
-ZEQPIO& projectStore() {
-  static ZEQPIO store;
-  return store;
+// What a store has when nobody gave it collaborators.
+struct ZEQPIO::Defaults {
+  TransactionRecord transactions;
+  messages::MessageBus messages;
+  HeadlessWorkspace workspace;
+  StderrNotices notices;
+  FixedSettings settings;
+};
+
+ZEQPIO::ZEQPIO() : defaults_(std::make_unique<Defaults>()) { setServices({}); }
+
+void ZEQPIO::setServices(const StoreServices& s) {
+  services_ = s;
+  if (!services_.transactions) services_.transactions = &defaults_->transactions;
+  if (!services_.messages) services_.messages = &defaults_->messages;
+  if (!services_.workspace) services_.workspace = &defaults_->workspace;
+  if (!services_.notices) services_.notices = &defaults_->notices;
+  if (!services_.settings) services_.settings = &defaults_->settings;
 }
+
+std::time_t ZEQPIO::now() const { return services_.clock ? services_.clock() : std::time(nullptr); }
 
 ZEQPIO::~ZEQPIO() {
   for (int n = 1; n <= kSlots; ++n)

@@ -17,7 +17,10 @@
 #include "store/result_codes.hpp"
 #include "store/section_entry.hpp"
 #include "store/section_handle.hpp"
+#include "store/section_filter.hpp"
 #include "store/section_record.hpp"
+#include "store/transactions.hpp"
+#include "store/workspace_calls.hpp"
 
 namespace zeq {
 
@@ -39,19 +42,30 @@ struct ProjectSlot {
   files::File* archive = nullptr;    // sequential sink used instead of `file` when set
   std::string path;
   std::uint16_t editorCharSize = 0;  // 0 means 66
+  // Run-time state beyond the record above:
+  std::uint8_t partialLoad = 0;      // loaded with -63: divisions past the damage are unread
+  std::uint8_t holdsWriterLock = 0;  // this slot is the project's one writer
+  std::uint8_t journalLeft = 0;      // a failed commit could not roll back: the journal stays
+  files::File* dryRun = nullptr;     // save-as: writes only move endOffset
 
-  // Where reads and writes go: the file, else the archive.
-  files::File* target() const { return file ? file.get() : archive; }
+  // Where reads and writes go: the dry run, else the file, else the archive.
+  files::File* target() const { return dryRun ? dryRun : file ? file.get() : archive; }
+  // Opened for reading only (mode 1, or mode 3 that fell back): never writes.
+  bool readOnlyOpen() const { return openMode == 1; }
 };
 
 class ZEQPIO {
  public:
   static constexpr int kSlots = 8;
 
-  ZEQPIO() = default;
+  ZEQPIO();
   ~ZEQPIO();
   ZEQPIO(const ZEQPIO&) = delete;
   ZEQPIO& operator=(const ZEQPIO&) = delete;
+
+  // The collaborators; null members keep the store's headless defaults.
+  void setServices(const StoreServices& services);
+  const StoreServices& services() const { return services_; }
 
   // ---- Slots ----
   // Slot n (1..8); the caller has checked n.
@@ -64,23 +78,50 @@ class ZEQPIO {
   // Frees everything the slot holds (closing its file, without writing) and resets it.
   void freeSlot(int n);
 
-  // ---- Creating, opening, loading and writing back ----
-  // A new project in a free slot with a default header; with createFile the file at
-  // `path` is created exclusively (-42 when it exists, -48 when it cannot be made).
+  // ---- Creating, opening, loading, saving and closing ----
+  // A new project in a free slot with a default header. With a path and createFile the
+  // file is created exclusively (-42 when it exists, -48 when it cannot be made);
+  // without a path the project is a scratch file in the private temporary folder.
   int createProjectSlot(std::int32_t kind, int& outSlot, std::uint8_t language,
                         std::uint8_t headerLayoutKind, const std::string& path, bool createFile);
-  // Opens an existing project file: mode 1 read-only, 2 exclusive read-write (-11 and no
-  // slot when the header says read-only), 3 shared read-write (falls back to reading, -11).
+  // Opens an existing project file: mode 1 read-only, 2 the one writer (-11 and no slot
+  // when the header says read-only; -48 when another writer holds it), 3 the writer when
+  // free, else read-only with -11 and a slot. A hot journal is rolled back first.
   int openProjectFile(const std::string& path, int mode, int& outSlot);
-  // The same over a file object the caller made (tests, fuzzing).
+  // The same over a file object the caller made (tests, fuzzing): no locks, no journal.
   int openProjectOnFile(std::unique_ptr<files::File> file, const std::string& path, int mode,
                         int& outSlot);
-  // Reads the header, the event chain and the division chain. 0, -63 (some divisions
-  // dropped), or an error that frees the slot.
+  // Header, event chain, division chain, checked-out sections reset, links rebuilt.
+  // 0, -63 (some divisions dropped), or an error that frees the slot.
   int loadProjectTables(int slot);
-  // Writes the header when dirty, the dirty event blocks and every division block with
-  // changes, in place, then syncs and moves the committed end to the end.
+  // Writes every section of the project into a new file and replaces the project by it
+  // (the source is closed without commit). With an archive the file goes to it instead.
+  int saveProjectAs(int slot, const std::string& path, int& outSlot, std::int32_t kind,
+                    files::File* archive);
+  int commitAndReload(int slot);
+  int closeProject(int slot);
+  int closeProjectDiscarding(int slot);
+  int closeAllProjects();
+  // 0 unchanged, 1 header or event blocks changed, 2 sections or divisions changed.
+  int getProjectChangeState(int slot) const;
+  // Whether a section can be copied by a save-as.
+  bool isSectionRecordReadable(SectionHandle h);
+
+  // ---- Transactions and commits ----
+  int openTransaction(std::uint16_t kind);
+  int closeTransactionSectionProperties(SectionHandle h);
+  // The project may be written: opened for writing, and its header not read-only
+  // unless the slot allows writing.
+  bool isWritable(int slot) const;
+  int commitSection(SectionHandle h, SectionHandle second);
+  int commitSections(const SectionSortList& list, bool writeCounts);
+  int commitSectionIfChanged(SectionHandle h);
+  int commitProject(int slot);
+  int commitProjectWithNotices(int slot);
+  void markCommitted(int slot);
   int writeChangedBlocks(int slot);
+  // The journal that makes a commit atomic: NAME.spp-journal beside the project.
+  static std::string journalPath(const std::string& projectPath);
 
   // ---- File layer ----
   // Reads 672 bytes at 0 (into `buffer` when given) and checks magic, trailer, length
@@ -115,6 +156,33 @@ class ZEQPIO {
                        const CharFormat* format);
   int storeSectionTextRecord(SectionHandle h, const std::string* path, std::string_view text,
                              const std::string* name, const CharFormat* format);
+
+  // ---- Section filter, marks and links ----
+  // A caller's walk: clears the slot's return point first.
+  SectionHandle findFirstSection(int slot, bool skipStamped, const SectionFilter& filter);
+  SectionHandle findNextSection(SectionHandle h, bool skipStamped, const SectionFilter& filter);
+  SectionHandle nextMatchingSection(SectionHandle h, bool skipStamped, std::int32_t type, std::int32_t state,
+                                    std::uint8_t markMask);
+  void rebuildSectionLinks(int slot);
+  std::uint16_t getSectionBaseCode(SectionHandle h);
+  std::uint16_t getSectionParentCode(SectionHandle h);
+  int hasBaseLink(SectionHandle h);
+  std::uint16_t getSectionLinkWord(SectionHandle h);
+  int setSectionLinkWord(SectionHandle h, std::uint16_t word);
+  void clearSectionLinkWords(int slot);
+  int getLinkedProjectSlot(SectionHandle h);
+  int setLinkedProjectSlot(SectionHandle h, int linkedSlot);
+  int releaseLinkedProjects(int slot);
+  void clearSectionMarks(int slot);
+  int isSectionMarked(SectionHandle h);
+  int markSection(SectionHandle h, int mode, bool force);
+  int followSectionLink(SectionHandle h, bool follow, std::uint16_t* outPosition, bool useLinkWords);
+  std::uint16_t resolveLinkTarget(SectionHandle h);
+  int findLinkSource(SectionHandle h, SectionHandle& outHandle);
+  // The edit date stamp on first edit / cleared again (see their definitions).
+  int stampSectionDate(SectionHandle h);
+  int clearSectionDate(SectionHandle h);
+  std::time_t now() const;
 
   // ---- Entry accessors (the handle is trusted unless said otherwise) ----
   SectionEntry* getSectionRecord(SectionHandle h);
@@ -157,10 +225,25 @@ class ZEQPIO {
   int appendBytes(int slot, std::span<const std::uint8_t> bytes);
   int fileLength(int slot, std::uint64_t& out);
 
+  // A commit's in-place writes are gathered here (instead of reaching the file) and then
+  // written through the journal.
+  struct PendingWrite {
+    std::uint64_t offset;
+    std::vector<std::uint8_t> bytes;
+    bool block;  // a header, event or division block: its failure frees the slot
+  };
+  int runCommit(int slot, std::vector<PendingWrite>& writes);
+  int restoreJournal(const std::string& path, files::File& file);
+  friend struct CommitGather;
+
   std::array<ProjectSlot, kSlots> slots_;
+  StoreServices services_;
+  struct Defaults;
+  std::unique_ptr<Defaults> defaults_;
+  std::vector<PendingWrite>* gather_ = nullptr;
 };
 
-// The process-wide store. The application context will own it; until then it lives here.
+// The process-wide store, owned by the application context (store/app_context.hpp).
 ZEQPIO& projectStore();
 
 // The format merge used when a record is stored: the record's format `stored` is

@@ -93,6 +93,11 @@ int PosixFile::close() {
   return rc == 0 ? 0 : kWriteFailed;
 }
 
+int PosixFile::tryLock(LockByte, bool) { return 0; }
+int PosixFile::unlock(LockByte) { return 0; }
+bool PosixFile::lockedByOther(LockByte, bool) { return false; }
+int PosixFile::tryLockWholeFile() { return 0; }
+
 int MemoryFile::read(std::uint64_t offset, std::span<std::uint8_t> out) {
   if (closed_ || failReads_) return kReadFailed;
   if (offset > data_.size()) return kShortRead;

@@ -23,6 +23,11 @@ inline constexpr int kWriteFailed = -55;
 // Offsets in project files are 32-bit.
 inline constexpr std::uint64_t kMaxOffset = 0xFFFFFFFFull;
 
+// Advisory locks on single bytes far past any data a project file can hold (its offsets
+// are 32-bit), so they never cover real bytes. Open-file-description locks: they belong
+// to this File and end when it is closed or the process dies.
+enum class LockByte { Writer, Commit };
+
 class File {
  public:
   virtual ~File() = default;
@@ -35,6 +40,15 @@ class File {
   virtual int truncate(std::uint64_t length) = 0;
   virtual int sync() = 0;
   virtual int close() = 0;
+
+  // Tries a lock without waiting: 0 when taken, -48 when another holds a conflicting
+  // one (or locking fails). An exclusive lock needs a file open for writing.
+  virtual int tryLock(LockByte which, bool exclusive) { (void)which; (void)exclusive; return 0; }
+  virtual int unlock(LockByte which) { (void)which; return 0; }
+  // Whether another open file holds a lock that would conflict with `exclusive`.
+  virtual bool lockedByOther(LockByte which, bool exclusive) { (void)which; (void)exclusive; return false; }
+  // An exclusive lock over the whole file, without waiting: 0 or -48.
+  virtual int tryLockWholeFile() { return 0; }
 
   // Writes at the caller's end offset and advances it; refuses (-55, nothing written)
   // a write that would take the end past 32 bits.
@@ -50,6 +64,7 @@ class File {
 };
 
 enum class Access { ReadOnly, ReadWrite };
+
 
 // A file over a POSIX descriptor (opened with O_CLOEXEC).
 class PosixFile final : public File {
@@ -72,6 +87,10 @@ class PosixFile final : public File {
   int truncate(std::uint64_t length) override;
   int sync() override;
   int close() override;
+  int tryLock(LockByte which, bool exclusive) override;
+  int unlock(LockByte which) override;
+  bool lockedByOther(LockByte which, bool exclusive) override;
+  int tryLockWholeFile() override;
 
  private:
   explicit PosixFile(int fd) : fd_(fd) {}

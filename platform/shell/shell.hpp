@@ -1,0 +1,37 @@
+#pragma once
+// Starting other programs: never through a shell, always with an argument vector.
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace zeq::shell {
+
+struct RunResult {
+  int error = 0;       // 0 started; else the errno of the failed start (ENOENT, EACCES, ...)
+  int exitStatus = 0;  // when waited for: the program's exit status (128 + signal when killed)
+  pid_t pid = 0;       // when not waited for
+};
+
+// The platform layer the program goes through; tests install a double that records calls.
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // Starts `program` (searched on PATH when it holds no '/') with `args` (argv[1..]),
+  // in `folder` when not empty. With `wait`, waits for it; otherwise it is reaped later.
+  virtual RunResult run(const std::string& program, const std::vector<std::string>& args, bool wait,
+                        const std::string& folder = {}) = 0;
+  // Opens a file with the desktop's opener (xdg-open), or prints it (lp) for verb
+  // "print". Returns the shell-style result: above 32 on success, 2 file not found,
+  // 31 no application associated, other small values for other failures.
+  virtual int execute(const std::string& verb, const std::string& file, const std::string& parameters,
+                      const std::string& folder) = 0;
+};
+
+// The real shell (posix_spawnp).
+Shell& systemShell();
+// The shell the program uses (systemShell unless a test set another); never null.
+Shell& currentShell();
+void setCurrentShell(Shell* shell);  // nullptr restores the system shell
+
+}  // namespace zeq::shell

@@ -1,0 +1,32 @@
+#include "store/transactions.hpp"
+
+#include <array>
+
+namespace zeq {
+
+int TransactionRecord::finish(std::uint16_t k) {
+  if (!enabled) return 1;
+  if (kind == txkind::kNone) return 0;
+  if (k != txkind::kAny && k != kind) return 0;
+  kind = txkind::kNone;
+  scope = txscope::kNone;
+  return 1;
+}
+
+const char* transactionKindName(int index) {
+  static constexpr const char* kError = "***ERROR***";
+  static constexpr std::array<const char*, 44> kNames{
+      "**UNKNOWN**",   "HEADERChange",  "HEADERResize",  "HEADERPrjSet",  kError,
+      "ADDZEQMaster",  "ADDWordMstr",   "ADDExtSectn",   "EDITExtSectn",  kError,
+      "SAVESectEdit",  "CLOSSectEdit",  "DISCSectEdit",  "COPYToProj",    "FILTERMaster",
+      "RETIREFile",    "RESTOREFile",   "ADDTmpSection", "RESETSectLvl",  "RESETOverride",
+      kError,          kError,          "SETPageCount",  "SETPageWidth",  kError,
+      "LISTContents",  "RENUMBERSect",  "U-CASETitles",  "SAVEAsProject", "ImportTarnPRJ",
+      kError,          "PRJPROP_Gen",   "PRJPROP_LOC",   "PRJPROP_Font",  "PRJPROP_Page",
+      "PRJPROP_Para",  "PRJPROP_Hdr",   kError,          kError,          kError,
+      "--RESET--",     "PROJECT",       "SECTION",       "PROJECT-and-SECTION"};
+  if (index < 0 || index >= static_cast<int>(kNames.size())) return kError;
+  return kNames[index];
+}
+
+}  // namespace zeq

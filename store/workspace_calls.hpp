@@ -1,0 +1,90 @@
+#pragma once
+// What the data side asks of the workspace above it: refreshing views, opening linked
+// projects, closing section documents, and telling the user something. The workspace
+// implements these; the store ships headless defaults, and tests use recording doubles.
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "store/section_handle.hpp"
+
+namespace zeq::messages {
+class MessageBus;
+}
+
+namespace zeq {
+
+class TransactionRecord;
+
+class WorkspaceCalls {
+ public:
+  virtual ~WorkspaceCalls() = default;
+  // Opens, in free slots, the projects that the slot's link sections stand for; how many.
+  virtual int openLinkedProjects(int slot) = 0;
+  // Refills the project's section list and division tree (mode 99 reads as 0).
+  virtual void refreshViewers(int slot, int keepScroll, int mode) = 0;
+  // Closes the open document of a section: 1 when one was open, else 0.
+  virtual int closeSectionDocument(SectionHandle handle) = 0;
+};
+
+enum class NoticeIcon { Information, Warning, Error };
+
+class UserNotices {
+ public:
+  virtual ~UserNotices() = default;
+  // A message of the resource bundle by its string id, with its %1.. arguments.
+  virtual void information(int stringId, const std::vector<std::string>& args) = 0;
+  // A text built in code (it names the operation and ends with the code).
+  virtual void warning(const std::string& text, const std::string& caption, NoticeIcon icon) = 0;
+  // The standard report of a file error.
+  virtual void fileError(const std::string& path, int code) = 0;
+};
+
+// The settings the store reads before the settings store exists.
+class StoreSettings {
+ public:
+  virtual ~StoreSettings() = default;
+  virtual bool autoSaveSectionEdits() const = 0;
+};
+
+// Defaults with no window: nothing to refresh or open, notices as one line on stderr
+// ("notice 202: 3").
+class HeadlessWorkspace final : public WorkspaceCalls {
+ public:
+  int openLinkedProjects(int) override { return 0; }
+  void refreshViewers(int, int, int) override {}
+  int closeSectionDocument(SectionHandle) override { return 0; }
+};
+
+class StderrNotices final : public UserNotices {
+ public:
+  void information(int stringId, const std::vector<std::string>& args) override;
+  void warning(const std::string& text, const std::string& caption, NoticeIcon icon) override;
+  void fileError(const std::string& path, int code) override;
+};
+
+class FixedSettings final : public StoreSettings {
+ public:
+  explicit FixedSettings(bool autoSave = false) : autoSave_(autoSave) {}
+  bool autoSaveSectionEdits() const override { return autoSave_; }
+  void setAutoSave(bool on) { autoSave_ = on; }
+
+ private:
+  bool autoSave_;
+};
+
+// The collaborators of the project store. Every pointer is set (the store fills in its
+// own headless defaults for those a caller leaves null).
+struct StoreServices {
+  TransactionRecord* transactions = nullptr;
+  messages::MessageBus* messages = nullptr;
+  WorkspaceCalls* workspace = nullptr;
+  UserNotices* notices = nullptr;
+  const StoreSettings* settings = nullptr;
+  std::function<std::time_t()> clock;  // the current time; std::time when empty
+};
+
+}  // namespace zeq
