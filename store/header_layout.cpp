@@ -89,6 +89,22 @@ void HeaderLayout::setLayout(int n) {
   if (n != layout) selectLayout(n);
 }
 
+int HeaderLayout::recountLines() {
+  int count;
+  if (layout >= 2) {
+    // Three lines of two items: each pair shares its height.
+    if (rowSpan(5) != rowSpan(3) || rowSpan(1) != rowSpan(2) || rowSpan(6) != rowSpan(4)) return 0;
+    count = rowSpan(1) + rowSpan(6) + rowSpan(5);
+  } else {
+    // Three columns: items 1 and 2 span the header, items 3 to 5 stack beside them.
+    if (rowSpan(1) != rowSpan(2) || rowSpan(1) != rowSpan(3) + rowSpan(4) + rowSpan(5)) return 0;
+    count = rowSpan(1);
+  }
+  if (count <= 0 || count > 255 || count == lines) return 0;
+  lines = static_cast<std::uint8_t>(count);
+  return 1;
+}
+
 void HeaderLayout::read(bytes::ByteReader& r) {
   underlines = r.u8();
   layout = r.u8();

@@ -53,6 +53,12 @@ class HeaderLayout {
   void selectLayout(int n);
   // selectLayout(n) only when n differs from the layout number.
   void setLayout(int n);
+  // Item i (1-based): its width and its height.
+  int columnSpan(int i) const { return item[i - 1].lastColumn - item[i - 1].firstColumn + 1; }
+  int rowSpan(int i) const { return item[i - 1].lastLine - item[i - 1].firstLine + 1; }
+  // Recomputes `lines` from the items' heights when they agree as the layout needs;
+  // 1 when the count changed, 0 when it did not or the items disagree.
+  int recountLines();
 
   void read(bytes::ByteReader& r);
   void write(bytes::ByteWriter& w) const;

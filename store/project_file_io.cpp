@@ -28,7 +28,11 @@ void traceDrop(const char* op, const char* what, int n, std::uint64_t offset, in
 
 }  // namespace
 
-int ZEQPIO::writeAt(int n, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+int ZEQPIO::writeAt(int n, std::uint64_t offset, std::span<const std::uint8_t> bytes, bool block) {
+  if (gather_) {
+    gather_->push_back({offset, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), block});
+    return 0;
+  }
   files::File* f = slot(n).target();
   return f ? f->write(offset, bytes) : rc::kWriteFailed;
 }
@@ -76,7 +80,7 @@ int ZEQPIO::writeProjectHeader(int n) {
   ProjectSlot& s = slot(n);
   if (!s.headerDirty) return 0;
   auto b = s.header->toBytes();
-  if (int rc = writeAt(n, 0, b); rc != 0) {
+  if (int rc = writeAt(n, 0, b, true); rc != 0) {
     freeSlot(n);
     return rc == rc::kSeekFailed ? rc : rc::kWriteFailed;
   }
@@ -155,7 +159,7 @@ int ZEQPIO::writeSectionEntry(SectionHandle h) {
   int i = h.section() - 1;
   if (!side.sectionChanged[i]) return 0;
   auto b = t.record(h.division()).entries[i].toBytes();
-  int rc = writeAt(n, std::uint64_t{t.offsets[h.division() - 1]} + DivisionRecord::entryOffset(h.section()), b);
+  int rc = writeAt(n, std::uint64_t{t.offsets[h.division() - 1]} + DivisionRecord::entryOffset(h.section()), b, false);
   if (rc != 0) return rc == rc::kSeekFailed ? rc : rc::kWriteFailed;
   side.sectionChanged[i] = 0;
   return 0;
@@ -171,7 +175,7 @@ int ZEQPIO::writeDivisionCount(SectionHandle h) {
   std::array<std::uint8_t, 2> b{};
   bytes::ByteWriter w(b);
   w.u16(t.record(h.division()).count);
-  int rc = writeAt(n, std::uint64_t{t.offsets[h.division() - 1]} + DivisionRecord::kCountOffset, b);
+  int rc = writeAt(n, std::uint64_t{t.offsets[h.division() - 1]} + DivisionRecord::kCountOffset, b, false);
   if (rc != 0) return rc == rc::kSeekFailed ? rc : rc::kWriteFailed;
   side.countChanged = 0;
   return 0;
@@ -188,7 +192,7 @@ int ZEQPIO::writeDivisionLink(SectionHandle h) {
   std::array<std::uint8_t, 4> b{};
   bytes::ByteWriter w(b);
   w.u32(t.record(d - 1).nextDistance);
-  int rc = writeAt(n, std::uint64_t{t.offsets[d - 2]} + DivisionRecord::kNextOffset, b);
+  int rc = writeAt(n, std::uint64_t{t.offsets[d - 2]} + DivisionRecord::kNextOffset, b, false);
   if (rc != 0) return rc == rc::kSeekFailed ? rc : rc::kWriteFailed;
   prev.linkChanged = 0;
   return 0;
@@ -208,7 +212,7 @@ int ZEQPIO::writeDivisionBlock(int n, int division, bool append, bool force) {
     rc = appendBytes(n, b);
     if (rc == 0) t.offsets[division - 1] = at;
   } else {
-    rc = writeAt(n, t.offsets[division - 1], b);
+    rc = writeAt(n, t.offsets[division - 1], b, true);
   }
   if (rc == rc::kSeekFailed) return rc;
   if (rc != 0) {
@@ -262,7 +266,7 @@ int ZEQPIO::writeEventBlock(int n, int index, bool append) {
     rc = appendBytes(n, b);
     if (rc == 0) link.offset = at;
   } else {
-    rc = writeAt(n, link.offset, b);
+    rc = writeAt(n, link.offset, b, true);
   }
   if (rc == rc::kSeekFailed) return rc;
   if (rc != 0) {

@@ -56,137 +56,6 @@ void ZEQPIO::freeSlot(int n) {
   s = ProjectSlot{};
 }
 
-// ---- Creating, opening, loading, writing back ----
-
-int ZEQPIO::createProjectSlot(std::int32_t kind, int& outSlot, std::uint8_t language,
-                              std::uint8_t headerLayoutKind, const std::string& path, bool createFile) {
-  outSlot = 0;
-  int n = findFreeSlot();
-  if (n == 0) return rc::kNoFreeSlot;
-  ProjectSlot& s = slot(n);
-  s.inUse = 1;
-  if (path.empty()) {
-    // A scratch project gets a fresh name in the private temporary folder.
-    std::unique_ptr<files::File> f;
-    if (int rc = files::createPrivateTempFile("prj", ".spp", s.path, f); rc != 0) {
-      freeSlot(n);
-      return rc::kOpenFailed;
-    }
-    if (createFile) s.file = std::move(f);
-  } else {
-    s.path = path;
-    if (createFile) {
-      if (int rc = files::PosixFile::createExclusive(path, s.file); rc != 0) {
-        freeSlot(n);
-        return rc;
-      }
-    }
-  }
-  s.header = std::make_unique<ProjectHeader>(ProjectHeader::defaults(kind, language, headerLayoutKind));
-  s.divisions = std::make_unique<DivisionTable>();
-  s.events = std::make_unique<EventBlockChain>();
-  s.headerDirty = 1;  // a new empty file must get its header
-  s.autoSave = 0;
-  s.endOffset = s.committedEnd = 0;
-  s.scratch = 1;
-  outSlot = n;
-  return 0;
-}
-
-int ZEQPIO::openProjectFile(const std::string& path, int mode, int& outSlot) {
-  outSlot = 0;
-  if (findFreeSlot() == 0) return rc::kNoFreeSlot;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return rc::kFileMissing;
-  if (st.st_size <= 0) return rc::kShortRead;
-
-  std::unique_ptr<files::File> f;
-  if (files::PosixFile::openExisting(path, files::Access::ReadOnly, f) != 0) return rc::kOpenFailed;
-  std::array<std::uint8_t, ProjectHeader::kSize> head{};
-  if (int rc = checkProjectHeader(*f, &head); rc != 0) return rc;
-
-  int result = 0;
-  int finalMode = mode;
-  if (mode == 2) {
-    if (head[96] != 0) return rc::kOpenedReadOnly;
-    f.reset();
-    if (files::PosixFile::openExisting(path, files::Access::ReadWrite, f) != 0) return rc::kOpenFailed;
-  } else if (mode == 3) {
-    f.reset();
-    if (files::PosixFile::openExisting(path, files::Access::ReadWrite, f) != 0) {
-      if (files::PosixFile::openExisting(path, files::Access::ReadOnly, f) != 0) return rc::kOpenFailed;
-      finalMode = 1;
-      result = rc::kOpenedReadOnly;
-    }
-  } else {
-    finalMode = 1;
-  }
-  int rc = openProjectOnFile(std::move(f), path, finalMode, outSlot);
-  return rc != 0 ? rc : result;
-}
-
-int ZEQPIO::openProjectOnFile(std::unique_ptr<files::File> file, const std::string& path, int mode,
-                              int& outSlot) {
-  outSlot = 0;
-  int n = findFreeSlot();
-  if (n == 0) return rc::kNoFreeSlot;
-  std::uint64_t len = 0;
-  if (int rc = file->length(len); rc != 0) return rc;
-  if (len == 0) return rc::kShortRead;
-  if (len > files::kMaxOffset) return rc::kSeekFailed;
-  std::array<std::uint8_t, ProjectHeader::kSize> head{};
-  if (int rc = checkProjectHeader(*file, &head); rc != 0) return rc;
-  if (mode == 2 && head[96] != 0) return rc::kOpenedReadOnly;
-
-  ProjectSlot& s = slot(n);
-  s.inUse = 1;
-  s.header = std::make_unique<ProjectHeader>(ProjectHeader::defaults(0, 0, 0));
-  s.divisions = std::make_unique<DivisionTable>();
-  s.events = std::make_unique<EventBlockChain>();
-  s.headerDirty = 0;
-  s.openMode = mode;
-  s.endOffset = s.committedEnd = static_cast<std::uint32_t>(len);
-  s.scratch = 0;
-  s.file = std::move(file);
-  s.path = path;
-  outSlot = n;
-  return 0;
-}
-
-int ZEQPIO::loadProjectTables(int n) {
-  if (int rc = checkSlot(n); rc != 0) return rc;
-  if (int rc = readProjectHeader(n); rc != 0) {
-    freeSlot(n);
-    return rc;
-  }
-  if (int rc = loadEventBlocks(n); rc != 0) {
-    freeSlot(n);
-    return rc;
-  }
-  int divisions = loadDivisionBlocks(n);
-  return divisions != 0 ? rc::kLoadWarnings : 0;
-}
-
-int ZEQPIO::writeChangedBlocks(int n) {
-  if (int rc = checkSlot(n); rc != 0) return rc;
-  ProjectSlot& s = slot(n);
-  files::File* f = s.target();
-  std::uint64_t before = f ? f->bytesWritten() : 0;
-  if (int rc = writeProjectHeader(n); rc != 0) return rc;
-  for (int i = 1; i <= s.events->count; ++i)
-    if (int rc = writeEventBlock(n, i, false); rc != 0) return rc;
-  DivisionTable& t = *s.divisions;
-  for (int d = 1; d <= t.count; ++d)
-    if (t.side(d).anyChanged())
-      if (int rc = writeDivisionBlock(n, d, false, true); rc != 0) return rc;
-  // Appended records and blocks count too: sync whenever this session wrote anything.
-  if (f && (f->bytesWritten() != before || s.endOffset != s.committedEnd)) {
-    if (int rc = f->sync(); rc != 0) return rc::kWriteFailed;
-  }
-  s.committedEnd = s.endOffset;
-  return 0;
-}
-
 // ---- Divisions and sections ----
 
 int ZEQPIO::addDivision(int n) {
@@ -199,12 +68,9 @@ int ZEQPIO::addDivision(int n) {
     if (int rc = writeProjectHeader(n); rc != 0) return rc;
   }
   if (t.count == kMaxDivisions) return rc::kDivisionsFull;
-  // The first division block is only ever looked for behind the first event block; one
-  // appended anywhere else could never be read back.
-  if (t.count == 0 && s.endOffset != ProjectHeader::kSize + EventBlock::kSize) {
-    trace::line("ZEQPIO::addDivision", "the first division block is damaged; no section can be added");
-    return rc::kBadMagic;
-  }
+  // After a partial load the last loaded block still links to the unreadable ones; a new
+  // division would overwrite that link and lose them for good.
+  if (s.partialLoad) return rc::kLoadWarnings;
   int d = t.count + 1;
   t.records[d - 1] = newDivisionRecord();
   t.sides[d - 1] = std::make_unique<DivisionSideTable>();
@@ -221,6 +87,8 @@ int ZEQPIO::addDivision(int n) {
     t.record(d - 1).nextDistance = t.offsets[d - 1] - t.offsets[d - 2];
     t.side(d - 1).linkChanged = 1;
   }
+  // The header's version byte tells older readers about more than 16 divisions.
+  if (d == 17) s.headerDirty = 1;
   return 0;
 }
 

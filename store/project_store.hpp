@@ -46,6 +46,8 @@ struct ProjectSlot {
   std::uint8_t partialLoad = 0;      // loaded with -63: divisions past the damage are unread
   std::uint8_t holdsWriterLock = 0;  // this slot is the project's one writer
   std::uint8_t journalLeft = 0;      // a failed commit could not roll back: the journal stays
+  std::uint8_t journaled = 0;        // commits go through a journal beside the file
+  std::uint8_t holdsCommitReadLock = 0;  // a reader between open and the end of its load
   files::File* dryRun = nullptr;     // save-as: writes only move endOffset
 
   // Where reads and writes go: the dry run, else the file, else the archive.
@@ -221,7 +223,9 @@ class ZEQPIO {
   int getProjectDefaultFormatText(int slot, std::array<std::uint8_t, FormatLine::kShortTextLength>& out);
 
  private:
-  int writeAt(int slot, std::uint64_t offset, std::span<const std::uint8_t> bytes);
+  // An in-place rewrite; during a commit it is gathered instead. `block`: a header, event
+  // or division block, whose failed write frees the slot.
+  int writeAt(int slot, std::uint64_t offset, std::span<const std::uint8_t> bytes, bool block);
   int appendBytes(int slot, std::span<const std::uint8_t> bytes);
   int fileLength(int slot, std::uint64_t& out);
 
@@ -233,8 +237,12 @@ class ZEQPIO {
     bool block;  // a header, event or division block: its failure frees the slot
   };
   int runCommit(int slot, std::vector<PendingWrite>& writes);
-  int restoreJournal(const std::string& path, files::File& file);
-  friend struct CommitGather;
+  // Before a project is read: rolls back a hot journal, sets an invalid one aside.
+  int recoverJournal(const std::string& projectPath, files::File& file);
+  int recoverJournalAsReader(const std::string& projectPath);
+  int copySectionsForSaveAs(int source, int target, bool dryRun);
+  void sendStatus(int stringId);
+  friend class GatherScope;
 
   std::array<ProjectSlot, kSlots> slots_;
   StoreServices services_;

@@ -1,5 +1,7 @@
 #include "platform/files/file.hpp"
 
+#include "platform/files/file_ops.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,15 +57,24 @@ int PosixFile::read(std::uint64_t offset, std::span<std::uint8_t> out) {
 int PosixFile::write(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
   if (fd_ < 0) return kWriteFailed;
   if (offset > kMaxOffset || bytes.size() > kMaxOffset - offset) return kSeekFailed;
+  // A crash test may cut this write short, as a kill between pages does.
+  std::size_t allowed = bytes.size();
+  ioPoint(IoKind::Write, allowed);
+  const bool torn = allowed < bytes.size();
+  const std::size_t want = torn ? allowed : bytes.size();
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+  while (done < want) {
+    ssize_t n = ::pwrite(fd_, bytes.data() + done, want - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return kWriteFailed;
     }
     done += static_cast<std::size_t>(n);
     bytesWritten_ += static_cast<std::uint64_t>(n);
+  }
+  if (torn) {
+    ioPoint(IoKind::TornWriteDone);
+    return kWriteFailed;
   }
   return 0;
 }
@@ -76,12 +87,18 @@ int PosixFile::length(std::uint64_t& out) {
 }
 
 int PosixFile::truncate(std::uint64_t length) {
-  if (fd_ < 0 || ::ftruncate(fd_, static_cast<off_t>(length)) != 0) return kWriteFailed;
+  if (fd_ < 0 || length > static_cast<std::uint64_t>(INT64_MAX)) return kWriteFailed;
+  ioPoint(IoKind::Truncate);
+  if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) return kWriteFailed;
   return 0;
 }
 
+// fdatasync also writes the size and whatever else is needed to read the data back, so it
+// is enough for a new or grown file; the folder entry is syncFolderOf's job.
 int PosixFile::sync() {
-  if (fd_ < 0 || ::fdatasync(fd_) != 0) return kWriteFailed;
+  if (fd_ < 0) return kWriteFailed;
+  ioPoint(IoKind::Sync);
+  if (::fdatasync(fd_) != 0) return kWriteFailed;
   ++syncs_;
   return 0;
 }
@@ -93,10 +110,85 @@ int PosixFile::close() {
   return rc == 0 ? 0 : kWriteFailed;
 }
 
-int PosixFile::tryLock(LockByte, bool) { return 0; }
-int PosixFile::unlock(LockByte) { return 0; }
-bool PosixFile::lockedByOther(LockByte, bool) { return false; }
-int PosixFile::tryLockWholeFile() { return 0; }
+// ---- Locks ----
+// Open-file-description locks (F_OFD_*), never the classic per-process ones: those would
+// not stop a second File of the same process, and closing any descriptor of the file
+// anywhere in the process would silently drop them. An OFD lock belongs to this open file
+// alone and ends when it is closed or the process dies, however it dies.
+
+namespace {
+
+// Past the 32-bit offsets of a project file, so a lock never covers data and taking one
+// never changes the file.
+constexpr off_t kLockBase = off_t{1} << 40;
+
+off_t lockOffset(LockByte which) { return kLockBase + (which == LockByte::Writer ? 0 : 1); }
+
+int setLock(int fd, short type, off_t start, off_t len) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = len;
+  fl.l_pid = 0;  // must be 0 for OFD locks
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0 ? 0 : kOpenFailed;
+}
+
+// 1 when another open file holds a lock that conflicts with `type` over the range, 0 when
+// none does, -1 when it cannot be told.
+int conflictingLock(int fd, short type, off_t start, off_t len) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = len;
+  fl.l_pid = 0;
+  if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return -1;
+  return fl.l_type != F_UNLCK ? 1 : 0;
+}
+
+}  // namespace
+
+int PosixFile::tryLock(LockByte which, bool exclusive) {
+  if (fd_ < 0) return kOpenFailed;
+  // A conflict (EAGAIN/EACCES), an exclusive lock on a read-only descriptor (EBADF) and
+  // a file system without locks (ENOLCK) all mean: not taken.
+  return setLock(fd_, exclusive ? F_WRLCK : F_RDLCK, lockOffset(which), 1);
+}
+
+int PosixFile::unlock(LockByte which) {
+  if (fd_ < 0) return kOpenFailed;
+  return setLock(fd_, F_UNLCK, lockOffset(which), 1);
+}
+
+bool PosixFile::lockedByOther(LockByte which, bool exclusive) {
+  if (fd_ < 0) return true;
+  // When it cannot be told, say "held": the caller then waits or refuses instead of
+  // taking a live writer's journal for a dead one's.
+  return conflictingLock(fd_, exclusive ? F_WRLCK : F_RDLCK, lockOffset(which), 1) != 0;
+}
+
+// The whole file, lock bytes included (length 0 runs to the end of any offset).
+//
+// On a writable descriptor this is a plain exclusive lock. A read-only descriptor cannot
+// take one, so it takes a shared lock instead, which no other open file can get an
+// exclusive lock past, and then checks that no other open file holds a lock of either
+// kind (a test for F_WRLCK conflicts with both). Both together mean what "open exclusively"
+// asks: nobody else had the file locked, and no writer can lock it while we hold it. Two
+// read-only openers racing may both see the other and both get -48; the caller retries.
+int PosixFile::tryLockWholeFile() {
+  if (fd_ < 0) return kOpenFailed;
+  int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0) return kOpenFailed;
+  if ((flags & O_ACCMODE) != O_RDONLY) return setLock(fd_, F_WRLCK, 0, 0);
+
+  if (setLock(fd_, F_RDLCK, 0, 0) != 0) return kOpenFailed;
+  if (conflictingLock(fd_, F_WRLCK, 0, 0) != 0) {
+    setLock(fd_, F_UNLCK, 0, 0);
+    return kOpenFailed;
+  }
+  return 0;
+}
 
 int MemoryFile::read(std::uint64_t offset, std::span<std::uint8_t> out) {
   if (closed_ || failReads_) return kReadFailed;

@@ -45,9 +45,12 @@ class File {
   // one (or locking fails). An exclusive lock needs a file open for writing.
   virtual int tryLock(LockByte which, bool exclusive) { (void)which; (void)exclusive; return 0; }
   virtual int unlock(LockByte which) { (void)which; return 0; }
-  // Whether another open file holds a lock that would conflict with `exclusive`.
+  // Whether another open file holds a lock that would conflict with `exclusive` (true
+  // when it cannot be told).
   virtual bool lockedByOther(LockByte which, bool exclusive) { (void)which; (void)exclusive; return false; }
-  // An exclusive lock over the whole file, without waiting: 0 or -48.
+  // An exclusive lock over the whole file, lock bytes included, without waiting: 0 or -48.
+  // On a read-only file: a shared lock, taken only when no other open file holds any lock
+  // on it. Held until the file is closed; meant for files that take no byte locks.
   virtual int tryLockWholeFile() { return 0; }
 
   // Writes at the caller's end offset and advances it; refuses (-55, nothing written)

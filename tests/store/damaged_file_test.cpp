@@ -150,14 +150,25 @@ TEST(DamagedFileTest, ACutInsideALaterBlockDropsOnlyThatBlock) {
   EXPECT_EQ(o.store.slot(o.slot).divisions->count, 1);
 }
 
-TEST(DamagedFileTest, NoSectionIsAddedBehindADamagedFirstDivision) {
-  auto b = twoDivisionProject();
-  b[1648] = 'X';
-  OpenedProject o(b, 2);
-  ASSERT_EQ(o.loadResult, rc::kLoadWarnings);
-  SectionHandle h;
-  EXPECT_EQ(o.store.addSectionWithText(o.slot, description("01 23 45", "T"), "x", h, nullptr, nullptr), rc::kBadMagic);
-  EXPECT_EQ(o.file->data().size(), b.size());
+TEST(DamagedFileTest, APartlyLoadedProjectTakesNoNewDivision) {
+  // A new division would overwrite the link to the unread ones (or, behind a damaged
+  // first division, stand where no loader looks): the add is refused.
+  auto good = twoDivisionProject();
+  for (std::size_t damagedAt : {std::size_t{1648}, std::size_t{secondDivisionOffset(good)}}) {
+    auto b = good;
+    b[damagedAt] = 'X';
+    OpenedProject o(b, 2);
+    ASSERT_EQ(o.loadResult, rc::kLoadWarnings);
+    SectionHandle h;
+    for (int i = 0; i < 64; ++i) {
+      int rc = o.store.addSectionWithText(o.slot, description("01 23 45", "T"), "x", h, nullptr, nullptr);
+      if (rc != 0) {
+        EXPECT_EQ(rc, rc::kLoadWarnings);
+        break;
+      }
+    }
+    EXPECT_EQ(o.store.slot(o.slot).divisions->count, damagedAt == 1648 ? 0 : 1);
+  }
 }
 
 TEST(DamagedFileTest, EmptyAndMissingFiles) {

@@ -148,7 +148,8 @@ TEST_F(zeqtool, NewProjectShowsItsTitleAndLanguageAndNoDivisions) {
     json j = dumpJson();
     EXPECT_EQ(j["header"]["title"], c.title);
     EXPECT_EQ(j["header"]["language"], c.language);
-    EXPECT_EQ(j["header"]["version"], 2);
+    // At most 16 divisions: the file says version 1, which older readers take.
+    EXPECT_EQ(j["header"]["version"], 1);
     EXPECT_EQ(j["header"]["readOnly"], 0);
     EXPECT_TRUE(j["divisions"].is_array());
     EXPECT_TRUE(j["divisions"].empty());

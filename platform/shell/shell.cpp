@@ -1,0 +1,214 @@
+#include "platform/shell/shell.hpp"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+extern char** environ;
+
+namespace zeq::shell {
+
+namespace {
+
+// Shell-style results of execute().
+constexpr int kExecuteOk = 33;
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kAccessDenied = 5;
+constexpr int kNoAssociation = 31;
+constexpr int kUnknownFailure = 1;  // no specific text: the caller's "unknown" message
+
+// Children not waited for. Each is reaped by a small detached thread that waits for
+// that one pid, so it leaves no zombie behind and never collects a child another part
+// of the program started (no SIGCHLD handler, no waitpid(-1)). When no thread can be
+// made, the pid is kept here and collected with WNOHANG by later calls.
+std::mutex pendingMutex;
+std::vector<pid_t> pendingChildren;
+
+void collectPending() {
+  std::lock_guard lock(pendingMutex);
+  std::erase_if(pendingChildren, [](pid_t pid) {
+    int status = 0;
+    pid_t r = ::waitpid(pid, &status, WNOHANG);
+    return r == pid || (r < 0 && errno == ECHILD);
+  });
+}
+
+void reapLater(pid_t pid) {
+  try {
+    std::thread([pid] {
+      int status = 0;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    std::lock_guard lock(pendingMutex);
+    pendingChildren.push_back(pid);
+  }
+}
+
+int exitStatusOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 255;
+}
+
+// posix_spawnp's own result: 0, or the errno of the failed start (the exec's ENOENT,
+// EACCES, ENOEXEC, or a failed chdir into `folder`). The child starts with no blocked
+// signals and SIGPIPE at its default, as a program started from a terminal would.
+int spawn(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+          pid_t& pid) {
+  // A NUL inside a text would silently cut the argument short: refuse it instead.
+  auto hasNul = [](const std::string& s) { return s.find('\0') != std::string::npos; };
+  if (hasNul(program) || hasNul(folder) || std::any_of(args.begin(), args.end(), hasNul)) return EINVAL;
+
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 2);
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  if (int rc = ::posix_spawn_file_actions_init(&actions); rc != 0) return rc;
+  posix_spawnattr_t attr;
+  if (int rc = ::posix_spawnattr_init(&attr); rc != 0) {
+    ::posix_spawn_file_actions_destroy(&actions);
+    return rc;
+  }
+  int rc = 0;
+  // The child changes folder before its exec; a program path holding a '/' but not
+  // starting with one is therefore found from `folder`.
+  if (!folder.empty()) rc = ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  if (rc == 0) rc = ::posix_spawnattr_setsigmask(&attr, &none);
+  if (rc == 0) rc = ::posix_spawnattr_setsigdefault(&attr, &defaults);
+  if (rc == 0) rc = ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  if (rc == 0) rc = ::posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+  ::posix_spawnattr_destroy(&attr);
+  ::posix_spawn_file_actions_destroy(&actions);
+  return rc;
+}
+
+// Parameters become arguments at every run of blanks; no quoting is interpreted.
+std::vector<std::string> splitOnBlanks(const std::string& text) {
+  std::vector<std::string> out;
+  std::string word;
+  for (char c : text) {
+    if (c == ' ' || c == '\t') {
+      if (!word.empty()) out.push_back(std::move(word));
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) out.push_back(std::move(word));
+  return out;
+}
+
+class SystemShell final : public Shell {
+ public:
+  RunResult run(const std::string& program, const std::vector<std::string>& args, bool wait,
+                const std::string& folder) override {
+    collectPending();
+    RunResult result;
+    pid_t pid = 0;
+    if (int rc = spawn(program, args, folder, pid); rc != 0) {
+      result.error = rc;
+      return result;
+    }
+    if (!wait) {
+      result.pid = pid;
+      reapLater(pid);
+      return result;
+    }
+    int status = 0;
+    pid_t w;
+    do {
+      w = ::waitpid(pid, &status, 0);
+    } while (w < 0 && errno == EINTR);
+    if (w < 0) {
+      // Only when the child was collected behind our back (SIGCHLD set to be ignored):
+      // the program ran, but how it ended is not known.
+      result.error = errno;
+      return result;
+    }
+    result.exitStatus = exitStatusOf(status);
+    return result;
+  }
+
+  // "open" (or no verb): xdg-open FILE; "print": lp FILE. The parameters, split on
+  // blanks, come before the file. A relative file is taken from `folder` (else the
+  // current folder) and passed absolute, so it can never read as an option. The opener
+  // is waited for: xdg-open hands the file to the desktop and returns.
+  int execute(const std::string& verb, const std::string& file, const std::string& parameters,
+              const std::string& folder) override {
+    std::string program;
+    if (verb.empty() || verb == "open")
+      program = "xdg-open";
+    else if (verb == "print")
+      program = "lp";
+    else
+      return kNoAssociation;
+    if (file.empty()) return kFileNotFound;
+
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path base;
+    if (!folder.empty()) {
+      struct stat st {};
+      if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
+      base = fs::absolute(folder, ec);
+    } else {
+      base = fs::current_path(ec);
+    }
+    if (ec) return kPathNotFound;
+    fs::path target = fs::path(file).is_absolute() ? fs::path(file) : base / file;
+    if (::access(target.c_str(), F_OK) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return kFileNotFound;
+      return errno == EACCES ? kAccessDenied : kUnknownFailure;
+    }
+
+    std::vector<std::string> args = splitOnBlanks(parameters);
+    args.push_back(target.string());
+    RunResult r = run(program, args, true, folder.empty() ? std::string() : base.string());
+    if (r.error == ENOENT) return kNoAssociation;  // no opener (or printing system) installed
+    if (r.error != 0) return kUnknownFailure;
+    switch (r.exitStatus) {
+      case 0: return kExecuteOk;
+      case 2: return kFileNotFound;
+      case 3: return kNoAssociation;  // xdg-open: no tool found for the file
+      default: return kUnknownFailure;
+    }
+  }
+};
+
+std::atomic<Shell*> current{nullptr};
+
+}  // namespace
+
+Shell& systemShell() {
+  static SystemShell shell;
+  return shell;
+}
+
+Shell& currentShell() {
+  Shell* s = current.load();
+  return s ? *s : systemShell();
+}
+
+void setCurrentShell(Shell* shell) { current.store(shell); }
+
+}  // namespace zeq::shell

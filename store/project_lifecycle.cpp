@@ -1,0 +1,526 @@
+// Putting projects into slots and taking them out again: create, open in three modes,
+// load, save as a new file, commit and reload, and the three closes.
+
+#include <sys/stat.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/files/file_ops.hpp"
+#include "platform/files/temp_folder.hpp"
+#include "platform/trace/trace.hpp"
+#include "store/project_store.hpp"
+
+namespace zeq {
+namespace {
+
+constexpr auto kReaderWait = std::chrono::seconds(10);
+
+// A reader waits for a commit in flight (bounded) and keeps commits out while it loads.
+int takeReaderLock(files::File& f) {
+  auto until = std::chrono::steady_clock::now() + kReaderWait;
+  while (f.tryLock(files::LockByte::Commit, false) != 0) {
+    if (std::chrono::steady_clock::now() >= until) return rc::kOpenFailed;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return 0;
+}
+
+// Accepts writes and moves nothing but the caller's end offset: a save-as first lays
+// the new project out without writing it.
+class DryRunSink final : public files::File {
+ public:
+  int read(std::uint64_t, std::span<std::uint8_t>) override { return rc::kReadFailed; }
+  int write(std::uint64_t, std::span<const std::uint8_t>) override { return 0; }
+  int length(std::uint64_t& out) override {
+    out = 0;
+    return 0;
+  }
+  int truncate(std::uint64_t) override { return 0; }
+  int sync() override { return 0; }
+  int close() override { return 0; }
+};
+
+std::string withSppExtension(const std::string& name) {
+  std::size_t dot = name.rfind('.');
+  return (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + ".spp";
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+int ZEQPIO::createProjectSlot(std::int32_t kind, int& outSlot, std::uint8_t language,
+                              std::uint8_t headerLayoutKind, const std::string& path, bool createFile) {
+  outSlot = 0;
+  int n = findFreeSlot();
+  if (n == 0) return rc::kNoFreeSlot;
+  ProjectSlot& s = slot(n);
+  s.inUse = 1;
+  if (path.empty()) {
+    // A scratch project: a fresh name in the private temporary folder, made exclusively.
+    std::unique_ptr<files::File> f;
+    if (files::createPrivateTempFile("prj", ".spp", s.path, f) != 0) {
+      freeSlot(n);
+      return rc::kOpenFailed;
+    }
+    if (createFile) s.file = std::move(f);
+  } else {
+    s.path = path;
+    if (createFile) {
+      if (int rc = files::PosixFile::createExclusive(path, s.file); rc != 0) {
+        freeSlot(n);
+        return rc;
+      }
+    }
+  }
+  if (s.file) {
+    s.file->tryLock(files::LockByte::Writer, true);  // a new file: nobody else can hold it
+    s.holdsWriterLock = 1;
+    s.journaled = 1;
+    s.openMode = 2;
+  }
+  s.header = std::make_unique<ProjectHeader>(ProjectHeader::defaults(kind, language, headerLayoutKind));
+  s.divisions = std::make_unique<DivisionTable>();
+  s.events = std::make_unique<EventBlockChain>();
+  // A new empty file must get its header at the first commit, sections or not.
+  s.headerDirty = 1;
+  s.autoSave = 0;
+  s.endOffset = s.committedEnd = 0;
+  s.scratch = 1;
+  outSlot = n;
+  return 0;
+}
+
+int ZEQPIO::openProjectFile(const std::string& path, int mode, int& outSlot) {
+  outSlot = 0;
+  if (findFreeSlot() == 0) return rc::kNoFreeSlot;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return rc::kFileMissing;
+
+  std::unique_ptr<files::File> f;
+  int result = 0;
+  int finalMode = mode == 2 || mode == 3 ? mode : 1;
+  if (finalMode != 1) {
+    // The one writer of the project holds an exclusive lock that ends with its process.
+    int rc = files::PosixFile::openExisting(path, files::Access::ReadWrite, f);
+    if (rc == 0 && f->tryLock(files::LockByte::Writer, true) != 0) rc = rc::kOpenFailed;
+    if (rc != 0) {
+      if (finalMode == 2) return rc::kOpenFailed;
+      f.reset();
+      finalMode = 1;
+      result = rc::kOpenedReadOnly;
+    } else if (int r = recoverJournal(path, *f); r != 0) {
+      return r;
+    }
+  }
+  if (finalMode == 1) {
+    if (int r = recoverJournalAsReader(path); r != 0) return r;
+    if (files::PosixFile::openExisting(path, files::Access::ReadOnly, f) != 0) return rc::kOpenFailed;
+    if (takeReaderLock(*f) != 0) return rc::kOpenFailed;
+  }
+
+  std::uint64_t len = 0;
+  if (f->length(len) != 0) return rc::kReadFailed;
+  if (len == 0) return rc::kShortRead;
+  std::array<std::uint8_t, ProjectHeader::kSize> head{};
+  if (int rc = checkProjectHeader(*f, &head); rc != 0) return rc;
+  // A read-only project is not opened for writing at all: no slot is taken.
+  if (mode == 2 && head[96] != 0) return rc::kOpenedReadOnly;
+
+  int rc = openProjectOnFile(std::move(f), path, finalMode, outSlot);
+  if (rc != 0) return rc;
+  ProjectSlot& s = slot(outSlot);
+  s.journaled = 1;
+  s.holdsWriterLock = finalMode != 1;
+  s.holdsCommitReadLock = finalMode == 1;
+  s.autoSave = services_.settings->autoSaveSectionEdits() ? 1 : 0;
+  return result;
+}
+
+int ZEQPIO::recoverJournalAsReader(const std::string& path) {
+  if (::access(journalPath(path).c_str(), F_OK) != 0) return 0;
+  std::unique_ptr<files::File> probe;
+  if (files::PosixFile::openExisting(path, files::Access::ReadOnly, probe) != 0) return rc::kOpenFailed;
+  // A live writer's journal belongs to its commit, which the reader's lock waits for.
+  if (probe->lockedByOther(files::LockByte::Writer, true)) return 0;
+  probe.reset();
+  std::unique_ptr<files::File> rw;
+  if (files::PosixFile::openExisting(path, files::Access::ReadWrite, rw) != 0) {
+    services_.notices->fileError(journalPath(path), rc::kOpenFailed);
+    return rc::kOpenFailed;
+  }
+  // A writer that came first rolls it back itself.
+  if (rw->tryLock(files::LockByte::Writer, true) != 0) return 0;
+  return recoverJournal(path, *rw);
+}
+
+int ZEQPIO::openProjectOnFile(std::unique_ptr<files::File> file, const std::string& path, int mode,
+                              int& outSlot) {
+  outSlot = 0;
+  int n = findFreeSlot();
+  if (n == 0) return rc::kNoFreeSlot;
+  std::uint64_t len = 0;
+  if (int rc = file->length(len); rc != 0) return rc;
+  if (len == 0) return rc::kShortRead;
+  if (len > files::kMaxOffset) return rc::kSeekFailed;
+  std::array<std::uint8_t, ProjectHeader::kSize> head{};
+  if (int rc = checkProjectHeader(*file, &head); rc != 0) return rc;
+  if (mode == 2 && head[96] != 0) return rc::kOpenedReadOnly;
+
+  ProjectSlot& s = slot(n);
+  s.inUse = 1;
+  s.header = std::make_unique<ProjectHeader>(ProjectHeader::defaults(0, 0, 0));
+  s.divisions = std::make_unique<DivisionTable>();
+  s.events = std::make_unique<EventBlockChain>();
+  s.headerDirty = 0;
+  s.openMode = mode == 2 || mode == 3 ? mode : 1;
+  s.endOffset = s.committedEnd = static_cast<std::uint32_t>(len);
+  s.scratch = 0;
+  s.file = std::move(file);
+  s.path = path;
+  outSlot = n;
+  return 0;
+}
+
+int ZEQPIO::loadProjectTables(int n) {
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  ProjectSlot& s = slot(n);
+  if (int rc = readProjectHeader(n); rc != 0) {
+    freeSlot(n);
+    return rc;
+  }
+  if (int rc = loadEventBlocks(n); rc != 0) {
+    freeSlot(n);
+    return rc;
+  }
+  int divisions = loadDivisionBlocks(n);
+  if (s.holdsCommitReadLock) {
+    s.file->unlock(files::LockByte::Commit);
+    s.holdsCommitReadLock = 0;
+  }
+  // Sections that were checked out when the program last ended come back as normal ones.
+  int reset = 0;
+  DivisionTable& t = *s.divisions;
+  for (int d = 1; d <= t.count; ++d) {
+    DivisionRecord& rec = t.record(d);
+    for (int sec = 1; sec <= rec.count; ++sec) {
+      if (rec.entries[sec - 1].desc.state == state::kCheckedOut) {
+        rec.entries[sec - 1].desc.state = state::kNormal;
+        markSectionChanged(SectionHandle::make(n, d, sec));
+        ++reset;
+      }
+    }
+  }
+  if (reset > 0) services_.notices->information(202, {std::to_string(reset)});
+  rebuildSectionLinks(n);
+  if (divisions != 0) {
+    s.partialLoad = 1;
+    return rc::kLoadWarnings;
+  }
+  return 0;
+}
+
+bool ZEQPIO::isSectionRecordReadable(SectionHandle h) {
+  const SectionEntry* e = getSectionRecord(h);
+  if (!e) return false;
+  if (e->edit.isSet() && (e->desc.state == state::kSuperseded || (e->desc.marks & 0x03))) return false;
+  if (e->desc.type == texttype::kExternalFile && !(e->desc.marks & 0x20)) return true;
+  std::uint64_t at = recordFileOffset(h);
+  if (at == 0) return false;
+  SectionRecordHeader header;
+  return readSectionRecord(h.slot(), at, &header, nullptr, nullptr, nullptr) == 0;
+}
+
+// Save-as lays the new project out twice over the same walk: a dry run that fixes every
+// entry's record offset, then the writing, in file order from offset 0.
+int ZEQPIO::copySectionsForSaveAs(int src, int dst, bool dryRun) {
+  DivisionTable& from = *slot(src).divisions;
+  int written = 0;
+  int division = 0;
+  for (int d = 1; d <= from.count; ++d) {
+    DivisionRecord& rec = from.record(d);
+    DivisionSideTable& side = from.side(d);
+    for (int sec = 1; sec <= rec.count; ++sec) {
+      SectionHandle h = SectionHandle::make(src, d, sec);
+      const SectionEntry& e = rec.entries[sec - 1];
+      if (dryRun) {
+        if (!isSectionRecordReadable(h)) {
+          side.linkPosition[sec - 1] |= 0x8000;
+          continue;
+        }
+        if (side.text[sec - 1]) return rc::kTextOut;
+        SectionDescription desc = e.desc;
+        if (desc.type == texttype::kExternalSection) desc.type = 9;
+        SectionHandle nh;
+        if (int rc = addSectionRecord(dst, desc, nullptr, nh, nullptr, nullptr); rc != 0) return rc;
+        SectionEntry& ne = *getSectionRecord(nh);
+        if (ne.desc.type == texttype::kOther) ne.desc.type = texttype::kLinePair;
+        ne.edit = e.edit;
+        std::uint64_t recordSize = 0;
+        if (e.recordOffset != 0) {
+          SectionRecordHeader header;
+          if (int rc = readSectionRecord(src, recordFileOffset(h), &header, nullptr, nullptr, nullptr); rc != 0)
+            return rc;
+          ne.recordOffset = slot(dst).endOffset - slot(dst).divisions->offsets[nh.division() - 1];
+          recordSize = header.recordSize();
+        }
+        ne.format = e.format;
+        ne.layout = e.layout;
+        ne.linkWord = 0;
+        ne.copied450 = e.copied450;
+        ne.copyLevel = e.copyLevel;
+        std::uint16_t target = 0;
+        if (followSectionLink(h, true, &target, true)) {
+          SectionEntry* te = getSectionRecord(SectionHandle::make(src, (target >> 6) + 1, (target & 63) + 1));
+          if (te) {
+            DivisionSideTable& tside = from.side((target >> 6) + 1);
+            ne.linkWord = static_cast<std::uint16_t>(tside.linkPosition[target & 63] | 0x8000);
+          }
+        }
+        // Where this section stands in the new project, for the links of later ones.
+        side.linkPosition[sec - 1] = nh.position();
+        slot(dst).divisions->side(nh.division()).clearChanged();
+        if (slot(dst).endOffset + recordSize > files::kMaxOffset) return rc::kWriteFailed;
+        slot(dst).endOffset += static_cast<std::uint32_t>(recordSize);
+        continue;
+      }
+      if (side.linkPosition[sec - 1] & 0x8000) continue;
+      if (written == 0) {
+        slot(dst).events->blocks[0].dirty = true;
+        if (int rc = writeEventBlock(dst, 1, true); rc != 0) return rc;
+      }
+      if (written % kSectionsPerDivision == 0) {
+        if (int rc = writeDivisionBlock(dst, ++division, true, true); rc != 0) return rc;
+      }
+      ++written;
+      if (e.recordOffset == 0) continue;
+      // The record is copied byte for byte: it is never changed once written.
+      SectionRecordHeader header;
+      std::uint64_t at = recordFileOffset(h);
+      if (int rc = readSectionRecord(src, at, &header, nullptr, nullptr, nullptr); rc != 0) return rc;
+      std::vector<std::uint8_t> bytes(static_cast<std::size_t>(header.recordSize()));
+      std::uint64_t len = 0;
+      if (int rc = fileLength(src, len); rc != 0) return rc;
+      // The padding of a foreign file's last record may be missing: it reads as 0xFF.
+      std::size_t have = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), len - at));
+      std::fill(bytes.begin(), bytes.end(), 0xFF);
+      if (int rc = slot(src).target()->read(at, std::span<std::uint8_t>(bytes).first(have)); rc != 0) return rc;
+      if (int rc = appendBytes(dst, bytes); rc != 0) return rc::kWriteFailed;
+    }
+  }
+  return 0;
+}
+
+int ZEQPIO::saveProjectAs(int n, const std::string& path, int& outSlot, std::int32_t kind,
+                          files::File* archive) {
+  outSlot = 0;
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  ProjectSlot& src = slot(n);
+  // The target: path's folder and name (the source's name when it names a folder), .spp.
+  std::string folder;
+  std::string name;
+  if (!path.empty() && (path.back() == '/' || isDirectory(path))) {
+    folder = path.substr(0, path.find_last_not_of('/') + 1);
+    name = files::fileNameOf(src.path);
+  } else {
+    std::size_t cut = path.rfind('/');
+    if (cut != std::string::npos) folder = path.substr(0, cut);
+    name = path.substr(cut == std::string::npos ? 0 : cut + 1);
+  }
+  const std::string newPath =
+      (folder.empty() && !path.empty() && path[0] == '/' ? "/" : folder.empty() ? "" : folder + "/") +
+      withSppExtension(name);
+  // Writing a project over itself would destroy what it copies.
+  if (files::sameFile(newPath, src.path)) return rc::kFileMissing;
+
+  int dst = 0;
+  if (int rc = createProjectSlot(kind, dst, src.header->language, 0, newPath, false); rc != 0) return rc;
+  clearSectionLinkWords(n);
+
+  TransactionRecord& tx = *services_.transactions;
+  struct TxGuard {
+    TransactionRecord& tx;
+    bool owned;
+    ~TxGuard() {
+      if (owned && tx.kind == txkind::kSaveAsProject) {
+        tx.kind = txkind::kNone;
+        tx.scope = txscope::kNone;
+        tx.enabled = 1;
+      }
+    }
+  } guard{tx, false};
+  if (tx.kind == txkind::kNone) {
+    tx.kind = txkind::kSaveAsProject;
+    tx.enabled = 0;
+    guard.owned = true;
+  }
+
+  ProjectSlot& out = slot(dst);
+  out.endOffset = ProjectHeader::kSize;
+  ProjectHeader& h = *out.header;
+  const ProjectHeader& sh = *src.header;
+  h.kind = sh.kind;
+  h.language = sh.language;
+  h.title = sh.title;
+  h.readOnly = 0;
+  h.defaultHeaderLayout = sh.defaultHeaderLayout;
+  h.customProjectHeader = sh.customProjectHeader;
+  h.headerOption = sh.headerOption;
+  h.layout = sh.layout;
+  h.secondLayout = sh.secondLayout;
+  h.layout.recountLines();
+  h.int420 = sh.int420;
+  h.word432 = sh.word432;
+  h.flagMask = sh.flagMask;
+  h.flagValues = sh.flagValues;
+  h.margins = sh.margins;
+  h.defaultFormat = sh.defaultFormat;
+  h.copyCounter = sh.copyCounter;
+  h.locOptions = sh.locOptions;
+  h.bytes481 = sh.bytes481;
+  h.settingsChanged = sh.settingsChanged;
+  h.locNumberSuffix = sh.locNumberSuffix;
+  h.word580 = sh.word580;
+  h.word582 = sh.word582;
+  h.int584 = sh.int584;
+  if (h.title.view() == "NewProject") {
+    std::string title = files::fileNameOf(newPath);
+    h.setTitle(title.substr(0, title.rfind('.')));
+  }
+
+  auto fail = [&](int rc, const std::string& temp) {
+    freeSlot(dst);
+    if (!temp.empty()) files::removeFile(temp);
+    return rc;
+  };
+
+  DryRunSink dry;
+  out.dryRun = &dry;
+  if (int rc = copySectionsForSaveAs(n, dst, true); rc != 0) {
+    out.dryRun = nullptr;
+    return fail(rc, {});
+  }
+  out.dryRun = nullptr;
+  const std::uint32_t plannedEnd = out.endOffset;
+
+  // The new file is written under a temporary name beside the target and renamed over
+  // it only when complete: a failed or killed save-as leaves the old target as it was.
+  std::string temp;
+  if (archive) {
+    out.archive = archive;
+  } else {
+    for (int attempt = 0; attempt < 100 && !out.file; ++attempt) {
+      temp = newPath + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+      int rc = files::PosixFile::createExclusive(temp, out.file);
+      if (rc != 0 && rc != files::kAlreadyExists) return fail(rc::kOpenFailed, {});
+      if (rc != 0) temp.clear();
+    }
+    if (!out.file) return fail(rc::kOpenFailed, {});
+    out.file->tryLock(files::LockByte::Writer, true);
+  }
+  out.endOffset = out.committedEnd = 0;
+  out.headerDirty = 1;
+  if (out.divisions->count <= 16) h.version = 1;
+  if (int rc = writeProjectHeader(dst); rc != 0) return checkSlot(dst) == 0 ? fail(rc, temp) : (files::removeFile(temp), rc);
+  if (int rc = copySectionsForSaveAs(n, dst, false); rc != 0)
+    return checkSlot(dst) == 0 ? fail(rc, temp) : (files::removeFile(temp), rc);
+  if (out.endOffset != plannedEnd) {
+    trace::line("ZEQPIO::saveProjectAs", "the written project does not match its layout");
+    return fail(rc::kWriteFailed, temp);
+  }
+  if (out.file) {
+    if (out.file->sync() != 0) return fail(rc::kWriteFailed, temp);
+    if (files::renameFile(temp, newPath) != 0) return fail(rc::kWriteFailed, temp);
+    files::syncFolderOf(newPath);
+    out.journaled = 1;
+    out.holdsWriterLock = 1;
+  }
+  out.openMode = 2;
+  out.path = newPath;
+
+  releaseLinkedProjects(n);
+  closeProjectDiscarding(n);
+  out.scratch = 0;
+  out.committedEnd = out.endOffset;
+  outSlot = dst;
+  return 0;
+}
+
+int ZEQPIO::commitAndReload(int n) {
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  if (slot(n).header->readOnly == 0 || slot(n).writeAllowed) {
+    if (int rc = commitProject(n); rc != 0) {
+      if (checkSlot(n) == 0) freeSlot(n);
+      return rc;
+    }
+  }
+  rebuildSectionLinks(n);
+  return 0;
+}
+
+int ZEQPIO::closeProject(int n) {
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  if (slot(n).header->readOnly == 0 || slot(n).writeAllowed) {
+    if (int rc = commitProject(n); rc != 0) return rc;
+  }
+  freeSlot(n);
+  return 0;
+}
+
+int ZEQPIO::closeProjectDiscarding(int n) {
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  ProjectSlot& s = slot(n);
+  const bool scratch = s.scratch != 0;
+  const std::string path = s.path;
+  // Records appended since the last commit are cut off; a project opened for reading
+  // writes nothing, and a journal still waiting to be rolled back keeps every byte.
+  if (!scratch && s.file && !s.readOnlyOpen() && !s.journalLeft) {
+    std::uint64_t len = 0;
+    if (int rc = s.file->length(len); rc != 0) {
+      services_.notices->fileError(path, rc);
+    } else if (len > s.committedEnd) {
+      if (int rc = s.file->truncate(s.committedEnd); rc != 0) services_.notices->fileError(path, rc);
+    }
+  }
+  freeSlot(n);
+  if (scratch && !path.empty()) files::removeFile(path);
+  return 0;
+}
+
+int ZEQPIO::closeAllProjects() {
+  int lowest = 0;
+  for (int n = 1; n <= kSlots; ++n) {
+    if (!slot(n).inUse) continue;
+    int rc = closeProject(n);
+    if (rc < lowest) {
+      // A failed commit leaves the project open: one more try decides.
+      if (slot(n).inUse) rc = closeProject(n);
+      lowest = std::min(lowest, rc);
+    }
+  }
+  return lowest;
+}
+
+int ZEQPIO::getProjectChangeState(int n) const {
+  if (checkSlot(n) != 0) return 0;
+  const ProjectSlot& s = slot(n);
+  const DivisionTable& t = *s.divisions;
+  for (int d = 1; d <= t.count; ++d) {
+    const DivisionSideTable& side = *t.sides[d - 1];
+    if (side.countChanged || side.linkChanged ||
+        std::any_of(side.sectionChanged.begin(), side.sectionChanged.end(), [](int f) { return f != 0; }))
+      return 2;
+  }
+  if (s.headerDirty) return 1;
+  for (int i = 0; i < s.events->count; ++i)
+    if (s.events->blocks[i].dirty) return 1;
+  return 0;
+}
+
+}  // namespace zeq

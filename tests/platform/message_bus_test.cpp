@@ -1,0 +1,112 @@
+#include "platform/messages/message_bus.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zeq::messages;
+
+constexpr int kOther = kUserBase + 7;
+
+Message statusText(int stringId) { return Message{kSetMessageText, 0, StatusText{stringId, {}}}; }
+
+TEST(MessageBusTest, SendRunsTheHandlerAtOnce) {
+  MessageBus bus;
+  std::vector<int> shown;
+  bus.setHandler(kSetMessageText, [&](const Message& m) -> std::intptr_t {
+    shown.push_back(std::get<StatusText>(m.payload).stringId);
+    return static_cast<std::intptr_t>(m.wparam) + 1;
+  });
+
+  Message m = statusText(203);
+  m.wparam = 41;
+  EXPECT_EQ(bus.send(m), 42);
+  EXPECT_EQ(shown, std::vector<int>{203});  // before send returned
+  EXPECT_EQ(bus.pending(), 0u);
+}
+
+TEST(MessageBusTest, NoHandlerGivesZero) {
+  MessageBus bus;
+  EXPECT_EQ(bus.send(statusText(203)), 0);
+  bus.setHandler(kOther, [](const Message&) -> std::intptr_t { return 5; });
+  EXPECT_EQ(bus.send(statusText(204)), 0);
+
+  // A queued message nobody handles is used up by the drain all the same.
+  bus.post(statusText(203));
+  bus.drain();
+  EXPECT_EQ(bus.pending(), 0u);
+}
+
+TEST(MessageBusTest, PostWaitsForDrainAndKeepsOrder) {
+  MessageBus bus;
+  std::vector<std::string> ran;
+  bus.setHandler(kSetMessageText, [&](const Message& m) -> std::intptr_t {
+    const auto& t = std::get<StatusText>(m.payload);
+    ran.push_back(t.text);
+    // A message posted while draining runs in the same drain, after those before it.
+    if (t.text == "first") bus.post(Message{kSetMessageText, 0, StatusText{0, "posted while draining"}});
+    return 0;
+  });
+  bus.setHandler(kOther, [&](const Message& m) -> std::intptr_t {
+    ran.push_back("other " + std::to_string(std::get<std::uint16_t>(m.payload)));
+    return 0;
+  });
+
+  bus.post(Message{kSetMessageText, 0, StatusText{0, "first"}});
+  bus.post(Message{kOther, 0, std::uint16_t{7}});
+  bus.post(Message{kSetMessageText, 0, StatusText{0, "third"}});
+  EXPECT_TRUE(ran.empty());
+  EXPECT_EQ(bus.pending(), 3u);
+
+  EXPECT_EQ(bus.drain(), 4u);
+  EXPECT_EQ(ran, (std::vector<std::string>{"first", "other 7", "third", "posted while draining"}));
+  EXPECT_EQ(bus.pending(), 0u);
+  EXPECT_EQ(bus.drain(), 0u);
+}
+
+TEST(MessageBusTest, ReplacingAndRemovingHandlers) {
+  MessageBus bus;
+  bus.setHandler(kSetMessageText, [](const Message&) -> std::intptr_t { return 1; });
+  bus.setHandler(kSetMessageText, [](const Message&) -> std::intptr_t { return 2; });
+  EXPECT_EQ(bus.send(statusText(203)), 2);
+
+  // The handler that runs is the one in place at drain time, not at post time.
+  bus.post(statusText(203));
+  std::intptr_t seen = 0;
+  bus.setHandler(kSetMessageText, [&](const Message&) -> std::intptr_t { return seen = 3; });
+  bus.drain();
+  EXPECT_EQ(seen, 3);
+
+  bus.setHandler(kSetMessageText, nullptr);
+  EXPECT_EQ(bus.send(statusText(203)), 0);
+}
+
+// The running handler's closure must outlive its own replacement or removal.
+TEST(MessageBusTest, HandlerReplacingItselfWhileRunning) {
+  MessageBus bus;
+  std::string captured = "state held by the first handler";
+  bus.setHandler(kSetMessageText, [&bus, captured](const Message&) -> std::intptr_t {
+    bus.setHandler(kSetMessageText, [](const Message&) -> std::intptr_t { return 2; });
+    return static_cast<std::intptr_t>(captured.size());  // reads its capture after replacement
+  });
+  EXPECT_EQ(bus.send(statusText(203)), static_cast<std::intptr_t>(captured.size()));
+  EXPECT_EQ(bus.send(statusText(203)), 2);
+
+  int runs = 0;
+  bus.setHandler(kOther, [&bus, &runs, captured](const Message&) -> std::intptr_t {
+    ++runs;
+    bus.setHandler(kOther, nullptr);
+    return static_cast<std::intptr_t>(captured.size());
+  });
+  bus.post(Message{kOther, 0, {}});
+  bus.post(Message{kOther, 0, {}});
+  EXPECT_EQ(bus.drain(), 2u);
+  EXPECT_EQ(runs, 1);  // the second found no handler
+  EXPECT_EQ(bus.send(Message{kOther, 0, {}}), 0);
+}
+
+}  // namespace
