@@ -267,7 +267,12 @@ int openFileWithRetry(std::unique_ptr<files::File>& out, const std::string& path
   struct stat st {};
   if (!create && ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
     return rc::kNoSuchFile;
-  int oflags = ((flags & 3u) == kModeWrite ? O_WRONLY : O_RDWR) | O_CLOEXEC | (create ? O_CREAT : 0);
+  const bool truncate = create && !(flags & kModeNoTruncate);
+  int access = accessFlags(flags);
+  if (access < 0) return rc::kOpenFailed;
+  // The emptying below needs write access even when only reading was asked for.
+  if (access == O_RDONLY && truncate) access = O_RDWR;
+  const int oflags = access | O_CLOEXEC | (create ? O_CREAT : 0);
 
   const auto deadline = std::chrono::steady_clock::now() + kRetryTime;
   std::unique_ptr<files::File> file;
@@ -281,7 +286,7 @@ int openFileWithRetry(std::unique_ptr<files::File>& out, const std::string& path
     }
     if (file && file->tryLockWholeFile() == 0) {
       // Emptied only now: truncating before the lock would destroy a holder's data.
-      if (create && !(flags & kModeNoTruncate) && file->truncate(0) != 0) return rc::kOpenFailed;
+      if (truncate && file->truncate(0) != 0) return rc::kOpenFailed;
       out = std::move(file);
       return 0;
     }

@@ -87,9 +87,9 @@ int countDelimiterBalance(DelimiterCount& count, const Lines& lines);
 
 // Opens the file exclusively, trying for 2000 ms while another holds it (an exclusive
 // whole-file lock): 0 on success (out holds the open, locked file), -48 when the time
-// runs out, -40 when it does not exist and kModeCreate is not asked for. The descriptor
-// is opened for reading and writing even when only reading is asked for, since the
-// exclusive lock needs write access; kModeCreate truncates only once the lock is held.
+// runs out, -40 when it does not exist and kModeCreate is not asked for. Opened for
+// reading only, it is held with a shared lock taken while no one else held any.
+// kModeCreate empties the file only once the lock is held.
 int openFileWithRetry(std::unique_ptr<files::File>& out, const std::string& path, unsigned flags);
 
 // A new, empty file in the private temporary folder, made exclusively (mode 0600), named
