@@ -21,9 +21,10 @@ int fail(std::string* failedStep, const char* step, int rc) {
   return rc;
 }
 
-// A fresh name in the private folder: made exclusively, then given back so that the
-// store can create the project there itself (nobody else can write in the folder).
-int reserveName(std::string& outPath) {
+}  // namespace
+
+int reserveProjectPath(std::string& outPath) {
+  // Nobody else can write in the private folder, so the name stays free.
   std::unique_ptr<files::File> file;
   int rc = files::createPrivateTempFile("bench-", ".spp", outPath, file);
   if (rc != 0) return rc;
@@ -31,8 +32,6 @@ int reserveName(std::string& outPath) {
   ::unlink(outPath.c_str());
   return 0;
 }
-
-}  // namespace
 
 std::string sectionText(const std::string& formatLine, std::size_t index, std::size_t bytes) {
   std::string text = formatLine;
@@ -72,7 +71,7 @@ void GeneratedProject::remove() {
 int GeneratedProject::build(const ProjectShape& shape, std::string* failedStep) {
   remove();
   std::string path;
-  int rc = reserveName(path);
+  int rc = reserveProjectPath(path);
   if (rc != 0) return fail(failedStep, "createPrivateTempFile", rc);
 
   ZEQPIO store;
@@ -116,9 +115,11 @@ int GeneratedProject::build(const ProjectShape& shape, std::string* failedStep) 
     }
   }
 
-  rc = store.writeChangedBlocks(slot);
-  store.freeSlot(slot);
-  if (rc != 0) return fail(failedStep, "writeChangedBlocks", rc);
+  rc = store.closeProject(slot);
+  if (rc != 0) {
+    if (store.checkSlot(slot) == 0) store.freeSlot(slot);
+    return fail(failedStep, "closeProject", rc);
+  }
   sections_ = static_cast<std::size_t>(total);
   return 0;
 }

@@ -38,6 +38,10 @@ class GeneratedProject {
   std::size_t sections_ = 0;
 };
 
+// A fresh project path in the private temporary folder, with no file there yet: the
+// name is made exclusively and given back, so that the store can create it itself.
+int reserveProjectPath(std::string& outPath);
+
 // The text of section `index`: the project's default format line (48 bytes), then
 // CR LF lines of printable text up to `bytes` in all.
 std::string sectionText(const std::string& formatLine, std::size_t index, std::size_t bytes);

@@ -1,7 +1,12 @@
 // The project store on a full project: 4,096 sections in 64 divisions of 64.
-//   BM_ReadFileSequential   the whole file read once with read(2), as cat does (baseline)
-//   BM_OpenAndReadEntries   open, load the tables, touch every entry, close
-//   BM_CommitOneSection     a new record for one section, then the commit of the blocks
+//   BM_ReadFileSequential      the whole file read once with read(2), as cat does (baseline)
+//   BM_OpenAndReadEntries      open, load the tables, touch every entry, close
+//   BM_OpenWithJournalCheck    open for reading (the hot-journal check included), load, close
+//   BM_CommitSectionJournaled  a new record for one section, then commitSection of it
+//   BM_CommitProjectOneChange  a new record for one section, then commitProject
+//   BM_SaveAs4096              save-as of the whole project into a fresh file
+// The commits and the save-as report per iteration the bytes written to the project file
+// and to its journal, and the syncs (file and folder).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "bench/project_generator.hpp"
+#include "platform/files/file_ops.hpp"
 #include "store/project_store.hpp"
 
 namespace {
@@ -35,6 +41,36 @@ const GeneratedProject& fullProject() {
     return p;
   }();
   return project;
+}
+
+// Every write and sync of the program's files, through the file layer's I/O hook: the
+// journal is a file the store makes and removes itself, out of the benchmark's reach.
+struct IoCounts {
+  std::uint64_t bytes = 0;  // all files
+  std::uint64_t syncs = 0;  // file syncs and folder syncs
+};
+IoCounts gIo;
+
+void countIo(zeq::files::IoKind kind, std::size_t& allowed) {
+  using zeq::files::IoKind;
+  if (kind == IoKind::Write) gIo.bytes += allowed;
+  if (kind == IoKind::Sync || kind == IoKind::FolderSync) ++gIo.syncs;
+}
+
+// Counts while it lives.
+class IoCounting {
+ public:
+  IoCounting() {
+    gIo = {};
+    zeq::files::setIoHook(countIo);
+  }
+  ~IoCounting() { zeq::files::setIoHook(nullptr); }
+  IoCounting(const IoCounting&) = delete;
+  IoCounting& operator=(const IoCounting&) = delete;
+};
+
+benchmark::Counter perIteration(std::uint64_t value) {
+  return benchmark::Counter(static_cast<double>(value), benchmark::Counter::kAvgIterations);
 }
 
 long fileSize(const std::string& path) {
@@ -96,45 +132,147 @@ void BM_OpenAndReadEntries(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAndReadEntries)->Unit(benchmark::kMicrosecond);
 
-void BM_CommitOneSection(benchmark::State& state) {
-  // A copy of its own, since every commit makes the file longer.
-  GeneratedProject copy;
-  if (int rc = fullProject().copyTo(copy); rc != 0) {
-    state.SkipWithError(("copying the project failed, rc=" + std::to_string(rc)).c_str());
-    return;
+void BM_OpenWithJournalCheck(benchmark::State& state) {
+  const std::string& path = fullProject().path();
+  ZEQPIO store;
+  for (auto _ : state) {
+    int slot = 0;
+    int rc = store.openProjectFile(path, 1, slot);
+    if (rc == 0) rc = store.loadProjectTables(slot);
+    if (rc != 0) {
+      state.SkipWithError(("open or load failed, rc=" + std::to_string(rc)).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(store.slot(slot).divisions->count);
+    store.closeProjectDiscarding(slot);
   }
+  // Comparable with BM_ReadFileSequential's rate.
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * fileSize(path));
+}
+BENCHMARK(BM_OpenWithJournalCheck)->Unit(benchmark::kMicrosecond);
+
+// A copy of the full project opened for writing, with the text every commit stores.
+// Every commit makes the file longer, so each benchmark gets its own copy.
+struct WritableProject {
+  GeneratedProject copy;
   ZEQPIO store;
   int slot = 0;
-  int rc = store.openProjectFile(copy.path(), 2, slot);
-  if (rc == 0) rc = store.loadProjectTables(slot);
-  if (rc != 0) {
-    state.SkipWithError(("open or load failed, rc=" + std::to_string(rc)).c_str());
+  SectionHandle section;
+  std::string text;
+
+  // 0, else the failing code (`what` names the step).
+  int open(std::string& what) {
+    if (int rc = fullProject().copyTo(copy); rc != 0) {
+      what = "copying the project";
+      return rc;
+    }
+    int rc = store.openProjectFile(copy.path(), 2, slot);
+    if (rc == 0) rc = store.loadProjectTables(slot);
+    if (rc != 0) {
+      what = "open or load";
+      return rc;
+    }
+    section = SectionHandle::make(slot, 33, 17);
+    std::array<std::uint8_t, zeq::FormatLine::kShortTextLength> line{};
+    store.getProjectDefaultFormatText(slot, line);
+    text = zeq::bench::sectionText(std::string(line.begin(), line.end()), 9999, 200);
+    return 0;
+  }
+  ~WritableProject() {
+    if (slot != 0 && store.checkSlot(slot) == 0) store.closeProjectDiscarding(slot);
+  }
+};
+
+// One section's new record, then `commit`; the bytes written and the syncs per commit.
+template <typename Commit>
+void runCommits(benchmark::State& state, Commit commit) {
+  WritableProject p;
+  std::string what;
+  if (int rc = p.open(what); rc != 0) {
+    state.SkipWithError((what + " failed, rc=" + std::to_string(rc)).c_str());
     return;
   }
-  const SectionHandle h = SectionHandle::make(slot, 33, 17);
-  std::array<std::uint8_t, zeq::FormatLine::kShortTextLength> line{};
-  store.getProjectDefaultFormatText(slot, line);
-  const std::string text = zeq::bench::sectionText(std::string(line.begin(), line.end()), 9999, 200);
-
-  zeq::files::File& file = *store.slot(slot).file;
+  zeq::files::File& file = *p.store.slot(p.slot).file;
   const std::uint64_t written0 = file.bytesWritten();
   const std::uint64_t syncs0 = file.syncCount();
+  IoCounting counting;
   for (auto _ : state) {
-    rc = store.storeSectionTextRecord(h, nullptr, text, nullptr, nullptr);
-    if (rc == 0) rc = store.writeChangedBlocks(slot);
+    int rc = p.store.storeSectionTextRecord(p.section, nullptr, p.text, nullptr, nullptr);
+    if (rc == 0) rc = commit(p);
     if (rc != 0) {
       // A failed write may have freed the slot and its file with it.
       state.SkipWithError(("commit failed, rc=" + std::to_string(rc)).c_str());
+      p.slot = 0;
       return;
     }
   }
-  state.counters["bytes_written"] = benchmark::Counter(
-      static_cast<double>(file.bytesWritten() - written0), benchmark::Counter::kAvgIterations);
-  state.counters["syncs"] = benchmark::Counter(static_cast<double>(file.syncCount() - syncs0),
-                                               benchmark::Counter::kAvgIterations);
-  store.freeSlot(slot);
+  const std::uint64_t fileBytes = file.bytesWritten() - written0;
+  state.counters["file_bytes"] = perIteration(fileBytes);
+  state.counters["journal_bytes"] = perIteration(gIo.bytes - fileBytes);
+  state.counters["file_syncs"] = perIteration(file.syncCount() - syncs0);
+  state.counters["syncs"] = perIteration(gIo.syncs);
 }
-BENCHMARK(BM_CommitOneSection)->Unit(benchmark::kMicrosecond);
+
+void BM_CommitSectionJournaled(benchmark::State& state) {
+  runCommits(state,
+             [](WritableProject& p) { return p.store.commitSection(p.section, SectionHandle::none()); });
+}
+BENCHMARK(BM_CommitSectionJournaled)->Unit(benchmark::kMicrosecond);
+
+void BM_CommitProjectOneChange(benchmark::State& state) {
+  runCommits(state, [](WritableProject& p) { return p.store.commitProject(p.slot); });
+}
+BENCHMARK(BM_CommitProjectOneChange)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveAs4096(benchmark::State& state) {
+  const std::string& path = fullProject().path();
+  ZEQPIO store;
+  std::uint64_t bytes = 0;
+  std::uint64_t syncs = 0;
+  std::uint64_t copied = 0;
+  long size = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    int slot = 0;
+    int rc = store.openProjectFile(path, 1, slot);
+    if (rc == 0) rc = store.loadProjectTables(slot);
+    std::string target;
+    if (rc == 0) rc = zeq::bench::reserveProjectPath(target);
+    if (rc != 0) {
+      state.SkipWithError(("open, load or naming the target failed, rc=" + std::to_string(rc)).c_str());
+      if (slot != 0 && store.checkSlot(slot) == 0) store.closeProjectDiscarding(slot);
+      break;
+    }
+    int newSlot = 0;
+    {
+      IoCounting counting;
+      state.ResumeTiming();
+      rc = store.saveProjectAs(slot, target, newSlot, store.slot(slot).header->kind, nullptr);
+      if (rc == 0) {
+        const zeq::DivisionTable& t = *store.slot(newSlot).divisions;
+        for (int d = 1; d <= t.count; ++d) copied += t.records[d - 1]->count;
+        rc = store.closeProject(newSlot);
+      }
+      state.PauseTiming();
+      bytes += gIo.bytes;
+      syncs += gIo.syncs;
+    }
+    if (slot != 0 && store.checkSlot(slot) == 0) store.closeProjectDiscarding(slot);
+    if (newSlot != 0 && store.checkSlot(newSlot) == 0) store.closeProjectDiscarding(newSlot);
+    size = fileSize(target);
+    ::unlink(target.c_str());
+    state.ResumeTiming();
+    if (rc != 0) {
+      state.SkipWithError(("save-as failed, rc=" + std::to_string(rc)).c_str());
+      break;
+    }
+  }
+  state.counters["file_bytes"] = perIteration(bytes);
+  state.counters["syncs"] = perIteration(syncs);
+  state.counters["sections"] = perIteration(copied);
+  state.counters["new_file_size"] = static_cast<double>(size);
+}
+BENCHMARK(BM_SaveAs4096)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 }  // namespace
 

@@ -100,13 +100,12 @@ Bytes buildProject(const std::function<void(zeq::ZEQPIO&, int)>& fill) {
   store.slot(slot).headerDirty = 1;
   try {
     fill(store, slot);
-    check(store.writeChangedBlocks(slot), "writeChangedBlocks");
+    check(store.closeProject(slot), "closeProject");
   } catch (...) {
-    store.freeSlot(slot);
+    if (store.checkSlot(slot) == 0) store.freeSlot(slot);
     ::unlink(path.c_str());
     throw;
   }
-  store.freeSlot(slot);
   std::string text;
   int rc = zeq::files::readWholeFile(path, text);
   ::unlink(path.c_str());

@@ -202,17 +202,7 @@ int ZEQPIO::commitProject(int n) {
   int rc = 0;
   {
     GatherScope gather(*this, writes);
-    if (s.headerDirty) {
-      // Version 1 tells older readers the project has at most 16 divisions.
-      const std::uint8_t stored = s.header->version;
-      if (s.divisions->count <= 16) {
-        if (stored >= 2) s.header->version = 1;
-      } else if (stored < 2) {
-        s.header->version = 2;
-      }
-      rc = writeProjectHeader(n);
-      if (s.divisions->count <= 16) s.header->version = stored;
-    }
+    rc = writeProjectHeader(n);
     for (int i = 1; rc == 0 && i <= s.events->count; ++i) rc = writeEventBlock(n, i, false);
     DivisionTable& t = *s.divisions;
     for (int d = 1; rc == 0 && d <= t.count; ++d) {

@@ -241,7 +241,12 @@ int ZEQPIO::recoverJournal(const std::string& projectPath, files::File& file) {
     return rc::kOpenFailed;
   }
   trace::line("ZEQPIO::recoverJournal", "an interrupted commit was rolled back: " + projectPath);
-  files::removeFile(jpath);
+  // A journal left behind would be applied again over later commits: the project is not
+  // opened while it stays.
+  if (int removed = files::removeFile(jpath); removed != 0 && removed != files::kNoSuchFile) {
+    services_.notices->fileError(jpath, rc::kOpenFailed);
+    return rc::kOpenFailed;
+  }
   files::syncFolderOf(jpath);
   return 0;
 }

@@ -1,6 +1,7 @@
 // The file layer of the project store: header check, records, entries and blocks, and
 // the two chain loaders. Everything read from the file is checked before use.
 
+#include <algorithm>
 #include <string>
 
 #include "platform/trace/trace.hpp"
@@ -79,7 +80,16 @@ int ZEQPIO::writeProjectHeader(int n) {
   if (int rc = checkSlot(n); rc != 0) return rc;
   ProjectSlot& s = slot(n);
   if (!s.headerDirty) return 0;
+  // Version 1 tells older readers the project has at most 16 divisions: a stored 2 is
+  // written as 1 while that holds; more divisions raise it to 2 for good.
+  const std::uint8_t stored = s.header->version;
+  if (s.divisions->count <= 16) {
+    if (stored >= 2) s.header->version = 1;
+  } else if (stored < 2) {
+    s.header->version = 2;
+  }
   auto b = s.header->toBytes();
+  if (s.divisions->count <= 16) s.header->version = stored;
   if (int rc = writeAt(n, 0, b, true); rc != 0) {
     freeSlot(n);
     return rc == rc::kSeekFailed ? rc : rc::kWriteFailed;
@@ -162,6 +172,9 @@ int ZEQPIO::writeSectionEntry(SectionHandle h) {
   int rc = writeAt(n, std::uint64_t{t.offsets[h.division() - 1]} + DivisionRecord::entryOffset(h.section()), b, false);
   if (rc != 0) return rc == rc::kSeekFailed ? rc : rc::kWriteFailed;
   side.sectionChanged[i] = 0;
+  // With every entry written, the block itself need not be rewritten at the next commit.
+  if (std::none_of(side.sectionChanged.begin(), side.sectionChanged.end(), [](int f) { return f != 0; }))
+    side.entriesChanged = 0;
   return 0;
 }
 

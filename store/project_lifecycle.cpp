@@ -19,8 +19,7 @@ namespace {
 constexpr auto kReaderWait = std::chrono::seconds(10);
 
 // A reader waits for a commit in flight (bounded) and keeps commits out while it loads.
-int takeReaderLock(files::File& f) {
-  auto until = std::chrono::steady_clock::now() + kReaderWait;
+int takeReaderLock(files::File& f, std::chrono::steady_clock::time_point until) {
   while (f.tryLock(files::LockByte::Commit, false) != 0) {
     if (std::chrono::steady_clock::now() >= until) return rc::kOpenFailed;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -120,9 +119,21 @@ int ZEQPIO::openProjectFile(const std::string& path, int mode, int& outSlot) {
     }
   }
   if (finalMode == 1) {
-    if (int r = recoverJournalAsReader(path); r != 0) return r;
     if (files::PosixFile::openExisting(path, files::Access::ReadOnly, f) != 0) return rc::kOpenFailed;
-    if (takeReaderLock(*f) != 0) return rc::kOpenFailed;
+    // Under the shared commit lock no commit or restore can start, so with no journal the
+    // file holds a finished commit. A journal seen before the lock proves nothing: its
+    // writer may die, or a new writer be about to restore it, before the lock is ours.
+    // So the journal is looked for under the lock; a dead writer's is restored here, a
+    // live writer's commit or restore is waited for (bounded).
+    const auto until = std::chrono::steady_clock::now() + kReaderWait;
+    while (true) {
+      if (takeReaderLock(*f, until) != 0) return rc::kOpenFailed;
+      if (::access(journalPath(path).c_str(), F_OK) != 0) break;
+      f->unlock(files::LockByte::Commit);
+      if (int r = recoverJournalAsReader(path); r != 0) return r;
+      if (std::chrono::steady_clock::now() >= until) return rc::kOpenFailed;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
 
   std::uint64_t len = 0;
@@ -147,7 +158,7 @@ int ZEQPIO::recoverJournalAsReader(const std::string& path) {
   if (::access(journalPath(path).c_str(), F_OK) != 0) return 0;
   std::unique_ptr<files::File> probe;
   if (files::PosixFile::openExisting(path, files::Access::ReadOnly, probe) != 0) return rc::kOpenFailed;
-  // A live writer's journal belongs to its commit, which the reader's lock waits for.
+  // A live writer's journal belongs to its commit (or its restore), which the reader waits out.
   if (probe->lockedByOther(files::LockByte::Writer, true)) return 0;
   probe.reset();
   std::unique_ptr<files::File> rw;
@@ -332,6 +343,8 @@ int ZEQPIO::saveProjectAs(int n, const std::string& path, int& outSlot, std::int
     std::size_t cut = path.rfind('/');
     if (cut != std::string::npos) folder = path.substr(0, cut);
     name = path.substr(cut == std::string::npos ? 0 : cut + 1);
+    // No name at all (an empty path) takes the source's, as a bare folder does.
+    if (name.empty()) name = files::fileNameOf(src.path);
   }
   const std::string newPath =
       (folder.empty() && !path.empty() && path[0] == '/' ? "/" : folder.empty() ? "" : folder + "/") +
@@ -476,8 +489,15 @@ int ZEQPIO::closeProject(int n) {
 int ZEQPIO::closeProjectDiscarding(int n) {
   if (int rc = checkSlot(n); rc != 0) return rc;
   ProjectSlot& s = slot(n);
-  const bool scratch = s.scratch != 0;
   const std::string path = s.path;
+  // Every created project starts as scratch, but a file the caller named is the project
+  // once a commit has written it: only a file in the private temporary folder, or one
+  // that nothing was committed to, goes with the project.
+  bool scratch = s.scratch != 0;
+  if (scratch && s.committedEnd != 0) {
+    std::string temp;
+    scratch = files::privateTempFolder(temp) == 0 && files::sameFile(files::folderOf(path), temp);
+  }
   // Records appended since the last commit are cut off; a project opened for reading
   // writes nothing, and a journal still waiting to be rolled back keeps every byte.
   if (!scratch && s.file && !s.readOnlyOpen() && !s.journalLeft) {
@@ -485,7 +505,7 @@ int ZEQPIO::closeProjectDiscarding(int n) {
     if (int rc = s.file->length(len); rc != 0) {
       services_.notices->fileError(path, rc);
     } else if (len > s.committedEnd) {
-      if (int rc = s.file->truncate(s.committedEnd); rc != 0) services_.notices->fileError(path, rc);
+      if (int cut = s.file->truncate(s.committedEnd); cut != 0) services_.notices->fileError(path, cut);
     }
   }
   freeSlot(n);

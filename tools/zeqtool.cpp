@@ -1,6 +1,7 @@
 // zeqtool: a thin command line over the data side, for tests, diagnosis and
 // demonstrations. Every subcommand only calls the store; nothing here changes what the
-// library does. Errors name the operation and end with "rc=<code>"; usage errors exit 2.
+// library does. Errors name the operation and end with "rc=<code>" and exit 1; usage
+// errors exit 2, and so does a project of which only the first divisions could be read.
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +18,7 @@
 
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/whole_file.hpp"
+#include "store/app_context.hpp"
 #include "store/project_store.hpp"
 
 namespace {
@@ -28,22 +30,27 @@ using zeq::ZEQPIO;
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitPartial = 2;  // shown or copied, but divisions past damage were unread
 
 constexpr const char* kUsage =
     "usage: zeqtool project new FILE [--title TEXT] [--lang en|fr]\n"
     "       zeqtool project add FILE --number NUM [--title TEXT] [--text SECTIONFILE]\n"
     "       zeqtool project dump FILE [--json]\n"
     "       zeqtool project text FILE --number NUM\n"
+    "       zeqtool project save-as FILE NEWFILE\n"
     "       zeqtool --help\n"
     "\n"
-    "  new   create a project file (refuses an existing file)\n"
-    "  add   add one section, from a section file with --text; prints its handle\n"
-    "  dump  show the header, the divisions and every section entry\n"
-    "  text  write the current text of the live section with that number to stdout\n";
+    "  new      create a project file (refuses an existing file)\n"
+    "  add      add one section, from a section file with --text; prints its handle\n"
+    "  dump     show the header, the divisions and every section entry\n"
+    "  text     write the current text of the live section with that number to stdout\n"
+    "  save-as  write a copy of the project to NEWFILE (its extension becomes .spp);\n"
+    "           prints the new path and how many sections were copied and skipped\n";
 
 struct Options {
-  std::string command;  // new, add, dump, text
+  std::string command;  // new, add, dump, text, save-as
   std::string file;
+  std::string newFile;  // save-as only
   std::optional<std::string> title;
   std::optional<std::string> lang;
   std::optional<std::string> number;
@@ -63,12 +70,13 @@ int fail(const char* command, const char* operation, int rc) {
 
 void put(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
 
-// Frees the slot on every way out, so that nothing stays allocated.
+// Closes the project without a commit on every way out that has not closed it: nothing
+// stays allocated, and records appended since the last commit are cut off again.
 class SlotGuard {
  public:
   SlotGuard(ZEQPIO& store, const int& slot) : store_(store), slot_(slot) {}
   ~SlotGuard() {
-    if (slot_ > 0 && store_.checkSlot(slot_) == 0) store_.freeSlot(slot_);
+    if (slot_ > 0 && store_.checkSlot(slot_) == 0) store_.closeProjectDiscarding(slot_);
   }
   SlotGuard(const SlotGuard&) = delete;
   SlotGuard& operator=(const SlotGuard&) = delete;
@@ -97,26 +105,29 @@ int parseArguments(int argc, char** argv, Options& out) {
     std::string_view command;
     std::vector<std::string_view> options;
   };
-  static const std::array<Allowed, 4> kAllowed{{
+  static const std::array<Allowed, 5> kAllowed{{
       {"new", {"--title", "--lang"}},
       {"add", {"--number", "--title", "--text"}},
       {"dump", {"--json"}},
       {"text", {"--number"}},
+      {"save-as", {}},
   }};
   const Allowed* allowed = nullptr;
   for (const auto& a : kAllowed)
     if (a.command == out.command) allowed = &a;
   if (!allowed) return usageError("unknown subcommand 'project " + out.command + "'");
 
-  bool haveFile = false;
+  const std::size_t wantedFiles = out.command == "save-as" ? 2 : 1;
+  std::size_t files = 0;
   std::vector<std::string_view> seen;
   for (std::size_t i = 2; i < args.size(); ++i) {
     std::string_view a = args[i];
     if (isHelp(a)) return help();
     if (a.size() < 2 || a.substr(0, 2) != "--") {
-      if (haveFile) return usageError("more than one FILE given");
-      out.file = std::string(a);
-      haveFile = true;
+      if (files == wantedFiles)
+        return usageError(wantedFiles == 1 ? "more than one FILE given" : "more than FILE and NEWFILE given");
+      (files == 0 ? out.file : out.newFile) = std::string(a);
+      ++files;
       continue;
     }
     if (std::find(allowed->options.begin(), allowed->options.end(), a) == allowed->options.end())
@@ -135,7 +146,8 @@ int parseArguments(int argc, char** argv, Options& out) {
     else if (a == "--number") out.number = value;
     else if (a == "--text") out.text = value;
   }
-  if (!haveFile) return usageError("no FILE given");
+  if (files == 0) return usageError("no FILE given");
+  if (files < wantedFiles) return usageError("no NEWFILE given");
   if (out.lang && *out.lang != "en" && *out.lang != "fr")
     return usageError("--lang takes en or fr");
   if ((out.command == "add" || out.command == "text") && !out.number)
@@ -151,22 +163,51 @@ void setNumber(SectionDescription& d, const std::string& utf8) {
   else zeq::section_number::parseNumber(d, number);
 }
 
-// Opens and loads for the subcommand; a partly damaged division chain is only a warning.
-int openAndLoad(ZEQPIO& store, const Options& o, int mode, int& slot) {
+// How a project came to be loaded.
+enum class Loaded { Fully, Partly };
+
+// Opens and loads for the subcommand. A division chain damaged part-way is a warning:
+// the divisions before the damage are there. Returns -1 when loaded, else the exit status.
+int openAndLoad(ZEQPIO& store, const Options& o, int mode, int& slot, Loaded& loaded) {
+  const char* command = o.command.c_str();
   int rc = store.openProjectFile(o.file, mode, slot);
-  if (rc != 0) return fail(o.command.c_str(), "openProjectFile", rc);
-  rc = store.loadProjectTables(slot);
-  if (rc == zeq::rc::kLoadWarnings) {
-    std::fprintf(stderr, "project %s: warning: some division blocks were dropped, rc=%d\n",
-                 o.command.c_str(), rc);
-  } else if (rc != 0) {
-    return fail(o.command.c_str(), "loadProjectTables", rc);
+  if (rc != 0) {
+    if (mode == 2 && rc == zeq::rc::kOpenedReadOnly) {
+      std::fprintf(stderr, "project %s: %s is read-only, rc=%d\n", command, o.file.c_str(), rc);
+      return kExitFailure;
+    }
+    if (mode == 2 && rc == zeq::rc::kOpenFailed) {
+      std::fprintf(stderr,
+                   "project %s: %s cannot be opened for writing (another program may be writing it), "
+                   "rc=%d\n",
+                   command, o.file.c_str(), rc);
+      return kExitFailure;
+    }
+    return fail(command, "openProjectFile", rc);
   }
-  return 0;
+  rc = store.loadProjectTables(slot);
+  loaded = Loaded::Fully;
+  if (rc == zeq::rc::kLoadWarnings) {
+    loaded = Loaded::Partly;
+    std::fprintf(stderr,
+                 "project %s: warning: some division blocks could not be read; only the divisions "
+                 "before them are there, rc=%d\n",
+                 command, rc);
+  } else if (rc != 0) {
+    return fail(command, "loadProjectTables", rc);
+  }
+  return -1;
 }
 
-int commandNew(const Options& o) {
-  ZEQPIO store;
+int sectionCount(const ZEQPIO& store, int slot) {
+  const zeq::DivisionTable& t = *store.slot(slot).divisions;
+  int total = 0;
+  for (int d = 1; d <= std::min<int>(t.count, zeq::kMaxDivisions); ++d)
+    if (t.records[d - 1]) total += std::min<int>(t.records[d - 1]->count, zeq::kSectionsPerDivision);
+  return total;
+}
+
+int commandNew(ZEQPIO& store, const Options& o) {
   int slot = 0;
   SlotGuard guard(store, slot);
   std::uint8_t language = (o.lang && *o.lang == "fr") ? 1 : 0;
@@ -175,16 +216,16 @@ int commandNew(const Options& o) {
   zeq::ProjectSlot& s = store.slot(slot);
   s.header->setTitle(zeq::codepage::utf8ToCp437(o.title.value_or("NewProject")));
   s.headerDirty = 1;
-  rc = store.writeChangedBlocks(slot);
-  if (rc != 0) return fail("new", "writeChangedBlocks", rc);
+  rc = store.closeProject(slot);
+  if (rc != 0) return fail("new", "closeProject", rc);
   return 0;
 }
 
-int commandAdd(const Options& o) {
-  ZEQPIO store;
+int commandAdd(ZEQPIO& store, const Options& o) {
   int slot = 0;
   SlotGuard guard(store, slot);
-  if (int status = openAndLoad(store, o, 2, slot); status != 0) return status;
+  Loaded loaded{};
+  if (int status = openAndLoad(store, o, 2, slot, loaded); status >= 0) return status;
 
   SectionDescription d;
   d.kind = 0;
@@ -203,10 +244,31 @@ int commandAdd(const Options& o) {
   SectionHandle handle;
   int rc = store.addSectionRecord(slot, d, o.text ? &*o.text : nullptr, handle, nullptr, nullptr);
   if (rc != 0) return fail("add", "addSectionRecord", rc);
-  rc = store.writeChangedBlocks(slot);
-  if (rc != 0) return fail("add", "writeChangedBlocks", rc);
+  rc = store.closeProject(slot);
+  if (rc != 0) return fail("add", "closeProject", rc);
   std::printf("%4.4X\n", static_cast<unsigned>(handle.value));
   return 0;
+}
+
+int commandSaveAs(ZEQPIO& store, const Options& o) {
+  int slot = 0;
+  int newSlot = 0;
+  SlotGuard guard(store, slot);
+  SlotGuard newGuard(store, newSlot);
+  Loaded loaded{};
+  if (int status = openAndLoad(store, o, 1, slot, loaded); status >= 0) return status;
+
+  // The save-as closes its source when it succeeds: count its sections first.
+  const int sourceSections = sectionCount(store, slot);
+  const std::int32_t kind = store.slot(slot).header->kind;
+  int rc = store.saveProjectAs(slot, o.newFile, newSlot, kind, nullptr);
+  if (rc != 0) return fail("save-as", "saveProjectAs", rc);
+  const std::string newPath = store.slot(newSlot).path;
+  const int copied = sectionCount(store, newSlot);
+  rc = store.closeProject(newSlot);
+  if (rc != 0) return fail("save-as", "closeProject", rc);
+  std::printf("%s\nsections copied: %d, skipped: %d\n", newPath.c_str(), copied, sourceSections - copied);
+  return loaded == Loaded::Partly ? kExitPartial : 0;
 }
 
 // Bytes outside printable ASCII as \xNN; the line's CR LF is left off.
@@ -265,11 +327,35 @@ EntryView viewOf(ZEQPIO& store, const SectionEntry& e, SectionHandle h) {
   return v;
 }
 
-int commandDump(const Options& o) {
-  ZEQPIO store;
+// The run-time words the store keeps beside a section's entry: its versions' links.
+struct LinkView {
+  std::uint16_t firstSuccessor = 0;
+  std::uint16_t secondSuccessor = 0;
+  std::uint16_t baseCode = 0;
+  std::uint16_t parentCode = 0;
+  std::uint16_t linkTarget = 0;
+  std::uint16_t linkPosition = 0;
+};
+
+LinkView linksOf(const zeq::DivisionSideTable& side, int section) {
+  const int i = section - 1;
+  return {side.firstSuccessor[i], side.secondSuccessor[i], side.baseCode[i],
+          side.parentCode[i],     side.linkTarget[i],      side.linkPosition[i]};
+}
+
+// Closes a project that was only read; the exit status: 0, or kExitPartial when
+// divisions were left unread.
+int closeAfterReading(ZEQPIO& store, int& slot, Loaded loaded) {
+  store.closeProjectDiscarding(slot);
+  slot = 0;
+  return loaded == Loaded::Partly ? kExitPartial : 0;
+}
+
+int commandDump(ZEQPIO& store, const Options& o) {
   int slot = 0;
   SlotGuard guard(store, slot);
-  if (int status = openAndLoad(store, o, 1, slot); status != 0) return status;
+  Loaded loaded{};
+  if (int status = openAndLoad(store, o, 1, slot, loaded); status >= 0) return status;
 
   const zeq::ProjectSlot& s = store.slot(slot);
   const zeq::ProjectHeader& h = *s.header;
@@ -281,6 +367,7 @@ int commandDump(const Options& o) {
   const std::string title = zeq::codepage::cp437ToUtf8(h.title.view());
   const zeq::DivisionTable& divisions = *s.divisions;
   const int divisionCount = std::min<int>(divisions.count, zeq::kMaxDivisions);
+  const int changeState = store.getProjectChangeState(slot);
 
   if (o.json) {
     // Keys in the order shown, header first.
@@ -296,6 +383,7 @@ int commandDump(const Options& o) {
         {"locOptions", h.locOptions},
         {"margins", json::array({h.margins[0], h.margins[1], h.margins[2], h.margins[3]})},
         {"defaultFormat", defaultFormat},
+        {"changeState", changeState},
     };
     json divisionList = json::array();
     for (int d = 1; d <= divisionCount; ++d) {
@@ -307,6 +395,7 @@ int commandDump(const Options& o) {
       for (int n = 1; n <= count; ++n) {
         const SectionEntry& e = record.entries[n - 1];
         EntryView v = viewOf(store, e, SectionHandle::make(slot, d, n));
+        const LinkView l = linksOf(*divisions.sides[d - 1], n);
         sections.push_back({
             {"handle", v.handle},
             {"number", v.number},
@@ -326,6 +415,11 @@ int commandDump(const Options& o) {
             {"recordAbsolute", v.recordAbsolute ? json(*v.recordAbsolute) : json(nullptr)},
             {"linkWord", e.linkWord},
             {"copyLevel", e.copyLevel},
+            {"successors", json::array({l.firstSuccessor, l.secondSuccessor})},
+            {"baseCode", l.baseCode},
+            {"parentCode", l.parentCode},
+            {"linkTarget", l.linkTarget},
+            {"linkPosition", l.linkPosition},
         });
       }
       divisionList.push_back({{"division", d}, {"offset", offset}, {"count", record.count},
@@ -334,7 +428,7 @@ int commandDump(const Options& o) {
     json all = {{"header", std::move(header)}, {"divisions", std::move(divisionList)}};
     put(all.dump(2, ' ', false, json::error_handler_t::replace));
     put("\n");
-    return 0;
+    return closeAfterReading(store, slot, loaded);
   }
 
   std::string out;
@@ -356,6 +450,9 @@ int commandDump(const Options& o) {
   line("margins", std::to_string(h.margins[0]) + "," + std::to_string(h.margins[1]) + "," +
                       std::to_string(h.margins[2]) + "," + std::to_string(h.margins[3]));
   line("default format", defaultFormat);
+  line("change state", std::to_string(changeState) + (changeState == 0   ? " (unchanged)"
+                                                       : changeState == 1 ? " (header or events changed)"
+                                                                          : " (sections changed)"));
   line("divisions", std::to_string(divisions.count));
   for (int d = 1; d <= divisionCount; ++d) {
     if (!divisions.records[d - 1]) continue;
@@ -367,6 +464,7 @@ int commandDump(const Options& o) {
     for (int n = 1; n <= count; ++n) {
       const SectionEntry& e = record.entries[n - 1];
       EntryView v = viewOf(store, e, SectionHandle::make(slot, d, n));
+      const LinkView l = linksOf(*divisions.sides[d - 1], n);
       out += "  " + v.handle + "  " + v.number + "  \"" + v.title + "\"\n";
       out += "        number text \"" + v.numberText + "\"  kind " + std::to_string(e.desc.kind) +
              "  type " + std::to_string(e.desc.type) + "  state " + std::to_string(e.desc.state) +
@@ -380,17 +478,22 @@ int commandDump(const Options& o) {
                                                          std::to_string(*v.recordAbsolute) + ")"
                                                    : std::string("none")) +
              "\n";
+      // Positions as numbers; 4095 is unassigned.
+      out += "        successors " + std::to_string(l.firstSuccessor) + "," +
+             std::to_string(l.secondSuccessor) + "  base " + std::to_string(l.baseCode) + "  parent " +
+             std::to_string(l.parentCode) + "  link target " + std::to_string(l.linkTarget) +
+             "  link position " + std::to_string(l.linkPosition) + "\n";
     }
   }
   put(out);
-  return 0;
+  return closeAfterReading(store, slot, loaded);
 }
 
-int commandText(const Options& o) {
-  ZEQPIO store;
+int commandText(ZEQPIO& store, const Options& o) {
   int slot = 0;
   SlotGuard guard(store, slot);
-  if (int status = openAndLoad(store, o, 1, slot); status != 0) return status;
+  Loaded loaded{};
+  if (int status = openAndLoad(store, o, 1, slot, loaded); status >= 0) return status;
 
   SectionDescription wanted;
   setNumber(wanted, *o.number);
@@ -411,8 +514,8 @@ int commandText(const Options& o) {
     }
   }
   if (found.isNone()) {
-    std::fprintf(stderr, "project text: no live section numbered \"%s\" in %s\n", o.number->c_str(),
-                 o.file.c_str());
+    std::fprintf(stderr, "project text: no live section numbered \"%s\" in %s%s\n", o.number->c_str(),
+                 o.file.c_str(), loaded == Loaded::Partly ? " (in the divisions that could be read)" : "");
     return kExitFailure;
   }
   const std::uint64_t offset = store.recordFileOffset(found);
@@ -429,7 +532,7 @@ int commandText(const Options& o) {
     std::fprintf(stderr, "project text: writing to stdout failed: %s\n", std::strerror(errno));
     return kExitFailure;
   }
-  return 0;
+  return closeAfterReading(store, slot, loaded);
 }
 
 }  // namespace
@@ -437,8 +540,12 @@ int commandText(const Options& o) {
 int main(int argc, char** argv) {
   Options options;
   if (int status = parseArguments(argc, argv, options); status >= 0) return status;
-  if (options.command == "new") return commandNew(options);
-  if (options.command == "add") return commandAdd(options);
-  if (options.command == "dump") return commandDump(options);
-  return commandText(options);
+  // The data side's process-wide objects; notices go to stderr as one line each.
+  zeq::AppContext context;
+  ZEQPIO& store = zeq::appContext().store();
+  if (options.command == "new") return commandNew(store, options);
+  if (options.command == "add") return commandAdd(store, options);
+  if (options.command == "dump") return commandDump(store, options);
+  if (options.command == "save-as") return commandSaveAs(store, options);
+  return commandText(store, options);
 }

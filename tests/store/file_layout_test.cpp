@@ -21,7 +21,10 @@ TEST(FileLayoutTest, FirstSectionWritesHeaderEventBlockDivisionBlockThenRecord) 
   EXPECT_EQ(h.value, 0x0000);
   ASSERT_EQ(p.commit(), 0);
   const auto& b = p.bytes();
-  EXPECT_EQ(slice(b, 0, 672), goldenHeader());
+  // Written with version byte 1: at most 16 divisions, as older readers expect.
+  auto header = goldenHeader();
+  header[4] = 1;
+  EXPECT_EQ(slice(b, 0, 672), header);
   EXPECT_EQ(slice(b, 672, 976), goldenEventBlock());
   ASSERT_GE(b.size(), 34800u + 160u);
   EXPECT_EQ(slice(b, 1648, 8), slice(goldenDivisionBlock(), 0, 8));

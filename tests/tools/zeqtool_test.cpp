@@ -46,6 +46,28 @@ void writeFile(const fs::path& path, const std::string& bytes) {
 
 fs::path fixture(const std::string& name) { return fs::path(ZEQ_FIXTURES_DIR) / "store" / name; }
 
+// Where the project file keeps what the tests below damage or patch.
+constexpr std::size_t kHeaderReadOnly = 96;
+constexpr std::size_t kFirstDivision = 1648;  // header 672, first event block 976
+constexpr std::size_t kEntries = 384;         // entries in a division block
+constexpr std::size_t kEntrySize = 512;
+constexpr std::size_t kEntryState = 8;          // i32
+constexpr std::size_t kEntryLinkWord = 448;     // u16: bit 15 and the target's position
+constexpr std::size_t kEntryRecordOffset = 476;  // u32, from the division block
+constexpr unsigned kUnassigned = 4095;
+
+std::size_t entryAt(std::size_t division, int section) {
+  return division + kEntries + kEntrySize * static_cast<std::size_t>(section - 1);
+}
+
+// Little-endian bytes over a file, in place.
+void patch(const fs::path& path, std::size_t at, std::uint32_t value, int bytes) {
+  std::string b = readFile(path);
+  ASSERT_LE(at + static_cast<std::size_t>(bytes), b.size());
+  for (int i = 0; i < bytes; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+  writeFile(path, b);
+}
+
 class ZeqtoolTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -372,6 +394,9 @@ TEST_F(zeqtool, BadUsageExitsTwoAndTouchesNothing) {
       {"project", "add", p, "--number", "01 23 45", "--number", "01 23 46"},
       {"project", "dump", p, "--xml"},
       {"project", "text", p},
+      {"project", "save-as", p},
+      {"project", "save-as", p, p + "2", p + "3"},
+      {"project", "save-as", p, p + "2", "--json"},
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -426,6 +451,214 @@ TEST_F(zeqtool, AddFailsWithTheSectionFilesCodeAndAddsNothing) {
   }
   const json j = dumpJson();
   for (const json& d : j["divisions"]) EXPECT_TRUE(d["sections"].empty());
+}
+
+TEST_F(zeqtool, SaveAsCopiesEverySectionWithItsExactText) {
+  ok({"project", "new", project_, "--title", "Original"});
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(fs::path(ZEQ_FIXTURES_DIR) / "store"))
+    if (e.path().extension() == ".mas") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& f : files) add(f.stem().string(), "Fixture " + f.stem().string(), f);
+  // A section without a record has nothing to copy: the save-as skips it.
+  add("05 12 00", "Without a record");
+  const std::string source = readFile(project_);
+  const json before = dumpJson();
+
+  // The extension becomes .spp whatever NEWFILE says.
+  struct Case {
+    std::string target;
+    std::string expected;
+  };
+  const std::vector<Case> cases{
+      {(dir_ / "copy").string(), (dir_ / "copy.spp").string()},
+      {(dir_ / "other.txt").string(), (dir_ / "other.spp").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    RunResult r = ok({"project", "save-as", project_, c.target});
+    EXPECT_EQ(r.out, c.expected + "\nsections copied: " + std::to_string(files.size()) + ", skipped: 1\n");
+    EXPECT_FALSE(fs::exists(c.target));
+    EXPECT_EQ(readFile(project_), source);  // the source is only read
+
+    RunResult dump = ok({"project", "dump", c.expected, "--json"});
+    const json after = json::parse(dump.out);
+    EXPECT_EQ(after["header"]["title"], "Original");
+    ASSERT_EQ(after["divisions"].size(), 1u);
+    const json& was = before["divisions"][0]["sections"];
+    const json& is = after["divisions"][0]["sections"];
+    ASSERT_EQ(is.size(), files.size());
+    ASSERT_EQ(was.size(), files.size() + 1);
+    for (std::size_t i = 0; i < is.size(); ++i) {
+      EXPECT_EQ(is[i]["number"], was[i]["number"]);
+      EXPECT_EQ(is[i]["title"], was[i]["title"]);
+    }
+    for (const fs::path& f : files) {
+      SCOPED_TRACE(f.string());
+      EXPECT_EQ(ok({"project", "text", c.expected, "--number", f.stem().string()}).out, readFile(f));
+    }
+  }
+}
+
+TEST_F(zeqtool, SaveAsSkipsASectionWhoseRecordCannotBeRead) {
+  ok({"project", "new", project_});
+  add("01 10 00", "First", fixture("011000.mas"));
+  add("03 30 00", "Broken", fixture("033000.mas"));
+  add("04 20 00", "Third", fixture("042000.mas"));
+  // The second section's record now lies past the end of the file.
+  patch(project_, entryAt(kFirstDivision, 2) + kEntryRecordOffset, 0x00F00000, 4);
+
+  const std::string target = (dir_ / "copy.spp").string();
+  RunResult r = ok({"project", "save-as", project_, target});
+  EXPECT_EQ(r.out, target + "\nsections copied: 2, skipped: 1\n");
+  const json copy = json::parse(ok({"project", "dump", target, "--json"}).out);
+  const json& s = copy["divisions"][0]["sections"];
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0]["title"], "First");
+  EXPECT_EQ(s[1]["title"], "Third");
+  EXPECT_EQ(ok({"project", "text", target, "--number", "04 20 00"}).out, readFile(fixture("042000.mas")));
+}
+
+TEST_F(zeqtool, SaveAsRefusesTheSourceItself) {
+  ok({"project", "new", project_, "--title", "Only copy"});
+  add("01 10 00", "First", fixture("011000.mas"));
+  const std::string source = readFile(project_);
+  // The same file by another spelling, and by its folder (which keeps the source's name).
+  for (const std::string& target : {project_, (dir_ / "." / "project.txt").string(), dir_.string()}) {
+    SCOPED_TRACE(target);
+    RunResult r = run({"project", "save-as", project_, target});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("project save-as: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("rc=-42"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(project_), source);
+  }
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"project.spp", "stderr.txt", "stdout.bin"}));
+  EXPECT_EQ(ok({"project", "text", project_, "--number", "01 10 00"}).out, readFile(fixture("011000.mas")));
+}
+
+TEST_F(zeqtool, ReadOnlyHeaderRefusesAddWithAClearMessage) {
+  ok({"project", "new", project_});
+  add("01 10 00", "First", fixture("011000.mas"));
+  patch(project_, kHeaderReadOnly, 1, 1);
+  const std::string before = readFile(project_);
+
+  RunResult r =
+      run({"project", "add", project_, "--number", "02 00 00", "--text", fixture("033000.mas").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "project add: " + project_ + " is read-only, rc=-11\n");
+  EXPECT_EQ(readFile(project_), before);
+
+  // Reading it is still fine.
+  const json j = dumpJson();
+  EXPECT_EQ(j["header"]["readOnly"], 1);
+  EXPECT_EQ(j["divisions"][0]["sections"].size(), 1u);
+}
+
+TEST_F(zeqtool, ProjectCutInsideItsSecondDivisionShowsTheFirstAndExitsTwo) {
+  ok({"project", "new", project_});
+  for (int i = 1; i <= 66; ++i) {
+    char number[24];
+    std::snprintf(number, sizeof number, "10 %02d 00", i);
+    add(number, "Section " + std::to_string(i), i == 5 ? fixture("011000.mas") : fs::path());
+  }
+  const json whole = dumpJson();
+  ASSERT_EQ(whole["divisions"].size(), 2u);
+  const std::uint64_t second = whole["divisions"][1]["offset"];
+  fs::resize_file(project_, second + 1000);
+  const std::string cut = readFile(project_);
+
+  RunResult dump = run({"project", "dump", project_, "--json"});
+  EXPECT_EQ(dump.status, 2);
+  EXPECT_NE(dump.err.find("project dump: warning:"), std::string::npos) << dump.err;
+  EXPECT_NE(dump.err.find("rc=-63"), std::string::npos) << dump.err;
+  const json j = json::parse(dump.out, nullptr, false);
+  ASSERT_FALSE(j.is_discarded()) << dump.out;
+  ASSERT_EQ(j["divisions"].size(), 1u);
+  EXPECT_EQ(j["divisions"][0]["count"], 64);
+  EXPECT_EQ(j["divisions"][0]["sections"][63]["title"], "Section 64");
+
+  RunResult listing = run({"project", "dump", project_});
+  EXPECT_EQ(listing.status, 2);
+  EXPECT_NE(listing.out.find("division 1 "), std::string::npos) << listing.out;
+  EXPECT_EQ(listing.out.find("division 2 "), std::string::npos) << listing.out;
+
+  // A section that was read still gives its text, with the same warning and status.
+  RunResult text = run({"project", "text", project_, "--number", "10 05 00"});
+  EXPECT_EQ(text.status, 2);
+  EXPECT_EQ(text.out, readFile(fixture("011000.mas")));
+  EXPECT_NE(text.err.find("rc=-63"), std::string::npos) << text.err;
+  RunResult unread = run({"project", "text", project_, "--number", "10 65 00"});
+  EXPECT_EQ(unread.status, 1);
+  EXPECT_EQ(unread.out, "");
+
+  EXPECT_EQ(readFile(project_), cut);  // reading writes nothing
+
+  // A save-as keeps what could be read (here one section has a text), and says so.
+  const std::string copy = (dir_ / "salvage.spp").string();
+  RunResult saved = run({"project", "save-as", project_, copy});
+  EXPECT_EQ(saved.status, 2);
+  EXPECT_EQ(saved.out, copy + "\nsections copied: 1, skipped: 63\n");
+  EXPECT_NE(saved.err.find("rc=-63"), std::string::npos) << saved.err;
+  EXPECT_EQ(ok({"project", "text", copy, "--number", "10 05 00"}).out, readFile(fixture("011000.mas")));
+  EXPECT_EQ(readFile(project_), cut);
+}
+
+TEST_F(zeqtool, DumpShowsTheLinkWordsAndTheChangeState) {
+  ok({"project", "new", project_});
+  add("01 10 00", "Older version", fixture("011000.mas"));
+  add("01 10 00", "Newer version", fixture("092900.mas"));
+  add("02 00 00", "Unlinked");
+  add("03 00 00", "Left checked out");
+  // The newer version links to the older one (position 0); the last section was checked
+  // out when its program ended.
+  patch(project_, entryAt(kFirstDivision, 2) + kEntryLinkWord, 0x8000, 2);
+  patch(project_, entryAt(kFirstDivision, 4) + kEntryState, 5, 4);
+  const std::string before = readFile(project_);
+
+  RunResult r = run({"project", "dump", project_, "--json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  // Reset to a normal section on loading, with the one notice; the file is only read.
+  EXPECT_EQ(r.err, "notice 202: 1\n");
+  EXPECT_EQ(readFile(project_), before);
+  const json j = json::parse(r.out);
+  EXPECT_EQ(j["header"]["changeState"], 2);
+  const json& s = j["divisions"][0]["sections"];
+  ASSERT_EQ(s.size(), 4u);
+  struct Expected {
+    unsigned first, second, base, parent, target;
+  };
+  const std::vector<Expected> expected{
+      {1, 0, 1, kUnassigned, kUnassigned},
+      {0, 0, 1, kUnassigned, kUnassigned},
+      {0, 0, kUnassigned, kUnassigned, kUnassigned},
+      {0, 0, kUnassigned, kUnassigned, kUnassigned},
+  };
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(s[i]["successors"], json::array({expected[i].first, expected[i].second}));
+    EXPECT_EQ(s[i]["baseCode"], expected[i].base);
+    EXPECT_EQ(s[i]["parentCode"], expected[i].parent);
+    EXPECT_EQ(s[i]["linkTarget"], expected[i].target);
+    EXPECT_EQ(s[i]["linkPosition"], 0);
+  }
+  EXPECT_EQ(s[1]["linkWord"], 0x8000);
+  EXPECT_EQ(s[3]["state"], 4);
+
+  // An untouched project is unchanged after loading.
+  fs::remove(project_);
+  ok({"project", "new", project_});
+  add("01 10 00", "Only");
+  EXPECT_EQ(dumpJson()["header"]["changeState"], 0);
+  RunResult listing = ok({"project", "dump", project_});
+  EXPECT_NE(listing.out.find("change state    0"), std::string::npos) << listing.out;
+  EXPECT_NE(listing.out.find("successors 0,0  base 4095  parent 4095  link target 4095"), std::string::npos)
+      << listing.out;
 }
 
 }  // namespace
