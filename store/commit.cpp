@@ -116,7 +116,8 @@ int ZEQPIO::commitSection(SectionHandle h, SectionHandle second) {
   int rc = 0;
   {
     GatherScope gather(*this, writes);
-    if (!second.isNone()) rc = writeSectionEntry(second);
+    // One commit is one project's file: a second section of another project waits for its own.
+    if (!second.isNone() && second.slot() == n) rc = writeSectionEntry(second);
     if (rc == 0) rc = writeSectionEntry(h);
     if (rc == 0) rc = writeDivisionCount(h);
     if (rc == 0) rc = writeDivisionLink(h);
@@ -235,6 +236,5 @@ int ZEQPIO::commitProjectWithNotices(int n) {
   return 0;
 }
 
-int ZEQPIO::writeChangedBlocks(int n) { return commitProject(n); }
 
 }  // namespace zeq

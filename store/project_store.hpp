@@ -121,7 +121,6 @@ class ZEQPIO {
   int commitProject(int slot);
   int commitProjectWithNotices(int slot);
   void markCommitted(int slot);
-  int writeChangedBlocks(int slot);
   // The journal that makes a commit atomic: NAME.spp-journal beside the project.
   static std::string journalPath(const std::string& projectPath);
 

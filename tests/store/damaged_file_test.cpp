@@ -135,7 +135,7 @@ TEST(DamagedFileTest, FilesCutInsideTheirFirstBlocksLoadEmptyAndTakeNewSections)
     SectionHandle h;
     ASSERT_EQ(o.store.addSectionWithText(o.slot, description("01 23 45", "T"), "new", h, nullptr, nullptr), 0)
         << c.length;
-    ASSERT_EQ(o.store.writeChangedBlocks(o.slot), 0);
+    ASSERT_EQ(o.store.commitProject(o.slot), 0);
     OpenedProject again(o.file->data());
     ASSERT_EQ(again.loadResult, 0) << c.length;
     EXPECT_EQ(again.store.slot(again.slot).divisions->count, 1) << c.length;

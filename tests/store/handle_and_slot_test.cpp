@@ -33,7 +33,7 @@ TEST(ProjectSlotTest, BadSlotNumbersAndFreeSlotsGiveMinus33) {
   ZEQPIO store;
   for (int n : {-1, 0, 1, 8, 9}) EXPECT_EQ(store.checkSlot(n), rc::kBadSlot) << n;
   EXPECT_EQ(store.loadProjectTables(0), rc::kBadSlot);
-  EXPECT_EQ(store.writeChangedBlocks(9), rc::kBadSlot);
+  EXPECT_EQ(store.commitProject(9), rc::kBadSlot);
   std::array<std::uint8_t, 48> text{};
   EXPECT_EQ(store.getProjectDefaultFormatText(3, text), rc::kBadSlot);
 }

@@ -109,19 +109,24 @@ TEST_F(LifecycleTest, ReaderCloseNeverCutsTheWritersRecords) {
   for (int readerMode : {1, 3}) {
     SCOPED_TRACE(readerMode);
     int writer = 0, reader = 0;
-    int readerOpen = readerMode == 1 ? 0 : rc::kOpenedReadOnly;
-    if (readerMode == 1) ASSERT_EQ(openLoaded(path, 1, reader), 0);
+    // A plain reader opens before the writer; the shared mode after it, falling back.
+    if (readerMode == 1) {
+      ASSERT_EQ(openLoaded(path, 1, reader), 0);
+    }
     ASSERT_EQ(openLoaded(path, 2, writer), 0);
-    if (readerMode == 3) ASSERT_EQ(openLoaded(path, 3, reader), readerOpen);
+    if (readerMode == 3) {
+      ASSERT_EQ(openLoaded(path, 3, reader), rc::kOpenedReadOnly);
+    }
     ASSERT_NE(reader, 0);
     const std::uint32_t readerEnd = store().slot(reader).committedEnd;
     SectionHandle h;
     ASSERT_EQ(store().addSectionWithText(writer, description("09 00 00", "w"), "writer's", h, nullptr, nullptr), 0);
-    if (readerMode == 1) ASSERT_GT(readBytes(path).size(), readerEnd);
+    ASSERT_GT(readBytes(path).size(), readerEnd);
     const auto withRecord = readBytes(path);
     store().markSectionChanged(nth(reader, 0));
     EXPECT_EQ(store().closeProjectDiscarding(reader), 0);
     EXPECT_EQ(readBytes(path), withRecord);
+    EXPECT_TRUE(notices.fileErrors.empty());  // a reader does not even try to cut
     ASSERT_EQ(store().closeProject(writer), 0);
     ASSERT_EQ(openLoaded(path, 1, reader), 0);
     EXPECT_EQ(readText(reader, nth(reader, sectionCount(reader) - 1)), "writer's");

@@ -114,7 +114,7 @@ class MemoryProject {
     return h;
   }
   const std::vector<std::uint8_t>& bytes() const { return file->data(); }
-  int commit() { return store.writeChangedBlocks(slot); }
+  int commit() { return store.commitProject(slot); }
 
   ZEQPIO store;
   int slot = 0;
