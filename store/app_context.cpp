@@ -25,9 +25,12 @@ void StderrNotices::fileError(const std::string& path, int code) {
   std::fprintf(stderr, "file error: '%s', rc=%d\n", path.c_str(), code);
 }
 
-AppContext::AppContext() {
+AppContext::AppContext(const AppOptions& options) {
+  if (options.notices) notices_ = options.notices;
+  if (options.settings) startSettings(options);
   store_ = std::make_unique<ZEQPIO>();
   transactions_ = std::make_unique<TransactionRecord>();
+  if (sysio_) sysio_->setStore(store_.get());
   wire();
   previous_ = current;
   current = this;
@@ -35,8 +38,42 @@ AppContext::AppContext() {
 
 AppContext::~AppContext() {
   if (current == this) current = previous_;
+  if (sysio_ && saveAtExit_) {
+    sysio_->saveSettings();
+    sysio_->ensureDebuggingDataSetting();
+  }
   transactions_.reset();
   store_.reset();
+  sysio_.reset();
+}
+
+void AppContext::startSettings(const AppOptions& options) {
+  // The registry key: the maker's initials and the application's name.
+  registry::Paths paths = options.registryPaths;
+  if (paths.user.empty() && paths.machine.empty()) paths = registry::defaultPaths(kMakerKey, kApplicationName);
+  userRegistry_ = std::make_unique<registry::Store>(paths.user, true);
+  std::string message;
+  if (userRegistry_->load(message) != registry::kOk)
+    notices_->warning(message, kApplicationName, NoticeIcon::Warning);
+  if (!paths.machine.empty()) {
+    machineRegistry_ = std::make_unique<registry::Store>(paths.machine, false);
+    message.clear();
+    // A machine without the machine-wide file is normal; only a real failure is told.
+    if (machineRegistry_->load(message) != registry::kOk)
+      notices_->warning(message, kApplicationName, NoticeIcon::Warning);
+  }
+  environment::Environment& env = options.environment ? *options.environment : environment::systemEnvironment();
+  sysio_ = std::make_unique<SYSIO>(*userRegistry_, machineRegistry_.get(), *notices_, env);
+  SYSIO& s = *sysio_;
+  s.prefs.setDefaults(s.rememberedFolderDefault());
+  s.detectWindowsVersion();
+  s.getUILanguage(interfaceLanguage);
+  s.setCWD();
+  s.loadSettings();
+  s.prefs.interfaceLanguage = interfaceLanguage;
+  preferencesView_ = std::make_unique<PreferencesView>(s);
+  settings_ = preferencesView_.get();
+  saveAtExit_ = options.saveSettingsAtExit;
 }
 
 void AppContext::wire() {
@@ -60,7 +97,7 @@ void AppContext::setNotices(UserNotices* n) {
 }
 
 void AppContext::setSettings(const StoreSettings* st) {
-  settings_ = st ? st : &fixedSettings_;
+  settings_ = st ? st : preferencesView_ ? static_cast<const StoreSettings*>(preferencesView_.get()) : &fixedSettings_;
   wire();
 }
 

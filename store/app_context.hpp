@@ -5,16 +5,33 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/environment/environment.hpp"
 #include "platform/messages/message_bus.hpp"
+#include "platform/registry/registry.hpp"
 #include "store/project_store.hpp"
+#include "store/settings_store.hpp"
 #include "store/transactions.hpp"
 #include "store/workspace_calls.hpp"
 
 namespace zeq {
 
+// What a context starts with. The program runs the settings store; tests of the store
+// alone do without it.
+struct AppOptions {
+  bool settings = false;           // create the settings store and run its start-up order
+  bool saveSettingsAtExit = true;  // a diagnostic never writes the user's settings
+  registry::Paths registryPaths;   // empty: the per-user and machine-wide defaults
+  environment::Environment* environment = nullptr;  // null: the real machine
+  UserNotices* notices = nullptr;  // null: one line on stderr
+};
+
+// The size of the recent-file list the workspace keeps under "Recent File List".
+inline constexpr int kRecentFileCount = 8;
+
 class AppContext {
  public:
-  AppContext();
+  AppContext() : AppContext(AppOptions{}) {}
+  explicit AppContext(const AppOptions& options);
   ~AppContext();
   AppContext(const AppContext&) = delete;
   AppContext& operator=(const AppContext&) = delete;
@@ -25,6 +42,9 @@ class AppContext {
   WorkspaceCalls& workspace() { return *workspace_; }
   UserNotices& notices() { return *notices_; }
   const StoreSettings& settings() const { return *settings_; }
+  // The settings store, when the context runs one.
+  SYSIO* sysio() { return sysio_.get(); }
+  registry::Store* userRegistry() { return userRegistry_.get(); }
 
   // The workspace, the notices and the settings view are replaced as the program (or a
   // test) brings its own; null restores the headless default.
@@ -37,6 +57,17 @@ class AppContext {
 
  private:
   void wire();
+  void startSettings(const AppOptions& options);
+
+  // The store's one-value view of the preferences.
+  class PreferencesView final : public StoreSettings {
+   public:
+    explicit PreferencesView(const SYSIO& s) : sysio_(s) {}
+    bool autoSaveSectionEdits() const override { return sysio_.prefs.AutoSaveSectionEdits != 0; }
+
+   private:
+    const SYSIO& sysio_;
+  };
 
   messages::MessageBus messages_;
   HeadlessWorkspace headlessWorkspace_;
@@ -45,6 +76,11 @@ class AppContext {
   WorkspaceCalls* workspace_ = &headlessWorkspace_;
   UserNotices* notices_ = &stderrNotices_;
   const StoreSettings* settings_ = &fixedSettings_;
+  bool saveAtExit_ = false;
+  std::unique_ptr<registry::Store> userRegistry_;
+  std::unique_ptr<registry::Store> machineRegistry_;
+  std::unique_ptr<SYSIO> sysio_;
+  std::unique_ptr<PreferencesView> preferencesView_;
   std::unique_ptr<ZEQPIO> store_;
   std::unique_ptr<TransactionRecord> transactions_;
   AppContext* previous_ = nullptr;

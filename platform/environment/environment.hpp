@@ -1,0 +1,25 @@
+#pragma once
+// The facts of the machine the program runs on, behind an interface so that tests give
+// their own.
+
+#include <string>
+
+namespace zeq::environment {
+
+class Environment {
+ public:
+  virtual ~Environment() = default;
+  virtual std::string currentFolder() = 0;      // empty when it cannot be read
+  virtual std::string programPath() = 0;        // the running executable; empty when unknown
+  virtual std::string documentsFolder() = 0;    // XDG_DOCUMENTS_DIR, else $HOME/Documents when it exists, else empty
+  virtual std::string installDataFolder() = 0;  // <prefix>/share of the installed program
+  virtual std::string sourceDataFolder() = 0;   // the source tree's data folder of a build-tree program, else empty
+  virtual std::string homeFolder() = 0;
+  virtual std::string userName() = 0;
+  virtual std::string hostName() = 0;
+};
+
+// The real machine (getcwd, /proc/self/exe, user-dirs.dirs, getpwuid_r, gethostname).
+Environment& systemEnvironment();
+
+}  // namespace zeq::environment
