@@ -447,17 +447,20 @@ int applyNewProjectSettings(SYSIO& sysio, int slot) {
 void SYSIO::loadProjectSettings(int slot) {
   ProjectHeader* h = slotHeader(store_, slot);
   if (!h) return;
+  const auto before = h->toBytes();
   RegistryProjectDefaults source(*this);
   readProjectDefaults(*h, source);
-  store_->slot(slot).headerDirty = 1;
+  // A changed header must reach the file at the next commit.
+  if (h->toBytes() != before) store_->slot(slot).headerDirty = 1;
 }
 
 void SYSIO::initProjectFromSystemDefaults(int slot) {
   ProjectHeader* h = slotHeader(store_, slot);
   if (!h) return;
+  const auto before = h->toBytes();
   SystemDefaultsRead r = readSystemDefaults(systemDefaultsSource, *h);
   if (r.rc == odbc::kRowRead) {
-    store_->slot(slot).headerDirty = 1;
+    if (h->toBytes() != before) store_->slot(slot).headerDirty = 1;
     return;
   }
   if (r.rc >= 0) return;  // an empty table: nothing to apply

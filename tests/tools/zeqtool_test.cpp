@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -659,6 +661,95 @@ TEST_F(zeqtool, DumpShowsTheLinkWordsAndTheChangeState) {
   EXPECT_NE(listing.out.find("change state    0"), std::string::npos) << listing.out;
   EXPECT_NE(listing.out.find("successors 0,0  base 4095  parent 4095  link target 4095"), std::string::npos)
       << listing.out;
+}
+
+
+// The settings start-up of `prefs` over a home of the test's own: the variables are set
+// in this process, whose environment the tool inherits.
+class ZeqtoolPrefsTest : public ZeqtoolTest {
+ protected:
+  void SetUp() override {
+    ZeqtoolTest::SetUp();
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "ODBCINI", "ODBCSYSINI"}) {
+      const char* v = std::getenv(name);
+      saved_.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+    }
+    fs::create_directories(dir_ / "home");
+    setenv("HOME", (dir_ / "home").c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("XDG_CONFIG_DIRS", (dir_ / "etc").c_str(), 1);
+    // No data source anywhere: the tool must not reach the machine's ODBC set-up.
+    setenv("ODBCSYSINI", (dir_ / "odbc").c_str(), 1);
+    setenv("ODBCINI", (dir_ / "odbc/odbc.ini").c_str(), 1);
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+    ZeqtoolTest::TearDown();
+  }
+  fs::path userRegistry() { return dir_ / "home/.config/VXO/ZEQ-Edit Varnel/registry"; }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(ZeqtoolPrefsTest, AFreshHomeShowsTheDefaultsSilentlyAndWritesNothing) {
+  json j = json::parse(ok({"prefs", "dump", "--json"}).out);
+  ASSERT_TRUE(j["preferences"].is_array());
+  bool sawLanguage = false;
+  for (const auto& f : j["preferences"]) {
+    EXPECT_EQ(f["source"], "default") << f.dump();
+    if (f["field"] == "interfaceLanguage") {
+      sawLanguage = true;
+      EXPECT_EQ(f["registry"], "UILanguage");
+      EXPECT_EQ(f["value"], 0);
+    }
+    if (f["field"] == "treeShowsProjectRoot") EXPECT_TRUE(f["registry"].is_null());
+  }
+  EXPECT_TRUE(sawLanguage);
+  EXPECT_EQ(j["environment"]["windowsClass"], 4);
+  EXPECT_FALSE(fs::exists(dir_ / "home/.config"));
+}
+
+TEST_F(ZeqtoolPrefsTest, StoredValuesShowWhereTheyCameFrom) {
+  fs::create_directories(userRegistry().parent_path());
+  writeFile(userRegistry(), "[Settings]\n\"EditOpenWindowsFull\"=dword:00000000\n\"OpenProjectWithSavedProperties\"=dword:00000002\n");
+  fs::create_directories(dir_ / "etc/VXO/ZEQ-Edit Varnel");
+  writeFile(dir_ / "etc/VXO/ZEQ-Edit Varnel/registry", "[Settings]\n\"DefaultViewLanguage\"=dword:00000001\n");
+  const std::string before = readFile(userRegistry());
+  json j = json::parse(ok({"prefs", "dump", "--json"}).out);
+  std::map<std::string, json> byField;
+  for (const auto& f : j["preferences"]) byField[f["field"].get<std::string>()] = f;
+  EXPECT_EQ(byField["EditOpenWindowsFull"]["value"], 0);
+  EXPECT_EQ(byField["EditOpenWindowsFull"]["source"], "per-user");
+  EXPECT_EQ(byField["DefaultViewLanguage"]["source"], "machine-wide");
+  EXPECT_EQ(readFile(userRegistry()), before);
+
+  // Saved properties 2 ("Settings\Project"): a stored margin reaches the new project.
+  fs::path reg = userRegistry();
+  writeFile(reg, readFile(reg) + "\n[Settings\\Project]\n\"ProjectBM\"=\"030,025,025,025\"\n");
+  json d = json::parse(ok({"prefs", "defaults", "--json"}).out);
+  EXPECT_EQ(d["source"], "Settings\\Project");
+  EXPECT_EQ(d["title"], "NewProject");
+  bool sawMargins = false;
+  for (const auto& c : d["columns"]) {
+    if (c["column"] == "ProjectBM") {
+      sawMargins = true;
+      EXPECT_EQ(c["value"], "030,025,025,025");
+      EXPECT_EQ(c["from"], "source");
+    }
+  }
+  EXPECT_TRUE(sawMargins);
+}
+
+TEST_F(ZeqtoolPrefsTest, AnUnreachableDataSourceShowsItsDiagnosticAndTheFallback) {
+  fs::create_directories(userRegistry().parent_path());
+  writeFile(userRegistry(), "[Settings]\n\"OpenProjectWithSavedProperties\"=dword:00000003\n");
+  json d = json::parse(ok({"prefs", "defaults", "--json"}).out);
+  EXPECT_EQ(d["source"], "built-in");
+  EXPECT_EQ(d["dataSource"]["reached"], false);
+  EXPECT_EQ(d["dataSource"]["fallback"], "built-in");
+  EXPECT_FALSE(d["dataSource"]["diagnostic"].get<std::string>().empty());
 }
 
 }  // namespace
