@@ -55,15 +55,18 @@ void AppContext::startSettings(const AppOptions& options) {
   std::string message;
   if (userRegistry_->load(message) != registry::kOk)
     notices_->warning(message, kApplicationName, NoticeIcon::Warning);
+  int machineResult = registry::kOk;
+  std::string machineMessage;
   if (!paths.machine.empty()) {
     machineRegistry_ = std::make_unique<registry::Store>(paths.machine, false);
-    message.clear();
-    // A machine without the machine-wide file is normal; only a real failure is told.
-    if (machineRegistry_->load(message) != registry::kOk)
-      notices_->warning(message, kApplicationName, NoticeIcon::Warning);
+    machineResult = machineRegistry_->load(machineMessage);
   }
   environment::Environment& env = options.environment ? *options.environment : environment::systemEnvironment();
   sysio_ = std::make_unique<SYSIO>(*userRegistry_, machineRegistry_.get(), *notices_, env);
+  // A machine without the machine-wide file is normal; only a real failure is told, once.
+  if (machineResult != registry::kOk)
+    sysio_->reportRegistryError(machineResult,
+                                "SYSIO::GetAppRegistryLocalMachineKey: RegOpenKeyEx 'software' failure. " + machineMessage);
   SYSIO& s = *sysio_;
   s.prefs.setDefaults(s.rememberedFolderDefault());
   s.detectWindowsVersion();
