@@ -21,6 +21,7 @@
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "tools/zeqtool_prefs.hpp"
+#include "tools/zeqtool_sgml.hpp"
 
 namespace {
 
@@ -41,6 +42,7 @@ constexpr const char* kUsage =
     "       zeqtool project save-as FILE NEWFILE\n"
     "       zeqtool prefs dump [--json]\n"
     "       zeqtool prefs defaults [--json]\n"
+    "       zeqtool sgml tokens FILE.sgm\n"
     "       zeqtool --help\n"
     "\n"
     "  new      create a project file (refuses an existing file)\n"
@@ -101,6 +103,7 @@ int parseArguments(int argc, char** argv, Options& out) {
   if (args.empty()) return usageError("no command given");
   if (isHelp(args[0]) || (args.size() >= 2 && isHelp(args[1]))) return help();
   if (args[0] == "prefs") return zeqtool::runPrefs(argc - 2, argv + 2);
+  if (args[0] == "sgml") return zeqtool::runSgml(argc - 2, argv + 2);
   if (args[0] != "project") return usageError("unknown command '" + std::string(args[0]) + "'");
   if (args.size() < 2) return usageError("no project subcommand given");
   out.command = std::string(args[1]);

@@ -1,0 +1,146 @@
+// zeqtool sgml tokens run as a separate program over a small master with an entity.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class ZeqtoolSgml : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (fs::temp_directory_path() / "zeqtool-sgml-test.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr) << std::strerror(errno);
+    dir_ = templ;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // zeqtool with exactly these arguments, no shell; the streams go to files.
+  ToolRun run(const std::vector<std::string>& args) {
+    ToolRun r;
+    const std::string outPath = (dir_ / "stdout").string();
+    const std::string errPath = (dir_ / "stderr").string();
+    std::vector<std::string> all{ZEQTOOL_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      ADD_FAILURE() << "posix_spawn: " << std::strerror(rc);
+      return r;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = readFile(outPath);
+    r.err = readFile(errPath);
+    return r;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(ZeqtoolSgml, TokensShowsEveryTokenWithItsTextAndTheEntitysTokens) {
+  const ToolRun r = run({"sgml", "tokens", std::string(ZEQ_FIXTURES_DIR) + "/sgml/master.sgm"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "start !DOCTYPE text=\"\"\n"
+            "start !ENTITY text=\"\"\n"
+            "start !ENTITY text=\"\"\n"
+            "start zeq text=\"\"\n"
+            "comment text=\"\"\n"
+            "start sect id=\"S033000\" text=\"\"\n"
+            "start no text=\"\"\n"
+            "end no text=\"03 30 00\"\n"
+            "start title text=\"\"\n"
+            "end title text=\"Cast-in-Place Concrete\"\n"
+            "start para text=\"\"\n"
+            "start standref idref=\"CSA\" text=\"Concrete to \"\n"
+            "end standref text=\"CSA A23.1\"\n"
+            "start standref idref=\"ASTM\" text=\", clause 4 (\\xB6\"\n"
+            "end standref text=\"ASTM C 150\"\n"
+            "end para text=\") and &eacute; here.\"\n"
+            "end sect text=\"\"\n"
+            "end zeq text=\"\"\n"
+            "eof text=\"\"\n");
+}
+
+TEST_F(ZeqtoolSgml, EscapesBytesBackslashesAndQuotesAndShowsTheTextLeftAtTheEnd) {
+  const fs::path file = dir_ / "odd.sgm";
+  std::ofstream(file, std::ios::binary) << "<p a=\"x\\y\">\x82t\xe9 \"q\"</p>\ntail\\";
+  const ToolRun r = run({"sgml", "tokens", file.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "start p a=\"x\\x5Cy\" text=\"\"\n"
+            "end p text=\"\\x82t\\xE9 \\x22q\\x22\"\n"
+            "eof text=\"\\xB7tail\\x5C\"\n");
+}
+
+TEST_F(ZeqtoolSgml, AnUnreadableFileFailsWithItsCode) {
+  const ToolRun missing = run({"sgml", "tokens", (dir_ / "missing.sgm").string()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("sgml tokens: cannot open " + (dir_ / "missing.sgm").string() + ", rc=-40"),
+            std::string::npos)
+      << missing.err;
+  const ToolRun folder = run({"sgml", "tokens", dir_.string()});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_NE(folder.err.find("rc=-48"), std::string::npos) << folder.err;
+}
+
+TEST_F(ZeqtoolSgml, BadUsageExitsTwo) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"sgml"}, {"sgml", "tokens"}, {"sgml", "parse", "x.sgm"}, {"sgml", "tokens", "a.sgm", "b.sgm"}}) {
+    const ToolRun r = run(args);
+    EXPECT_EQ(r.status, 2) << args.size();
+    EXPECT_NE(r.err.find("usage: zeqtool sgml tokens FILE.sgm"), std::string::npos) << r.err;
+  }
+  const ToolRun help = run({"sgml", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("zeqtool sgml tokens FILE.sgm"), std::string::npos);
+  const ToolRun tokensHelp = run({"sgml", "tokens", "--help"});
+  EXPECT_EQ(tokensHelp.status, 0);
+  EXPECT_NE(tokensHelp.out.find("usage: zeqtool sgml tokens FILE.sgm"), std::string::npos);
+}
+
+}  // namespace
