@@ -91,6 +91,8 @@ class AttributeStack {
 };
 
 class ExportLineSink;
+class LineFormatter;
+class PrintCallback;
 
 // A counted string of the element tree: the text and its size with the terminator
 // (length + 1). Copies copy the text.
@@ -130,6 +132,8 @@ class Text : public UString {
   // Unformatted output for the plain-text walk: the sink gets no line record, the text
   // and end flag 0; its result is returned.
   virtual int printRaw(ExportLineSink& sink) const;
+  // Lays the text out as one run with the top of the formatter's attribute stack.
+  virtual void outputTo(LineFormatter& formatter, PrintCallback& cb) const;
 };
 
 // Inserts `text` into `buffer` at `position`, the buffer holding at most `capacity` bytes
