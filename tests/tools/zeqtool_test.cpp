@@ -704,7 +704,9 @@ TEST_F(ZeqtoolPrefsTest, AFreshHomeShowsTheDefaultsSilentlyAndWritesNothing) {
       EXPECT_EQ(f["registry"], "UILanguage");
       EXPECT_EQ(f["value"], 0);
     }
-    if (f["field"] == "treeShowsProjectRoot") EXPECT_TRUE(f["registry"].is_null());
+    if (f["field"] == "treeShowsProjectRoot") {
+      EXPECT_TRUE(f["registry"].is_null());
+    }
   }
   EXPECT_TRUE(sawLanguage);
   EXPECT_EQ(j["environment"]["windowsClass"], 4);
