@@ -1,5 +1,7 @@
 #include "store/app_context.hpp"
 
+#include "model/sgml_parser.hpp"
+
 #include <cstdio>
 
 namespace zeq {
@@ -42,9 +44,15 @@ AppContext::~AppContext() {
     sysio_->saveSettings();
     sysio_->ensureDebuggingDataSetting();
   }
+  parser_.reset();
   transactions_.reset();
   store_.reset();
   sysio_.reset();
+}
+
+SGMLParser& AppContext::sgmlParser() {
+  if (!parser_) parser_ = std::make_unique<SGMLParser>();
+  return *parser_;
 }
 
 void AppContext::startSettings(const AppOptions& options) {

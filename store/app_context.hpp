@@ -15,6 +15,8 @@
 
 namespace zeq {
 
+class SGMLParser;
+
 // What a context starts with. The program runs the settings store; tests of the store
 // alone do without it.
 struct AppOptions {
@@ -45,6 +47,8 @@ class AppContext {
   // The settings store, when the context runs one.
   SYSIO* sysio() { return sysio_.get(); }
   registry::Store* userRegistry() { return userRegistry_.get(); }
+  // The one structured master parser of the program, made on first use.
+  SGMLParser& sgmlParser();
 
   // The workspace, the notices and the settings view are replaced as the program (or a
   // test) brings its own; null restores the headless default.
@@ -83,6 +87,7 @@ class AppContext {
   std::unique_ptr<PreferencesView> preferencesView_;
   std::unique_ptr<ZEQPIO> store_;
   std::unique_ptr<TransactionRecord> transactions_;
+  std::unique_ptr<SGMLParser> parser_;
   AppContext* previous_ = nullptr;
 };
 

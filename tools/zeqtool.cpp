@@ -43,6 +43,7 @@ constexpr const char* kUsage =
     "       zeqtool prefs dump [--json]\n"
     "       zeqtool prefs defaults [--json]\n"
     "       zeqtool sgml tokens FILE.sgm\n"
+    "       zeqtool sgml header FILE.sgm [--json]\n"
     "       zeqtool --help\n"
     "\n"
     "  new      create a project file (refuses an existing file)\n"

@@ -1,4 +1,4 @@
-// zeqtool sgml tokens run as a separate program over a small master with an entity.
+// zeqtool sgml tokens and sgml header run as a separate program over small masters.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 extern char** environ;
 
@@ -141,6 +142,56 @@ TEST_F(ZeqtoolSgml, BadUsageExitsTwo) {
   const ToolRun tokensHelp = run({"sgml", "tokens", "--help"});
   EXPECT_EQ(tokensHelp.status, 0);
   EXPECT_NE(tokensHelp.out.find("usage: zeqtool sgml tokens FILE.sgm"), std::string::npos);
+}
+
+TEST_F(ZeqtoolSgml, HeaderPrintsTheFiveFieldsInUtf8) {
+  const std::string path = std::string(ZEQ_FIXTURES_DIR) + "/sgml/parser/section.sgm";
+  const ToolRun r = run({"sgml", "header", path});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "number: 03 30 00\n"
+            "id: S033000\n"
+            "englishTitle: Cast-in-Place Concrete\n"
+            "frenchTitle: B\u00e9ton coul\u00e9 en place\n"
+            "date: 2005-06-30\n");
+
+  const ToolRun j = run({"sgml", "header", "--json", path});
+  EXPECT_EQ(j.status, 0) << j.err;
+  const nlohmann::json object = nlohmann::json::parse(j.out);
+  EXPECT_EQ(object, nlohmann::json({{"number", "03 30 00"},
+                                    {"id", "S033000"},
+                                    {"englishTitle", "Cast-in-Place Concrete"},
+                                    {"frenchTitle", "B\u00e9ton coul\u00e9 en place"},
+                                    {"date", "2005-06-30"}}));
+}
+
+TEST_F(ZeqtoolSgml, HeaderOfAWholeMasterIsEmpty) {
+  const ToolRun r = run({"sgml", "header", std::string(ZEQ_FIXTURES_DIR) + "/sgml/master.sgm", "--json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(nlohmann::json::parse(r.out),
+            nlohmann::json({{"number", ""}, {"id", ""}, {"englishTitle", ""}, {"frenchTitle", ""}, {"date", ""}}));
+}
+
+TEST_F(ZeqtoolSgml, HeaderOfAnUnreadableFileFailsWithItsCode) {
+  const ToolRun missing = run({"sgml", "header", (dir_ / "missing.sgm").string()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("sgml header: cannot open " + (dir_ / "missing.sgm").string() + ", rc=-40"),
+            std::string::npos)
+      << missing.err;
+  const ToolRun folder = run({"sgml", "header", dir_.string(), "--json"});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.out, "");
+  EXPECT_NE(folder.err.find("rc=-48"), std::string::npos) << folder.err;
+
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"sgml", "header"}, {"sgml", "header", "--json"}, {"sgml", "header", "a.sgm", "b.sgm"},
+           {"sgml", "header", "a.sgm", "--xml"}}) {
+    const ToolRun r = run(args);
+    EXPECT_EQ(r.status, 2) << args.size();
+    EXPECT_NE(r.err.find("zeqtool sgml header FILE.sgm [--json]"), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,584 @@
+#include "model/sgml_parser.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <span>
+
+#include "model/major_elements.hpp"
+#include "model/model_trace.hpp"
+#include "model/tag_names.hpp"
+#include "model/tag_tree.hpp"
+#include "platform/files/file.hpp"
+
+namespace zeq {
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+}
+
+// ---- Tag names ----
+
+// The table and the empty-element list upper-cased once: the lookup compares whole cells.
+template <std::size_t N>
+struct UpperCells {
+  std::array<char, N> cells{};
+  explicit UpperCells(std::string_view table) {
+    for (std::size_t i = 0; i < N && i < table.size(); ++i) cells[i] = upperAscii(table[i]);
+  }
+  // The index of the first cell equal to `key`, or -1.
+  int find(std::string_view key) const {
+    for (std::size_t cell = 0; cell * kTagNameWidth < N; ++cell)
+      if (std::string_view(cells.data() + cell * kTagNameWidth, kTagNameWidth) == key) return static_cast<int>(cell);
+    return -1;
+  }
+};
+
+const UpperCells<kTagNameWidth * kTagNameCount>& upperTagNames() {
+  static const UpperCells<kTagNameWidth * kTagNameCount> table(kTagNameTable);
+  return table;
+}
+
+const UpperCells<kTagNameWidth * kEmptyElementCount>& upperEmptyElements() {
+  static const UpperCells<kTagNameWidth * kEmptyElementCount> list(kEmptyElementList);
+  return list;
+}
+
+// ---- Character entities ----
+
+struct CharacterEntity {
+  std::string_view name;  // at most 6 characters
+  std::uint8_t byte;
+};
+
+constexpr std::size_t kEntityNameWidth = 6;
+
+// Names compare with case and the first entry of a name wins (pound is '#', divide '/';
+// their later entries are never reached).
+constexpr CharacterEntity kCharacterEntities[] = {
+    {"sect", 0x15},   {"excl", 0x21},   {"quot", 0x22},   {"pound", 0x23},  {"dollar", 0x24}, {"percnt", 0x25},
+    {"amp", 0x26},    {"apos", 0x27},   {"lpar", 0x28},   {"rpar", 0x29},   {"ast", 0x2A},    {"plus", 0x2B},
+    {"comma", 0x2C},  {"hyphen", 0x2D}, {"period", 0x2E}, {"divide", 0x2F}, {"colon", 0x3A},  {"semi", 0x3B},
+    {"lt", 0x3C},     {"equals", 0x3D}, {"gt", 0x3E},     {"quest", 0x3F},  {"commat", 0x40}, {"Ccedil", 0x80},
+    {"uuml", 0x81},   {"eacute", 0x82}, {"acirc", 0x83},  {"auml", 0x84},   {"agrave", 0x85}, {"aring", 0x86},
+    {"ccedil", 0x87}, {"ecirc", 0x88},  {"euml", 0x89},   {"egrave", 0x8A}, {"iuml", 0x8B},   {"icirc", 0x8C},
+    {"igrave", 0x8D}, {"Auml", 0x8E},   {"Aring", 0x8F},  {"Icirc", 0x49},  {"Acirc", 0x41},  {"Eacute", 0x90},
+    {"aelig", 0x91},  {"AElig", 0x92},  {"ocirc", 0x93},  {"ouml", 0x94},   {"ograve", 0x95}, {"ucirc", 0x96},
+    {"ugrave", 0x97}, {"yuml", 0x98},   {"Ouml", 0x99},   {"Uuml", 0x9A},   {"cent", 0x9B},   {"pound", 0x9C},
+    {"yen", 0x9D},    {"Agrave", 0x41}, {"Ecirc", 0x45},  {"acircu", 0x83}, {"ecircu", 0x88}, {"icircu", 0x8C},
+    {"ocircu", 0x93}, {"ucircu", 0x96}, {"Egrave", 0x45}, {"Ocirc", 0x4F},  {"Ucirc", 0x55},  {"Euml", 0x45},
+    {"Iuml", 0x49},   {"aacute", 0xA0}, {"iacute", 0xA1}, {"oacute", 0xA2}, {"uacute", 0xA3}, {"ntilde", 0xA4},
+    {"Ntilde", 0xA5}, {"abar", 0xA6},   {"obar", 0xA7},   {"iquest", 0xA8}, {"oelig", 0xA9},  {"SPR170", 0xAA},
+    {"half", 0xAB},   {"frac12", 0xAB}, {"frac14", 0xAC}, {"iexcl", 0xAD},  {"laquo", 0xAE},  {"raquo", 0xAF},
+    {"yacute", 0x79}, {"nbsp", 0xB0},   {"RSERV1", 0xB1}, {"RSERV3", 0xB2}, {"verbar", 0xB3}, {"ldquo", 0x22},
+    {"rdquo", 0x22},  {"puncsp", 0x20}, {"mdash", 0x2D},  {"ndash", 0x2D},  {"lt", 0x3C},     {"gt", 0x3E},
+    {"times", 0x78},  {"lsquo", 0x27},  {"rsquo", 0x27},  {"amp", 0x26},    {"SPR190", 0x3F}, {"rceil", 0xBF},
+    {"lfloor", 0xC0}, {"SPR193", 0xC1}, {"SPR194", 0xC2}, {"SPR195", 0xC3}, {"horbar", 0xC4}, {"RSERV4", 0xC5},
+    {"SPR198", 0xC6}, {"SPR199", 0xC7}, {"SPR200", 0xC8}, {"SPR201", 0xC9}, {"SPR202", 0xCA}, {"SPR203", 0xCB},
+    {"SPR204", 0xCC}, {"SPR205", 0xCD}, {"lambda", 0xCE}, {"nu", 0xCF},     {"Agr", 0xD0},    {"gamma", 0xD1},
+    {"Delta", 0xD2},  {"epsi", 0xD3},   {"epsiv", 0xD4},  {"zeta", 0xD5},   {"eta", 0xD6},    {"iota", 0xD7},
+    {"kappa", 0xD8},  {"rfloor", 0xD9}, {"lceil", 0xDA},  {"xi", 0xDB},     {"rho", 0xDC},    {"phiv", 0xDD},
+    {"psi", 0xDE},    {"omega", 0xDF},  {"alpha", 0xE0},  {"beta", 0xE1},   {"Gamma", 0xE2},  {"pi", 0xE3},
+    {"Sigma", 0xE4},  {"sigma", 0xE5},  {"mu", 0xE6},     {"tau", 0xE7},    {"Phi", 0xE8},    {"thetas", 0xE9},
+    {"Omega", 0xEA},  {"delta", 0xEB},  {"infin", 0xEC},  {"phis", 0xED},   {"micro", 0xE6},  {"oslash", 0xED},
+    {"isin", 0xEE},   {"cap", 0xEF},    {"equiv", 0xF0},  {"plusmn", 0xF1}, {"ge", 0xF2},     {"le", 0xF3},
+    {"int", 0xF4},    {"copy", 0xF5},   {"divide", 0xF6}, {"ap", 0xF7},     {"deg", 0xF8},    {"ordm", 0xF8},
+    {"bull", 0xF9},   {"dot", 0xFA},    {"radic", 0xFB},  {"sup3", 0xFC},   {"sup2", 0xFD},   {"marker", 0xFE},
+};
+static_assert(std::size(kCharacterEntities) == 168);
+
+// A reference names 2 to 8 characters between '&' and ';'.
+constexpr std::size_t kMinEntityName = 2;
+constexpr std::size_t kMaxEntityName = 8;
+
+constexpr std::uint8_t kPilcrowPad = text_char::kPilcrowPad;
+constexpr std::uint8_t kHardSpace = text_char::kHardSpace;
+
+// ---- Section selection ----
+
+std::string withoutBlanks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (c != ' ') out += c;
+  return out;
+}
+
+// Lettered numbers sort among the numeric ones: A-E become 51-55 and G 56 in place of
+// their first two characters (F has no place).
+std::string mappedNumber(std::string number) {
+  static constexpr std::string_view kLetters = "ABCDEG";
+  if (number.empty()) return number;
+  const std::size_t at = kLetters.find(number[0]);
+  if (at == npos) return number;
+  const char replacement[2] = {'5', static_cast<char>('1' + at)};
+  number.replace(0, std::min<std::size_t>(2, number.size()), replacement, 2);
+  return number;
+}
+
+std::string boundedRangeNumber(std::string_view number) {
+  if (number.size() > SectionNumberRange::kNumberLength) {
+    traceLine(traceFormat("SGMLParser::addSectionRange: number '%.*s' cut to %zu characters.",
+                          static_cast<int>(std::min<std::size_t>(number.size(), 64)), number.data(),
+                          SectionNumberRange::kNumberLength));
+    number = number.substr(0, SectionNumberRange::kNumberLength);
+  }
+  return std::string(number);
+}
+
+// ---- Approval calendar ----
+
+struct CalendarRow {
+  std::string_view from;  // first 7 characters of a date, inclusive
+  std::string_view to;
+  const char* text;  // printf format of the traced line, with the date
+  std::string_view quarterEnd;
+};
+
+constexpr CalendarRow kCalendar[] = {
+    {"2006-01", "2006-03", "2006-01: approved on %s", "2006-03-31"},
+    {"2006-04", "2006-06", "2006-02: approved on %s", "2006-06-30"},
+    {"2006-07", "2006-09", "2006-03: approved on %s", "2006-09-30"},
+    {"2006-10", "2006-12", "2006-04: approved on %s", "2006-12-31"},
+    {"2005-01", "2005-03", "  2005-01: approved on %s", "2005-03-31"},
+    {"2005-04", "2005-06", "  2005-02: approved on %s", "2005-06-30"},
+    {"2005-07", "2005-09", "  2005-03: approved on %s", "2005-09-30"},
+    {"2005-10", "2005-12", "  2005-04: approved on %s", "2005-12-31"},
+    {"2004-01", "2004-03", "    2004-01: approved on %s", "2004-03-31"},
+    {"2004-04", "2004-06", "    2004-02: approved on %s", "2004-06-30"},
+    {"2004-07", "2004-09", "    2004-03: approved on %s", "2004-09-30"},
+    {"2004-10", "2004-12", "    2004-04: approved on %s", "2004-12-31"},
+    {"2003-11", "2003-12", "      2003-01: approved on %s", "2003-12-31"},
+    {"2002-11", "2003-01", "        2002-01: approved on %s", "2002-12-31"},
+    {"2001-11", "2002-01", "          2001-01: approved on %s", "2001-12-31"},
+    {"2000-11", "2001-01", "          approved on %s", "2000-12-31"},
+};
+constexpr const char* kOutdatedText = "          outdated on %s";
+constexpr std::string_view kCurrentFrom = "2006-09-30";
+// The traced calendar line: a field of 20 blanks with the text written from column
+// 2 + 4 * index, the whole line bounded by the trace line.
+constexpr std::size_t kCalendarField = 20;
+constexpr std::size_t kCalendarLineMost = kTraceLineSize - 1;
+
+void traceCalendarLine(const char* format, std::string_view date, int index) {
+  const std::string dateText(date);
+  const std::string text = traceFormat(format, dateText.c_str());
+  const std::size_t column = 2 + 4 * static_cast<std::size_t>(index);
+  if (column >= kCalendarLineMost) {
+    traceLine(traceFormat("SGMLParser::approvalText: column %zu lies past the line; '%s' not placed.", column,
+                          text.c_str()));
+    return;
+  }
+  std::string line(std::max(kCalendarField, column), ' ');
+  line.replace(column, text.size(), text);
+  const bool cut = line.size() > kCalendarLineMost;
+  if (cut) line.resize(kCalendarLineMost);
+  traceLine(line);
+  if (cut) traceLine(traceFormat("SGMLParser::approvalText: line cut to %zu characters.", kCalendarLineMost));
+}
+
+// The drive and folder of a path as written ("C:\specs\", "sub/"), empty when none.
+std::string driveAndFolder(std::string_view path) {
+  const std::size_t slash = path.find_last_of("\\/");
+  if (slash != npos) return std::string(path.substr(0, slash + 1));
+  if (path.size() >= 2 && path[1] == ':') return std::string(path.substr(0, 2));
+  return {};
+}
+
+// Cuts a header field to its length with a trace; the record holds no longer texts.
+void boundField(std::string& field, std::size_t length, const char* what) {
+  if (field.size() <= length) return;
+  traceLine(traceFormat("SGMLParser: section %s '%.*s' cut to %zu characters.", what,
+                        static_cast<int>(std::min<std::size_t>(field.size(), 120)), field.data(), length));
+  field.resize(length);
+}
+
+bool isSectionId(int id) { return id >= 25 && id <= 28; }
+
+}  // namespace
+
+// ---- Tables ----
+
+int lookupTagId(std::string_view name, bool& empty) {
+  std::string key(kTagNameWidth, ' ');
+  for (std::size_t i = 0; i < kTagNameWidth && i < name.size(); ++i) key[i] = upperAscii(name[i]);
+  empty = upperEmptyElements().find(key) >= 0;
+  const int id = upperTagNames().find(key);
+  if (id >= 0) return id;
+  traceLine(traceFormat("WARNING: Tag '%.*s' not found in the tag array.",
+                        static_cast<int>(std::min<std::size_t>(name.size(), 200)), name.data()));
+  return 0;
+}
+
+int lookupCharacterEntity(std::string_view name) {
+  std::string key(name.substr(0, std::min(name.size(), kEntityNameWidth)));
+  key.resize(kEntityNameWidth, ' ');
+  for (const CharacterEntity& e : kCharacterEntities) {
+    std::string padded(e.name);
+    padded.resize(kEntityNameWidth, ' ');
+    if (padded == key) return e.byte;
+  }
+  return -1;
+}
+
+std::string formatTitleListLine(std::string_view number, std::string_view date, std::string_view title) {
+  const std::string_view month = date.substr(0, std::min<std::size_t>(7, date.size()));
+  const bool isNew = month >= "2006-07" && month <= "2006-09";
+  std::string line = withoutBlanks(number);
+  line += "  ";
+  line += isNew ? "NEW:" : "    ";
+  line += date;
+  line += "  ";
+  line += title;
+  line += '\n';
+  return line;
+}
+
+// ---- SGMLParser ----
+
+SGMLParser::SGMLParser() : formatter_(attributes_) {}
+
+SGMLParser::~SGMLParser() { tokenizer_.closeInputs(); }
+
+void SGMLParser::OpenFile(const std::string& path) {
+  tokenizer_.reset();
+  tokenizer_.setInputPath(path);
+  fileMode_ = true;
+  bufferMode_ = false;
+  inputFolder_ = driveAndFolder(path);
+  header_.clear();
+  statistics_.clear();
+}
+
+void SGMLParser::OpenBuffer(std::string_view text) {
+  tokenizer_.reset();
+  tokenizer_.setBuffer(text);
+  bufferMode_ = true;
+  fileMode_ = false;
+  header_.clear();
+  statistics_.clear();
+}
+
+void SGMLParser::resetParse() {
+  rangeCount_ = 0;
+  ranges_.fill(SectionNumberRange{});
+  selectAllSections_ = false;
+  titleList_ = nullptr;
+  formatter_.reset();
+  attributes_.reset();
+  sinkOutput_.setBuffer(nullptr);
+  store_.clear();
+  pool_.resetStringPool();
+  // A token pushed back or an end tag owed by the last parse belongs to its input, not to
+  // the next one.
+  pushback_ = false;
+  lastStart_ = false;
+  lastId_ = 0;
+  lastResult_ = 0;
+  emptyState_ = EmptyState::None;
+  emptyName_.clear();
+  emptyId_ = 0;
+}
+
+int SGMLParser::nextTag(bool& start, int& tagId) {
+  if (pushback_) {
+    pushback_ = false;
+    start = lastStart_;
+    tagId = lastId_;
+    return lastResult_;
+  }
+
+  if (emptyState_ == EmptyState::EndOwed) {
+    emptyState_ = EmptyState::ExplicitEndMayFollow;
+    if (chart_.on()) chart_.chartCloseTag(emptyName_);
+    start = lastStart_ = false;
+    tagId = lastId_ = emptyId_;
+    return lastResult_ = 1;
+  }
+
+  TokenKind kind{};
+  std::string name;
+  const auto nextNonComment = [&] {
+    int got = 0;
+    do got = tokenizer_.getTag(kind, name);
+    while (got == 1 && kind == TokenKind::Comment);
+    return got;
+  };
+  int got = nextNonComment();
+  if (got == 1 && emptyState_ == EmptyState::ExplicitEndMayFollow && kind == TokenKind::EndTag &&
+      equalsIgnoringCase(name, emptyName_)) {
+    // The explicit end tag of an empty element: its end was already returned. Compared
+    // without case, as every element name is, so that it never closes the enclosing one.
+    got = nextNonComment();
+  }
+  emptyState_ = EmptyState::None;
+
+  if (got != 1) {
+    start = lastStart_ = false;
+    tagId = lastId_ = 0;
+    return lastResult_ = 0;
+  }
+
+  translateEntities(tokenizer_.pendingText(), store_.text);
+  tokenizer_.clearPendingText();
+
+  bool empty = false;
+  if (kind == TokenKind::StartTag) {
+    for (const AttributeSlot& a : tokenizer_.attributes())
+      store_.pairs.push_back({pool_.internCountedString(a.name), pool_.internDigitCountedString(a.value)});
+    tagId = lookupTagId(name, empty);
+    if (chart_.on()) chart_.chartOpenTag(name);
+    if (empty) {
+      emptyName_ = name;
+      emptyId_ = tagId;
+      emptyState_ = EmptyState::EndOwed;
+    }
+    start = true;
+  } else {
+    tagId = lookupTagId(name, empty);
+    if (chart_.on()) chart_.chartCloseTag(name);
+    start = false;
+  }
+  lastStart_ = start;
+  lastId_ = tagId;
+  return lastResult_ = 1;
+}
+
+void SGMLParser::clearPendingText() {
+  if (!pushback_) store_.clear();
+}
+
+int SGMLParser::translateEntities(std::string_view source, std::string& target) {
+  const std::size_t before = target.size();
+  std::size_t i = 0;
+  while (i < source.size()) {
+    const std::size_t amp = source.find('&', i);
+    if (amp == npos) {
+      target.append(source.substr(i));
+      break;
+    }
+    target.append(source.substr(i, amp - i));
+    i = amp;
+    std::size_t semi = npos;
+    if (amp + 1 < source.size() && source[amp + 1] != ' ' && (amp + 2 >= source.size() || source[amp + 2] != '.')) {
+      const std::size_t found = source.find(';', amp + 1);
+      if (found != npos && found - amp - 1 >= kMinEntityName && found - amp - 1 <= kMaxEntityName) semi = found;
+    }
+    if (semi == npos) {
+      target += '&';
+      ++i;
+      continue;
+    }
+    const std::string_view name = source.substr(amp + 1, semi - amp - 1);
+    const int byte = lookupCharacterEntity(name);
+    if (byte < 0) {
+      const std::string reference(source.substr(amp, semi - amp + 1));
+      traceLine(traceFormat("WARNING: System data entity '%s' not defined.", reference.c_str()));
+      target += '?';
+    } else {
+      if (byte == '<' || byte == '>')
+        traceLine(traceFormat("NOTE: Found angle bracket entity '%c' may be incorrect.", byte));
+      // A hard space may not begin the text: a pad in front keeps it from being trimmed.
+      if (byte == kHardSpace && target.empty()) target += static_cast<char>(kPilcrowPad);
+      target += static_cast<char>(byte);
+    }
+    i = semi + 1;
+  }
+  return static_cast<int>(target.size() - before);
+}
+
+int SGMLParser::addSectionRange(int kind, std::string_view low, std::string_view high) {
+  if (rangeCount_ >= kRangeSlots) return -1;
+  SectionNumberRange& r = ranges_[static_cast<std::size_t>(rangeCount_)];
+  r.kind = kind;
+  r.low = boundedRangeNumber(low);
+  r.high = boundedRangeNumber(high);
+  ++rangeCount_;
+  return 0;
+}
+
+int SGMLParser::isSectionSelected(std::string_view number) const {
+  if (rangeCount_ <= 0) return 0;
+  const std::string plain = withoutBlanks(number);
+  for (int s = 0; s < rangeCount_ && s < kRangeSlots; ++s) {
+    const SectionNumberRange& r = ranges_[static_cast<std::size_t>(s)];
+    if (r.kind == 0) {
+      if (plain == r.low) return 1;
+    } else if (r.kind == 1) {
+      const std::string mapped = mappedNumber(plain);
+      if (r.low <= mapped && mapped <= r.high) return 1;
+    }
+  }
+  return 0;
+}
+
+bool SGMLParser::sectionContentSelected(std::string_view number) const {
+  return selectAllSections_ || isSectionSelected(number) != 0;
+}
+
+int SGMLParser::approvalText(std::string& result, std::string_view date, int index) {
+  result.assign(date);
+  const std::string_view month = date.substr(0, std::min<std::size_t>(7, date.size()));
+  const char* text = kOutdatedText;
+  for (const CalendarRow& row : kCalendar) {
+    if (month >= row.from && month <= row.to) {
+      text = row.text;
+      result.assign(row.quarterEnd);
+      break;
+    }
+  }
+  if (index >= 0) traceCalendarLine(text, date, index);
+  return result >= kCurrentFrom ? 1 : 0;
+}
+
+void SGMLParser::boundHeader() {
+  boundField(header_.englishTitle, SGMLSectionHeader::kTitleLength, "English title");
+  boundField(header_.frenchTitle, SGMLSectionHeader::kTitleLength, "French title");
+  boundField(header_.number, SGMLSectionHeader::kNumberLength, "number");
+  boundField(header_.id, SGMLSectionHeader::kIdLength, "id");
+  boundField(header_.date, SGMLSectionHeader::kDateLength, "date");
+}
+
+int SGMLParser::parseHeaderOnly() {
+  bool start = false;
+  int id = 0;
+  while (nextTag(start, id) == 1) {
+    if (start && isSectionId(id)) {
+      processSection(*this, id, 1, false, header_, 0, printNull_, nullptr);
+      boundHeader();
+      std::string_view approval;
+      if (tokenizer_.findElementText("APRVLDT", approval, kApprovalSearchLimit) == 1) {
+        const std::string date(approval.substr(0, std::min(approval.size(), SGMLSectionHeader::kDateLength)));
+        approvalText(header_.date, date, -1);
+      }
+      return 0;
+    }
+    if (start) {
+      // Whatever stands before the section is read whole and dropped.
+      Tag skipped(*this, id, nullptr, nullptr);
+      pool_.resetStringPool();
+    }
+    clearPendingText();
+  }
+  return 0;
+}
+
+int SGMLParser::parseDocument(int language, bool dump, int approvalFlag, PrintCallback& sink,
+                              ExportEventSink* events) {
+  // The dump flag and the approval flag belong to the processors of divisions and section
+  // contents, which are not dispatched yet.
+  (void)dump;
+  (void)approvalFlag;
+  pushback_ = false;
+  bool firstStart = true;
+  int sectionCount = 0;
+  const bool exportSink = sink(sink_letter::kExport, {}, 0, 0, 0) != 0;
+  bool start = false;
+  int id = 0;
+  while (nextTag(start, id) == 1) {
+    if (start) {
+      if (firstStart) {
+        sinkOutput_.resetBraceState();
+        firstStart = false;
+      }
+      if (isSectionId(id)) {
+        // A section's own dump file is never written by the full parse.
+        processSection(*this, id, ++sectionCount, false, header_, language, sink, events);
+        boundHeader();
+      }
+      // Front matter (3), division (4), back matter (5), section content (31, which also
+      // writes the title-list line and asks sectionContentSelected), mini-master (76) and
+      // mini-spec (77) are handed to their processors here once those exist; until then
+      // the parse reads on inside them like any other element.
+      if (!pushback_) pool_.resetStringPool();
+    } else if (isSectionId(id) && exportSink && events != nullptr) {
+      events->event(2, tag_id::kSect, std::nullopt, std::nullopt);
+    }
+    clearPendingText();
+  }
+  return 0;
+}
+
+int SGMLParser::ParseFileHeader(std::int64_t startOffset) {
+  if (!fileMode_ || bufferMode_) return kParserWrongMode;
+  resetParse();
+  chart_.chartFree();
+  std::unique_ptr<files::File> file;
+  if (const int rc = openSgmlSourceFile(tokenizer_.inputPath(), file); rc != 0) return rc;
+  // The offset is a 16-bit value in the callers' records.
+  const std::int64_t offset = ((startOffset % 65536) + 65536) % 65536;
+  if (tokenizer_.openFileInput(true, std::move(file), static_cast<std::uint64_t>(offset)) != 1) {
+    tokenizer_.closeInputs();
+    return kParserInputFailed;
+  }
+  parseHeaderOnly();
+  tokenizer_.closeInputs();
+  return 0;
+}
+
+int SGMLParser::ParseBufferHeader() {
+  if (!bufferMode_ || fileMode_) return kParserWrongMode;
+  resetParse();
+  chart_.chartFree();
+  if (tokenizer_.openBufferInput() != 1) {
+    tokenizer_.closeInputs();
+    return kParserInputFailed;
+  }
+  parseHeaderOnly();
+  tokenizer_.closeInputs();
+  return 0;
+}
+
+int SGMLParser::runSelectionParse(int language, int mode, int approvalFlag, std::string* output, PrintCallback& sink,
+                                  ParseSelection& selection) {
+  resetParse();
+  selection_ = selection;
+  chart_.chartFree();
+  if (tokenizer_.openBufferInput() != 1) {
+    tokenizer_.closeInputs();
+    return kParserInputFailed;
+  }
+  if (output && mode == 0) {
+    output->clear();
+    sinkOutput_.setBuffer(output);
+  }
+  if (output || mode != 0) {
+    // Meant as every section: the all-sections flag makes it so for numbers the byte
+    // order of the range does not hold (lettered ones, none at all).
+    addSectionRange(1, "000000", "999999");
+    selectAllSections_ = true;
+  }
+  parseDocument(language, false, approvalFlag, sink);
+  tokenizer_.closeInputs();
+  // The caller's string must not be written to after this call.
+  sinkOutput_.setBuffer(nullptr);
+  for (std::size_t word : {ParseSelection::kSkippedParagraphs, ParseSelection::kSkippedSubParagraphs,
+                           ParseSelection::kSkippedSpecNotes, ParseSelection::kSkippedInlineElements})
+    selection.words[word] = selection_.words[word];
+  return 0;
+}
+
+int SGMLParser::ParseAndCopyText(int language, int mode, int approvalFlag, std::string* output,
+                                 std::size_t* outputLength, std::size_t bufferSize, ParseSelection& selection) {
+  PrintCallback& sink = mode == 0 ? static_cast<PrintCallback&>(printBuffer_) : printWordDump_;
+  if (outputLength) *outputLength = 0;
+  if (!bufferMode_ || fileMode_) return kParserWrongMode;
+  if (bufferSize == 0 && mode == 0) return 0;
+  const int rc = runSelectionParse(language, mode, approvalFlag, mode == 0 ? output : nullptr, sink, selection);
+  if (outputLength && output && mode == 0) *outputLength = output->size();
+  return rc;
+}
+
+int SGMLParser::ParseAndSearchForText(int language, int approvalFlag, ParseSelection& selection) {
+  if (!bufferMode_ || fileMode_) return kParserWrongMode;
+  return runSelectionParse(language, 1, approvalFlag, nullptr, printSearch_, selection);
+}
+
+}  // namespace zeq

@@ -1,0 +1,262 @@
+#pragma once
+// The structured master parser: the one object through which the rest of the program
+// reads structured masters. It owns the tokenizer, the formatter with its attribute stack,
+// the attribute string pool, the sink state and the tag chart; it turns the tokenizer's
+// tokens into tag ids, translates character entities into code page 437 and drives either
+// the full parse (major elements handed to their processors, output through a print sink)
+// or the header-only parse that stops at the first section element.
+//
+// Whoever needs a parser creates one (the application context, the tests); one parse runs
+// at a time. The results of the last parse (header, statistics, selection) stay readable
+// until the next OpenFile or OpenBuffer.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "model/line_layout.hpp"
+#include "model/print_sinks.hpp"
+#include "model/section_header.hpp"
+#include "model/sgml_tokenizer.hpp"
+#include "model/string_pool.hpp"
+#include "model/tag_chart.hpp"
+#include "model/tag_source.hpp"
+#include "model/text_cells.hpp"
+
+namespace zeq {
+
+// Result codes of the parse entries beside the file codes (-40 no such file, -48 cannot
+// be opened).
+// The parser is not in the mode the call needs (OpenFile or OpenBuffer first).
+inline constexpr int kParserWrongMode = -81;
+// The tokenizer could not open the input.
+inline constexpr int kParserInputFailed = -82;
+
+// The element census of the last section content parsed: five blocks (whole section,
+// PART 1, PART 2, PART 3, section-level spec notes) of six rows (paragraphs,
+// subparagraphs, spec notes, other elements, text runs, tables) of five counters
+// (private, public, neither, standard references, section references), then the totals.
+struct SectionStatistics {
+  static constexpr std::size_t kBlocks = 5;
+  static constexpr std::size_t kRows = 6;
+  static constexpr std::size_t kCounters = 5;
+  using Row = std::array<std::int32_t, kCounters>;
+  using Block = std::array<Row, kRows>;
+
+  enum BlockIndex : std::size_t { kTotal = 0, kPart1 = 1, kPart2 = 2, kPart3 = 3, kNotes = 4 };
+  enum RowIndex : std::size_t {
+    kParagraphs = 0,
+    kSubParagraphs = 1,
+    kSpecNotes = 2,
+    kOther = 3,
+    kTextBlocks = 4,
+    kTables = 5
+  };
+  enum CounterIndex : std::size_t {
+    kPrivate = 0,
+    kPublic = 1,
+    kNeutral = 2,
+    kStandardRefs = 3,
+    kSectionRefs = 4
+  };
+
+  std::array<Block, kBlocks> blocks{};
+  std::int32_t standardRefTotal = 0;
+  std::int32_t sectionRefTotal = 0;
+
+  void clear() { *this = SectionStatistics{}; }
+};
+
+// The caller's selection for ParseAndCopyText: 31 words, copied in at the start. Word 0
+// selects (0 every element, 1 only private ones, 2 only public ones); words 3, 8, 13 and
+// 18 count what the selection left out; the others are carried unchanged.
+struct ParseSelection {
+  static constexpr std::size_t kWords = 31;
+  static constexpr std::size_t kSelection = 0;
+  static constexpr std::size_t kSkippedParagraphs = 3;
+  static constexpr std::size_t kSkippedSubParagraphs = 8;
+  static constexpr std::size_t kSkippedSpecNotes = 13;
+  static constexpr std::size_t kSkippedInlineElements = 18;
+
+  std::array<std::int32_t, kWords> words{};
+
+  std::int32_t& selection() { return words[kSelection]; }
+  std::int32_t selection() const { return words[kSelection]; }
+  std::int32_t& skippedParagraphs() { return words[kSkippedParagraphs]; }
+  std::int32_t& skippedSubParagraphs() { return words[kSkippedSubParagraphs]; }
+  std::int32_t& skippedSpecNotes() { return words[kSkippedSpecNotes]; }
+  std::int32_t& skippedInlineElements() { return words[kSkippedInlineElements]; }
+};
+
+// One slot of the section selection: kind 0 selects one number, kind 1 an inclusive
+// range in byte order. Numbers hold at most 7 characters; unused slots are blank.
+struct SectionNumberRange {
+  static constexpr std::size_t kNumberLength = 7;
+  std::int32_t kind = 0;
+  std::string low = std::string(kNumberLength, ' ');
+  std::string high = std::string(kNumberLength, ' ');
+};
+
+// The id of a tag name: its first 8 characters, blank-padded and upper-cased, matched
+// against whole 8-character cells of the tag-name table, the first match winning. A name
+// not in the table is traced and gets 0. `empty` tells whether the element never has
+// content (it is in the empty-element list).
+int lookupTagId(std::string_view name, bool& empty);
+
+// The code page 437 byte of a character entity name (its first 6 characters, compared
+// with case; the first entry of a name wins), or -1 when the table has no such name.
+int lookupCharacterEntity(std::string_view name);
+
+// One line of the title list a diagnostic run writes for each section content: the number
+// with its blanks removed, "NEW:" for an approval date in the third quarter of 2006 (four
+// blanks otherwise), the date and the title, ending in a newline.
+std::string formatTitleListLine(std::string_view number, std::string_view date, std::string_view title);
+
+class SGMLParser final : public TagSource {
+ public:
+  static constexpr int kRangeSlots = 10;
+  // APRVLDT is looked for within the first characters of the input only.
+  static constexpr std::size_t kApprovalSearchLimit = 640;
+
+  SGMLParser();
+  ~SGMLParser() override;
+  SGMLParser(const SGMLParser&) = delete;
+  SGMLParser& operator=(const SGMLParser&) = delete;
+
+  // ---- Entry points ----
+  // File mode on `path`: the tokenizer is reset and given the path, the input folder
+  // becomes the path's drive and folder, the header and statistics are cleared.
+  void OpenFile(const std::string& path);
+  // Buffer mode on a copy of `text`; the header and statistics are cleared.
+  void OpenBuffer(std::string_view text);
+
+  // The header-only parse of the file from `startOffset` (taken modulo 65,536) on, in
+  // file mode only, with the tag chart off. 0; -40 or -48 when the file cannot be opened;
+  // kParserWrongMode outside file mode; kParserInputFailed when no input level opens.
+  int ParseFileHeader(std::int64_t startOffset);
+  // The same over the buffer, in buffer mode only.
+  int ParseBufferHeader();
+
+  // The full parse of the buffer into line-pair text (mode 0, the buffer sink appending to
+  // `output`) or the Word dump (any other mode). `outputLength`, when given, is set to 0
+  // first and to the bytes written at the end. The caller's selection is copied in and
+  // the skip counters (words 3, 8, 13, 18) are handed back to it. In buffer mode only
+  // (kParserWrongMode otherwise); mode 0 with a buffer size of 0 does nothing and gives 0.
+  int ParseAndCopyText(int language, int mode, int approvalFlag, std::string* output, std::size_t* outputLength,
+                       std::size_t bufferSize, ParseSelection& selection);
+  // The variant with the search sink: every section content, nothing written anywhere but
+  // the search line sink's records. In buffer mode only.
+  int ParseAndSearchForText(int language, int approvalFlag, ParseSelection& selection);
+
+  // ---- Steps of the parses ----
+  // Every parse starts here: no section ranges, no title list, the formatter and the
+  // attribute stack reset, no buffer for the sink, the text store and pool emptied, no
+  // token pushed back and no empty element pending.
+  void resetParse();
+  // The full parse over the open input: the major elements go to their processors with
+  // `sink`; `events` receives the end-of-section events of the export sink 'u'. 0.
+  int parseDocument(int language, bool dump, int approvalFlag, PrintCallback& sink, ExportEventSink* events = nullptr);
+  // Reads up to the first section element and fills the header from it. 0.
+  int parseHeaderOnly();
+
+  // Appends `source` to `target` with its character entity references replaced by their
+  // bytes ('?' and a warning for an unknown name): the number of bytes appended.
+  int translateEntities(std::string_view source, std::string& target);
+
+  // Whether a section number is in the slots in use (blanks removed; kind 0 exact, kind 1
+  // a range after A-E and G are mapped to 51-56); 0 with no slot in use.
+  int isSectionSelected(std::string_view number) const;
+  // Whether a section content with this number is to be output: every one while the
+  // all-sections selection of ParseAndCopyText is set, else isSectionSelected.
+  bool sectionContentSelected(std::string_view number) const;
+  // Sets the next free slot (kind 0 or 1; numbers cut to 7 characters with a trace): 0,
+  // or -1 when all ten are in use.
+  int addSectionRange(int kind, std::string_view low, std::string_view high);
+  int sectionRangeCount() const { return rangeCount_; }
+  const std::array<SectionNumberRange, kRangeSlots>& sectionRanges() const { return ranges_; }
+
+  // The quarter-end date of an approval date, by the approval calendar; with an index of 0
+  // or more the calendar's line is traced at column 2 + 4 * index. 1 when the result is
+  // on or after 2006-09-30, else 0.
+  static int approvalText(std::string& result, std::string_view date, int index);
+
+  // ---- TagSource ----
+  int nextTag(bool& start, int& tagId) override;
+  void ungetTag() override { pushback_ = true; }
+  void clearPendingText() override;
+  ParseTextStore& textStore() override { return store_; }
+  const StringPool& stringPool() const override { return pool_; }
+  StringPool& stringPool() { return pool_; }
+  LineFormatter& formatter() override { return formatter_; }
+  AttributeStack& attributeStack() override { return attributes_; }
+  int inputLevel() const override { return tokenizer_.level(); }
+
+  // ---- Results and owned parts ----
+  SGMLSectionHeader& header() { return header_; }
+  const SGMLSectionHeader& header() const { return header_; }
+  const std::string& inputFolder() const { return inputFolder_; }
+  SectionStatistics& statistics() { return statistics_; }
+  const SectionStatistics& statistics() const { return statistics_; }
+  ParseSelection& selection() { return selection_; }
+  const ParseSelection& selection() const { return selection_; }
+  bool fileMode() const { return fileMode_; }
+  bool bufferMode() const { return bufferMode_; }
+  bool pushedBack() const { return pushback_; }
+
+  TagServr& tokenizer() { return tokenizer_; }
+  TagChart& tagChart() { return chart_; }
+  SinkOutput& sinkOutput() { return sinkOutput_; }
+
+  // The title list of a diagnostic run: a caller-owned text that each section content
+  // appends its line to. Null (the default, and after every parse reset): none.
+  void setTitleList(std::string* list) { titleList_ = list; }
+  std::string* titleList() const { return titleList_; }
+
+ private:
+  enum class EmptyState { None, EndOwed, ExplicitEndMayFollow };
+
+  int openHeaderParse();
+  int runSelectionParse(int language, int mode, int approvalFlag, std::string* output, PrintCallback& sink,
+                        ParseSelection& selection);
+  void boundHeader();
+
+  SGMLSectionHeader header_;
+  std::string inputFolder_;
+  SectionStatistics statistics_;
+  ParseSelection selection_;
+  int rangeCount_ = 0;
+  std::array<SectionNumberRange, kRangeSlots> ranges_;
+  // Set with the range of ParseAndCopyText: its range means "every section", whatever
+  // the number looks like.
+  bool selectAllSections_ = false;
+  bool pushback_ = false;
+  bool fileMode_ = false;
+  bool bufferMode_ = false;
+  std::string* titleList_ = nullptr;
+
+  TagServr tokenizer_;
+  AttributeStack attributes_;
+  LineFormatter formatter_;
+  StringPool pool_;
+  TagChart chart_;
+  SinkOutput sinkOutput_;
+  ParseTextStore store_;
+
+  // The last token (for a pushback) and the empty-element state.
+  bool lastStart_ = false;
+  int lastId_ = 0;
+  int lastResult_ = 0;
+  EmptyState emptyState_ = EmptyState::None;
+  std::string emptyName_;
+  int emptyId_ = 0;
+
+  PrintNULL printNull_;
+  PrintBuffer printBuffer_{sinkOutput_};
+  PrintWordDump printWordDump_;
+  PrintSearch4Text printSearch_;
+};
+
+}  // namespace zeq
