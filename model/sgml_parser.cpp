@@ -255,6 +255,7 @@ void SGMLParser::OpenFile(const std::string& path) {
   inputFolder_ = driveAndFolder(path);
   header_.clear();
   statistics_.clear();
+  emptySummaries();
 }
 
 void SGMLParser::OpenBuffer(std::string_view text) {
@@ -264,6 +265,7 @@ void SGMLParser::OpenBuffer(std::string_view text) {
   fileMode_ = false;
   header_.clear();
   statistics_.clear();
+  emptySummaries();
 }
 
 void SGMLParser::resetParse() {

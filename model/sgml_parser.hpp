@@ -21,6 +21,7 @@
 #include "model/print_sinks.hpp"
 #include "model/section_header.hpp"
 #include "model/sgml_tokenizer.hpp"
+#include "model/standards_summaries.hpp"
 #include "model/string_pool.hpp"
 #include "model/tag_chart.hpp"
 #include "model/tag_source.hpp"
@@ -199,6 +200,10 @@ class SGMLParser final : public TagSource {
   const SGMLSectionHeader& header() const { return header_; }
   const std::string& inputFolder() const { return inputFolder_; }
   SectionStatistics& statistics() { return statistics_; }
+  // What the last section content cited; emptied by every OpenFile and OpenBuffer.
+  SRSummary& standardsSummary() { return standards_; }
+  SRSummary& englishReferences() { return englishReferences_; }
+  SRSummary& frenchReferences() { return frenchReferences_; }
   const SectionStatistics& statistics() const { return statistics_; }
   ParseSelection& selection() { return selection_; }
   const ParseSelection& selection() const { return selection_; }
@@ -216,6 +221,11 @@ class SGMLParser final : public TagSource {
   std::string* titleList() const { return titleList_; }
 
  private:
+  void emptySummaries() {
+    standards_.empty();
+    englishReferences_.empty();
+    frenchReferences_.empty();
+  }
   enum class EmptyState { None, EndOwed, ExplicitEndMayFollow };
 
   int openHeaderParse();
@@ -226,6 +236,9 @@ class SGMLParser final : public TagSource {
   SGMLSectionHeader header_;
   std::string inputFolder_;
   SectionStatistics statistics_;
+  SRSummary standards_;
+  SRSummary englishReferences_;
+  SRSummary frenchReferences_;
   ParseSelection selection_;
   int rangeCount_ = 0;
   std::array<SectionNumberRange, kRangeSlots> ranges_;

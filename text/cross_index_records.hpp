@@ -37,13 +37,13 @@ class CListSectionNbrElement;
 
 // A text field of at most N bytes. Assigning a longer value keeps its first N bytes.
 template <std::size_t N>
-class FixedText {
+class BoundedText {
  public:
   static constexpr std::size_t kMaxLength = N;
 
-  FixedText() = default;
-  explicit FixedText(std::string_view text) { assign(text); }
-  FixedText& operator=(std::string_view text) {
+  BoundedText() = default;
+  explicit BoundedText(std::string_view text) { assign(text); }
+  BoundedText& operator=(std::string_view text) {
     assign(text);
     return *this;
   }
@@ -59,8 +59,8 @@ class FixedText {
   std::size_t size() const { return text_.size(); }
   bool empty() const { return text_.empty(); }
 
-  friend bool operator==(const FixedText& a, const FixedText& b) = default;
-  friend bool operator==(const FixedText& a, std::string_view b) { return a.text_ == b; }
+  friend bool operator==(const BoundedText& a, const BoundedText& b) = default;
+  friend bool operator==(const BoundedText& a, std::string_view b) { return a.text_ == b; }
 
  private:
   std::string text_;
@@ -122,7 +122,7 @@ class RefIDItemInstance : public SRItemInstance {
   std::int32_t length = 0;
   std::int32_t titlePosition = 0;
   std::int32_t titleLength = 0;
-  FixedText<29> numberText;          // number of the citing paragraph (section content)
+  BoundedText<29> numberText;          // number of the citing paragraph (section content)
   Text* textNode = nullptr;          // not owned: character data of the citation
   Tag* referenceElement = nullptr;   // not owned: the reference element of the tree
   RefIDElem* element = nullptr;      // not owned: the record cited
@@ -210,10 +210,10 @@ class RefIDElem : public ItemElement {
   void setRefID(std::string_view refId);
 
   std::uint8_t titleFound = 0;  // set by the reference update
-  FixedText<14> refID;
-  FixedText<14> newRefID;       // the number after renumbering
-  FixedText<140> title;         // ANSI: the title at the first citation
-  FixedText<140> newTitle;      // ANSI: the title after renumbering
+  BoundedText<14> refID;
+  BoundedText<14> newRefID;       // the number after renumbering
+  BoundedText<140> title;         // ANSI: the title at the first citation
+  BoundedText<140> newTitle;      // ANSI: the title after renumbering
 };
 
 // A cited standard number (reference compilation).
@@ -227,10 +227,10 @@ class StdNoElem : public ItemElement {
   const std::string* keyText() const override { return &standardNo.str(); }
 
   std::uint8_t standardSpare = 0;
-  FixedText<60> standardNo;
-  FixedText<60> newStandardNo;
-  FixedText<140> standardTitle;  // empty as compiled
-  FixedText<140> newStandardTitle;
+  BoundedText<60> standardNo;
+  BoundedText<60> newStandardNo;
+  BoundedText<140> standardTitle;  // empty as compiled
+  BoundedText<140> newStandardTitle;
 };
 
 // A cited standard as a section's standards summary keeps it.
@@ -245,10 +245,10 @@ class StandSummElem : public ItemElement {
   void copyFrom(const ItemElement& source, CopyMode mode) override;
   const std::string* keyText() const override { return &key.str(); }
 
-  FixedText<60> key;               // normalised number without its edition
+  BoundedText<60> key;               // normalised number without its edition
   std::uint8_t separatorKind = 0;  // before the edition: 0 none or other, 1 blank, 2 '-', 3 hard space
   std::int32_t organisationIndex = 0;  // 1-based row of the organisation, 82 when unknown
-  std::array<FixedText<12>, kEditionSlots> editions;
+  std::array<BoundedText<12>, kEditionSlots> editions;
 };
 
 // Owned items in a summary's order.
@@ -296,10 +296,10 @@ class CListRefIDElement : public RecordList<RefIDElem> {
  public:
   void initReferenceRecord();
 
-  FixedText<14> sectionNumber;
-  FixedText<140> sectionTitle;
-  FixedText<14> newSectionNumber;
-  FixedText<140> newSectionTitle;
+  BoundedText<14> sectionNumber;
+  BoundedText<140> sectionTitle;
+  BoundedText<14> newSectionNumber;
+  BoundedText<140> newSectionTitle;
 };
 
 // The standards one section cites, in order of first citation.
@@ -323,8 +323,8 @@ class CListSectionNbrElement {
   const std::vector<CListRefIDElement*>& sections() const { return sections_; }
   std::size_t size() const { return sections_.size(); }
 
-  FixedText<14> sectionNumber;
-  FixedText<140> sectionTitle;
+  BoundedText<14> sectionNumber;
+  BoundedText<140> sectionTitle;
   std::int32_t reportFlag = 0;
 
  private:

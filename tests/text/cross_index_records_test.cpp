@@ -116,7 +116,7 @@ TEST(CrossIndexFields, ReferenceNumberTurnsHardSpacesIntoBlanks) {
 }
 
 TEST(CrossIndexFields, AssignReportsACut) {
-  zeq::FixedText<3> t;
+  zeq::BoundedText<3> t;
   EXPECT_TRUE(t.assign("abc"));
   EXPECT_FALSE(t.assign("abcd"));
   EXPECT_EQ(t, "abc");
