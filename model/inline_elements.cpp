@@ -1,6 +1,13 @@
 #include "model/inline_elements.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "model/element_layout.hpp"
 #include "model/line_layout.hpp"
+#include "model/model_trace.hpp"
+#include "model/sgml_parser.hpp"
+#include "model/standard_numbers.hpp"
 
 namespace zeq {
 
@@ -69,6 +76,265 @@ void EFText::printText(int language, ExportLineSink* sink, ExportLineSink* secon
         if (out != nullptr) t.printRaw(*out);
       },
       [&](Tag& child) { child.printText(language, sink, second); });
+}
+
+}  // namespace zeq
+
+namespace zeq {
+
+namespace {
+
+constexpr char kPilcrow = static_cast<char>(text_char::kPilcrowPad);
+constexpr int kSupId = 57;
+constexpr int kSubId = 58;
+constexpr int kNumeratorId = 74;  // `nu`
+
+ParseSelection* g_activeSelection = nullptr;
+
+void layOut(std::string_view chars, LineFormatter& formatter, PrintCallback& cb) {
+  Text(chars).outputTo(formatter, cb);
+}
+
+void writeRaw(std::string_view chars, ExportLineSink* sink, ExportLineSink* second) {
+  ExportLineSink* out = sink != nullptr ? sink : second;
+  if (out != nullptr) Text(chars).printRaw(*out);
+}
+
+std::string_view trimmedBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+// Small digits of the section editor's font, by character ('0'-'9', then '-').
+constexpr std::uint8_t kSubscript[11] = {0xAA, 0xA9, 0xA8, 0xA7, 0xA6, 0xA5, 0xA4, 0xAF, 0xAE, 0xAD, ' '};
+// '6' has the glyph of '8' in that font's table; kept as the font gives it.
+constexpr std::uint8_t kSuperscript[11] = {0xE0, 0xE1, 0xFD, 0xFC, 0xE4, 0xE5, 0xE8, 0xE7, 0xE8, 0xE9, 0xE2};
+
+// The small form of `c`, or -1 when the font has none.
+int smallForm(const std::uint8_t (&map)[11], char c) {
+  if (c >= '0' && c <= '9') return map[c - '0'];
+  if (c == '-') return map[10];
+  return -1;
+}
+
+constexpr std::uint8_t kDegree = 0xF8;
+
+}  // namespace
+
+ActiveSelection::ActiveSelection(ParseSelection& selection) : previous_(g_activeSelection) {
+  g_activeSelection = &selection;
+}
+ActiveSelection::~ActiveSelection() { g_activeSelection = previous_; }
+ParseSelection* activeSelection() { return g_activeSelection; }
+
+bool skipInlineByPrivacy(int privacyClass) {
+  ParseSelection* selection = g_activeSelection;
+  // Selection 0 keeps every element, and unclassified or neutral elements are never left out.
+  if (selection == nullptr || selection->selection() == 0) return false;
+  if (privacyClass == privacy::kNone || privacyClass == privacy::kUnclassified) return false;
+  if (privacyClass == selection->selection()) return false;
+  ++selection->skippedInlineElements();
+  return true;
+}
+
+// --- SubSuper ---
+
+std::string SubSuper::outputText() {
+  std::string accumulator;
+  const std::string text = collectText(*this, 0, 0, tagId(), false, accumulator).getString();
+  if (text.empty()) return {};
+  std::string out(1, kPilcrow);
+  if (tagId() == kSubId) {
+    for (char c : text) {
+      if (c == ' ') continue;
+      const int small = smallForm(kSubscript, c);
+      if (small < 0) {
+        traceLine(traceFormat("   NOTE: SubSuper::outputTo - Subscript '%c' not supported; using full-size.", c));
+        out.push_back(c);
+      } else {
+        out.push_back(static_cast<char>(small));
+      }
+    }
+    return out;
+  }
+  const std::string_view single = trimmedBlanks(text);
+  if (single.size() == 1 && text.find('o') != std::string::npos) {
+    out.push_back(static_cast<char>(kDegree));
+    return out;
+  }
+  if (single.size() == 1 && text.find('0') != std::string::npos) {
+    traceLine("   NOTE: SubSuper::outputTo - Found superscript '0', changed to 'o' (degree).");
+    out.push_back(static_cast<char>(kDegree));
+    return out;
+  }
+  for (char c : text) {
+    if (c == ' ') continue;
+    const int small = smallForm(kSuperscript, c);
+    if (small < 0) {
+      traceLine(traceFormat("   NOTE: SubSuper::outputTo - Superscript '%c' not supported; using full-size.", c));
+      out.push_back(c);
+    } else {
+      out.push_back(static_cast<char>(small));
+    }
+  }
+  return out;
+}
+
+void SubSuper::outputTo(int, LineFormatter& formatter, PrintCallback& cb) {
+  const std::string text = outputText();
+  if (!text.empty()) layOut(text, formatter, cb);
+}
+
+void SubSuper::printText(int, ExportLineSink* sink, ExportLineSink* second) {
+  const std::string text = outputText();
+  if (!text.empty()) writeRaw(text, sink, second);
+}
+
+// --- Fraction ---
+
+std::string Fraction::outputText() {
+  std::string numerator;
+  std::string denominator;
+  for (TagNode& node : children_) {
+    Tag* child = node.element();
+    if (child == nullptr) continue;
+    std::string accumulator;
+    const std::string found = collectText(*child, 0, kMaxTagNesting, child->tagId(), false, accumulator).getString();
+    if (found.empty()) continue;
+    (child->tagId() == kNumeratorId ? numerator : denominator) = std::string(trimmedBlanks(found));
+  }
+  auto part = [](const std::string& p) {
+    if (!p.empty() && p.find_first_of(" +-*/()x") != std::string::npos) return "(" + p + ")";
+    return p;
+  };
+  return part(numerator) + " / " + part(denominator);
+}
+
+void Fraction::outputTo(int, LineFormatter& formatter, PrintCallback& cb) { layOut(outputText(), formatter, cb); }
+
+// --- Options, Action ---
+
+Options::Options(TagSource& source, int tagId, Tag* parent)
+    : Tag(source, tagId, parent, nullptr, DeferRead{}), formatter_(&source.formatter()) {
+  classifyPrivacy(true);
+  readChildren(source);
+}
+
+std::vector<std::string> Options::outputPieces(int language, LineFormatter& formatter) {
+  std::vector<std::string> pieces;
+  if (skipInlineByPrivacy(privacyClass())) return pieces;
+  pieces.push_back(std::string{kPilcrow, '[', kPilcrow});
+  const std::size_t count = children_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    LineRecord record(kElementLineCells);
+    PrintNULL null;
+    if (const Text* text = children_[i].text()) {
+      layoutElementToLine(formatter, *text, record, null);
+    } else {
+      layoutElementToLine(formatter, *children_[i].element(), record, language, null);
+    }
+    std::string chars;
+    getTextFromAtr(chars, record.cells, record.count);
+    std::string_view piece = trimmedBlanks(chars);
+    // Where two choices meet, their pads would leave a gap in the bracket.
+    if (i > 0) {
+      while (!piece.empty() && piece.front() == kPilcrow) piece.remove_prefix(1);
+    }
+    if (i + 1 < count) {
+      while (!piece.empty() && piece.back() == kPilcrow) piece.remove_suffix(1);
+    }
+    if (!piece.empty()) pieces.emplace_back(piece);
+  }
+  pieces.push_back(std::string{kPilcrow, ']', kPilcrow});
+  return pieces;
+}
+
+void Options::outputTo(int language, LineFormatter& formatter, PrintCallback& cb) {
+  for (const std::string& piece : outputPieces(language, formatter)) layOut(piece, formatter, cb);
+}
+
+void Options::printText(int language, ExportLineSink* sink, ExportLineSink* second) {
+  for (const std::string& piece : outputPieces(language, *formatter_)) writeRaw(piece, sink, second);
+}
+
+int Options::walkOwnEvents(ExportEventSink& sink, int) {
+  std::string value;
+  if (getAttribute("PRIVPUB", value) != 0 && (privacyClass() == privacy::kPrivate || privacyClass() == privacy::kPublic)) {
+    sink.event(1, tagId(), "privpub", value);
+  } else {
+    // Also with other attributes: the end event below must close a started element.
+    sink.event(1, tagId(), std::nullopt, std::nullopt);
+  }
+  walkEvents(sink, 1, nullptr);
+  return sink.event(2, tagId(), std::nullopt, std::nullopt);
+}
+
+// --- Empty, ProcInst ---
+
+void Empty::outputTo(int, LineFormatter& formatter, PrintCallback& cb) { layOut("[______]", formatter, cb); }
+
+void Empty::printText(int, ExportLineSink* sink, ExportLineSink* second) { writeRaw("[______]", sink, second); }
+
+void ProcInst::outputTo(int, LineFormatter& formatter, PrintCallback& cb) {
+  if (formatter.line().count > 0) layOut(std::string(1, kPilcrow), formatter, cb);
+}
+
+// --- numbers read back from laid-out lines ---
+
+int normalizeStandardNumber(std::string& result, const LineRecord& record, std::string_view organisation) {
+  result.clear();
+  constexpr int kMaxCells = 84;
+  // The text and its terminator; insertions that would pass it are refused.
+  constexpr int kCapacity = 86;
+  if (record.count < 1 || record.count > kMaxCells || record.count > record.capacity()) return 0;
+  getTextFromAtr(result, record.cells, record.count);
+  const int index = standardOrganisationIndex(organisation);
+  const int group = standardOrganisationGroup(index);
+  if (group == 0) return 1;
+  const StandardPrefix& row = StandardPrefixTable[static_cast<std::size_t>(index - 1)];
+  const std::size_t nameLength = std::string_view(row.organisation).size();
+
+  if (nameLength < result.size()) {
+    const auto c = static_cast<std::uint8_t>(result[nameLength]);
+    if (c != ' ' && c != '-' && c != text_char::kHardSpace)
+      insertTextAt(result, " ", static_cast<int>(nameLength), kCapacity);
+  }
+  if (group == 1) {
+    std::size_t first = std::string::npos;
+    for (const std::string_view word : {std::string_view("No"), std::string_view("N\xF8"), std::string_view("n\xF8")}) {
+      first = std::min(first, result.find(word));
+    }
+    if (first != std::string::npos && first > 0) {
+      const auto before = static_cast<std::uint8_t>(result[first - 1]);
+      if (before != ' ' && before != text_char::kHardSpace) insertTextAt(result, " ", static_cast<int>(first), kCapacity);
+    }
+  }
+  if (row.kind == 4) {
+    const std::size_t digit = nameLength + 2;
+    if (digit < result.size() && result[digit] >= '0' && result[digit] <= '9')
+      insertTextAt(result, " ", static_cast<int>(digit), kCapacity);
+  }
+  const std::size_t bracket = result.find('[');
+  if (bracket != std::string::npos && bracket >= 2 && result[bracket - 1] == ' ' && result[bracket - 2] == '-')
+    result.erase(bracket - 1, 1);
+  return 1;
+}
+
+int sectionNumberFromCells(std::string& result, const LineRecord& record) {
+  result.clear();
+  constexpr int kMaxCells = 40;
+  constexpr std::size_t kMaxLength = 14;
+  std::string text;
+  getTextFromAtr(text, record.cells, std::clamp(record.count, 0, std::min(kMaxCells, record.capacity())));
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return 1;
+  const std::size_t last = text.find_last_not_of(" \t\r\n");
+  text = text.substr(first, last - first + 1);
+  if (text.size() > kMaxLength) return 0;
+  result = text;
+  return 1;
 }
 
 }  // namespace zeq

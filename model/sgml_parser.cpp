@@ -4,6 +4,8 @@
 #include <optional>
 #include <span>
 
+#include "model/inline_elements.hpp"
+#include "model/list_elements.hpp"
 #include "model/major_elements.hpp"
 #include "model/model_trace.hpp"
 #include "model/tag_names.hpp"
@@ -287,6 +289,7 @@ void SGMLParser::resetParse() {
   emptyState_ = EmptyState::None;
   emptyName_.clear();
   emptyId_ = 0;
+  resetListMarkers();
 }
 
 int SGMLParser::nextTag(bool& start, int& tagId) {
@@ -557,7 +560,11 @@ int SGMLParser::runSelectionParse(int language, int mode, int approvalFlag, std:
     addSectionRange(1, "000000", "999999");
     selectAllSections_ = true;
   }
-  parseDocument(language, false, approvalFlag, sink);
+  {
+    // The inline elements filter by this selection while the sections are laid out.
+    const ActiveSelection active(selection_);
+    parseDocument(language, false, approvalFlag, sink);
+  }
   tokenizer_.closeInputs();
   // The caller's string must not be written to after this call.
   sinkOutput_.setBuffer(nullptr);

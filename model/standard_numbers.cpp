@@ -90,6 +90,21 @@ const std::array<StandardPrefix, kStandardPrefixCount> StandardPrefixTable = {{
     {"OTHR", "OTHR", 3, false},
 }};
 
+int standardOrganisationIndex(std::string_view organisation) {
+  for (std::size_t i = 0; i < StandardPrefixTable.size(); ++i) {
+    if (organisation == StandardPrefixTable[i].organisation) return static_cast<int>(i) + 1;
+  }
+  return static_cast<int>(kStandardPrefixCount) + 1;
+}
+
+int standardOrganisationGroup(int index) {
+  if (index < 1 || index > static_cast<int>(kStandardPrefixCount)) return 0;
+  const StandardPrefix& row = StandardPrefixTable[static_cast<std::size_t>(index - 1)];
+  const std::string_view name = row.organisation;
+  if (name == "OTHR" || name == "ULC") return 0;
+  return row.starred ? 1 : 2;
+}
+
 // The gates only save work: a word cannot occur where its gate text does not.
 const std::array<StandardAcronym, kStandardAcronymCount> StandardAcronyms = {{
     {"UL", ""},        {"CAN", "C"},   {"CGA", "C"},   {"CISC/CPMA", "C"}, {"CSA", "C"},

@@ -28,6 +28,17 @@ struct StandardAcronym {
   const char* gate;
 };
 
+// Organisation groups of the normalisation of laid-out standard numbers. Group 1 is the
+// CSA family (the starred rows). Group 0 is left as written: OTHR, whose hand-tagged
+// numbers carry no organisation prefix, and ULC, whose "ULC/ORD" numbers continue the
+// name with '/' where a blank would split it; a name not in the table counts as group 0
+// too. Every other organisation is group 2.
+// The 1-based row of the first entry whose organisation is exactly `organisation`;
+// kStandardPrefixCount + 1 (82) when there is none.
+int standardOrganisationIndex(std::string_view organisation);
+// The group of the organisation at `index` (from standardOrganisationIndex).
+int standardOrganisationGroup(int index);
+
 inline constexpr std::size_t kStandardAcronymCount = 30;
 extern const std::array<StandardAcronym, kStandardAcronymCount> StandardAcronyms;
 

@@ -6,6 +6,7 @@
 #include "model/element_layout.hpp"
 #include "model/inline_elements.hpp"
 #include "model/line_layout.hpp"
+#include "model/list_elements.hpp"
 #include "model/model_trace.hpp"
 #include "model/tag_names.hpp"
 
@@ -42,14 +43,13 @@ std::unique_ptr<Tag> makePlain(TagSource& source, int tagId, Tag* parent) {
   return std::make_unique<Tag>(source, tagId, parent, nullptr);
 }
 
-// Elements that count as neutral (privacy 0) when they carry no PRIVPUB value.
-std::unique_ptr<Tag> makeNeutral(TagSource& source, int tagId, Tag* parent) {
-  int flag = 1;
-  return std::make_unique<Tag>(source, tagId, parent, &flag);
-}
-
 std::unique_ptr<Tag> makeLanguageText(TagSource& source, int tagId, Tag* parent) {
   return std::make_unique<EFText>(source, tagId, parent);
+}
+
+template <typename Element>
+std::unique_ptr<Tag> makeElement(TagSource& source, int tagId, Tag* parent) {
+  return std::make_unique<Element>(source, tagId, parent);
 }
 
 struct ChildKind {
@@ -59,20 +59,19 @@ struct ChildKind {
   bool dropWhenEmpty;  // not kept when it ends up without children
 };
 
-// The inline and list classes other than the language texts build plain elements until
-// they have their own.
+// Every class reads with privacy 3 by default except `action` and `options` (0).
 constexpr ChildKind kChildKinds[] = {
-    {49, 52, makePlain, false},           // sectref, termref, standref, PARENTrf
-    {55, 56, makeLanguageText, true},     // eng, fr
-    {57, 58, makePlain, false},           // sup, sub
-    {59, 59, makePlain, false},           // frac
-    {60, 60, makeNeutral, false},         // action
-    {61, 61, makePlain, false},           // empty
-    {62, 62, makeNeutral, false},         // options
-    {63, 63, makePlain, false},           // graphic
-    {92, 95, makePlain, false},           // OL, UOL, SL, NL
-    {96, 102, makePlain, false},          // DL, REVLIST, ORGLIST, REFLIST, FOOTLIST, SYML, VARL
-    {166, 166, makePlain, false},         // PISPEC
+    {49, 52, makePlain, false},                  // sectref, termref, standref, PARENTrf
+    {55, 56, makeLanguageText, true},            // eng, fr
+    {57, 58, makeElement<SubSuper>, false},      // sup, sub
+    {59, 59, makeElement<Fraction>, false},      // frac
+    {60, 60, makeElement<Action>, false},        // action
+    {61, 61, makeElement<Empty>, false},         // empty
+    {62, 62, makeElement<Options>, false},       // options
+    {63, 63, makeElement<Graphic>, false},       // graphic
+    {92, 95, makeElement<Ulst>, false},          // OL, UOL, SL, NL
+    {96, 102, makeElement<Dlst>, false},         // DL, REVLIST, ORGLIST, REFLIST, FOOTLIST, SYML, VARL
+    {166, 166, makeElement<ProcInst>, false},    // PISPEC
 };
 
 const ChildKind* childKindOf(int tagId) {

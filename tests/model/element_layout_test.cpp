@@ -103,10 +103,10 @@ TEST_P(PunctuationAfterInlineTest, BlanksBeforePunctuation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PunctuationAfterInlineTest,
-                         ::testing::Values(GlueCase{60, "  , next", "x, next"},  // action
-                                           GlueCase{61, "  . end", "x. end"},    // empty
+                         ::testing::Values(GlueCase{60, "  , next", "[x], next"},  // action
+                                           GlueCase{61, "  . end", "[______]. end"},  // empty
                                            GlueCase{49, "   ;", "x;"},          // section reference
-                                           GlueCase{60, "  next", "x  next"},    // a letter keeps the blanks
+                                           GlueCase{60, "  next", "[x]  next"},  // a letter keeps the blanks
                                            GlueCase{53, "  , next", "x  , next"}));  // term: nothing removed
 
 TEST(LanguageTextTest, DeletedTextIsNeverOutput) {
