@@ -1,20 +1,15 @@
 #include "text/cross_index_records.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace zeq {
 
 int compareText(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  if (n > 0) {
-    // memcmp compares as unsigned char, which is the order we want for bytes >= 0x80.
-    const int c = std::memcmp(a.data(), b.data(), n);
-    if (c != 0) return c < 0 ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
+  // char_traits<char> compares as unsigned char, the order wanted for bytes >= 0x80; a
+  // text that ends first is smaller.
+  const int c = a.compare(b);
+  return (c > 0) - (c < 0);
 }
 
 void insertSortedKey(KeyList& out, std::string_view key) {
