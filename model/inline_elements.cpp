@@ -6,8 +6,10 @@
 #include "model/element_layout.hpp"
 #include "model/line_layout.hpp"
 #include "model/model_trace.hpp"
+#include "model/paragraph_elements.hpp"
 #include "model/sgml_parser.hpp"
 #include "model/standard_numbers.hpp"
+#include "text/code_page.hpp"
 
 namespace zeq {
 
@@ -16,6 +18,20 @@ namespace {
 constexpr int kEngId = 55;
 constexpr int kFrId = 56;
 constexpr int kDelId = 168;  // deleted text: never output
+constexpr int kActionId = 60;
+constexpr int kEmptyId = 61;
+constexpr int kOptionsId = 62;
+constexpr std::size_t kTitleLimit = 140;
+
+// Elements an `eng` or `fr` element leaves out when the selection does.
+bool filteredByPrivacy(int tagId) { return tagId == kActionId || tagId == kEmptyId || tagId == kOptionsId; }
+
+std::string_view trimmedOf(std::string_view text, char c) {
+  const std::size_t first = text.find_first_not_of(c);
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(c);
+  return text.substr(first, last - first + 1);
+}
 
 // Elements after which blanks before a punctuation mark are dropped: the references
 // (49-52), `action` (60) and `empty` (61).
@@ -32,7 +48,75 @@ std::string_view withoutBlanksBeforePunctuation(std::string_view text) {
 
 }  // namespace
 
-EFText::EFText(TagSource& source, int tagId, Tag* parent) : Tag(source, tagId, parent, nullptr) {}
+Para* paragraphOf(const Tag& element) { return dynamic_cast<Para*>(element.owner()); }
+
+std::string oemToAnsiTitle(std::string_view oem, std::size_t limit) {
+  static const ANSI_OEM_Cnvrt tables;
+  std::string out;
+  for (char c : oem) {
+    if (out.size() >= limit) break;
+    const char ansi = tables.toAnsi(c);
+    if (ansi != 0) out.push_back(ansi);
+  }
+  return out;
+}
+
+EFText::EFText(TagSource& source, int tagId, Tag* parent) : Tag(source, tagId, parent, nullptr, DeferRead{}) {
+  Para* paragraph = paragraphOf(*this);
+  if (paragraph != nullptr) paragraph->setLanguageContext(tagId == kEngId ? 0 : 1);
+  readChildren(source);
+  if (paragraph != nullptr) paragraph->setLanguageContext(2);
+}
+
+int EFText::addChildElement(TagSource& source, int tagId) {
+  if (tagId != kActionId) return addChild(source, tagId);
+  auto action = std::make_unique<Action>(source, tagId, this);
+  Action& added = *action;
+  appendChild(std::move(action));
+  addChildStats(added);
+
+  Para* paragraph = paragraphOf(*this);
+  if (paragraph == nullptr) return 1;
+  const std::vector<RefIDElem*>& references = paragraph->referenceList();
+  const bool untitled = !references.empty() && references.front()->title.empty();
+  if (paragraph->titlePending()) {
+    // The action held a section reference; its title may follow after a "-".
+    if (titleState_ == 0 && untitled) titleState_ = 1;
+  } else if (titleState_ == 2) {
+    const ChildList* children = added.children();
+    if (children != nullptr) {
+      if (const Text* last = children->back().text(); last != nullptr && untitled)
+        references.front()->title = oemToAnsiTitle(last->getString(), kTitleLimit);
+      titleState_ = 0;
+    }
+  }
+  return 1;
+}
+
+void EFText::textTaken(const Text& text) {
+  if (titleState_ == 1 && trimmedOf(text.getString(), ' ') == "-") titleState_ = 2;
+}
+
+int EFText::walkOwnEvents(ExportEventSink& sink, int) {
+  std::optional<std::string> attributes;
+  if (pool() != nullptr && attrCount() > 0) {
+    attributes.emplace();
+    for (int i = 1; i <= attrCount(); ++i) {
+      std::string name;
+      std::string value;
+      getAttributeAt(*pool(), this->attributes(), i, name, value);
+      if (i > 1) *attributes += ' ';
+      *attributes += name + "=\"" + value + "\"";
+    }
+  }
+  if (attributes) {
+    sink.event(1, tagId(), *attributes, std::nullopt);
+  } else {
+    sink.event(1, tagId(), std::nullopt, std::nullopt);
+  }
+  walkEvents(sink, 1, nullptr);
+  return sink.event(2, tagId(), std::nullopt, std::nullopt);
+}
 
 bool EFText::inLanguage(int language) const {
   return (language == 0 && tagId() == kEngId) || (language == 1 && tagId() == kFrId);
@@ -58,6 +142,7 @@ void EFText::forOutputChildren(TextFn text, ElementFn element) {
     Tag& child = *node.element();
     previousId = child.tagId();
     if (child.tagId() == kDelId) continue;
+    if (filteredByPrivacy(child.tagId()) && skipInlineByPrivacy(child.privacyClass())) continue;
     element(child);
   }
 }
@@ -216,10 +301,34 @@ void Fraction::outputTo(int, LineFormatter& formatter, PrintCallback& cb) { layO
 
 // --- Options, Action ---
 
-Options::Options(TagSource& source, int tagId, Tag* parent)
+Options::Options(TagSource& source, int tagId, Tag* parent) : Options(source, tagId, parent, DeferRead{}) {
+  readChildren(source);
+}
+
+Options::Options(TagSource& source, int tagId, Tag* parent, DeferRead)
     : Tag(source, tagId, parent, nullptr, DeferRead{}), formatter_(&source.formatter()) {
   classifyPrivacy(true);
+}
+
+Action::Action(TagSource& source, int tagId, Tag* parent) : Options(source, tagId, parent, DeferRead{}) {
+  Para* paragraph = paragraphOf(*this);
+  if (paragraph != nullptr) paragraph->clearTitlePending();
   readChildren(source);
+  if (paragraph == nullptr || !paragraph->titlePending() || children_.empty()) return;
+  const Text* last = children_.back().text();
+  const std::vector<RefIDElem*>& references = paragraph->referenceList();
+  if (last == nullptr || references.empty()) return;
+  // "<number> - <title>": the title is what follows the dash.
+  std::string_view title = trimmedOf(last->getString(), ' ');
+  title.remove_prefix(std::min(title.find_first_not_of('-'), title.size()));
+  title.remove_prefix(std::min(title.find_first_not_of(' '), title.size()));
+  RefIDElem* reference = references.back();
+  reference->title = oemToAnsiTitle(title, kTitleLimit);
+  // The occurrence points at the text its title was taken from.
+  if (!reference->occurrences.empty()) {
+    if (auto* occurrence = dynamic_cast<RefIDItemInstance*>(reference->occurrences[reference->occurrences.size() - 1]))
+      occurrence->textNode = const_cast<Text*>(last);
+  }
 }
 
 std::vector<std::string> Options::outputPieces(int language, LineFormatter& formatter) {
@@ -269,6 +378,128 @@ int Options::walkOwnEvents(ExportEventSink& sink, int) {
   }
   walkEvents(sink, 1, nullptr);
   return sink.event(2, tagId(), std::nullopt, std::nullopt);
+}
+
+// --- Refph ---
+
+namespace {
+constexpr int kSectRefId = 49;
+constexpr int kTermRefId = 50;
+constexpr int kStandRefId = 51;
+constexpr int kWrapperId = 52;
+
+std::string_view withoutPads(std::string_view text, bool leading) {
+  const char pad = static_cast<char>(text_char::kPilcrowPad);
+  while (leading && !text.empty() && text.front() == pad) text.remove_prefix(1);
+  while (!text.empty() && text.back() == pad) text.remove_suffix(1);
+  return text;
+}
+}  // namespace
+
+Refph::Refph(TagSource& source, int tagId, Tag* parent) : Tag(kWrapperId, parent), formatter_(&source.formatter()) {
+  auto wrapped = std::make_unique<Tag>(source, tagId, this, nullptr);
+  Tag& child = *wrapped;
+  appendChild(std::move(wrapped));
+
+  Para* paragraph = paragraphOf(*this);
+  if (paragraph == nullptr) return;
+  const bool inPart1 = paragraph->partNumberOf() == 1;
+  std::string attribute;
+  if (tagId == kStandRefId && child.getAttribute("IDREF", attribute) != 0) {
+    const int context = paragraph->languageContextOf();
+    const CMapStringToStandSummary* standards = paragraph->standardsMapOf();
+    if (standards != nullptr && context == standards->getValue()) {
+      LineRecord record(kElementLineCells);
+      PrintNULL null;
+      layoutElementToLine(source.formatter(), child, record, context, null);
+      std::string number;
+      if (normalizeStandardNumber(number, record, attribute) != 0) {
+        const std::string_view kept = withoutPads(number, true);
+        if (!kept.empty()) paragraph->registerStandard(kept, attribute, inPart1);
+      }
+      ++stdRefs_;
+    }
+    if (context == 0) ++langRefBalance_;
+    if (context == 1) --langRefBalance_;
+  } else if (tagId == kSectRefId && child.getAttribute("RID", attribute) != 0) {
+    paragraph->setTitlePending();
+    const int context = paragraph->languageContextOf();
+    LineRecord record(kElementLineCells);
+    PrintNULL null;
+    layoutElementToLine(source.formatter(), child, record, context, null);
+    std::string number;
+    if (sectionNumberFromCells(number, record) != 0) {
+      const std::string_view kept = withoutPads(number, false);
+      if (!kept.empty()) {
+        Text* node = child.childList().empty() ? nullptr : child.childList().front().text();
+        paragraph->appendReference(paragraph->registerReference(context, kept, node, &child, inPart1));
+      }
+    }
+    ++sectRefs_;
+  }
+}
+
+Tag* Refph::reference() const { return children_.empty() ? nullptr : children_.front().element(); }
+
+std::string Refph::standardNumber(LineFormatter& formatter) {
+  Tag* child = reference();
+  std::string organisation;
+  if (child == nullptr || child->getAttribute("IDREF", organisation) == 0) return {};
+  LineRecord record(kElementLineCells);
+  PrintNULL null;
+  layoutElementToLine(formatter, *child, record, 0, null);
+  std::string number;
+  if (normalizeStandardNumber(number, record, organisation) == 0) return {};
+  return number;
+}
+
+void Refph::outputTo(int language, LineFormatter& formatter, PrintCallback& cb) {
+  Tag* child = reference();
+  if (child == nullptr) {
+    traceLine("Refph::outputTo - No childlist defined!");
+    return;
+  }
+  switch (child->tagId()) {
+    case kSectRefId:
+    case kTermRefId: child->outputTo(language, formatter, cb); break;
+    case kStandRefId:
+      if (const std::string number = standardNumber(formatter); !number.empty()) layOut(number, formatter, cb);
+      break;
+    default: break;
+  }
+}
+
+void Refph::printText(int language, ExportLineSink* sink, ExportLineSink* second) {
+  Tag* child = reference();
+  if (child == nullptr) {
+    traceLine("Refph::outputTo - No childlist defined!");
+    return;
+  }
+  switch (child->tagId()) {
+    case kSectRefId:
+    case kTermRefId: child->printText(language, sink, second); break;
+    case kStandRefId:
+      if (const std::string number = standardNumber(*formatter_); !number.empty()) writeRaw(number, sink, second);
+      break;
+    default: break;
+  }
+}
+
+int Refph::walkOwnEvents(ExportEventSink& sink, int) {
+  Tag* child = reference();
+  if (child == nullptr) {
+    traceLine("Refph::outputTo - No childlist defined!");
+    return 0;
+  }
+  switch (child->tagId()) {
+    case kSectRefId:
+    case kTermRefId:
+      startEventWithFirstAttribute(*child, sink);
+      child->walkOwnEvents(sink, 1);
+      return sink.event(2, child->tagId(), std::nullopt, std::nullopt);
+    case kStandRefId: return child->walkOwnEvents(sink, 1);
+    default: return 0;
+  }
 }
 
 // --- Empty, ProcInst ---

@@ -10,7 +10,14 @@
 
 namespace zeq {
 
-// `eng` (55) or `fr` (56).
+class Para;
+
+// The paragraph an inline element stands in (its owner), or null outside paragraphs.
+Para* paragraphOf(const Tag& element);
+
+// `eng` (55) or `fr` (56). While it is read, its paragraph's language context is its
+// language, so the references inside register in that language's map. A referenced
+// section's title written after it as action, "-", action becomes the reference's title.
 class EFText final : public Tag {
  public:
   EFText(TagSource& source, int tagId, Tag* parent);
@@ -22,12 +29,44 @@ class EFText final : public Tag {
 
   void outputTo(int language, LineFormatter& formatter, PrintCallback& cb) override;
   void printText(int language, ExportLineSink* sink, ExportLineSink* second) override;
+  // Start with every attribute as name="value", the children, end.
+  int walkOwnEvents(ExportEventSink& sink, int suppress) override;
+
+ protected:
+  int addChildElement(TagSource& source, int tagId) override;
+  void textTaken(const Text& text) override;
 
  private:
   // Runs `text` and `element` over the children that are output, character data after an
   // inline reference, action or fill-in losing the blanks before a following punctuation.
   template <typename TextFn, typename ElementFn>
   void forOutputChildren(TextFn text, ElementFn element);
+
+  // Title capture: 0 idle, 1 a reference's action seen, 2 its "-" seen.
+  int titleState_ = 0;
+};
+
+// `sectref`, `termref`, `standref`, `PARENTrf` (49-52): a wrapper (id 52, no attributes)
+// around one element of the real id. Built inside a paragraph, a standard reference in
+// the section's language registers its normalised number and a section reference its
+// section number.
+class Refph final : public Tag {
+ public:
+  Refph(TagSource& source, int tagId, Tag* parent);
+  std::string_view className() const override { return "Refph"; }
+
+  void outputTo(int language, LineFormatter& formatter, PrintCallback& cb) override;
+  void printText(int language, ExportLineSink* sink, ExportLineSink* second) override;
+  int walkOwnEvents(ExportEventSink& sink, int suppress) override;
+
+  // The wrapped element; null only for a wrapper without children.
+  Tag* reference() const;
+
+ private:
+  // The normalised number of a standard reference, laid out in English; empty when it
+  // has no IDREF or its number cannot be read.
+  std::string standardNumber(LineFormatter& formatter);
+  LineFormatter* formatter_;
 };
 
 }  // namespace zeq
@@ -89,17 +128,28 @@ class Options : public Tag {
  private:
   // The pieces in output order, or nothing when the selection leaves the element out.
   std::vector<std::string> outputPieces(int language, LineFormatter& formatter);
+
+ protected:
+  // Attributes and privacy only; the subclass reads the content.
+  Options(TagSource& source, int tagId, Tag* parent, DeferRead);
+
+ private:
   // The line-form walk has no formatter of its own; the children are measured with the
   // one the element was built with (the parser's, which outlives the tree).
   LineFormatter* formatter_;
 };
 
-// `action` (60): a fill-in the user completes; laid out like options.
+// `action` (60): a fill-in the user completes; laid out like options. An action holding
+// a section reference and then its title gives the reference that title.
 class Action final : public Options {
  public:
-  Action(TagSource& source, int tagId, Tag* parent) : Options(source, tagId, parent) {}
+  Action(TagSource& source, int tagId, Tag* parent);
   std::string_view className() const override { return "Action"; }
 };
+
+// Text of the section text's code page as ANSI, at most `limit` bytes; control
+// characters are dropped.
+std::string oemToAnsiTitle(std::string_view oem, std::size_t limit);
 
 // `empty` (61): a blank to fill in.
 class Empty final : public Tag {

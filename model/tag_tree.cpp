@@ -61,7 +61,7 @@ struct ChildKind {
 
 // Every class reads with privacy 3 by default except `action` and `options` (0).
 constexpr ChildKind kChildKinds[] = {
-    {49, 52, makePlain, false},                  // sectref, termref, standref, PARENTrf
+    {49, 52, makeElement<Refph>, false},         // sectref, termref, standref, PARENTrf
     {55, 56, makeLanguageText, true},            // eng, fr
     {57, 58, makeElement<SubSuper>, false},      // sup, sub
     {59, 59, makeElement<Fraction>, false},      // frac
@@ -214,8 +214,11 @@ int Tag::addChild(TagSource& source, int tagId) {
 int Tag::takePendingText(TagSource& source) {
   ParseTextStore& store = source.textStore();
   if (store.text.empty()) return 0;
-  appendText(std::make_unique<Text>(std::string_view(store.text)));
+  auto text = std::make_unique<Text>(std::string_view(store.text));
+  const Text& added = *text;
+  appendText(std::move(text));
   store.text.clear();
+  textTaken(added);
   return 1;
 }
 
@@ -401,6 +404,16 @@ int Tag::walkEvents(ExportEventSink& sink, int suppress, const ChildList* list) 
 }
 
 int Tag::walkOwnEvents(ExportEventSink& sink, int suppress) { return walkEvents(sink, suppress, nullptr); }
+
+int startEventWithFirstAttribute(const Tag& tag, ExportEventSink& sink) {
+  if (tag.pool() != nullptr && tag.attrCount() > 0) {
+    std::string name;
+    std::string value;
+    getAttributeAt(*tag.pool(), tag.attributes(), 1, name, value);
+    return sink.event(1, tag.tagId(), name, value);
+  }
+  return sink.event(1, tag.tagId(), std::nullopt, std::nullopt);
+}
 
 int Tag::walkStartEnd(ExportEventSink& sink) {
   sink.event(1, tagId_, std::nullopt, std::nullopt);

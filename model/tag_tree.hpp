@@ -88,6 +88,10 @@ int getAttributeAt(const StringPool& pool, std::span<const AttributePair> pairs,
 void getAttributeRefAt(const StringPool& pool, std::span<const AttributePair> pairs, int index, std::string& name,
                        std::string_view& value, int& length);
 
+// The start event of `tag` with its first attribute's name and value, or with neither
+// when it has no attributes; the event's result.
+int startEventWithFirstAttribute(const Tag& tag, ExportEventSink& sink);
+
 class Tag : public ClassNamed {
  public:
   // Takes the pending attributes, classifies the privacy (0 by default when
@@ -204,6 +208,8 @@ class Tag : public ClassNamed {
   int addChild(TagSource& source, int tagId);
   // Pending character data becomes a Text child: 1 when one was added.
   int takePendingText(TagSource& source);
+  // Told of each Text child as it is added while reading.
+  virtual void textTaken(const Text&) {}
 
   // Element-specific detail lines of the hierarchy dump (paragraphs: number and titles).
   virtual void printHierDetail(LineFormatter& formatter, PrintCallback& cb, int depth);
