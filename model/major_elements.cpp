@@ -1,10 +1,15 @@
 #include "model/major_elements.hpp"
 
+#include <cstdio>
 #include <string>
 
+#include "model/line_layout.hpp"
 #include "model/model_trace.hpp"
 #include "model/print_sinks.hpp"
+#include "model/section_content.hpp"
+#include "model/sgml_parser.hpp"
 #include "model/tag_tree.hpp"
+#include "platform/trace/dump_files.hpp"
 
 namespace zeq {
 
@@ -72,6 +77,157 @@ int processSection(TagSource& source, int tagId, int /*sectionCount*/, bool /*du
   traceLine(indent + line);
 
   if (events != nullptr && sink(sink_letter::kExport, {}, 0, 0, 0) != 0) section.walkOwnEvents(*events, 0);
+  return 0;
+}
+
+
+// --- the other processors ---
+
+namespace {
+
+constexpr int kMiniSpecId = 77;
+
+// The element's hierarchy dump into a file of the dump folder; nothing while it is closed.
+void dumpTree(Tag& tree, LineFormatter& formatter, std::string_view name, bool append) {
+  std::FILE* file = trace::openDumpFile(name, append);
+  if (file == nullptr) return;
+  SinkOutput output;
+  output.setDumpWriter([file](std::string_view line) { std::fwrite(line.data(), 1, line.size(), file); });
+  PrintHier hier(output);
+  tree.printHier(formatter, hier, 0);
+  std::fclose(file);
+}
+
+std::string withoutBlanks(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ') out.push_back(c);
+  return out;
+}
+
+}  // namespace
+
+int processFrontMatter(TagSource& source, int tagId) {
+  Tag root(source, tagId, nullptr, nullptr);
+  const bool front = tagId == 3;
+  traceLine(front ? "Processing pfront..." : "Processing pback...");
+  dumpTree(root, source.formatter(), front ? "PFRONT.TRC" : "PBACK.TRC", false);
+  return 0;
+}
+
+int processDivision(TagSource& source, int divisionCount, bool dump) {
+  Div division(source, 4);
+  const std::string& id = division.idString();
+  const Text* number = division.getNumber();
+  const Text* title = division.getEnglishTitle();
+  if (number != nullptr && title != nullptr) {
+    traceLine(traceFormat("Process division '%s', number '%s', '%s'...", id.c_str(), number->getString().c_str(),
+                          title->getString().c_str()));
+  } else if (number != nullptr) {
+    traceLine(traceFormat("Process division '%s', number '%s'...", id.c_str(), number->getString().c_str()));
+  } else {
+    traceLine(traceFormat("Process division '%s'...", id.c_str()));
+  }
+  if (dump) dumpTree(division, source.formatter(), "Trace/PDIV.TRC", divisionCount > 1);
+  return 0;
+}
+
+int processMini(TagSource& source, bool miniSpec, int tagId, int count, SGMLSectionHeader& header, int language) {
+  if (!miniSpec) {
+    MMast master(source, tagId);
+    return 0;
+  }
+  MSpec spec(source, tagId);
+  header.englishTitle.clear();
+  header.frenchTitle.clear();
+  const std::string& id = spec.idString();
+  std::string line;
+  if (const Text* number = spec.getNumber()) {
+    setHeaderNumber(header, number->getString());
+    const Text* english = spec.getEnglishTitle();
+    const Text* french = spec.getFrenchTitle();
+    if (english != nullptr) header.englishTitle = headerTitle(*english);
+    if (french != nullptr) header.frenchTitle = headerTitle(*french);
+    if (english != nullptr) {
+      const std::string shown = language == 1 ? header.frenchTitle : header.englishTitle;
+      line = traceFormat("Process minispec '%s', number %s, '%s'...", id.c_str(), header.number.c_str(), shown.c_str());
+    } else {
+      line = traceFormat("Process minispec '%s', number %s...", id.c_str(), header.number.c_str());
+    }
+  } else {
+    setHeaderNumber(header, id.size() > 5 ? id.substr(id.size() - 5) : id);
+    line = traceFormat("Process minispec '%s'...", id.c_str());
+  }
+  traceLine(line);
+  dumpTree(spec, source.formatter(), "PMINI.TRC", count > 1);
+  return 0;
+}
+
+int processSectionContent(SGMLParser& parser, const SectionContentJob& job, std::string& date, PrintCallback& sink,
+                          ExportEventSink* events) {
+  const std::string number = withoutBlanks(job.number);
+  SectCon content(parser, 31, job.lastMajorId, job.language);
+  const Text* approval = content.approvalDateText();
+  date = approval != nullptr ? approval->getString().substr(0, SGMLSectionHeader::kDateLength) : std::string();
+
+  content.standardsMap().mergeIntoSummary(parser.standardsSummary());
+  if (job.standardKeys != nullptr) content.standardsMap().sortedKeys(*job.standardKeys);
+  content.referenceMap(0)->mergeIntoSummary(parser.englishReferences());
+  content.referenceMap(1)->mergeIntoSummary(parser.frenchReferences());
+  parser.statistics() = content.statistics();
+
+  LineFormatter& formatter = parser.formatter();
+  const std::string safeNumber = trace::dumpNamePart(number);
+  if (job.dump)
+    dumpTree(content, formatter, std::string("Trace/") + (job.afterMiniSpec ? "M" : "X") + safeNumber + ".TRC", false);
+
+  // The header date: the approval's quarter-end in approval mode, else the date itself.
+  date.clear();
+  int current = 0;
+  if (approval != nullptr) {
+    if (job.approvalFlag != 0) {
+      current = SGMLParser::approvalText(date, approval->getString(), content.getLevel());
+    } else {
+      date = approval->getString().substr(0, SGMLSectionHeader::kDateLength);
+    }
+  }
+  // A dumping run prints only the sections approved in the current quarter.
+  const bool printed = job.selected && (!job.dump || (job.approvalFlag != 0 && current == 1));
+
+  if (job.holder != nullptr && sink(sink_letter::kExport, {}, 0, 0, 0) != 0) {
+    if (job.holder->english != nullptr) job.holder->english->copyFrom(parser.englishReferences());
+    if (job.holder->french != nullptr) job.holder->french->copyFrom(parser.frenchReferences());
+  }
+  if (!printed) return 0;
+
+  SinkOutput& output = parser.sinkOutput();
+  if (sink(sink_letter::kTrFile, {}, 0, 0, 0) != 0) {
+    const bool french = job.language == 1;
+    std::string name = french ? "OutputF/F" : "OutputE/E";
+    name += job.afterMiniSpec ? "M" : (french ? "D" : "S");
+    name += safeNumber + (french ? ".FRN" : ".ENG");
+    output.takeOutputFile(trace::openDumpFile(name, false));
+    content.formatSection(job.language, number, job.title, date, job.approvalFlag != 0, formatter, sink);
+    (void)output.closeOutputFile();
+    return 0;
+  }
+  if (sink(sink_letter::kWordDump, {}, 0, 0, 0) != 0) {
+    WordApiLineSink word(output);
+    openWordDump(word);
+    content.exportSection(job.language, number, job.title, date, &word, nullptr);
+    closeWordDump(word);
+    return 0;
+  }
+  if (sink(sink_letter::kExport, {}, 0, 0, 0) != 0) {
+    if (events != nullptr) content.emitEvents(number, 0, date, *events);
+    return 0;
+  }
+  if (sink(sink_letter::kSearch, {}, 0, 0, 0) != 0) {
+    SearchLineSink search(output);
+    content.exportSection(job.language, number, job.title, date, &search, nullptr);
+    return 0;
+  }
+  content.formatSection(job.language, number, job.title, date, job.approvalFlag != 0, formatter, sink);
   return 0;
 }
 

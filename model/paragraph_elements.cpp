@@ -441,7 +441,9 @@ void Para::outputTo(bool, int language, LineFormatter& formatter, PrintCallback&
     def.blankBeforeText = -1;
     def.firstIndent = 21;
     def.nextIndent = 26;
+    // The header opens the paragraph's first line; the text runs on after its field.
     formatter.flushText(cb);
+    formatter.flushHeaderText(cb);
     Tag::outputTo(language, formatter, cb);
     for (int pass = 0; pass < kHeaderPasses && formatter.header().length > 0; ++pass) formatter.emitBlankLines(1, cb);
   }

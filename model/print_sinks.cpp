@@ -136,6 +136,12 @@ int SinkOutput::openOutputFile(const std::string& path) {
   return 0;
 }
 
+void SinkOutput::takeOutputFile(std::FILE* file) {
+  if (file == nullptr) return;
+  (void)closeOutputFile();
+  file_ = file;
+}
+
 int SinkOutput::closeOutputFile() {
   dumpOpen_ = false;
   if (!file_) return 0;

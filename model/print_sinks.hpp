@@ -95,6 +95,9 @@ class SinkOutput {
   // The output file of PrintTrFile, made or emptied: 0, or -48 when it cannot be opened
   // (the output file then stays closed). A file already open is closed first.
   int openOutputFile(const std::string& path);
+  // Makes an already open file the output file (the dump folder's files); a file already
+  // open is closed first. Null does nothing.
+  void takeOutputFile(std::FILE* file);
   // Closes and forgets the output file: 0, or -55 when what was written did not reach it.
   int closeOutputFile();
   bool hasOutputFile() const { return file_ != nullptr; }

@@ -477,13 +477,13 @@ int SGMLParser::parseHeaderOnly() {
 
 int SGMLParser::parseDocument(int language, bool dump, int approvalFlag, PrintCallback& sink,
                               ExportEventSink* events) {
-  // The dump flag and the approval flag belong to the processors of divisions and section
-  // contents, which are not dispatched yet.
-  (void)dump;
-  (void)approvalFlag;
   pushback_ = false;
   bool firstStart = true;
   int sectionCount = 0;
+  int divisionCount = 0;
+  int miniSpecCount = 0;
+  int lastMajorId = 0;
+  bool afterMiniSpec = false;
   const bool exportSink = sink(sink_letter::kExport, {}, 0, 0, 0) != 0;
   bool start = false;
   int id = 0;
@@ -497,11 +497,46 @@ int SGMLParser::parseDocument(int language, bool dump, int approvalFlag, PrintCa
         // A section's own dump file is never written by the full parse.
         processSection(*this, id, ++sectionCount, false, header_, language, sink, events);
         boundHeader();
+        lastMajorId = id;
+        afterMiniSpec = false;
+      } else {
+        switch (id) {
+          case tag_id::kFront:
+          case tag_id::kBackMatter: processFrontMatter(*this, id); break;
+          case tag_id::kDivision:
+            processDivision(*this, ++divisionCount, dump);
+            lastMajorId = id;
+            afterMiniSpec = false;
+            break;
+          case tag_id::kMiniMaster:
+          case tag_id::kMiniSpec: {
+            const bool miniSpec = id == tag_id::kMiniSpec;
+            processMini(*this, miniSpec, id, miniSpec ? ++miniSpecCount : 0, header_, language);
+            boundHeader();
+            lastMajorId = id;
+            afterMiniSpec = miniSpec;
+            break;
+          }
+          case tag_id::kSectcon: {
+            SectionContentJob job;
+            job.afterMiniSpec = afterMiniSpec;
+            job.dump = dump;
+            job.selected = sectionContentSelected(header_.number);
+            job.approvalFlag = approvalFlag;
+            job.lastMajorId = lastMajorId;
+            job.number = header_.number;
+            job.id = header_.id;
+            const std::string& title = language == 1 ? header_.frenchTitle : header_.englishTitle;
+            job.title = title.substr(std::min(title.find_first_not_of(' '), title.size()));
+            job.language = language;
+            std::string date;
+            processSectionContent(*this, job, date, sink, events);
+            if (titleList_ != nullptr) *titleList_ += formatTitleListLine(job.number, date, job.title);
+            break;
+          }
+          default: break;  // read on inside it
+        }
       }
-      // Front matter (3), division (4), back matter (5), section content (31, which also
-      // writes the title-list line and asks sectionContentSelected), mini-master (76) and
-      // mini-spec (77) are handed to their processors here once those exist; until then
-      // the parse reads on inside them like any other element.
       if (!pushback_) pool_.resetStringPool();
     } else if (isSectionId(id) && exportSink && events != nullptr) {
       events->event(2, tag_id::kSect, std::nullopt, std::nullopt);

@@ -20,6 +20,7 @@
 #include "model/line_layout.hpp"
 #include "model/print_sinks.hpp"
 #include "model/section_header.hpp"
+#include "model/section_statistics.hpp"
 #include "model/sgml_tokenizer.hpp"
 #include "model/standards_summaries.hpp"
 #include "model/string_pool.hpp"
@@ -35,41 +36,6 @@ namespace zeq {
 inline constexpr int kParserWrongMode = -81;
 // The tokenizer could not open the input.
 inline constexpr int kParserInputFailed = -82;
-
-// The element census of the last section content parsed: five blocks (whole section,
-// PART 1, PART 2, PART 3, section-level spec notes) of six rows (paragraphs,
-// subparagraphs, spec notes, other elements, text runs, tables) of five counters
-// (private, public, neither, standard references, section references), then the totals.
-struct SectionStatistics {
-  static constexpr std::size_t kBlocks = 5;
-  static constexpr std::size_t kRows = 6;
-  static constexpr std::size_t kCounters = 5;
-  using Row = std::array<std::int32_t, kCounters>;
-  using Block = std::array<Row, kRows>;
-
-  enum BlockIndex : std::size_t { kTotal = 0, kPart1 = 1, kPart2 = 2, kPart3 = 3, kNotes = 4 };
-  enum RowIndex : std::size_t {
-    kParagraphs = 0,
-    kSubParagraphs = 1,
-    kSpecNotes = 2,
-    kOther = 3,
-    kTextBlocks = 4,
-    kTables = 5
-  };
-  enum CounterIndex : std::size_t {
-    kPrivate = 0,
-    kPublic = 1,
-    kNeutral = 2,
-    kStandardRefs = 3,
-    kSectionRefs = 4
-  };
-
-  std::array<Block, kBlocks> blocks{};
-  std::int32_t standardRefTotal = 0;
-  std::int32_t sectionRefTotal = 0;
-
-  void clear() { *this = SectionStatistics{}; }
-};
 
 // The caller's selection for ParseAndCopyText: 31 words, copied in at the start. Word 0
 // selects (0 every element, 1 only private ones, 2 only public ones); words 3, 8, 13 and

@@ -22,6 +22,9 @@ std::string_view tagNameCell(int id);
 
 // Ids the sinks and processors single out.
 namespace tag_id {
+inline constexpr int kFront = 3;
+inline constexpr int kDivision = 4;
+inline constexpr int kBackMatter = 5;
 inline constexpr int kSect = 25;
 inline constexpr int kSectcon = 31;
 inline constexpr int kAprvldt = 32;
@@ -34,6 +37,8 @@ inline constexpr int kStandref = 51;
 inline constexpr int kParentRf = 52;
 inline constexpr int kSup = 57;
 inline constexpr int kOptions = 62;
+inline constexpr int kMiniMaster = 76;
+inline constexpr int kMiniSpec = 77;
 }  // namespace tag_id
 
 }  // namespace zeq

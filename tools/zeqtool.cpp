@@ -44,6 +44,8 @@ constexpr const char* kUsage =
     "       zeqtool prefs defaults [--json]\n"
     "       zeqtool sgml tokens FILE.sgm\n"
     "       zeqtool sgml header FILE.sgm [--json]\n"
+    "       zeqtool sgml parse FILE.sgm [--lang en|fr] [--out OUT.mas]\n"
+    "       zeqtool sgml stats FILE.sgm [--json]\n"
     "       zeqtool --help\n"
     "\n"
     "  new      create a project file (refuses an existing file)\n"

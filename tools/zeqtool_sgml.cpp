@@ -1,6 +1,9 @@
 // zeqtool sgml tokens FILE.sgm: the tokenizer's token stream over a master, one token a
 // line, with the character data read before each token.
 // zeqtool sgml header FILE.sgm [--json]: the section header the header-only parse reads.
+// zeqtool sgml parse FILE.sgm [--lang en|fr] [--out OUT.mas]: the line-pair text the full
+// parse lays out, as the store checks it out (after the parser's format record line).
+// zeqtool sgml stats FILE.sgm [--json]: statistics and citation summaries of the parse.
 
 #include "tools/zeqtool_sgml.hpp"
 
@@ -15,6 +18,8 @@
 #include "model/sgml_piece_reader.hpp"
 #include "model/sgml_tokenizer.hpp"
 #include "platform/codepage/codepage.hpp"
+#include "platform/files/file.hpp"
+#include "platform/files/whole_file.hpp"
 
 namespace zeqtool {
 namespace {
@@ -25,6 +30,8 @@ constexpr int kExitUsage = 2;
 constexpr const char* kSgmlUsage =
     "usage: zeqtool sgml tokens FILE.sgm\n"
     "       zeqtool sgml header FILE.sgm [--json]\n"
+    "       zeqtool sgml parse FILE.sgm [--lang en|fr] [--out OUT.mas]\n"
+    "       zeqtool sgml stats FILE.sgm [--json]\n"
     "\n"
     "  tokens  every token of the master: kind (start, end, comment), the name as written,\n"
     "          the attributes and text=\"...\" with the character data before it; a last\n"
@@ -33,7 +40,12 @@ constexpr const char* kSgmlUsage =
     "  header  the header of the first section element as the header utilities read it:\n"
     "          number, id, English and French title and the quarter-end date of its\n"
     "          approval, one 'name: value' line each or one JSON object with --json;\n"
-    "          empty fields when the file has no section element at its top level.\n";
+    "          empty fields when the file has no section element at its top level.\n"
+    "  parse   every section of the master laid out as line-pair text in the language\n"
+    "          (default en), written unchanged to standard output or OUT.mas; each section\n"
+    "          starts with its 48-byte format record line.\n"
+    "  stats   the element statistics of the last section and the standards and section\n"
+    "          references cited by all sections, as text or one JSON object.\n";
 
 int usageError(const char* why) {
   std::fprintf(stderr, "zeqtool: %s\n%s", why, kSgmlUsage);
@@ -135,6 +147,158 @@ int header(const std::string& path, bool json) {
   return 0;
 }
 
+// Reads the master into memory and opens it as the parser's buffer.
+int openMaster(zeq::SGMLParser& parser, const std::string& path, const char* command) {
+  std::string text;
+  if (const int rc = zeq::files::readWholeFile(path, text); rc != 0) {
+    std::fprintf(stderr, "sgml %s: cannot read %s, rc=%d\n", command, path.c_str(), rc);
+    return kExitFailure;
+  }
+  parser.OpenBuffer(text);
+  return 0;
+}
+
+int writeOut(const std::string& bytes, const char* outPath, const char* command) {
+  if (outPath == nullptr) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    if (std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "sgml %s: writing to stdout failed\n", command);
+      return kExitFailure;
+    }
+    return 0;
+  }
+  std::FILE* f = std::fopen(outPath, "wbe");
+  if (f == nullptr) {
+    std::fprintf(stderr, "sgml %s: cannot create %s\n", command, outPath);
+    return kExitFailure;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) != 0 || !written) {
+    std::fprintf(stderr, "sgml %s: writing %s failed\n", command, outPath);
+    return kExitFailure;
+  }
+  return 0;
+}
+
+int parse(const std::string& path, int language, const char* outPath) {
+  zeq::SGMLParser parser;
+  if (const int rc = openMaster(parser, path, "parse"); rc != 0) return rc;
+  std::string output;
+  std::size_t length = 0;
+  zeq::ParseSelection selection;
+  // Any size above 0 asks for the text; the output grows as needed.
+  if (const int rc = parser.ParseAndCopyText(language, 0, 0, &output, &length, 1, selection); rc != 0) {
+    std::fprintf(stderr, "sgml parse: parsing %s failed, rc=%d\n", path.c_str(), rc);
+    return kExitFailure;
+  }
+  return writeOut(output, outPath, "parse");
+}
+
+const char* const kBlockNames[] = {"total", "part1", "part2", "part3", "notes"};
+const char* const kRowNames[] = {"paragraphs", "subParagraphs", "specNotes", "other", "textBlocks", "tables"};
+const char* const kCounterNames[] = {"private", "public", "neutral", "standardRefs", "sectionRefs"};
+
+nlohmann::ordered_json itemJson(const zeq::ItemElement& item) {
+  using zeq::codepage::cp437ToUtf8;
+  nlohmann::ordered_json j;
+  const std::string* key = item.keyText();
+  j["key"] = cp437ToUtf8(key != nullptr ? *key : std::string());
+  if (const auto* reference = dynamic_cast<const zeq::RefIDElem*>(&item)) {
+    j["title"] = zeq::codepage::cp1252ToUtf8(reference->title.str());  // titles are kept in ANSI
+  }
+  j["inGeneral"] = item.inPart1 != 0;
+  j["uses"] = item.count;
+  if (const auto* standard = dynamic_cast<const zeq::StandSummElem*>(&item)) {
+    j["separatorKind"] = standard->separatorKind;
+    j["organisationIndex"] = standard->organisationIndex;
+    nlohmann::ordered_json editions = nlohmann::ordered_json::array();
+    for (const auto& e : standard->editions) editions.push_back(cp437ToUtf8(e.str()));
+    j["editions"] = editions;
+  }
+  return j;
+}
+
+nlohmann::ordered_json summaryJson(const zeq::SRSummary& summary) {
+  nlohmann::ordered_json j;
+  j["generalCount"] = summary.generalCount;
+  j["otherUses"] = summary.otherUses;
+  nlohmann::ordered_json items = nlohmann::ordered_json::array();
+  for (const auto& item : summary.items) items.push_back(itemJson(*item));
+  j["items"] = items;
+  return j;
+}
+
+std::string summaryText(const char* name, const zeq::SRSummary& summary) {
+  std::string out = std::string(name) + ": generalCount " + std::to_string(summary.generalCount) + ", otherUses " +
+                    std::to_string(summary.otherUses) + "\n";
+  for (const auto& item : summary.items) {
+    const nlohmann::ordered_json j = itemJson(*item);
+    out += "  " + j["key"].get<std::string>();
+    if (j.contains("title")) out += " | " + j["title"].get<std::string>();
+    out += std::string(" | ") + (item->inPart1 != 0 ? "general" : "-") + " | uses " + std::to_string(item->count);
+    if (j.contains("editions")) {
+      out += " | separator " + std::to_string(j["separatorKind"].get<int>()) + " | organisation " +
+             std::to_string(j["organisationIndex"].get<int>()) + " | editions";
+      for (const auto& e : j["editions"]) out += " [" + e.get<std::string>() + "]";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+int stats(const std::string& path, bool json) {
+  zeq::SGMLParser parser;
+  if (const int rc = openMaster(parser, path, "stats"); rc != 0) return rc;
+  zeq::ParseSelection selection;
+  // No output buffer: no section is laid out, the statistics and summaries are kept.
+  if (const int rc = parser.ParseAndCopyText(0, 0, 0, nullptr, nullptr, 1, selection); rc != 0) {
+    std::fprintf(stderr, "sgml stats: parsing %s failed, rc=%d\n", path.c_str(), rc);
+    return kExitFailure;
+  }
+  using zeq::codepage::cp437ToUtf8;
+  const zeq::SectionStatistics& st = parser.statistics();
+  std::string out;
+  if (json) {
+    nlohmann::ordered_json j;
+    j["number"] = cp437ToUtf8(parser.header().number);
+    nlohmann::ordered_json blocks;
+    for (std::size_t b = 0; b < st.blocks.size(); ++b) {
+      nlohmann::ordered_json rows;
+      for (std::size_t r = 0; r < st.blocks[b].size(); ++r) {
+        nlohmann::ordered_json counters;
+        for (std::size_t c = 0; c < st.blocks[b][r].size(); ++c) counters[kCounterNames[c]] = st.blocks[b][r][c];
+        rows[kRowNames[r]] = counters;
+      }
+      blocks[kBlockNames[b]] = rows;
+    }
+    j["statistics"] = blocks;
+    j["standardRefTotal"] = st.standardRefTotal;
+    j["sectionRefTotal"] = st.sectionRefTotal;
+    j["standards"] = summaryJson(parser.standardsSummary());
+    j["englishReferences"] = summaryJson(parser.englishReferences());
+    j["frenchReferences"] = summaryJson(parser.frenchReferences());
+    out = j.dump(2) + "\n";
+  } else {
+    out = "number: " + cp437ToUtf8(parser.header().number) + "\n";
+    for (std::size_t b = 0; b < st.blocks.size(); ++b) {
+      out += std::string(kBlockNames[b]) + ":\n";
+      for (std::size_t r = 0; r < st.blocks[b].size(); ++r) {
+        char line[160];
+        const auto& row = st.blocks[b][r];
+        std::snprintf(line, sizeof line, "  %-14s %6d %6d %6d %6d %6d\n", kRowNames[r], row[0], row[1], row[2],
+                      row[3], row[4]);
+        out += line;
+      }
+    }
+    out += "standardRefTotal: " + std::to_string(st.standardRefTotal) + "\n";
+    out += "sectionRefTotal: " + std::to_string(st.sectionRefTotal) + "\n";
+    out += summaryText("standards", parser.standardsSummary());
+    out += summaryText("englishReferences", parser.englishReferences());
+    out += summaryText("frenchReferences", parser.frenchReferences());
+  }
+  return writeOut(out, nullptr, "stats");
+}
+
 }  // namespace
 
 int runSgml(int argc, char** argv) {
@@ -169,6 +333,53 @@ int runSgml(int argc, char** argv) {
     }
     if (!file) return usageError("no FILE given");
     return header(file, json);
+  }
+  if (command == "parse") {
+    int language = 0;
+    const char* file = nullptr;
+    const char* outPath = nullptr;
+    for (int i = 1; i < argc; ++i) {
+      const std::string_view a = argv[i];
+      if (a == "--lang" || a == "--out") {
+        if (i + 1 >= argc) return usageError((std::string(a) + " needs a value").c_str());
+        const std::string_view value = argv[++i];
+        if (a == "--out") {
+          outPath = argv[i];
+        } else if (value == "en") {
+          language = 0;
+        } else if (value == "fr") {
+          language = 1;
+        } else {
+          return usageError(("unknown language '" + std::string(value) + "' (en or fr)").c_str());
+        }
+      } else if (a.starts_with("--")) {
+        return usageError(("unknown option '" + std::string(a) + "'").c_str());
+      } else if (file) {
+        return usageError("more than one FILE given");
+      } else {
+        file = argv[i];
+      }
+    }
+    if (!file) return usageError("no FILE given");
+    return parse(file, language, outPath);
+  }
+  if (command == "stats") {
+    bool json = false;
+    const char* file = nullptr;
+    for (int i = 1; i < argc; ++i) {
+      const std::string_view a = argv[i];
+      if (a == "--json") {
+        json = true;
+      } else if (a.starts_with("--")) {
+        return usageError(("unknown option '" + std::string(a) + "'").c_str());
+      } else if (file) {
+        return usageError("more than one FILE given");
+      } else {
+        file = argv[i];
+      }
+    }
+    if (!file) return usageError("no FILE given");
+    return stats(file, json);
   }
   return usageError(("unknown subcommand 'sgml " + std::string(command) + "'").c_str());
 }
