@@ -1,4 +1,4 @@
-// zeqtool sgml tokens and sgml header run as a separate program over small masters.
+// zeqtool sgml tokens, header, parse and stats run as a separate program over small masters.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -98,7 +98,7 @@ TEST_F(ZeqtoolSgml, AnUnreadableFileFailsWithItsCode) {
 
 TEST_F(ZeqtoolSgml, BadUsageExitsTwo) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"sgml"}, {"sgml", "tokens"}, {"sgml", "parse", "x.sgm"}, {"sgml", "tokens", "a.sgm", "b.sgm"}}) {
+           {"sgml"}, {"sgml", "tokens"}, {"sgml", "format", "x.sgm"}, {"sgml", "tokens", "a.sgm", "b.sgm"}}) {
     const ToolRun r = run(args);
     EXPECT_EQ(r.status, 2) << args.size();
     EXPECT_NE(r.err.find("usage: zeqtool sgml tokens FILE.sgm"), std::string::npos) << r.err;
@@ -159,6 +159,63 @@ TEST_F(ZeqtoolSgml, HeaderOfAnUnreadableFileFailsWithItsCode) {
     EXPECT_EQ(r.status, 2) << args.size();
     EXPECT_NE(r.err.find("zeqtool sgml header FILE.sgm [--json]"), std::string::npos) << r.err;
   }
+}
+
+TEST_F(ZeqtoolSgml, ParseWritesTheLinePairTextOfEverySection) {
+  const std::string path = std::string(ZEQ_FIXTURES_DIR) + "/sgml/section_small.sgm";
+  const ToolRun en = run({"sgml", "parse", path});
+  ASSERT_EQ(en.status, 0) << en.err;
+  EXPECT_EQ(en.err, "");
+  // The format record line first, then the section's id line.
+  ASSERT_GT(en.out.size(), 48u);
+  EXPECT_EQ(en.out.substr(0, 2), std::string("\0\x03", 2));
+  EXPECT_EQ(en.out.substr(46, 2), "\r\n");
+  EXPECT_EQ(en.out.substr(48, 16), std::string("\0A-ZEQ033000++\r\n", 16));
+  EXPECT_NE(en.out.find("PART 2 - PRODUCTS\r\n"), std::string::npos);
+
+  const fs::path out = dir_ / "s.mas";
+  const ToolRun fr = run({"sgml", "parse", path, "--lang", "fr", "--out", out.string()});
+  ASSERT_EQ(fr.status, 0) << fr.err;
+  EXPECT_EQ(fr.out, "");
+  const std::string french = readFile(out);
+  EXPECT_NE(french.find("A-PLW033000++"), std::string::npos);
+  EXPECT_NE(french.find("PARTIE 3 - EXECUTION\r\n"), std::string::npos);
+  EXPECT_EQ(french[45], '!');  // the format record's language byte
+
+  const ToolRun missing = run({"sgml", "parse", (dir_ / "missing.sgm").string()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("sgml parse: cannot read"), std::string::npos) << missing.err;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"sgml", "parse"}, {"sgml", "parse", path, "--lang", "de"}, {"sgml", "parse", path, "--out"},
+           {"sgml", "parse", path, path}}) {
+    const ToolRun r = run(args);
+    EXPECT_EQ(r.status, 2) << args.size();
+    EXPECT_NE(r.err.find("zeqtool sgml parse FILE.sgm"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(ZeqtoolSgml, StatsShowsStatisticsAndSummaries) {
+  const std::string path = std::string(ZEQ_FIXTURES_DIR) + "/sgml/section_small.sgm";
+  const ToolRun text = run({"sgml", "stats", path});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("number: 03 30 00\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("part3:\n  paragraphs          0      0      1      0      0\n"), std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("  03 31 00 | Structural Concrete | general | uses 1\n"), std::string::npos) << text.out;
+
+  const ToolRun json = run({"sgml", "stats", "--json", path});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const nlohmann::json j = nlohmann::json::parse(json.out);
+  EXPECT_EQ(j["number"], "03 30 00");
+  EXPECT_EQ(j["statistics"]["part2"]["paragraphs"]["neutral"], 1);
+  EXPECT_EQ(j["statistics"]["notes"]["specNotes"]["neutral"], 1);
+  EXPECT_EQ(j["standardRefTotal"], j["statistics"]["total"]["other"]["standardRefs"]);
+  const nlohmann::json& hand = j["standards"]["items"].back();
+  EXPECT_EQ(hand["key"], "XYZ-42");
+  EXPECT_EQ(hand["editions"], nlohmann::json({"2004", "", ""}));
+  EXPECT_EQ(hand["separatorKind"], 1);
+  EXPECT_EQ(j["englishReferences"]["items"][0]["title"], "Structural Concrete");
+  EXPECT_EQ(j["frenchReferences"]["generalCount"], 1);
 }
 
 }  // namespace
