@@ -36,6 +36,8 @@ std::string slurp(const fs::path& path) {
   return s.str();
 }
 
+std::string readGolden(const std::string& relative) { return slurp(fs::path(ZEQ_FIXTURES_DIR) / relative); }
+
 // A full parse of `text` into line-pair text (mode 0, English unless asked).
 struct Parsed {
   explicit Parsed(const std::string& text, int language = 0, int selectionValue = 0) {
@@ -280,6 +282,37 @@ TEST(SelectionParseTest, SkipCountersHandedBack) {
   EXPECT_EQ(publicOnly.selection.skippedParagraphs(), 1);
   Parsed all(text, 0, 0);
   EXPECT_EQ(all.selection.skippedParagraphs(), 0);
+}
+
+}  // namespace
+}  // namespace zeq
+
+namespace zeq {
+namespace {
+
+TEST(SelectionParseTest, LetteredNumberStillLaidOut) {
+  Parsed parsed("<sect id=\"SH33000\"><header><no>H3 30 00</no></header><sectcon><general><para><title><eng>T"
+                "</eng></title><text><eng>Body.</eng></text></para></general></sectcon></sect>");
+  EXPECT_THAT(parsed.output, HasSubstr("A-ZEQH33000++"));
+  EXPECT_THAT(parsed.output, HasSubstr("Body."));
+}
+
+TEST(ExportSinkParseTest, EventTextOfASection) {
+  SGMLParser parser;
+  parser.OpenBuffer(kSection);
+  parser.resetParse();
+  ASSERT_EQ(parser.tokenizer().openBufferInput(), 1);
+  parser.addSectionRange(1, "000000", "999999");
+  std::string text;
+  parser.sinkOutput().setBuffer(&text);
+  PrintExport exportSink;
+  ExportEventWriter writer(parser.sinkOutput());
+  parser.parseDocument(0, false, 0, exportSink, &writer);
+  parser.tokenizer().closeInputs();
+  parser.sinkOutput().setBuffer(nullptr);
+  // The section head, then the content: approval date, the PART, the titled paragraph
+  // with its text, and the section's end.
+  EXPECT_EQ(text, readGolden("sgml/section_events.txt"));
 }
 
 }  // namespace
