@@ -1,8 +1,9 @@
-// Any bytes as a structured section in memory, the two ways the program reads one: the
-// header-only parse the header utilities run, then the full parse into line-pair text
-// that the store runs when it loads a section. Buffer input reads no file entity, so
-// nothing here touches the file system. Nothing may crash, hang or break the header's
-// field lengths.
+// Any bytes as a structured section in memory, the ways the program reads one: the
+// header-only parse the header utilities run, the full parse into line-pair text that the
+// store runs when it loads a section (every processor, tables and lists included), in
+// both languages and under a privacy selection, and the search parse. Buffer input reads
+// no file entity, so nothing here touches the file system. Nothing may crash, hang, break
+// the header's field lengths or leave statistics and summaries that do not add up.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,33 @@ void requireBoundedHeader(const zeq::SGMLSectionHeader& h) {
   require(h.date.size() <= zeq::SGMLSectionHeader::kDateLength);
 }
 
+void requireConsistentResults(zeq::SGMLParser& parser) {
+  using SS = zeq::SectionStatistics;
+  const SS& st = parser.statistics();
+  std::int64_t standards = 0;
+  std::int64_t sections = 0;
+  for (const auto& row : st.blocks[SS::kTotal]) {
+    standards += row[SS::kStandardRefs];
+    sections += row[SS::kSectionRefs];
+  }
+  require(standards == st.standardRefTotal && sections == st.sectionRefTotal);
+  for (zeq::SRSummary* summary : {&parser.standardsSummary(), &parser.englishReferences(), &parser.frenchReferences()}) {
+    std::int64_t general = 0;
+    std::int64_t uses = 0;
+    for (const auto& item : summary->items) {
+      require(item != nullptr && item->count >= 1);
+      general += item->inPart1 != 0 ? 1 : 0;
+      uses += item->count;
+      // Citations copied out of the tree never point back into it.
+      for (const zeq::SRItemInstance* occurrence : item->occurrences) {
+        if (const auto* r = dynamic_cast<const zeq::RefIDItemInstance*>(occurrence))
+          require(r->textNode == nullptr && r->referenceElement == nullptr);
+      }
+    }
+    require(general == summary->generalCount && uses - general == summary->otherUses);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -44,6 +72,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(length == out.size());
   require(size != 0 || out.empty());
   requireBoundedHeader(parser.header());
+  require(parser.sinkOutput().buffer() == nullptr);
+  requireConsistentResults(parser);
+
+  // French, public elements only.
+  zeq::ParseSelection publicOnly;
+  publicOnly.selection() = 2;
+  require(parser.ParseAndCopyText(1, 0, 0, &out, &length, size, publicOnly) == 0);
+  require(length == out.size());
+  require(publicOnly.skippedParagraphs() >= 0 && publicOnly.skippedInlineElements() >= 0);
+  requireConsistentResults(parser);
+
+  zeq::ParseSelection none;
+  require(parser.ParseAndSearchForText(0, 1, none) == 0);
   require(parser.sinkOutput().buffer() == nullptr);
   return 0;
 }
