@@ -15,6 +15,8 @@ namespace zeq {
 
 namespace {
 
+void dumpTree(Tag& tree, LineFormatter& formatter, std::string_view name, bool append);
+
 // The number as the header holds it: at most 14 characters, longer ones cut with a note.
 void setHeaderNumber(SGMLSectionHeader& header, std::string number) {
   if (number.size() > SGMLSectionHeader::kNumberLength) {
@@ -37,7 +39,7 @@ std::string headerTitle(const Text& title) {
 
 }  // namespace
 
-int processSection(TagSource& source, int tagId, int /*sectionCount*/, bool /*dump*/, SGMLSectionHeader& header,
+int processSection(TagSource& source, int tagId, int sectionCount, bool dump, SGMLSectionHeader& header,
                    int language, PrintCallback& sink, ExportEventSink* events) {
   Sect section(source, tagId);
   const int level = tagId >= 26 && tagId <= 28 ? tagId - 24 : 1;
@@ -75,6 +77,7 @@ int processSection(TagSource& source, int tagId, int /*sectionCount*/, bool /*du
     if (!id.empty() && id.front() == 'S') setHeaderNumber(header, id.substr(1));
   }
   traceLine(indent + line);
+  if (dump) dumpTree(section, source.formatter(), "PSECT.TRC", sectionCount > 1);
 
   if (events != nullptr && sink(sink_letter::kExport, {}, 0, 0, 0) != 0) section.walkOwnEvents(*events, 0);
   return 0;

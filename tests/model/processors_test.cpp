@@ -207,6 +207,23 @@ TEST_F(DumpFolder, DivisionDumpNewThenAppended) {
   EXPECT_EQ(files(), std::vector<std::string>{"Trace/PDIV.TRC"});
 }
 
+TEST_F(DumpFolder, SectionDumpOnlyWithItsFlag) {
+  ASSERT_EQ(trace::openDumpFolder(dir_.string()), 0);
+  auto section = [](int count, bool dump) {
+    testing_support::ScriptedTagSource source({testing_support::S(30), testing_support::E(30)});
+    SGMLSectionHeader header;
+    RecordingPrint sink;
+    processSection(source, 25, count, dump, header, 0, sink, nullptr);
+  };
+  section(1, false);
+  EXPECT_THAT(files(), IsEmpty());
+  section(1, true);
+  const std::string one = slurp(dir_ / "PSECT.TRC");
+  ASSERT_FALSE(one.empty());
+  section(2, true);
+  EXPECT_EQ(slurp(dir_ / "PSECT.TRC"), one + one);
+}
+
 TEST_F(DumpFolder, SectionNumbersNeverLeaveTheFolder) {
   struct Case {
     std::string text;
