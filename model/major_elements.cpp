@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "model/front_matter.hpp"
 #include "model/line_layout.hpp"
 #include "model/model_trace.hpp"
 #include "model/print_sinks.hpp"
@@ -111,10 +112,10 @@ std::string withoutBlanks(std::string_view text) {
 }  // namespace
 
 int processFrontMatter(TagSource& source, int tagId) {
-  Tag root(source, tagId, nullptr, nullptr);
+  const std::unique_ptr<TagTop> root = readFrontMatter(source, tagId);
   const bool front = tagId == 3;
   traceLine(front ? "Processing pfront..." : "Processing pback...");
-  dumpTree(root, source.formatter(), front ? "PFRONT.TRC" : "PBACK.TRC", false);
+  dumpTree(*root, source.formatter(), front ? "PFRONT.TRC" : "PBACK.TRC", false);
   return 0;
 }
 

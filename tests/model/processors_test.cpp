@@ -184,7 +184,9 @@ TEST_F(DumpFolder, OpenFolderGetsTheTreeDumps) {
   ASSERT_EQ(trace::openDumpFolder(dir_.string()), 0);
   Parsed parsed(kWithFrontMatter);
   EXPECT_THAT(files(), ElementsAre("PBACK.TRC", "PFRONT.TRC", "PMINI.TRC"));
-  EXPECT_THAT(slurp(dir_ / "PFRONT.TRC"), HasSubstr("LOGO"));
+  EXPECT_THAT(slurp(dir_ / "PFRONT.TRC"), HasSubstr("Logo"));
+  EXPECT_THAT(slurp(dir_ / "PFRONT.TRC"), HasSubstr("TagTop"));
+  EXPECT_THAT(slurp(dir_ / "PBACK.TRC"), HasSubstr("Glossary"));
   // The section text is not touched by the dumps.
   EXPECT_THAT(parsed.output, HasSubstr("A-ZEQ033000++"));
 }
