@@ -120,6 +120,24 @@ void RowBlock::clear() {
   for (auto& r : row) blankRow(r);
 }
 
+void TableRows::clear() {
+  count = 0;
+  for (auto& r : row) r.fill(0);
+}
+
+int TableRows::addRow() {
+  if (count >= kRows) return -1;
+  Row& r = row[static_cast<std::size_t>(count)];
+  std::fill_n(r.begin(), kWidth, ' ');
+  r[kWidth] = 0;
+  return count++;
+}
+
+std::string_view TableRows::text(int i) const {
+  if (i < 0 || i >= kRows) return {};
+  return std::string_view(row[static_cast<std::size_t>(i)].data(), kWidth);
+}
+
 void RowBlock::blankRow(Row& r) {
   std::fill_n(r.begin(), kLineColumns, ' ');
   r[kLineColumns] = 0;
@@ -274,6 +292,8 @@ void LineFormatter::reset() {
   for (auto& def : paraDefs_) def = ParaDef{};
   depth_ = 0;
   refusedPushes_ = 0;
+  tableRows_.clear();
+  colSpace_ = 2;
 }
 
 ParaDef& LineFormatter::pushParaDef() {

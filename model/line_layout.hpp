@@ -183,6 +183,26 @@ int placeRun(const RowBlock* rows, int sideWidth, int mainRowFlag, std::span<con
 int placeRun(const RowBlock* rows, int sideWidth, int mainRowFlag, std::span<const TextAtr> source, int& index,
              int last, LineRecord& line, int available, int cut);
 
+// The rows a table row is poured into before it is printed: up to 32 rows of 200
+// characters, each kept with a terminator. An empty row holds no characters; a row in use
+// starts as 200 blanks.
+struct TableRows {
+  static constexpr int kRows = 32;
+  static constexpr int kWidth = 200;
+  using Row = std::array<char, kWidth + 1>;
+
+  int count = 0;
+  std::array<Row, kRows> row{};
+
+  TableRows() { clear(); }
+  // No rows; every row empty.
+  void clear();
+  // Makes the next row (200 blanks) and returns its index; -1 when all 32 are in use.
+  int addRow();
+  // Row i's 200 characters.
+  std::string_view text(int i) const;
+};
+
 class LineFormatter {
  public:
   explicit LineFormatter(AttributeStack& attributes);
@@ -241,6 +261,11 @@ class LineFormatter {
   // The same with the null sink.
   int layoutToLine(LineRecord& target, const std::function<void(PrintCallback&)>& body);
 
+  // Table layout state, cleared by the parse reset: the rows of the table row being laid
+  // out and the blanks between its columns.
+  TableRows& tableRows() { return tableRows_; }
+  int& colSpace() { return colSpace_; }
+
  private:
   void wrapText(std::string_view chars, std::uint8_t attribute, const RowBlock* rows, int sideWidth,
                 PrintCallback& cb);
@@ -257,6 +282,8 @@ class LineFormatter {
   int depth_ = 0;
   int refusedPushes_ = 0;  // refused pushes whose pops are still to come
   std::vector<TextAtr> output_;
+  TableRows tableRows_;
+  int colSpace_ = 2;
 };
 
 }  // namespace zeq

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <type_traits>
 
+#include "model/cals_table.hpp"
 #include "model/element_layout.hpp"
 #include "model/inline_elements.hpp"
 #include "model/line_layout.hpp"
@@ -218,7 +219,7 @@ int Para::addChildElement(TagSource& source, int tagId) {
       return 1;
     }
     case kTableId: {
-      auto table = std::make_unique<Tag>(source, tagId, this, nullptr);
+      std::unique_ptr<Para> table = makeTable(source, this, *numbering_, citations_);
       table->setPrivacy(privacy::kUnclassified);
       Tag& added = *table;
       appendChild(std::move(table));
@@ -226,7 +227,7 @@ int Para::addChildElement(TagSource& source, int tagId) {
       return 1;
     }
     case kTGroupId: {
-      auto group = std::make_unique<Tag>(source, tagId, this, nullptr);
+      std::unique_ptr<Tag> group = makeTGroup(source, this);
       Tag& added = *group;
       appendChild(std::move(group));
       accumulateStats(stats_[kOtherRow], stats_[kTableRow], added);
