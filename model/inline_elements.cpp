@@ -441,6 +441,12 @@ Refph::Refph(TagSource& source, int tagId, Tag* parent) : Tag(kWrapperId, parent
 
 Tag* Refph::reference() const { return children_.empty() ? nullptr : children_.front().element(); }
 
+Tag* Refph::tracedReference() const {
+  Tag* child = reference();
+  if (child == nullptr) traceLine("Refph::outputTo - No childlist defined!");
+  return child;
+}
+
 std::string Refph::standardNumber(LineFormatter& formatter) {
   Tag* child = reference();
   std::string organisation;
@@ -454,11 +460,8 @@ std::string Refph::standardNumber(LineFormatter& formatter) {
 }
 
 void Refph::outputTo(int language, LineFormatter& formatter, PrintCallback& cb) {
-  Tag* child = reference();
-  if (child == nullptr) {
-    traceLine("Refph::outputTo - No childlist defined!");
-    return;
-  }
+  Tag* child = tracedReference();
+  if (child == nullptr) return;
   switch (child->tagId()) {
     case kSectRefId:
     case kTermRefId: child->outputTo(language, formatter, cb); break;
@@ -470,11 +473,8 @@ void Refph::outputTo(int language, LineFormatter& formatter, PrintCallback& cb) 
 }
 
 void Refph::printText(int language, ExportLineSink* sink, ExportLineSink* second) {
-  Tag* child = reference();
-  if (child == nullptr) {
-    traceLine("Refph::outputTo - No childlist defined!");
-    return;
-  }
+  Tag* child = tracedReference();
+  if (child == nullptr) return;
   switch (child->tagId()) {
     case kSectRefId:
     case kTermRefId: child->printText(language, sink, second); break;
@@ -486,11 +486,8 @@ void Refph::printText(int language, ExportLineSink* sink, ExportLineSink* second
 }
 
 int Refph::walkOwnEvents(ExportEventSink& sink, int) {
-  Tag* child = reference();
-  if (child == nullptr) {
-    traceLine("Refph::outputTo - No childlist defined!");
-    return 0;
-  }
+  Tag* child = tracedReference();
+  if (child == nullptr) return 0;
   switch (child->tagId()) {
     case kSectRefId:
     case kTermRefId:

@@ -63,6 +63,8 @@ class Refph final : public Tag {
   Tag* reference() const;
 
  private:
+  // The wrapped element, or null with the trace line every output writes without one.
+  Tag* tracedReference() const;
   // The normalised number of a standard reference, laid out in English; empty when it
   // has no IDREF or its number cannot be read.
   std::string standardNumber(LineFormatter& formatter);

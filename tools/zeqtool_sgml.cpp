@@ -299,6 +299,23 @@ int stats(const std::string& path, bool json) {
   return writeOut(out, nullptr, "stats");
 }
 
+// The arguments of a command taking one FILE and --json: 0, or the usage error's status.
+int fileAndJson(int argc, char** argv, const char*& file, bool& json) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--json") {
+      json = true;
+    } else if (a.starts_with("--")) {
+      return usageError(("unknown option '" + std::string(a) + "'").c_str());
+    } else if (file) {
+      return usageError("more than one FILE given");
+    } else {
+      file = argv[i];
+    }
+  }
+  return file ? 0 : usageError("no FILE given");
+}
+
 }  // namespace
 
 int runSgml(int argc, char** argv) {
@@ -316,23 +333,11 @@ int runSgml(int argc, char** argv) {
     if (argc > 2) return usageError("more than one FILE given");
     return tokens(argv[1]);
   }
-  if (command == "header") {
+  if (command == "header" || command == "stats") {
     bool json = false;
     const char* file = nullptr;
-    for (int i = 1; i < argc; ++i) {
-      const std::string_view a = argv[i];
-      if (a == "--json") {
-        json = true;
-      } else if (a.starts_with("--")) {
-        return usageError(("unknown option '" + std::string(a) + "'").c_str());
-      } else if (file) {
-        return usageError("more than one FILE given");
-      } else {
-        file = argv[i];
-      }
-    }
-    if (!file) return usageError("no FILE given");
-    return header(file, json);
+    if (const int rc = fileAndJson(argc, argv, file, json); rc != 0) return rc;
+    return command == "header" ? header(file, json) : stats(file, json);
   }
   if (command == "parse") {
     int language = 0;
@@ -362,24 +367,6 @@ int runSgml(int argc, char** argv) {
     }
     if (!file) return usageError("no FILE given");
     return parse(file, language, outPath);
-  }
-  if (command == "stats") {
-    bool json = false;
-    const char* file = nullptr;
-    for (int i = 1; i < argc; ++i) {
-      const std::string_view a = argv[i];
-      if (a == "--json") {
-        json = true;
-      } else if (a.starts_with("--")) {
-        return usageError(("unknown option '" + std::string(a) + "'").c_str());
-      } else if (file) {
-        return usageError("more than one FILE given");
-      } else {
-        file = argv[i];
-      }
-    }
-    if (!file) return usageError("no FILE given");
-    return stats(file, json);
   }
   return usageError(("unknown subcommand 'sgml " + std::string(command) + "'").c_str());
 }

@@ -118,7 +118,7 @@ TEST(SectionHeaderTest, TitleThatDoesNotFitIsTruncatedWithANote) {
   {
     trace::Capture capture;
     std::string four;
-    for (int i = 0; i < 4; ++i) four += std::string(27, 'a' + i) + " ";
+    for (int i = 0; i < 4; ++i) four += std::string(27, static_cast<char>('a' + i)) + " ";
     const auto lines = headerLines(*built.content, "03300", four, "", false);
     EXPECT_EQ(lines[2].substr(26, 27), std::string(27, 'c'));
     EXPECT_THAT(modelLines(capture), ElementsAre("   " + note));
