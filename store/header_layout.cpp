@@ -1,34 +1,46 @@
 #include "store/header_layout.hpp"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace zeq {
 namespace {
 
-struct BuiltInItem {
-  std::uint8_t firstColumn, lastColumn, firstLine, lastLine, gap, justification;
-};
+// Positions are bytes in the record; arithmetic on them is done in int and kept in range
+// here, so a wild value never wraps round into a plausible one.
+std::uint8_t toByte(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
 
-struct BuiltInLayout {
-  int count;
-  BuiltInItem items[6];
-};
+// `value` clamped to [low, high], as an unsigned field `bits` wide at `shift`.
+std::uint32_t field(int value, int low, int high, int shift) {
+  return static_cast<std::uint32_t>(std::clamp(value, low, high)) << shift;
+}
+int bitsAt(std::uint32_t code, int shift, int width) {
+  return static_cast<int>((code >> shift) & ((1u << width) - 1));
+}
 
-// Layout 1: three columns; layout 2: three lines of two items. 3 lines by 72 columns.
-constexpr BuiltInLayout kLayout1{5,
-                                 {{1, 25, 1, 3, 0, 1},
-                                  {27, 55, 1, 3, 1, 1},
-                                  {57, 72, 1, 1, 1, 1},
-                                  {57, 72, 2, 2, 1, 1},
-                                  {57, 72, 3, 3, 1, 1},
-                                  {}}};
-constexpr BuiltInLayout kLayout2{6,
-                                 {{1, 20, 2, 2, 0, 1},
-                                  {22, 72, 2, 2, 1, 3},
-                                  {57, 72, 1, 1, 1, 3},
-                                  {66, 72, 3, 3, 1, 3},
-                                  {1, 55, 1, 1, 0, 1},
-                                  {1, 64, 3, 3, 0, 1}}};
+std::uint32_t underlineBits(std::uint8_t underlines) {
+  return ((underlines & 0x04) ? 1u << 30 : 0u) | ((underlines & 0x02) ? 1u << 31 : 0u);
+}
+
+constexpr std::string_view kItemNames[6] = {"Project", "Section", "Number", "Page#", "Date", "AltPTitle"};
 
 }  // namespace
+
+void HeaderLayoutItem::setLineCount(int n) { lastLine = toByte(firstLine + n - 1); }
+void HeaderLayoutItem::setColumnCount(int n) { lastColumn = toByte(firstColumn + n - 1); }
+
+void HeaderLayoutItem::moveToLine(int n) {
+  int shift = n - firstLine;
+  firstLine = toByte(n);
+  lastLine = toByte(lastLine + shift);
+}
+
+int HeaderLayoutItem::moveToColumn(int n) {
+  int shift = n - firstColumn;
+  firstColumn = toByte(n);
+  lastColumn = toByte(lastColumn + shift);
+  return shift;
+}
 
 void HeaderLayoutItem::read(bytes::ByteReader& r) {
   // One bounded read of the 16 bytes, then the fields: every entry holds eight items.
@@ -70,12 +82,12 @@ void HeaderLayout::clearItems() { item.fill(HeaderLayoutItem{}); }
 
 void HeaderLayout::selectLayout(int n) {
   layout = static_cast<std::uint8_t>(n);
-  const BuiltInLayout& b = n >= 2 ? kLayout2 : kLayout1;
+  const BuiltInHeaderLayout& b = builtInHeaderLayout(n);
   items = static_cast<std::uint8_t>(b.count);
   for (int i = 0; i < b.count; ++i) {
     HeaderLayoutItem& it = item[i];
-    const BuiltInItem& src = b.items[i];
-    it.code = static_cast<std::uint8_t>(0x10 + i + 1);
+    const HeaderLayoutItem& src = b.items[i];
+    it.code = src.code;
     it.gap = src.gap;
     it.justification = src.justification;
     it.firstColumn = src.firstColumn;
@@ -87,6 +99,16 @@ void HeaderLayout::selectLayout(int n) {
 
 void HeaderLayout::setLayout(int n) {
   if (n != layout) selectLayout(n);
+}
+
+int HeaderLayout::columnSpan(int i) const {
+  if (i < 1 || i > kMaxItems) return 0;
+  return item[i - 1].lastColumn - item[i - 1].firstColumn + 1;
+}
+
+int HeaderLayout::rowSpan(int i) const {
+  if (i < 1 || i > kMaxItems) return 0;
+  return item[i - 1].lastLine - item[i - 1].firstLine + 1;
 }
 
 int HeaderLayout::recountLines() {
@@ -103,6 +125,143 @@ int HeaderLayout::recountLines() {
   if (count <= 0 || count > 255 || count == lines) return 0;
   lines = static_cast<std::uint8_t>(count);
   return 1;
+}
+
+int HeaderLayout::copyItemGaps(const HeaderLayout& source) {
+  for (int i = 0; i < 6; ++i) item[i].gap = source.item[i].gap;
+  return 1;
+}
+
+bool HeaderLayout::checkItemWidth(int i) const {
+  int tied = tiedHeaderItem(layout, i);
+  if (tied == 0) return true;
+  const HeaderLayoutItem& it = item[i - 1];
+  return it.firstColumn - it.gap - 1 == item[tied - 1].lastColumn;
+}
+
+int HeaderLayout::setItemGap(int i) {
+  if (i < 1 || i > kMaxItems) return 1;
+  int tied = tiedHeaderItem(layout, i);
+  int gap = tied == 0 ? 0 : item[i - 1].firstColumn - item[tied - 1].lastColumn - 1;
+  item[i - 1].gap = toByte(gap);
+  return 1;
+}
+
+std::uint32_t HeaderLayout::packedCode1() const {
+  // Widths are stored minus 1 in 6 bits (at most 64), heights in 3 bits (at most 7).
+  return field(columnSpan(1) - 1, 0, 63, 0) | field(columnSpan(2) - 1, 0, 63, 6) |
+         field(columnSpan(3) - 1, 0, 63, 12) | field(rowSpan(3), 0, 7, 18) | field(rowSpan(4), 0, 7, 21) |
+         field(rowSpan(5), 0, 7, 24) | underlineBits(underlines);
+}
+
+std::uint32_t HeaderLayout::packedCode2() const {
+  // Items 3 and 4 keep at most 15 columns and item 1 at most 63; item 2 takes what its
+  // 7 bits hold (128), each line's height what 3 bits hold (7). A line's height is
+  // that of its left item (5, 1, 6).
+  return field(columnSpan(3) - 1, 0, 14, 0) | field(columnSpan(1) - 1, 0, 62, 4) |
+         field(columnSpan(2) - 1, 0, 127, 10) | field(columnSpan(4) - 1, 0, 14, 17) |
+         field(rowSpan(5), 0, 7, 21) | field(rowSpan(1), 0, 7, 24) | field(rowSpan(6), 0, 7, 27) |
+         underlineBits(underlines);
+}
+
+int HeaderLayout::unpackCode1() {
+  selectLayout(1);
+  if (code1 == 0) return 0;
+  const int width1 = bitsAt(code1, 0, 6) + 1, width2 = bitsAt(code1, 6, 6) + 1, width3 = bitsAt(code1, 12, 6) + 1;
+  const int lines3 = bitsAt(code1, 18, 3), lines4 = bitsAt(code1, 21, 3), lines5 = bitsAt(code1, 24, 3);
+  HeaderLayoutItem* it = item.data();
+  it[0].setColumnCount(width1);
+  it[1].moveToColumn(it[0].lastColumn + it[1].gap + 1);
+  it[1].setColumnCount(width2);
+  for (int i = 2; i < 5; ++i) {
+    it[i].moveToColumn(it[1].lastColumn + it[i].gap + 1);
+    it[i].setColumnCount(width3);
+  }
+  columns = it[2].lastColumn;
+  it[2].firstLine = 1;
+  it[2].setLineCount(lines3);
+  it[3].firstLine = toByte(it[2].lastLine + 1);
+  it[3].setLineCount(lines4);
+  it[4].firstLine = toByte(it[3].lastLine + 1);
+  it[4].setLineCount(lines5);
+  lines = it[4].lastLine;
+  for (int i = 0; i < 2; ++i) {
+    it[i].firstLine = 1;
+    it[i].lastLine = lines;
+  }
+  return 1;
+}
+
+int HeaderLayout::unpackCode2() {
+  selectLayout(2);
+  if (code2 == 0) return 0;
+  const int width3 = bitsAt(code2, 0, 4) + 1, width1 = bitsAt(code2, 4, 6) + 1, width2 = bitsAt(code2, 10, 7) + 1,
+            width4 = bitsAt(code2, 17, 4) + 1;
+  const int height1 = bitsAt(code2, 21, 3), height2 = bitsAt(code2, 24, 3), height3 = bitsAt(code2, 27, 3);
+  HeaderLayoutItem* it = item.data();
+  it[0].setColumnCount(width1);
+  it[1].moveToColumn(it[0].lastColumn + it[1].gap + 1);
+  it[1].setColumnCount(width2);
+  columns = it[1].lastColumn;
+  // Items 3 and 4 end at the right edge; their left neighbours end a gap before them.
+  it[2].firstColumn = toByte(columns - width3 + 1);
+  it[2].lastColumn = columns;
+  it[4].lastColumn = toByte(it[2].firstColumn - it[2].gap - 1);
+  it[3].firstColumn = toByte(columns - width4 + 1);
+  it[3].lastColumn = columns;
+  it[5].lastColumn = toByte(it[3].firstColumn - it[3].gap - 1);
+  const struct {
+    int left, right, first, height;
+  } rows[3] = {{5, 3, 1, height1}, {1, 2, 1 + height1, height2}, {6, 4, 1 + height1 + height2, height3}};
+  for (const auto& r : rows) {
+    for (int i : {r.left, r.right}) {
+      it[i - 1].firstLine = toByte(r.first);
+      it[i - 1].setLineCount(r.height);
+    }
+  }
+  lines = it[3].lastLine;
+  return 1;
+}
+
+bool HeaderLayout::isUsable() const {
+  if (items > kMaxItems || lines < 1 || lines > kMaxLines || columns < 1 || columns > kMaxColumns) return false;
+  for (int i = 0; i < items; ++i) {
+    const HeaderLayoutItem& it = item[i];
+    if (it.firstLine < 1 || it.firstLine > it.lastLine || it.lastLine > kMaxLines) return false;
+    if (it.firstColumn < 1 || it.firstColumn > it.lastColumn || it.lastColumn > kMaxColumns) return false;
+  }
+  return true;
+}
+
+HeaderLayout HeaderLayout::layoutToUse() const {
+  if (isUsable()) return *this;
+  HeaderLayout use = *this;
+  use.clearItems();
+  use.selectLayout(kind());
+  use.layout = layout;
+  use.lines = kBuiltInHeaderLines;
+  use.columns = kBuiltInHeaderColumns;
+  return use;
+}
+
+std::string_view HeaderLayout::itemName(int i) {
+  if (i < 1 || i > 6) return {};
+  return kItemNames[i - 1];
+}
+
+std::string HeaderLayout::itemCheckText(int i) const {
+  std::string_view name = itemName(i);
+  if (name.empty()) return {};
+  const HeaderLayoutItem& it = item[i - 1];
+  char buf[48];
+  std::snprintf(buf, sizeof buf, ": (%d,%d)-(%d,%d)", it.firstColumn, it.firstLine, it.lastColumn, it.lastLine);
+  return std::string(name) + buf;
+}
+
+std::vector<std::string> HeaderLayout::itemCheckTexts() const {
+  std::vector<std::string> out;
+  for (int i = 1; i <= std::min<int>(items, 6); ++i) out.push_back(itemCheckText(i));
+  return out;
 }
 
 void HeaderLayout::read(bytes::ByteReader& r) {

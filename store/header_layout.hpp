@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/bytes/byte_reader.hpp"
 #include "platform/bytes/byte_writer.hpp"
@@ -22,15 +25,76 @@ struct HeaderLayoutItem {
   std::uint32_t reserved8 = 0;
   std::uint32_t reserved12 = 0;
 
+  // last line (column) := first + n - 1.
+  void setLineCount(int n);
+  void setColumnCount(int n);
+  // first := n, last moved by the same amount; the column move returns the shift.
+  void moveToLine(int n);
+  int moveToColumn(int n);
+
   void read(bytes::ByteReader& r);
   void write(bytes::ByteWriter& w) const;
   friend bool operator==(const HeaderLayoutItem&, const HeaderLayoutItem&) = default;
 };
 
+// One built-in layout: its item count and its items, codes filled in.
+struct BuiltInHeaderLayout {
+  int count = 0;
+  std::array<HeaderLayoutItem, 8> items{};
+};
+
+namespace header_layout_detail {
+constexpr HeaderLayoutItem item(int n, int firstColumn, int lastColumn, int firstLine, int lastLine,
+                                int gap, int justification) {
+  HeaderLayoutItem it;
+  it.code = static_cast<std::uint8_t>(0x10 + n);
+  it.gap = static_cast<std::uint8_t>(gap);
+  it.justification = static_cast<std::uint8_t>(justification);
+  it.firstColumn = static_cast<std::uint8_t>(firstColumn);
+  it.firstLine = static_cast<std::uint8_t>(firstLine);
+  it.lastColumn = static_cast<std::uint8_t>(lastColumn);
+  it.lastLine = static_cast<std::uint8_t>(lastLine);
+  return it;
+}
+}  // namespace header_layout_detail
+
+// Built-in layouts 1 (index 0) and 2 (index 1); both are 3 lines by 72 columns.
+inline constexpr std::array<BuiltInHeaderLayout, 2> kBuiltInHeaderLayouts{{
+    {5,
+     {header_layout_detail::item(1, 1, 25, 1, 3, 0, 1), header_layout_detail::item(2, 27, 55, 1, 3, 1, 1),
+      header_layout_detail::item(3, 57, 72, 1, 1, 1, 1), header_layout_detail::item(4, 57, 72, 2, 2, 1, 1),
+      header_layout_detail::item(5, 57, 72, 3, 3, 1, 1)}},
+    {6,
+     {header_layout_detail::item(1, 1, 20, 2, 2, 0, 1), header_layout_detail::item(2, 22, 72, 2, 2, 1, 3),
+      header_layout_detail::item(3, 57, 72, 1, 1, 1, 3), header_layout_detail::item(4, 66, 72, 3, 3, 1, 3),
+      header_layout_detail::item(5, 1, 55, 1, 1, 0, 1), header_layout_detail::item(6, 1, 64, 3, 3, 0, 1)}},
+}};
+inline constexpr int kBuiltInHeaderLines = 3;
+inline constexpr int kBuiltInHeaderColumns = 72;
+
+// The item each item (1-8) is tied to on its left, 0 for none: layout 1, then layout 2.
+inline constexpr std::array<std::array<std::uint8_t, 8>, 2> kHeaderItemTies{{
+    {0, 1, 2, 2, 2, 0, 0, 0},
+    {0, 1, 5, 6, 0, 0, 0, 0},
+}};
+
+// The built-in layout of a layout number: 2 for numbers above 1, else 1.
+inline const BuiltInHeaderLayout& builtInHeaderLayout(int layoutNumber) {
+  return kBuiltInHeaderLayouts[layoutNumber >= 2 ? 1 : 0];
+}
+// The item that item i (1-based) is tied to in the layout of that number; 0 for none.
+inline int tiedHeaderItem(int layoutNumber, int i) {
+  if (i < 1 || i > 8) return 0;
+  return kHeaderItemTies[layoutNumber >= 2 ? 1 : 0][i - 1];
+}
+
 class HeaderLayout {
  public:
   static constexpr std::size_t kSize = 160;
   static constexpr int kMaxItems = 8;
+  // The grid's bounds: every layout that is used must fit them.
+  static constexpr int kMaxLines = 10;
+  static constexpr int kMaxColumns = 160;
 
   std::uint8_t underlines = 6;  // bits 1 and 2: the header's two underline flags
   std::uint8_t layout = 0;      // 0 means built-in layout 1
@@ -47,18 +111,57 @@ class HeaderLayout {
   // The defaults with built-in layout 1 loaded and layout number 0.
   HeaderLayout();
 
+  // 2 for layout numbers above 1, else 1.
+  int kind() const { return layout >= 2 ? 2 : 1; }
+
   void clearItems();
   // layout := n; loads built-in layout n (1 for 0): the item count and each item's code,
   // gap, justification, columns and lines. Other bytes stay.
   void selectLayout(int n);
   // selectLayout(n) only when n differs from the layout number.
   void setLayout(int n);
-  // Item i (1-based): its width and its height.
-  int columnSpan(int i) const { return item[i - 1].lastColumn - item[i - 1].firstColumn + 1; }
-  int rowSpan(int i) const { return item[i - 1].lastLine - item[i - 1].firstLine + 1; }
+  // Item i (1-based): its width and its height; 0 for an item number outside 1-8.
+  int columnSpan(int i) const;
+  int rowSpan(int i) const;
   // Recomputes `lines` from the items' heights when they agree as the layout needs;
   // 1 when the count changed, 0 when it did not or the items disagree.
   int recountLines();
+  // Items 1-6 take the gap bytes of the source's items; 1.
+  int copyItemGaps(const HeaderLayout& source);
+  // True when item i is not tied, or sits its gap to the right of the item it is tied to.
+  bool checkItemWidth(int i) const;
+  // Gap of item i := its distance to the item it is tied to (0 when not tied, or when
+  // the two overlap); 1.
+  int setItemGap(int i);
+
+  // The two codes keep each built-in layout's geometry while the other one is in use.
+  // Every field is clamped to what its bits can hold, so one item never spills into the
+  // next field.
+  std::uint32_t packedCode1() const;
+  std::uint32_t packedCode2() const;
+  // code1 (code2) := the current items packed as layout 1 (2).
+  void packCode() { code1 = packedCode1(); }
+  void encodeLayoutCode() { code2 = packedCode2(); }
+  // Rebuilds layout 1 (2) from code1 (code2): 0 when the code is 0 (the built-in layout
+  // is then loaded), else 1. The underline flags of the code stay out of byte 0.
+  int unpackCode1();
+  int unpackCode2();
+
+  // Whether the record can be laid out: at most 8 items, 1-10 lines, 1-160 columns, and
+  // every item in use within 10 x 160 with its first line and column not after the last.
+  bool isUsable() const;
+  // The layout to draw and fill: the record itself when usable, else a copy carrying the
+  // built-in layout of its kind (3 x 72). The stored bytes are never rewritten.
+  HeaderLayout layoutToUse() const;
+
+  // "Project", "Section", "Number", "Page#", "Date", "AltPTitle" for items 1-6; empty
+  // otherwise.
+  static std::string_view itemName(int i);
+  // "Project: (1,1)-(25,3)": the item's name, first column and line, last column and line;
+  // empty for an item without a name.
+  std::string itemCheckText(int i) const;
+  // The check text of each named item in use.
+  std::vector<std::string> itemCheckTexts() const;
 
   void read(bytes::ByteReader& r);
   void write(bytes::ByteWriter& w) const;

@@ -198,6 +198,13 @@ class ZEQPIO {
   void setSectionEntryFlag(SectionHandle h, std::uint8_t bits, bool on);
   void setSectionParaFormat(SectionHandle h, const ParaFormatBlock& block);
   HeaderLayout* getSectionAuxBuffer(SectionHandle h);
+  // A section text's header read with `layout` (kind 2 when its layout byte is above 1)
+  // into the description: number and sub-numbers, number text and title (made ANSI).
+  // `flag` is the header language. 1, or 0 when no header was found.
+  int readSectionHeaderFromFile(int flag, const std::string& path, const HeaderLayout& layout,
+                                SectionDescription& d);
+  int readSectionHeaderFromBuffer(int flag, std::string_view text, const HeaderLayout& layout,
+                                  SectionDescription& d);
   CharFormat* getSectionFormatOverride(SectionHandle h);
   DateStamp* getSectionDateText(SectionHandle h);  // null for none
   std::uint16_t getSectionCopyLevel(SectionHandle h);
@@ -217,6 +224,17 @@ class ZEQPIO {
   std::string formatSectionNumber(SectionHandle h);
   // Marks the section and its division changed, for the next commit.
   void markSectionChanged(SectionHandle h);
+
+  // ---- Header layouts ----
+  // out := the project header's layout record; 1 when the project's sections use it
+  // (its custom-layout flag), else 0; -33 for a bad slot.
+  int getProjectHeaderLayout(int slot, HeaderLayout* out) const;
+  // out := the layout record of the section's entry; 1, or -33 for a handle to nothing.
+  int getSectionHeaderLayout(SectionHandle h, HeaderLayout* out);
+  // Brings the project's custom layout to the project's header layout kind, keeping the
+  // other layout's geometry in its code; 1 converted (the header marked changed), 0
+  // nothing to do, -33 for a bad slot.
+  int convertProjectHeaderLayout(int slot);
 
   // The project's default format as a 48-byte short format line; -33 for a bad slot.
   int getProjectDefaultFormatText(int slot, std::array<std::uint8_t, FormatLine::kShortTextLength>& out);
