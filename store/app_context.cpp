@@ -29,6 +29,7 @@ void StderrNotices::fileError(const std::string& path, int code) {
 
 AppContext::AppContext(const AppOptions& options) {
   if (options.notices) notices_ = options.notices;
+  printer_ = options.printer;
   if (options.settings) startSettings(options);
   store_ = std::make_unique<ZEQPIO>();
   transactions_ = std::make_unique<TransactionRecord>();
@@ -45,6 +46,7 @@ AppContext::~AppContext() {
     sysio_->ensureDebuggingDataSetting();
   }
   parser_.reset();
+  systemPrinter_.reset();
   transactions_.reset();
   store_.reset();
   sysio_.reset();
@@ -54,6 +56,16 @@ SGMLParser& AppContext::sgmlParser() {
   if (!parser_) parser_ = std::make_unique<SGMLParser>();
   return *parser_;
 }
+
+printer::PrinterMetrics& AppContext::printer() {
+  if (printer_) return *printer_;
+  if (!systemPrinter_) systemPrinter_ = printer::systemPrinterMetrics();
+  return *systemPrinter_;
+}
+
+void AppContext::refreshPrinter() { systemPrinter_ = printer::systemPrinterMetrics(); }
+
+void AppContext::setPrinter(printer::PrinterMetrics* p) { printer_ = p; }
 
 void AppContext::startSettings(const AppOptions& options) {
   // The registry key: the maker's initials and the application's name.

@@ -7,6 +7,7 @@
 
 #include "platform/environment/environment.hpp"
 #include "platform/messages/message_bus.hpp"
+#include "platform/printer/printer_metrics.hpp"
 #include "platform/registry/registry.hpp"
 #include "store/project_store.hpp"
 #include "store/settings_store.hpp"
@@ -25,6 +26,7 @@ struct AppOptions {
   registry::Paths registryPaths;   // empty: the per-user and machine-wide defaults
   environment::Environment* environment = nullptr;  // null: the real machine
   UserNotices* notices = nullptr;  // null: one line on stderr
+  printer::PrinterMetrics* printer = nullptr;  // null: the default printer of the machine
 };
 
 // The size of the recent-file list the workspace keeps under "Recent File List".
@@ -49,12 +51,18 @@ class AppContext {
   registry::Store* userRegistry() { return userRegistry_.get(); }
   // The one structured master parser of the program, made on first use.
   SGMLParser& sgmlParser();
+  // The default printer and its font metrics. The machine's printer is looked up when
+  // first asked (most runs never measure), and again by refreshPrinter after print setup.
+  printer::PrinterMetrics& printer();
+  void refreshPrinter();
 
   // The workspace, the notices and the settings view are replaced as the program (or a
   // test) brings its own; null restores the headless default.
   void setWorkspace(WorkspaceCalls* w);
   void setNotices(UserNotices* n);
   void setSettings(const StoreSettings* s);
+  // Null restores the machine's printer.
+  void setPrinter(printer::PrinterMetrics* p);
 
   // 0 English, 1 French.
   std::uint8_t interfaceLanguage = 0;
@@ -88,6 +96,8 @@ class AppContext {
   std::unique_ptr<ZEQPIO> store_;
   std::unique_ptr<TransactionRecord> transactions_;
   std::unique_ptr<SGMLParser> parser_;
+  std::unique_ptr<printer::PrinterMetrics> systemPrinter_;
+  printer::PrinterMetrics* printer_ = nullptr;
   AppContext* previous_ = nullptr;
 };
 
