@@ -20,6 +20,9 @@
 #include "platform/files/whole_file.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
+#include "text/code_page.hpp"
+#include "store/hdr_utils.h"
+#include "tools/zeqtool_header.hpp"
 #include "tools/zeqtool_prefs.hpp"
 #include "tools/zeqtool_sgml.hpp"
 
@@ -46,6 +49,7 @@ constexpr const char* kUsage =
     "       zeqtool sgml header FILE.sgm [--json]\n"
     "       zeqtool sgml parse FILE.sgm [--lang en|fr] [--out OUT.mas]\n"
     "       zeqtool sgml stats FILE.sgm [--json]\n"
+    "       zeqtool header read FILE.mas [--json]\n"
     "       zeqtool --help\n"
     "\n"
     "  new      create a project file (refuses an existing file)\n"
@@ -107,6 +111,7 @@ int parseArguments(int argc, char** argv, Options& out) {
   if (isHelp(args[0]) || (args.size() >= 2 && isHelp(args[1]))) return help();
   if (args[0] == "prefs") return zeqtool::runPrefs(argc - 2, argv + 2);
   if (args[0] == "sgml") return zeqtool::runSgml(argc - 2, argv + 2);
+  if (args[0] == "header") return zeqtool::runHeader(argc - 2, argv + 2);
   if (args[0] != "project") return usageError("unknown command '" + std::string(args[0]) + "'");
   if (args.size() < 2) return usageError("no project subcommand given");
   out.command = std::string(args[1]);
@@ -171,6 +176,15 @@ void setNumber(SectionDescription& d, const std::string& utf8) {
   std::string number = zeq::codepage::utf8ToCp437(utf8);
   if (number.size() <= 5) zeq::section_number::setShortNumber(d, number);
   else zeq::section_number::parseNumber(d, number);
+}
+
+// Entry titles keep the ANSI form that the OEM table makes of a header's title: the
+// command line's UTF-8 goes to code page 437 and through that table.
+std::string ansiTitle(const std::string& utf8) {
+  static const zeq::ANSI_OEM_Cnvrt convert;
+  std::string title = zeq::codepage::utf8ToCp437(utf8);
+  for (char& c : title) c = convert.toAnsi(c);
+  return title;
 }
 
 // How a project came to be loaded.
@@ -241,14 +255,17 @@ int commandAdd(ZEQPIO& store, const Options& o) {
   d.kind = 0;
   d.state = zeq::state::kFromMaster;
   setNumber(d, *o.number);
-  d.setTitle(zeq::codepage::utf8ToCp1252(o.title.value_or("")));
+  d.setTitle(ansiTitle(o.title.value_or("")));
   d.type = zeq::texttype::kLinePair;
   if (o.text) {
-    // Until the header utilities classify texts, a leading format line means native text.
+    // The entry's type is the text's format as the header utilities classify it.
     std::string head;
-    int rc = zeq::files::readWholeFile(*o.text, head, 2);
+    int rc = zeq::files::readWholeFile(*o.text, head, 1024);
     if (rc != 0) return fail("add", "readWholeFile", rc);
-    d.type = zeq::startsWithFormatLine(head) ? zeq::texttype::kLinePair : zeq::texttype::kOther;
+    zeq::HDRUtils classifier;
+    std::int32_t kind = zeq::formatkind::kOther;
+    classifier.chkSectionFormat(head, kind);
+    d.type = kind;
   }
 
   SectionHandle handle;

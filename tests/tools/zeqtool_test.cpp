@@ -260,7 +260,7 @@ TEST_F(zeqtool, TextGivesBackExactlyTheBytesAdded) {
     const std::string bytes = readFile(files[i]);
     RunResult r = ok({"project", "text", project_, "--number", files[i].stem().string()});
     EXPECT_EQ(r.out, bytes);
-    const bool hasLine = bytes[0] == 0 && bytes[1] == 3;
+    const bool hasLine = bytes[0] == 0 && bytes[1] == 3 && (bytes[2] == '!' || bytes[2] == ' ');
     EXPECT_EQ(sections[i]["type"], hasLine ? 0 : 8);
   }
 }
@@ -317,14 +317,20 @@ TEST_F(zeqtool, SectionWithoutRecordHasNoText) {
 }
 
 TEST_F(zeqtool, AccentedTitlesRoundTripThroughTheirCodePages) {
-  // The project title is kept in code page 437, section titles in Windows-1252; both
-  // are cut by characters, not by UTF-8 bytes.
+  // The project title is kept in code page 437; section titles in the ANSI form that the
+  // OEM table makes of a header's title, so a character outside code page 437 (the dash)
+  // does not survive. Both are cut by characters, not by UTF-8 bytes.
   ok({"project", "new", project_, "--title", "Hôpital Général de Québec", "--lang", "fr"});
-  const std::vector<std::string> titles{
-      "Béton coulé en place — coffrage",
-      "Maçonnerie d'éléments « standard »",
+  struct Title {
+    std::string given;
+    std::string shown;
   };
-  for (const std::string& t : titles) add("03 30 00", t);
+  const std::vector<Title> titles{
+      {"Béton coulé en place — coffrage", "Béton coulé en place ? coffrage"},
+      {"Maçonnerie d'éléments « standard »", "Maçonnerie d'éléments « standard »"},
+      {"Über Küchen", "Über Küchen"},
+  };
+  for (const Title& t : titles) add("03 30 00", t.given);
   std::string longTitle;
   for (int i = 0; i < 100; ++i) longTitle += "é";
   add("03 30 01", longTitle);
@@ -332,16 +338,15 @@ TEST_F(zeqtool, AccentedTitlesRoundTripThroughTheirCodePages) {
   json j = dumpJson();
   EXPECT_EQ(j["header"]["title"], "Hôpital Général de Québec");
   const json& s = j["divisions"][0]["sections"];
-  ASSERT_EQ(s.size(), 3u);
-  EXPECT_EQ(s[0]["title"], titles[0]);
-  EXPECT_EQ(s[1]["title"], titles[1]);
+  ASSERT_EQ(s.size(), titles.size() + 1);
+  for (std::size_t i = 0; i < titles.size(); ++i) EXPECT_EQ(s[i]["title"], titles[i].shown);
   std::string cut;
   for (int i = 0; i < 79; ++i) cut += "é";
-  EXPECT_EQ(s[2]["title"], cut);
+  EXPECT_EQ(s[titles.size()]["title"], cut);
 
   RunResult text = ok({"project", "dump", project_});
   EXPECT_NE(text.out.find("Hôpital Général de Québec"), std::string::npos);
-  EXPECT_NE(text.out.find(titles[0]), std::string::npos);
+  EXPECT_NE(text.out.find(titles[1].shown), std::string::npos);
 }
 
 TEST_F(zeqtool, BadUsageExitsTwoAndTouchesNothing) {
