@@ -40,4 +40,9 @@ char HeaderGrid::cell(int line, int column) const {
   return bytes_[(line - 1) * kRowBytes + (column - 1)];
 }
 
+void HeaderGrid::setCell(int line, int column, char letter) {
+  if (line < 1 || line > kRows || column < 1 || column > kColumns) return;
+  bytes_[static_cast<std::size_t>(line - 1) * kRowBytes + static_cast<std::size_t>(column - 1)] = letter;
+}
+
 }  // namespace zeq

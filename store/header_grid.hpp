@@ -26,6 +26,8 @@ class HeaderGrid {
   // are skipped.
   void build(const std::array<HeaderLayoutItem, HeaderLayout::kMaxItems>& items, int count);
 
+  // Sets one cell (1-based); nothing outside the grid.
+  void setCell(int line, int column, char letter);
   // Row `line` (1-10) as its 160 characters; empty for a line outside the grid.
   std::string_view row(int line) const;
   // Cell (line, column), 1-based; 0 outside the grid.

@@ -461,10 +461,29 @@ void HDRUtils::refitItems(int count) {
       if (itemUsable(j) && tiedTo(kind, j) == i) out.push_back(j);
     return out;
   };
+  // A left-justified item's text starts in its first column on every line it uses.
+  auto leadingBlank = [&](int i) {
+    const HeaderLayoutItem& x = item(i);
+    if (x.justification == 3) return false;
+    for (int k = x.firstLine; k <= lastLineOf(i); ++k) {
+      bool empty = true;
+      for (int c = x.firstColumn; c <= x.lastColumn && empty; ++c) empty = isBlank(at(k, c));
+      if (!empty && isBlank(at(k, x.firstColumn))) return true;
+    }
+    return false;
+  };
   auto leftFits = [&](int i) {
     const HeaderLayoutItem& x = item(i);
+    if (leadingBlank(i)) return false;
     if (x.firstColumn <= 1 || (tiedTo(kind, i) != 0 && x.gap == 0)) return true;
     return blankColumn(i, x.firstColumn - 1);
+  };
+  // Two columns blank on all of the item's lines within two columns of a boundary.
+  auto doubleBlankNear = [&](int i, int boundary) {
+    for (int c = boundary - 2; c < boundary + 2; ++c) {
+      if (c >= 1 && c + 1 <= kHeaderColumns && blankColumn(i, c) && blankColumn(i, c + 1)) return true;
+    }
+    return false;
   };
   auto rightFits = [&](int i) {
     const HeaderLayoutItem& x = item(i);
@@ -482,8 +501,12 @@ void HDRUtils::refitItems(int count) {
 
   constexpr int kReach = 20;
   bool moved = false;
+  bool allFit = true;
+  bool doubleBlanks = false;
   for (int i : order) {
     HeaderLayoutItem& x = item(i);
+    allFit = allFit && leftFits(i) && rightFits(i);
+    doubleBlanks = doubleBlanks || doubleBlankNear(i, x.firstColumn) || doubleBlankNear(i, x.lastColumn);
     if (!rightFits(i)) {
       // The nearest column to the right that is blank on all of the item's lines ends it.
       const int limit = std::min(kHeaderColumns, x.lastColumn + kReach);
@@ -516,6 +539,23 @@ void HDRUtils::refitItems(int count) {
     }
   }
   if (moved) grid.build(itemTable, itemCount_);
+  if (!allFit || !doubleBlanks) return;
+  // Every item fits with room to spare: its letter takes the blank columns up to the next
+  // item, and blanks past the last item are no part of any line.
+  int rightEdge = 0;
+  for (int i : order) rightEdge = std::max<int>(rightEdge, item(i).lastColumn);
+  for (int i : order) {
+    const HeaderLayoutItem& x = item(i);
+    const char letter = static_cast<char>('A' + i - 1);
+    for (int k = x.firstLine; k <= lastLineOf(i); ++k) {
+      for (int c = x.lastColumn + 1; c <= rightEdge && grid.cell(k, c) == ' ' && isBlank(at(k, c)); ++c)
+        grid.setCell(k, c, letter);
+    }
+  }
+  for (int k = 1; k <= count; ++k) {
+    std::string& t = lineTable.line[static_cast<std::size_t>(k - 1)].text;
+    while (!t.empty() && isBlank(t.back())) t.pop_back();
+  }
 }
 
 void HDRUtils::extractItems(int count, bool join) {

@@ -226,6 +226,29 @@ TEST(NativeHeader, TitleRunningIntoTheNumberColumnIsRefitted) {
   EXPECT_EQ(h.findSectionNumberText(), "033000");
 }
 
+TEST(NativeHeader, FitChecksLeaveTheTextsAndWidenTheGrid) {
+  // A title one blank into its item does not fit; re-fitting keeps its columns.
+  const std::vector<std::string> indented{
+      row({{1, "MASTER GUIDE SPEC"}, {28, "Cast-in-Place Concrete"}, {57, "Section 03 30 00"}}),
+      row({{1, "SPECIFICATION TEXTS"}, {57, "Page  1"}}), row({{1, "ZEQ EDITION 1"}, {57, "2005-05-17"}})};
+  HDRUtils shifted = reader();
+  ASSERT_EQ(shifted.loadHeader(nullptr, nativeText(indented, ""), formatkind::kNative), 1);
+  EXPECT_EQ(shifted.data.item(3), "Cast-in-Place Concrete");
+  EXPECT_EQ(shifted.itemTable[1].firstColumn, 27);
+  EXPECT_EQ(shifted.itemTable[0].lastColumn, 25);
+
+  // Every item fits with blank columns between them: the letters take those columns.
+  HDRUtils h = reader();
+  ASSERT_EQ(h.loadHeader(nullptr, nativeText(threeLineHeader(), ""), formatkind::kNative), 1);
+  EXPECT_EQ(h.grid.cell(1, 26), 'A');
+  EXPECT_EQ(h.grid.cell(1, 56), 'B');
+  EXPECT_EQ(h.grid.cell(1, 72), 'C');
+  EXPECT_EQ(h.grid.cell(1, 73), ' ');
+  EXPECT_EQ(h.data.item(1), "MASTER GUIDE SPEC SPECIFICATION TEXTS ZEQ EDITION 1");
+  EXPECT_EQ(h.data.item(3), "Cast-in-Place Concrete");
+  EXPECT_EQ(h.data.item(4), "Section 03 30 00");
+}
+
 TEST(NativeHeader, LinesPlacedByTheCallerAreFittedAndExtracted) {
   HDRUtils h = reader();
   const std::vector<std::string> rows{
