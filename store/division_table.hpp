@@ -51,6 +51,45 @@ using SectionWordArray = std::vector<std::uint16_t>;
 // Opaque to the store: the workspace's open document of a section.
 class SectionDocument;
 
+// A section's text while it is out: nothing, a text in memory (with the record's name
+// part), or the path of a checked-out data file. A section is out exactly while this is
+// not `none`; the state is one value, so a path can never be taken for a text.
+class SectionTextOut {
+ public:
+  enum class Kind : std::uint8_t { none, memory, dataFile };
+
+  static SectionTextOut memory(std::string text, std::string name = {}) {
+    SectionTextOut t;
+    t.kind_ = Kind::memory;
+    t.bytes_ = std::move(text);
+    t.name_ = std::move(name);
+    return t;
+  }
+  static SectionTextOut dataFile(std::string path) {
+    SectionTextOut t;
+    t.kind_ = Kind::dataFile;
+    t.bytes_ = std::move(path);
+    return t;
+  }
+
+  Kind kind() const { return kind_; }
+  explicit operator bool() const { return kind_ != Kind::none; }
+  bool inMemory() const { return kind_ == Kind::memory; }
+  bool inDataFile() const { return kind_ == Kind::dataFile; }
+  // The memory text (its length is the text length).
+  const std::string& text() const { return bytes_; }
+  // The data file's path.
+  const std::string& path() const { return bytes_; }
+  // The record's name part kept with a memory text.
+  const std::string& name() const { return name_; }
+  void reset() { *this = SectionTextOut{}; }
+
+ private:
+  Kind kind_ = Kind::none;
+  std::string bytes_;
+  std::string name_;
+};
+
 struct DivisionSideTable {
   static constexpr int N = kSectionsPerDivision;
   // Per-section arrays: section s at index s - 1.
@@ -70,10 +109,8 @@ struct DivisionSideTable {
   std::array<std::unique_ptr<SectionWordArray>, N> wordArrays;
   std::array<std::unique_ptr<HeaderLayout>, N> headerCopies;
   std::array<std::unique_ptr<CharFormat>, N> formatCopies;
-  // The loaded text, or the path of a checked-out temporary file (then length 0).
-  std::array<std::unique_ptr<std::string>, N> text;
-  std::array<int, N> textLength{};
-  std::array<std::unique_ptr<std::string>, N> nameBuffers;
+  // The section's text while it is out (loaded or checked out), else nothing.
+  std::array<SectionTextOut, N> text;
   std::array<SectionDocument*, N> openDocument{};  // set by the workspace, not owned
 
   // Zeroed, link words 4095, linked slots 0xFFFF.

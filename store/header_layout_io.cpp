@@ -2,6 +2,7 @@
 
 #include "store/header_layout.hpp"
 #include "store/project_store.hpp"
+#include "store/project_operations.hpp"
 
 namespace zeq {
 
@@ -27,6 +28,7 @@ int ZEQPIO::convertProjectHeaderLayout(int n) {
   if (!h.customProjectHeader) return 0;
   // Kinds 0 and 1 mean layout 1, 2 and above layout 2.
   if ((h.defaultHeaderLayout >= 2) == (h.layout.layout >= 2)) return 0;
+  traceCall(1, nullptr);
   switch (h.defaultHeaderLayout) {
     case 1:
       h.layout.encodeLayoutCode();

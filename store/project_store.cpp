@@ -8,6 +8,7 @@
 #include "platform/files/whole_file.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "platform/trace/trace.hpp"
+#include "store/section_checkout.hpp"
 
 namespace zeq {
 
@@ -53,6 +54,7 @@ void ZEQPIO::freeSlot(int n) {
   if (n < 1 || n > kSlots) return;
   ProjectSlot& s = slot(n);
   if (s.file) s.file->close();
+  removeSlotDataFiles(s);
   s = ProjectSlot{};
 }
 
@@ -112,8 +114,6 @@ int ZEQPIO::addSectionRecord(int n, const SectionDescription& description, const
   e.edit.clear();
   int i = sec - 1;
   side.text[i].reset();
-  side.textLength[i] = 0;
-  side.nameBuffers[i].reset();
   side.openDocument[i] = nullptr;
   rec.count = static_cast<std::uint16_t>(sec);
   side.countChanged = 1;

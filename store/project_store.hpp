@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files/file.hpp"
 #include "store/char_format.hpp"
@@ -49,6 +50,9 @@ struct ProjectSlot {
   std::uint8_t journaled = 0;        // commits go through a journal beside the file
   std::uint8_t holdsCommitReadLock = 0;  // a reader between open and the end of its load
   files::File* dryRun = nullptr;     // save-as: writes only move endOffset
+  // Data files an editor still held when their check-in or discard ended; removed when
+  // the slot is freed, as are the data files of sections still checked out.
+  std::vector<std::string> heldDataFiles;
 
   // Where reads and writes go: the dry run, else the file, else the archive.
   files::File* target() const { return dryRun ? dryRun : file ? file.get() : archive; }
@@ -158,6 +162,30 @@ class ZEQPIO {
   int storeSectionTextRecord(SectionHandle h, const std::string* path, std::string_view text,
                              const std::string* name, const CharFormat* format);
 
+  // ---- Checking section texts out and in ----
+  // The record at `offset` as text: kind 1 the format line followed by the structured
+  // text laid out as line-pair text (`format`'s text switch; `flags` bit 1 public, bit 2
+  // private selection), kind 2 the stored text without its format line, else format line
+  // and stored text. `outSkip` receives the format line's length.
+  int readSectionText(int slot, std::uint64_t offset, SectionRecordHeader* header, std::string* name,
+                      std::string& outText, const CharFormat* format, int kind, int* outSkip, int flags);
+  // The section's format with every setting it does not own taken from the project.
+  void effectiveSectionFormat(CharFormat& out, int slot, SectionHandle h);
+  // Checks the text out into a new data file in the private temporary folder.
+  int extractSectionToTempFile(SectionHandle h, std::string& outPath, int editorFlag);
+  // Writes the current text, format line first, into a new file at `path`.
+  int writeSectionTextToFile(SectionHandle h, const std::string& path, const CharFormat& format);
+  int loadSectionText(SectionHandle h, int styleFlag, int convert, int headerMerge, int stripFormat,
+                      int* outSkip, int keepFormat);
+  int readSectionRecordText(SectionHandle h, std::string& outName);
+  // Loads without the format line, copies at most `capacity` bytes, releases.
+  int readSectionTextInto(SectionHandle h, char* buffer, std::size_t& outLength, std::size_t capacity);
+  int replaceSectionText(SectionHandle h, std::string text, SectionHandle& outHandle, int useProjectHeader);
+  int checkInSectionText(SectionHandle h, SectionHandle& outHandle, int keep, int useProjectHeader);
+  int discardSectionTempFile(SectionHandle h);
+  int releaseSectionText(SectionHandle h);
+  int stampSectionEdited(SectionHandle h, std::int32_t newState);
+
   // ---- Section filter, marks and links ----
   // A caller's walk: clears the slot's return point first.
   SectionHandle findFirstSection(int slot, bool skipStamped, const SectionFilter& filter);
@@ -235,6 +263,24 @@ class ZEQPIO {
   // other layout's geometry in its code; 1 converted (the header marked changed), 0
   // nothing to do, -33 for a bad slot.
   int convertProjectHeaderLayout(int slot);
+
+  // ---- Project-wide section operations ----
+  // Copies the marked sections of `sourceSlot` into `destSlot` (flags: bit 0 header
+  // check, bit 1 format check, bit 2 copy the page layout instead of tracking copies).
+  int copySectionsBetweenProjects(int destSlot, int sourceSlot, int& outCount, int flags);
+  int copySectionInto(int destSlot, SectionHandle source, int flags, std::uint16_t copyLevel,
+                      SectionHandle& outHandle);
+  // Pushes the project's default format (settings 0x04 justification, 0x08 width, 0x10
+  // face, 0x20 size, 0x40 tabs) into the sections that do not set their own; memory only.
+  int applyDefaultFormat(int slot, std::uint8_t settings);
+  // Runs the section's stored text through the structured parser (without output) so the
+  // parser's header, statistics and summaries describe it.
+  int refreshSectionFormat(SectionHandle h, int styleFlag);
+  std::string sectionFileBaseName(SectionHandle h);
+  // Deletes the section's export file from `folder`; `name` (in: a chosen name or empty)
+  // receives the full path in every case.
+  int removeSectionExportFile(SectionHandle h, std::string& name, const std::string& folder, int french,
+                              int fileKind);
 
   // The project's default format as a 48-byte short format line; -33 for a bad slot.
   int getProjectDefaultFormatText(int slot, std::array<std::uint8_t, FormatLine::kShortTextLength>& out);

@@ -35,10 +35,25 @@ struct SectionFilter {
   bool followsLinks() const;
 };
 
+// Orders two items of a SectionSortList (SectionHandle values) by their handle value:
+// division and section order within one project.
+int compareSortKeys(const void* a, const void* b);
+
 // A list of section handles filled by index, as the list views build it.
 struct SectionSortList {
+  int (*comparator)(const void*, const void*) = compareSortKeys;
   std::vector<SectionHandle> handles;  // 0x8000 where nothing was stored
   int lastIndex = -1;                  // the largest index used; -1 empty
+
+  std::size_t capacity() const { return handles.size(); }
+  // Frees the items; the list is empty afterwards.
+  void release() {
+    handles.clear();
+    handles.shrink_to_fit();
+    lastIndex = -1;
+  }
+  // Sorts the first `count` items (at most the capacity) with the comparator.
+  void sortFirst(std::size_t count);
 
   explicit SectionSortList(std::size_t capacity = 0) : handles(capacity, SectionHandle::none()) {}
   void set(int index, SectionHandle h) {

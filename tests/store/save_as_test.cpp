@@ -282,7 +282,7 @@ TEST_F(SaveAsTest, ExistingTargetIsReplacedOnlyWhenTheCopyIsComplete) {
       e.edit.set(2023, 1, 2, 3, 4, 5);
       e.desc.state = state::kSuperseded;
     }
-    store().sideTable(nth(slot, 66)).text[2] = std::make_unique<std::string>("checked out");
+    store().sideTable(nth(slot, 66)).text[2] = SectionTextOut::memory("checked out");
     EXPECT_EQ(store().saveProjectAs(slot, target, out, 0, nullptr), rc::kTextOut);
     EXPECT_EQ(out, 0);
     EXPECT_EQ(store().checkSlot(slot), 0);

@@ -1,0 +1,430 @@
+// Checking a section's text out (into memory or into a data file for the section editor)
+// and back in as a new section that succeeds the old one.
+
+#include "store/section_checkout.hpp"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "model/sgml_parser.hpp"
+#include "platform/files/temp_folder.hpp"
+#include "store/app_context.hpp"
+#include "store/file_utils.hpp"
+#include "store/project_store.hpp"
+
+namespace zeq {
+
+namespace {
+
+constexpr int kProbeTimeMs = 2000;
+constexpr int kProbePauseMs = 100;
+// The parser's output opens with its own format record line as line-pair text.
+constexpr std::size_t kParserFormatLine = 48;
+// check-in stamps the superseded section without changing its state.
+constexpr std::int32_t kKeepState = 11;
+
+DataFileProbeTiming& probeTiming() {
+  static DataFileProbeTiming t;
+  return t;
+}
+
+std::int64_t probeNow() {
+  if (probeTiming().nowMs) return probeTiming().nowMs();
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void probePause(int ms) {
+  if (probeTiming().pauseMs)
+    probeTiming().pauseMs(ms);
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool lockWholeFile(int fd) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 0;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+void clearCopies(DivisionSideTable& side, int i) {
+  side.text[i].reset();
+  side.headerCopies[i].reset();
+  side.formatCopies[i].reset();
+}
+
+}  // namespace
+
+void setDataFileProbeTiming(DataFileProbeTiming timing) { probeTiming() = std::move(timing); }
+
+int removeDataFileWhenFree(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? 0 : rc::kFileInUse;
+  const std::int64_t start = probeNow();
+  for (;;) {
+    if (lockWholeFile(fd)) break;
+    if ((errno != EAGAIN && errno != EACCES) || probeNow() - start >= kProbeTimeMs) {
+      ::close(fd);
+      return rc::kFileInUse;
+    }
+    probePause(kProbePauseMs);
+  }
+  // Unlinked while the lock is held: no editor can take the file in between.
+  int result = ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : rc::kFileInUse;
+  ::close(fd);
+  return result;
+}
+
+void removeSlotDataFiles(ProjectSlot& s) {
+  if (s.divisions) {
+    DivisionTable& t = *s.divisions;
+    for (int d = 1; d <= t.count; ++d) {
+      if (!t.sides[d - 1]) continue;
+      for (const SectionTextOut& out : t.sides[d - 1]->text)
+        if (out.inDataFile()) ::unlink(out.path().c_str());
+    }
+  }
+  for (const std::string& path : s.heldDataFiles) ::unlink(path.c_str());
+  s.heldDataFiles.clear();
+}
+
+// ---- Reading ----
+
+int ZEQPIO::readSectionText(int n, std::uint64_t offset, SectionRecordHeader* header, std::string* name,
+                            std::string& outText, const CharFormat* format, int kind, int* outSkip,
+                            int flags) {
+  if (outSkip) *outSkip = 0;
+  SectionRecordHeader h;
+  std::string text;
+  if (int rc = readSectionRecord(n, offset, &h, name, &text, nullptr); rc != 0) return rc;
+  const std::size_t skip = h.formatLine.toText().size();
+  if (outSkip) *outSkip = static_cast<int>(skip);
+  if (header) *header = h;
+  if (kind == 2) {
+    outText = text.substr(skip);
+    return 0;
+  }
+  if (kind == 1) {
+    SGMLParser& parser = appContext().sgmlParser();
+    parser.OpenBuffer(std::string_view(text).substr(skip));
+    ParseSelection selection;
+    selection.selection() = (flags & 0x02) ? 2 : (flags & 0x04) ? 1 : 0;
+    const int language = format ? (format->flags & charflag::kTextSwitch) : 0;
+    // The laid-out text may well be longer than its source: the output grows as needed.
+    std::string converted;
+    std::size_t convertedLength = 0;
+    const std::size_t stored = text.size() - skip;
+    int rc = parser.ParseAndCopyText(language, 0, 0, &converted, &convertedLength, stored, selection);
+    if (rc < 0) return rc;
+    converted.resize(std::min(convertedLength, converted.size()));
+    text.resize(skip);
+    if (converted.size() > kParserFormatLine) text.append(converted, kParserFormatLine);
+  }
+  outText = std::move(text);
+  return 0;
+}
+
+void ZEQPIO::effectiveSectionFormat(CharFormat& out, int n, SectionHandle h) {
+  const CharFormat& own = getSectionRecord(h)->format;
+  const CharFormat& project = slot(n).header->defaultFormat;
+  if (!own.isSet()) {
+    out = own;
+    if (project.isSet()) {
+      out = project;
+      out.option = 0;
+    }
+    return;
+  }
+  out = own;
+  if (!(own.flags & charflag::kOwnJustify))
+    out.flags = static_cast<std::uint8_t>((out.flags & ~charflag::kJustify) | (project.flags & charflag::kJustify));
+  if (!(own.flags & charflag::kOwnWidth)) out.width = static_cast<std::uint16_t>(project.width & 0x7FFF);
+  const bool noFace = own.face.empty();
+  if (!(own.flags & charflag::kOwnFace) || noFace) out.face = project.face;
+  if (!(own.flags & charflag::kOwnSize) || noFace) out.size = project.size;
+  if (!(own.flags & charflag::kOwnTabs)) out.para = project.para;
+}
+
+namespace {
+// Checks common to every check-out and load: -33, -22, -21.
+int checkOutChecks(ZEQPIO& store, SectionHandle h) {
+  if (h.isNone() || store.checkSlot(h.slot()) != 0 || !store.getSectionRecord(h)) return rc::kBadSlot;
+  if (store.sideTable(h).text[h.section() - 1]) return rc::kTextOut;
+  if (store.recordFileOffset(h) == 0) return rc::kNoRecord;
+  return 0;
+}
+}  // namespace
+
+int ZEQPIO::readSectionRecordText(SectionHandle h, std::string& outName) {
+  if (int rc = checkOutChecks(*this, h); rc != 0) return rc;
+  return readSectionRecord(h.slot(), recordFileOffset(h), nullptr, &outName, nullptr, nullptr);
+}
+
+int ZEQPIO::loadSectionText(SectionHandle h, int styleFlag, int convert, int /*headerMerge*/, int stripFormat,
+                            int* outSkip, int keepFormat) {
+  if (outSkip) *outSkip = 0;
+  if (int rc = checkOutChecks(*this, h); rc != 0) return rc;
+  const int n = h.slot();
+  const SectionEntry& e = *getSectionRecord(h);
+  const bool structured = e.desc.type == texttype::kStructured;
+  CharFormat format;
+  effectiveSectionFormat(format, n, h);
+  if (structured) format.flags = static_cast<std::uint8_t>((format.flags & ~charflag::kTextSwitch) | (styleFlag == 1 ? 1 : 0));
+  const int kind = convert && structured ? 1 : stripFormat ? 2 : 0;
+  std::string text, name;
+  if (int rc = readSectionText(n, recordFileOffset(h), nullptr, &name, text, &format, kind, outSkip, 0); rc != 0)
+    return rc;
+  DivisionSideTable& side = sideTable(h);
+  const int i = h.section() - 1;
+  side.text[i] = SectionTextOut::memory(std::move(text), std::move(name));
+  if (keepFormat) side.formatCopies[i] = std::make_unique<CharFormat>(format);
+  return 0;
+}
+
+int ZEQPIO::readSectionTextInto(SectionHandle h, char* buffer, std::size_t& outLength, std::size_t capacity) {
+  outLength = 0;
+  if (h.isNone()) return 0;
+  if (int rc = loadSectionText(h, 0, 0, 0, 1, nullptr, 0); rc != 0) return rc;
+  const std::string& text = sideTable(h).text[h.section() - 1].text();
+  outLength = std::min(capacity, text.size());
+  if (buffer && outLength > 0) std::memcpy(buffer, text.data(), outLength);
+  releaseSectionText(h);
+  return 0;
+}
+
+int ZEQPIO::releaseSectionText(SectionHandle h) {
+  if (h.isNone() || checkSlot(h.slot()) != 0 || !getSectionRecord(h)) return rc::kBadSlot;
+  DivisionSideTable& side = sideTable(h);
+  const int i = h.section() - 1;
+  if (!side.text[i]) return rc::kTextNotOut;
+  side.text[i].reset();
+  side.formatCopies[i].reset();
+  return 0;
+}
+
+// ---- Check-out to a data file ----
+
+namespace {
+// The text that goes into a data file: mark bit 2 asks for option bit 6; a structured
+// section is laid out.
+int dataFileText(ZEQPIO& store, SectionHandle h, const CharFormat& effective, std::string& out) {
+  const SectionEntry& e = *store.getSectionRecord(h);
+  CharFormat format = effective;
+  if (e.desc.marks & 0x04) {
+    if (!(format.option & 0x80)) format.option = 0;
+    format.option |= 0x40;
+  }
+  const int kind = e.desc.type == texttype::kStructured ? 1 : 3;
+  return store.readSectionText(h.slot(), store.recordFileOffset(h), nullptr, nullptr, out, &format, kind,
+                               nullptr, 0);
+}
+}  // namespace
+
+int ZEQPIO::writeSectionTextToFile(SectionHandle h, const std::string& path, const CharFormat& format) {
+  if (h.isNone() || checkSlot(h.slot()) != 0 || !getSectionRecord(h)) return rc::kBadSlot;
+  std::string text;
+  if (int rc = dataFileText(*this, h, format, text); rc != 0) return rc;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return rc::kOpenFailed;
+  std::unique_ptr<files::File> file = files::PosixFile::adopt(fd);
+  int rc = file->write(0, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  if (file->close() != 0 && rc == 0) rc = rc::kWriteFailed;
+  if (rc != 0) {
+    ::unlink(path.c_str());
+    return rc::kWriteFailed;
+  }
+  return 0;
+}
+
+int ZEQPIO::extractSectionToTempFile(SectionHandle h, std::string& outPath, int editorFlag) {
+  if (int rc = checkOutChecks(*this, h); rc != 0) return rc;
+  const SectionEntry& e = *getSectionRecord(h);
+  CharFormat format;
+  effectiveSectionFormat(format, h.slot(), h);
+  if (e.desc.type == texttype::kStructured)
+    format.flags = static_cast<std::uint8_t>((format.flags & ~charflag::kTextSwitch) | (editorFlag ? 1 : 0));
+
+  // The text first: a record error leaves no file behind.
+  std::string text;
+  if (int rc = dataFileText(*this, h, format, text); rc != 0) return rc;
+
+  std::string path;
+  std::unique_ptr<files::File> file;
+  if (files::createPrivateTempFile("ZEQ", ".spd", path, file) != 0) return rc::kNoTempName;
+  // The editor's index file takes the path as a blank-separated field.
+  if (path.find(' ') != std::string::npos) {
+    file->close();
+    ::unlink(path.c_str());
+    services_.notices->warning("The temporary folder " + path.substr(0, path.rfind('/')) +
+                                   " holds a blank in its path; a section cannot be checked out there. (-41)",
+                               "ZEQPIO::extractSectionToTempFile", NoticeIcon::Warning);
+    return rc::kNoTempName;
+  }
+  int rc = file->write(0, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  if (file->close() != 0 && rc == 0) rc = rc::kWriteFailed;
+  if (rc != 0) {
+    ::unlink(path.c_str());
+    return rc::kWriteFailed;
+  }
+  DivisionSideTable& side = sideTable(h);
+  const int i = h.section() - 1;
+  side.text[i] = SectionTextOut::dataFile(path);
+  side.formatCopies[i] = std::make_unique<CharFormat>(format);
+  outPath = std::move(path);
+  return 0;
+}
+
+// ---- Stamps, discard, check-in ----
+
+int ZEQPIO::stampSectionEdited(SectionHandle h, std::int32_t newState) {
+  if (h.isNone() || checkSlot(h.slot()) != 0 || !getSectionRecord(h)) return rc::kBadSlot;
+  if (sideTable(h).text[h.section() - 1]) return rc::kTextOut;
+  SectionEntry& e = *getSectionRecord(h);
+  if (e.edit.isSet()) return rc::kAlreadyStamped;
+  if (e.desc.type == texttype::kStructured) return 0;
+  if (newState != kKeepState) e.desc.state = newState;
+  e.edit.setLocal(now());
+  markSectionChanged(h);
+  return 0;
+}
+
+int ZEQPIO::discardSectionTempFile(SectionHandle h) {
+  if (h.isNone() || checkSlot(h.slot()) != 0 || !getSectionRecord(h)) return rc::kBadSlot;
+  DivisionSideTable& side = sideTable(h);
+  const int i = h.section() - 1;
+  if (!side.text[i]) return rc::kTextNotOut;
+  int result = 0;
+  if (side.text[i].inDataFile()) {
+    result = removeDataFileWhenFree(side.text[i].path());
+    if (result != 0) slot(h.slot()).heldDataFiles.push_back(side.text[i].path());
+  }
+  // A memory text is dropped as a release drops it.
+  clearCopies(side, i);
+  SectionEntry& e = *getSectionRecord(h);
+  if (e.desc.state == state::kCheckedOut) {
+    e.desc.state = state::kNormal;
+    markSectionChanged(h);
+  }
+  return result;
+}
+
+int ZEQPIO::replaceSectionText(SectionHandle h, std::string text, SectionHandle& outHandle, int useProjectHeader) {
+  outHandle = SectionHandle::none();
+  if (h.isNone() || checkSlot(h.slot()) != 0 || !getSectionRecord(h)) return rc::kBadSlot;
+  DivisionSideTable& side = sideTable(h);
+  const int i = h.section() - 1;
+  if (!side.text[i]) return rc::kTextNotOut;
+  std::string name = side.text[i].name();
+  if (side.text[i].inDataFile()) {
+    if (removeDataFileWhenFree(side.text[i].path()) != 0) slot(h.slot()).heldDataFiles.push_back(side.text[i].path());
+  }
+  side.text[i] = SectionTextOut::memory(std::move(text), std::move(name));
+  return checkInSectionText(h, outHandle, 0, useProjectHeader);
+}
+
+int ZEQPIO::checkInSectionText(SectionHandle h, SectionHandle& outHandle, int keep, int useProjectHeader) {
+  outHandle = SectionHandle::none();
+  if (h.isNone() || checkSlot(h.slot()) != 0 || !getSectionRecord(h)) return rc::kBadSlot;
+  const int n = h.slot();
+  const int i = h.section() - 1;
+  if (!sideTable(h).text[i]) return rc::kTextNotOut;
+
+  // The stored source path, read past the out-check that refuses a section that is out.
+  std::string name;
+  const std::uint64_t at = recordFileOffset(h);
+  if (at == 0) return rc::kNoRecord;
+  if (int rc = readSectionRecord(n, at, nullptr, &name, nullptr, nullptr); rc != 0) return rc;
+
+  // A section stamped before cannot be superseded again: refused before anything is added.
+  {
+    const SectionEntry& old = *getSectionRecord(h);
+    if (old.edit.isSet() && old.desc.type != texttype::kStructured) return rc::kAlreadyStamped;
+  }
+
+  const SectionEntry old = *getSectionRecord(h);
+  const ProjectHeader& project = *slot(n).header;
+  SectionDescription desc = old.desc;
+  if (desc.type == texttype::kStructured || desc.type == texttype::kOther) desc.type = texttype::kLinePair;
+  desc.state = keep ? state::kCheckedOut : state::kNormal;
+  desc.marks = static_cast<std::uint8_t>(desc.marks & ~0x03);
+  desc.int36 = 0;
+  desc.int52 = 0;
+  desc.word50 = 0;
+  desc.mustHave = 0;
+  desc.byte56 = 0;
+  desc.flagBits = static_cast<std::uint8_t>(desc.flagBits & ~0x01);
+  desc.source.setLocal(now());
+
+  DivisionSideTable& side = sideTable(h);
+  const bool projectLayout = useProjectHeader && project.customProjectHeader;
+  const HeaderLayout layout = side.headerCopies[i] ? *side.headerCopies[i] : projectLayout ? project.layout : old.layout;
+  const int language = old.format.flags & charflag::kTextSwitch;
+  const SectionTextOut& out = side.text[i];
+  if (out.inMemory())
+    readSectionHeaderFromBuffer(language, out.text(), layout, desc);
+  else
+    readSectionHeaderFromFile(language, out.path(), layout, desc);
+
+  SectionHandle added;
+  const CharFormat* previous = side.formatCopies[i].get();
+  int rc = out.inMemory() ? addSectionWithText(n, desc, out.text(), added, &name, previous)
+                          : addSectionRecord(n, desc, &out.path(), added, &name, previous);
+  if (rc != 0) return rc;
+
+  // The old section leaves the side table; its text, path and copies go with this call.
+  DivisionSideTable& oldSide = sideTable(h);
+  SectionTextOut taken = std::move(oldSide.text[i]);
+  oldSide.text[i].reset();
+  std::unique_ptr<HeaderLayout> headerCopy = std::move(oldSide.headerCopies[i]);
+  std::unique_ptr<CharFormat> formatCopy = std::move(oldSide.formatCopies[i]);
+
+  SectionEntry& oldEntry = *getSectionRecord(h);
+  if (oldEntry.desc.state == state::kCheckedOut) oldEntry.desc.state = state::kSuperseded;
+  markSectionChanged(h);
+  stampSectionEdited(h, kKeepState);
+
+  // Succession.
+  const std::uint16_t oldPos = h.position();
+  const std::uint16_t newPos = added.position();
+  if (oldSide.firstSuccessor[i] == 0)
+    oldSide.firstSuccessor[i] = newPos;
+  else
+    oldSide.secondSuccessor[i] = newPos;
+  if (oldSide.baseCode[i] == 4095) oldSide.baseCode[i] = newPos;
+  DivisionSideTable& newSide = sideTable(added);
+  const int ni = added.section() - 1;
+  newSide.baseCode[ni] = oldSide.baseCode[i];
+  newSide.parentCode[ni] = oldSide.parentCode[i];
+  SectionEntry& fresh = *getSectionRecord(added);
+  fresh.linkWord = static_cast<std::uint16_t>(oldPos | 0x8000);
+  // The stored file's time is not the check-in's.
+  fresh.desc.source.setLocal(now());
+  fresh.layout = headerCopy ? *headerCopy : projectLayout ? project.layout : layout;
+  fresh.layout.recountLines();
+  markSectionChanged(added);
+  outHandle = added;
+
+  if (keep) {
+    newSide.text[ni] = std::move(taken);
+    newSide.formatCopies[ni] = std::move(formatCopy);
+    return 0;
+  }
+  if (taken.inDataFile()) {
+    if (int r = removeDataFileWhenFree(taken.path()); r != 0) {
+      slot(n).heldDataFiles.push_back(taken.path());
+      return r;
+    }
+  }
+  return 0;
+}
+
+}  // namespace zeq
