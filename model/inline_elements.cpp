@@ -185,12 +185,7 @@ void writeRaw(std::string_view chars, ExportLineSink* sink, ExportLineSink* seco
   if (out != nullptr) Text(chars).printRaw(*out);
 }
 
-std::string_view trimmedBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
+std::string_view trimmedBlanks(std::string_view text) { return trimmedOf(text, ' '); }
 
 // Small digits of the section editor's font, by character ('0'-'9', then '-').
 constexpr std::uint8_t kSubscript[11] = {0xAA, 0xA9, 0xA8, 0xA7, 0xA6, 0xA5, 0xA4, 0xAF, 0xAE, 0xAD, ' '};

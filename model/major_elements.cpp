@@ -9,6 +9,7 @@
 #include "model/print_sinks.hpp"
 #include "model/section_content.hpp"
 #include "model/sgml_parser.hpp"
+#include "model/tag_names.hpp"
 #include "model/tag_tree.hpp"
 #include "platform/trace/dump_files.hpp"
 
@@ -170,9 +171,8 @@ int processMini(TagSource& source, bool miniSpec, int tagId, int count, SGMLSect
 int processSectionContent(SGMLParser& parser, const SectionContentJob& job, std::string& date, PrintCallback& sink,
                           ExportEventSink* events) {
   const std::string number = withoutBlanks(job.number);
-  SectCon content(parser, 31, job.lastMajorId, job.language);
+  SectCon content(parser, tag_id::kSectcon, job.lastMajorId, job.language);
   const Text* approval = content.approvalDateText();
-  date = approval != nullptr ? approval->getString().substr(0, SGMLSectionHeader::kDateLength) : std::string();
 
   content.standardsMap().mergeIntoSummary(parser.standardsSummary());
   if (job.standardKeys != nullptr) content.standardsMap().sortedKeys(*job.standardKeys);
@@ -185,7 +185,8 @@ int processSectionContent(SGMLParser& parser, const SectionContentJob& job, std:
   if (job.dump)
     dumpTree(content, formatter, std::string("Trace/") + (job.afterMiniSpec ? "M" : "X") + safeNumber + ".TRC", false);
 
-  // The header date: the approval's quarter-end in approval mode, else the date itself.
+  // The header date: the approval's quarter-end in approval mode, else the date itself
+  // (at most 10 characters); empty without an approval date.
   date.clear();
   int current = 0;
   if (approval != nullptr) {
