@@ -48,6 +48,17 @@ std::string sectionText(const std::string& formatLine, std::size_t index, std::s
   return text;
 }
 
+std::string sectionLines(const std::string& formatLine, std::size_t index, int lines) {
+  std::string text = formatLine;
+  char line[96];
+  for (int n = 1; n <= lines; ++n) {
+    int len = std::snprintf(line, sizeof line,
+                            "%zu.%d The contractor shall supply and install the work.\r\n", index, n);
+    text.append(line, static_cast<std::size_t>(len));
+  }
+  return text;
+}
+
 GeneratedProject::~GeneratedProject() { remove(); }
 
 GeneratedProject::GeneratedProject(GeneratedProject&& other) noexcept
@@ -91,7 +102,9 @@ int GeneratedProject::build(const ProjectShape& shape, std::string* failedStep) 
   }
   const std::string formatLine(lineBytes.begin(), lineBytes.end());
 
-  const int total = shape.divisions * shape.sectionsPerDivision;
+  const int grid = shape.divisions * shape.sectionsPerDivision;
+  const int regular = shape.sections > 0 && shape.sections < grid ? shape.sections : grid;
+  const int total = regular + (shape.longSectionLines > 0 ? 1 : 0);
   for (int i = 0; i < total; ++i) {
     const int d = i / shape.sectionsPerDivision + 1;
     const int s = i % shape.sectionsPerDivision + 1;
@@ -107,7 +120,10 @@ int GeneratedProject::build(const ProjectShape& shape, std::string* failedStep) 
     desc.setTitle(title);
 
     SectionHandle h;
-    const std::string text = sectionText(formatLine, static_cast<std::size_t>(i), shape.textBytes);
+    const std::size_t index = static_cast<std::size_t>(i);
+    const std::string text = i >= regular        ? sectionLines(formatLine, index, shape.longSectionLines)
+                             : shape.textLines > 0 ? sectionLines(formatLine, index, shape.textLines)
+                                                   : sectionText(formatLine, index, shape.textBytes);
     rc = store.addSectionWithText(slot, desc, text, h, nullptr, nullptr);
     if (rc != 0) {
       store.freeSlot(slot);

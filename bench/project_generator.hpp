@@ -11,6 +11,13 @@ struct ProjectShape {
   int divisions = 64;
   int sectionsPerDivision = 64;
   std::size_t textBytes = 200;  // per section, format line included
+  // When above 0: each section holds this many text lines after its format line, and
+  // textBytes is not used.
+  int textLines = 0;
+  // When above 0: only this many sections of the grid are made, in order.
+  int sections = 0;
+  // When above 0: one more section after the others, of this many text lines.
+  int longSectionLines = 0;
 };
 
 // A project file that lives as long as this object.
@@ -45,5 +52,7 @@ int reserveProjectPath(std::string& outPath);
 // The text of section `index`: the project's default format line (48 bytes), then
 // CR LF lines of printable text up to `bytes` in all.
 std::string sectionText(const std::string& formatLine, std::size_t index, std::size_t bytes);
+// The same text with exactly `lines` CR LF lines after the format line.
+std::string sectionLines(const std::string& formatLine, std::size_t index, int lines);
 
 }  // namespace zeq::bench

@@ -15,6 +15,13 @@ void StderrNotices::information(int stringId, const std::vector<std::string>& ar
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+void StderrNotices::notice(int stringId, const std::vector<std::string>& args, NoticeIcon icon) {
+  const char* kind = icon == NoticeIcon::Error ? "error" : icon == NoticeIcon::Warning ? "warning" : "notice";
+  std::string line = std::string(kind) + " " + std::to_string(stringId) + ":";
+  for (const auto& a : args) line += " " + a;
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 void StderrNotices::warning(const std::string& text, const std::string& caption, NoticeIcon icon) {
   const char* kind = icon == NoticeIcon::Error ? "error" : icon == NoticeIcon::Warning ? "warning" : "note";
   if (caption.empty())

@@ -346,20 +346,15 @@ int ZEQPIO::refreshSectionFormat(SectionHandle h, int styleFlag) {
   if (sideTable(h).text[h.section() - 1]) return rc::kTextOut;
   const std::uint64_t at = recordFileOffset(h);
   if (at == 0) return rc::kNoRecord;
-  std::string text;
-  if (int rc = readSectionRecord(h.slot(), at, nullptr, nullptr, &text, nullptr); rc != 0) return rc;
-  if (e->desc.type != texttype::kStructured) return 0;
-  // The record's format line stays out of the parser's input.
-  std::string_view body(text);
-  body.remove_prefix(std::min<std::size_t>(body.size(), FormatLine::kShortTextLength));
-  SGMLParser& parser = appContext().sgmlParser();
-  parser.OpenBuffer(body);
-  ParseSelection selection;
-  if (e->desc.flagValues & 0x02) selection.selection() = 2;
-  else if (e->desc.flagValues & 0x04) selection.selection() = 1;
-  // The laid-out text is only needed for the parser's side results; it is dropped.
+  const bool structured = e->desc.type == texttype::kStructured;
+  CharFormat format;
+  effectiveSectionFormat(format, h.slot(), h);
+  if (structured)
+    format.flags = static_cast<std::uint8_t>((format.flags & ~charflag::kTextSwitch) | (styleFlag == 1 ? 1 : 0));
+  // A structured read runs the parser, whose header, statistics and summaries then
+  // describe this section; the laid-out text itself is not needed.
   std::string discarded;
-  return parser.ParseAndCopyText(styleFlag == 1 ? 1 : 0, 0, 0, &discarded, nullptr, body.size() + 1, selection);
+  return readSectionText(h.slot(), at, nullptr, nullptr, discarded, &format, structured ? 1 : 3, nullptr, 0);
 }
 
 // ---- File base names and export files ----

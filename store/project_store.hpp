@@ -14,6 +14,7 @@
 #include "store/division_table.hpp"
 #include "store/event_block.hpp"
 #include "store/format_line.hpp"
+#include "store/header_data.hpp"
 #include "store/project_header.hpp"
 #include "store/result_codes.hpp"
 #include "store/section_entry.hpp"
@@ -185,6 +186,18 @@ class ZEQPIO {
   int discardSectionTempFile(SectionHandle h);
   int releaseSectionText(SectionHandle h);
   int stampSectionEdited(SectionHandle h, std::int32_t newState);
+  // Copies the section's current text into a new section of the project (a structured
+  // master becomes a working line-pair section; `flags` bits 1 and 2 its public and
+  // private selection).
+  int storeSectionText(SectionHandle h, SectionHandle& outHandle, int flags, int styleFlag);
+  // Rebuilds the header block of the section's memory text: the change record's project
+  // titles (0x02, 0x40) and date (0x20) go in, laid out with the project's layout when
+  // `useProjectHeader` is set. 1 done; 0 failed (warning 160 shown, text unchanged).
+  int mergeProjectHeaderIntoSection(SectionHandle h, const HeaderData* change, const SectionDescription* description,
+                                    HeaderLayout* outLayout, int useProjectHeader);
+  // The same over a text held by the caller.
+  int mergeHeaderIntoText(SectionHandle h, const HeaderData* change, const SectionDescription& description,
+                          std::string& text, HeaderLayout* outLayout, int useProjectHeader);
 
   // ---- Section filter, marks and links ----
   // A caller's walk: clears the slot's return point first.
@@ -305,6 +318,8 @@ class ZEQPIO {
   int recoverJournalAsReader(const std::string& projectPath);
   int copySectionsForSaveAs(int source, int target, bool dryRun);
   void sendStatus(int stringId);
+  int dataFileText(SectionHandle h, const CharFormat& effective, std::string& out,
+                   std::unique_ptr<HeaderLayout>* outMerged);
   friend class GatherScope;
 
   std::array<ProjectSlot, kSlots> slots_;

@@ -16,6 +16,7 @@
 #include "platform/files/temp_folder.hpp"
 #include "store/app_context.hpp"
 #include "store/file_utils.hpp"
+#include "store/hdr_utils.h"
 #include "store/project_store.hpp"
 
 namespace zeq {
@@ -97,6 +98,121 @@ void removeSlotDataFiles(ProjectSlot& s) {
   s.heldDataFiles.clear();
 }
 
+// ---- The project header merged into a text ----
+
+namespace {
+
+constexpr int kMergeFailedString = 160;
+constexpr char kFieldSeparator = '\x0E';
+
+int layoutKind(std::uint8_t layoutNumber) { return layoutNumber > 1 ? 2 : 1; }
+
+HeaderLayout defaultLayoutOfKind(int kind) {
+  HeaderLayout d;
+  if (kind == 2) d.selectLayout(2);
+  return d;
+}
+
+// Whether a text going out must take the project's header. `gapsOnly` lets a section
+// layout that differs from the project's only in its gaps count as the same (the data
+// file road); the memory road compares the layouts as they are.
+bool headerMergeWanted(const ProjectHeader& p, const SectionEntry& e, bool gapsOnly) {
+  if (p.defaultHeaderLayout == 0) return false;
+  if ((e.format.option & 0x80) && (e.format.option & 0x04)) return false;
+  if (p.customProjectHeader) {
+    if (e.layout == p.layout) return false;
+    if (!gapsOnly) return true;
+    HeaderLayout copy = e.layout;
+    copy.copyItemGaps(p.layout);
+    return !(copy == p.layout);
+  }
+  const int kind = e.layout.kind();
+  return layoutKind(p.defaultHeaderLayout) != kind || !(e.layout == defaultLayoutOfKind(kind));
+}
+
+// Joins the project title and its alternative for a layout that has one title item.
+std::string joinedTitles(std::string_view first, std::string_view second) {
+  std::string joined(first);
+  if (!second.empty()) {
+    if (!joined.empty()) joined += kFieldSeparator;
+    joined.append(second);
+  }
+  return joined.substr(0, HeaderData::kWidth[0]);
+}
+
+}  // namespace
+
+int ZEQPIO::mergeHeaderIntoText(SectionHandle h, const HeaderData* change, const SectionDescription& description,
+                                std::string& text, HeaderLayout* outLayout, int useProjectHeader) {
+  const int n = h.slot();
+  ProjectSlot& s = slot(n);
+  const SectionEntry& e = *getSectionRecord(h);
+  const HeaderLayout own = e.layout;
+
+  HDRUtils hdr;
+  hdr.headerLanguage = e.format.flags & charflag::kTextSwitch;
+  hdr.layoutNumber = layoutKind(own.layout);
+  hdr.resetHeaderGrid();
+  hdr.buildHeaderGrid(&own);
+  // A structured section's text is laid out as line-pair text by now: its header is read
+  // as the text shows it.
+  std::int32_t kind = formatkind::kOther;
+  if (hdr.checkBuffer(text, kind) == 1) hdr.loadHeader(nullptr, text, kind);
+
+  if (change && hdr.loaded) {
+    const bool sameKind = layoutKind(s.header->defaultHeaderLayout) == own.kind();
+    const bool title = (change->presence & 0x02) != 0;
+    const bool alternative = (change->presence & 0x40) != 0;
+    if (sameKind) {
+      if (title) hdr.data.setItem1Text(change->item(1));
+      if (alternative) hdr.data.setItem2Text(change->item(2));
+    } else if (title || alternative) {
+      hdr.data.setItem1Text(joinedTitles(title ? change->item(1) : hdr.data.item(1),
+                                         alternative ? change->item(2) : hdr.data.item(2)));
+    }
+    if (change->presence & 0x20) hdr.data.setItem6Text(change->item(6));
+  }
+
+  HeaderLayout target = own;
+  if (useProjectHeader && s.header->customProjectHeader) {
+    convertProjectHeaderLayout(n);
+    target = s.header->layout;
+  } else if (useProjectHeader) {
+    target = defaultLayoutOfKind(layoutKind(s.header->defaultHeaderLayout));
+  }
+
+  std::string rebuilt;
+  std::size_t length = 0;
+  const int rc = hdr.storeZEQ1Header(&rebuilt, &length, text, target);
+  if (rc != 0) {
+    std::string number(hdr.loaded ? hdr.findSectionNumberText() : std::string_view{});
+    // Without a readable header the message names the section by its stored number.
+    if (number.empty()) number = std::string(description.numberText.view());
+    if (number.empty()) number = section_number::formatNumber(description);
+    services_.notices->notice(kMergeFailedString,
+                              {std::to_string(rc), "ZEQPIO::mergeProjectHeaderIntoSection::storeZEQ1Header::" + number},
+                              NoticeIcon::Warning);
+    return 0;
+  }
+  rebuilt.resize(std::min(length, rebuilt.size()));
+  text = std::move(rebuilt);
+  if (outLayout) *outLayout = target;
+  return 1;
+}
+
+int ZEQPIO::mergeProjectHeaderIntoSection(SectionHandle h, const HeaderData* change,
+                                          const SectionDescription* description, HeaderLayout* outLayout,
+                                          int useProjectHeader) {
+  if (h.isNone() || checkSlot(h.slot()) != 0 || !getSectionRecord(h)) return 0;
+  SectionTextOut& out = sideTable(h).text[h.section() - 1];
+  if (!out.inMemory()) return 0;
+  std::string text = out.text();
+  const SectionDescription& d = description ? *description : getSectionRecord(h)->desc;
+  if (mergeHeaderIntoText(h, change, d, text, outLayout, useProjectHeader) != 1) return 0;
+  out = SectionTextOut::memory(std::move(text), out.name());
+  return 1;
+}
+
 // ---- Reading ----
 
 int ZEQPIO::readSectionText(int n, std::uint64_t offset, SectionRecordHeader* header, std::string* name,
@@ -169,7 +285,7 @@ int ZEQPIO::readSectionRecordText(SectionHandle h, std::string& outName) {
   return readSectionRecord(h.slot(), recordFileOffset(h), nullptr, &outName, nullptr, nullptr);
 }
 
-int ZEQPIO::loadSectionText(SectionHandle h, int styleFlag, int convert, int /*headerMerge*/, int stripFormat,
+int ZEQPIO::loadSectionText(SectionHandle h, int styleFlag, int convert, int headerMerge, int stripFormat,
                             int* outSkip, int keepFormat) {
   if (outSkip) *outSkip = 0;
   if (int rc = checkOutChecks(*this, h); rc != 0) return rc;
@@ -183,10 +299,18 @@ int ZEQPIO::loadSectionText(SectionHandle h, int styleFlag, int convert, int /*h
   std::string text, name;
   if (int rc = readSectionText(n, recordFileOffset(h), nullptr, &name, text, &format, kind, outSkip, 0); rc != 0)
     return rc;
+  // The project header goes in when the section's own layout is not the project's. A
+  // failed merge has shown its warning and keeps the text as stored.
+  std::unique_ptr<HeaderLayout> merged;
+  if (headerMerge == 1 && headerMergeWanted(*slot(n).header, e, false)) {
+    HeaderLayout target;
+    if (mergeHeaderIntoText(h, nullptr, e.desc, text, &target, 1) == 1) merged = std::make_unique<HeaderLayout>(target);
+  }
   DivisionSideTable& side = sideTable(h);
   const int i = h.section() - 1;
   side.text[i] = SectionTextOut::memory(std::move(text), std::move(name));
   if (keepFormat) side.formatCopies[i] = std::make_unique<CharFormat>(format);
+  if (merged) side.headerCopies[i] = std::move(merged);
   return 0;
 }
 
@@ -214,25 +338,35 @@ int ZEQPIO::releaseSectionText(SectionHandle h) {
 // ---- Check-out to a data file ----
 
 namespace {
+}  // namespace
+
 // The text that goes into a data file: mark bit 2 asks for option bit 6; a structured
-// section is laid out.
-int dataFileText(ZEQPIO& store, SectionHandle h, const CharFormat& effective, std::string& out) {
-  const SectionEntry& e = *store.getSectionRecord(h);
+// section is laid out; the project header is merged in when the section's layout is not
+// the project's (`outMerged` then receives the layout the text now has).
+int ZEQPIO::dataFileText(SectionHandle h, const CharFormat& effective, std::string& out,
+                         std::unique_ptr<HeaderLayout>* outMerged) {
+  const SectionEntry& e = *getSectionRecord(h);
   CharFormat format = effective;
   if (e.desc.marks & 0x04) {
     if (!(format.option & 0x80)) format.option = 0;
     format.option |= 0x40;
   }
   const int kind = e.desc.type == texttype::kStructured ? 1 : 3;
-  return store.readSectionText(h.slot(), store.recordFileOffset(h), nullptr, nullptr, out, &format, kind,
-                               nullptr, 0);
+  if (int rc = readSectionText(h.slot(), recordFileOffset(h), nullptr, nullptr, out, &format, kind, nullptr, 0);
+      rc != 0)
+    return rc;
+  if (headerMergeWanted(*slot(h.slot()).header, e, true)) {
+    HeaderLayout target;
+    if (mergeHeaderIntoText(h, nullptr, e.desc, out, &target, 1) == 1 && outMerged)
+      *outMerged = std::make_unique<HeaderLayout>(target);
+  }
+  return 0;
 }
-}  // namespace
 
 int ZEQPIO::writeSectionTextToFile(SectionHandle h, const std::string& path, const CharFormat& format) {
   if (h.isNone() || checkSlot(h.slot()) != 0 || !getSectionRecord(h)) return rc::kBadSlot;
   std::string text;
-  if (int rc = dataFileText(*this, h, format, text); rc != 0) return rc;
+  if (int rc = dataFileText(h, format, text, nullptr); rc != 0) return rc;
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return rc::kOpenFailed;
   std::unique_ptr<files::File> file = files::PosixFile::adopt(fd);
@@ -255,7 +389,8 @@ int ZEQPIO::extractSectionToTempFile(SectionHandle h, std::string& outPath, int 
 
   // The text first: a record error leaves no file behind.
   std::string text;
-  if (int rc = dataFileText(*this, h, format, text); rc != 0) return rc;
+  std::unique_ptr<HeaderLayout> merged;
+  if (int rc = dataFileText(h, format, text, &merged); rc != 0) return rc;
 
   std::string path;
   std::unique_ptr<files::File> file;
@@ -279,7 +414,54 @@ int ZEQPIO::extractSectionToTempFile(SectionHandle h, std::string& outPath, int 
   const int i = h.section() - 1;
   side.text[i] = SectionTextOut::dataFile(path);
   side.formatCopies[i] = std::make_unique<CharFormat>(format);
+  if (merged) side.headerCopies[i] = std::move(merged);
   outPath = std::move(path);
+  return 0;
+}
+
+// ---- A copy as a new section ----
+
+int ZEQPIO::storeSectionText(SectionHandle h, SectionHandle& outHandle, int flags, int styleFlag) {
+  outHandle = SectionHandle::none();
+  if (int rc = checkOutChecks(*this, h); rc != 0) return rc;
+  const int n = h.slot();
+  const SectionEntry old = *getSectionRecord(h);
+  const bool structured = old.desc.type == texttype::kStructured;
+  CharFormat format;
+  effectiveSectionFormat(format, n, h);
+  if (structured)
+    format.flags = static_cast<std::uint8_t>((format.flags & ~charflag::kTextSwitch) | (styleFlag ? 1 : 0));
+  std::string text, name;
+  if (int rc = readSectionText(n, recordFileOffset(h), nullptr, &name, text, &format, structured ? 1 : 3, nullptr,
+                               flags);
+      rc != 0)
+    return rc;
+
+  SectionDescription desc = old.desc;
+  if (structured) {
+    desc.type = texttype::kLinePair;
+    desc.state = state::kStructuredCopy;
+    for (std::uint8_t bit : {std::uint8_t{0x02}, std::uint8_t{0x04}}) {
+      if (!(flags & bit)) continue;
+      desc.flagBits |= bit;
+      desc.flagValues |= bit;
+    }
+    readSectionHeaderFromBuffer(format.flags & charflag::kTextSwitch, text, old.layout, desc);
+  }
+  HeaderLayout target = old.layout;
+  mergeHeaderIntoText(h, nullptr, desc, text, &target, 1);
+
+  SectionHandle added;
+  if (int rc = addSectionWithText(n, desc, text, added, &name, &format); rc != 0) return rc;
+  const std::uint16_t oldPos = h.position();
+  sideTable(h).parentCode[h.section() - 1] = oldPos;
+  sideTable(added).parentCode[added.section() - 1] = oldPos;
+  SectionEntry& fresh = *getSectionRecord(added);
+  fresh.linkWord = static_cast<std::uint16_t>(oldPos | 0x8000);
+  fresh.layout = target;
+  markSectionChanged(h);
+  markSectionChanged(added);
+  outHandle = added;
   return 0;
 }
 

@@ -37,6 +37,10 @@ class UserNotices {
   virtual ~UserNotices() = default;
   // A message of the resource bundle by its string id, with its %1.. arguments.
   virtual void information(int stringId, const std::vector<std::string>& args) = 0;
+  // The same shown with an icon (a warning box for NoticeIcon::Warning).
+  virtual void notice(int stringId, const std::vector<std::string>& args, NoticeIcon /*icon*/) {
+    information(stringId, args);
+  }
   // A text built in code (it names the operation and ends with the code).
   virtual void warning(const std::string& text, const std::string& caption, NoticeIcon icon) = 0;
   // The standard report of a file error.
@@ -62,6 +66,7 @@ class HeadlessWorkspace final : public WorkspaceCalls {
 class StderrNotices final : public UserNotices {
  public:
   void information(int stringId, const std::vector<std::string>& args) override;
+  void notice(int stringId, const std::vector<std::string>& args, NoticeIcon icon) override;
   void warning(const std::string& text, const std::string& caption, NoticeIcon icon) override;
   void fileError(const std::string& path, int code) override;
 };

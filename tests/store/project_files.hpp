@@ -70,6 +70,7 @@ class RecordingNotices final : public UserNotices {
   struct Info {
     int id;
     std::vector<std::string> args;
+    NoticeIcon icon = NoticeIcon::Information;
   };
   struct Warning {
     std::string text, caption;
@@ -80,6 +81,9 @@ class RecordingNotices final : public UserNotices {
     int code;
   };
   void information(int stringId, const std::vector<std::string>& args) override { infos.push_back({stringId, args}); }
+  void notice(int stringId, const std::vector<std::string>& args, NoticeIcon icon) override {
+    infos.push_back({stringId, args, icon});
+  }
   void warning(const std::string& text, const std::string& caption, NoticeIcon icon) override {
     warnings.push_back({text, caption, icon});
   }
