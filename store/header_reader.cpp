@@ -1,6 +1,7 @@
 // Section format detection and header reading.
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -602,9 +603,13 @@ std::string_view HDRUtils::findSectionNumberText() const {
 int readSectionHeaderIntoDescription(HDRUtils& h, SectionDescription& d) {
   if (!h.loaded) return 0;
   const std::string_view number = h.findSectionNumberText();
-  if (number.size() <= 5) {
+  // A number item that names no number (blanks or brackets of a blank form) must not
+  // renumber the section: the number stays as it was.
+  const bool named = std::any_of(number.begin(), number.end(),
+                                 [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+  if (named && number.size() <= 5) {
     section_number::setShortNumber(d, number);
-  } else {
+  } else if (named) {
     section_number::parseNumber(d, number);
     // A second sub-number at characters 12-13 ("NN NN NN.nn.mm").
     if (number.size() > 12 && number[11] != 0 && isDigit(number[12])) {
@@ -613,7 +618,7 @@ int readSectionHeaderIntoDescription(HDRUtils& h, SectionDescription& d) {
       d.suffix2 = static_cast<std::uint8_t>(0x80 | (value & 0x7F));
     }
   }
-  d.numberText.assign(number);
+  if (named) d.numberText.assign(number);
   static const ANSI_OEM_Cnvrt convert;
   std::string title = h.data.item(3);
   for (char& c : title) c = convert.toAnsi(c);

@@ -243,7 +243,12 @@ int ZEQPIO::readSectionText(int n, std::uint64_t offset, SectionRecordHeader* he
     if (rc < 0) return rc;
     converted.resize(std::min(convertedLength, converted.size()));
     text.resize(skip);
-    if (converted.size() > kParserFormatLine) text.append(converted, kParserFormatLine);
+    // The record's own format line stands in for the parser's; a record without one
+    // (a master stored from its file) keeps the parser's, so the text still opens with one.
+    if (skip == 0)
+      text = std::move(converted);
+    else if (converted.size() > kParserFormatLine)
+      text.append(converted, kParserFormatLine);
   }
   outText = std::move(text);
   return 0;

@@ -3,6 +3,9 @@
 // library does. Errors name the operation and end with "rc=<code>" and exit 1; usage
 // errors exit 2, and so does a project of which only the first divisions could be read.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <array>
@@ -42,6 +45,8 @@ constexpr const char* kUsage =
     "       zeqtool project add FILE --number NUM [--title TEXT] [--text SECTIONFILE]\n"
     "       zeqtool project dump FILE [--json]\n"
     "       zeqtool project text FILE --number NUM\n"
+    "       zeqtool project checkout FILE --number NUM --out PATH\n"
+    "       zeqtool project checkin FILE --number NUM --from PATH\n"
     "       zeqtool project save-as FILE NEWFILE\n"
     "       zeqtool prefs dump [--json]\n"
     "       zeqtool prefs defaults [--json]\n"
@@ -56,17 +61,23 @@ constexpr const char* kUsage =
     "  add      add one section, from a section file with --text; prints its handle\n"
     "  dump     show the header, the divisions and every section entry\n"
     "  text     write the current text of the live section with that number to stdout\n"
+    "  checkout copy that section's text, checked out as for the section editor, to PATH;\n"
+    "           the project is only read\n"
+    "  checkin  check that section out, replace its text by PATH's bytes and check it in\n"
+    "           as a new version; prints the new section's handle\n"
     "  save-as  write a copy of the project to NEWFILE (its extension becomes .spp);\n"
     "           prints the new path and how many sections were copied and skipped\n";
 
 struct Options {
-  std::string command;  // new, add, dump, text, save-as
+  std::string command;  // new, add, dump, text, checkout, checkin, save-as
   std::string file;
   std::string newFile;  // save-as only
   std::optional<std::string> title;
   std::optional<std::string> lang;
   std::optional<std::string> number;
   std::optional<std::string> text;
+  std::optional<std::string> out;   // checkout
+  std::optional<std::string> from;  // checkin
   bool json = false;
 };
 
@@ -120,11 +131,13 @@ int parseArguments(int argc, char** argv, Options& out) {
     std::string_view command;
     std::vector<std::string_view> options;
   };
-  static const std::array<Allowed, 5> kAllowed{{
+  static const std::array<Allowed, 7> kAllowed{{
       {"new", {"--title", "--lang"}},
       {"add", {"--number", "--title", "--text"}},
       {"dump", {"--json"}},
       {"text", {"--number"}},
+      {"checkout", {"--number", "--out"}},
+      {"checkin", {"--number", "--from"}},
       {"save-as", {}},
   }};
   const Allowed* allowed = nullptr;
@@ -160,13 +173,19 @@ int parseArguments(int argc, char** argv, Options& out) {
     else if (a == "--lang") out.lang = value;
     else if (a == "--number") out.number = value;
     else if (a == "--text") out.text = value;
+    else if (a == "--out") out.out = value;
+    else if (a == "--from") out.from = value;
   }
   if (files == 0) return usageError("no FILE given");
   if (files < wantedFiles) return usageError("no NEWFILE given");
   if (out.lang && *out.lang != "en" && *out.lang != "fr")
     return usageError("--lang takes en or fr");
-  if ((out.command == "add" || out.command == "text") && !out.number)
+  if ((out.command == "add" || out.command == "text" || out.command == "checkout" ||
+       out.command == "checkin") &&
+      !out.number)
     return usageError("'project " + out.command + "' needs --number");
+  if (out.command == "checkout" && !out.out) return usageError("'project checkout' needs --out");
+  if (out.command == "checkin" && !out.from) return usageError("'project checkin' needs --from");
   return -1;
 }
 
@@ -516,16 +535,14 @@ int commandDump(ZEQPIO& store, const Options& o) {
   return closeAfterReading(store, slot, loaded);
 }
 
-int commandText(ZEQPIO& store, const Options& o) {
-  int slot = 0;
-  SlotGuard guard(store, slot);
-  Loaded loaded{};
-  if (int status = openAndLoad(store, o, 1, slot, loaded); status >= 0) return status;
-
+// The live section with that number (no edit stamp): the last one in table order wins,
+// as a structured master and the working copy checked in after it are both live. The
+// same lookup serves text, checkout and checkin, so they all reach one section. Returns
+// -1 with `out` set, else the exit status after the message.
+int findLiveSection(ZEQPIO& store, const Options& o, int slot, Loaded loaded, SectionHandle& out) {
   SectionDescription wanted;
   setNumber(wanted, *o.number);
 
-  // The live section with that number; the last one in table order wins.
   const zeq::DivisionTable& divisions = *store.slot(slot).divisions;
   SectionHandle found = SectionHandle::none();
   const int divisionCount = std::min<int>(divisions.count, zeq::kMaxDivisions);
@@ -541,25 +558,165 @@ int commandText(ZEQPIO& store, const Options& o) {
     }
   }
   if (found.isNone()) {
-    std::fprintf(stderr, "project text: no live section numbered \"%s\" in %s%s\n", o.number->c_str(),
-                 o.file.c_str(), loaded == Loaded::Partly ? " (in the divisions that could be read)" : "");
+    std::fprintf(stderr, "project %s: no live section numbered \"%s\" in %s%s\n", o.command.c_str(),
+                 o.number->c_str(), o.file.c_str(),
+                 loaded == Loaded::Partly ? " (in the divisions that could be read)" : "");
     return kExitFailure;
   }
-  const std::uint64_t offset = store.recordFileOffset(found);
-  if (offset == 0) {
-    std::fprintf(stderr, "project text: section \"%s\" has no text record, rc=%d\n", o.number->c_str(),
-                 zeq::rc::kNoRecord);
+  if (store.recordFileOffset(found) == 0) {
+    std::fprintf(stderr, "project %s: section \"%s\" has no text record, rc=%d\n", o.command.c_str(),
+                 o.number->c_str(), zeq::rc::kNoRecord);
     return kExitFailure;
   }
+  out = found;
+  return -1;
+}
+
+int commandText(ZEQPIO& store, const Options& o) {
+  int slot = 0;
+  SlotGuard guard(store, slot);
+  Loaded loaded{};
+  if (int status = openAndLoad(store, o, 1, slot, loaded); status >= 0) return status;
+  SectionHandle found;
+  if (int status = findLiveSection(store, o, slot, loaded, found); status >= 0) return status;
 
   std::string text;
-  int rc = store.readSectionRecord(slot, offset, nullptr, nullptr, &text, nullptr);
+  int rc = store.readSectionRecord(slot, store.recordFileOffset(found), nullptr, nullptr, &text, nullptr);
   if (rc != 0) return fail("text", "readSectionRecord", rc);
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "project text: writing to stdout failed: %s\n", std::strerror(errno));
     return kExitFailure;
   }
   return closeAfterReading(store, slot, loaded);
+}
+
+// What the codes of the check-out road mean to the person at the command line.
+const char* checkoutReason(int rc) {
+  switch (rc) {
+    case zeq::rc::kNoRecord: return "the section has no stored text";
+    case zeq::rc::kTextOut: return "the section's text is already checked out";
+    case zeq::rc::kTextNotOut: return "the section's text is not checked out";
+    case zeq::rc::kAlreadyStamped: return "the section has been superseded already";
+    case zeq::rc::kNoTempName: return "no data file could be made in the private temporary folder";
+    case zeq::rc::kOpenFailed: return "a file could not be opened or created";
+    case zeq::rc::kWriteFailed: return "a file could not be written";
+    case zeq::rc::kFileInUse: return "the data file is still held by another program";
+    default: return nullptr;
+  }
+}
+
+int failCheckout(const char* command, const char* operation, int rc) {
+  if (const char* why = checkoutReason(rc)) {
+    std::fprintf(stderr, "project %s: %s failed: %s, rc=%d\n", command, operation, why, rc);
+    return kExitFailure;
+  }
+  return fail(command, operation, rc);
+}
+
+// Writes all of `bytes` at the descriptor's position; 0 or an errno value.
+int writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+// Creates or truncates the user's output file and writes the bytes; 0 or an errno value.
+int writeOutputFile(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int err = writeAll(fd, bytes);
+  if (::close(fd) != 0 && err == 0) err = errno;
+  return err;
+}
+
+// Saves into the data file as the section editor does: the same file, rewritten in place
+// under the editor's whole-file OFD write lock, which closing the file drops again before
+// the check-in probes it. 0 or an errno value.
+int saveDataFileAsEditor(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  int err = ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+  if (err == 0 && ::ftruncate(fd, 0) != 0) err = errno;
+  if (err == 0) err = writeAll(fd, bytes);
+  if (::close(fd) != 0 && err == 0) err = errno;
+  return err;
+}
+
+int commandCheckout(ZEQPIO& store, const Options& o) {
+  int slot = 0;
+  SlotGuard guard(store, slot);
+  Loaded loaded{};
+  if (int status = openAndLoad(store, o, 1, slot, loaded); status >= 0) return status;
+  SectionHandle h;
+  if (int status = findLiveSection(store, o, slot, loaded, h); status >= 0) return status;
+
+  std::string dataPath;
+  int rc = store.extractSectionToTempFile(h, dataPath, 0);
+  if (rc != 0) return failCheckout("checkout", "extractSectionToTempFile", rc);
+  std::string bytes;
+  rc = zeq::files::readWholeFile(dataPath, bytes);
+  // Dropped before anything else can fail; the project was only read and stays as it was.
+  const int discarded = store.discardSectionTempFile(h);
+  if (rc != 0) return fail("checkout", "reading the data file", rc);
+  if (discarded != 0) return failCheckout("checkout", "discardSectionTempFile", discarded);
+  if (int err = writeOutputFile(*o.out, bytes); err != 0) {
+    std::fprintf(stderr, "project checkout: %s cannot be written: %s\n", o.out->c_str(), std::strerror(err));
+    return kExitFailure;
+  }
+  return closeAfterReading(store, slot, loaded);
+}
+
+int commandCheckin(ZEQPIO& store, const Options& o) {
+  // The new text first: a file that cannot be read leaves the project unopened.
+  std::string edited;
+  int rc = zeq::files::readWholeFile(*o.from, edited);
+  if (rc != 0) {
+    std::fprintf(stderr, "project checkin: %s cannot be read, rc=%d\n", o.from->c_str(), rc);
+    return kExitFailure;
+  }
+
+  int slot = 0;
+  SlotGuard guard(store, slot);
+  Loaded loaded{};
+  if (int status = openAndLoad(store, o, 2, slot, loaded); status >= 0) return status;
+  SectionHandle h;
+  if (int status = findLiveSection(store, o, slot, loaded, h); status >= 0) return status;
+
+  std::string dataPath;
+  rc = store.extractSectionToTempFile(h, dataPath, 0);
+  if (rc != 0) return failCheckout("checkin", "extractSectionToTempFile", rc);
+  if (int err = saveDataFileAsEditor(dataPath, edited); err != 0) {
+    std::fprintf(stderr, "project checkin: the data file %s cannot be written: %s\n", dataPath.c_str(),
+                 std::strerror(err));
+    store.discardSectionTempFile(h);
+    return kExitFailure;
+  }
+  SectionHandle added;
+  rc = store.checkInSectionText(h, added, 0, 0);
+  if (rc != 0) {
+    const int status = failCheckout("checkin", "checkInSectionText", rc);
+    // Still out unless the check-in got past adding the new section (-58); the slot
+    // guard then closes without a commit, which also cuts the new record off again.
+    store.discardSectionTempFile(h);
+    return status;
+  }
+  store.rebuildSectionLinks(slot);
+  rc = store.commitProject(slot);
+  if (rc != 0) return fail("checkin", "commitProject", rc);
+  // Everything is committed: closing needs no second commit.
+  store.closeProjectDiscarding(slot);
+  slot = 0;
+  std::printf("%4.4X\n", static_cast<unsigned>(added.value));
+  return 0;
 }
 
 }  // namespace
@@ -574,5 +731,7 @@ int main(int argc, char** argv) {
   if (options.command == "add") return commandAdd(store, options);
   if (options.command == "dump") return commandDump(store, options);
   if (options.command == "save-as") return commandSaveAs(store, options);
+  if (options.command == "checkout") return commandCheckout(store, options);
+  if (options.command == "checkin") return commandCheckin(store, options);
   return commandText(store, options);
 }

@@ -275,5 +275,24 @@ TEST_F(HeaderMerge, StoreSectionTextMakesAWorkingCopyOfAStructuredMaster) {
   EXPECT_EQ(store().getSectionRecord(master)->desc.type, texttype::kStructured);
 }
 
+TEST_F(HeaderMerge, AHeaderWhoseNumberItemNamesNoNumberLeavesTheNumberAlone) {
+  using header_test::row;
+  struct Case {
+    const char* numberItem;
+    const char* expectedNumberText;
+  };
+  for (const Case c : {Case{"Section [      ]", ""}, Case{"Section", ""}, Case{"Section 03 31 00", "03 31 00"}}) {
+    SCOPED_TRACE(c.numberItem);
+    const std::vector<std::string> rows = {
+        row({{1, "MASTER GUIDE SPEC"}, {27, "Cast-in-Place Concrete"}, {57, c.numberItem}}),
+        row({{1, "SPECIFICATION TEXTS"}, {57, "Page  1"}}), row({{1, "ZEQ EDITION 1"}, {57, "2005-05-17"}})};
+    SectionDescription d = description("03 30 00", "Old title");
+    ASSERT_EQ(store().readSectionHeaderFromBuffer(0, nativeText(rows, body), HeaderLayout(), d), 1);
+    EXPECT_EQ(d.numberText.view(), c.expectedNumberText);
+    EXPECT_EQ(section_number::formatNumber(d), *c.expectedNumberText ? c.expectedNumberText : "03 30 00");
+    EXPECT_EQ(d.title.view(), "Cast-in-Place Concrete");
+  }
+}
+
 }  // namespace
 }  // namespace zeq::testing

@@ -160,13 +160,15 @@ TEST_F(StructuredCheckout, AnEditorFlagOtherThanOneStillPicksTheSecondLanguage) 
   ASSERT_EQ(store().releaseSectionText(h), 0);
 }
 
-TEST_F(StructuredCheckout, ARecordWithoutFormatLineGivesTheParserOutputAlone) {
+TEST_F(StructuredCheckout, ARecordWithoutFormatLineKeepsTheParsersOwnFormatLine) {
+  // A master stored from its .sgm file has no format line of its own: the laid-out text
+  // must still open with one, or neither the editor nor the header reader can take it.
   const std::string sgml = fixtureText("section_table.sgm");
   SectionHandle h = addFromFile("section_table.sgm");
   int skip = -1;
   ASSERT_EQ(store().loadSectionText(h, 0, 1, 0, 0, &skip, 0), 0);
   EXPECT_EQ(skip, 0);
-  EXPECT_EQ(out(h).text(), expectedText("", sgml, 0));
+  EXPECT_EQ(out(h).text(), parsed(sgml, 0));
   ASSERT_EQ(store().releaseSectionText(h), 0);
 }
 
