@@ -13,6 +13,10 @@
 //   mixed     the three above in turn
 //   saveas    opens PROJECT, saves it as --target, closes the copy
 //   hold      opens PROJECT, reports, and keeps it open until stdin ends
+//   checkinout  opens PROJECT, checks section 1.1 out to a data file, overwrites the data
+//             file with the text tagged "edited" (as the section editor saves), checks it
+//             in (keep 0), rebuilds the links and commits that one change as commit 1
+//             (--commit); the new section is the project's 65th when division 1 is full
 // Options:
 //   --create          create PROJECT instead of opening it (mode 2)
 //   --mode M          open mode (default 2, 1 for saveas)
@@ -22,10 +26,14 @@
 //   --torn            when that point is a write, store only half of it first
 //   --pause-inplace K at the Kth in-place write of the first commit (the journal is then on
 //                     disk) report "paused" and wait for a byte on stdin
+//   --commit KIND     checkinout: "section" (commitSection of the new and the old section,
+//                     the default) or "project" (commitProject)
+//   --temp DIR        the private temporary folder (for data files) is made inside DIR
 //
 // Reports on stdout, each line one write(2), so that it is in the pipe before the next
 // I/O point can end the process:
-//   plan SEQ D.S=TAG ... [title=T]  what commit SEQ will make visible (after its records)
+//   plan SEQ D.S=TAG ... [title=T]  what commit SEQ will make visible (after its records);
+//                                   checkinout adds supersedes=D.S, the checked-in section
 //   committed SEQ                   commit SEQ returned 0
 //   saved                           saveProjectAs returned 0
 //   closed                          the final close returned 0
@@ -34,7 +42,9 @@
 //   points N KINDS                  the run ended after N I/O points (W S T R X F)
 //   error WHAT RC                   an operation failed; exit status 1
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -212,6 +222,35 @@ void stepProject() {
   commitDone(gStore.commitProject(gSlot), "commitProject");
 }
 
+// The editing road: check-out to a data file, the editor's save, check-in, one commit.
+void runCheckInOut(bool commitWholeProject) {
+  const SectionHandle old = SectionHandle::make(gSlot, 1, 1);
+  const DivisionTable& t = *gStore.slot(gSlot).divisions;
+  if (t.count < 1 || t.records[0]->count < 1) fail("section", 0);
+  std::string dataPath;
+  if (int rc = gStore.extractSectionToTempFile(old, dataPath, 0); rc != 0) fail("checkout", rc);
+  // The editor's save is not the store's I/O: written here past the hook.
+  {
+    const std::string text = crash::crashText("edited");
+    int fd = ::open(dataPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) fail("editor-open", -1);
+    if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) fail("editor-write", -1);
+    ::close(fd);
+  }
+  SectionHandle fresh;
+  if (int rc = gStore.checkInSectionText(old, fresh, 0, 0); rc != 0) fail("checkin", rc);
+  gStore.rebuildSectionLinks(gSlot);
+  gSeq = 1;
+  Plan plan;
+  plan.add(fresh, "edited");
+  report("plan 1" + plan.line + " supersedes=" + positionText(old));
+  gInCommit = true;
+  if (commitWholeProject)
+    commitDone(gStore.commitProject(gSlot), "commitProject");
+  else
+    commitDone(gStore.commitSection(fresh, old), "commitSection");
+}
+
 void openProject(const std::string& path, int mode, bool create) {
   if (create) {
     if (int rc = gStore.createProjectSlot(0, gSlot, 0, 0, path, true); rc != 0) fail("create", rc);
@@ -239,6 +278,7 @@ int main(int argc, char** argv) {
   int mode = scenario == "saveas" ? 1 : 2;
   int steps = 3;
   std::string target;
+  std::string commitKind = "section";
   for (int i = 3; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -255,6 +295,8 @@ int main(int argc, char** argv) {
     else if (a == "--kill-at") gKillAt = std::atol(value().c_str());
     else if (a == "--torn") gTorn = true;
     else if (a == "--pause-inplace") gPauseAt = std::atoi(value().c_str());
+    else if (a == "--commit") commitKind = value();
+    else if (a == "--temp") ::setenv("XDG_RUNTIME_DIR", value().c_str(), 1);
     else {
       std::fprintf(stderr, "crash_writer: unknown option %s\n", a.c_str());
       return 2;
@@ -275,7 +317,15 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  if (scenario == "saveas") {
+  if (scenario == "checkinout") {
+    if (commitKind != "section" && commitKind != "project") {
+      std::fprintf(stderr, "crash_writer: --commit section|project\n");
+      return 2;
+    }
+    openProject(path, mode, false);
+    runCheckInOut(commitKind == "project");
+    finish();
+  } else if (scenario == "saveas") {
     openProject(path, mode, false);
     int copy = 0;
     if (int rc = gStore.saveProjectAs(gSlot, target, copy, 0, nullptr); rc != 0) fail("saveas", rc);

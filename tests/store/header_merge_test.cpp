@@ -134,7 +134,9 @@ TEST_F(HeaderMerge, TheMergeDecisionFollowsTheProjectAndTheSectionLayout) {
       }
       const bool merged = static_cast<bool>(store().sideTable(h).headerCopies[h.section() - 1]);
       EXPECT_EQ(merged, toFile ? c.mergedToFile : c.mergedInMemory) << (toFile ? "data file" : "memory");
-      if (!merged) EXPECT_EQ(text, stored) << (toFile ? "data file" : "memory");
+      if (!merged) {
+        EXPECT_EQ(text, stored) << (toFile ? "data file" : "memory");
+      }
       EXPECT_EQ(store().discardSectionTempFile(h), 0);
     }
   }
