@@ -572,13 +572,19 @@ int findLiveSection(ZEQPIO& store, const Options& o, int slot, Loaded loaded, Se
   return -1;
 }
 
+// Opens in `mode`, loads, and finds the live section: -1 with `out` set, else the exit status.
+int openAndFindLiveSection(ZEQPIO& store, const Options& o, int mode, int& slot, Loaded& loaded,
+                           SectionHandle& out) {
+  if (int status = openAndLoad(store, o, mode, slot, loaded); status >= 0) return status;
+  return findLiveSection(store, o, slot, loaded, out);
+}
+
 int commandText(ZEQPIO& store, const Options& o) {
   int slot = 0;
   SlotGuard guard(store, slot);
   Loaded loaded{};
-  if (int status = openAndLoad(store, o, 1, slot, loaded); status >= 0) return status;
   SectionHandle found;
-  if (int status = findLiveSection(store, o, slot, loaded, found); status >= 0) return status;
+  if (int status = openAndFindLiveSection(store, o, 1, slot, loaded, found); status >= 0) return status;
 
   std::string text;
   int rc = store.readSectionRecord(slot, store.recordFileOffset(found), nullptr, nullptr, &text, nullptr);
@@ -655,9 +661,8 @@ int commandCheckout(ZEQPIO& store, const Options& o) {
   int slot = 0;
   SlotGuard guard(store, slot);
   Loaded loaded{};
-  if (int status = openAndLoad(store, o, 1, slot, loaded); status >= 0) return status;
   SectionHandle h;
-  if (int status = findLiveSection(store, o, slot, loaded, h); status >= 0) return status;
+  if (int status = openAndFindLiveSection(store, o, 1, slot, loaded, h); status >= 0) return status;
 
   std::string dataPath;
   int rc = store.extractSectionToTempFile(h, dataPath, 0);
@@ -687,9 +692,8 @@ int commandCheckin(ZEQPIO& store, const Options& o) {
   int slot = 0;
   SlotGuard guard(store, slot);
   Loaded loaded{};
-  if (int status = openAndLoad(store, o, 2, slot, loaded); status >= 0) return status;
   SectionHandle h;
-  if (int status = findLiveSection(store, o, slot, loaded, h); status >= 0) return status;
+  if (int status = openAndFindLiveSection(store, o, 2, slot, loaded, h); status >= 0) return status;
 
   std::string dataPath;
   rc = store.extractSectionToTempFile(h, dataPath, 0);

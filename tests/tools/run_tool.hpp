@@ -32,6 +32,11 @@ inline std::string readFile(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
 inline RunResult runTool(const std::filesystem::path& scratch, const std::vector<std::string>& args) {
   RunResult r;
   const std::string outPath = (scratch / "stdout.bin").string();

@@ -26,10 +26,7 @@ using nlohmann::json;
 using zeqtool_test::readFile;
 using zeqtool_test::RunResult;
 
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
+using zeqtool_test::writeFile;
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);

@@ -34,10 +34,7 @@ using nlohmann::json;
 using zeqtool_test::RunResult;
 using zeqtool_test::readFile;
 
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
+using zeqtool_test::writeFile;
 
 fs::path fixture(const std::string& name) { return fs::path(ZEQ_FIXTURES_DIR) / "store" / name; }
 
