@@ -26,6 +26,12 @@
 
 namespace zeq {
 
+class ZEQPIO;
+struct OldImportReport;
+namespace oldproject {
+struct ResChunk;
+}
+
 struct ProjectSlot {
   std::uint8_t inUse = 0;
   std::uint8_t headerDirty = 0;      // the header must be written at the next commit
@@ -59,6 +65,10 @@ struct ProjectSlot {
   files::File* target() const { return dryRun ? dryRun : file ? file.get() : archive; }
   // Opened for reading only (mode 1, or mode 3 that fell back): never writes.
   bool readOnlyOpen() const { return openMode == 1; }
+
+  // Frees slot n of the store as ZEQPIO::freeSlot does; with deleteScratch, the file of
+  // a scratch project goes too (as at a close without saving).
+  static void releaseAll(ZEQPIO& store, int n, bool deleteScratch);
 };
 
 class ZEQPIO {
@@ -297,6 +307,26 @@ class ZEQPIO {
 
   // The project's default format as a 48-byte short format line; -33 for a bad slot.
   int getProjectDefaultFormatText(int slot, std::array<std::uint8_t, FormatLine::kShortTextLength>& out);
+
+  // ---- Old-generation import (store/old_project_import.hpp) ----
+  // Imports the ".prj" at prjPath and the ".res" beside it into `slot` (created, empty).
+  // 0; -12 when a title was cut or a number was out of range (the project is kept, all
+  // else imported); else -13, -40, -54 or a code of readWholeFile, and the slot is freed.
+  int importOldProject(int slot, const std::string& prjPath, OldImportReport* report = nullptr);
+  // Reads and splits the ".res"; with `layout`, its page format is written into it.
+  // 0, -13 for a bad chunk, or a code of readWholeFile.
+  int readResPageFormat(const std::string& resPath, HeaderLayout* layout);
+  // Every chunk of a ".res" buffer; false at the first unknown tag or cut-off chunk.
+  static bool splitResChunks(const std::uint8_t* buffer, std::size_t length,
+                             std::vector<oldproject::ResChunk>& table);
+  // Adds the sections a ".prj" buffer lists, looking their files up in their stored
+  // folders (under prjFolder) and then in prjFolder itself; each takes `layout`. 0 or -12.
+  int importPrjEntries(int slot, const std::string& prjFolder, const std::uint8_t* buffer, std::size_t length,
+                       const HeaderLayout& layout, OldImportReport* report = nullptr);
+  // The project's layout := `layout` (keeping the stored packed code of the other layout
+  // kind), its custom-layout byte := flag, the header marked changed; nothing when the
+  // project already has that custom layout. 0, or -33.
+  int setProjectHeaderLayout(int slot, const HeaderLayout& layout, int flag);
 
  private:
   // An in-place rewrite; during a commit it is gathered instead. `block`: a header, event

@@ -26,6 +26,7 @@
 #include "text/code_page.hpp"
 #include "store/hdr_utils.h"
 #include "tools/zeqtool_header.hpp"
+#include "tools/zeqtool_import.hpp"
 #include "tools/zeqtool_prefs.hpp"
 #include "tools/zeqtool_sgml.hpp"
 
@@ -48,6 +49,7 @@ constexpr const char* kUsage =
     "       zeqtool project checkout FILE --number NUM --out PATH\n"
     "       zeqtool project checkin FILE --number NUM --from PATH\n"
     "       zeqtool project save-as FILE NEWFILE\n"
+    "       zeqtool project import-old OLD.prj NEW.spp\n"
     "       zeqtool prefs dump [--json]\n"
     "       zeqtool prefs defaults [--json]\n"
     "       zeqtool sgml tokens FILE.sgm\n"
@@ -66,7 +68,10 @@ constexpr const char* kUsage =
     "  checkin  check that section out, replace its text by PATH's bytes and check it in\n"
     "           as a new version; prints the new section's handle\n"
     "  save-as  write a copy of the project to NEWFILE (its extension becomes .spp);\n"
-    "           prints the new path and how many sections were copied and skipped\n";
+    "           prints the new path and how many sections were copied and skipped\n"
+    "  import-old  import an old-generation project (OLD.prj with its .res) and save it\n"
+    "           as NEW.spp (refuses an existing NEW); prints how many sections were\n"
+    "           imported and the path written\n";
 
 struct Options {
   std::string command;  // new, add, dump, text, checkout, checkin, save-as
@@ -125,6 +130,7 @@ int parseArguments(int argc, char** argv, Options& out) {
   if (args[0] == "header") return zeqtool::runHeader(argc - 2, argv + 2);
   if (args[0] != "project") return usageError("unknown command '" + std::string(args[0]) + "'");
   if (args.size() < 2) return usageError("no project subcommand given");
+  if (args[1] == "import-old") return zeqtool::runImportOld(argc - 3, argv + 3);
   out.command = std::string(args[1]);
 
   struct Allowed {

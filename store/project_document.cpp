@@ -1,0 +1,637 @@
+#include "store/project_document.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/codepage/codepage.hpp"
+#include "platform/files/file_ops.hpp"
+#include "store/app_context.hpp"
+#include "store/old_project_import.hpp"
+
+namespace zeq {
+namespace {
+
+// The texts of the project documents' message boxes.
+constexpr const char* kTooManyProjects = "ERROR: Too many projects open (maximum is 8).";
+constexpr const char* kNewFailed = "ZEQ-3 Project: Unable to open a new project; error=";
+constexpr const char* kReadOnlyDrive =
+    "ZEQ-3 Project: Project file is on a read-only drive; edits will be discarded.";
+constexpr const char* kNewerVersion =
+    "ERROR:\tUnable to open this project file as it was created in a newer version of ZEQ-Edit.\n"
+    "\tPlease upgrade your version of ZEQ-Edit and try again.";
+constexpr const char* kOpenFailed = "ZEQ-3 Project: Unable to initialise an old project; error=";
+constexpr const char* kReadErrors =
+    "ZEQ-3 Project: Errors were detected while read section data; the latest edits may be unavailable.";
+constexpr const char* kLoadFailed = "ZEQ-3 Project: Unable to load old project data; error=";
+constexpr const char* kSaveNewFailed = "ZEQ-3 Project: Unable to save the new project; error=";
+constexpr const char* kCommitFailed = "ZEQ-3 Project: Unable to save an old project; error=";
+constexpr const char* kReadOnlyDiscarded =
+    "Project is read-only; all changes are discarded.\nSaveAs to a new project to make changes.";
+constexpr const char* kReadOnlyNotSaved =
+    "Project is read-only; no changes were saved.\nSaveAs to a new project to make changes.";
+constexpr const char* kReopenFailed = "ZEQ-3 Project: Unable to re-open an old project after save; error=";
+constexpr const char* kReloadFailed = "ZEQ-3 Project: Unable to re-load an old project after save; error=";
+constexpr const char* kDiscardFailed = "ZEQ-3 Project: Unable to discard and close an old project; error=";
+constexpr const char* kCloseNewFailed = "ZEQ-3 Project: Unable to close the new project after save; error=";
+constexpr const char* kImportCreateFailed = "Create ZEQ-2 Project: Unable to initialise a new project; error=";
+constexpr const char* kImportFailed = "Create ZEQ-2 Project: Unable to import old project; error=";
+constexpr const char* kImportSaveFailed = "Create ZEQ-2 Project: Unable to save the new project; error=";
+constexpr const char* kImportKept =
+    "Create ZEQ-2 Project: Some entries of the old project were not imported as they stand; error=";
+constexpr const char* kImportCloseNewFailed =
+    "Create ZEQ-2 Project: Unable to close the new project after save; error=";
+
+// Numbered strings of the resource bundle.
+constexpr int kSectionChangesLost = 114;
+constexpr int kFailedToOpenDocument = 61700;
+
+// The transaction an import runs in: "ImportTarnPRJ" over project and sections.
+constexpr std::uint16_t kImportTransaction = 29;
+
+// The import's code for a project kept with entries cut or left out.
+constexpr int kEntriesCut = oldproject::kBadEntry;
+
+std::string withCode(const char* text, int rc) { return text + std::to_string(rc) + "."; }
+
+bool endsWithPrjAnyCase(const std::string& s) {
+  if (s.size() < 4) return false;
+  std::string tail = s.substr(s.size() - 4);
+  for (char& c : tail) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return tail == ".PRJ";
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  std::error_code ec;
+  // A path that does not exist is not the same file as anything.
+  return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The framework saves in place only onto an existing file that may be written.
+bool writableExistingFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
+}
+
+std::string fileNamePart(const std::string& path) {
+  std::size_t cut = path.rfind('/');
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+std::string importWarningText(const OldImportReport& report) {
+  std::string text = withCode(kImportKept, kEntriesCut);
+  if (!report.cutTitles.empty()) {
+    text += "\nTitles cut to 79 characters:";
+    for (const auto& e : report.cutTitles) text += "\n\t\"" + codepage::cp437ToUtf8(e.title) + "\"";
+  }
+  if (!report.badNumbers.empty()) {
+    text += "\nSection numbers out of range, left empty:";
+    for (const auto& e : report.badNumbers) {
+      text += "\n\t" + std::to_string(e.number);
+      if (!e.title.empty()) text += " \"" + codepage::cp437ToUtf8(e.title) + "\"";
+    }
+  }
+  if (report.ignoredTail != 0)
+    text += "\nAn incomplete entry at the end of the file was ignored (" + std::to_string(report.ignoredTail) +
+            " bytes).";
+  return text;
+}
+
+DocumentServices DocumentServices::fromContext(AppContext& context, UserQuestions& questions,
+                                               const strings::StringBundle* strings) {
+  DocumentServices s;
+  s.store = &context.store();
+  s.sysio = context.sysio();
+  s.transactions = &context.transactions();
+  s.questions = &questions;
+  s.workspace = &context.workspace();
+  s.strings = strings;
+  return s;
+}
+
+ProjectDocumentController::ProjectDocumentController(const DocumentServices& services)
+    : services_(services),
+      store_(*services.store),
+      questions_(*services.questions),
+      workspace_(*services.workspace) {
+  ownPrefs_.setDefaults("");
+}
+
+// ---- Small helpers ----
+
+void ProjectDocumentController::setPathName(const std::string& path) {
+  pathName_ = path;
+  pathProposed_ = false;
+  title_ = fileNamePart(path);
+}
+
+SystemPreferences& ProjectDocumentController::preferences() {
+  return services_.sysio ? services_.sysio->prefs : ownPrefs_;
+}
+
+std::uint8_t ProjectDocumentController::newProjectLanguage() {
+  return preferences().DefaultNewProjectLanguage == 1 ? 1 : 0;
+}
+
+std::uint8_t ProjectDocumentController::newProjectHeaderLayout() {
+  return static_cast<std::uint8_t>(preferences().DefaultNewProjectHeaderLayout);
+}
+
+void ProjectDocumentController::forgetFreedSlot() {
+  if (slot != 0 && store_.checkSlot(slot) != 0) slot = 0;
+}
+
+void ProjectDocumentController::record(int rc) {
+  lastResult = rc;
+  failed = rc != 0 ? 1 : 0;
+}
+
+void ProjectDocumentController::show(const std::string& text, MessageIcon icon) { questions_.message(text, icon); }
+
+void ProjectDocumentController::showCode(const char* text, int rc) { show(withCode(text, rc)); }
+
+std::string ProjectDocumentController::saveTarget(const std::string& path) const {
+  // The store's rule: a folder takes the project's own file name; the extension is ".spp".
+  std::string folder;
+  std::string name;
+  if (!path.empty() && (path.back() == '/' || isDirectory(path))) {
+    folder = path.substr(0, path.find_last_not_of('/') + 1) + "/";
+    if (slot != 0 && store_.checkSlot(slot) == 0) name = files::fileNameOf(store_.slot(slot).path);
+  } else {
+    std::size_t cut = path.rfind('/');
+    folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    name = cut == std::string::npos ? path : path.substr(cut + 1);
+  }
+  std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot != 0) name.resize(dot);
+  return folder + name + ".spp";
+}
+
+bool ProjectDocumentController::isAnotherSlotsFile(const std::string& path) const {
+  const std::string target = saveTarget(path);
+  for (int n = 1; n <= ZEQPIO::kSlots; ++n) {
+    if (n == slot || store_.checkSlot(n) != 0) continue;
+    const std::string& other = store_.slot(n).path;
+    if (sameFile(path, other) || sameFile(target, other)) return true;
+  }
+  return false;
+}
+
+// ---- The framework's document base ----
+
+bool ProjectDocumentController::newDocument() { return onNewDocument(); }
+
+bool ProjectDocumentController::openDocumentFile(const std::string& path) {
+  if (!onOpenDocument(path)) return false;
+  // The template names the document after its file, whatever the open set as title.
+  setPathName(path);
+  return true;
+}
+
+bool ProjectDocumentController::baseOpenDocument(const std::string& path) {
+  // The framework opens the file for its archive before anything is read.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  const bool readable = fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  if (fd >= 0) ::close(fd);
+  if (!readable) {
+    show(services_.strings ? services_.strings->format(kFailedToOpenDocument, {})
+                           : strings::StringBundle().format(kFailedToOpenDocument, {}));
+    return false;
+  }
+  modified_ = true;  // while loading
+  serialize(false, path);
+  modified_ = false;
+  return true;
+}
+
+bool ProjectDocumentController::baseSaveDocument(const std::string& path) {
+  if (!serialize(true, path)) return false;
+  modified_ = false;
+  return true;
+}
+
+bool ProjectDocumentController::baseSaveModified() {
+  if (!modified_) return true;
+  const std::string name = pathName_.empty() ? title_ : fileNamePart(pathName_);
+  switch (questions_.askToSave(name)) {
+    case SaveAnswer::Cancel:
+      return false;
+    case SaveAnswer::Yes:
+      return doFileSave();
+    case SaveAnswer::No:
+      return true;
+  }
+  return false;
+}
+
+bool ProjectDocumentController::baseDoFileSave() {
+  // A proposed name is never written without the user confirming it in the prompt.
+  if (pathName_.empty() || pathProposed_ || !writableExistingFile(pathName_)) return doSave(nullptr);
+  return doSave(&pathName_);
+}
+
+bool ProjectDocumentController::doSave(const std::string* path) {
+  std::string target;
+  if (path) {
+    target = *path;
+  } else {
+    const std::string proposed = pathName_.empty() ? title_ : pathName_;
+    if (!questions_.promptSaveAs(proposed, documentType_, target)) return false;
+  }
+  savedPath_.clear();
+  // A failed save leaves the document as it was and deletes nothing.
+  if (!onSaveDocument(target)) return false;
+  setPathName(savedPath_.empty() ? target : savedPath_);
+  return true;
+}
+
+// ---- CVantorqPrj ----
+
+bool ProjectDocumentController::onNewDocument() {
+  // The framework's new document: no path, nothing changed.
+  pathName_.clear();
+  pathProposed_ = false;
+  modified_ = false;
+  record(store_.createProjectSlot(kind, slot, newProjectLanguage(), newProjectHeaderLayout(), std::string(), true));
+  if (lastResult == rc::kNoFreeSlot) {
+    slot = 0;
+    show(kTooManyProjects);
+    return false;
+  }
+  if (lastResult != 0) {
+    slot = 0;
+    showCode(kNewFailed, lastResult);
+    return false;
+  }
+  if (services_.sysio) {
+    if (preferences().OpenProjectWithSavedProperties == 1) services_.sysio->loadProjectSettings(slot);
+    else if (preferences().OpenProjectWithSavedProperties == 2) services_.sysio->initProjectFromSystemDefaults(slot);
+  }
+  return true;
+}
+
+bool ProjectDocumentController::onOpenDocument(const std::string& path) {
+  if (!baseOpenDocument(path)) return false;
+  if (kind == kImportedProject) return true;
+  lastResult = store_.openProjectFile(path, 3, slot);
+  switch (lastResult) {
+    case 0:
+      break;
+    case rc::kOpenedReadOnly:
+      show(kReadOnlyDrive);
+      break;
+    case rc::kNoFreeSlot:
+      slot = 0;
+      show(kTooManyProjects);
+      return false;
+    case rc::kNewerVersion:
+      slot = 0;
+      show(kNewerVersion);
+      return false;
+    default:
+      slot = 0;
+      showCode(kOpenFailed, lastResult);
+      return false;
+  }
+  lastResult = store_.loadProjectTables(slot);
+  if (lastResult == 0) {
+    workspace_.openLinkedProjects(slot);
+    return true;
+  }
+  if (lastResult == rc::kLoadWarnings) {
+    show(kReadErrors);
+    return true;
+  }
+  // A failed load has taken the project out of the store.
+  forgetFreedSlot();
+  if (slot != 0) {
+    store_.closeProjectDiscarding(slot);
+    slot = 0;
+  }
+  showCode(kLoadFailed, lastResult);
+  return false;
+}
+
+bool ProjectDocumentController::storeToNewFile(const std::string& path, const char* failureText) {
+  if (slot == 0) {
+    record(rc::kBadSlot);
+    showCode(failureText, lastResult);
+    return false;
+  }
+  // Linux has no share modes to keep another open project's file from being replaced.
+  if (isAnotherSlotsFile(path)) {
+    record(rc::kOpenFailed);
+    showCode(failureText, lastResult);
+    return false;
+  }
+  int newSlot = 0;
+  record(store_.saveProjectAs(slot, path, newSlot, store_.slot(slot).header->kind, nullptr));
+  forgetFreedSlot();
+  if (lastResult != 0) {
+    showCode(failureText, lastResult);
+    return false;
+  }
+  savedPath_ = store_.slot(newSlot).path;
+  store_.releaseLinkedProjects(newSlot);
+  if (store_.checkSlot(newSlot) == 0) {
+    lastResult = store_.closeProject(newSlot);
+    if (lastResult != 0 && store_.checkSlot(newSlot) == 0) {
+      // The save has written the whole file: what the close could not commit is dropped.
+      store_.closeProjectDiscarding(newSlot);
+      showCode(kind == kImportedProject ? kImportCloseNewFailed : kCloseNewFailed, lastResult);
+    }
+  }
+  slot = 0;
+  return true;
+}
+
+bool ProjectDocumentController::serialize(bool storing, const std::string& path) {
+  if (!storing) return true;
+  if (!storeToNewFile(path, kSaveNewFailed)) return false;
+  savedToNewFile = 1;
+  return true;
+}
+
+bool ProjectDocumentController::onSaveDocument(const std::string& path) {
+  if (slot == 0) {
+    // The document lost its project (a failed reload or commit): there is nothing to save.
+    record(rc::kBadSlot);
+    showCode(kCommitFailed, lastResult);
+    return false;
+  }
+  const std::string& own = store_.slot(slot).path;
+  // Any spelling of the project's own file is a commit, never a save over the open file.
+  const bool sameFileRoad = sameFile(path, own) || sameFile(saveTarget(path), own);
+  if (!sameFileRoad) {
+    if (!baseSaveDocument(path)) return false;
+  } else {
+    savedPath_ = own;
+  }
+
+  if (slot != 0) {
+    if (store_.isWritable(slot)) {
+      record(store_.commitAndReload(slot));
+      forgetFreedSlot();
+      if (slot != 0) store_.slot(slot).writeAllowed = 0;
+      if (lastResult != 0) {
+        showCode(kCommitFailed, lastResult);
+        return false;
+      }
+      modified_ = false;
+    } else {
+      show(kReadOnlyDiscarded, MessageIcon::Information);
+    }
+    return true;
+  }
+
+  // The project went to a new file: hold it there and point the workspace at it.
+  const std::string reopen = savedPath_.empty() ? path : savedPath_;
+  int rc = store_.openProjectFile(reopen, 3, slot);
+  if (rc == rc::kOpenedReadOnly) {
+    show(kReadOnlyDrive);
+  } else if (rc != 0) {
+    slot = 0;
+    showCode(kReopenFailed, rc);
+  }
+  bool linked = false;
+  if (slot != 0) {
+    rc = store_.loadProjectTables(slot);
+    forgetFreedSlot();
+    if (rc != 0) showCode(kReloadFailed, rc);
+    linked = rc == 0;
+  }
+  if (slot != 0 && linked) workspace_.openLinkedProjects(slot);
+  if (view_) {
+    // A view left on the given-up slot could show whichever project takes it next.
+    if (view_->viewerSlot() != slot) view_->setViewerSlot(slot);
+  }
+  if (slot != 0) workspace_.refreshViewers(slot, 0, 0);
+  return true;
+}
+
+void ProjectDocumentController::closeOpenSections() {
+  if (!view_ || slot == 0) return;
+  for (std::uint16_t position : view_->listedSectionPositions()) {
+    const auto value = static_cast<std::uint16_t>(((slot - 1) << 12) | (position & 0x0FFF));
+    workspace_.closeSectionDocument(SectionHandle(value));
+  }
+}
+
+bool ProjectDocumentController::onCloseDocument() {
+  // A close may come without the save question (the hidden one-section project).
+  closeOpenSections();
+  if (slot != 0) {
+    store_.releaseLinkedProjects(slot);
+    forgetFreedSlot();
+  }
+  if (slot != 0) {
+    lastResult = store_.closeProjectDiscarding(slot);
+    forgetFreedSlot();
+    if (lastResult != 0 && !questions_.okCancel(withCode(kDiscardFailed, lastResult), MessageIcon::Warning))
+      return false;
+    slot = 0;
+  }
+  modified_ = false;
+  return true;
+}
+
+void ProjectDocumentController::prepareProposedPath() {
+  if (pathName_.empty()) {
+    pathName_ = std::string(preferences().SaveFilePath.view()) + title_;
+    pathProposed_ = true;
+  }
+  if (endsWithPrjAnyCase(pathName_)) {
+    pathName_.resize(pathName_.size() - 4);
+    pathProposed_ = true;
+  }
+}
+
+void ProjectDocumentController::storeSaveFilePath() {
+  std::size_t cut = pathName_.rfind('/');
+  if (cut == std::string::npos) return;
+  const std::string folder = pathName_.substr(0, cut + 1);
+  // A folder too long for the field is not stored at all rather than cut.
+  if (folder.size() >= sizeof(SystemPreferences::Path::bytes)) return;
+  preferences().SaveFilePath.assign(folder);
+}
+
+bool ProjectDocumentController::saveModified() { return projectSaveModified(); }
+
+bool ProjectDocumentController::projectSaveModified() {
+  closeOpenSections();
+  int state = slot != 0 ? store_.getProjectChangeState(slot) : 0;
+  if (state != 0 && persistent) modified_ = true;
+  else state = 0;
+  prepareProposedPath();
+  savedToNewFile = 0;
+  inFileSave = 0;
+  bool result = baseSaveModified();
+  if (state != 0) {
+    if (!result) return false;
+    if (state == 2 && !inFileSave) {
+      const std::string text = services_.strings ? services_.strings->format(kSectionChangesLost, {})
+                                                 : strings::StringBundle().format(kSectionChangesLost, {});
+      switch (questions_.abortRetryIgnore(text, MessageIcon::Question, 2)) {
+        case RetryAnswer::Abort:
+          return false;
+        case RetryAnswer::Retry:
+          result = baseSaveModified();
+          break;
+        case RetryAnswer::Ignore:
+          break;
+      }
+    }
+  }
+  if (result && savedToNewFile) storeSaveFilePath();
+  return result;
+}
+
+bool ProjectDocumentController::doFileSave() {
+  inFileSave = 1;
+  return baseDoFileSave();
+}
+
+bool ProjectDocumentController::onProjectSave() { return projectSave(); }
+
+bool ProjectDocumentController::projectSave() {
+  if (slot == 0) {
+    record(rc::kBadSlot);
+    showCode(kCommitFailed, lastResult);
+    return false;
+  }
+  if (store_.slot(slot).scratch) {
+    prepareProposedPath();
+    const bool saved = doFileSave();
+    storeSaveFilePath();
+    return saved;
+  }
+  if (store_.isWritable(slot)) {
+    record(store_.commitAndReload(slot));
+    forgetFreedSlot();
+    if (slot != 0) store_.slot(slot).writeAllowed = 0;
+    if (lastResult != 0) {
+      showCode(kCommitFailed, lastResult);
+      return false;
+    }
+    modified_ = false;
+    return true;
+  }
+  show(kReadOnlyNotSaved, MessageIcon::Information);
+  return false;
+}
+
+bool ProjectDocumentController::onProjectSaveAs() { return projectSaveAs(); }
+
+bool ProjectDocumentController::projectSaveAs() {
+  prepareProposedPath();
+  const bool saved = doSave(nullptr);
+  storeSaveFilePath();
+  return saved;
+}
+
+bool ProjectDocumentController::onProjectClose() {
+  if (!saveModified()) return false;
+  return onCloseDocument();
+}
+
+// ---- CVantorqPjo ----
+
+ImportedProjectDocument::ImportedProjectDocument(const DocumentServices& services)
+    : ProjectDocumentController(services) {
+  kind = kImportedProject;
+  documentType_ = ".prj";
+}
+
+bool ImportedProjectDocument::onOpenDocument(const std::string& path) {
+  // The imported project is a current-generation project; kind 5 only marks the import.
+  record(store_.createProjectSlot(kCurrentProject, slot, newProjectLanguage(), newProjectHeaderLayout(),
+                                  std::string(), true));
+  if (lastResult != 0) {
+    slot = 0;
+    showCode(kImportCreateFailed, lastResult);
+    return false;
+  }
+  failed = 0;
+  const bool opened = baseOpenDocument(path);
+  forgetFreedSlot();
+  if (!opened || failed) {
+    // Every failing way out gives back the slot this open took.
+    if (slot != 0) {
+      store_.closeProjectDiscarding(slot);
+      slot = 0;
+    }
+    return false;
+  }
+  modified_ = true;  // the imported project has never been saved
+  return true;
+}
+
+bool ImportedProjectDocument::serialize(bool storing, const std::string& path) {
+  if (storing) return storeToNewFile(path, kImportSaveFailed);
+  if (slot == 0) {
+    record(rc::kBadSlot);
+    showCode(kImportFailed, lastResult);
+    return false;
+  }
+  TransactionRecord& tx = *services_.transactions;
+  if (tx.enabled && tx.kind == txkind::kNone) {
+    tx.kind = kImportTransaction;
+    tx.scope = txscope::kProjectAndSection;
+  }
+  OldImportReport report;
+  const int rc = store_.importOldProject(slot, path, &report);
+  if (tx.kind == kImportTransaction) {
+    tx.kind = txkind::kNone;
+    tx.scope = txscope::kNone;
+  }
+  lastResult = rc;
+  // Entries cut or left out keep the project: the user is told which.
+  failed = rc != 0 && rc != kEntriesCut ? 1 : 0;
+  forgetFreedSlot();
+  if (failed || slot == 0) {
+    failed = 1;
+    showCode(kImportFailed, rc);
+    return false;
+  }
+  title_ = codepage::cp437ToUtf8(store_.slot(slot).header->title.view());
+  importedSections = report.imported;
+  if (rc == kEntriesCut || report.needsWarning()) show(importWarningText(report));
+  return true;
+}
+
+template <typename Run>
+bool ImportedProjectDocument::useProjectTemplate(Run run) {
+  const std::string remembered = documentType_;
+  pathName_.clear();
+  pathProposed_ = false;
+  documentType_ = ".spp";
+  const bool result = run();
+  documentType_ = remembered;
+  return result;
+}
+
+bool ImportedProjectDocument::saveModified() {
+  return useProjectTemplate([this] { return projectSaveModified(); });
+}
+
+bool ImportedProjectDocument::onProjectSave() {
+  return useProjectTemplate([this] { return projectSave(); });
+}
+
+bool ImportedProjectDocument::onProjectSaveAs() {
+  return useProjectTemplate([this] { return projectSaveAs(); });
+}
+
+}  // namespace zeq

@@ -1,0 +1,816 @@
+// The project documents over the real store on temporary files: which store results
+// become which messages, what the user is asked and in which order, and which files a
+// save may touch.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "platform/registry/registry.hpp"
+#include "store/old_project_import.hpp"
+#include "store/project_document.hpp"
+#include "store/settings_store.hpp"
+#include "tests/store/fake_environment.hpp"
+#include "tests/store/project_files.hpp"
+
+namespace zeq {
+namespace {
+
+using namespace zeq::testing;
+
+// The user, the workspace and the project view at once, recording every call in order.
+class Script final : public UserQuestions, public WorkspaceCalls, public ProjectViewFields {
+ public:
+  void message(const std::string& text, MessageIcon icon) override {
+    log.push_back(std::string("message ") + iconLetter(icon) + " " + text);
+  }
+  bool okCancel(const std::string& text, MessageIcon) override {
+    log.push_back("okCancel " + text);
+    return okAnswer;
+  }
+  SaveAnswer askToSave(const std::string& name) override {
+    log.push_back("ask " + name);
+    if (saveAnswers.empty()) return SaveAnswer::Cancel;
+    SaveAnswer a = saveAnswers.front();
+    saveAnswers.pop_front();
+    return a;
+  }
+  RetryAnswer abortRetryIgnore(const std::string& text, MessageIcon icon, int defaultButton) override {
+    log.push_back(std::string("ari ") + iconLetter(icon) + std::to_string(defaultButton) + " " + text);
+    if (retryAnswers.empty()) return RetryAnswer::Abort;
+    RetryAnswer a = retryAnswers.front();
+    retryAnswers.pop_front();
+    return a;
+  }
+  bool promptSaveAs(const std::string& proposed, const std::string& extension, std::string& chosen) override {
+    log.push_back("prompt " + proposed + " " + extension);
+    if (promptAnswers.empty() || !promptAnswers.front()) {
+      if (!promptAnswers.empty()) promptAnswers.pop_front();
+      return false;
+    }
+    chosen = *promptAnswers.front();
+    promptAnswers.pop_front();
+    return true;
+  }
+
+  int openLinkedProjects(int slot) override {
+    log.push_back("linked " + std::to_string(slot));
+    return 0;
+  }
+  void refreshViewers(int slot, int keepScroll, int mode) override {
+    log.push_back("refresh " + std::to_string(slot) + " " + std::to_string(keepScroll) + " " + std::to_string(mode));
+  }
+  int closeSectionDocument(SectionHandle handle) override {
+    log.push_back("closeSection " + formatHandle(handle));
+    return 0;
+  }
+
+  std::vector<std::uint16_t> listedSectionPositions() const override { return positions; }
+  int viewerSlot() const override { return viewSlot; }
+  void setViewerSlot(int slot) override {
+    log.push_back("viewerSlot " + std::to_string(slot));
+    viewSlot = slot;
+  }
+
+  static char iconLetter(MessageIcon icon) {
+    switch (icon) {
+      case MessageIcon::Information: return 'I';
+      case MessageIcon::Warning: return 'W';
+      case MessageIcon::Question: return 'Q';
+      case MessageIcon::Error: return 'E';
+    }
+    return '?';
+  }
+
+  std::vector<std::string> log;
+  std::deque<SaveAnswer> saveAnswers;
+  std::deque<RetryAnswer> retryAnswers;
+  std::deque<std::optional<std::string>> promptAnswers;
+  bool okAnswer = true;
+  std::vector<std::uint16_t> positions;
+  int viewSlot = 0;
+};
+
+using Log = std::vector<std::string>;
+
+constexpr const char* kTooMany = "message W ERROR: Too many projects open (maximum is 8).";
+
+class ProjectDocumentTest : public ProjectFileTest {
+ protected:
+  ProjectDocumentTest() {
+    sysio.setStore(&store());
+    sysio.prefs.setDefaults(dir.path() + "/");
+    sysio.prefs.SaveFilePath.assign(dir.path() + "/");
+    bundle.load(strings::bundlePath(std::string(ZEQ_FIXTURES_DIR) + "/../../resources/data", 0));
+    services.store = &store();
+    services.sysio = &sysio;
+    services.transactions = &ctx.transactions();
+    services.questions = &script;
+    services.workspace = &script;
+    services.strings = &bundle;
+  }
+
+  // One unsaved section change in the document's project.
+  void addSection(int slot, const std::string& number = "09 99 00") {
+    SectionHandle h;
+    ASSERT_EQ(store().addSectionWithText(slot, description(number, "Added"), "added\r\n", h, nullptr, nullptr), 0);
+  }
+  int slotsInUse() {
+    int n = 0;
+    for (int s = 1; s <= ZEQPIO::kSlots; ++s) n += store().checkSlot(s) == 0;
+    return n;
+  }
+  // The committed section count of a project file, read in a store of its own.
+  int sectionsOnDisk(const std::string& path) {
+    ZEQPIO other;
+    int s = 0;
+    if (other.openProjectFile(path, 1, s) != 0) return -1;
+    if (other.loadProjectTables(s) != 0) return -2;
+    const DivisionTable& t = *other.slot(s).divisions;
+    int n = 0;
+    for (int d = 1; d <= t.count; ++d) n += t.records[d - 1]->count;
+    other.closeProjectDiscarding(s);
+    return n;
+  }
+
+  registry::Store registryStore{dir / "registry", true};
+  testing_support::FakeEnvironment env;
+  SYSIO sysio{registryStore, nullptr, notices, env};
+  strings::StringBundle bundle;
+  Script script;
+  DocumentServices services;
+};
+
+// ---- New and open ----
+
+TEST_F(ProjectDocumentTest, NewAndOpenWithEightProjectsOpenTakeNoSlot) {
+  const std::string path = dir / "p.spp";
+  makeProject(path, 1);
+  std::vector<int> held(ZEQPIO::kSlots);
+  for (int& s : held) ASSERT_EQ(store().createProjectSlot(0, s, 0, 0, "", true), 0);
+
+  struct Case {
+    const char* what;
+    bool imported;
+    std::function<bool(ProjectDocumentController&)> run;
+    Log expected;
+  } cases[] = {
+      {"new", false, [](auto& d) { return d.newDocument(); }, {kTooMany}},
+      {"open", false, [&](auto& d) { return d.openDocumentFile(path); }, {kTooMany}},
+      {"import", true, [&](auto& d) { return d.openDocumentFile(path); },
+       {"message W Create ZEQ-2 Project: Unable to initialise a new project; error=-19."}},
+  };
+  for (const auto& c : cases) {
+    script.log.clear();
+    std::unique_ptr<ProjectDocumentController> doc =
+        c.imported ? std::make_unique<ImportedProjectDocument>(services)
+                   : std::make_unique<ProjectDocumentController>(services);
+    EXPECT_FALSE(c.run(*doc)) << c.what;
+    EXPECT_EQ(doc->slot, 0) << c.what;
+    // The framework closes the failed document: nothing more may reach the store or the user.
+    EXPECT_TRUE(doc->onCloseDocument()) << c.what;
+    EXPECT_EQ(script.log, c.expected) << c.what;
+    EXPECT_EQ(slotsInUse(), ZEQPIO::kSlots) << c.what;
+    EXPECT_TRUE(doc->pathName().empty()) << c.what;
+  }
+}
+
+TEST_F(ProjectDocumentTest, ANewProjectTakesTheNewProjectPreferences) {
+  registry::Value margins;
+  margins.type = registry::Type::String;
+  margins.text = "030,031,032,033";
+  ASSERT_EQ(registryStore.set(kProjectDefaultsSection, "ProjectBM", margins), 0);
+  sysio.prefs.DefaultNewProjectLanguage = 1;
+  sysio.prefs.DefaultNewProjectHeaderLayout = 2;
+  struct Case {
+    int saved;
+    std::array<std::uint16_t, 4> margins;
+  } cases[] = {{0, {25, 25, 25, 25}}, {1, {30, 31, 32, 33}}};
+  for (const auto& c : cases) {
+    sysio.prefs.OpenProjectWithSavedProperties = c.saved;
+    ProjectDocumentController doc(services);
+    ASSERT_TRUE(doc.newDocument()) << c.saved;
+    const ProjectHeader& h = *store().slot(doc.slot).header;
+    EXPECT_EQ(h.kind, ProjectDocumentController::kCurrentProject);
+    EXPECT_EQ(h.language, 1) << c.saved;
+    EXPECT_EQ(h.defaultHeaderLayout, 2) << c.saved;
+    EXPECT_EQ(h.margins, c.margins) << c.saved;
+    EXPECT_TRUE(store().slot(doc.slot).scratch);
+    EXPECT_FALSE(doc.isModified());
+    EXPECT_TRUE(doc.onCloseDocument());
+  }
+  EXPECT_EQ(script.log, Log{});
+}
+
+TEST_F(ProjectDocumentTest, OpenShowsTheStoreResultAndOpensOnlyWhatItCan) {
+  const std::string path = dir / "p.spp";
+  makeProject(path, 1);
+  const auto good = readBytes(path);
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<std::uint8_t>&)> damage;
+    bool writerElsewhere;
+    bool opened;
+    Log expected;  // "linked" is completed with the slot
+  } cases[] = {
+      {"sound file", {}, false, true, {"linked"}},
+      {"writer elsewhere: opened read-only", {}, true, true,
+       {"message W ZEQ-3 Project: Project file is on a read-only drive; edits will be discarded.", "linked"}},
+      {"newer version", [](auto& b) { b[4] = ProjectHeader::kVersion + 1; }, false, false,
+       {"message W ERROR:\tUnable to open this project file as it was created in a newer version of "
+        "ZEQ-Edit.\n\tPlease upgrade your version of ZEQ-Edit and try again."}},
+      {"damaged division chain", [](auto& b) { putU16(b, 1648 + 22, 65); }, false, true,
+       {"message W ZEQ-3 Project: Errors were detected while read section data; the latest edits may be "
+        "unavailable."}},
+      {"damaged event chain: the load frees the slot", [](auto& b) { b[672] = 'X'; }, false, false,
+       {"message W ZEQ-3 Project: Unable to load old project data; error=-31."}},
+      {"bad magic", [](auto& b) { b[0] = 'X'; }, false, false,
+       {"message W ZEQ-3 Project: Unable to initialise an old project; error=-31."}},
+  };
+  for (const auto& c : cases) {
+    auto bytes = good;
+    if (c.damage) c.damage(bytes);
+    writeBytes(path, bytes);
+    int writer = 0;
+    if (c.writerElsewhere) {
+      ASSERT_EQ(store().openProjectFile(path, 2, writer), 0) << c.what;
+    }
+    script.log.clear();
+    ProjectDocumentController doc(services);
+    EXPECT_EQ(doc.openDocumentFile(path), c.opened) << c.what;
+    Log expected = c.expected;
+    for (auto& line : expected)
+      if (line == "linked") line += " " + std::to_string(doc.slot);
+    EXPECT_EQ(script.log, expected) << c.what;
+    if (c.opened) {
+      EXPECT_NE(doc.slot, 0) << c.what;
+      EXPECT_EQ(doc.pathName(), path) << c.what;
+      EXPECT_EQ(doc.title(), "p.spp") << c.what;
+      EXPECT_FALSE(store().isWritable(doc.slot) && c.writerElsewhere) << c.what;
+    } else {
+      EXPECT_EQ(doc.slot, 0) << c.what;
+    }
+    EXPECT_TRUE(doc.onCloseDocument()) << c.what;
+    if (writer) store().closeProjectDiscarding(writer);
+    EXPECT_EQ(slotsInUse(), 0) << c.what;
+  }
+}
+
+TEST_F(ProjectDocumentTest, OpenOfAMissingFileFailsInTheFrameworksOpen) {
+  ProjectDocumentController doc(services);
+  EXPECT_FALSE(doc.openDocumentFile(dir / "none.spp"));
+  EXPECT_EQ(script.log, (Log{"message W Failed to open document."}));
+  EXPECT_EQ(slotsInUse(), 0);
+}
+
+// ---- Saving to a new file ----
+
+TEST_F(ProjectDocumentTest, FirstSaveOfAScratchProjectPromptsInTheLastSaveFolder) {
+  std::filesystem::create_directory(dir / "last");
+  sysio.prefs.SaveFilePath.assign(dir / "last/");
+  // The scratch project sits in slot 2, so that the saved one comes back in another slot.
+  int filler = 0;
+  ASSERT_EQ(store().createProjectSlot(0, filler, 0, 0, "", true), 0);
+  ProjectDocumentController doc(services);
+  ASSERT_TRUE(doc.newDocument());
+  ASSERT_EQ(store().closeProjectDiscarding(filler), 0);
+  doc.setTitle("Plan");
+  doc.setProjectView(&script);
+  script.viewSlot = doc.slot;
+  const int scratch = doc.slot;
+  addSection(doc.slot);
+  script.promptAnswers = {dir / "Plan.spp"};
+
+  EXPECT_TRUE(doc.onProjectSave());
+  ASSERT_NE(doc.slot, 0);
+  const std::string s = std::to_string(doc.slot);
+  EXPECT_EQ(script.log, (Log{"prompt " + (dir / "last/Plan") + " .spp", "linked " + s, "viewerSlot " + s,
+                             "refresh " + s + " 0 0"}));
+  EXPECT_EQ(doc.pathName(), dir / "Plan.spp");
+  EXPECT_EQ(doc.title(), "Plan.spp");
+  EXPECT_FALSE(doc.isModified());
+  EXPECT_EQ(store().slot(doc.slot).path, dir / "Plan.spp");
+  EXPECT_EQ(slotsInUse(), 1);
+  EXPECT_EQ(sectionsOnDisk(dir / "Plan.spp"), 1);
+  EXPECT_EQ(sysio.prefs.SaveFilePath.view(), dir.path() + "/");
+  EXPECT_NE(doc.slot, scratch);
+  EXPECT_EQ(script.viewSlot, doc.slot);
+  EXPECT_FALSE(store().slot(doc.slot).scratch);
+}
+
+TEST_F(ProjectDocumentTest, TheStoreForcesSppAndTheDocumentFollowsIt) {
+  for (const char* typed : {"Plan", "Plan.txt", "Plan.spp"}) {
+    std::filesystem::remove(dir / "Plan.spp");
+    script.log.clear();
+    ProjectDocumentController doc(services);
+    ASSERT_TRUE(doc.newDocument());
+    doc.setTitle("Plan");
+    script.promptAnswers = {dir / typed};
+    EXPECT_TRUE(doc.onProjectSave()) << typed;
+    EXPECT_EQ(doc.pathName(), dir / "Plan.spp") << typed;
+    ASSERT_NE(doc.slot, 0) << typed;
+    EXPECT_EQ(store().slot(doc.slot).path, dir / "Plan.spp") << typed;
+    EXPECT_FALSE(exists(dir / "Plan")) << typed;
+    EXPECT_FALSE(exists(dir / "Plan.txt")) << typed;
+    EXPECT_TRUE(doc.onCloseDocument());
+  }
+}
+
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::string& path) {
+    char buf[PATH_MAX];
+    if (::getcwd(buf, sizeof buf)) saved_ = buf;
+    EXPECT_EQ(::chdir(path.c_str()), 0);
+  }
+  ~WorkingDirectory() {
+    if (!saved_.empty()) (void)::chdir(saved_.c_str());
+  }
+
+ private:
+  std::string saved_;
+};
+
+TEST_F(ProjectDocumentTest, SaveAsOntoTheOpenFileInAnySpellingCommits) {
+  const std::string path = dir / "p.spp";
+  std::filesystem::create_symlink(path, dir / "link.spp");
+  WorkingDirectory here(dir.path());
+  for (const std::string& spelling : {std::string("./p.spp"), path, dir / "link.spp", dir / "p"}) {
+    std::filesystem::remove(path);
+    makeProject(path, 1);
+    script.log.clear();
+    ProjectDocumentController doc(services);
+    ASSERT_TRUE(doc.openDocumentFile(path)) << spelling;
+    const int slot = doc.slot;
+    addSection(slot);
+    script.promptAnswers = {spelling};
+    script.log.clear();
+    EXPECT_TRUE(doc.onProjectSaveAs()) << spelling;
+    EXPECT_EQ(script.log, (Log{"prompt " + path + " .spp"})) << spelling;
+    EXPECT_EQ(doc.slot, slot) << spelling;
+    EXPECT_EQ(doc.pathName(), path) << spelling;
+    EXPECT_EQ(store().getProjectChangeState(slot), 0) << spelling;
+    EXPECT_TRUE(doc.onCloseDocument());
+    EXPECT_EQ(sectionsOnDisk(path), 2) << spelling;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.spp")) << spelling;
+    EXPECT_FALSE(exists(dir / "p")) << spelling;
+    for (const auto& name : dir.names()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+  }
+}
+
+TEST_F(ProjectDocumentTest, SaveAsOntoAnotherOpenProjectsFileIsRefused) {
+  const std::string a = dir / "a.spp";
+  const std::string b = dir / "b.spp";
+  makeProject(a, 1);
+  makeProject(b, 2);
+  const auto aBytes = readBytes(a);
+  const auto bBytes = readBytes(b);
+  int other = 0;
+  ASSERT_EQ(store().openProjectFile(b, 3, other), 0);
+  ASSERT_EQ(store().loadProjectTables(other), 0);
+  for (const std::string& typed : {b, dir / "b", dir / "b.txt"}) {
+    ProjectDocumentController doc(services);
+    ASSERT_TRUE(doc.openDocumentFile(a));
+    addSection(doc.slot);
+    doc.setModifiedFlag(true);
+    const int slot = doc.slot;
+    script.promptAnswers = {typed};
+    script.log.clear();
+    EXPECT_FALSE(doc.onProjectSaveAs()) << typed;
+    EXPECT_EQ(script.log, (Log{"prompt " + a + " .spp",
+                               "message W ZEQ-3 Project: Unable to save the new project; error=-48."}))
+        << typed;
+    EXPECT_EQ(doc.slot, slot) << typed;
+    EXPECT_EQ(doc.pathName(), a) << typed;
+    EXPECT_EQ(doc.title(), "a.spp") << typed;
+    EXPECT_TRUE(doc.isModified()) << typed;
+    EXPECT_TRUE(doc.onCloseDocument());
+    EXPECT_EQ(readBytes(a), aBytes) << typed;
+    EXPECT_EQ(readBytes(b), bBytes) << typed;
+    EXPECT_FALSE(exists(dir / "b.txt")) << typed;
+  }
+  EXPECT_EQ(store().checkSlot(other), 0);
+}
+
+TEST_F(ProjectDocumentTest, AFailedSaveToANewFileFailsAndCommitsNothing) {
+  const std::string a = dir / "a.spp";
+  makeProject(a, 1);
+  const auto before = readBytes(a);
+  ProjectDocumentController doc(services);
+  ASSERT_TRUE(doc.openDocumentFile(a));
+  addSection(doc.slot);
+  doc.setModifiedFlag(true);
+  const int slot = doc.slot;
+  script.promptAnswers = {dir / "no-such-folder/x.spp"};
+  script.log.clear();
+  EXPECT_FALSE(doc.onProjectSaveAs());
+  ASSERT_EQ(script.log.size(), 2u);
+  EXPECT_EQ(script.log[1], "message W ZEQ-3 Project: Unable to save the new project; error=" +
+                               std::to_string(doc.lastResult) + ".");
+  EXPECT_NE(doc.lastResult, 0);
+  EXPECT_EQ(doc.failed, 1);
+  EXPECT_EQ(doc.slot, slot);
+  EXPECT_EQ(doc.pathName(), a);
+  EXPECT_EQ(doc.title(), "a.spp");
+  EXPECT_TRUE(doc.isModified());
+  EXPECT_EQ(store().getProjectChangeState(slot), 2);
+  EXPECT_EQ(sectionsOnDisk(a), 1);
+  EXPECT_TRUE(doc.onCloseDocument());
+  EXPECT_EQ(readBytes(a), before);
+}
+
+// Spoils the magic of `gSpoilPath` at the first folder sync after a rename: the moment a
+// save-as has put its new file in place, before the document closes the new slot.
+std::string gSpoilPath;
+bool gRenamed = false;
+void spoilAfterRename(files::IoKind kind, std::size_t&) {
+  if (kind == files::IoKind::Rename) gRenamed = true;
+  if (kind != files::IoKind::FolderSync || !gRenamed || gSpoilPath.empty()) return;
+  std::fstream f(gSpoilPath, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(0);
+  f.put('X');
+  gSpoilPath.clear();
+}
+
+TEST_F(ProjectDocumentTest, ANewSlotThatCannotBeClosedIsClosedDiscarding) {
+  ProjectDocumentController doc(services);
+  ASSERT_TRUE(doc.newDocument());
+  doc.setTitle("Plan");
+  addSection(doc.slot);
+  script.promptAnswers = {dir / "Plan.spp"};
+  gSpoilPath = dir / "Plan.spp";
+  gRenamed = false;
+  files::setIoHook(&spoilAfterRename);
+  const bool saved = doc.onProjectSave();
+  files::setIoHook(nullptr);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(script.log, (Log{"prompt " + (dir / "Plan") + " .spp",
+                             "message W ZEQ-3 Project: Unable to close the new project after save; error=-31.",
+                             "message W ZEQ-3 Project: Unable to re-open an old project after save; error=-31."}));
+  EXPECT_EQ(doc.slot, 0);
+  // Nobody holds a slot on the new file.
+  EXPECT_EQ(slotsInUse(), 0);
+  EXPECT_TRUE(doc.onCloseDocument());
+}
+
+// ---- Closing ----
+
+TEST_F(ProjectDocumentTest, DecliningToSaveSectionChangesAsksAbortRetryIgnore) {
+  const std::string path = dir / "p.spp";
+  const std::string ari = "ari Q2 " + bundle.format(114, {});
+  ASSERT_NE(bundle.text(114), nullptr);
+  struct Case {
+    const char* what;
+    std::deque<SaveAnswer> save;
+    std::deque<RetryAnswer> retry;
+    bool closed;
+    Log expected;
+  } cases[] = {
+      {"abort keeps the project open", {SaveAnswer::No}, {RetryAnswer::Abort}, false,
+       {"closeSection", "ask p.spp", ari}},
+      {"retry asks again", {SaveAnswer::No, SaveAnswer::No}, {RetryAnswer::Retry}, true,
+       {"closeSection", "ask p.spp", ari, "ask p.spp"}},
+      {"retry, then cancel", {SaveAnswer::No, SaveAnswer::Cancel}, {RetryAnswer::Retry}, false,
+       {"closeSection", "ask p.spp", ari, "ask p.spp"}},
+      {"ignore closes discarding", {SaveAnswer::No}, {RetryAnswer::Ignore}, true,
+       {"closeSection", "ask p.spp", ari}},
+      {"cancel asks nothing more", {SaveAnswer::Cancel}, {}, false, {"closeSection", "ask p.spp"}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(path);
+    makeProject(path, 1);
+    const auto before = readBytes(path);
+    ProjectDocumentController doc(services);
+    ASSERT_TRUE(doc.openDocumentFile(path)) << c.what;
+    doc.setProjectView(&script);
+    script.positions = {0x0000};  // division 1, section 1
+    addSection(doc.slot);
+    script.saveAnswers = c.save;
+    script.retryAnswers = c.retry;
+    script.log.clear();
+    const int slot = doc.slot;
+    EXPECT_EQ(doc.onProjectClose(), c.closed) << c.what;
+    Log expected = c.expected;
+    expected[0] += " " + formatHandle(SectionHandle::make(slot, 1, 1));
+    // A closed document looks for open sections once more before its slot goes.
+    if (c.closed) expected.push_back(expected[0]);
+    EXPECT_EQ(script.log, expected) << c.what;
+    if (c.closed) {
+      EXPECT_EQ(doc.slot, 0) << c.what;
+      EXPECT_EQ(store().checkSlot(slot), rc::kBadSlot) << c.what;
+    } else {
+      EXPECT_EQ(doc.slot, slot) << c.what;
+      EXPECT_EQ(store().getProjectChangeState(slot), 2) << c.what;
+      EXPECT_TRUE(doc.onCloseDocument());
+    }
+    EXPECT_EQ(readBytes(path), before) << c.what;
+    script.positions.clear();
+  }
+}
+
+TEST_F(ProjectDocumentTest, AHiddenProjectClosesWithoutAQuestion) {
+  const std::string path = dir / "p.spp";
+  makeProject(path, 1);
+  const auto before = readBytes(path);
+  ProjectDocumentController doc(services);
+  ASSERT_TRUE(doc.openDocumentFile(path));
+  doc.persistent = 0;
+  addSection(doc.slot);
+  script.log.clear();
+  EXPECT_TRUE(doc.onProjectClose());
+  EXPECT_EQ(script.log, Log{});
+  EXPECT_EQ(slotsInUse(), 0);
+  EXPECT_EQ(readBytes(path), before);
+}
+
+TEST_F(ProjectDocumentTest, YesToTheSaveQuestionCommitsAndCloses) {
+  const std::string path = dir / "p.spp";
+  makeProject(path, 1);
+  ProjectDocumentController doc(services);
+  ASSERT_TRUE(doc.openDocumentFile(path));
+  addSection(doc.slot);
+  script.saveAnswers = {SaveAnswer::Yes};
+  script.log.clear();
+  EXPECT_TRUE(doc.onProjectClose());
+  EXPECT_EQ(script.log, (Log{"ask p.spp"}));
+  EXPECT_EQ(sectionsOnDisk(path), 2);
+  EXPECT_EQ(slotsInUse(), 0);
+}
+
+TEST_F(ProjectDocumentTest, YesForAScratchProjectSavesThroughThePromptAndRemembersTheFolder) {
+  std::filesystem::create_directory(dir / "last");
+  sysio.prefs.SaveFilePath.assign(dir / "last/");
+  ProjectDocumentController doc(services);
+  ASSERT_TRUE(doc.newDocument());
+  doc.setTitle("Plan");
+  addSection(doc.slot);
+  script.saveAnswers = {SaveAnswer::Yes};
+  script.promptAnswers = {dir / "Plan.spp"};
+  EXPECT_TRUE(doc.onProjectClose());
+  ASSERT_GE(script.log.size(), 2u);
+  EXPECT_EQ(script.log[0], "ask Plan");
+  EXPECT_EQ(script.log[1], "prompt " + (dir / "last/Plan") + " .spp");
+  EXPECT_EQ(sectionsOnDisk(dir / "Plan.spp"), 1);
+  EXPECT_EQ(sysio.prefs.SaveFilePath.view(), dir.path() + "/");
+  EXPECT_EQ(slotsInUse(), 0);
+}
+
+// ---- Save of read-only and failing projects ----
+
+TEST_F(ProjectDocumentTest, SaveOfAReadOnlyProjectWritesNothing) {
+  const std::string path = dir / "p.spp";
+  makeProject(path, 1, [](ZEQPIO& s, int slot) {
+    s.slot(slot).header->readOnly = 1;
+    s.slot(slot).headerDirty = 1;
+    s.slot(slot).writeAllowed = 1;  // for this one commit
+  });
+  const auto before = readBytes(path);
+  ProjectDocumentController doc(services);
+  ASSERT_TRUE(doc.openDocumentFile(path));
+  addSection(doc.slot);
+  script.log.clear();
+  EXPECT_FALSE(doc.onProjectSave());
+  EXPECT_EQ(script.log, (Log{"message I Project is read-only; no changes were saved.\nSaveAs to a new project to "
+                             "make changes."}));
+  EXPECT_EQ(sectionsOnDisk(path), 1);
+  EXPECT_TRUE(doc.onCloseDocument());
+  EXPECT_EQ(readBytes(path), before);
+}
+
+TEST_F(ProjectDocumentTest, AFailedCommitLeavesTheDocumentWithoutASlot) {
+  const std::string path = dir / "p.spp";
+  const std::string other = dir / "q.spp";
+  makeProject(path, 1);
+  makeProject(other, 1);
+  ProjectDocumentController doc(services);
+  ASSERT_TRUE(doc.openDocumentFile(path));
+  const int slot = doc.slot;
+  addSection(slot);
+  {
+    // Another program spoils the file under the open project.
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(0);
+    f.put('X');
+  }
+  script.log.clear();
+  EXPECT_FALSE(doc.onProjectSave());
+  EXPECT_EQ(script.log, (Log{"message W ZEQ-3 Project: Unable to save an old project; error=-31."}));
+  EXPECT_EQ(doc.slot, 0);
+  EXPECT_EQ(store().checkSlot(slot), rc::kBadSlot);
+
+  // Another project takes the slot number; the document must leave it alone.
+  int taken = 0;
+  ASSERT_EQ(openLoaded(other, 3, taken), 0);
+  ASSERT_EQ(taken, slot);
+  store().slot(taken).writeAllowed = 1;
+  script.log.clear();
+  EXPECT_FALSE(doc.onProjectSave());
+  EXPECT_TRUE(doc.onCloseDocument());
+  EXPECT_EQ(script.log, (Log{"message W ZEQ-3 Project: Unable to save an old project; error=-33."}));
+  EXPECT_EQ(store().checkSlot(taken), 0);
+  EXPECT_EQ(store().slot(taken).writeAllowed, 1);
+  EXPECT_EQ(store().slot(taken).path, other);
+}
+
+// ---- Importing an old-generation project ----
+
+// One 791-byte ".prj" entry; `titleLength` overrides the stored title length.
+std::string prjEntry(std::int32_t number, const std::string& file, const std::string& title,
+                     int titleLength = -1) {
+  std::string e(791, '\0');
+  for (int i = 0; i < 4; ++i) e[i] = static_cast<char>(static_cast<std::uint32_t>(number) >> (8 * i));
+  e[4] = static_cast<char>(file.size());
+  e.replace(5, file.size(), file);
+  e[260] = static_cast<char>(titleLength < 0 ? static_cast<int>(title.size()) : titleLength);
+  e.replace(261, title.size(), title);
+  e[787] = 0x00;  // 00:00:00
+  e[789] = 0x21;  // 1980-01-01
+  return e;
+}
+
+// A ".res" chunk: tag, 16-bit id, 32-bit length, data.
+std::string resChunk(const char* tag, std::uint16_t id, const std::string& data) {
+  std::string c(tag, 4);
+  c += static_cast<char>(id & 0xFF);
+  c += static_cast<char>(id >> 8);
+  for (int i = 0; i < 4; ++i) c += static_cast<char>(data.size() >> (8 * i));
+  return c + data;
+}
+
+void writeText(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// The store's notices, with the transaction open while each was sent.
+class TransactionSpy final : public UserNotices {
+ public:
+  explicit TransactionSpy(TransactionRecord& tx) : tx_(tx) {}
+  void information(int id, const std::vector<std::string>&) override { seen.push_back({id, tx_.kind, tx_.scope}); }
+  void notice(int id, const std::vector<std::string>& args, NoticeIcon) override { information(id, args); }
+  void warning(const std::string&, const std::string&, NoticeIcon) override {}
+  void fileError(const std::string&, int) override {}
+  struct Seen {
+    int id;
+    std::uint16_t kind, scope;
+  };
+  std::vector<Seen> seen;
+
+ private:
+  TransactionRecord& tx_;
+};
+
+class ImportDocumentTest : public ProjectDocumentTest {
+ protected:
+  ImportDocumentTest() {
+    std::filesystem::create_directory(dir / "old");
+    std::filesystem::create_directory(dir / "out");
+    sysio.prefs.SaveFilePath.assign(dir / "out/");
+  }
+  // OLD.prj (under `name`) with its .res and one section file beside it.
+  std::string oldProject(const std::string& name, const std::string& entries) {
+    const std::string prj = dir / ("old/" + name);
+    writeText(prj, entries);
+    writeText(prj.substr(0, prj.size() - 4) + ".res", resChunk("STR ", 1, "x"));
+    writeText(dir / "old/sect1.mas", "section one\r\n");
+    return prj;
+  }
+};
+
+TEST_F(ImportDocumentTest, AnImportOpensModifiedAndItsFirstSaveProposesTheNameWithoutPrj) {
+  for (const char* name : {"OLD.PRJ", "old.prj", "Old.Prj"}) {
+    std::filesystem::remove_all(dir / "old");
+    std::filesystem::create_directory(dir / "old");
+    const std::string prj = oldProject(name, prjEntry(123, "SECT1.MAS", "One"));
+    const std::string base = std::string(name).substr(0, 3);
+    std::filesystem::remove(dir / ("out/" + base + ".spp"));
+    script.log.clear();
+    ImportedProjectDocument doc(services);
+    ASSERT_TRUE(doc.openDocumentFile(prj)) << name;
+    EXPECT_EQ(script.log, Log{}) << name;
+    EXPECT_EQ(doc.title(), name);
+    EXPECT_TRUE(doc.isModified()) << name;
+    EXPECT_EQ(doc.importedSections, 1) << name;
+    ASSERT_NE(doc.slot, 0);
+    EXPECT_EQ(store().slot(doc.slot).header->kind, ProjectDocumentController::kCurrentProject);
+    EXPECT_EQ(ctx.transactions().kind, txkind::kNone);
+
+    script.promptAnswers = {dir / ("out/" + base + ".spp")};
+    EXPECT_TRUE(doc.onProjectSave()) << name;
+    ASSERT_GE(script.log.size(), 1u);
+    EXPECT_EQ(script.log[0], "prompt " + (dir / ("out/" + base)) + " .spp") << name;
+    EXPECT_EQ(doc.pathName(), dir / ("out/" + base + ".spp")) << name;
+    EXPECT_EQ(doc.documentType(), ".prj");
+    EXPECT_EQ(sectionsOnDisk(doc.pathName()), 1) << name;
+    EXPECT_TRUE(exists(prj)) << name;
+    EXPECT_TRUE(doc.onProjectClose()) << name;
+    EXPECT_EQ(slotsInUse(), 0) << name;
+  }
+}
+
+TEST_F(ImportDocumentTest, ATitleCutTo79CharactersKeepsTheProjectWithAWarning) {
+  const std::string longTitle(85, 'T');
+  const std::string prj = oldProject("OLD.prj", prjEntry(1, "SECT1.MAS", longTitle) + std::string(100, 'z'));
+  ImportedProjectDocument doc(services);
+  ASSERT_TRUE(doc.openDocumentFile(prj));
+  ASSERT_EQ(script.log.size(), 1u);
+  const std::string& text = script.log[0];
+  EXPECT_EQ(text.rfind("message W Create ZEQ-2 Project: Some entries of the old project were not imported as "
+                       "they stand; error=-12.", 0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("\"" + std::string(79, 'T') + "\""), std::string::npos) << text;
+  EXPECT_EQ(text.find(std::string(80, 'T')), std::string::npos) << text;
+  EXPECT_NE(text.find("100 bytes"), std::string::npos) << text;
+  EXPECT_EQ(doc.lastResult, -12);
+  EXPECT_EQ(doc.failed, 0);
+  ASSERT_NE(doc.slot, 0);
+  EXPECT_EQ(sectionCount(doc.slot), 1);
+  EXPECT_TRUE(doc.isModified());
+  EXPECT_TRUE(doc.onCloseDocument());
+}
+
+TEST_F(ImportDocumentTest, AFailedImportGivesBackItsSlotAndTheCloseTouchesNoOtherProject) {
+  struct Case {
+    const char* what;
+    std::function<std::string()> make;
+    std::string message;
+  } cases[] = {
+      {"empty .prj", [&] { return oldProject("OLD.prj", ""); },
+       "message W Create ZEQ-2 Project: Unable to import old project; error=-40."},
+      {"second .res chunk ABCD",
+       [&] {
+         std::string prj = oldProject("OLD.prj", prjEntry(1, "SECT1.MAS", "One"));
+         writeText(dir / "old/OLD.res", resChunk("STR ", 1, "x") + resChunk("ABCD", 2, "y"));
+         return prj;
+       },
+       "message W Create ZEQ-2 Project: Unable to import old project; error=-13."},
+      {"no .prj: the framework's open fails", [&] { return dir / "old/NONE.prj"; },
+       "message W Failed to open document."},
+  };
+  // Seven projects open: the import takes the last free slot.
+  std::vector<int> held(ZEQPIO::kSlots - 1);
+  for (int& s : held) ASSERT_EQ(store().createProjectSlot(0, s, 0, 0, "", true), 0);
+  for (const auto& c : cases) {
+    const std::string prj = c.make();
+    script.log.clear();
+    ImportedProjectDocument doc(services);
+    EXPECT_FALSE(doc.openDocumentFile(prj)) << c.what;
+    EXPECT_EQ(script.log, (Log{c.message})) << c.what;
+    EXPECT_EQ(doc.slot, 0) << c.what;
+    ASSERT_EQ(slotsInUse(), ZEQPIO::kSlots - 1) << c.what;
+    EXPECT_EQ(ctx.transactions().kind, txkind::kNone) << c.what;
+    // Another project takes the freed slot before the framework closes the failed document.
+    int other = 0;
+    ASSERT_EQ(store().createProjectSlot(0, other, 0, 0, "", true), 0);
+    script.log.clear();
+    EXPECT_TRUE(doc.onCloseDocument()) << c.what;
+    EXPECT_EQ(script.log, Log{}) << c.what;
+    EXPECT_EQ(store().checkSlot(other), 0) << c.what;
+    ASSERT_EQ(store().closeProjectDiscarding(other), 0);
+  }
+}
+
+TEST_F(ImportDocumentTest, TheImportRunsInItsOwnTransactionUnlessAnotherIsOpen) {
+  TransactionSpy spy(ctx.transactions());
+  ctx.setNotices(&spy);
+  // The second entry's file is missing: message 165 comes from inside the import.
+  const std::string entries = prjEntry(1, "SECT1.MAS", "One") + prjEntry(2, "MISSING.MAS", "Two");
+  struct Case {
+    const char* what;
+    int enabled;
+    std::uint16_t openKind;
+    std::uint16_t duringKind, duringScope, afterKind;
+  } cases[] = {
+      {"none open", 1, txkind::kNone, 29, txscope::kProjectAndSection, txkind::kNone},
+      {"another open", 1, 5, 5, txscope::kSection, 5},
+      {"transactions off", 0, txkind::kNone, txkind::kNone, txscope::kNone, txkind::kNone},
+  };
+  for (const auto& c : cases) {
+    TransactionRecord& tx = ctx.transactions();
+    tx.enabled = c.enabled;
+    tx.kind = c.openKind;
+    tx.scope = c.openKind ? txscope::kSection : txscope::kNone;
+    spy.seen.clear();
+    ImportedProjectDocument doc(services);
+    ASSERT_TRUE(doc.openDocumentFile(oldProject("OLD.prj", entries))) << c.what;
+    ASSERT_EQ(spy.seen.size(), 1u) << c.what;
+    EXPECT_EQ(spy.seen[0].id, 165) << c.what;
+    EXPECT_EQ(spy.seen[0].kind, c.duringKind) << c.what;
+    EXPECT_EQ(spy.seen[0].scope, c.duringScope) << c.what;
+    EXPECT_EQ(tx.kind, c.afterKind) << c.what;
+    EXPECT_TRUE(doc.onCloseDocument());
+    tx.enabled = 1;
+    tx.kind = txkind::kNone;
+    tx.scope = txscope::kNone;
+  }
+  ctx.setNotices(&notices);
+}
+
+}  // namespace
+}  // namespace zeq

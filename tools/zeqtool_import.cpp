@@ -1,0 +1,164 @@
+// zeqtool project import-old OLD.prj NEW.spp: an import document opens OLD.prj, its
+// first save answers the Save As prompt with NEW.spp, and the document closes. The
+// user's messages go to stderr with their bundle texts.
+
+#include "tools/zeqtool_import.hpp"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "platform/codepage/codepage.hpp"
+#include "platform/strings/string_bundle.hpp"
+#include "store/app_context.hpp"
+#include "store/project_document.hpp"
+
+namespace zeqtool {
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kUsage = "usage: zeqtool project import-old OLD.prj NEW.spp\n";
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+// The name the store writes for NEW: its extension becomes ".spp".
+std::string sppForm(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::size_t dot = path.rfind('.');
+  std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  if (dot == std::string::npos || dot <= nameStart) return path + ".spp";
+  return path.substr(0, dot) + ".spp";
+}
+
+// The store's notices (messages 165 and 166) in the words of the bundle; the file names
+// they carry are code page 437.
+class BundleNotices final : public zeq::UserNotices {
+ public:
+  explicit BundleNotices(const zeq::strings::StringBundle& bundle) : bundle_(bundle) {}
+  void information(int id, const std::vector<std::string>& args) override { print(id, args); }
+  void notice(int id, const std::vector<std::string>& args, zeq::NoticeIcon) override { print(id, args); }
+  void warning(const std::string& text, const std::string& caption, zeq::NoticeIcon) override {
+    std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
+  }
+  void fileError(const std::string& path, int code) override {
+    std::fprintf(stderr, "file error: '%s', rc=%d\n", path.c_str(), code);
+  }
+
+ private:
+  void print(int id, const std::vector<std::string>& args) {
+    std::vector<std::string> shown;
+    for (const auto& a : args) shown.push_back(zeq::codepage::cp437ToUtf8(a));
+    std::fprintf(stderr, "%s\n", bundle_.format(id, shown).c_str());
+  }
+  const zeq::strings::StringBundle& bundle_;
+};
+
+// The user of the command line: the Save As prompt answers NEW once, questions are
+// answered so that nothing more is written, and every message goes to stderr.
+class ScriptedQuestions final : public zeq::UserQuestions {
+ public:
+  explicit ScriptedQuestions(std::string target) : target_(std::move(target)) {}
+  void message(const std::string& text, zeq::MessageIcon) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+  bool okCancel(const std::string& text, zeq::MessageIcon) override {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return true;
+  }
+  zeq::SaveAnswer askToSave(const std::string&) override { return zeq::SaveAnswer::No; }
+  zeq::RetryAnswer abortRetryIgnore(const std::string&, zeq::MessageIcon, int) override {
+    return zeq::RetryAnswer::Ignore;
+  }
+  bool promptSaveAs(const std::string&, const std::string&, std::string& chosen) override {
+    if (answered_) return false;
+    answered_ = true;
+    chosen = target_;
+    return true;
+  }
+
+ private:
+  std::string target_;
+  bool answered_ = false;
+};
+
+}  // namespace
+
+int runImportOld(int argc, char** argv) {
+  std::vector<std::string> files;
+  for (int i = 0; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (!a.empty() && a[0] == '-') {
+      std::fprintf(stderr, "zeqtool: unknown option '%s' for 'project import-old'\n%s", argv[i], kUsage);
+      return kExitUsage;
+    }
+    files.emplace_back(a);
+  }
+  if (files.size() != 2) {
+    std::fprintf(stderr, "zeqtool: 'project import-old' needs OLD.prj and NEW.spp\n%s", kUsage);
+    return kExitUsage;
+  }
+  const std::string& oldPath = files[0];
+  const std::string& newPath = files[1];
+  // Nothing is written when the new project would replace a file, least of all the old one.
+  for (const std::string& target : {newPath, sppForm(newPath)}) {
+    if (sameFile(target, oldPath)) {
+      std::fprintf(stderr, "project import-old: %s is the old project itself; nothing was written\n",
+                   target.c_str());
+      return kExitFailure;
+    }
+    if (exists(target)) {
+      std::fprintf(stderr, "project import-old: %s exists; nothing was written\n", target.c_str());
+      return kExitFailure;
+    }
+  }
+
+  // The settings as the program reads them, never saved by a diagnostic.
+  zeq::strings::StringBundle bundle;
+  BundleNotices notices(bundle);
+  zeq::AppOptions options;
+  options.settings = true;
+  options.saveSettingsAtExit = false;
+  options.notices = &notices;
+  zeq::AppContext context(options);
+  if (zeq::SYSIO* sysio = context.sysio()) {
+    const std::string folder(sysio->prefs.programFolder.view());
+    bundle.load(zeq::strings::bundlePath(folder, sysio->prefs.interfaceLanguage == 1 ? 1 : 0));
+  }
+
+  ScriptedQuestions questions(newPath);
+  zeq::ImportedProjectDocument doc(zeq::DocumentServices::fromContext(context, questions, &bundle));
+  if (!doc.openDocumentFile(oldPath)) {
+    std::fprintf(stderr, "project import-old: %s was not imported, rc=%d\n", oldPath.c_str(), doc.lastResult);
+    doc.onCloseDocument();
+    return kExitFailure;
+  }
+  const int imported = doc.importedSections;
+  if (!doc.onProjectSave() || doc.slot == 0) {
+    std::fprintf(stderr, "project import-old: the new project was not saved, rc=%d\n", doc.lastResult);
+    doc.onCloseDocument();
+    return kExitFailure;
+  }
+  const std::string written = doc.pathName();
+  if (!doc.onProjectClose()) doc.onCloseDocument();
+  std::printf("imported %d sections\nwrote %s\n", imported, written.c_str());
+  return 0;
+}
+
+}  // namespace zeqtool
