@@ -381,19 +381,11 @@ bool ProjectDocumentController::onSaveDocument(const std::string& path) {
   }
 
   if (slot != 0) {
-    if (store_.isWritable(slot)) {
-      record(store_.commitAndReload(slot));
-      forgetFreedSlot();
-      if (slot != 0) store_.slot(slot).writeAllowed = 0;
-      if (lastResult != 0) {
-        showCode(kCommitFailed, lastResult);
-        return false;
-      }
-      modified_ = false;
-    } else {
+    if (!store_.isWritable(slot)) {
       show(kReadOnlyDiscarded, MessageIcon::Information);
+      return true;
     }
-    return true;
+    return commitInPlace();
   }
 
   // The project went to a new file: hold it there and point the workspace at it.
@@ -503,6 +495,18 @@ bool ProjectDocumentController::doFileSave() {
   return baseDoFileSave();
 }
 
+bool ProjectDocumentController::commitInPlace() {
+  record(store_.commitAndReload(slot));
+  forgetFreedSlot();
+  if (slot != 0) store_.slot(slot).writeAllowed = 0;
+  if (lastResult != 0) {
+    showCode(kCommitFailed, lastResult);
+    return false;
+  }
+  modified_ = false;
+  return true;
+}
+
 bool ProjectDocumentController::onProjectSave() { return projectSave(); }
 
 bool ProjectDocumentController::projectSave() {
@@ -517,17 +521,7 @@ bool ProjectDocumentController::projectSave() {
     storeSaveFilePath();
     return saved;
   }
-  if (store_.isWritable(slot)) {
-    record(store_.commitAndReload(slot));
-    forgetFreedSlot();
-    if (slot != 0) store_.slot(slot).writeAllowed = 0;
-    if (lastResult != 0) {
-      showCode(kCommitFailed, lastResult);
-      return false;
-    }
-    modified_ = false;
-    return true;
-  }
+  if (store_.isWritable(slot)) return commitInPlace();
   show(kReadOnlyNotSaved, MessageIcon::Information);
   return false;
 }

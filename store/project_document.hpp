@@ -125,6 +125,8 @@ class ProjectDocumentController {
   void storeSaveFilePath();
   // slot := 0 when the store has freed it.
   void forgetFreedSlot();
+  // The commit of the project into its own file; false (message shown) when it failed.
+  bool commitInPlace();
   void record(int rc);
   void show(const std::string& text, MessageIcon icon = MessageIcon::Warning);
   void showCode(const char* text, int rc);

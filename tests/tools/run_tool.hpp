@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,38 @@ inline void writeFile(const std::filesystem::path& path, const std::string& byte
   std::ofstream out(path, std::ios::binary);
   out << bytes;
 }
+
+// Points the settings and the data sources at folders of the test's own (a fresh home,
+// no configuration anywhere) and puts the environment back when it goes.
+class SettingsSandbox {
+ public:
+  explicit SettingsSandbox(const std::filesystem::path& dir) {
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "ODBCINI", "ODBCSYSINI"}) {
+      const char* v = std::getenv(name);
+      saved_.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+    }
+    std::filesystem::create_directories(dir / "home");
+    setenv("HOME", (dir / "home").c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("XDG_CONFIG_DIRS", (dir / "etc").c_str(), 1);
+    // No data source anywhere: the tool must not reach the machine's ODBC set-up.
+    setenv("ODBCSYSINI", (dir / "odbc").c_str(), 1);
+    setenv("ODBCINI", (dir / "odbc/odbc.ini").c_str(), 1);
+  }
+  ~SettingsSandbox() {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+    }
+  }
+  SettingsSandbox(const SettingsSandbox&) = delete;
+  SettingsSandbox& operator=(const SettingsSandbox&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 inline RunResult runTool(const std::filesystem::path& scratch, const std::vector<std::string>& args) {
   RunResult r;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -59,16 +61,7 @@ class ZeqtoolImportTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "mkdtemp: " << std::strerror(errno);
     dir_ = pattern;
     // The settings of a home of the test's own, and no data source anywhere.
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "ODBCINI", "ODBCSYSINI"}) {
-      const char* v = std::getenv(name);
-      saved_.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
-    }
-    fs::create_directories(dir_ / "home");
-    setenv("HOME", (dir_ / "home").c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("XDG_CONFIG_DIRS", (dir_ / "etc").c_str(), 1);
-    setenv("ODBCSYSINI", (dir_ / "odbc").c_str(), 1);
-    setenv("ODBCINI", (dir_ / "odbc/odbc.ini").c_str(), 1);
+    sandbox_ = std::make_unique<zeqtool_test::SettingsSandbox>(dir_);
 
     writeFile(dir_ / "OLD.prj", prjEntry(123, "SECT1.MAS", "One") + prjEntry(5, "MISSING.MAS", "Two") +
                                     prjEntry(7, "EMPTY.MAS", "Three") + prjEntry(8, "SECT2.MAS", std::string(85, 'L')));
@@ -78,10 +71,7 @@ class ZeqtoolImportTest : public ::testing::Test {
     writeFile(dir_ / "EMPTY.MAS", "");
   }
   void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
-    }
+    sandbox_.reset();
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -91,7 +81,7 @@ class ZeqtoolImportTest : public ::testing::Test {
   }
 
   fs::path dir_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  std::unique_ptr<zeqtool_test::SettingsSandbox> sandbox_;
 };
 
 TEST_F(ZeqtoolImportTest, ImportsTheFoundSectionsAndSavesTheNewProject) {

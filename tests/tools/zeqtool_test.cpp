@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -637,27 +639,14 @@ class ZeqtoolPrefsTest : public ZeqtoolTest {
  protected:
   void SetUp() override {
     ZeqtoolTest::SetUp();
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "ODBCINI", "ODBCSYSINI"}) {
-      const char* v = std::getenv(name);
-      saved_.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
-    }
-    fs::create_directories(dir_ / "home");
-    setenv("HOME", (dir_ / "home").c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("XDG_CONFIG_DIRS", (dir_ / "etc").c_str(), 1);
-    // No data source anywhere: the tool must not reach the machine's ODBC set-up.
-    setenv("ODBCSYSINI", (dir_ / "odbc").c_str(), 1);
-    setenv("ODBCINI", (dir_ / "odbc/odbc.ini").c_str(), 1);
+    sandbox_ = std::make_unique<zeqtool_test::SettingsSandbox>(dir_);
   }
   void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
-    }
+    sandbox_.reset();
     ZeqtoolTest::TearDown();
   }
   fs::path userRegistry() { return dir_ / "home/.config/VXO/ZEQ-Edit Varnel/registry"; }
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  std::unique_ptr<zeqtool_test::SettingsSandbox> sandbox_;
 };
 
 TEST_F(ZeqtoolPrefsTest, AFreshHomeShowsTheDefaultsSilentlyAndWritesNothing) {
