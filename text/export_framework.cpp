@@ -1,0 +1,281 @@
+#include "text/export_framework.hpp"
+
+#include <cstring>
+#include <iterator>
+#include <utility>
+
+namespace zeq {
+
+namespace {
+
+constexpr char kHardSpace = static_cast<char>(0xB0);
+constexpr char kBlankAtEnd = static_cast<char>(0xFF);
+constexpr char kBlankField[] = "[______]";
+constexpr std::size_t kBlankFieldLength = sizeof kBlankField - 1;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Position of the page-number digit in a header line: the first "PAGE " in any case, the
+// blanks after it, then a digit. npos when there is none.
+std::size_t findPageField(const std::string& text) {
+  static constexpr char kWord[] = "PAGE ";
+  constexpr std::size_t kWordLength = sizeof kWord - 1;
+  for (std::size_t i = 0; i + kWordLength <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < kWordLength && upperAscii(text[i + k]) == kWord[k]) ++k;
+    if (k < kWordLength) continue;
+    std::size_t j = i + kWordLength;
+    while (j < text.size() && text[j] == ' ') ++j;
+    return (j < text.size() && isDigit(text[j])) ? j : std::string::npos;
+  }
+  return std::string::npos;
+}
+
+std::size_t skipBlanks(const std::string& line, std::size_t i) {
+  while (i < line.size() && line[i] == ' ') ++i;
+  return i;
+}
+
+std::size_t wordEnd(const std::string& line, std::size_t i) {
+  while (i < line.size() && line[i] != ' ') ++i;
+  return i;
+}
+
+}  // namespace
+
+// ---- DEList ----
+
+void DEList::addLine(std::string line) {
+  lines_.push_back(std::move(line));
+  current_ = std::prev(lines_.end());
+}
+
+void DEList::replaceLine(Position pos, std::string line) {
+  if (pos == lines_.end()) return;
+  *pos = std::move(line);
+  current_ = pos;
+}
+
+DEList::Position DEList::insertLineBefore(Position pos, std::string line) {
+  return lines_.insert(pos, std::move(line));
+}
+
+// ---- DocStrs ----
+
+void DocStrs::appendText(const std::string& /*line*/) { appended = true; }
+
+// ---- Helpers ----
+
+int extractPartNumber(std::string& buffer, const std::string& line, bool french) {
+  const char* word = french ? "PARTIE" : "PART";
+  const std::size_t at = line.find(word, 0, std::strlen(word));
+  if (at == std::string::npos) return 0;
+  const std::size_t start = skipBlanks(line, at + std::strlen(word));
+  const std::size_t end = wordEnd(line, start);
+  buffer = line.substr(start, end - start);
+  return static_cast<int>(end);
+}
+
+int extractFirstWord(std::string& buffer, const std::string& line) {
+  const std::size_t start = skipBlanks(line, 0);
+  const std::size_t end = wordEnd(line, start);
+  buffer = line.substr(start, end - start);
+  return static_cast<int>(end);
+}
+
+int extractFirstWordAndBlanks(std::string& buffer, const std::string& line) {
+  return static_cast<int>(skipBlanks(line, static_cast<std::size_t>(extractFirstWord(buffer, line))));
+}
+
+// ---- DocExport ----
+
+DocExport::DocExport(int readMode) : ZEQParser(readMode == 1 ? kAlternateFormat : kStandardFormat) {
+  resetPassState(readMode);
+}
+
+DocExport::~DocExport() = default;
+
+void DocExport::resetPassState(int readMode) {
+  mode = readMode == 1 ? 1 : 0;
+  french = false;
+  skipNextLine = 0;
+  blankLinesToSkip = 0;
+  splitItemNumbers = 1;
+  paragraphMode = 1;
+  headerLineNumber = 0;
+  attributeStack.fill(0);
+  attributeDepth = 0;
+  linesEmitted = 0;
+  writerText.clear();
+  inTableLayout = 0;
+}
+
+void DocExport::reset(int readMode) {
+  resetPassState(readMode);
+  currentElement = nullptr;
+  elements.reset();
+  output.reset();
+}
+
+bool DocExport::pushAttributeState(unsigned char state) {
+  if (attributeDepth < 0 || attributeDepth >= kAttributeStackSize) return false;
+  attributeStack[static_cast<std::size_t>(attributeDepth++)] = state;
+  return true;
+}
+
+int DocExport::popAttributeState() {
+  if (attributeDepth <= 0 || attributeDepth > kAttributeStackSize) {
+    attributeDepth = 0;
+    return element_code::kNoAttribute;
+  }
+  return attributeStack[static_cast<std::size_t>(--attributeDepth)];
+}
+
+int DocExport::attributeOfMark(char mark) {
+  switch (mark) {
+    case '*': return kBold;
+    case '_': return kUnderline;
+    case '%': return kBold | kUnderline;
+    default: return 0;
+  }
+}
+
+void DocExport::emitComposedLine(std::string& line, std::string& /*marks*/, ZEQDataLinePair* /*extra*/) {
+  emitLine(line);
+}
+
+int DocExport::emitLine(std::string& line) {
+  if (skipNextLine) {
+    skipNextLine = 0;
+    return 0;
+  }
+  if (output) output->addLine(line);
+  if (currentElement != nullptr) currentElement->lines.push_back(line);
+  ++linesEmitted;
+  return 1;
+}
+
+void DocExport::closeElement(int c) {
+  std::string tail;
+  endElementText(tail);
+  popAttributes(tail, element_code::kNoAttribute);
+  endMarkup(tail, c);
+  if (tail.empty()) return;
+  // A swallowed tail still has to close what it opened: ask for the closing markup again
+  // and emit that on its own.
+  if (emitLine(tail) == 0) {
+    tail.clear();
+    if (endMarkup(tail, c) != 0) emitLine(tail);
+  }
+}
+
+void DocExport::startElement(int code, int layout) {
+  if (!elements) return;
+  if (currentElement != nullptr && currentElement->lines.empty()) {
+    for (auto it = elements->begin(); it != elements->end(); ++it) {
+      if (&*it == currentElement) {
+        elements->erase(it);
+        break;
+      }
+    }
+  }
+  elements->emplace_back(code, french, layout);
+  currentElement = &elements->back();
+}
+
+void DocExport::formatHeaderLine(std::string& out, std::string text, std::string marks, int hasMarks) {
+  const bool inParagraphs = splitItemNumbers && paragraphMode;
+  std::size_t padding = 0;
+  if (marks.size() > text.size()) {
+    padding = marks.size() - text.size();
+    text.append(padding, ' ');
+  }
+  if (inParagraphs) prepareHeaderLine(text, hasMarks);
+
+  // The field is the one position found here, so a stray 0x02 byte in the text stays text.
+  const std::size_t field = findPageField(text);
+  if (field != std::string::npos) text[field] = '\x02';
+
+  int state = 0;
+  bool pageFieldWritten = false;
+  if (hasMarks) pushAttributes(out, 0);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int a = (hasMarks && i < marks.size()) ? attributeOfMark(marks[i]) : 0;
+    state = changeAttributes(out, state, a, 0);
+    const char c = text[i];
+    if (i == field) {
+      popAttributes(out, state);
+      insertPageNumber(1, out);
+      skipNextLine = 0;
+      emitLine(out);
+      out.clear();
+      pushAttributes(out, state);
+      pageFieldWritten = true;
+    } else if (c == ' ' && a != 0 && padding > 0 && i + 1 == text.size()) {
+      out += convertChar(inParagraphs ? kHardSpace : kBlankAtEnd);
+    } else {
+      out += convertChar(c);
+    }
+  }
+  if (hasMarks) popAttributes(out, state);
+  skipNextLine = (pageFieldWritten && !inParagraphs) ? 1 : 0;
+}
+
+void DocExport::composeLine(std::string text, std::string marks, std::string& out, int withLineBreak,
+                            char pad, ZEQDataLinePair* extra) {
+  std::size_t padding = 0;
+  if (pad != 0) {
+    if (text.size() > marks.size()) {
+      marks.append(text.size() - marks.size(), pad);
+    } else if (marks.size() > text.size()) {
+      padding = marks.size() - text.size();
+      text.append(padding, pad);
+    }
+  }
+  const std::size_t paddedFrom = text.size() - padding;
+
+  std::string line;
+  int state = 0;
+  const int flush = paragraphMode ? 1 : 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int a = i < marks.size() ? attributeOfMark(marks[i]) : 0;
+    std::string& target = (i == 0 && paragraphMode) ? out : line;
+    state = changeAttributes(target, state, a, flush);
+    const char c = text[i];
+    if (c == '[' && text.size() - i >= kBlankFieldLength &&
+        text.compare(i, kBlankFieldLength, kBlankField) == 0) {
+      beginMarkup(line, element_code::kBlankField);
+      line += kBlankField;
+      endMarkup(line, element_code::kBlankField);
+      i += kBlankFieldLength - 1;
+    } else if (c == ' ' && a != 0 && i >= paddedFrom) {
+      if (i + 1 == text.size())
+        line += convertChar(paragraphMode ? kHardSpace : kBlankAtEnd);
+      else
+        line += convertChar(' ');
+    } else {
+      line += convertChar(c);
+    }
+  }
+  endComposedLine(line);
+  if (state != 0) closeAttributes(line, state);
+  if (withLineBreak) lineBreak(line);
+
+  if (elements) {
+    if (currentElement != nullptr) {
+      const bool hadText = currentElement->appended;
+      currentElement->appendText(line);
+      if (!hadText) firstElementLine(line);
+    }
+  } else {
+    firstElementLine(line);
+  }
+
+  out += line;
+  emitComposedLine(out, marks, extra);
+  out.clear();
+}
+
+}  // namespace zeq

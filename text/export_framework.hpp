@@ -1,0 +1,193 @@
+#pragma once
+// The base of every writer of section text. A writer overrides the callbacks it needs and
+// inherits the empty defaults for the rest; it is driven either by the parse route
+// (DocExport::run over a LinePairText) or by the structure-list emitters, and both routes
+// share composeLine and the closing sequence. Output lines go to a DEList.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "text/element_kind.hpp"
+#include "text/line_pair_text.hpp"
+
+namespace zeq {
+
+// The 332-byte line-pair record of the meta emitters; composeLine only passes it through.
+class ZEQDataLinePair;
+
+// The output lines of one pass. Positions stay valid while lines are added, replaced or
+// inserted elsewhere, so writers can come back to a line they wrote earlier.
+class DEList {
+ public:
+  using Lines = std::list<std::string>;
+  using Position = Lines::iterator;
+
+  DEList() = default;
+  // Not copied or moved: currentPosition points into this list.
+  DEList(const DEList&) = delete;
+  DEList& operator=(const DEList&) = delete;
+
+  // Appends at the tail; the new line becomes the current position.
+  void addLine(std::string line);
+  // Replaces the line at pos (a position of this list, not end()); pos becomes current.
+  void replaceLine(Position pos, std::string line);
+  // Inserts before pos (end() appends) and returns the new line's position. The current
+  // position is left where it was.
+  Position insertLineBefore(Position pos, std::string line);
+
+  // The line added or replaced last; end() before any.
+  Position currentPosition() const { return current_; }
+  bool hasCurrentPosition() const { return current_ != lines_.end(); }
+
+  const Lines& lines() const { return lines_; }
+  Position begin() { return lines_.begin(); }
+  Position end() { return lines_.end(); }
+  std::size_t size() const { return lines_.size(); }
+  bool empty() const { return lines_.empty(); }
+
+ private:
+  Lines lines_;
+  Position current_ = lines_.end();
+};
+
+// One element record of a run pass: its code and kind and the output lines accepted while
+// it was the current element. Only the kind is read back (by the RTF writer), so the
+// record keeps no key or text of its own.
+struct DocStrs {
+  DocStrs(int elementCode, bool isFrench, int layoutValue = 4)
+      : kind(elementKindOf(elementCode)), french(isFrench), code(elementCode), layout(layoutValue) {}
+
+  // Called by composeLine with each composed line; marks the element as having text.
+  void appendText(const std::string& line);
+
+  int kind;
+  bool french;
+  int code;
+  int layout;
+  bool appended = false;  // composeLine has given this element a line
+  std::list<std::string> lines;
+};
+
+using DocStrsList = std::list<DocStrs>;
+
+// The word after the first "PART" ("PARTIE" when french), blanks skipped, up to the next
+// blank or the line's end. Returns the offset just after that word, or 0 when the line has
+// no "PART" (buffer untouched then).
+int extractPartNumber(std::string& buffer, const std::string& line, bool french);
+// The first word after any leading blanks, up to the next blank. Returns the offset after
+// the word (0 for an empty line).
+int extractFirstWord(std::string& buffer, const std::string& line);
+// As extractFirstWord, but the offset is also past the blanks after the word.
+int extractFirstWordAndBlanks(std::string& buffer, const std::string& line);
+
+class DocExport : public ZEQParser {
+ public:
+  // Attribute bits of the marks: '*' bold, '_' underline, '%' both.
+  static constexpr int kBold = 1;
+  static constexpr int kUnderline = 2;
+  static constexpr int kAttributeStackSize = 12;
+  // Layout value of an element record unless the caller gives another.
+  static constexpr int kDefaultLayout = 4;
+
+  // readMode 1: the section is in the alternate column format (parser format 1).
+  explicit DocExport(int readMode = 0);
+  ~DocExport() override;
+
+  // The pass state again, as after construction. The output and element list still owned
+  // are released here: an owner who wants the lines takes them first (takeOutput).
+  void reset(int readMode);
+
+  // One pass of the parse route over the text given to setRange (text/parse_route.cpp).
+  bool run(int skipFirstLine);
+
+  // ---- Callbacks, in the order of the framework's table ----
+  virtual void emitComposedLine(std::string& line, std::string& marks, ZEQDataLinePair* extra);
+  virtual int emitLine(std::string& line);
+  virtual void beginDocument() {}
+  virtual void endDocument() {}
+  virtual void beginHeader() {}
+  virtual std::string closeHeader() { return {}; }
+  virtual void formatHeaderLine(std::string& out, std::string text, std::string marks, int hasMarks);
+  virtual void prepareHeaderLine(std::string& /*text*/, int /*hasMarks*/) {}
+  virtual void beginTrailer() {}
+  virtual void endTrailer() {}
+  virtual void setLayoutMode(int /*layoutMode*/) {}
+  virtual void beginElement(int /*code*/, int /*first*/) {}
+  virtual std::string convertChar(char /*c*/) { return {}; }
+  virtual int changeAttributes(std::string& /*out*/, int /*oldAttr*/, int /*newAttr*/, int /*flush*/) {
+    return 0;
+  }
+  virtual void beginMarkup(std::string& /*out*/, int /*code*/) {}
+  virtual void pushAttributes(std::string& /*out*/, int /*attr*/) {}
+  virtual int popAttributes(std::string& /*out*/, int /*attr*/) { return element_code::kNoAttribute; }
+  virtual int endMarkup(std::string& /*out*/, int /*code*/) { return 0; }
+  virtual void beginMetaElement() {}
+  virtual void endMetaElement() {}
+  virtual void endComposedLine(std::string& /*line*/) {}
+  virtual void closeAttributes(std::string& /*line*/, int /*attr*/) {}
+  virtual void paragraphTitleLine(std::string& /*out*/) {}
+  virtual void afterItemNumber(std::string& /*out*/, int /*numberLength*/) {}
+  virtual void lineBreak(std::string& /*line*/) {}
+  virtual void endElementText(std::string& /*out*/) {}
+  virtual void continueItem(std::string& out) { endElementText(out); }
+  virtual void beginPartTitle(std::string& /*out*/) {}
+  virtual void beginParagraphTitle(std::string& /*out*/) {}
+  virtual void afterHeaderLine() {}
+  virtual void endBlankLine() {}
+  virtual void insertPageNumber(int /*pageNumber*/, std::string& /*out*/) {}
+  virtual int firstElementLine(std::string& /*line*/) { return 0; }
+
+  // ---- Shared by both routes ----
+  // The closing sequence at the end of every element: c is 99, or the item level.
+  void closeElement(int c);
+  // With an element list only: drops the current element if it took no lines and starts a
+  // new one that becomes current.
+  void startElement(int code, int layout = kDefaultLayout);
+  // Composes one line of text with its marks into out and hands it to emitComposedLine.
+  // pad fills the shorter of text and marks; pad 0 fills neither.
+  void composeLine(std::string text, std::string marks, std::string& out, int withLineBreak, char pad,
+                   ZEQDataLinePair* extra);
+
+  // The output list (owned); setOutput replaces any earlier one.
+  void setOutput(std::unique_ptr<DEList> list) { output = std::move(list); }
+  std::unique_ptr<DEList> takeOutput() { return std::move(output); }
+  // Starts keeping element records (owned); the current element is cleared.
+  void setElementList(std::unique_ptr<DocStrsList> list) {
+    currentElement = nullptr;
+    elements = std::move(list);
+  }
+
+  // Bounded use of the attribute stack: a push beyond its size is refused (false), a pop
+  // of the empty stack gives no attribute (255).
+  bool pushAttributeState(unsigned char state);
+  int popAttributeState();
+
+  // The attribute of one mark byte: '*' 1, '_' 2, '%' 3, anything else 0.
+  static int attributeOfMark(char mark);
+
+  // ---- Pass state, in the framework's order ----
+  int mode = 0;                 // 1: alternate column format, no layout modes signalled
+  bool french = false;          // PART lines read "PARTIE"; set by the writer's owner
+  int skipNextLine = 0;         // the next emitLine is swallowed
+  int blankLinesToSkip = 0;     // blank body lines that make no element
+  int splitItemNumbers = 1;     // item numbers are composed apart from their text
+  int paragraphMode = 1;        // 1 for paragraph-building writers
+  int headerLineNumber = 0;     // physical header line, counted by a next-line hook
+  std::array<unsigned char, kAttributeStackSize> attributeStack{};
+  int attributeDepth = 0;
+  int linesEmitted = 0;         // lines accepted by emitLine in this pass
+  std::string writerText;       // a text slot for writers
+  int inTableLayout = 0;        // blank lines start with code -3 instead of -2
+  std::unique_ptr<DEList> output;
+  std::unique_ptr<DocStrsList> elements;
+  DocStrs* currentElement = nullptr;  // borrowed from elements
+
+ private:
+  void resetPassState(int readMode);
+};
+
+}  // namespace zeq
