@@ -48,15 +48,6 @@ void probePause(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-bool lockWholeFile(int fd) {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = 0;
-  fl.l_len = 0;
-  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
 void clearCopies(DivisionSideTable& side, int i) {
   side.text[i].reset();
   side.headerCopies[i].reset();
@@ -70,19 +61,15 @@ void setDataFileProbeTiming(DataFileProbeTiming timing) { probeTiming() = std::m
 int removeDataFileWhenFree(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? 0 : rc::kFileInUse;
+  std::unique_ptr<files::File> file = files::PosixFile::adopt(fd);
   const std::int64_t start = probeNow();
-  for (;;) {
-    if (lockWholeFile(fd)) break;
-    if ((errno != EAGAIN && errno != EACCES) || probeNow() - start >= kProbeTimeMs) {
-      ::close(fd);
-      return rc::kFileInUse;
-    }
+  // Opened for writing, the file layer's lock is the editor's: an OFD write lock over the whole file.
+  while (file->tryLockWholeFile() != 0) {
+    if (probeNow() - start >= kProbeTimeMs) return rc::kFileInUse;
     probePause(kProbePauseMs);
   }
   // Unlinked while the lock is held: no editor can take the file in between.
-  int result = ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : rc::kFileInUse;
-  ::close(fd);
-  return result;
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : rc::kFileInUse;
 }
 
 void removeSlotDataFiles(ProjectSlot& s) {
