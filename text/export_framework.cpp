@@ -115,7 +115,7 @@ void DocExport::resetPassState(int readMode) {
 void DocExport::reset(int readMode) {
   resetPassState(readMode);
   currentElement = nullptr;
-  elements.reset();
+  elementRecords.reset();
   output.reset();
 }
 
@@ -172,17 +172,17 @@ void DocExport::closeElement(int c) {
 }
 
 void DocExport::startElement(int code, int layout) {
-  if (!elements) return;
+  if (!elementRecords) return;
   if (currentElement != nullptr && currentElement->lines.empty()) {
-    for (auto it = elements->begin(); it != elements->end(); ++it) {
+    for (auto it = elementRecords->begin(); it != elementRecords->end(); ++it) {
       if (&*it == currentElement) {
-        elements->erase(it);
+        elementRecords->erase(it);
         break;
       }
     }
   }
-  elements->emplace_back(code, french, layout);
-  currentElement = &elements->back();
+  elementRecords->emplace_back(code, french, layout);
+  currentElement = &elementRecords->back();
 }
 
 void DocExport::formatHeaderLine(std::string& out, std::string text, std::string marks, int hasMarks) {
@@ -263,7 +263,7 @@ void DocExport::composeLine(std::string text, std::string marks, std::string& ou
   if (state != 0) closeAttributes(line, state);
   if (withLineBreak) lineBreak(line);
 
-  if (elements) {
+  if (elementRecords) {
     if (currentElement != nullptr) {
       const bool hadText = currentElement->appended;
       currentElement->appendText(line);

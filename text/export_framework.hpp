@@ -102,7 +102,21 @@ class DocExport : public ZEQParser {
   void reset(int readMode);
 
   // One pass of the parse route over the text given to setRange (text/parse_route.cpp).
+  // False when skipFirstLine is set and there is no line to skip.
   bool run(int skipFirstLine);
+
+  // ---- Steps of the parse route ----
+  // The held line if there is one (released), else the next line; false when none is left.
+  bool advance();
+  void parseHeader();
+  void parseBody();
+  void parseBlankLine();
+  void parsePartLine();
+  void parseParagraphTitle();
+  void parseItem();
+  void parseTextOrDirective();
+  void parseTextLine(int code);
+  void parseTrailer();
 
   // ---- Callbacks, in the order of the framework's table ----
   virtual void emitComposedLine(std::string& line, std::string& marks, ZEQDataLinePair* extra);
@@ -158,7 +172,7 @@ class DocExport : public ZEQParser {
   // Starts keeping element records (owned); the current element is cleared.
   void setElementList(std::unique_ptr<DocStrsList> list) {
     currentElement = nullptr;
-    elements = std::move(list);
+    elementRecords = std::move(list);
   }
 
   // Bounded use of the attribute stack: a push beyond its size is refused (false), a pop
@@ -183,8 +197,8 @@ class DocExport : public ZEQParser {
   std::string writerText;       // a text slot for writers
   int inTableLayout = 0;        // blank lines start with code -3 instead of -2
   std::unique_ptr<DEList> output;
-  std::unique_ptr<DocStrsList> elements;
-  DocStrs* currentElement = nullptr;  // borrowed from elements
+  std::unique_ptr<DocStrsList> elementRecords;  // the run pass's element records
+  DocStrs* currentElement = nullptr;  // borrowed from elementRecords
 
  private:
   void resetPassState(int readMode);

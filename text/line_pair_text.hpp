@@ -74,6 +74,12 @@ class ZEQLine {
   // -1 for any. With lastNumber: a gap (n > 1 and n > *lastNumber + 1) is refused, else
   // *lastNumber := n.
   bool isParagraphNumber(int part, int* lastNumber) const;
+  // The item level of the line in column format `format`, as the structure list reads it
+  // (text/structure_list.cpp); marks the line taken. Levelled: its level when the text
+  // begins with '.', else -1. Control 0: -26 when the level-1 column lies at or beyond the
+  // text's end; else the highest level 1..7 whose column is at most the first non-blank
+  // from that column, when that is '.', else -1.
+  int itemLevel(int format);
 };
 
 // The element kind of an element code: 27 + code for -24..-1, item for positive codes,

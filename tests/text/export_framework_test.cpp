@@ -253,21 +253,21 @@ TEST(FrameworkStartElement, DropsAnElementThatTookNoLines) {
   std::string line = "PARTIE 1";
   w.emitLine(line);
   w.startElement(2);
-  ASSERT_FALSE(w.elements);  // nothing is kept without a list
+  ASSERT_FALSE(w.elementRecords);  // nothing is kept without a list
 
   w.setElementList(std::make_unique<DocStrsList>());
   w.startElement(-7);
   w.startElement(-5, 1);
   w.emitLine(line);
   w.startElement(2);
-  ASSERT_EQ(w.elements->size(), 2U);
-  const DocStrs& part = w.elements->front();
+  ASSERT_EQ(w.elementRecords->size(), 2U);
+  const DocStrs& part = w.elementRecords->front();
   EXPECT_EQ(part.code, -5);
   EXPECT_EQ(part.kind, zeq::element_kind::kPartLine);
   EXPECT_EQ(part.layout, 1);
   EXPECT_TRUE(part.french);
   EXPECT_EQ(std::vector<std::string>(part.lines.begin(), part.lines.end()), std::vector<std::string>{line});
-  EXPECT_EQ(w.currentElement, &w.elements->back());
+  EXPECT_EQ(w.currentElement, &w.elementRecords->back());
   EXPECT_EQ(w.currentElement->kind, zeq::element_kind::kItem);
   EXPECT_EQ(w.currentElement->layout, DocExport::kDefaultLayout);
 }

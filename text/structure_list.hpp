@@ -1,0 +1,301 @@
+#pragma once
+// The structure list of a section: its line-pair text cut once into elements (header, PART
+// lines, paragraph titles, items, notes, text runs, blank lines, trailer). The compare
+// aligns two lists, the meta emitters walk one element by element.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "text/cross_index_records.hpp"
+#include "text/line_pair_text.hpp"
+
+namespace zeq {
+
+class MyMetaList;
+
+// How far a compare has paired an element.
+enum MatchState : std::int32_t {
+  kUndefined = 0,   // not reached, or a kind the middle pass ignores
+  kStartMatch = 1,  // paired walking forwards from the segment starts
+  kEndMatch = 2,    // paired walking backwards from the segment ends
+  kMatch = 3,       // paired in the middle pass
+  kAdded = 4,       // only in the viewed list
+  kDeleted = 5,     // only in the base list; also every copy of it inserted into the viewed list
+};
+
+// The name of a state ("Undefined", "StartMatch", ...); "?" outside 0-5.
+const char* matchStateName(int state);
+
+// Element layouts: how the element's lines were cut.
+namespace meta_layout {
+inline constexpr int kExpd = 0;  // whole laid-out lines
+inline constexpr int kLfMr = 1;  // the left margin (paragraph number and title)
+inline constexpr int kRtMr = 2;  // never produced
+inline constexpr int kRPar = 3;  // the text right of an item number
+}  // namespace meta_layout
+
+// One element of a structure list. Elements are the nodes of their list: `partner` points
+// at a node of the other list of a compare, `alternate` at one of an alternate list.
+class DocMeta {
+ public:
+  DocMeta(int code, int layout, std::string numberText = {}, std::string numberMarks = {});
+  DocMeta(const DocMeta&) = delete;
+  DocMeta& operator=(const DocMeta&) = delete;
+  ~DocMeta();
+
+  // 27 + code for -24..-1, item for 1 and above, boundary otherwise.
+  static int kindOfCode(int code);
+
+  // Both right-trimmed; they replace text and marks.
+  void setTexts(std::string_view newText, std::string_view newMarks);
+  // Both right-trimmed, then joined on with "<br>".
+  void appendTexts(std::string_view moreText, std::string_view moreMarks);
+  // Every field of other but the occurrence lists and the reserved word.
+  void assign(const DocMeta& other);
+
+  std::string getText() const { return text; }
+  std::string getAttributes() const { return marks; }
+  std::string getNumberText() const { return numberText; }
+  std::string getNumberMarks() const { return numberMarks; }
+
+  // The text as the compare sees it (normaliseCompareText), worked out once per text.
+  const std::string& compareText() const;
+  // Equal normalised texts of this and other.
+  bool equalText(const DocMeta& other) const;
+
+  std::int32_t kind;
+  std::uint8_t spare = 0;
+  std::int32_t code;
+  std::int32_t layout;
+  std::int32_t matchState = kUndefined;
+  std::array<std::uint8_t, 2> spare2{};
+  std::uint8_t numberGap = 0;  // blanks between a margin title's number and its text
+  DocMeta* partner = nullptr;    // not owned: node of the other list
+  DocMeta* alternate = nullptr;  // not owned: node of an alternate list
+  OccurrenceList refOccurrences;
+  OccurrenceList stdOccurrences;
+  std::string numberText;
+  std::string numberMarks;
+  std::string text;   // lines joined with "<br>", each right-trimmed
+  std::string marks;  // aligned with text, joined the same way
+  std::int32_t reserved = 0;
+
+ private:
+  friend class MyMetaList;
+  DocMeta* prev_ = nullptr;
+  DocMeta* next_ = nullptr;
+  MyMetaList* owner_ = nullptr;
+  mutable std::string compareText_;
+  mutable bool compareTextValid_ = false;
+};
+
+// Removes every "&nbsp;", turns every "<br> " and then every "<br>" into one blank, as if
+// each replacement were repeated until nothing is left to replace, and trims white space
+// (blank, tab, CR, LF, VT, FF) on both sides. One pass over the text.
+std::string normaliseCompareText(std::string_view text);
+
+// One section's elements in text order; the list owns them. Nodes never move, so pointers
+// to elements stay valid while others are inserted.
+class MyMetaList {
+ public:
+  explicit MyMetaList(int format = kStandardFormat) : formatIndex(format) {}
+  MyMetaList(const MyMetaList&) = delete;
+  MyMetaList& operator=(const MyMetaList&) = delete;
+  ~MyMetaList();
+
+  // Appends and returns the element now held; null is ignored (returns null).
+  DocMeta* addTail(std::unique_ptr<DocMeta> element);
+  // Inserts before `position` (an element of this list; null appends).
+  DocMeta* insertBefore(DocMeta* position, std::unique_ptr<DocMeta> element);
+  // Deletes every element.
+  void clear();
+
+  DocMeta* head() const { return head_; }
+  DocMeta* tail() const { return tail_; }
+  static DocMeta* next(const DocMeta* e) { return e ? e->next_ : nullptr; }
+  static DocMeta* prev(const DocMeta* e) { return e ? e->prev_ : nullptr; }
+  // Whether e is a node of this list (constant time).
+  bool holds(const DocMeta* e) const { return e && e->owner_ == this; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // 0-based position of e in this list; -1 when it is not one of its nodes. Linear.
+  int indexOf(const DocMeta* e) const;
+
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = DocMeta;
+    using difference_type = std::ptrdiff_t;
+    using pointer = DocMeta*;
+    using reference = DocMeta&;
+    explicit Iterator(DocMeta* e = nullptr) : e_(e) {}
+    DocMeta& operator*() const { return *e_; }
+    DocMeta* operator->() const { return e_; }
+    Iterator& operator++() {
+      e_ = e_->next_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator old = *this;
+      ++*this;
+      return old;
+    }
+    bool operator==(const Iterator& o) const { return e_ == o.e_; }
+
+   private:
+    DocMeta* e_;
+  };
+  Iterator begin() const { return Iterator(head_); }
+  Iterator end() const { return Iterator(); }
+
+  int formatIndex;  // column format of the parser that built the list
+
+ private:
+  DocMeta* head_ = nullptr;
+  DocMeta* tail_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// The list an object builds or emits, the emitters' reading state and the line-buffer
+// helpers. A second base of the builder and of the meta emitters.
+class MetaData {
+ public:
+  static constexpr std::size_t kLineBufferCapacity = 160;
+  // The cursors' value when there is nothing to read.
+  static constexpr std::size_t kNoCursor = static_cast<std::size_t>(-1);
+
+  // Results of replaceSectionNumber.
+  enum class SectionNumberResult {
+    Replaced,       // the new number stands in the line
+    NoSectionWord,  // no "SECTION" from the first column on
+    BadNumber,      // no five-digit number after "SECTION"
+    NotWider,       // the new number has five characters or fewer: nothing to widen
+    NoRoom,         // the new number would overwrite text; the line is unchanged
+  };
+
+  MetaData() = default;
+  MetaData(const MetaData&) = delete;
+  MetaData& operator=(const MetaData&) = delete;
+  // Deletes the list and its elements unless it is borrowed.
+  virtual ~MetaData();
+
+  // The next line of the current element into the two buffers; writers may replace it.
+  virtual bool nextSplitLine() { return splitNextLine(); }
+  virtual CMapStringToStandSummary* standardsSummary() { return &standardsSummary_; }
+  virtual CMapStringToReferenceID* referenceIDs() { return &referenceIDs_; }
+
+  // A new empty list, owned (any earlier owned list is deleted).
+  MyMetaList* createElementList(int formatIndex);
+  // Uses a list that belongs to someone else (borrowed) or is handed over (not borrowed).
+  void attachList(MyMetaList* list, bool borrowed);
+  // Gives up the list without deleting it, whoever owns it; the caller then owns it.
+  MyMetaList* detachList();
+
+  // The next "<br>"-separated line of the current element's text and marks into the line
+  // and marks buffers, at most 160 characters each. False when the text is used up.
+  bool splitNextLine();
+  std::string& lineBuffer() { return lineBuffer_; }
+  std::string& marksBuffer() { return marksBuffer_; }
+
+  // Line-buffer helpers; columns are 1-based into the line buffer.
+  // Upper-cases first..last (last cut to the line); the column after last.
+  int foldUpperCase(int first, int last);
+  // Widens the five-digit number after "SECTION" (searched from `first`) to newNumber,
+  // using the columns up to `last` (the line counts as blank up to 160).
+  SectionNumberResult replaceSectionNumber(std::string_view newNumber, int first, int last);
+  // Blanks first..last and fills them with the n-th line of text wrapped at their width.
+  int replaceSpan(std::string_view text, int n, int first, int last);
+
+  MyMetaList* elements = nullptr;
+  int borrowedList = 0;
+  DocMeta* currentMeta = nullptr;
+  DocMeta* nextPosition = nullptr;
+  std::size_t textCursor = kNoCursor;   // offset into currentMeta->text
+  std::size_t marksCursor = kNoCursor;  // offset into currentMeta->marks
+
+ protected:
+  std::string lineBuffer_;   // never more than 160 bytes
+  std::string marksBuffer_;  // never more than 160 bytes
+  CMapStringToStandSummary standardsSummary_;
+  CMapStringToReferenceID referenceIDs_;
+
+ private:
+  void deleteOwnedList();
+};
+
+// The upper-cased form of one code page 437 byte: a-z, and the accented lower-case letters
+// without their accent where the code page has no capital (0x84 -> 'A'), else with it
+// (0x82 -> 0x90, 0x87 -> 0x80, 0x91 -> 0x92).
+unsigned char foldUpperCaseByte(unsigned char b);
+
+// (text/meta_emission.cpp, with the other line-buffer helpers.)
+// Word-wraps text at `width` columns and writes its n-th line (1-based) at the start of
+// destination (width bytes at least; its other bytes are left alone). A word longer than
+// the width is cut at the width. Returns the length written without trailing blanks, 0
+// when the text has no n-th line.
+int fitTextInLine(std::span<char> destination, int width, std::string_view text, int n);
+
+// How alignMetaLists compared.
+enum class CompareScope {
+  None,     // a list is missing or empty: nothing compared
+  ByParts,  // segment by segment between the PART lines
+  Whole,    // as one segment: at most one of the lists has PART lines
+};
+
+// Builds a structure list from the parser's text range. Format 2 reads the standard column
+// row; formats other than 0, 1 and 2 build nothing.
+class DocExportMeta : public ZEQParser, public MetaData {
+ public:
+  explicit DocExportMeta(int formatIndex = kStandardFormat);
+  ~DocExportMeta() override;
+
+  // Creates the list and builds it; 1 when built, 0 when the text has no first line or the
+  // format is not one of 0, 1, 2.
+  int collectElements(int skipFirstLine);
+  int buildMetaList(int skipFirstLine);
+
+  // Build steps.
+  void addElement(int code, int mode, int withMarks);
+  void appendLine(int mode, int withMarks);
+  void parseBody();
+  void parseParagraphTitle();
+  void parseItem();
+  void parseTextLines();
+  // The next line by the pushback rule: a held line is taken again, else one is read.
+  bool nextLine();
+  // Holds the current line for the next nextLine (unless the text is finished).
+  void pushBack();
+
+  // ---- Compare (text/section_compare.cpp) ----
+  // Compares this (viewed) list with other's (base): states and partners in both lists,
+  // copies of the base's deleted elements inserted into this list.
+  CompareScope alignMetaLists(DocExportMeta& other);
+  // First node; node before PART 1; PART 1; node before PART 2; PART 2; node before PART 3;
+  // PART 3; last node. The last PART n of the list wins.
+  static void splitIntoParts(const MyMetaList* list, std::array<DocMeta*, 8>& bounds);
+  void alignSegment(DocExportMeta& other, DocMeta*& p, DocMeta*& q, DocMeta*& r, DocMeta*& s);
+  void mergeDeletedElements(DocExportMeta& other, DocMeta* p, DocMeta* q, DocMeta* r, DocMeta* s);
+  // A copy of o in state 5 before `position` in this list (null appends); the copy.
+  DocMeta* insertDeletedCopy(const DocMeta& o, DocMeta* position);
+  // On the base: each element gets its stand-in of the alternate list. 1 when both lists
+  // ended together.
+  int linkAlternateList(MyMetaList& alternate);
+  // On the base, after the compare: each alternate takes its base element's state.
+  void copyStatesToAlternate();
+  // On the viewed list, after the compare: an element whose partner has an alternate takes
+  // the alternate's text and marks.
+  void takeAlternateTexts(MyMetaList* base);
+
+  bool french = false;  // the PART number word follows "PARTIE"
+
+ private:
+  bool validFormat_ = true;
+};
+
+}  // namespace zeq
