@@ -1,6 +1,9 @@
 #include "text/structure_list.hpp"
 
+#include <algorithm>
 #include <utility>
+
+#include "text/export_framework.hpp"
 
 namespace zeq {
 
@@ -160,6 +163,10 @@ MyMetaList* MetaData::createElementList(int formatIndex) {
 }
 
 void MetaData::attachList(MyMetaList* list, bool borrowed) {
+  if (list != nullptr && list == elements) {  // the list held already: only its ownership changes
+    borrowedList = borrowed ? 1 : 0;
+    return;
+  }
   deleteOwnedList();
   elements = list;
   borrowedList = borrowed ? 1 : 0;
@@ -176,6 +183,318 @@ MyMetaList* MetaData::detachList() {
 }
 
 // ---- DocExportMeta: the build ----
-// (The build steps follow below.)
+
+namespace {
+
+bool isBlankText(std::string_view s) {
+  for (char c : s)
+    if (c != ' ') return false;
+  return true;
+}
+
+// A non-blank within the first n positions (positions past the end count as blank).
+bool hasNonBlankWithin(std::string_view s, int n) {
+  if (n <= 0) return false;
+  return !isBlankText(s.substr(0, std::min(s.size(), static_cast<std::size_t>(n))));
+}
+
+// 1-based position of the first non-blank at or after `column`; 0 when there is none.
+int firstNonBlankFrom(std::string_view s, int column) {
+  for (std::size_t i = static_cast<std::size_t>(std::max(column, 1) - 1); i < s.size(); ++i)
+    if (s[i] != ' ') return static_cast<int>(i + 1);
+  return 0;
+}
+
+// s without its first n characters (empty when it is no longer).
+std::string dropFront(std::string_view s, int n) {
+  if (n <= 0) return std::string(s);
+  if (static_cast<std::size_t>(n) >= s.size()) return {};
+  return std::string(s.substr(static_cast<std::size_t>(n)));
+}
+
+std::string keepFront(std::string_view s, int n) {
+  if (n <= 0) return {};
+  return std::string(s.substr(0, std::min(s.size(), static_cast<std::size_t>(n))));
+}
+
+bool isLevelled(const ZEQLine& line) { return line.control != 0; }
+int levelOf(const ZEQLine& line) { return line.control & 0x0F; }
+
+// "PART " or "PARTIE " (byte-exact) with part 1-3 as the first non-blank after the first
+// blank. Both words are accepted whatever the section's language.
+bool isPartText(std::string_view text) {
+  if (text.substr(0, 5) != "PART " && text.substr(0, 7) != "PARTIE ") return false;
+  const int digitAt = firstNonBlankFrom(text, static_cast<int>(text.find(' ')) + 1);
+  if (digitAt == 0) return false;
+  const char d = text[static_cast<std::size_t>(digitAt - 1)];
+  return d >= '1' && d <= '3';
+}
+
+// The highest item level 1..7 whose column is at most pos.
+int itemLevelAt(int format, int pos) {
+  int level = 1;
+  for (int k = 2; k <= 7; ++k)
+    if (columnStop(format, k) <= pos) level = k;
+  return level;
+}
+
+}  // namespace
+
+int ZEQLine::itemLevel(int format) {
+  textTaken = 1;
+  if (control != 0) return !text.empty() && text[0] == '.' ? (control & 0x0F) : -1;
+  const int col = columnStop(format, 1);
+  if (static_cast<std::size_t>(col) > text.size()) return element_code::kBoundary;
+  const int pos = firstNonBlankFrom(text, col);
+  if (pos == 0 || text[static_cast<std::size_t>(pos - 1)] != '.') return -1;
+  return itemLevelAt(format, pos);
+}
+
+DocExportMeta::DocExportMeta(int formatIndex)
+    : ZEQParser(formatIndex), validFormat_(formatIndex >= 0 && formatIndex <= 2) {}
+
+DocExportMeta::~DocExportMeta() = default;
+
+int DocExportMeta::collectElements(int skipFirstLine) {
+  if (!validFormat_) return 0;
+  createElementList(formatIndex());
+  return buildMetaList(skipFirstLine);
+}
+
+bool DocExportMeta::nextLine() {
+  if (lineHeld()) {
+    releaseLine();
+    return true;
+  }
+  return readLine();
+}
+
+void DocExportMeta::pushBack() {
+  if (endState() < kExhausted) holdLine();
+}
+
+int DocExportMeta::buildMetaList(int skipFirstLine) {
+  if (!validFormat_) return 0;
+  if (!elements) createElementList(formatIndex());
+  if (skipFirstLine && !nextLine()) return 0;
+  if (!nextLine()) return 0;
+  addElement(element_code::kHeader, 0, 1);
+  // The header runs to the first empty unlevelled line, which stays current for the body.
+  bool more = nextLine();
+  while (more && endState() <= kEndLineDelivered &&
+         (isLevelled(currentLine()) || !currentLine().text.empty())) {
+    appendLine(0, 1);
+    more = nextLine();
+  }
+  parseBody();
+  // Normally the empty end line; at the very end the last line read stands in.
+  nextLine();
+  addElement(element_code::kTrailer, 0, 1);
+  return 1;
+}
+
+void DocExportMeta::parseBody() {
+  if (endState() > kEndLineDelivered) return;
+  const int format = formatIndex();
+  const int col = columnStop(format, 1);
+  do {
+    ZEQLine& line = currentLine();
+    if (isBlankText(line.indentedText)) {
+      if (endState() == kReading) addElement(element_code::kBlankLine, 0, 1);
+      continue;
+    }
+    if (!isLevelled(line) && isPartText(line.text)) {
+      addElement(element_code::kPartLine, 0, 1);
+      continue;
+    }
+    const bool marginText = !isLevelled(line) && hasNonBlankWithin(line.text, col - 1);
+    if (format == kAlternateFormat) {
+      if (marginText && (line.startsItemAt(col) || line.isParagraphNumber(-1, nullptr))) {
+        parseParagraphTitle();  // holds the line that ended it
+        continue;
+      }
+    } else if (marginText && line.startsItemAt(col)) {
+      // The title is the left margin; the parser is back on the title's first line, whose
+      // right-hand part is classified below.
+      parseParagraphTitle();
+    }
+    ZEQLine& current = currentLine();
+    const int pos = isLevelled(current) ? 1 : firstNonBlankFrom(current.text, col);
+    if (current.isItemOrNoteAt(pos))
+      parseItem();
+    else
+      parseTextLines();
+  } while (nextLine());
+}
+
+void DocExportMeta::parseParagraphTitle() {
+  const bool rewinds = formatIndex() != kAlternateFormat;
+  if (rewinds) saveRewindPoint();
+  const int mode = rewinds ? 1 : 0;
+  bool first = true;
+  while (endState() <= kEndLineDelivered) {
+    const ZEQLine& line = currentLine();
+    if (isLevelled(line) || isBlankText(line.indentedText)) break;
+    if (first)
+      addElement(element_code::kParagraphTitle, mode, 1);
+    else
+      appendLine(mode, 1);
+    first = false;
+    if (!nextLine()) break;
+  }
+  if (rewinds) {
+    if (rewind()) readLine();
+  } else {
+    pushBack();
+  }
+}
+
+void DocExportMeta::parseItem() {
+  const int col = columnStop(formatIndex(), 1);
+  bool newElement = true;
+  for (;;) {
+    const bool lastLevelled = isLevelled(currentLine());
+    if (newElement)
+      addElement(currentLine().itemLevel(formatIndex()), 3, 1);
+    else
+      appendLine(2, 1);
+    if (!nextLine()) return;
+    const ZEQLine& line = currentLine();
+    const int pos = isLevelled(line) ? 1 : firstNonBlankFrom(line.text, col);
+    if (!line.isItemOrNoteAt(pos)) {
+      if (isBlankText(line.indentedText)) break;
+      if (!isLevelled(line) && !line.text.empty() && line.text[0] == '$') break;
+      if (lastLevelled && !isLevelled(line)) break;
+      // Text at the item column continues the item; text only in the margin is an
+      // element of its own.
+      newElement = firstNonBlankFrom(line.indentedText, col) == 0;
+    } else {
+      if (isLevelled(line)) break;
+      newElement = true;
+    }
+  }
+  pushBack();
+}
+
+void DocExportMeta::parseTextLines() {
+  const int format = formatIndex();
+  const int col = columnStop(format, 1);
+  addElement(element_code::kBodyText, 0, 1);
+  while (nextLine()) {
+    const ZEQLine& line = currentLine();
+    bool ends = false;
+    if (isBlankText(line.indentedText)) {
+      ends = true;
+    } else if (isLevelled(line)) {
+      ends = line.isItemOrNoteAt(1);
+    } else {
+      ends = isPartText(line.text) ||
+             (hasNonBlankWithin(line.text, col - 1) &&
+              (line.startsItemAt(col) || (format == kAlternateFormat && line.isParagraphNumber(-1, nullptr)))) ||
+             line.isItemOrNoteAt(firstNonBlankFrom(line.text, col));
+    }
+    if (ends) {
+      pushBack();
+      return;
+    }
+    appendLine(0, 1);
+  }
+}
+
+void DocExportMeta::addElement(int code, int mode, int withMarks) {
+  if (!elements) createElementList(formatIndex());
+  ZEQLine& line = currentLine();
+  const int format = formatIndex();
+  const int col = columnStop(format, 1);
+  const std::string laidOut = line.getIndentedText();
+  const std::string laidOutMarks = withMarks && line.hasAttributes ? line.getIndentedAttrText() : std::string();
+
+  std::unique_ptr<DocMeta> element;
+  std::string text;
+  std::string marks;
+  if (mode == 0) {
+    std::string number;
+    if (code == element_code::kPartLine) extractPartNumber(number, laidOut, french);
+    element = std::make_unique<DocMeta>(code, meta_layout::kExpd, std::move(number));
+    text = laidOut;
+    marks = laidOutMarks;
+  } else if (mode == 1) {
+    // The left margin: "number blanks title".
+    const std::string z = keepFront(laidOut, col - 1);
+    const std::string zm(rightTrimmed(keepFront(laidOutMarks, col - 1)));
+    std::size_t b = 0;
+    std::size_t t = 0;
+    const std::size_t blank = z.find(' ');
+    if (blank != std::string::npos) {
+      b = blank;
+      t = z.find_first_not_of(' ', blank);
+      if (t == std::string::npos) t = z.size();
+    }
+    element = std::make_unique<DocMeta>(code, meta_layout::kLfMr, z.substr(0, b), keepFront(zm, static_cast<int>(t)));
+    element->numberGap = static_cast<std::uint8_t>(std::min<std::size_t>(t - b, 0xFF));
+    text = z.substr(t);
+    marks = dropFront(zm, static_cast<int>(t));
+  } else {
+    // Modes 3 and 2: the first line of an item, cut at its number's column c.
+    const bool levelled = isLevelled(line);
+    int c = 0;
+    if (levelled) {
+      c = columnStop(format, levelOf(line));
+      text = line.text;
+    } else {
+      c = firstNonBlankFrom(line.text, col);
+      if (c == 0) c = static_cast<int>(line.text.size()) + 1;
+      text = dropFront(line.text, c - 1);
+    }
+    marks = dropFront(laidOutMarks, c - 1);
+    if (!text.empty() && text[0] == '.') {
+      const std::size_t blank = text.find(' ');
+      const int u = blank == std::string::npos ? 0 : static_cast<int>(blank);
+      element = std::make_unique<DocMeta>(code, meta_layout::kRPar, keepFront(text, u), keepFront(marks, u));
+      text = dropFront(text, u);
+      marks = dropFront(marks, u);
+      // Blanks after the number left of the limit column go; those from it on are indent.
+      int limit = 0;
+      if (levelled) {
+        limit = columnStop(format, levelOf(line) + 1);
+      } else {
+        const int level = itemLevelAt(format, c);
+        limit = columnStop(format, level == 1 ? 3 : level + 1);
+      }
+      const int blanks = static_cast<int>(std::min(text.find_first_not_of(' '), text.size()));
+      const int drop = std::clamp(limit - (c + u), 0, blanks);
+      text = dropFront(text, drop);
+      marks = dropFront(marks, drop);
+    } else if (line.isNoteWordAt(levelled ? 1 : c)) {
+      element = std::make_unique<DocMeta>(element_code::kNote, meta_layout::kRPar);
+    } else {
+      element = std::make_unique<DocMeta>(element_code::kTableBlankLine, meta_layout::kRPar);
+    }
+  }
+  currentMeta = elements->addTail(std::move(element));
+  currentMeta->setTexts(text, marks);
+}
+
+void DocExportMeta::appendLine(int mode, int withMarks) {
+  if (!currentMeta) return;
+  ZEQLine& line = currentLine();
+  const int format = formatIndex();
+  const int col = columnStop(format, 1);
+  const std::string laidOut = line.getIndentedText();
+  const std::string laidOutMarks = withMarks && line.hasAttributes ? line.getIndentedAttrText() : std::string();
+  if (mode == 1) {
+    currentMeta->appendTexts(keepFront(laidOut, col - 1), keepFront(laidOutMarks, col - 1));
+  } else if (mode == 2) {
+    if (isLevelled(line)) {
+      currentMeta->appendTexts(line.text, dropFront(laidOutMarks, columnStop(format, levelOf(line)) - 1));
+    } else {
+      int c = firstNonBlankFrom(line.text, col);
+      if (c == 0) c = static_cast<int>(line.text.size()) + 1;
+      currentMeta->appendTexts(dropFront(line.text, c - 1), dropFront(laidOutMarks, c - 1));
+    }
+  } else {
+    currentMeta->appendTexts(laidOut, laidOutMarks);
+  }
+}
 
 }  // namespace zeq

@@ -230,8 +230,8 @@ class MetaData {
 };
 
 // The upper-cased form of one code page 437 byte: a-z, and the accented lower-case letters
-// without their accent where the code page has no capital (0x84 -> 'A'), else with it
-// (0x82 -> 0x90, 0x87 -> 0x80, 0x91 -> 0x92).
+// as titles are set: most lose their accent (0x84 -> 'A'); é, ç, æ and ñ take their
+// capital (0x82 -> 0x90, 0x87 -> 0x80, 0x91 -> 0x92, 0xA4 -> 0xA5).
 unsigned char foldUpperCaseByte(unsigned char b);
 
 // (text/meta_emission.cpp, with the other line-buffer helpers.)
@@ -245,7 +245,7 @@ int fitTextInLine(std::span<char> destination, int width, std::string_view text,
 enum class CompareScope {
   None,     // a list is missing or empty: nothing compared
   ByParts,  // segment by segment between the PART lines
-  Whole,    // as one segment: at most one of the lists has PART lines
+  Whole,    // as one segment: one list or both without PART lines, or PARTs out of order
 };
 
 // Builds a structure list from the parser's text range. Format 2 reads the standard column

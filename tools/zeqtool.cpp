@@ -28,6 +28,7 @@
 #include "tools/zeqtool_header.hpp"
 #include "tools/zeqtool_import.hpp"
 #include "tools/zeqtool_prefs.hpp"
+#include "tools/zeqtool_section.hpp"
 #include "tools/zeqtool_sgml.hpp"
 
 namespace {
@@ -57,6 +58,8 @@ constexpr const char* kUsage =
     "       zeqtool sgml parse FILE.sgm [--lang en|fr] [--out OUT.mas]\n"
     "       zeqtool sgml stats FILE.sgm [--json]\n"
     "       zeqtool header read FILE.mas [--json]\n"
+    "       zeqtool section meta FILE.mas [--json]\n"
+    "       zeqtool section compare BASE.mas VIEWED.mas [--json]\n"
     "       zeqtool --help\n"
     "\n"
     "  new      create a project file (refuses an existing file)\n"
@@ -128,6 +131,7 @@ int parseArguments(int argc, char** argv, Options& out) {
   if (args[0] == "prefs") return zeqtool::runPrefs(argc - 2, argv + 2);
   if (args[0] == "sgml") return zeqtool::runSgml(argc - 2, argv + 2);
   if (args[0] == "header") return zeqtool::runHeader(argc - 2, argv + 2);
+  if (args[0] == "section") return zeqtool::runSection(argc - 2, argv + 2);
   if (args[0] != "project") return usageError("unknown command '" + std::string(args[0]) + "'");
   if (args.size() < 2) return usageError("no project subcommand given");
   if (args[1] == "import-old") return zeqtool::runImportOld(argc - 3, argv + 3);

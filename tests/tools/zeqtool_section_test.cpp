@@ -1,0 +1,190 @@
+// zeqtool section meta and section compare over small native sections.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/tools/run_tool.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using zeqtool_test::RunResult;
+
+fs::path sectionFixture(const std::string& name) { return fs::path(ZEQ_FIXTURES_DIR) / "sections" / name; }
+
+class SectionToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zeqtool-section.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "mkdtemp: " << std::strerror(errno);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  RunResult run(const std::vector<std::string>& args) { return zeqtool_test::runTool(dir_, args); }
+  json runJson(std::vector<std::string> args) {
+    args.push_back("--json");
+    RunResult r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    json j = json::parse(r.out, nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << r.out;
+    return j;
+  }
+  fs::path dir_;
+};
+
+using zeqtool_section = SectionToolTest;
+
+std::vector<int> kindsOf(const json& elements) {
+  std::vector<int> kinds;
+  for (const auto& e : elements) kinds.push_back(e["kind"].get<int>());
+  return kinds;
+}
+
+TEST_F(zeqtool_section, MetaShowsTheStructureList) {
+  const json j = runJson({"section", "meta", sectionFixture("tool_base.mas").string()});
+  EXPECT_EQ(j["format"], 0);
+  EXPECT_EQ(j["language"], "en");
+  EXPECT_EQ(j["formatLine"], true);
+  // header, blank, PART 1, blank, title + item from one line, (blank, item) x 2, blank,
+  // PART 2, blank, title + item, blank, item, blank, PART 3, blank, item, trailer
+  EXPECT_EQ(kindsOf(j["elements"]), (std::vector<int>{16, 25, 22, 25, 21, 28, 25, 28, 25, 28, 25, 22, 25, 21, 28,
+                                                       25, 28, 25, 22, 25, 28, 18}));
+  const json& title = j["elements"][4];
+  EXPECT_EQ(title["numberText"], "1.1");
+  EXPECT_EQ(title["text"], "SUMMARY");
+  EXPECT_EQ(title["layout"], 1);
+  const json& item = j["elements"][5];
+  EXPECT_EQ(item["numberText"], ".1");
+  EXPECT_EQ(item["text"], "Section includes general requirements.");
+  EXPECT_EQ(j["elements"][2]["numberText"], "1");
+  EXPECT_EQ(j["elements"][2]["marks"], "******");
+  EXPECT_EQ(j["elements"][0]["text"],
+            "Demo project                              SECTION 01 11 00<br>"
+            "GENERAL REQUIREMENTS                               PAGE 1");
+
+  RunResult r = run({"section", "meta", sectionFixture("tool_base.mas").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "format 0 (standard), language en");
+  EXPECT_NE(r.out.find("   2 kind 22 code  -5 layout 0 number \"1\" gap 0 text \"PART 1  GENERAL\" marks \"******\""),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(zeqtool_section, FormatAndLanguageComeFromTheFormatLine) {
+  std::string text = zeqtool_test::readFile(sectionFixture("tool_base.mas"));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int format;
+    const char* language;
+    bool formatLine;
+  };
+  std::string french = text;
+  french[2] = french[3] = '!';
+  std::string alternate = text;
+  for (int level = 1; level <= 11; ++level) alternate[5 + level] = static_cast<char>(32 + 5 * level);
+  const std::size_t body = text.find("\r\n") + 2;
+  const std::vector<Case> cases{
+      {"blank mark: English", text, 0, "en", true},
+      {"'!' mark: French", french, 0, "fr", true},
+      {"alternate stops", alternate, 1, "en", true},
+      {"no format line", text.substr(body), 0, "en", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path p = dir_ / "s.mas";
+    zeqtool_test::writeFile(p, c.bytes);
+    const json j = runJson({"section", "meta", p.string()});
+    EXPECT_EQ(j["format"], c.format);
+    EXPECT_EQ(j["language"], c.language);
+    EXPECT_EQ(j["formatLine"], c.formatLine);
+    // The format line itself is never an element: the header's first line leads.
+    EXPECT_EQ(j["elements"][0]["kind"], 16);
+  }
+}
+
+TEST_F(zeqtool_section, CompareShowsTheMergedViewedList) {
+  const json j = runJson({"section", "compare", sectionFixture("tool_base.mas").string(),
+                          sectionFixture("tool_viewed.mas").string()});
+  EXPECT_EQ(j["compared"], "by parts");
+  int deleted = 0;
+  int added = 0;
+  for (const auto& e : j["elements"]) {
+    const std::string state = e["state"];
+    if (state == "Deleted") {
+      EXPECT_TRUE(e["partner"].is_null());
+      if (e["kind"] == 25) continue;  // the blank line after a deleted item goes with it
+      ++deleted;
+      EXPECT_EQ(e["text"], "Submittals are listed in the schedule.");
+    } else if (state == "Added") {
+      ++added;
+      EXPECT_EQ(e["text"], "Protect stored materials from the weather.");
+      EXPECT_TRUE(e["partner"].is_null());
+    } else if (e["kind"] == 25 && state == "Undefined") {
+      EXPECT_TRUE(e["partner"].is_null());  // a blank line next to an added item stays unpaired
+    } else {
+      EXPECT_TRUE(state == "StartMatch" || state == "EndMatch" || state == "Match") << e.dump();
+      EXPECT_TRUE(e["partner"].is_number()) << e.dump();
+    }
+  }
+  EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(added, 1);
+
+  RunResult r = run({"section", "compare", sectionFixture("tool_base.mas").string(),
+                     sectionFixture("tool_viewed.mas").string()});
+  ASSERT_EQ(r.status, 0) << r.err;  // differences are not an error
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "compared by parts");
+  EXPECT_NE(r.out.find("Deleted    kind 28 partner    - number \".3\" text \"Submittals are listed in the schedule.\""),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(zeqtool_section, OneSideWithoutPartsIsComparedWhole) {
+  const json j = runJson({"section", "compare", sectionFixture("tool_nopart.mas").string(),
+                          sectionFixture("tool_base.mas").string()});
+  EXPECT_EQ(j["compared"], "whole");
+  EXPECT_EQ(j["base"]["language"], "fr");
+  int added = 0;
+  for (const auto& e : j["elements"])
+    if (e["state"] == "Added") ++added;
+  EXPECT_GT(added, 0);  // the PARTs and items the base lacks show as added
+}
+
+TEST_F(zeqtool_section, ErrorsAndBadUsage) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+  };
+  const std::string base = sectionFixture("tool_base.mas").string();
+  const std::vector<Case> cases{
+      {"no subcommand", {"section"}, 2},
+      {"unknown subcommand", {"section", "show", base}, 2},
+      {"meta without file", {"section", "meta"}, 2},
+      {"compare with one file", {"section", "compare", base}, 2},
+      {"unknown option", {"section", "meta", base, "--xml"}, 2},
+      {"missing file", {"section", "meta", (dir_ / "missing.mas").string()}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_FALSE(r.err.empty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+// zeqtool section meta FILE [--json]: the structure list the program builds from a section file.
+// zeqtool section compare BASE VIEWED [--json]: the viewed list after its compare with the base.
+
+#include "tools/zeqtool_section.hpp"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/codepage/codepage.hpp"
+#include "store/file_utils.hpp"
+#include "text/line_pair_text.hpp"
+#include "text/structure_list.hpp"
+
+namespace zeqtool {
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kSectionUsage =
+    "usage: zeqtool section meta FILE.mas [--json]\n"
+    "       zeqtool section compare BASE.mas VIEWED.mas [--json]\n"
+    "\n"
+    "  meta     build the structure list of the section and show its elements\n"
+    "  compare  compare the viewed section with its base and show the viewed list with\n"
+    "           each element's match state and its partner in the base\n";
+
+// Format line: bytes 0 and 3, then the language mark ('!' French, blank English); its
+// column stops stand at bytes 6.. as column + 32.
+constexpr std::size_t kLanguageMarkAt = 2;
+constexpr std::size_t kFirstStopAt = 6;
+constexpr int kStopBias = 32;
+
+int usageError(const std::string& why) {
+  std::fprintf(stderr, "zeqtool: %s\n%s", why.c_str(), kSectionUsage);
+  return kExitUsage;
+}
+
+// Code page 437 as UTF-8 for display; control bytes as \xHH so that a line stays a line.
+std::string shown(std::string_view cp437) {
+  std::string out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= cp437.size(); ++i) {
+    if (i < cp437.size() && static_cast<unsigned char>(cp437[i]) >= 0x20) continue;
+    out += zeq::codepage::cp437ToUtf8(cp437.substr(start, i - start));
+    if (i < cp437.size()) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(cp437[i]));
+      out += hex;
+    }
+    start = i + 1;
+  }
+  return out;
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find("<br>")); }
+
+const char* formatName(int format) { return format == zeq::kAlternateFormat ? "1 (alternate)" : "0 (standard)"; }
+const char* languageName(bool french) { return french ? "fr" : "en"; }
+
+// A list built from a file. The text stays alive as long as the builder: the parser reads
+// it in place.
+struct BuiltList {
+  std::string text;
+  SectionReading reading;
+  std::unique_ptr<zeq::DocExportMeta> builder;
+};
+
+int build(const std::string& path, BuiltList& out) {
+  if (const int rc = zeq::fileutil::readWholeFile(path, out.text); rc != 0) {
+    std::fprintf(stderr, "section: cannot read %s, rc=%d\n", path.c_str(), rc);
+    return kExitFailure;
+  }
+  out.reading = sectionReadingOf(out.text);
+  out.builder = std::make_unique<zeq::DocExportMeta>(out.reading.format);
+  out.builder->french = out.reading.french;
+  out.builder->setRange(out.text.data(), static_cast<int>(out.text.size()));
+  if (out.builder->collectElements(out.reading.hasFormatLine ? 1 : 0) == 0 || !out.builder->elements) {
+    std::fprintf(stderr, "section: %s holds no section text\n", path.c_str());
+    return kExitFailure;
+  }
+  return 0;
+}
+
+std::string readingLine(const SectionReading& r) {
+  return std::string("format ") + formatName(r.format) + ", language " + languageName(r.french) +
+         (r.hasFormatLine ? "" : " (no format line)");
+}
+
+int meta(const std::string& path, bool json) {
+  BuiltList b;
+  if (const int rc = build(path, b); rc != 0) return rc;
+  const zeq::MyMetaList& list = *b.builder->elements;
+  if (json) {
+    using ordered = nlohmann::ordered_json;
+    ordered j;
+    j["file"] = path;
+    j["format"] = b.reading.format;
+    j["language"] = languageName(b.reading.french);
+    j["formatLine"] = b.reading.hasFormatLine;
+    ordered elements = ordered::array();
+    int index = 0;
+    for (const zeq::DocMeta& e : list)
+      elements.push_back({{"index", index++},
+                          {"kind", e.kind},
+                          {"code", e.code},
+                          {"layout", e.layout},
+                          {"numberText", shown(e.numberText)},
+                          {"numberGap", e.numberGap},
+                          {"text", shown(e.text)},
+                          {"marks", shown(e.marks)}});
+    j["elements"] = std::move(elements);
+    const std::string s = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::printf("%s\n", s.c_str());
+    return 0;
+  }
+  std::string out = readingLine(b.reading) + "\n";
+  int index = 0;
+  char buf[96];
+  for (const zeq::DocMeta& e : list) {
+    std::snprintf(buf, sizeof buf, "%4d kind %2d code %3d layout %d number \"", index++, e.kind, e.code, e.layout);
+    out += buf;
+    out += shown(e.numberText);
+    out += "\" gap " + std::to_string(e.numberGap) + " text \"" + shown(e.text) + "\" marks \"" + shown(e.marks) +
+           "\"\n";
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+const char* scopeName(zeq::CompareScope s) {
+  switch (s) {
+    case zeq::CompareScope::ByParts:
+      return "by parts";
+    case zeq::CompareScope::Whole:
+      return "whole";
+    case zeq::CompareScope::None:
+      break;
+  }
+  return "not compared";
+}
+
+int compare(const std::string& basePath, const std::string& viewedPath, bool json) {
+  BuiltList base;
+  BuiltList viewed;
+  if (const int rc = build(basePath, base); rc != 0) return rc;
+  if (const int rc = build(viewedPath, viewed); rc != 0) return rc;
+  const zeq::CompareScope scope = viewed.builder->alignMetaLists(*base.builder);
+  const zeq::MyMetaList& baseList = *base.builder->elements;
+  const zeq::MyMetaList& list = *viewed.builder->elements;
+
+  auto partnerIndex = [&baseList](const zeq::DocMeta& e) { return baseList.indexOf(e.partner); };
+  if (json) {
+    using ordered = nlohmann::ordered_json;
+    ordered j;
+    j["base"] = {{"file", basePath}, {"format", base.reading.format}, {"language", languageName(base.reading.french)}};
+    j["viewed"] = {
+        {"file", viewedPath}, {"format", viewed.reading.format}, {"language", languageName(viewed.reading.french)}};
+    j["compared"] = scopeName(scope);
+    ordered elements = ordered::array();
+    int index = 0;
+    for (const zeq::DocMeta& e : list) {
+      const int p = partnerIndex(e);
+      elements.push_back({{"index", index++},
+                          {"state", zeq::matchStateName(e.matchState)},
+                          {"kind", e.kind},
+                          {"numberText", shown(e.numberText)},
+                          {"text", shown(firstLine(e.text))},
+                          {"partner", p >= 0 ? ordered(p) : ordered(nullptr)}});
+    }
+    j["elements"] = std::move(elements);
+    const std::string s = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::printf("%s\n", s.c_str());
+    return 0;
+  }
+  std::string out = std::string("compared ") + scopeName(scope) + "\n";
+  out += "base   " + readingLine(base.reading) + "\n";
+  out += "viewed " + readingLine(viewed.reading) + "\n";
+  int index = 0;
+  char buf[96];
+  for (const zeq::DocMeta& e : list) {
+    const int p = partnerIndex(e);
+    std::snprintf(buf, sizeof buf, "%4d %-10s kind %2d partner %4s number \"", index++,
+                  zeq::matchStateName(e.matchState), e.kind, p >= 0 ? std::to_string(p).c_str() : "-");
+    out += buf;
+    out += shown(e.numberText) + "\" text \"" + shown(firstLine(e.text)) + "\"\n";
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+}  // namespace
+
+SectionReading sectionReadingOf(std::string_view text) {
+  SectionReading r;
+  if (text.size() < 3 || text[0] != 0 || text[1] != 3 || (text[2] != ' ' && text[2] != '!')) return r;
+  r.hasFormatLine = true;
+  r.french = text[kLanguageMarkAt] == '!';
+  // The alternate format when its first eleven stops are the alternate row.
+  bool alternate = text.size() >= kFirstStopAt + zeq::kColumnLevels;
+  for (int level = 1; alternate && level <= zeq::kColumnLevels; ++level) {
+    const int stop = static_cast<unsigned char>(text[kFirstStopAt + static_cast<std::size_t>(level - 1)]) - kStopBias;
+    alternate = stop == zeq::columnStop(zeq::kAlternateFormat, level);
+  }
+  r.format = alternate ? zeq::kAlternateFormat : zeq::kStandardFormat;
+  return r;
+}
+
+int runSection(int argc, char** argv) {
+  for (int i = 0; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kSectionUsage, stdout);
+      return 0;
+    }
+  }
+  const std::string_view command = argc >= 1 ? argv[0] : "";
+  if (command.empty()) return usageError("no section subcommand given");
+  if (command != "meta" && command != "compare")
+    return usageError("unknown subcommand 'section " + std::string(command) + "'");
+  bool json = false;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--json") {
+      json = true;
+    } else if (a.starts_with("--")) {
+      return usageError("unknown option '" + std::string(a) + "'");
+    } else {
+      files.emplace_back(a);
+    }
+  }
+  const std::size_t wanted = command == "meta" ? 1 : 2;
+  if (files.size() < wanted) return usageError(wanted == 1 ? "no FILE given" : "BASE and VIEWED are needed");
+  if (files.size() > wanted) return usageError("too many files given");
+  return command == "meta" ? meta(files[0], json) : compare(files[0], files[1], json);
+}
+
+}  // namespace zeqtool
