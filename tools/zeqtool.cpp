@@ -60,6 +60,7 @@ constexpr const char* kUsage =
     "       zeqtool header read FILE.mas [--json]\n"
     "       zeqtool section meta FILE.mas [--json]\n"
     "       zeqtool section compare BASE.mas VIEWED.mas [--json]\n"
+    "       zeqtool section html FILE.mas [--base BASE.mas] [--out OUT.htm]\n"
     "       zeqtool --help\n"
     "\n"
     "  new      create a project file (refuses an existing file)\n"

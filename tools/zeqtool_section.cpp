@@ -1,9 +1,11 @@
 // zeqtool section meta FILE [--json]: the structure list the program builds from a section file.
 // zeqtool section compare BASE VIEWED [--json]: the viewed list after its compare with the base.
+// zeqtool section html FILE [--base BASE] [--out OUT]: the viewer's page of the section.
 
 #include "tools/zeqtool_section.hpp"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,7 @@
 
 #include "platform/codepage/codepage.hpp"
 #include "store/file_utils.hpp"
+#include "text/html_writer.hpp"
 #include "text/line_pair_text.hpp"
 #include "text/structure_list.hpp"
 
@@ -24,10 +27,13 @@ constexpr int kExitUsage = 2;
 constexpr const char* kSectionUsage =
     "usage: zeqtool section meta FILE.mas [--json]\n"
     "       zeqtool section compare BASE.mas VIEWED.mas [--json]\n"
+    "       zeqtool section html FILE.mas [--base BASE.mas] [--out OUT.htm]\n"
     "\n"
     "  meta     build the structure list of the section and show its elements\n"
     "  compare  compare the viewed section with its base and show the viewed list with\n"
-    "           each element's match state and its partner in the base\n";
+    "           each element's match state and its partner in the base\n"
+    "  html     the section's page as the section viewer shows it; with --base, compared\n"
+    "           with BASE and with the revision colours\n";
 
 // Format line: bytes 0 and 3, then the language mark ('!' French, blank English); its
 // column stops stand at bytes 6.. as column + 32.
@@ -193,6 +199,30 @@ int compare(const std::string& basePath, const std::string& viewedPath, bool jso
   return 0;
 }
 
+int html(const std::string& path, const std::string* basePath, const std::string* outPath) {
+  BuiltList viewed;
+  BuiltList base;
+  if (const int rc = build(path, viewed); rc != 0) return rc;
+  if (basePath) {
+    if (const int rc = build(*basePath, base); rc != 0) return rc;
+    (void)viewed.builder->alignMetaLists(*base.builder);
+  }
+  zeq::MyMetaList& list = *viewed.builder->elements;
+  const std::vector<std::string> lines = zeq::htmlPageOf(list, list.formatIndex, viewed.reading.french, false);
+  if (outPath) {
+    if (const int rc = zeq::writeHtmlPage(*outPath, lines); rc != 0) {
+      std::fprintf(stderr, "section html: cannot write %s, rc=%d\n", outPath->c_str(), rc);
+      return kExitFailure;
+    }
+    return 0;
+  }
+  // The same bytes as the file: CR LF after every line.
+  std::string out;
+  for (const std::string& l : lines) out += l + "\r\n";
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
 }  // namespace
 
 SectionReading sectionReadingOf(std::string_view text) {
@@ -220,23 +250,31 @@ int runSection(int argc, char** argv) {
   }
   const std::string_view command = argc >= 1 ? argv[0] : "";
   if (command.empty()) return usageError("no section subcommand given");
-  if (command != "meta" && command != "compare")
+  if (command != "meta" && command != "compare" && command != "html")
     return usageError("unknown subcommand 'section " + std::string(command) + "'");
   bool json = false;
+  std::optional<std::string> base;
+  std::optional<std::string> out;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
-    if (a == "--json") {
+    if (a == "--json" && command != "html") {
       json = true;
+    } else if ((a == "--base" || a == "--out") && command == "html") {
+      std::optional<std::string>& slot = a == "--base" ? base : out;
+      if (slot) return usageError("option '" + std::string(a) + "' given twice");
+      if (i + 1 >= argc) return usageError("option '" + std::string(a) + "' needs a value");
+      slot = argv[++i];
     } else if (a.starts_with("--")) {
       return usageError("unknown option '" + std::string(a) + "'");
     } else {
       files.emplace_back(a);
     }
   }
-  const std::size_t wanted = command == "meta" ? 1 : 2;
+  const std::size_t wanted = command == "compare" ? 2 : 1;
   if (files.size() < wanted) return usageError(wanted == 1 ? "no FILE given" : "BASE and VIEWED are needed");
   if (files.size() > wanted) return usageError("too many files given");
+  if (command == "html") return html(files[0], base ? &*base : nullptr, out ? &*out : nullptr);
   return command == "meta" ? meta(files[0], json) : compare(files[0], files[1], json);
 }
 

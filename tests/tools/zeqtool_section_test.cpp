@@ -164,6 +164,31 @@ TEST_F(zeqtool_section, OneSideWithoutPartsIsComparedWhole) {
   EXPECT_GT(added, 0);  // the PARTs and items the base lacks show as added
 }
 
+TEST_F(zeqtool_section, HtmlPageAloneAndComparedWithItsBase) {
+  const std::string base = sectionFixture("tool_base.mas").string();
+  const std::string viewed = sectionFixture("tool_viewed.mas").string();
+  RunResult alone = run({"section", "html", viewed});
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  EXPECT_EQ(alone.out.rfind("<HTML><HEAD>\r\n<meta charset=\"utf-8\">\r\n", 0), 0U) << alone.out;
+  EXPECT_EQ(alone.out.find("<strike>"), std::string::npos);  // nothing to compare with: no colours
+
+  RunResult compared = run({"section", "html", viewed, "--base", base});
+  ASSERT_EQ(compared.status, 0) << compared.err;
+  const std::size_t deleted = compared.out.find("<strike><font color=\"#800080\">");
+  ASSERT_NE(deleted, std::string::npos) << compared.out;
+  EXPECT_LT(deleted, compared.out.find("Submittals are listed"));
+  const std::size_t added = compared.out.find("<font color=\"#006600\"><strong><em>");
+  ASSERT_NE(added, std::string::npos);
+  EXPECT_LT(added, compared.out.find("Protect stored materials"));
+
+  // --out writes the same bytes.
+  const fs::path out = dir_ / "page.htm";
+  RunResult written = run({"section", "html", viewed, "--base", base, "--out", out.string()});
+  ASSERT_EQ(written.status, 0) << written.err;
+  EXPECT_TRUE(written.out.empty());
+  EXPECT_EQ(zeqtool_test::readFile(out), compared.out);
+}
+
 TEST_F(zeqtool_section, ErrorsAndBadUsage) {
   struct Case {
     const char* name;
@@ -178,6 +203,10 @@ TEST_F(zeqtool_section, ErrorsAndBadUsage) {
       {"compare with one file", {"section", "compare", base}, 2},
       {"unknown option", {"section", "meta", base, "--xml"}, 2},
       {"missing file", {"section", "meta", (dir_ / "missing.mas").string()}, 1},
+      {"html with --json", {"section", "html", base, "--json"}, 2},
+      {"html --base without value", {"section", "html", base, "--base"}, 2},
+      {"html with a missing base", {"section", "html", base, "--base", (dir_ / "missing.mas").string()}, 1},
+      {"html into a missing folder", {"section", "html", base, "--out", (dir_ / "no/such/page.htm").string()}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
