@@ -35,9 +35,9 @@ constexpr const char* kSectionUsage =
     "  html     the section's page as the section viewer shows it; with --base, compared\n"
     "           with BASE and with the revision colours\n";
 
-// Format line: bytes 0 and 3, then the language mark ('!' French, blank English); its
-// column stops stand at bytes 6.. as column + 32.
-constexpr std::size_t kLanguageMarkAt = 2;
+// Format line: bytes 0 and 3, then '!' or a blank; its column stops stand at bytes 6.. as
+// column + 32, and byte 45 is the language mark ('!' French, blank English).
+constexpr std::size_t kLanguageMarkAt = 45;
 constexpr std::size_t kFirstStopAt = 6;
 constexpr int kStopBias = 32;
 
@@ -229,7 +229,7 @@ SectionReading sectionReadingOf(std::string_view text) {
   SectionReading r;
   if (text.size() < 3 || text[0] != 0 || text[1] != 3 || (text[2] != ' ' && text[2] != '!')) return r;
   r.hasFormatLine = true;
-  r.french = text[kLanguageMarkAt] == '!';
+  r.french = text.size() > kLanguageMarkAt && text[kLanguageMarkAt] == '!';
   // The alternate format when its first eleven stops are the alternate row.
   bool alternate = text.size() >= kFirstStopAt + zeq::kColumnLevels;
   for (int level = 1; alternate && level <= zeq::kColumnLevels; ++level) {

@@ -94,7 +94,7 @@ TEST_F(zeqtool_section, FormatAndLanguageComeFromTheFormatLine) {
     bool formatLine;
   };
   std::string french = text;
-  french[2] = french[3] = '!';
+  french[45] = '!';
   std::string alternate = text;
   for (int level = 1; level <= 11; ++level) alternate[5 + level] = static_cast<char>(32 + 5 * level);
   const std::size_t body = text.find("\r\n") + 2;
