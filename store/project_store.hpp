@@ -28,6 +28,8 @@ namespace zeq {
 
 class ZEQPIO;
 struct OldImportReport;
+struct SectionExportOptions;
+struct SectionExportRun;
 namespace oldproject {
 struct ResChunk;
 }
@@ -304,6 +306,17 @@ class ZEQPIO {
   // receives the full path in every case.
   int removeSectionExportFile(SectionHandle h, std::string& name, const std::string& folder, int french,
                               int fileKind);
+
+  // ---- Export to files (store/section_export.hpp) ----
+  // Writes the section into `folder` (options null: a native file). `name`: a name wish
+  // on entry (target kind 3, external-file sections); the full path written on 0, the
+  // existing file's on -42. With uniqueNames, a name already in usedNames gets "_1",
+  // "_2", ... and the name used is added. -48 for a path the project data would steer
+  // outside the folder or through a link (a warning names the section and the path).
+  int exportSectionToFile(SectionHandle h, std::string& name, const std::string& folder,
+                          SectionExportOptions* options, bool uniqueNames, std::vector<std::string>* usedNames);
+  // Exports the marked sections of run.slot; see SectionExportRun.
+  int exportSections(SectionExportRun& run);
 
   // The project's default format as a 48-byte short format line; -33 for a bad slot.
   int getProjectDefaultFormatText(int slot, std::array<std::uint8_t, FormatLine::kShortTextLength>& out);

@@ -23,6 +23,7 @@
 #include "platform/files/whole_file.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
+#include "store/section_export.hpp"
 #include "text/code_page.hpp"
 #include "store/hdr_utils.h"
 #include "tools/zeqtool_header.hpp"
@@ -51,6 +52,7 @@ constexpr const char* kUsage =
     "       zeqtool project checkin FILE --number NUM --from PATH\n"
     "       zeqtool project save-as FILE NEWFILE\n"
     "       zeqtool project import-old OLD.prj NEW.spp\n"
+    "       zeqtool project export FILE DIR --format rtf|native [--all]\n"
     "       zeqtool prefs dump [--json]\n"
     "       zeqtool prefs defaults [--json]\n"
     "       zeqtool sgml tokens FILE.sgm\n"
@@ -61,6 +63,8 @@ constexpr const char* kUsage =
     "       zeqtool section meta FILE.mas [--json]\n"
     "       zeqtool section compare BASE.mas VIEWED.mas [--json]\n"
     "       zeqtool section html FILE.mas [--base BASE.mas] [--out OUT.htm]\n"
+    "       zeqtool section rtf FILE.mas [--out OUT.rtf]\n"
+    "       zeqtool section rewrite FILE.mas [--out OUT.mas]\n"
     "       zeqtool --help\n"
     "\n"
     "  new      create a project file (refuses an existing file)\n"
@@ -75,7 +79,10 @@ constexpr const char* kUsage =
     "           prints the new path and how many sections were copied and skipped\n"
     "  import-old  import an old-generation project (OLD.prj with its .res) and save it\n"
     "           as NEW.spp (refuses an existing NEW); prints how many sections were\n"
-    "           imported and the path written\n";
+    "           imported and the path written\n"
+    "  export   write the live native sections (with --all every live section) into DIR\n"
+    "           as Word documents (.rtf) or native section files (.mas); prints each file\n"
+    "           written and the counts; existing files are not replaced\n";
 
 struct Options {
   std::string command;  // new, add, dump, text, checkout, checkin, save-as
@@ -87,6 +94,8 @@ struct Options {
   std::optional<std::string> text;
   std::optional<std::string> out;   // checkout
   std::optional<std::string> from;  // checkin
+  std::optional<std::string> format;  // export
+  bool all = false;                   // export
   bool json = false;
 };
 
@@ -142,7 +151,7 @@ int parseArguments(int argc, char** argv, Options& out) {
     std::string_view command;
     std::vector<std::string_view> options;
   };
-  static const std::array<Allowed, 7> kAllowed{{
+  static const std::array<Allowed, 8> kAllowed{{
       {"new", {"--title", "--lang"}},
       {"add", {"--number", "--title", "--text"}},
       {"dump", {"--json"}},
@@ -150,13 +159,14 @@ int parseArguments(int argc, char** argv, Options& out) {
       {"checkout", {"--number", "--out"}},
       {"checkin", {"--number", "--from"}},
       {"save-as", {}},
+      {"export", {"--format", "--all"}},
   }};
   const Allowed* allowed = nullptr;
   for (const auto& a : kAllowed)
     if (a.command == out.command) allowed = &a;
   if (!allowed) return usageError("unknown subcommand 'project " + out.command + "'");
 
-  const std::size_t wantedFiles = out.command == "save-as" ? 2 : 1;
+  const std::size_t wantedFiles = out.command == "save-as" || out.command == "export" ? 2 : 1;
   std::size_t files = 0;
   std::vector<std::string_view> seen;
   for (std::size_t i = 2; i < args.size(); ++i) {
@@ -164,7 +174,9 @@ int parseArguments(int argc, char** argv, Options& out) {
     if (isHelp(a)) return help();
     if (a.size() < 2 || a.substr(0, 2) != "--") {
       if (files == wantedFiles)
-        return usageError(wantedFiles == 1 ? "more than one FILE given" : "more than FILE and NEWFILE given");
+        return usageError(wantedFiles == 1 ? "more than one FILE given"
+                          : out.command == "export" ? "more than FILE and DIR given"
+                                                    : "more than FILE and NEWFILE given");
       (files == 0 ? out.file : out.newFile) = std::string(a);
       ++files;
       continue;
@@ -178,6 +190,10 @@ int parseArguments(int argc, char** argv, Options& out) {
       out.json = true;
       continue;
     }
+    if (a == "--all") {
+      out.all = true;
+      continue;
+    }
     if (i + 1 >= args.size()) return usageError("option '" + std::string(a) + "' needs a value");
     std::string value(args[++i]);
     if (a == "--title") out.title = value;
@@ -186,9 +202,10 @@ int parseArguments(int argc, char** argv, Options& out) {
     else if (a == "--text") out.text = value;
     else if (a == "--out") out.out = value;
     else if (a == "--from") out.from = value;
+    else if (a == "--format") out.format = value;
   }
   if (files == 0) return usageError("no FILE given");
-  if (files < wantedFiles) return usageError("no NEWFILE given");
+  if (files < wantedFiles) return usageError(out.command == "export" ? "no DIR given" : "no NEWFILE given");
   if (out.lang && *out.lang != "en" && *out.lang != "fr")
     return usageError("--lang takes en or fr");
   if ((out.command == "add" || out.command == "text" || out.command == "checkout" ||
@@ -197,6 +214,8 @@ int parseArguments(int argc, char** argv, Options& out) {
     return usageError("'project " + out.command + "' needs --number");
   if (out.command == "checkout" && !out.out) return usageError("'project checkout' needs --out");
   if (out.command == "checkin" && !out.from) return usageError("'project checkin' needs --from");
+  if (out.command == "export" && (!out.format || (*out.format != "rtf" && *out.format != "native")))
+    return usageError("'project export' needs --format rtf or --format native");
   return -1;
 }
 
@@ -736,6 +755,60 @@ int commandCheckin(ZEQPIO& store, const Options& o) {
 
 }  // namespace
 
+// What the codes of an export run mean to the person at the command line.
+const char* exportReason(int rc) {
+  switch (rc) {
+    case zeq::rc::kFileMissing: return "a file of that name exists in the folder and was not replaced";
+    case zeq::kExportPathRefused: return "a path was refused or a file could not be created";
+    case zeq::rc::kNoFolder: return "the folder does not exist";
+    case zeq::rc::kShortRead: return "a section has no text to write";
+    case zeq::rc::kWriteFailed: return "a file could not be written";
+    default: return nullptr;
+  }
+}
+
+// Marks the live sections (native ones only unless --all) and exports them into DIR.
+int commandExport(ZEQPIO& store, const Options& o) {
+  int slot = 0;
+  SlotGuard guard(store, slot);
+  Loaded loaded{};
+  if (int status = openAndLoad(store, o, 1, slot, loaded); status >= 0) return status;
+
+  store.clearSectionMarks(slot);
+  const zeq::DivisionTable& divisions = *store.slot(slot).divisions;
+  const int divisionCount = std::min<int>(divisions.count, zeq::kMaxDivisions);
+  for (int d = 1; d <= divisionCount; ++d) {
+    if (!divisions.records[d - 1]) continue;
+    const zeq::DivisionRecord& record = *divisions.records[d - 1];
+    const int count = std::min<int>(record.count, zeq::kSectionsPerDivision);
+    for (int n = 1; n <= count; ++n) {
+      const SectionEntry& e = record.entries[n - 1];
+      if (e.edit.isSet() || (!o.all && e.desc.type != zeq::texttype::kLinePair)) continue;
+      store.markSection(SectionHandle::make(slot, d, n), 0, true);
+    }
+  }
+
+  zeq::SectionExportRun run;
+  run.slot = slot;
+  run.folder = o.newFile;
+  // Word documents as the export dialog proposes them: mirrored margins, no list numbering.
+  run.options.targetKind = *o.format == "rtf" ? zeq::exportkind::kWord : zeq::exportkind::kNative;
+  run.options.mirrorMargins = *o.format == "rtf" ? 1 : 0;
+  const int rc = store.exportSections(run);
+  std::string out;
+  for (const std::string& path : run.written) out += path + "\n";
+  out += std::to_string(run.sectionsWritten) + " written, " + std::to_string(run.externalsRemoved) +
+         " export files of external sections removed\n";
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  if (rc != 0) {
+    const char* why = exportReason(rc);
+    std::fprintf(stderr, "project export: %s%s%s, rc=%d\n", why ? why : "the export failed",
+                 run.failedPath.empty() ? "" : ": ", run.failedPath.c_str(), rc);
+    return kExitFailure;
+  }
+  return closeAfterReading(store, slot, loaded);
+}
+
 int main(int argc, char** argv) {
   Options options;
   if (int status = parseArguments(argc, argv, options); status >= 0) return status;
@@ -748,5 +821,6 @@ int main(int argc, char** argv) {
   if (options.command == "save-as") return commandSaveAs(store, options);
   if (options.command == "checkout") return commandCheckout(store, options);
   if (options.command == "checkin") return commandCheckin(store, options);
+  if (options.command == "export") return commandExport(store, options);
   return commandText(store, options);
 }

@@ -1,6 +1,8 @@
 // zeqtool section meta FILE [--json]: the structure list the program builds from a section file.
 // zeqtool section compare BASE VIEWED [--json]: the viewed list after its compare with the base.
 // zeqtool section html FILE [--base BASE] [--out OUT]: the viewer's page of the section.
+// zeqtool section rtf FILE [--out OUT]: the Word document, without export options.
+// zeqtool section rewrite FILE [--out OUT]: the structure list written back as line-pair text.
 
 #include "tools/zeqtool_section.hpp"
 
@@ -14,8 +16,10 @@
 
 #include "platform/codepage/codepage.hpp"
 #include "store/file_utils.hpp"
+#include "text/editor_format_writer.hpp"
 #include "text/html_writer.hpp"
 #include "text/line_pair_text.hpp"
+#include "text/rtf_writer.hpp"
 #include "text/structure_list.hpp"
 
 namespace zeqtool {
@@ -28,12 +32,18 @@ constexpr const char* kSectionUsage =
     "usage: zeqtool section meta FILE.mas [--json]\n"
     "       zeqtool section compare BASE.mas VIEWED.mas [--json]\n"
     "       zeqtool section html FILE.mas [--base BASE.mas] [--out OUT.htm]\n"
+    "       zeqtool section rtf FILE.mas [--out OUT.rtf]\n"
+    "       zeqtool section rewrite FILE.mas [--out OUT.mas]\n"
     "\n"
     "  meta     build the structure list of the section and show its elements\n"
     "  compare  compare the viewed section with its base and show the viewed list with\n"
     "           each element's match state and its partner in the base\n"
     "  html     the section's page as the section viewer shows it; with --base, compared\n"
-    "           with BASE and with the revision colours\n";
+    "           with BASE and with the revision colours\n"
+    "  rtf      the section as a Word document (RTF), as an export without options\n"
+    "           writes it: the built-in header layout, no list numbering\n"
+    "  rewrite  the section's structure list written back as native text, as every\n"
+    "           rewrite of the program ends; the format line is kept byte for byte\n";
 
 // Format line: bytes 0 and 3, then '!' or a blank; its column stops stand at bytes 6.. as
 // column + 32, and byte 45 is the language mark ('!' French, blank English).
@@ -223,6 +233,55 @@ int html(const std::string& path, const std::string* basePath, const std::string
   return 0;
 }
 
+// Bytes to OUT, or to stdout without one.
+int emitBytes(const char* command, const std::string& bytes, const std::string* outPath) {
+  std::FILE* f = outPath ? std::fopen(outPath->c_str(), "wb") : stdout;
+  if (!f) {
+    std::fprintf(stderr, "section %s: cannot create %s\n", command, outPath->c_str());
+    return kExitFailure;
+  }
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const bool closed = outPath ? std::fclose(f) == 0 : std::fflush(f) == 0;
+  if (!ok || !closed) {
+    std::fprintf(stderr, "section %s: writing %s failed\n", command, outPath ? outPath->c_str() : "to stdout");
+    return kExitFailure;
+  }
+  return 0;
+}
+
+int readSection(const char* command, const std::string& path, std::string& text, SectionReading& reading) {
+  if (const int rc = zeq::fileutil::readWholeFile(path, text); rc != 0) {
+    std::fprintf(stderr, "section %s: cannot read %s, rc=%d\n", command, path.c_str(), rc);
+    return kExitFailure;
+  }
+  reading = sectionReadingOf(text);
+  return 0;
+}
+
+int rtf(const std::string& path, const std::string* outPath) {
+  std::string text;
+  SectionReading reading;
+  if (const int rc = readSection("rtf", path, text, reading); rc != 0) return rc;
+  std::vector<std::string> lines;
+  if (!zeq::sectionTextToRtf(text, reading.french, nullptr, lines, reading.hasFormatLine)) {
+    std::fprintf(stderr, "section rtf: %s holds no section text\n", path.c_str());
+    return kExitFailure;
+  }
+  return emitBytes("rtf", zeq::joinRtfLines(lines), outPath);
+}
+
+int rewrite(const std::string& path, const std::string* outPath) {
+  std::string text;
+  SectionReading reading;
+  if (const int rc = readSection("rewrite", path, text, reading); rc != 0) return rc;
+  const std::string bytes = zeq::rewriteSectionText(text, reading.format, reading.french);
+  if (bytes.empty()) {
+    std::fprintf(stderr, "section rewrite: %s holds no section text\n", path.c_str());
+    return kExitFailure;
+  }
+  return emitBytes("rewrite", bytes, outPath);
+}
+
 }  // namespace
 
 SectionReading sectionReadingOf(std::string_view text) {
@@ -250,7 +309,8 @@ int runSection(int argc, char** argv) {
   }
   const std::string_view command = argc >= 1 ? argv[0] : "";
   if (command.empty()) return usageError("no section subcommand given");
-  if (command != "meta" && command != "compare" && command != "html")
+  const bool writes = command == "html" || command == "rtf" || command == "rewrite";
+  if (command != "meta" && command != "compare" && !writes)
     return usageError("unknown subcommand 'section " + std::string(command) + "'");
   bool json = false;
   std::optional<std::string> base;
@@ -258,9 +318,9 @@ int runSection(int argc, char** argv) {
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
-    if (a == "--json" && command != "html") {
+    if (a == "--json" && !writes) {
       json = true;
-    } else if ((a == "--base" || a == "--out") && command == "html") {
+    } else if ((a == "--base" && command == "html") || (a == "--out" && writes)) {
       std::optional<std::string>& slot = a == "--base" ? base : out;
       if (slot) return usageError("option '" + std::string(a) + "' given twice");
       if (i + 1 >= argc) return usageError("option '" + std::string(a) + "' needs a value");
@@ -275,6 +335,8 @@ int runSection(int argc, char** argv) {
   if (files.size() < wanted) return usageError(wanted == 1 ? "no FILE given" : "BASE and VIEWED are needed");
   if (files.size() > wanted) return usageError("too many files given");
   if (command == "html") return html(files[0], base ? &*base : nullptr, out ? &*out : nullptr);
+  if (command == "rtf") return rtf(files[0], out ? &*out : nullptr);
+  if (command == "rewrite") return rewrite(files[0], out ? &*out : nullptr);
   return command == "meta" ? meta(files[0], json) : compare(files[0], files[1], json);
 }
 

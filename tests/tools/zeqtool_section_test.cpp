@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/text/rtf_check.hpp"
 #include "tests/tools/run_tool.hpp"
 
 namespace {
@@ -189,6 +190,39 @@ TEST_F(zeqtool_section, HtmlPageAloneAndComparedWithItsBase) {
   EXPECT_EQ(zeqtool_test::readFile(out), compared.out);
 }
 
+TEST_F(zeqtool_section, RtfDocumentPassesTheStructuralCheck) {
+  for (const char* name : {"tool_base.mas", "rtf_sample.mas"}) {
+    SCOPED_TRACE(name);
+    RunResult r = run({"section", "rtf", sectionFixture(name).string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(zeq::test_support::checkRtf(r.out), "");
+    EXPECT_EQ(r.out.rfind("{\\rtf1", 0), 0U);
+    EXPECT_NE(r.out.find("\\sect}\r\n"), std::string::npos);
+  }
+  // Without a format line the first line is the header's, and is not skipped.
+  const std::string text = zeqtool_test::readFile(sectionFixture("tool_base.mas"));
+  const fs::path bare = dir_ / "bare.mas";
+  zeqtool_test::writeFile(bare, text.substr(text.find("\r\n") + 2));
+  RunResult r = run({"section", "rtf", bare.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Demo project"), std::string::npos);
+}
+
+TEST_F(zeqtool_section, RewriteGivesCanonicalTextBackByteForByte) {
+  const fs::path once = dir_ / "once.mas";
+  const fs::path twice = dir_ / "twice.mas";
+  for (const char* name : {"edit_title_item.mas", "edit_format_line.mas", "tool_base.mas"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(run({"section", "rewrite", sectionFixture(name).string(), "--out", once.string()}).status, 0);
+    RunResult r = run({"section", "rewrite", once.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, zeqtool_test::readFile(once));
+  }
+  // A fixture already in the writer's form comes back unchanged.
+  RunResult same = run({"section", "rewrite", sectionFixture("edit_title_item.mas").string()});
+  EXPECT_EQ(same.out, zeqtool_test::readFile(sectionFixture("edit_title_item.mas")));
+}
+
 TEST_F(zeqtool_section, ErrorsAndBadUsage) {
   struct Case {
     const char* name;
@@ -196,6 +230,8 @@ TEST_F(zeqtool_section, ErrorsAndBadUsage) {
     int status;
   };
   const std::string base = sectionFixture("tool_base.mas").string();
+  const fs::path empty = dir_ / "empty.mas";
+  zeqtool_test::writeFile(empty, "");
   const std::vector<Case> cases{
       {"no subcommand", {"section"}, 2},
       {"unknown subcommand", {"section", "show", base}, 2},
@@ -207,6 +243,8 @@ TEST_F(zeqtool_section, ErrorsAndBadUsage) {
       {"html --base without value", {"section", "html", base, "--base"}, 2},
       {"html with a missing base", {"section", "html", base, "--base", (dir_ / "missing.mas").string()}, 1},
       {"html into a missing folder", {"section", "html", base, "--out", (dir_ / "no/such/page.htm").string()}, 1},
+      {"rtf with --base", {"section", "rtf", base, "--base", base}, 2},
+      {"rewrite of an empty file", {"section", "rewrite", empty.string()}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,463 @@
+// Exporting sections to files: one section as a native section file or an RTF document,
+// and a run over a project's marked sections with unique names.
+//
+// Paths come partly from the project file (a stored source path, a section number), so
+// the folder the user chose is the only place we write: stored folders become relative
+// sub-folders of it, folders are created only below it, no link is followed below it, and
+// the file itself is created exclusively (never opened through a link planted there).
+
+#include "store/section_export.hpp"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "model/sgml_parser.hpp"
+#include "store/app_context.hpp"
+#include "store/file_utils.hpp"
+#include "store/hdr_utils.h"
+#include "store/project_operations.hpp"
+#include "store/project_store.hpp"
+#include "text/rtf_writer.hpp"
+
+namespace zeq {
+
+namespace {
+
+constexpr const char* kOperation = "ZEQPIO::exportSectionToFile";
+constexpr std::size_t kUsedNamesBlock = 50;
+// The parser's output opens with its own format record line as line-pair text.
+constexpr std::size_t kParserFormatLine = 48;
+// Where a format line keeps its language mark.
+constexpr std::size_t kLanguageMark = 45;
+
+// A stored DOS path split into folder (drive dropped), base name and extension, read
+// exactly as the removal of export files reads it, so that it finds what we wrote.
+struct StoredPath {
+  std::string folder;
+  std::string stem;
+  std::string extension;  // with its dot
+};
+
+StoredPath splitStoredPath(std::string_view p) {
+  if (p.size() >= 2 && p[1] == ':') p.remove_prefix(2);
+  StoredPath out;
+  const std::size_t cut = p.find_last_of("\\/");
+  std::string_view base = p;
+  if (cut != std::string_view::npos) {
+    out.folder = std::string(p.substr(0, cut));
+    base = p.substr(cut + 1);
+  }
+  const std::size_t dot = base.rfind('.');
+  if (dot != std::string_view::npos && dot > 0) {
+    out.stem = std::string(base.substr(0, dot));
+    out.extension = std::string(base.substr(dot));
+  } else {
+    out.stem = std::string(base);
+  }
+  return out;
+}
+
+// A caller's name wish without folder and extension.
+std::string wishStem(std::string_view name) { return splitStoredPath(name).stem; }
+
+// Names we make from entry fields keep to a small, harmless alphabet.
+bool isSafeGeneratedName(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+           c == '-';
+  });
+}
+
+// The sub-folder levels of a stored folder as the containment check reads them: drive
+// dropped, empty and "." parts skipped. ("..", NUL and the rest are refused there.)
+std::vector<std::string> subFolderLevels(std::string_view sub) {
+  if (sub.size() >= 2 && sub[1] == ':') sub.remove_prefix(2);
+  std::vector<std::string> levels;
+  while (!sub.empty()) {
+    const std::size_t cut = sub.find_first_of("\\/");
+    const std::string_view part = sub.substr(0, cut);
+    sub = cut == std::string_view::npos ? std::string_view() : sub.substr(cut + 1);
+    if (!part.empty() && part != ".") levels.emplace_back(part);
+  }
+  return levels;
+}
+
+// Bytes from a project file shown in a message: control and non-ASCII bytes as \xNN.
+std::string printable(std::string_view s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c >= 0x20 && c < 0x7F) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { reset(-1); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// Opens the levels below the open folder `base` one by one, never through a link; with
+// `create`, missing levels are made (below `base` only). 0 with `out` open on the last
+// level; -49 when a level is missing; -48 when a link or a non-folder is in the way or a
+// level cannot be made.
+int openLevels(int base, const std::vector<std::string>& levels, bool create, Descriptor& out) {
+  Descriptor current(::dup(base));
+  if (current.get() < 0) return rc::kOpenFailed;
+  for (const std::string& level : levels) {
+    int fd = ::openat(current.get(), level.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && create) {
+      if (::mkdirat(current.get(), level.c_str(), 0777) != 0 && errno != EEXIST) return rc::kOpenFailed;
+      fd = ::openat(current.get(), level.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (fd < 0) return errno == ENOENT ? rc::kNoFolder : rc::kOpenFailed;
+    current.reset(fd);
+  }
+  out.reset(current.release());
+  return 0;
+}
+
+// Writes a new file `name` in the open folder: created exclusively and never through a
+// link. -42 when anything is in its place by now, -49 / -48 when it cannot be created,
+// -55 on a write error.
+int writeNewFile(int folder, const std::string& name, std::string_view bytes) {
+  const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) return rc::kFileMissing;
+    return errno == ENOENT || errno == ENOTDIR ? rc::kNoFolder : rc::kOpenFailed;
+  }
+  int result = 0;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result = rc::kWriteFailed;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0 && result == 0) result = rc::kWriteFailed;
+  return result;
+}
+
+// The structured part laid out as line-pair text, without the parser's own format
+// record line (kept only when `keepParserLine`: the text had no format line of its own).
+int convertStructured(std::string_view structured, bool french, int privacySelection, bool keepParserLine,
+                      std::string& out) {
+  out.clear();
+  SGMLParser& parser = appContext().sgmlParser();
+  parser.OpenBuffer(structured);
+  ParseSelection selection;
+  selection.selection() = privacySelection >= 1 && privacySelection <= 3 ? privacySelection : 0;
+  std::string converted;
+  std::size_t length = 0;
+  const int rc = parser.ParseAndCopyText(french ? 1 : 0, 0, 0, &converted, &length, structured.size(), selection);
+  if (rc < 0) return rc;
+  converted.resize(std::min(length, converted.size()));
+  if (keepParserLine)
+    out = std::move(converted);
+  else if (converted.size() > kParserFormatLine)
+    out.assign(converted, kParserFormatLine);
+  return 0;
+}
+
+// The text's leading format line with its language mark set ("!" French, blank English).
+void setLanguageMark(std::string& text, bool french) {
+  FormatLine line;
+  const std::size_t length = line.parse(text);
+  if (length == 0) return;
+  line.pos[kLanguageMark] = static_cast<std::uint8_t>(french ? '!' : ' ');
+  text.replace(0, length, line.toText());
+}
+
+// The RTF writer's view of the options: the header layout's number and the columns of
+// its third item (the section number).
+WordExportOptions wordOptions(const SectionExportOptions& o) {
+  WordExportOptions w;
+  if (o.headerLayout) {
+    // A damaged stored layout is read as the built-in layout of its kind.
+    const HeaderLayout layout = o.headerLayout->layoutToUse();
+    w.hasHeaderLayout = true;
+    w.headerLayoutNumber = layout.layout;
+    w.numberItemFirstColumn = layout.item[2].firstColumn;
+    w.numberItemLastColumn = layout.item[2].lastColumn;
+  }
+  w.mirrorMargins = o.mirrorMargins == 1;
+  w.listNumbering = o.listNumbering == 1;
+  return w;
+}
+
+// The RTF document of the text as file bytes, CR LF after every line (also after a line
+// end the writer puts inside a line). -54 when the text holds no line to write.
+int rtfDocument(std::string_view text, bool french, const SectionExportOptions& options, std::string& out) {
+  const WordExportOptions word = wordOptions(options);
+  std::vector<std::string> lines;
+  if (!sectionTextToRtf(text, french, &word, lines)) return rc::kShortRead;
+  out = joinRtfLines(lines);
+  return 0;
+}
+
+// A local time from a stored date stamp; false when the stamp does not read as one.
+bool stampTime(const DateStamp& stamp, std::time_t& out) {
+  const std::string date(stamp.date());
+  const std::string time(stamp.time());
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  if (std::sscanf(date.c_str(), "%4d/%2d/%2d", &y, &mo, &d) != 3) return false;
+  if (std::sscanf(time.c_str(), "%2d:%2d:%2d", &h, &mi, &s) != 3) h = mi = s = 0;
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = mi;
+  tm.tm_sec = s;
+  tm.tm_isdst = -1;
+  out = std::mktime(&tm);
+  return out != static_cast<std::time_t>(-1);
+}
+
+// Releases the section's loaded text when the export leaves, whichever way.
+class LoadedText {
+ public:
+  LoadedText(ZEQPIO& store, SectionHandle h) : store_(store), h_(h) {}
+  ~LoadedText() { store_.releaseSectionText(h_); }
+  LoadedText(const LoadedText&) = delete;
+  LoadedText& operator=(const LoadedText&) = delete;
+
+ private:
+  ZEQPIO& store_;
+  SectionHandle h_;
+};
+
+}  // namespace
+
+int ZEQPIO::exportSectionToFile(SectionHandle h, std::string& name, const std::string& folder,
+                                SectionExportOptions* options, bool uniqueNames,
+                                std::vector<std::string>* usedNames) {
+  if (h.isNone() || checkSlot(h.slot()) != 0) return rc::kBadSlot;
+  const SectionEntry* e = getSectionRecord(h);
+  if (!e) return rc::kBadSlot;
+  const bool external = e->desc.type == texttype::kExternalFile;
+  const bool structured = e->desc.type == texttype::kStructured;
+  const bool keepFolder = external && (e->desc.exportKeepFolder & 1);
+  const bool mustHave = e->desc.mustHave != 0;
+  const std::int32_t kind = options ? options->targetKind : 0;
+  const bool word = options && !external && kind != exportkind::kNative && kind != exportkind::kNativeKeepName &&
+                    kind != exportkind::kNativeGenerated;
+  const bool keepName = options && !external && kind == exportkind::kNativeKeepName;
+  const std::string wish = keepName || external ? wishStem(name) : std::string();
+
+  if (int rc = loadSectionText(h, 0, 0, 0, 0, nullptr, 0); rc != 0) return rc;
+  LoadedText release(*this, h);
+  const SectionTextOut& loaded = sideTable(h).text[h.section() - 1];
+
+  // The name, and what it was made from (for a message).
+  bool french = false;
+  if (structured)
+    french = options ? options->french != 0 : slot(h.slot()).header->language != 0;
+  else
+    french = (e->format.flags & charflag::kTextSwitch) != 0;
+  std::string fileName, subFolder, source;
+  bool refused = false;
+  if (external) {
+    source = loaded.name();
+    const StoredPath p = splitStoredPath(source);
+    fileName = (wish.empty() ? p.stem : wish) + p.extension;
+    if (keepFolder && !p.folder.empty()) subFolder = p.folder;
+  } else if (keepName && !wish.empty()) {
+    source = name;
+    fileName = wish;
+  } else {
+    source = sectionFileBaseName(h);
+    refused = !isSafeGeneratedName(source);
+    fileName = (french ? "FD" : "ES") + source;
+  }
+
+  // Unique within the run; the name stays in the list only when its file was attempted.
+  std::string listed;
+  if (uniqueNames && usedNames && !refused) {
+    const auto used = [&](const std::string& n) {
+      return std::find(usedNames->begin(), usedNames->end(), n) != usedNames->end();
+    };
+    std::string candidate = fileName;
+    for (int i = 1; used(candidate); ++i) candidate = fileName + "_" + std::to_string(i);
+    fileName = std::move(candidate);
+    if (usedNames->size() == usedNames->capacity()) usedNames->reserve(usedNames->size() + kUsedNamesBlock);
+    usedNames->push_back(fileName);
+    listed = fileName;
+  }
+  bool attempted = false;
+  const auto fail = [&](int code) {
+    if (!listed.empty() && !attempted) {
+      auto it = std::find(usedNames->begin(), usedNames->end(), listed);
+      if (it != usedNames->end()) usedNames->erase(it);
+    }
+    return code;
+  };
+  if (!external) fileName += word ? ".rtf" : ".mas";
+
+  std::string path;
+  int confined = refused ? kExportPathRefused : confineExportPath(folder, subFolder, fileName, path);
+  if (refused) path = folder + (!folder.empty() && folder.back() == '/' ? "" : "/") + fileName;
+  const auto refuse = [&]() {
+    services_.notices->warning("Section " + formatSectionNumber(h) + ": the export path \"" + printable(source) +
+                                   "\" is refused; files are written only inside " + folder + " (" +
+                                   std::to_string(kExportPathRefused) + ")",
+                               kOperation, NoticeIcon::Warning);
+    name = path;
+    return fail(kExportPathRefused);
+  };
+  if (confined == rc::kOpenFailed || confined == kExportPathRefused) return refuse();
+
+  Descriptor base(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (base.get() < 0) return fail(errno == ENOENT || errno == ENOTDIR ? rc::kNoFolder : rc::kOpenFailed);
+  const std::vector<std::string> levels = subFolderLevels(subFolder);
+  Descriptor target;
+  int opened = openLevels(base.get(), levels, false, target);
+  if (opened == rc::kOpenFailed) return refuse();
+  // A missing stored folder is made only for an external-file section that keeps it;
+  // otherwise the write would fail for want of its folder.
+  const bool makeFolder = opened == rc::kNoFolder;
+  if (makeFolder && !keepFolder) return fail(rc::kNoFolder);
+
+  if (!makeFolder) {
+    struct stat st {};
+    if (::fstatat(target.get(), fileName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      // A folder in the way cannot be replaced; anything else (a link too) counts as
+      // the existing file.
+      if (S_ISDIR(st.st_mode)) return fail(rc::kOpenFailed);
+      name = path;
+      return fail(rc::kFileMissing);
+    }
+  }
+
+  // The text: the stored format line first. A structured section is laid out as line-
+  // pair text (all of the text after the format line is its structured part).
+  std::string text = loaded.text();
+  if (structured) {
+    FormatLine line;
+    const std::size_t skip = line.parse(text);
+    const std::string_view after = std::string_view(text).substr(skip);
+    HDRUtils hdr;
+    hdr.headerLanguage = french ? 1 : 0;
+    hdr.layoutNumber = 1;
+    hdr.resetHeaderGrid();
+    std::int32_t format = formatkind::kOther;
+    if (hdr.checkBuffer(after, format) == 1) {
+      std::string converted;
+      if (int rc = convertStructured(after, french, options ? options->privacySelection : 0, skip == 0, converted);
+          rc != 0)
+        return fail(rc);
+      text.resize(skip);
+      text += converted;
+      if (!word && !mustHave) setLanguageMark(text, french);
+    }
+  }
+
+  std::string bytes;
+  if (word) {
+    if (int rc = rtfDocument(text, french, *options, bytes); rc != 0) return fail(rc);
+  } else {
+    bytes = std::move(text);
+  }
+
+  if (makeFolder) {
+    if (int rc = openLevels(base.get(), levels, true, target); rc != 0) return refuse();
+    // The new levels must still resolve inside the chosen folder.
+    if (confineExportPath(folder, subFolder, fileName, path) != 0) return refuse();
+  }
+  attempted = true;
+  const int written = writeNewFile(target.get(), fileName, bytes);
+  if (written == rc::kFileMissing) attempted = false;  // something appeared there meanwhile
+  name = path;
+  if (written != 0) return fail(written);
+  return 0;
+}
+
+int ZEQPIO::exportSections(SectionExportRun& run) {
+  run.sectionsWritten = 0;
+  run.externalsRemoved = 0;
+  run.written.clear();
+  run.failedPath.clear();
+  if (checkSlot(run.slot) != 0) return rc::kBadSlot;
+  std::vector<std::string> used;
+  used.reserve(kUsedNamesBlock);
+  const int projectFrench = slot(run.slot).header->language != 0 ? 1 : 0;
+  // An existing file without overwrite skips its section; the run goes on and reports
+  // -42 at its end, so that the caller can ask and run again with overwrite.
+  int result = 0;
+  DivisionTable& table = *slot(run.slot).divisions;
+  for (int d = 1; d <= table.count; ++d) {
+    for (int s = 1; s <= table.record(d).count; ++s) {
+      if (table.side(d).marks[s - 1] <= 0) continue;
+      const SectionHandle h = SectionHandle::make(run.slot, d, s);
+      SectionEntry& e = *getSectionRecord(h);
+      const bool external = e.desc.type == texttype::kExternalFile;
+      std::string name;
+      if (external && (e.desc.marks & 0x40)) {
+        const int rc = removeSectionExportFile(h, name, run.folder, projectFrench, run.options.targetKind);
+        if (rc == rc::kNoExportFile) continue;
+        if (rc != 0) {
+          run.failedPath = name;
+          return rc;
+        }
+        ++run.externalsRemoved;
+        continue;
+      }
+      run.options.headerLayout = &e.layout;
+      SectionExportOptions* options = run.options.targetKind == exportkind::kWord ? &run.options : nullptr;
+      int rc = exportSectionToFile(h, name, run.folder, options, true, &used);
+      if (rc == rc::kFileMissing && run.overwrite) {
+        fileutil::removeFileQuiet(name);
+        name.clear();
+        rc = exportSectionToFile(h, name, run.folder, options, true, &used);
+      }
+      if (rc == rc::kFileMissing) {
+        if (result == 0) {
+          result = rc;
+          run.failedPath = name;
+        }
+        continue;
+      }
+      if (rc != 0) {
+        run.failedPath = name;
+        return rc;
+      }
+      ++run.sectionsWritten;
+      run.written.push_back(name);
+      std::time_t when = 0;
+      if (external && e.desc.source.isSet() && stampTime(e.desc.source, when)) fileutil::setFileTimes(name, when);
+    }
+  }
+  return result;
+}
+
+}  // namespace zeq

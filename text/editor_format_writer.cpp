@@ -1,0 +1,464 @@
+#include "text/editor_format_writer.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <iterator>
+#include <utility>
+
+namespace zeq {
+
+namespace {
+
+constexpr std::uint8_t kAttributeBase = 0x40;  // '@': marks at column 1
+constexpr std::uint8_t kNoteControl = 1;
+
+std::string_view rightTrimmed(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return s.substr(0, n);
+}
+
+// Drops trailing blanks from an output line, never its control byte.
+void trimLine(std::string& line) {
+  std::size_t n = line.size();
+  while (n > 1 && line[n - 1] == ' ') --n;
+  line.resize(n);
+}
+
+bool isCleared(const ZEQDataLinePair& r) {
+  return r.control == 0 && r.attrControl == 0 && r.text.empty() && r.marks.empty();
+}
+
+// An attribute line's control byte: '@' + level. A raw level is raised to it.
+char attributeControlOf(const ZEQDataLinePair& r) {
+  const int a = r.attrControl < kAttributeBase ? r.attrControl + kAttributeBase : r.attrControl;
+  return static_cast<char>(std::min(a, 0x7F));
+}
+
+bool isAttributeLine(const std::string& line) {
+  return !line.empty() && static_cast<unsigned char>(line[0]) >= kAttributeBase;
+}
+
+// Joins `more` onto `into` with its marks kept under its text: marks that stopped short of
+// the text so far are filled out with blanks first.
+void appendAligned(ZEQDataLinePair& into, const ZEQDataLinePair& more) {
+  if (!more.marks.empty() && into.marks.size() < into.text.size()) {
+    into.marks.append(into.text.size() - into.marks.size(), ' ');
+    into.marksLength = static_cast<std::uint8_t>(into.marks.size());
+  }
+  into.appendPair(more);
+}
+
+bool inLines(const RangeSpec& spec, int n) { return spec.firstLine <= n && n <= spec.lastLine; }
+
+bool isFailure(MetaData::SectionNumberResult r) {
+  using R = MetaData::SectionNumberResult;
+  return r == R::BadNumber || r == R::NotWider || r == R::NoRoom;
+}
+
+}  // namespace
+
+void clearRangeSpec(RangeSpec& spec) { spec = RangeSpec{}; }
+
+ZEQEditExport::ZEQEditExport(MyMetaList* list)
+    : DocExportMetaEmission(list != nullptr && list->formatIndex == kAlternateFormat ? 1 : 0) {
+  splitItemNumbers = 1;
+  paragraphMode = 0;
+  clearRangeSpec(numberSpec);
+  clearRangeSpec(headerSpec);
+  clearRangeSpec(titleSpec);
+  attachList(list, true);
+}
+
+ZEQEditExport::~ZEQEditExport() = default;
+
+bool ZEQEditExport::setStoredFormatLine(std::string_view rawLine) {
+  if (rawLine.size() < 2 || rawLine[0] != '\0' || rawLine[1] != '\x03' ||
+      rawLine.find('\n') != std::string_view::npos) {
+    storedFormatLine_.reset();
+    return false;
+  }
+  storedFormatLine_ = std::string(rawLine);
+  return true;
+}
+
+void ZEQEditExport::beginDocument() {
+  headerLineNumber = 0;
+  spanPiece_ = 0;
+  headerLineSeen_ = false;
+  lastTextElement_ = nullptr;
+  pendingHeaderRecord_.reset();
+  pendingRawLine_.reset();
+  sectionNumberResult.reset();
+  expectNumber_ = false;
+  numberPadding_ = 0;
+}
+
+// ---- The next-line hook ----
+
+void ZEQEditExport::noteSectionNumber(MetaData::SectionNumberResult result) {
+  using R = MetaData::SectionNumberResult;
+  // A number that could not be widened must reach the caller whatever other lines did.
+  if (sectionNumberResult && isFailure(*sectionNumberResult)) return;
+  if (isFailure(result) || !sectionNumberResult || result == R::Replaced) sectionNumberResult = result;
+}
+
+bool ZEQEditExport::nextLine() {
+  if (!splitNextLine()) {
+    // An empty header line at the start or the end of the header (a levelled blank line,
+    // or a text that begins with an empty line) leaves no piece to split, but the line is
+    // there: without it every rewrite would drop it.
+    if (currentMeta == nullptr || currentMeta->kind != element_kind::kHeader) return false;
+    const std::string& text = currentMeta->text;
+    const bool onlyLine = text.empty() && textCursor == 0;
+    const bool lastLine = text.size() >= 4 && textCursor == text.size() && text.compare(text.size() - 4, 4, "<br>") == 0;
+    if (!onlyLine && !lastLine) return false;
+    lineBuffer_.clear();
+    marksBuffer_.clear();
+    const std::string& marks = currentMeta->marks;
+    if (marksCursor != kNoCursor && marksCursor < marks.size()) {
+      const std::size_t end = std::min(marks.find("<br>", marksCursor), marks.size());
+      marksBuffer_.assign(marks, marksCursor, std::min(end - marksCursor, kLineBufferCapacity));
+    }
+    textCursor = kNoCursor;
+    marksCursor = kNoCursor;
+  }
+  if (currentMeta == nullptr) return true;
+  if (currentMeta->kind == element_kind::kHeader) {
+    const int n = ++headerLineNumber;
+    if (headerSpec.flag && inLines(headerSpec, n)) foldUpperCase(headerSpec.firstColumn, headerSpec.lastColumn);
+    if (numberSpec.text && inLines(numberSpec, n))
+      noteSectionNumber(replaceSectionNumber(*numberSpec.text, numberSpec.firstColumn, numberSpec.lastColumn));
+    if (headerSpec.text && inLines(headerSpec, n)) {
+      // Pieces go to the span's text lines in turn: an attribute line inside the span
+      // takes a line number but no piece.
+      replaceSpan(*headerSpec.text, ++spanPiece_, headerSpec.firstColumn, headerSpec.lastColumn);
+    }
+    if (!marksBuffer_.empty()) ++headerLineNumber;  // the attribute line
+  } else if (currentMeta->kind == element_kind::kParagraphTitle && titleSpec.flag) {
+    foldUpperCase(1, 999);
+  }
+  return true;
+}
+
+// ---- Records and lines ----
+
+bool ZEQEditExport::writeRecordLines(const ZEQDataLinePair& r) {
+  std::string line(1, static_cast<char>(r.control));
+  line += r.text;
+  trimLine(line);
+  bool written = DocExport::emitLine(line) != 0;
+  const std::string_view marks = rightTrimmed(r.marks);
+  if (!marks.empty()) {
+    std::string attr(1, attributeControlOf(r));
+    attr += marks;
+    written = DocExport::emitLine(attr) != 0 && written;
+  }
+  return written;
+}
+
+void ZEQEditExport::skipMergeLine() {
+  if (!mergePosition || !output) return;
+  DEList::Position pos = std::next(*mergePosition);
+  if (pos != output->end() && isAttributeLine(*pos)) ++pos;
+  if (pos == output->end())
+    mergePosition.reset();  // the title's lines ran out: later lines are added at the end
+  else
+    mergePosition = pos;
+}
+
+bool ZEQEditExport::mergeCurrentItem() {
+  const ZEQDataLinePair& item = *currentItem;
+  const int format = formatIndex();
+  DEList::Position pos = *mergePosition;
+
+  // The item's text goes in from its level's column of the title line.
+  std::string line = *pos;
+  const auto column = static_cast<std::size_t>(columnStop(format, item.control));
+  if (line.size() < column) line.resize(column, ' ');
+  line += item.text;
+  trimLine(line);
+  output->replaceLine(pos, std::move(line));
+  ++pos;
+
+  const std::string_view marks = rightTrimmed(item.marks);
+  if (!marks.empty()) {
+    const int marksLevel = attributeControlOf(item) - kAttributeBase;
+    const int marksColumn = std::max(columnStop(format, marksLevel), 1);
+    if (pos != output->end() && isAttributeLine(*pos)) {
+      // The title line's own marks: the item's marks join them from its column, counted
+      // from where that attribute line places its first mark.
+      std::string attr = *pos;
+      const int lineLevel = static_cast<unsigned char>(attr[0]) - kAttributeBase;
+      const int base = std::max(columnStop(format, lineLevel), 1);
+      const int length = marksColumn - base + 1;
+      if (length > 0 && attr.size() < static_cast<std::size_t>(length)) attr.resize(static_cast<std::size_t>(length), ' ');
+      attr += marks;
+      trimLine(attr);
+      output->replaceLine(pos, std::move(attr));
+      ++pos;
+    } else {
+      std::string attr(1, attributeControlOf(item));
+      attr += marks;
+      output->insertLineBefore(pos, std::move(attr));
+    }
+  } else if (pos != output->end() && isAttributeLine(*pos)) {
+    ++pos;
+  }
+  if (pos == output->end())
+    mergePosition.reset();
+  else
+    mergePosition = pos;
+  return true;
+}
+
+bool ZEQEditExport::writeLinePair(const ZEQDataLinePair& r) {
+  if (skipNextLine) {
+    // The start record and the number of an item wait in currentItem for its text.
+    if (currentItem) appendAligned(*currentItem, r);
+    skipNextLine = 0;
+    return true;
+  }
+  if (currentItem) {
+    appendAligned(*currentItem, r);
+    bool written = true;
+    if (mergePosition && output)
+      written = mergeCurrentItem();
+    else
+      written = writeRecordLines(*currentItem);
+    currentItem->clear();
+    return written;
+  }
+  return writeRecordLines(r);
+}
+
+void ZEQEditExport::keepTextLineAText(ZEQDataLinePair& r, bool firstLine) const {
+  if (r.control < 1 || r.control > kColumnLevels) return;
+  const int format = formatIndex();
+  // A levelled line right after an item or note continues it when read: the text that
+  // ended the item starts unlevelled, placed by its blanks, as it stood.
+  const DocMeta* before = MyMetaList::prev(currentMeta);
+  if (firstLine && before != nullptr && (before->kind == element_kind::kItem || before->kind == element_kind::kNote)) {
+    const auto blanks = static_cast<std::size_t>(columnStop(format, r.control) - 1);
+    r.setText(0, std::string(blanks, ' ') + r.text);
+    return;
+  }
+  // A text line placed by blanks may have an item number or a note word at a level's
+  // column. Written at that level it would read back as an item: it goes one level up
+  // with the blanks between the two columns kept in front.
+  if (r.control < 2) return;
+  ZEQLine probe;
+  probe.text = r.text;
+  if (!probe.isItemOrNoteAt(1)) return;
+  const int level = r.control - 1;
+  const auto blanks = static_cast<std::size_t>(columnStop(format, r.control) - columnStop(format, level));
+  r.setText(static_cast<std::uint8_t>(level), std::string(blanks, ' ') + r.text);
+}
+
+void ZEQEditExport::emitComposedLine(std::string& line, std::string& marks, ZEQDataLinePair* extra) {
+  std::string text = line;
+  std::string lineMarks(rightTrimmed(marks));
+  if (extra == nullptr) {
+    // Composed from an item or PART text. Where the marks ran past the text, composeLine
+    // padded the text (its last blank as 0xFF); the stored text had no such tail.
+    const std::size_t source =
+        currentItem && expectNumber_ && currentMeta ? currentMeta->numberText.size() : lineBuffer_.size();
+    if (marks.size() > source) text.resize(text.size() - std::min(marks.size() - source, text.size()));
+    // The blanks that afterItemNumber put before the first text line stand under no mark.
+    if (numberPadding_ > 0 && !lineMarks.empty()) lineMarks.insert(0, static_cast<std::size_t>(numberPadding_), ' ');
+    numberPadding_ = 0;
+    ZEQDataLinePair r;
+    r.setText(0, text);
+    r.setMarks(kAttributeBase, lineMarks);
+    writeLinePair(r);
+    return;
+  }
+  if (currentMeta != nullptr &&
+      (currentMeta->kind == element_kind::kBodyText || currentMeta->kind == element_kind::kSecondTextLine)) {
+    const bool firstLine = currentMeta != lastTextElement_;
+    lastTextElement_ = currentMeta;
+    keepTextLineAText(*extra, firstLine);
+  }
+  if (isCleared(*extra)) {
+    extra->setText(0, text);
+    extra->setMarks(kAttributeBase, lineMarks);
+  } else {
+    ZEQDataLinePair more;
+    more.setText(0, text);
+    more.setMarks(kAttributeBase, lineMarks);
+    appendAligned(*extra, more);
+  }
+  writeLinePair(*extra);
+}
+
+int ZEQEditExport::emitLine(std::string& line) {
+  if (pendingRawLine_) {
+    std::string raw = std::move(*pendingRawLine_);
+    pendingRawLine_.reset();
+    return DocExport::emitLine(raw);
+  }
+  if (pendingHeaderRecord_) {
+    const ZEQDataLinePair r = std::move(*pendingHeaderRecord_);
+    pendingHeaderRecord_.reset();
+    return writeLinePair(r) ? 1 : 0;
+  }
+  return DocExport::emitLine(line);
+}
+
+void ZEQEditExport::formatHeaderLine(std::string& out, std::string text, std::string marks, int hasMarks) {
+  out.clear();
+  const bool first = !headerLineSeen_;
+  headerLineSeen_ = true;
+  if (first && storedFormatLine_ && !text.empty() && text[0] == '\x03') {
+    pendingRawLine_ = *storedFormatLine_;
+    return;
+  }
+  // Within the header only a levelled line may be empty: an empty line at control 0 would
+  // end the header when the text is read again.
+  const bool emptyInside = !first && rightTrimmed(text).empty();
+  ZEQDataLinePair r;
+  r.setText(emptyInside ? 1 : 0, text);
+  r.setMarks(kAttributeBase, hasMarks ? std::string_view(marks) : std::string_view());
+  pendingHeaderRecord_ = std::move(r);
+}
+
+// ---- Elements ----
+
+void ZEQEditExport::emitParagraph(int recordMode) {
+  // Only a title cut from the left margin shares its lines with the items beside it; a
+  // title of the alternate format is a line of its own.
+  const bool margin = currentMeta != nullptr && currentMeta->layout == meta_layout::kLfMr;
+  std::optional<DEList::Position> before;
+  if (output && !output->empty()) before = std::prev(output->end());
+  DocExportMetaEmission::emitParagraph(recordMode);
+  mergePosition.reset();
+  if (!margin || !output) return;
+  const DEList::Position first = before ? std::next(*before) : output->begin();
+  if (first != output->end()) mergePosition = first;
+}
+
+void ZEQEditExport::emitItem(int recordMode, int second) {
+  currentItem = std::make_unique<ZEQDataLinePair>();
+  expectNumber_ = currentMeta != nullptr && currentMeta->kind != element_kind::kNote;
+  numberPadding_ = 0;
+  DocExportMetaEmission::emitItem(recordMode, second);
+  currentItem.reset();
+  expectNumber_ = false;
+  numberPadding_ = 0;
+}
+
+void ZEQEditExport::beginElement(int code, int first) {
+  ZEQDataLinePair r;
+  if (code >= element_code::kFirstItemLevel) {
+    // Levels above 11 are read at level 11's column, so they are written there.
+    int level = std::min(code, element_code::kLastItemLevel);
+    if (!first && level == 1) level = 2;  // a level-1 item continues under its text
+    r.setText(static_cast<std::uint8_t>(level), {});
+    r.setMarks(static_cast<std::uint8_t>(kAttributeBase + level), {});
+    writeLinePair(r);
+    return;
+  }
+  switch (code) {
+    case element_code::kNote:
+      r.setText(kNoteControl, {});
+      r.setMarks(kAttributeBase + kNoteControl, {});
+      writeLinePair(r);
+      return;
+    case element_code::kBlankLine:
+      if (mergePosition) {
+        skipMergeLine();
+        return;
+      }
+      break;
+    case element_code::kTableBlankLine:
+      if (mergePosition && output && output->hasCurrentPosition() &&
+          output->currentPosition() != std::prev(output->end())) {
+        skipMergeLine();
+        return;
+      }
+      break;
+    default:
+      return;
+  }
+  // An empty line.
+  r.setText(0, {});
+  r.setMarks(kAttributeBase, {});
+  writeLinePair(r);
+}
+
+void ZEQEditExport::afterItemNumber(std::string& out, int numberLength) {
+  // No number: the list left an item number without a blank after it in the text, so
+  // the text stands at the level's column as it did.
+  int blanks = numberLength > 0 && numberLength < 5 ? 5 - numberLength : 0;
+  if (currentMeta != nullptr && currentMeta->code >= element_code::kLastItemLevel) {
+    // Level 11 has no deeper column for the list to stop at, so its first line keeps all
+    // the blanks after the number: they count toward the five places.
+    const std::size_t lead = std::min(lineBuffer_.find_first_not_of(' '), lineBuffer_.size());
+    blanks -= static_cast<int>(std::min<std::size_t>(lead, static_cast<std::size_t>(blanks)));
+  }
+  out.append(static_cast<std::size_t>(blanks), ' ');
+  numberPadding_ = blanks;
+  expectNumber_ = false;
+}
+
+void ZEQEditExport::pushAttributes(std::string& /*out*/, int attr) {
+  const int a = (attr == -1 || attr == element_code::kNoAttribute) ? element_code::kNoAttribute : attr;
+  pushAttributeState(static_cast<unsigned char>(a));
+}
+
+int ZEQEditExport::popAttributes(std::string& out, int attr) {
+  const int popped = popAttributeState();
+  if (attr == element_code::kNoAttribute) {
+    skipNextLine = 0;
+    return element_code::kNoAttribute;
+  }
+  skipNextLine = 1;
+  return changeAttributes(out, attr, popped == element_code::kNoAttribute ? 0 : popped, 0);
+}
+
+int ZEQEditExport::endMarkup(std::string& /*out*/, int code) {
+  return (code == element_code::kNote || code == element_code::kBlankField) ? 1 : 0;
+}
+
+// ---- The rewrite in one call ----
+
+std::string joinEditorLines(const DEList& lines) {
+  std::size_t size = 0;
+  for (const std::string& l : lines.lines()) size += l.size() + 2;
+  std::string out;
+  out.reserve(size);
+  for (const std::string& l : lines.lines()) {
+    out += l;
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string rewriteSectionText(std::string_view storedText, int format, bool french, const EditRewriteSpecs& specs,
+                               std::optional<MetaData::SectionNumberResult>* sectionNumber) {
+  if (sectionNumber != nullptr) sectionNumber->reset();
+  if (storedText.empty() || storedText.size() > static_cast<std::size_t>(INT_MAX)) return {};
+  // The format line stays in the list as the header's first line, so header lines are
+  // numbered as the stored text numbers them and a section whose header is empty keeps
+  // its first body line out of the header.
+  DocExportMeta builder(format);
+  builder.french = french;
+  builder.setRange(storedText.data(), static_cast<int>(storedText.size()));
+  if (builder.collectElements(0) == 0 || builder.elements == nullptr) return {};
+
+  ZEQEditExport writer(builder.elements);
+  writer.french = french;
+  if (storedText.size() >= 2 && storedText[0] == '\0' && storedText[1] == '\x03') {
+    std::string_view raw = storedText.substr(0, storedText.find('\n'));
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    writer.setStoredFormatLine(raw);
+  }
+  writer.numberSpec = specs.numberSpec;
+  writer.headerSpec = specs.headerSpec;
+  writer.titleSpec = specs.titleSpec;
+  if (!writer.runWithList(0, 1) || !writer.output) return {};
+  if (sectionNumber != nullptr) *sectionNumber = writer.sectionNumberResult;
+  return joinEditorLines(*writer.output);
+}
+
+}  // namespace zeq

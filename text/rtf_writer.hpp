@@ -1,0 +1,109 @@
+#pragma once
+// The RTF writer: one section's line-pair text as a Rich Text Format document with a
+// fixed font table and style sheet, optional Word list numbering of PART lines, titles
+// and items, a page setup with the section header in the page header, and the body as a
+// two-column table (number or title left, item text right). Driven by the parse route.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/code_page.hpp"
+#include "text/export_framework.hpp"
+
+namespace zeq {
+
+// What the writer reads of the section export's options. text/ does not see the store,
+// so the caller copies these out of its options and the section's header layout.
+struct WordExportOptions {
+  bool hasHeaderLayout = false;   // the fields below describe the section's layout
+  int headerLayoutNumber = 0;     // the layout's number (0 and 1 mean layout 1)
+  int numberItemFirstColumn = 0;  // first column (1-based) of the layout's third item
+  int numberItemLastColumn = 0;   // last column of the layout's third item
+  bool mirrorMargins = false;
+  bool listNumbering = false;
+};
+
+// Built-in header layout 1, the one used when the options carry no layout: layout number
+// 0 and its third item at columns 57..72 (store/header_layout.hpp holds the layout; a
+// store test keeps these equal to it).
+inline constexpr int kBuiltInHeaderLayoutNumber = 0;
+inline constexpr int kBuiltInNumberItemFirstColumn = 57;
+inline constexpr int kBuiltInNumberItemLastColumn = 72;
+
+class WordExport : public DocExport, public ANSI_OEM_Cnvrt {
+ public:
+  // Levels with their own indents and tab stops, and the page header's width.
+  static constexpr int kLevels = 10;
+  static constexpr int kHeaderColumns = 72;
+
+  struct LevelMetrics {
+    int hanging = 0;  // twips; the first-line indent is its negative
+    int left = 0;
+    int tabStop = 0;
+  };
+
+  // options may be null: no list numbering, no mirror margins, built-in header layout 1.
+  explicit WordExport(const WordExportOptions* options);
+
+  void beginDocument() override;
+  void endDocument() override;
+  void beginHeader() override;
+  std::string closeHeader() override;
+  void prepareHeaderLine(std::string& text, int hasMarks) override;
+  void beginTrailer() override {}
+  void endTrailer() override {}
+  void setLayoutMode(int layoutMode) override;
+  void beginElement(int code, int first) override;
+  std::string convertChar(char c) override;
+  int changeAttributes(std::string& out, int oldAttr, int newAttr, int flush) override;
+  void pushAttributes(std::string& out, int attr) override;
+  int popAttributes(std::string& out, int attr) override;
+  void endComposedLine(std::string& line) override;
+  void closeAttributes(std::string& line, int attr) override;
+  void paragraphTitleLine(std::string& out) override;
+  void afterItemNumber(std::string& out, int numberLength) override;
+  void endElementText(std::string& out) override;
+  void continueItem(std::string& out) override;
+  void beginPartTitle(std::string& out) override;
+  void beginParagraphTitle(std::string& out) override;
+  void afterHeaderLine() override;
+  void endBlankLine() override;
+  void insertPageNumber(int pageNumber, std::string& out) override;
+  int firstElementLine(std::string& line) override;
+
+  // Whether an item of this level is numbered by the Word list. The list defines levels
+  // for items 1-7 only; deeper items keep their number in the text.
+  bool listNumbersItem(int level) const;
+
+  // styleProps entries by role.
+  static constexpr int kTitleProps = 0;
+  static constexpr int kPartProps = 1;
+  static constexpr int kNoteProps = 5;
+  static constexpr int kFirstLevelProps = 6;
+
+  WordExportOptions options;
+  int headerTrim = 0;    // characters cut before the number item of every header line
+  int skipBlank = 0;     // the blank that ends the next composed line is dropped
+  int openGroups = 0;    // groups opened by continueItem and not yet closed
+  int listNumbering = 0;
+  std::array<std::string, 16> styleProps;
+  std::array<LevelMetrics, kLevels> levelMetrics{};
+
+ private:
+  void emit(std::string line);
+  void emitCell();
+  void emitRow();
+};
+
+// The section's stored text (its format line first) as RTF lines without line ends. A
+// line may hold a "\n" that the file writes as a line end of its own. False when the
+// text has no line at all. A text without a format line is read with skipFirstLine false.
+bool sectionTextToRtf(std::string_view storedText, bool french, const WordExportOptions* options,
+                      std::vector<std::string>& lines, bool skipFirstLine = true);
+
+// The lines as file bytes: each line, and each "\n" inside one, ends in CR LF.
+std::string joinRtfLines(const std::vector<std::string>& lines);
+
+}  // namespace zeq
