@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zeq {
 
@@ -44,5 +45,15 @@ class ANSI_OEM_Cnvrt {
   std::array<std::uint8_t, 256> oemToAnsi{};
   std::string scratch = " ";  // one character for writers that convert char by char
 };
+
+// ANSI (Windows-1252) text to OEM (code page 437) for text that goes into a section:
+// the table above wherever it has an entry, and where it has none (where toOem gives 0)
+// a character CP437 also has goes to its CP437 code (n with tilde to 0xA4, the cent and
+// pound signs to 0x9B and 0x9C), curly quotes, dashes and the ellipsis to one ASCII
+// lookalike each, the no-break space to 0xB0 (the section text's hard blank), control
+// bytes (0x00 included) to blanks and anything else to '?'. Never writes 0, and one byte
+// out for each byte in, so marks kept beside the text stay aligned.
+char ansiToOemChar(char ansi);
+std::string ansiToOemText(std::string_view ansi);
 
 }  // namespace zeq

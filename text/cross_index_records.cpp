@@ -50,7 +50,7 @@ ItemElement& ItemElement::assign(const ItemElement& source) {
 void ItemElement::copyFrom(const ItemElement& source, CopyMode mode) {
   if (&source == this) return;
   count = source.count;
-  spare = source.spare;
+  updateFlags = source.updateFlags;
   inPart1 = source.inPart1;
   occurrences.clear();
   for (SRItemInstance* occurrence : source.occurrences) {

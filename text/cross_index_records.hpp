@@ -128,6 +128,9 @@ class RefIDItemInstance : public SRItemInstance {
   RefIDElem* element = nullptr;      // not owned: the record cited
   DocMeta* docMeta = nullptr;        // not owned: the structure-list element citing it
   std::array<std::int32_t, 3> words{};
+  // Reference update: 1 when the title at this citation matched and was replaced. Kept per
+  // citation, since one citation's title can match while another's does not.
+  std::uint8_t titleFound = 0;
 };
 
 // One citation of a standard.
@@ -191,7 +194,7 @@ class ItemElement {
   // Citations of this item. Wider than the byte it once was, so a section citing an item
   // 256 times or more counts on.
   std::int64_t count = 0;
-  std::uint8_t spare = 0;      // the reference update keeps its flags here
+  std::uint8_t updateFlags = 0;  // reference update: 1 number replaced, 2 title replaced
   std::int32_t inPart1 = 0;    // 1: first cited inside PART 1 of its section
   OccurrenceList occurrences;
 };
@@ -209,7 +212,7 @@ class RefIDElem : public ItemElement {
   // The number as cited, hard spaces (0xB0) turned into blanks, at most 14 characters.
   void setRefID(std::string_view refId);
 
-  std::uint8_t titleFound = 0;  // set by the reference update
+  std::uint8_t titleFound = 0;  // reference update: every citation's title was replaced
   BoundedText<14> refID;
   BoundedText<14> newRefID;       // the number after renumbering
   BoundedText<140> title;         // ANSI: the title at the first citation
@@ -277,6 +280,12 @@ class RecordList {
   // Appends at the tail; null is ignored.
   void add(T* element) {
     if (element) elements_.push_back(element);
+  }
+  // Deletes every listed record and empties the list (whatever ownsElements says), so
+  // the list never holds a freed record.
+  void deleteElements() {
+    for (T* e : elements_) delete e;
+    elements_.clear();
   }
   const std::vector<T*>& elements() const { return elements_; }
   std::size_t size() const { return elements_.size(); }

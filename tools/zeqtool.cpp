@@ -30,6 +30,8 @@
 #include "tools/zeqtool_import.hpp"
 #include "tools/zeqtool_prefs.hpp"
 #include "tools/zeqtool_section.hpp"
+#include "tools/zeqtool_rewrite.hpp"
+#include "tools/zeqtool_xref.hpp"
 #include "tools/zeqtool_sgml.hpp"
 
 namespace {
@@ -145,6 +147,9 @@ int parseArguments(int argc, char** argv, Options& out) {
   if (args[0] != "project") return usageError("unknown command '" + std::string(args[0]) + "'");
   if (args.size() < 2) return usageError("no project subcommand given");
   if (args[1] == "import-old") return zeqtool::runImportOld(argc - 3, argv + 3);
+  if (args[1] == "xref") return zeqtool::runProjectXref(argc - 3, argv + 3);
+  if (args[1] == "uppercase-titles") return zeqtool::runProjectUppercaseTitles(argc - 3, argv + 3);
+  if (args[1] == "renumber") return zeqtool::runProjectRenumber(argc - 3, argv + 3);
   out.command = std::string(args[1]);
 
   struct Allowed {

@@ -432,7 +432,7 @@ TEST(CrossIndexCopies, CopyFromCopiesKnownCitationKindsAndSkipsOthers) {
   zeq::Text textNode("Section 01 33 00");
   RefIDElem source("01 33 00");
   source.count = 4;
-  source.spare = 3;
+  source.updateFlags = 3;
   source.inPart1 = 1;
   source.titleFound = 1;
   source.title = "Submittals";
@@ -463,7 +463,7 @@ TEST(CrossIndexCopies, CopyFromCopiesKnownCitationKindsAndSkipsOthers) {
   RefIDElem copy;
   EXPECT_EQ(&copy.assign(source), &copy);
   EXPECT_EQ(copy.count, 4);
-  EXPECT_EQ(copy.spare, 3);
+  EXPECT_EQ(copy.updateFlags, 3);
   EXPECT_EQ(copy.inPart1, 1);
   EXPECT_EQ(copy.titleFound, 1);
   EXPECT_EQ(copy.refID, "01 33 00");
@@ -593,7 +593,7 @@ TEST(CrossIndexCopies, DeepCopySharesNothingWithItsSource) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<ItemElement> source = c.makeSource();
     source->count = 2;
-    source->spare = 1;
+    source->updateFlags = 1;
     source->inPart1 = 1;
     auto ref = std::make_unique<RefIDItemInstance>();
     ref->numberText = "2.1";
@@ -611,7 +611,7 @@ TEST(CrossIndexCopies, DeepCopySharesNothingWithItsSource) {
 
     c.change(*source);
     source->count = 9;
-    source->spare = 0;
+    source->updateFlags = 0;
     source->inPart1 = 0;
     static_cast<RefIDItemInstance&>(*source->occurrences[0]).numberText = "changed";
     source->occurrences.clear();
@@ -619,7 +619,7 @@ TEST(CrossIndexCopies, DeepCopySharesNothingWithItsSource) {
 
     c.check(*copy);
     EXPECT_EQ(copy->count, 2);
-    EXPECT_EQ(copy->spare, 1);
+    EXPECT_EQ(copy->updateFlags, 1);
     EXPECT_EQ(copy->inPart1, 1);
     ASSERT_EQ(copy->occurrences.size(), 2u);
     const auto& r = static_cast<const RefIDItemInstance&>(*copy->occurrences[0]);

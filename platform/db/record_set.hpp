@@ -1,0 +1,118 @@
+#pragma once
+// Record sets over SQLite for the title databases: one table opened read-only, its rows in
+// rowid order, fields by position in the table's column order or by name, a current index
+// and a seek for equality on it. The only place that includes the SQLite header.
+//
+// Text is UTF-8 in the file and ANSI (Windows-1252) here, as the callers expect; a
+// character that Windows-1252 lacks reads as '?'.
+//
+// Editing (edit, set a field, update) fits over the same shape: the current row is known
+// by its rowid, so an update is one bound UPDATE ... WHERE rowid = ?; it arrives with the
+// first editable database.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zeq::db {
+
+enum class ErrorKind {
+  None,
+  MissingFile,   // no file at the path
+  CannotRead,    // a folder, or a file that cannot be opened or read
+  NotSqlite,     // a file that is not a SQLite database
+  JetDatabase,   // a Jet database: this program reads a SQLite file of that name
+  InvalidName,   // a table name that is not a plain identifier
+  MissingTable,  // no such table in the database
+  MissingIndex,  // no index of that name on the table
+  NoIndex,       // a seek with no current index
+  Failed,        // SQLite refused a statement (the text says which and why)
+};
+
+struct Error {
+  ErrorKind kind = ErrorKind::None;
+  std::string text;  // names the file, table or index and the reason
+};
+
+// True for a name of letters, digits and '_' that does not start with a digit: the only
+// table names open() accepts. Index names are checked against the database instead.
+bool isPlainIdentifier(std::string_view name);
+
+class RecordSet {
+ public:
+  RecordSet();
+  ~RecordSet();
+  RecordSet(const RecordSet&) = delete;
+  RecordSet& operator=(const RecordSet&) = delete;
+  RecordSet(RecordSet&&) noexcept;
+  RecordSet& operator=(RecordSet&&) noexcept;
+
+  // Opens `table` of the SQLite file at `path` read-only and moves to the first row.
+  // False with error() set when it cannot; a record set that failed to open is closed.
+  bool open(const std::string& path, std::string_view table);
+  void close();
+  bool isOpen() const;
+  const Error& error() const { return error_; }
+
+  // The table's columns in its own column order (PRAGMA table_info).
+  int fieldCount() const;
+  const std::vector<std::string>& fieldNames() const { return columns_; }
+  // The position of the column named `name` (compared ignoring ASCII case, as SQLite
+  // does), -1 when there is none.
+  int fieldPosition(std::string_view name) const;
+
+  // Rows in rowid order. An empty table is at BOF and EOF at once; otherwise a record set
+  // starts on its first row, movePrevious from the first row reaches BOF and moveNext
+  // from the last reaches EOF. Moving further beyond either end stays there.
+  bool isBOF() const;
+  bool isEOF() const;
+  void moveFirst();
+  void moveLast();
+  void moveNext();
+  void movePrevious();
+  std::int64_t recordCount() const;
+
+  // Fields of the current row. Out of range (no current row, no such position or name)
+  // reads as NULL: the empty text and false.
+  bool isNull(int position) const;
+  std::string text(int position) const;         // Windows-1252; NULL is empty
+  std::string text(std::string_view name) const;
+  bool flag(int position) const;                // any non-zero value is true; NULL false
+  bool flag(std::string_view name) const;
+
+  // Makes the index named `name` of this table current. False (error() set, the current
+  // index unchanged) when the table has no index of that name.
+  bool setCurrentIndex(std::string_view name);
+  const std::string& currentIndex() const { return indexName_; }
+  // Moves to the first row by rowid whose first key column of the current index equals
+  // `key` (Windows-1252, bound as a parameter). True when found; on a miss, or with no
+  // current index (error() set), the current row stays as it was.
+  bool seek(std::string_view key);
+
+ private:
+  struct Impl;
+  bool fail(ErrorKind kind, std::string text);
+  void loadCurrent();
+
+  std::unique_ptr<Impl> impl_;
+  Error error_;
+  std::string path_;
+  std::string table_;
+  std::vector<std::string> columns_;
+  std::string rowid_;  // "rowid", or another of its names when a column took that one
+  std::vector<std::int64_t> rowids_;
+  std::int64_t position_ = 0;  // index into rowids_; -1 is BOF, size() is EOF
+  std::string indexName_;
+  std::string indexColumn_;
+
+  struct Value {
+    bool null = true;
+    bool nonZero = false;
+    std::string text;  // as stored (UTF-8)
+  };
+  std::vector<Value> row_;
+};
+
+}  // namespace zeq::db

@@ -1,0 +1,308 @@
+// zeqtool project uppercase-titles FILE [--number NUM]
+// zeqtool project renumber FILE --xref SECTXREF_DB [--number NUM]
+//
+// The section rewrites over a project file: the project is opened for writing through the
+// store, each section is rewritten and checked in by the library, and the project is
+// committed at the end unless it saved each section itself. The user's messages go to
+// stderr; a report box goes to stdout. Report text is ANSI and shown as UTF-8.
+
+#include "tools/zeqtool_rewrite.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/codepage/codepage.hpp"
+#include "platform/strings/string_bundle.hpp"
+#include "store/app_context.hpp"
+#include "store/project_store.hpp"
+#include "text/cross_index_records.hpp"
+#include "text/renumbering.hpp"
+#include "text/uppercase_titles.hpp"
+
+namespace zeqtool {
+namespace {
+
+using zeq::SectionEntry;
+using zeq::SectionHandle;
+using zeq::ZEQPIO;
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kUsage =
+    "usage: zeqtool project uppercase-titles FILE [--number NUM]\n"
+    "       zeqtool project renumber FILE --xref SECTXREF_DB [--number NUM]\n"
+    "\n"
+    "  uppercase-titles  header title and paragraph titles into capitals, for the live\n"
+    "                    section NUM or every live native section; prints each result\n"
+    "  renumber          1995 numbers to 2004 numbers through the cross-walk table of\n"
+    "                    SECTXREF_DB: with --number one section and its report, else every\n"
+    "                    live native section with a five-character number, one report\n";
+
+struct Options {
+  std::string file;
+  std::optional<std::string> number;
+  std::optional<std::string> xref;
+};
+
+int usageError(const std::string& command, const std::string& why) {
+  std::fprintf(stderr, "zeqtool: %s for 'project %s'\n%s", why.c_str(), command.c_str(), kUsage);
+  return kExitUsage;
+}
+
+// -1 when parsed, else the exit status.
+int parse(const std::string& command, int argc, char** argv, bool takesXref, Options& out) {
+  bool haveFile = false;
+  for (int i = 0; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (a == "--number" || (takesXref && a == "--xref")) {
+      std::optional<std::string>& slot = a == "--number" ? out.number : out.xref;
+      if (slot) return usageError(command, "option '" + std::string(a) + "' given twice");
+      if (i + 1 >= argc) return usageError(command, "option '" + std::string(a) + "' needs a value");
+      slot = argv[++i];
+      continue;
+    }
+    if (a.size() >= 2 && a.substr(0, 2) == "--") return usageError(command, "unknown option '" + std::string(a) + "'");
+    if (haveFile) return usageError(command, "more than one FILE given");
+    out.file = std::string(a);
+    haveFile = true;
+  }
+  if (!haveFile) return usageError(command, "no FILE given");
+  if (takesXref && !out.xref) return usageError(command, "--xref SECTXREF_DB is needed");
+  return -1;
+}
+
+// The store's messages on stderr in the words of the bundle. A report box (a text with
+// a "Section ..." caption and the information icon) is what the command shows: stdout.
+class ToolNotices final : public zeq::UserNotices {
+ public:
+  explicit ToolNotices(const zeq::strings::StringBundle& bundle) : bundle_(bundle) {}
+  void information(int id, const std::vector<std::string>& args) override { print(id, args); }
+  void notice(int id, const std::vector<std::string>& args, zeq::NoticeIcon) override { print(id, args); }
+  void warning(const std::string& text, const std::string& caption, zeq::NoticeIcon icon) override {
+    if (icon == zeq::NoticeIcon::Information && caption.rfind("Section ", 0) == 0) {
+      const std::string shown = zeq::codepage::cp1252ToUtf8(text);
+      std::fwrite(shown.data(), 1, shown.size(), stdout);
+      std::fputc('\n', stdout);
+      return;
+    }
+    std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
+  }
+  void fileError(const std::string& path, int code) override {
+    std::fprintf(stderr, "file error: '%s', rc=%d\n", path.c_str(), code);
+  }
+
+ private:
+  void print(int id, const std::vector<std::string>& args) {
+    std::vector<std::string> shown;
+    for (const auto& a : args) shown.push_back(zeq::codepage::cp437ToUtf8(a));
+    std::fprintf(stderr, "%s\n", bundle_.format(id, shown).c_str());
+  }
+  const zeq::strings::StringBundle& bundle_;
+};
+
+// The settings as the program reads them (never saved by a diagnostic), the bundle of the
+// interface language, and the tool's notices.
+class ToolContext {
+ public:
+  ToolContext() : notices_(bundle_), context_(options(notices_)) {
+    if (zeq::SYSIO* sysio = context_.sysio()) {
+      language_ = sysio->prefs.interfaceLanguage == 1 ? 1 : 0;
+      bundle_.load(zeq::strings::bundlePath(std::string(sysio->prefs.programFolder.view()), language_));
+    }
+  }
+  ZEQPIO& store() { return context_.store(); }
+  const zeq::strings::StringBundle& bundle() const { return bundle_; }
+  int language() const { return language_; }
+
+ private:
+  static zeq::AppOptions options(zeq::UserNotices& notices) {
+    zeq::AppOptions o;
+    o.settings = true;
+    o.saveSettingsAtExit = false;
+    o.notices = &notices;
+    return o;
+  }
+  zeq::strings::StringBundle bundle_;
+  ToolNotices notices_;
+  zeq::AppContext context_;
+  int language_ = 0;
+};
+
+// Closes the project without a commit on every way out that has not closed it.
+class SlotGuard {
+ public:
+  SlotGuard(ZEQPIO& store, const int& slot) : store_(store), slot_(slot) {}
+  ~SlotGuard() {
+    if (slot_ > 0 && store_.checkSlot(slot_) == 0) store_.closeProjectDiscarding(slot_);
+  }
+  SlotGuard(const SlotGuard&) = delete;
+  SlotGuard& operator=(const SlotGuard&) = delete;
+
+ private:
+  ZEQPIO& store_;
+  const int& slot_;
+};
+
+// Opens the project as its one writer and loads it whole. -1 when loaded, else the exit
+// status. A project whose later divisions could not be read is not written to.
+int openForWriting(ZEQPIO& store, const std::string& command, const std::string& file, int& slot) {
+  int rc = store.openProjectFile(file, 2, slot);
+  if (rc != 0) {
+    if (rc == zeq::rc::kOpenedReadOnly)
+      std::fprintf(stderr, "project %s: %s is read-only, rc=%d\n", command.c_str(), file.c_str(), rc);
+    else
+      std::fprintf(stderr, "project %s: %s cannot be opened for writing, rc=%d\n", command.c_str(), file.c_str(), rc);
+    return kExitFailure;
+  }
+  rc = store.loadProjectTables(slot);
+  if (rc == zeq::rc::kLoadWarnings) {
+    std::fprintf(stderr,
+                 "project %s: some division blocks of %s could not be read; nothing was changed, rc=%d\n",
+                 command.c_str(), file.c_str(), rc);
+    return kExitFailure;
+  }
+  if (rc != 0) {
+    std::fprintf(stderr, "project %s: loadProjectTables failed, rc=%d\n", command.c_str(), rc);
+    return kExitFailure;
+  }
+  return -1;
+}
+
+// The live sections in table order: native ones (or, with a number, the one of that
+// number whatever its format), optionally only those with a five-character number. Taken
+// before any rewrite, since every check-in adds a section.
+std::vector<SectionHandle> liveSections(ZEQPIO& store, int slot, const std::optional<std::string>& number,
+                                        bool oldNumbersOnly) {
+  std::optional<zeq::SectionDescription> wanted;
+  if (number) {
+    wanted.emplace();
+    const std::string cp437 = zeq::codepage::utf8ToCp437(*number);
+    if (cp437.size() <= 5) zeq::section_number::setShortNumber(*wanted, cp437);
+    else zeq::section_number::parseNumber(*wanted, cp437);
+  }
+  std::vector<SectionHandle> out;
+  const zeq::DivisionTable& divisions = *store.slot(slot).divisions;
+  const int divisionCount = std::min<int>(divisions.count, zeq::kMaxDivisions);
+  for (int d = 1; d <= divisionCount; ++d) {
+    if (!divisions.records[d - 1]) continue;
+    const zeq::DivisionRecord& record = *divisions.records[d - 1];
+    const int count = std::min<int>(record.count, zeq::kSectionsPerDivision);
+    for (int n = 1; n <= count; ++n) {
+      const SectionEntry& e = record.entries[n - 1];
+      if (e.edit.isSet() || e.recordOffset == 0) continue;
+      if (wanted) {
+        if (zeq::section_number::compareFormatted(e.desc, *wanted) != 0) continue;
+      } else {
+        if (e.desc.type != zeq::texttype::kLinePair) continue;
+        if (oldNumbersOnly && e.desc.hasCurrentNumber()) continue;
+      }
+      out.push_back(SectionHandle::make(slot, d, n));
+    }
+  }
+  // With a number, the last live one in table order is the section (as everywhere else).
+  if (wanted && out.size() > 1) out.erase(out.begin(), out.end() - 1);
+  return out;
+}
+
+std::string numberOf(ZEQPIO& store, SectionHandle h) {
+  return zeq::codepage::cp437ToUtf8(zeq::section_number::formatNumber(store.getSectionRecord(h)->desc));
+}
+
+// Commits what the runs left uncommitted (nothing when the project saved each section),
+// then closes. The exit status.
+int commitAndClose(ZEQPIO& store, const std::string& command, int& slot, bool anyFailed) {
+  if (!store.slot(slot).autoSave && store.getProjectChangeState(slot) != 0) {
+    if (const int rc = store.commitProject(slot); rc != 0) {
+      std::fprintf(stderr, "project %s: commitProject failed, rc=%d\n", command.c_str(), rc);
+      return kExitFailure;
+    }
+  }
+  store.closeProjectDiscarding(slot);
+  slot = 0;
+  return anyFailed ? kExitFailure : 0;
+}
+
+}  // namespace
+
+int runProjectUppercaseTitles(int argc, char** argv) {
+  const std::string command = "uppercase-titles";
+  Options o;
+  if (int status = parse(command, argc, argv, false, o); status >= 0) return status;
+  ToolContext tool;
+  ZEQPIO& store = tool.store();
+  int slot = 0;
+  SlotGuard guard(store, slot);
+  if (int status = openForWriting(store, command, o.file, slot); status >= 0) return status;
+
+  const std::vector<SectionHandle> sections = liveSections(store, slot, o.number, false);
+  if (o.number && sections.empty()) {
+    std::fprintf(stderr, "project %s: no live section numbered \"%s\" in %s\n", command.c_str(), o.number->c_str(),
+                 o.file.c_str());
+    return kExitFailure;
+  }
+  bool anyFailed = false;
+  for (SectionHandle h : sections) {
+    const std::string number = numberOf(store, h);
+    const int rc = zeq::uppercaseSectionTitles(store, h, zeq::uppercase_scope::kHeaderAndBody);
+    std::printf("%s rc=%d\n", number.c_str(), rc);
+    anyFailed = anyFailed || rc != 0;
+  }
+  return commitAndClose(store, command, slot, anyFailed);
+}
+
+int runProjectRenumber(int argc, char** argv) {
+  const std::string command = "renumber";
+  Options o;
+  if (int status = parse(command, argc, argv, true, o); status >= 0) return status;
+  ToolContext tool;
+  ZEQPIO& store = tool.store();
+  int slot = 0;
+  SlotGuard guard(store, slot);
+  if (int status = openForWriting(store, command, o.file, slot); status >= 0) return status;
+
+  zeq::RenumberSettings settings;
+  settings.texts = zeq::ReportTexts(&tool.bundle(), tool.language());
+  settings.sectionTitlesPath = *o.xref;
+
+  const std::vector<SectionHandle> sections = liveSections(store, slot, o.number, true);
+  if (o.number && sections.empty()) {
+    std::fprintf(stderr, "project %s: no live section numbered \"%s\" in %s\n", command.c_str(), o.number->c_str(),
+                 o.file.c_str());
+    return kExitFailure;
+  }
+  bool anyFailed = false;
+  if (o.number) {
+    const std::string number = numberOf(store, sections.front());
+    const int rc = zeq::renumberProjectSections(store, sections.front(), nullptr, settings);
+    std::printf("%s rc=%d\n", number.c_str(), rc);
+    anyFailed = rc != 0;
+  } else {
+    // One project list for the whole run, as the project command keeps it.
+    zeq::CSuperReferenceIDList project;
+    std::vector<std::string> results;
+    for (SectionHandle h : sections) {
+      const std::string number = numberOf(store, h);
+      const int rc = zeq::renumberProjectSections(store, h, &project, settings);
+      results.push_back(number + " rc=" + std::to_string(rc));
+      anyFailed = anyFailed || rc != 0;
+    }
+    std::string report;
+    for (const std::string& line : project.reportLines) report += line;
+    const std::string shown = zeq::codepage::cp1252ToUtf8(report);
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
+    if (!shown.empty() && shown.back() != '\n') std::fputc('\n', stdout);
+    for (const std::string& r : results) std::printf("%s\n", r.c_str());
+  }
+  return commitAndClose(store, command, slot, anyFailed);
+}
+
+}  // namespace zeqtool

@@ -1,0 +1,226 @@
+// zeqtool project xref: every live native section of a project compiled for the sections
+// and standards it cites, as the cross-reference report shows them, or as JSON.
+
+#include "tools/zeqtool_xref.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/codepage/codepage.hpp"
+#include "platform/strings/string_bundle.hpp"
+#include "store/app_context.hpp"
+#include "store/project_store.hpp"
+#include "store/result_codes.hpp"
+#include "store/section_entry.hpp"
+#include "store/settings_store.hpp"
+#include "text/cross_index_records.hpp"
+#include "text/reference_compilation.hpp"
+
+namespace zeqtool {
+
+namespace {
+
+using zeq::SectionEntry;
+using zeq::SectionHandle;
+using zeq::ZEQPIO;
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitPartial = 2;  // divisions past damage were unread
+
+constexpr const char* kXrefUsage =
+    "usage: zeqtool project xref FILE [--json]\n"
+    "\n"
+    "  xref     compile every live native section for the sections and standards it\n"
+    "           cites and print each section's report block; with --json, per section\n"
+    "           its number, title and result code, the cited sections (number, count,\n"
+    "           title, inPart1) and the cited standards (number, count, inPart1). The\n"
+    "           project is only read.\n";
+
+int usageError(const std::string& why) {
+  std::fprintf(stderr, "zeqtool: %s\n%s", why.c_str(), kXrefUsage);
+  return kExitUsage;
+}
+
+// The store's notices in the words of the bundle, on stderr; their arguments are code
+// page 437.
+class BundleNotices final : public zeq::UserNotices {
+ public:
+  explicit BundleNotices(const zeq::strings::StringBundle& bundle) : bundle_(bundle) {}
+  void information(int id, const std::vector<std::string>& args) override { print(id, args); }
+  void notice(int id, const std::vector<std::string>& args, zeq::NoticeIcon) override { print(id, args); }
+  void warning(const std::string& text, const std::string& caption, zeq::NoticeIcon) override {
+    std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
+  }
+  void fileError(const std::string& path, int code) override {
+    std::fprintf(stderr, "file error: '%s', rc=%d\n", path.c_str(), code);
+  }
+
+ private:
+  void print(int id, const std::vector<std::string>& args) {
+    std::vector<std::string> shown;
+    for (const auto& a : args) shown.push_back(zeq::codepage::cp437ToUtf8(a));
+    std::fprintf(stderr, "%s\n", bundle_.format(id, shown).c_str());
+  }
+  const zeq::strings::StringBundle& bundle_;
+};
+
+// Closes the project without a commit on every way out.
+class SlotGuard {
+ public:
+  SlotGuard(ZEQPIO& store, const int& slot) : store_(store), slot_(slot) {}
+  ~SlotGuard() {
+    if (slot_ > 0 && store_.checkSlot(slot_) == 0) store_.closeProjectDiscarding(slot_);
+  }
+  SlotGuard(const SlotGuard&) = delete;
+  SlotGuard& operator=(const SlotGuard&) = delete;
+
+ private:
+  ZEQPIO& store_;
+  const int& slot_;
+};
+
+void put(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
+
+// The live sections of text format 0, in division and entry order.
+std::vector<SectionHandle> liveNativeSections(const ZEQPIO& store, int slot) {
+  std::vector<SectionHandle> out;
+  const zeq::DivisionTable& divisions = *store.slot(slot).divisions;
+  const int divisionCount = std::min<int>(divisions.count, zeq::kMaxDivisions);
+  for (int d = 1; d <= divisionCount; ++d) {
+    if (!divisions.records[d - 1]) continue;
+    const zeq::DivisionRecord& record = *divisions.records[d - 1];
+    const int count = std::min<int>(record.count, zeq::kSectionsPerDivision);
+    for (int n = 1; n <= count; ++n) {
+      const SectionEntry& e = record.entries[n - 1];
+      if (e.edit.isSet() || e.desc.type != zeq::texttype::kLinePair) continue;
+      out.push_back(SectionHandle::make(slot, d, n));
+    }
+  }
+  return out;
+}
+
+template <class T>
+std::vector<const T*> byKey(const zeq::RecordList<T>& list) {
+  std::vector<const T*> sorted(list.begin(), list.end());
+  std::stable_sort(sorted.begin(), sorted.end(), [](const T* a, const T* b) {
+    return zeq::compareText(*a->keyText(), *b->keyText()) < 0;
+  });
+  return sorted;
+}
+
+nlohmann::json sectionJson(const std::string& number, const std::string& title, int rc,
+                           const zeq::CListRefIDElement& references, const zeq::CListStdNoElement& standards) {
+  nlohmann::json refs = nlohmann::json::array();
+  for (const zeq::RefIDElem* e : byKey(references))
+    refs.push_back({{"number", zeq::codepage::cp437ToUtf8(e->refID.view())},
+                    {"count", e->count},
+                    {"title", zeq::codepage::cp1252ToUtf8(e->title.view())},
+                    {"inPart1", e->inPart1 != 0}});
+  nlohmann::json stds = nlohmann::json::array();
+  for (const zeq::StdNoElem* e : byKey(standards))
+    stds.push_back({{"number", zeq::codepage::cp437ToUtf8(e->standardNo.view())},
+                    {"count", e->count},
+                    {"inPart1", e->inPart1 != 0}});
+  return {{"number", number}, {"title", title}, {"result", rc}, {"references", refs}, {"standards", stds}};
+}
+
+}  // namespace
+
+int runProjectXref(int argc, char** argv) {
+  std::string file;
+  bool json = false;
+  for (int i = 0; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--json") {
+      json = true;
+    } else if (a.starts_with("--")) {
+      return usageError("unknown option '" + std::string(a) + "' for 'project xref'");
+    } else if (file.empty()) {
+      file = a;
+    } else {
+      return usageError("more than one FILE given");
+    }
+  }
+  if (file.empty()) return usageError("no FILE given");
+
+  // The settings as the program reads them (the interface language and the program
+  // folder of the strings), never saved by a diagnostic.
+  zeq::strings::StringBundle bundle;
+  BundleNotices notices(bundle);
+  zeq::AppOptions options;
+  options.settings = true;
+  options.saveSettingsAtExit = false;
+  options.notices = &notices;
+  zeq::AppContext context(options);
+  int language = 0;
+  if (zeq::SYSIO* sysio = context.sysio()) {
+    language = sysio->prefs.interfaceLanguage == 1 ? 1 : 0;
+    bundle.load(zeq::strings::bundlePath(std::string(sysio->prefs.programFolder.view()), language));
+  }
+  const zeq::ReportTexts texts(&bundle, language);
+
+  ZEQPIO& store = context.store();
+  int slot = 0;
+  SlotGuard guard(store, slot);
+  // Compiling only reads: the project is opened read-only, and nothing needs a commit.
+  int rc = store.openProjectFile(file, 1, slot);
+  if (rc != 0) {
+    std::fprintf(stderr, "project xref: openProjectFile failed, rc=%d\n", rc);
+    return kExitFailure;
+  }
+  bool partial = false;
+  rc = store.loadProjectTables(slot);
+  if (rc == zeq::rc::kLoadWarnings) {
+    partial = true;
+    std::fprintf(stderr,
+                 "project xref: warning: some division blocks could not be read; only the divisions "
+                 "before them are there, rc=%d\n",
+                 rc);
+  } else if (rc != 0) {
+    std::fprintf(stderr, "project xref: loadProjectTables failed, rc=%d\n", rc);
+    return kExitFailure;
+  }
+
+  zeq::CSuperReferenceIDList references;
+  zeq::CSuperReferenceIDList standards;
+  nlohmann::json sections = nlohmann::json::array();
+  bool failed = false;
+  for (SectionHandle h : liveNativeSections(store, slot)) {
+    zeq::CListRefIDElement* refs = references.add(std::make_unique<zeq::CListRefIDElement>());
+    zeq::CListStdNoElement* stds = standards.addStandards(std::make_unique<zeq::CListStdNoElement>());
+    refs->ownsElements = true;
+    stds->ownsElements = true;
+    std::string block;
+    const int result = zeq::compileSectionReferences(store, h, block, refs, &references, stds, &standards, texts);
+    const std::string entryNumber = zeq::codepage::cp437ToUtf8(store.formatSectionNumber(h));
+    if (result != 0) {
+      failed = true;
+      std::fprintf(stderr, "project xref: section %s: compileSectionReferences failed, rc=%d\n", entryNumber.c_str(),
+                   result);
+    }
+    if (json) {
+      const SectionEntry& e = *store.getSectionRecord(h);
+      const std::string number = result == 0 ? zeq::codepage::cp437ToUtf8(refs->sectionNumber.view()) : entryNumber;
+      const std::string title = zeq::codepage::cp1252ToUtf8(result == 0 ? refs->sectionTitle.view()
+                                                                          : std::string_view(e.desc.title.view()));
+      sections.push_back(sectionJson(number, title, result, *refs, *stds));
+    } else if (result == 0) {
+      put(zeq::codepage::cp1252ToUtf8(block));
+    }
+  }
+  if (json) put(nlohmann::json{{"sections", sections}}.dump(2) + "\n");
+
+  store.closeProjectDiscarding(slot);
+  slot = 0;
+  if (failed) return kExitFailure;
+  return partial ? kExitPartial : 0;
+}
+
+}  // namespace zeqtool
