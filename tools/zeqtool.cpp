@@ -55,6 +55,9 @@ constexpr const char* kUsage =
     "       zeqtool project save-as FILE NEWFILE\n"
     "       zeqtool project import-old OLD.prj NEW.spp\n"
     "       zeqtool project export FILE DIR --format rtf|native [--all]\n"
+    "       zeqtool project xref FILE [--json]\n"
+    "       zeqtool project uppercase-titles FILE [--number NUM]\n"
+    "       zeqtool project renumber FILE --xref SECTXREF_DB [--number NUM]\n"
     "       zeqtool prefs dump [--json]\n"
     "       zeqtool prefs defaults [--json]\n"
     "       zeqtool sgml tokens FILE.sgm\n"
@@ -84,7 +87,13 @@ constexpr const char* kUsage =
     "           imported and the path written\n"
     "  export   write the live native sections (with --all every live section) into DIR\n"
     "           as Word documents (.rtf) or native section files (.mas); prints each file\n"
-    "           written and the counts; existing files are not replaced\n";
+    "           written and the counts; existing files are not replaced\n"
+    "  xref     print the sections and standards that each live native section cites\n"
+    "  uppercase-titles  put the header title and the paragraph titles of one section\n"
+    "           (or of every live native section) into capitals and check them in\n"
+    "  renumber renumber one section (or every live native five-digit section) to the\n"
+    "           six-digit numbering through the cross-walk table SECTXREF_DB, with the\n"
+    "           sections its items cite, and print the report\n";
 
 struct Options {
   std::string command;  // new, add, dump, text, checkout, checkin, save-as
