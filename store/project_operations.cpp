@@ -59,12 +59,8 @@ bool insideOrSame(const std::string& path, const std::string& base) {
   return path.size() > base.size() && path.compare(0, base.size(), base) == 0 && path[base.size()] == '/';
 }
 
-// A stored DOS path split into its folder (drive dropped), base name and extension.
-struct StoredPath {
-  std::string folder;
-  std::string stem;
-  std::string extension;  // with its dot
-};
+
+}  // namespace
 
 StoredPath splitStoredPath(std::string_view p) {
   if (p.size() >= 2 && p[1] == ':') p.remove_prefix(2);
@@ -84,8 +80,6 @@ StoredPath splitStoredPath(std::string_view p) {
   }
   return out;
 }
-
-}  // namespace
 
 int confineExportPath(const std::string& folder, std::string_view storedSubFolder, std::string_view fileName,
                       std::string& outPath, std::string* outParent) {

@@ -25,4 +25,14 @@ bool isPlainFileName(std::string_view name);
 int confineExportPath(const std::string& folder, std::string_view storedSubFolder, std::string_view fileName,
                       std::string& outPath, std::string* outParent = nullptr);
 
+// A stored DOS path split into its folder (drive dropped), base name and extension. The
+// export and the removal of export files both read stored paths through it, so that the
+// removal finds what the export wrote.
+struct StoredPath {
+  std::string folder;
+  std::string stem;
+  std::string extension;  // with its dot
+};
+StoredPath splitStoredPath(std::string_view path);
+
 }  // namespace zeq

@@ -36,33 +36,6 @@ constexpr std::size_t kParserFormatLine = 48;
 // Where a format line keeps its language mark.
 constexpr std::size_t kLanguageMark = 45;
 
-// A stored DOS path split into folder (drive dropped), base name and extension, read
-// exactly as the removal of export files reads it, so that it finds what we wrote.
-struct StoredPath {
-  std::string folder;
-  std::string stem;
-  std::string extension;  // with its dot
-};
-
-StoredPath splitStoredPath(std::string_view p) {
-  if (p.size() >= 2 && p[1] == ':') p.remove_prefix(2);
-  StoredPath out;
-  const std::size_t cut = p.find_last_of("\\/");
-  std::string_view base = p;
-  if (cut != std::string_view::npos) {
-    out.folder = std::string(p.substr(0, cut));
-    base = p.substr(cut + 1);
-  }
-  const std::size_t dot = base.rfind('.');
-  if (dot != std::string_view::npos && dot > 0) {
-    out.stem = std::string(base.substr(0, dot));
-    out.extension = std::string(base.substr(dot));
-  } else {
-    out.stem = std::string(base);
-  }
-  return out;
-}
-
 // A caller's name wish without folder and extension.
 std::string wishStem(std::string_view name) { return splitStoredPath(name).stem; }
 

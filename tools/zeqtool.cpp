@@ -29,6 +29,7 @@
 #include "tools/zeqtool_header.hpp"
 #include "tools/zeqtool_import.hpp"
 #include "tools/zeqtool_prefs.hpp"
+#include "tools/zeqtool_common.hpp"
 #include "tools/zeqtool_section.hpp"
 #include "tools/zeqtool_rewrite.hpp"
 #include "tools/zeqtool_xref.hpp"
@@ -40,6 +41,8 @@ using zeq::SectionDescription;
 using zeq::SectionEntry;
 using zeq::SectionHandle;
 using zeq::ZEQPIO;
+using zeqtool::put;
+using zeqtool::SlotGuard;
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
@@ -119,24 +122,6 @@ int fail(const char* command, const char* operation, int rc) {
   std::fprintf(stderr, "project %s: %s failed, rc=%d\n", command, operation, rc);
   return kExitFailure;
 }
-
-void put(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
-
-// Closes the project without a commit on every way out that has not closed it: nothing
-// stays allocated, and records appended since the last commit are cut off again.
-class SlotGuard {
- public:
-  SlotGuard(ZEQPIO& store, const int& slot) : store_(store), slot_(slot) {}
-  ~SlotGuard() {
-    if (slot_ > 0 && store_.checkSlot(slot_) == 0) store_.closeProjectDiscarding(slot_);
-  }
-  SlotGuard(const SlotGuard&) = delete;
-  SlotGuard& operator=(const SlotGuard&) = delete;
-
- private:
-  ZEQPIO& store_;
-  const int& slot_;
-};
 
 // Parses "project CMD FILE [options]". Returns -1 when parsing succeeded, else the
 // exit status to return at once.
@@ -789,18 +774,10 @@ int commandExport(ZEQPIO& store, const Options& o) {
   if (int status = openAndLoad(store, o, 1, slot, loaded); status >= 0) return status;
 
   store.clearSectionMarks(slot);
-  const zeq::DivisionTable& divisions = *store.slot(slot).divisions;
-  const int divisionCount = std::min<int>(divisions.count, zeq::kMaxDivisions);
-  for (int d = 1; d <= divisionCount; ++d) {
-    if (!divisions.records[d - 1]) continue;
-    const zeq::DivisionRecord& record = *divisions.records[d - 1];
-    const int count = std::min<int>(record.count, zeq::kSectionsPerDivision);
-    for (int n = 1; n <= count; ++n) {
-      const SectionEntry& e = record.entries[n - 1];
-      if (e.edit.isSet() || (!o.all && e.desc.type != zeq::texttype::kLinePair)) continue;
-      store.markSection(SectionHandle::make(slot, d, n), 0, true);
-    }
-  }
+  for (SectionHandle h : zeqtool::liveSections(store, slot, [&](const SectionEntry& e) {
+         return o.all || e.desc.type == zeq::texttype::kLinePair;
+       }))
+    store.markSection(h, 0, true);
 
   zeq::SectionExportRun run;
   run.slot = slot;

@@ -3,6 +3,7 @@
 // user's messages go to stderr with their bundle texts.
 
 #include "tools/zeqtool_import.hpp"
+#include "tools/zeqtool_common.hpp"
 
 #include <sys/stat.h>
 
@@ -44,29 +45,6 @@ std::string sppForm(const std::string& path) {
   if (dot == std::string::npos || dot <= nameStart) return path + ".spp";
   return path.substr(0, dot) + ".spp";
 }
-
-// The store's notices (messages 165 and 166) in the words of the bundle; the file names
-// they carry are code page 437.
-class BundleNotices final : public zeq::UserNotices {
- public:
-  explicit BundleNotices(const zeq::strings::StringBundle& bundle) : bundle_(bundle) {}
-  void information(int id, const std::vector<std::string>& args) override { print(id, args); }
-  void notice(int id, const std::vector<std::string>& args, zeq::NoticeIcon) override { print(id, args); }
-  void warning(const std::string& text, const std::string& caption, zeq::NoticeIcon) override {
-    std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
-  }
-  void fileError(const std::string& path, int code) override {
-    std::fprintf(stderr, "file error: '%s', rc=%d\n", path.c_str(), code);
-  }
-
- private:
-  void print(int id, const std::vector<std::string>& args) {
-    std::vector<std::string> shown;
-    for (const auto& a : args) shown.push_back(zeq::codepage::cp437ToUtf8(a));
-    std::fprintf(stderr, "%s\n", bundle_.format(id, shown).c_str());
-  }
-  const zeq::strings::StringBundle& bundle_;
-};
 
 // The user of the command line: the Save As prompt answers NEW once, questions are
 // answered so that nothing more is written, and every message goes to stderr.
@@ -129,21 +107,9 @@ int runImportOld(int argc, char** argv) {
     }
   }
 
-  // The settings as the program reads them, never saved by a diagnostic.
-  zeq::strings::StringBundle bundle;
-  BundleNotices notices(bundle);
-  zeq::AppOptions options;
-  options.settings = true;
-  options.saveSettingsAtExit = false;
-  options.notices = &notices;
-  zeq::AppContext context(options);
-  if (zeq::SYSIO* sysio = context.sysio()) {
-    const std::string folder(sysio->prefs.programFolder.view());
-    bundle.load(zeq::strings::bundlePath(folder, sysio->prefs.interfaceLanguage == 1 ? 1 : 0));
-  }
-
+  ToolContext tool;
   ScriptedQuestions questions(newPath);
-  zeq::ImportedProjectDocument doc(zeq::DocumentServices::fromContext(context, questions, &bundle));
+  zeq::ImportedProjectDocument doc(zeq::DocumentServices::fromContext(tool.context(), questions, &tool.bundle()));
   if (!doc.openDocumentFile(oldPath)) {
     std::fprintf(stderr, "project import-old: %s was not imported, rc=%d\n", oldPath.c_str(), doc.lastResult);
     doc.onCloseDocument();

@@ -7,6 +7,7 @@
 // stderr; a report box goes to stdout. Report text is ANSI and shown as UTF-8.
 
 #include "tools/zeqtool_rewrite.hpp"
+#include "tools/zeqtool_common.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -80,78 +81,6 @@ int parse(const std::string& command, int argc, char** argv, bool takesXref, Opt
   return -1;
 }
 
-// The store's messages on stderr in the words of the bundle. A report box (a text with
-// a "Section ..." caption and the information icon) is what the command shows: stdout.
-class ToolNotices final : public zeq::UserNotices {
- public:
-  explicit ToolNotices(const zeq::strings::StringBundle& bundle) : bundle_(bundle) {}
-  void information(int id, const std::vector<std::string>& args) override { print(id, args); }
-  void notice(int id, const std::vector<std::string>& args, zeq::NoticeIcon) override { print(id, args); }
-  void warning(const std::string& text, const std::string& caption, zeq::NoticeIcon icon) override {
-    if (icon == zeq::NoticeIcon::Information && caption.rfind("Section ", 0) == 0) {
-      const std::string shown = zeq::codepage::cp1252ToUtf8(text);
-      std::fwrite(shown.data(), 1, shown.size(), stdout);
-      std::fputc('\n', stdout);
-      return;
-    }
-    std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
-  }
-  void fileError(const std::string& path, int code) override {
-    std::fprintf(stderr, "file error: '%s', rc=%d\n", path.c_str(), code);
-  }
-
- private:
-  void print(int id, const std::vector<std::string>& args) {
-    std::vector<std::string> shown;
-    for (const auto& a : args) shown.push_back(zeq::codepage::cp437ToUtf8(a));
-    std::fprintf(stderr, "%s\n", bundle_.format(id, shown).c_str());
-  }
-  const zeq::strings::StringBundle& bundle_;
-};
-
-// The settings as the program reads them (never saved by a diagnostic), the bundle of the
-// interface language, and the tool's notices.
-class ToolContext {
- public:
-  ToolContext() : notices_(bundle_), context_(options(notices_)) {
-    if (zeq::SYSIO* sysio = context_.sysio()) {
-      language_ = sysio->prefs.interfaceLanguage == 1 ? 1 : 0;
-      bundle_.load(zeq::strings::bundlePath(std::string(sysio->prefs.programFolder.view()), language_));
-    }
-  }
-  ZEQPIO& store() { return context_.store(); }
-  const zeq::strings::StringBundle& bundle() const { return bundle_; }
-  int language() const { return language_; }
-
- private:
-  static zeq::AppOptions options(zeq::UserNotices& notices) {
-    zeq::AppOptions o;
-    o.settings = true;
-    o.saveSettingsAtExit = false;
-    o.notices = &notices;
-    return o;
-  }
-  zeq::strings::StringBundle bundle_;
-  ToolNotices notices_;
-  zeq::AppContext context_;
-  int language_ = 0;
-};
-
-// Closes the project without a commit on every way out that has not closed it.
-class SlotGuard {
- public:
-  SlotGuard(ZEQPIO& store, const int& slot) : store_(store), slot_(slot) {}
-  ~SlotGuard() {
-    if (slot_ > 0 && store_.checkSlot(slot_) == 0) store_.closeProjectDiscarding(slot_);
-  }
-  SlotGuard(const SlotGuard&) = delete;
-  SlotGuard& operator=(const SlotGuard&) = delete;
-
- private:
-  ZEQPIO& store_;
-  const int& slot_;
-};
-
 // Opens the project as its one writer and loads it whole. -1 when loaded, else the exit
 // status. A project whose later divisions could not be read is not written to.
 int openForWriting(ZEQPIO& store, const std::string& command, const std::string& file, int& slot) {
@@ -180,8 +109,8 @@ int openForWriting(ZEQPIO& store, const std::string& command, const std::string&
 // The live sections in table order: native ones (or, with a number, the one of that
 // number whatever its format), optionally only those with a five-character number. Taken
 // before any rewrite, since every check-in adds a section.
-std::vector<SectionHandle> liveSections(ZEQPIO& store, int slot, const std::optional<std::string>& number,
-                                        bool oldNumbersOnly) {
+std::vector<SectionHandle> sectionsToRewrite(ZEQPIO& store, int slot, const std::optional<std::string>& number,
+                                             bool oldNumbersOnly) {
   std::optional<zeq::SectionDescription> wanted;
   if (number) {
     wanted.emplace();
@@ -189,25 +118,12 @@ std::vector<SectionHandle> liveSections(ZEQPIO& store, int slot, const std::opti
     if (cp437.size() <= 5) zeq::section_number::setShortNumber(*wanted, cp437);
     else zeq::section_number::parseNumber(*wanted, cp437);
   }
-  std::vector<SectionHandle> out;
-  const zeq::DivisionTable& divisions = *store.slot(slot).divisions;
-  const int divisionCount = std::min<int>(divisions.count, zeq::kMaxDivisions);
-  for (int d = 1; d <= divisionCount; ++d) {
-    if (!divisions.records[d - 1]) continue;
-    const zeq::DivisionRecord& record = *divisions.records[d - 1];
-    const int count = std::min<int>(record.count, zeq::kSectionsPerDivision);
-    for (int n = 1; n <= count; ++n) {
-      const SectionEntry& e = record.entries[n - 1];
-      if (e.edit.isSet() || e.recordOffset == 0) continue;
-      if (wanted) {
-        if (zeq::section_number::compareFormatted(e.desc, *wanted) != 0) continue;
-      } else {
-        if (e.desc.type != zeq::texttype::kLinePair) continue;
-        if (oldNumbersOnly && e.desc.hasCurrentNumber()) continue;
-      }
-      out.push_back(SectionHandle::make(slot, d, n));
-    }
-  }
+  std::vector<SectionHandle> out = liveSections(store, slot, [&](const SectionEntry& e) {
+    if (e.recordOffset == 0) return false;
+    if (wanted) return zeq::section_number::compareFormatted(e.desc, *wanted) == 0;
+    if (e.desc.type != zeq::texttype::kLinePair) return false;
+    return !(oldNumbersOnly && e.desc.hasCurrentNumber());
+  });
   // With a number, the last live one in table order is the section (as everywhere else).
   if (wanted && out.size() > 1) out.erase(out.begin(), out.end() - 1);
   return out;
@@ -237,13 +153,13 @@ int runProjectUppercaseTitles(int argc, char** argv) {
   const std::string command = "uppercase-titles";
   Options o;
   if (int status = parse(command, argc, argv, false, o); status >= 0) return status;
-  ToolContext tool;
+  ToolContext tool(true);
   ZEQPIO& store = tool.store();
   int slot = 0;
   SlotGuard guard(store, slot);
   if (int status = openForWriting(store, command, o.file, slot); status >= 0) return status;
 
-  const std::vector<SectionHandle> sections = liveSections(store, slot, o.number, false);
+  const std::vector<SectionHandle> sections = sectionsToRewrite(store, slot, o.number, false);
   if (o.number && sections.empty()) {
     std::fprintf(stderr, "project %s: no live section numbered \"%s\" in %s\n", command.c_str(), o.number->c_str(),
                  o.file.c_str());
@@ -263,7 +179,7 @@ int runProjectRenumber(int argc, char** argv) {
   const std::string command = "renumber";
   Options o;
   if (int status = parse(command, argc, argv, true, o); status >= 0) return status;
-  ToolContext tool;
+  ToolContext tool(true);
   ZEQPIO& store = tool.store();
   int slot = 0;
   SlotGuard guard(store, slot);
@@ -273,7 +189,7 @@ int runProjectRenumber(int argc, char** argv) {
   settings.texts = zeq::ReportTexts(&tool.bundle(), tool.language());
   settings.sectionTitlesPath = *o.xref;
 
-  const std::vector<SectionHandle> sections = liveSections(store, slot, o.number, true);
+  const std::vector<SectionHandle> sections = sectionsToRewrite(store, slot, o.number, true);
   if (o.number && sections.empty()) {
     std::fprintf(stderr, "project %s: no live section numbered \"%s\" in %s\n", command.c_str(), o.number->c_str(),
                  o.file.c_str());

@@ -2,6 +2,7 @@
 // and standards it cites, as the cross-reference report shows them, or as JSON.
 
 #include "tools/zeqtool_xref.hpp"
+#include "tools/zeqtool_common.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -48,64 +49,6 @@ int usageError(const std::string& why) {
   return kExitUsage;
 }
 
-// The store's notices in the words of the bundle, on stderr; their arguments are code
-// page 437.
-class BundleNotices final : public zeq::UserNotices {
- public:
-  explicit BundleNotices(const zeq::strings::StringBundle& bundle) : bundle_(bundle) {}
-  void information(int id, const std::vector<std::string>& args) override { print(id, args); }
-  void notice(int id, const std::vector<std::string>& args, zeq::NoticeIcon) override { print(id, args); }
-  void warning(const std::string& text, const std::string& caption, zeq::NoticeIcon) override {
-    std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
-  }
-  void fileError(const std::string& path, int code) override {
-    std::fprintf(stderr, "file error: '%s', rc=%d\n", path.c_str(), code);
-  }
-
- private:
-  void print(int id, const std::vector<std::string>& args) {
-    std::vector<std::string> shown;
-    for (const auto& a : args) shown.push_back(zeq::codepage::cp437ToUtf8(a));
-    std::fprintf(stderr, "%s\n", bundle_.format(id, shown).c_str());
-  }
-  const zeq::strings::StringBundle& bundle_;
-};
-
-// Closes the project without a commit on every way out.
-class SlotGuard {
- public:
-  SlotGuard(ZEQPIO& store, const int& slot) : store_(store), slot_(slot) {}
-  ~SlotGuard() {
-    if (slot_ > 0 && store_.checkSlot(slot_) == 0) store_.closeProjectDiscarding(slot_);
-  }
-  SlotGuard(const SlotGuard&) = delete;
-  SlotGuard& operator=(const SlotGuard&) = delete;
-
- private:
-  ZEQPIO& store_;
-  const int& slot_;
-};
-
-void put(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
-
-// The live sections of text format 0, in division and entry order.
-std::vector<SectionHandle> liveNativeSections(const ZEQPIO& store, int slot) {
-  std::vector<SectionHandle> out;
-  const zeq::DivisionTable& divisions = *store.slot(slot).divisions;
-  const int divisionCount = std::min<int>(divisions.count, zeq::kMaxDivisions);
-  for (int d = 1; d <= divisionCount; ++d) {
-    if (!divisions.records[d - 1]) continue;
-    const zeq::DivisionRecord& record = *divisions.records[d - 1];
-    const int count = std::min<int>(record.count, zeq::kSectionsPerDivision);
-    for (int n = 1; n <= count; ++n) {
-      const SectionEntry& e = record.entries[n - 1];
-      if (e.edit.isSet() || e.desc.type != zeq::texttype::kLinePair) continue;
-      out.push_back(SectionHandle::make(slot, d, n));
-    }
-  }
-  return out;
-}
-
 template <class T>
 std::vector<const T*> byKey(const zeq::RecordList<T>& list) {
   std::vector<const T*> sorted(list.begin(), list.end());
@@ -150,23 +93,10 @@ int runProjectXref(int argc, char** argv) {
   }
   if (file.empty()) return usageError("no FILE given");
 
-  // The settings as the program reads them (the interface language and the program
-  // folder of the strings), never saved by a diagnostic.
-  zeq::strings::StringBundle bundle;
-  BundleNotices notices(bundle);
-  zeq::AppOptions options;
-  options.settings = true;
-  options.saveSettingsAtExit = false;
-  options.notices = &notices;
-  zeq::AppContext context(options);
-  int language = 0;
-  if (zeq::SYSIO* sysio = context.sysio()) {
-    language = sysio->prefs.interfaceLanguage == 1 ? 1 : 0;
-    bundle.load(zeq::strings::bundlePath(std::string(sysio->prefs.programFolder.view()), language));
-  }
-  const zeq::ReportTexts texts(&bundle, language);
+  ToolContext tool;
+  const zeq::ReportTexts texts(&tool.bundle(), tool.language());
 
-  ZEQPIO& store = context.store();
+  ZEQPIO& store = tool.store();
   int slot = 0;
   SlotGuard guard(store, slot);
   // Compiling only reads: the project is opened read-only, and nothing needs a commit.
@@ -192,7 +122,7 @@ int runProjectXref(int argc, char** argv) {
   zeq::CSuperReferenceIDList standards;
   nlohmann::json sections = nlohmann::json::array();
   bool failed = false;
-  for (SectionHandle h : liveNativeSections(store, slot)) {
+  for (SectionHandle h : liveSections(store, slot, [](const SectionEntry& e) { return e.desc.type == zeq::texttype::kLinePair; })) {
     zeq::CListRefIDElement* refs = references.add(std::make_unique<zeq::CListRefIDElement>());
     zeq::CListStdNoElement* stds = standards.addStandards(std::make_unique<zeq::CListStdNoElement>());
     refs->ownsElements = true;

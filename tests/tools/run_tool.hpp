@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <string>
@@ -106,5 +107,39 @@ inline RunResult runTool(const std::filesystem::path& scratch, const std::vector
   r.err = readFile(errPath);
   return r;
 }
+
+// A scratch folder holding a new project, the settings pointed into it, and the tool run
+// there. `name` tells the scratch folders of the test programs apart.
+class ProjectFixture : public ::testing::Test {
+ protected:
+  explicit ProjectFixture(std::string name) : name_(std::move(name)) {}
+  void SetUp() override {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zeqtool-" + name_ + ".XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "mkdtemp: " << std::strerror(errno);
+    dir_ = pattern;
+    sandbox_ = std::make_unique<SettingsSandbox>(dir_);
+    project_ = (dir_ / "project.spp").string();
+    ok({"project", "new", project_});
+  }
+  void TearDown() override {
+    sandbox_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  RunResult run(const std::vector<std::string>& args) { return runTool(dir_, args); }
+  RunResult ok(const std::vector<std::string>& args) {
+    RunResult r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r;
+  }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<SettingsSandbox> sandbox_;
+  std::string project_;
+
+ private:
+  std::string name_;
+};
 
 }  // namespace zeqtool_test

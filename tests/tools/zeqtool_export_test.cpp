@@ -24,30 +24,16 @@ using zeqtool_test::RunResult;
 
 fs::path sectionFixture(const std::string& name) { return fs::path(ZEQ_FIXTURES_DIR) / "sections" / name; }
 
-class ZeqtoolExport : public ::testing::Test {
+class ZeqtoolExport : public zeqtool_test::ProjectFixture {
  protected:
+  ZeqtoolExport() : ProjectFixture("export") {}
   void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zeqtool-export.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "mkdtemp: " << std::strerror(errno);
-    dir_ = pattern;
-    project_ = (dir_ / "project.spp").string();
+    ProjectFixture::SetUp();
     out_ = dir_ / "out";
     fs::create_directory(out_);
-    ok({"project", "new", project_});
     // Two versions of one number: the names must still be unique.
     ok({"project", "add", project_, "--number", "01 11 00", "--text", sectionFixture("tool_base.mas").string()});
     ok({"project", "add", project_, "--number", "01 11 00", "--text", sectionFixture("tool_viewed.mas").string()});
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  RunResult run(const std::vector<std::string>& args) { return zeqtool_test::runTool(dir_, args); }
-  RunResult ok(const std::vector<std::string>& args) {
-    RunResult r = run(args);
-    EXPECT_EQ(r.status, 0) << r.err;
-    return r;
   }
   std::vector<std::string> filesInOut() const {
     std::vector<std::string> names;
@@ -55,8 +41,6 @@ class ZeqtoolExport : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  fs::path dir_;
-  std::string project_;
   fs::path out_;
 };
 

@@ -36,28 +36,12 @@ std::string sectionText(const std::string& title, const std::string& number, con
   return header_test::nativeText(rows, body);
 }
 
-class ZeqtoolRewrite : public ::testing::Test {
+class ZeqtoolRewrite : public zeqtool_test::ProjectFixture {
  protected:
+  ZeqtoolRewrite() : ProjectFixture("rewrite") {}
   void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zeqtool-rewrite.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-    dir_ = pattern;
-    sandbox_ = std::make_unique<zeqtool_test::SettingsSandbox>(dir_);
-    project_ = (dir_ / "project.spp").string();
+    ProjectFixture::SetUp();
     xref_ = (dir_ / "SectXref.mdb").string();
-    ok({"project", "new", project_});
-  }
-  void TearDown() override {
-    sandbox_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  RunResult run(const std::vector<std::string>& args) { return zeqtool_test::runTool(dir_, args); }
-  RunResult ok(const std::vector<std::string>& args) {
-    RunResult r = run(args);
-    EXPECT_EQ(r.status, 0) << r.err;
-    return r;
   }
   void addSection(const std::string& number, const std::string& text) {
     const fs::path file = dir_ / ("s" + number + ".mas");
@@ -74,9 +58,6 @@ class ZeqtoolRewrite : public ::testing::Test {
                  "Qualit\xC3\xA9", 0, 0, 0}});
   }
 
-  fs::path dir_;
-  std::unique_ptr<zeqtool_test::SettingsSandbox> sandbox_;
-  std::string project_;
   std::string xref_;
 };
 

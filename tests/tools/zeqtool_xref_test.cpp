@@ -39,28 +39,9 @@ std::string part(int n, std::string_view title) {
 
 const std::string kRule(79, '-');
 
-class ZeqtoolXref : public ::testing::Test {
+class ZeqtoolXref : public zeqtool_test::ProjectFixture {
  protected:
-  void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zeqtool-xref.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "mkdtemp: " << std::strerror(errno);
-    dir_ = pattern;
-    sandbox_ = std::make_unique<zeqtool_test::SettingsSandbox>(dir_);
-    project_ = (dir_ / "project.spp").string();
-    ok({"project", "new", project_});
-  }
-  void TearDown() override {
-    sandbox_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  RunResult run(const std::vector<std::string>& args) { return zeqtool_test::runTool(dir_, args); }
-  RunResult ok(const std::vector<std::string>& args) {
-    RunResult r = run(args);
-    EXPECT_EQ(r.status, 0) << r.err;
-    return r;
-  }
+  ZeqtoolXref() : ProjectFixture("xref") {}
   void addSection(const std::string& number, const std::string& text) {
     const fs::path path = dir_ / ("section" + std::to_string(++added_) + ".mas");
     zeqtool_test::writeFile(path, text);
@@ -77,9 +58,6 @@ class ZeqtoolXref : public ::testing::Test {
     addSection("09 91 00", sectionFile("Painting", "Section 09 91 00", part(1, "GENERAL") + item("Nothing.")));
   }
 
-  fs::path dir_;
-  std::unique_ptr<zeqtool_test::SettingsSandbox> sandbox_;
-  std::string project_;
   int added_ = 0;
 };
 

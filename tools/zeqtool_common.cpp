@@ -1,0 +1,70 @@
+#include "tools/zeqtool_common.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/codepage/codepage.hpp"
+#include "store/section_entry.hpp"
+
+namespace zeqtool {
+
+void put(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
+
+SlotGuard::~SlotGuard() {
+  if (slot_ > 0 && store_.checkSlot(slot_) == 0) store_.closeProjectDiscarding(slot_);
+}
+
+void BundleNotices::warning(const std::string& text, const std::string& caption, zeq::NoticeIcon icon) {
+  if (reportBoxesToStdout_ && icon == zeq::NoticeIcon::Information && caption.rfind("Section ", 0) == 0) {
+    put(zeq::codepage::cp1252ToUtf8(text));
+    std::fputc('\n', stdout);
+    return;
+  }
+  std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
+}
+
+void BundleNotices::fileError(const std::string& path, int code) {
+  std::fprintf(stderr, "file error: '%s', rc=%d\n", path.c_str(), code);
+}
+
+void BundleNotices::print(int id, const std::vector<std::string>& args) {
+  std::vector<std::string> shown;
+  for (const auto& a : args) shown.push_back(zeq::codepage::cp437ToUtf8(a));
+  std::fprintf(stderr, "%s\n", bundle_.format(id, shown).c_str());
+}
+
+ToolContext::ToolContext(bool reportBoxesToStdout)
+    : notices_(bundle_, reportBoxesToStdout), context_(options(notices_)) {
+  if (zeq::SYSIO* sysio = context_.sysio()) {
+    language_ = sysio->prefs.interfaceLanguage == 1 ? 1 : 0;
+    bundle_.load(zeq::strings::bundlePath(std::string(sysio->prefs.programFolder.view()), language_));
+  }
+}
+
+zeq::AppOptions ToolContext::options(zeq::UserNotices& notices) {
+  zeq::AppOptions o;
+  o.settings = true;
+  o.saveSettingsAtExit = false;
+  o.notices = &notices;
+  return o;
+}
+
+std::vector<zeq::SectionHandle> liveSections(const zeq::ZEQPIO& store, int slot,
+                                             const std::function<bool(const zeq::SectionEntry&)>& keep) {
+  std::vector<zeq::SectionHandle> out;
+  const zeq::DivisionTable& divisions = *store.slot(slot).divisions;
+  const int divisionCount = std::min<int>(divisions.count, zeq::kMaxDivisions);
+  for (int d = 1; d <= divisionCount; ++d) {
+    if (!divisions.records[d - 1]) continue;
+    const zeq::DivisionRecord& record = *divisions.records[d - 1];
+    const int count = std::min<int>(record.count, zeq::kSectionsPerDivision);
+    for (int n = 1; n <= count; ++n) {
+      const zeq::SectionEntry& e = record.entries[n - 1];
+      if (e.edit.isSet() || !keep(e)) continue;
+      out.push_back(zeq::SectionHandle::make(slot, d, n));
+    }
+  }
+  return out;
+}
+
+}  // namespace zeqtool

@@ -1,0 +1,77 @@
+#pragma once
+// What the zeqtool commands share: the project closed on every way out, the store's
+// notices printed in the words of the string bundle, and the walk over live sections.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/strings/string_bundle.hpp"
+#include "store/app_context.hpp"
+#include "store/project_store.hpp"
+#include "store/workspace_calls.hpp"
+
+namespace zeqtool {
+
+// Bytes to stdout as they are (section texts may hold any byte).
+void put(std::string_view s);
+
+// Closes the project without a commit on every way out that has not closed it: nothing
+// stays allocated, and records appended since the last commit are cut off again.
+class SlotGuard {
+ public:
+  SlotGuard(zeq::ZEQPIO& store, const int& slot) : store_(store), slot_(slot) {}
+  ~SlotGuard();
+  SlotGuard(const SlotGuard&) = delete;
+  SlotGuard& operator=(const SlotGuard&) = delete;
+
+ private:
+  zeq::ZEQPIO& store_;
+  const int& slot_;
+};
+
+// The store's notices in the words of the bundle, on stderr; their arguments are code
+// page 437. With reportBoxesToStdout, a report box (a text with a "Section ..." caption
+// and the information icon, in ANSI) is what the command shows, so it goes to stdout.
+class BundleNotices final : public zeq::UserNotices {
+ public:
+  explicit BundleNotices(const zeq::strings::StringBundle& bundle, bool reportBoxesToStdout = false)
+      : bundle_(bundle), reportBoxesToStdout_(reportBoxesToStdout) {}
+  void information(int id, const std::vector<std::string>& args) override { print(id, args); }
+  void notice(int id, const std::vector<std::string>& args, zeq::NoticeIcon) override { print(id, args); }
+  void warning(const std::string& text, const std::string& caption, zeq::NoticeIcon icon) override;
+  void fileError(const std::string& path, int code) override;
+
+ private:
+  void print(int id, const std::vector<std::string>& args);
+  const zeq::strings::StringBundle& bundle_;
+  bool reportBoxesToStdout_;
+};
+
+// The settings as the program reads them (never saved by a diagnostic), the bundle of the
+// interface language, and the tool's notices over it.
+class ToolContext {
+ public:
+  explicit ToolContext(bool reportBoxesToStdout = false);
+  ToolContext(const ToolContext&) = delete;
+  ToolContext& operator=(const ToolContext&) = delete;
+  zeq::AppContext& context() { return context_; }
+  zeq::ZEQPIO& store() { return context_.store(); }
+  const zeq::strings::StringBundle& bundle() const { return bundle_; }
+  int language() const { return language_; }
+
+ private:
+  static zeq::AppOptions options(zeq::UserNotices& notices);
+  zeq::strings::StringBundle bundle_;
+  BundleNotices notices_;
+  zeq::AppContext context_;
+  int language_ = 0;
+};
+
+// The handles of the live sections (not superseded by an edit) of a loaded project, in
+// division and entry order, that `keep` accepts.
+std::vector<zeq::SectionHandle> liveSections(const zeq::ZEQPIO& store, int slot,
+                                             const std::function<bool(const zeq::SectionEntry&)>& keep);
+
+}  // namespace zeqtool
