@@ -12,6 +12,7 @@
 #include "text/editor_format_writer.hpp"
 #include "text/meta_emission.hpp"
 #include "text/structure_list.hpp"
+#include "tests/text/section_text_builder.hpp"
 
 namespace {
 
@@ -203,14 +204,7 @@ TEST(EditorFormatLayout, AlternateFormatTitleKeepsItsOwnLine) {
 }
 
 // Hand-built lists for what the builder does not make on its own.
-DocMeta* add(MyMetaList& list, int code, std::string text, std::string marks = {}, int layout = 0,
-             std::string number = {}, std::string numberMarks = {}, int gap = 0) {
-  auto e = std::make_unique<DocMeta>(code, layout, std::move(number), std::move(numberMarks));
-  e->text = std::move(text);
-  e->marks = std::move(marks);
-  e->numberGap = static_cast<std::uint8_t>(gap);
-  return list.addTail(std::move(e));
-}
+using zeq::test_support::addElement;
 
 std::vector<std::string> emitted(MyMetaList& list) {
   ZEQEditExport w(&list);
@@ -222,15 +216,15 @@ std::vector<std::string> emitted(MyMetaList& list) {
 
 TEST(EditorFormatLayout, BlankLineInATitleBlockMovesTheMergeOnByOneOrTwoLines) {
   MyMetaList list;
-  add(list, -11, "SECTION 09 91 00");
-  add(list, -6, "SUMMARY<br>OF WORK<br>AND SCOPE<br>ENDS", "<br>*******<br><br>", 1, "1.1", "", 2);
-  add(list, 1, "First.", {}, 3, ".1");
-  add(list, -2, {});  // line 2 and its attribute line
-  add(list, 1, "Second.", {}, 3, ".2");
-  add(list, -2, {});  // line 4, no attribute line
-  add(list, -2, {});  // the title's lines have run out: an empty line
-  add(list, 1, "Third.", {}, 3, ".3");
-  add(list, -9, {});
+  addElement(list, -11, "SECTION 09 91 00");
+  addElement(list, -6, "SUMMARY<br>OF WORK<br>AND SCOPE<br>ENDS", "<br>*******<br><br>", 1, "1.1", "", 2);
+  addElement(list, 1, "First.", {}, 3, ".1");
+  addElement(list, -2, {});  // line 2 and its attribute line
+  addElement(list, 1, "Second.", {}, 3, ".2");
+  addElement(list, -2, {});  // line 4, no attribute line
+  addElement(list, -2, {});  // the title's lines have run out: an empty line
+  addElement(list, 1, "Third.", {}, 3, ".3");
+  addElement(list, -9, {});
   EXPECT_EQ(emitted(list),
             (std::vector<std::string>{T(0, "SECTION 09 91 00"), T(0, pad("1.1  SUMMARY", 21) + ".1   First."),
                                       T(0, "OF WORK"), A(0, "*******"), T(0, pad("AND SCOPE", 21) + ".2   Second."),
@@ -239,9 +233,9 @@ TEST(EditorFormatLayout, BlankLineInATitleBlockMovesTheMergeOnByOneOrTwoLines) {
 
 TEST(EditorFormatLayout, ItemMarksJoinTheTitleMarksOrGetALineOfTheirOwn) {
   MyMetaList list;
-  add(list, -6, "BOLD<br>PLAIN", "****<br>", 1, "1.1", "", 2);
-  add(list, 1, "Text.<br>More.", "<br>****", 3, ".1", "**");
-  add(list, -9, {});
+  addElement(list, -6, "BOLD<br>PLAIN", "****<br>", 1, "1.1", "", 2);
+  addElement(list, 1, "Text.<br>More.", "<br>****", 3, ".1", "**");
+  addElement(list, -9, {});
   EXPECT_EQ(emitted(list), (std::vector<std::string>{T(0, pad("1.1  BOLD", 21) + ".1   Text."),
                                                      A(0, pad("     ****", 21) + "**"),
                                                      T(0, pad("PLAIN", 26) + "More."), A(2, "****")}));
@@ -249,8 +243,8 @@ TEST(EditorFormatLayout, ItemMarksJoinTheTitleMarksOrGetALineOfTheirOwn) {
 
 TEST(EditorFormatLayout, LevelsOneToElevenKeepTheirControlByte) {
   MyMetaList list;
-  for (int level = 1; level <= 11; ++level) add(list, level, "L<br>cont", {}, 3, ".1");
-  add(list, -9, {});
+  for (int level = 1; level <= 11; ++level) addElement(list, level, "L<br>cont", {}, 3, ".1");
+  addElement(list, -9, {});
   std::vector<std::string> expected;
   for (int level = 1; level <= 11; ++level) {
     expected.push_back(T(level, ".1   L"));

@@ -12,6 +12,7 @@
 #include "recording_emitter.hpp"
 #include "text/meta_emission.hpp"
 #include "text/structure_list.hpp"
+#include "tests/text/section_text_builder.hpp"
 
 namespace {
 
@@ -24,18 +25,10 @@ using zeq::ZEQDataLinePair;
 using zeq::test_support::RecordingEmitter;
 using zeq::test_support::traceQuote;
 using Result = MetaData::SectionNumberResult;
+using zeq::test_support::addElement;
 
 std::vector<std::string> linesOf(const DEList& list) { return {list.lines().begin(), list.lines().end()}; }
 
-// Appends an element with its texts as given (joins and all, nothing trimmed).
-DocMeta* addElement(MyMetaList& list, int code, std::string text, std::string marks = {}, int layout = 0,
-                    std::string number = {}, std::string numberMarks = {}, int gap = 0) {
-  auto e = std::make_unique<DocMeta>(code, layout, std::move(number), std::move(numberMarks));
-  e->text = std::move(text);
-  e->marks = std::move(marks);
-  e->numberGap = static_cast<std::uint8_t>(gap);
-  return list.addTail(std::move(e));
-}
 
 // A recording emitter over a borrowed list, with an output list.
 struct Emitter : RecordingEmitter {

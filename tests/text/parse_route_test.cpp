@@ -12,6 +12,7 @@
 
 #include "recording_writer.hpp"
 #include "text/export_framework.hpp"
+#include "tests/text/section_text_builder.hpp"
 
 namespace {
 
@@ -21,20 +22,8 @@ using zeq::test_support::RecordingWriter;
 
 // ---- Building line-pair text ----
 
-std::string at(int column, const std::string& text) { return std::string(static_cast<std::size_t>(column - 1), ' ') + text; }
-
-struct Text {
-  std::string bytes;
-  Text& line(unsigned char control, const std::string& text) {
-    bytes += static_cast<char>(control);
-    bytes += text;
-    bytes += "\r\n";
-    return *this;
-  }
-  Text& line(const std::string& text) { return line(0, text); }
-  // The attribute line of the line before.
-  Text& marks(unsigned char attrControl, const std::string& m) { return line(attrControl, m); }
-};
+using zeq::test_support::at;
+using zeq::test_support::Text;
 
 // A header line and the blank line that ends the header, ahead of the body under test.
 Text withHeader() {

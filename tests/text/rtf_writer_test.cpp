@@ -13,6 +13,7 @@
 #include "rtf_check.hpp"
 #include "text/export_framework.hpp"
 #include "text/rtf_writer.hpp"
+#include "tests/text/section_text_builder.hpp"
 
 namespace {
 
@@ -23,19 +24,8 @@ using Lines = std::vector<std::string>;
 
 // ---- Building line-pair text ----
 
-std::string at(int column, const std::string& text) { return std::string(static_cast<std::size_t>(column - 1), ' ') + text; }
-
-struct Text {
-  std::string bytes;
-  Text& line(unsigned char control, const std::string& text) {
-    bytes += static_cast<char>(control);
-    bytes += text;
-    bytes += "\r\n";
-    return *this;
-  }
-  Text& line(const std::string& text) { return line(0, text); }
-  Text& marks(unsigned char attrControl, const std::string& m) { return line(attrControl, m); }
-};
+using zeq::test_support::at;
+using zeq::test_support::Text;
 
 // The stored format line, a one-line header and the blank line that ends it.
 Text section() {
