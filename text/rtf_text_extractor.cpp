@@ -1,0 +1,340 @@
+#include "text/rtf_text_extractor.hpp"
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+#include "store/result_codes.hpp"
+#include "text/code_page.hpp"
+
+namespace zeq {
+namespace {
+
+constexpr char kNoBreakSpace = static_cast<char>(0xA0);
+
+// Unicode to Windows-1252 for the code points 0x80-0x9F of the code page; 0 when the
+// code page has no byte for the character.
+char cp1252ByteOf(std::int64_t code) {
+  struct Pair {
+    std::uint16_t code;
+    std::uint8_t byte;
+  };
+  static constexpr std::array<Pair, 27> kHigh = {{
+      {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
+      {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
+      {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
+      {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
+      {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F},
+  }};
+  if ((code > 0 && code < 0x80) || (code >= 0xA0 && code <= 0xFF)) return static_cast<char>(code);
+  for (const Pair& p : kHigh)
+    if (p.code == code) return static_cast<char>(p.byte);
+  return 0;
+}
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Groups whose text is not document text. A \* group is skipped as well, whatever it is.
+bool isSkippedDestination(std::string_view word) {
+  static constexpr std::array<std::string_view, 38> kSkipped = {
+      "fonttbl",   "colortbl",   "stylesheet", "info",       "header",      "headerl",
+      "headerr",   "headerf",    "footer",     "footerl",    "footerr",     "footerf",
+      "pict",      "fldinst",    "listtable",  "listoverridetable",         "revtbl",
+      "rsidtbl",   "filetbl",    "generator",  "themedata",  "colorschememapping",
+      "datastore", "latentstyles",             "xmlnstbl",   "objdata",     "pn",
+      "pntxta",    "pntxtb",     "footnote",   "annotation", "xe",          "tc",
+      "tcn",       "private",    "nonshppict", "userprops",  "docvar",
+  };
+  for (std::string_view s : kSkipped)
+    if (s == word) return true;
+  return false;
+}
+
+class RtfTextReader {
+ public:
+  explicit RtfTextReader(std::string_view in) : in_(in) {}
+
+  std::string run() {
+    while (pos_ < in_.size()) {
+      const char c = in_[pos_];
+      if (c == '{') {
+        ucPending_ = 0;
+        if (stack_.size() >= static_cast<std::size_t>(kMaxRtfGroupDepth)) {
+          skipGroup();
+          continue;
+        }
+        stack_.push_back(current_);
+        ++pos_;
+        opened_ = true;
+      } else if (c == '}') {
+        ucPending_ = 0;
+        ++pos_;
+        if (stack_.empty()) continue;  // a stray brace closes nothing
+        current_ = stack_.back();
+        stack_.pop_back();
+        if (stack_.empty() && opened_) break;  // the document's group is closed
+      } else if (c == '\\') {
+        controlWord();
+      } else {
+        ++pos_;
+        // Line ends in RTF are only layout.
+        if (c != '\r' && c != '\n') text(c);
+      }
+    }
+    return std::move(out_);
+  }
+
+ private:
+  struct GroupState {
+    bool skip = false;
+    int uc = 1;  // fallback characters after each \uN
+  };
+
+  void text(char c) {
+    if (current_.skip) return;
+    if (ucPending_ > 0) {
+      --ucPending_;
+      return;
+    }
+    // Line ends come from paragraph marks only; other control bytes carry nothing.
+    if (c == '\t' || static_cast<unsigned char>(c) >= 0x20) out_ += c;
+  }
+
+  // A control word or symbol that stands in for a fallback character is consumed as one.
+  bool consumedAsFallback() {
+    if (current_.skip || ucPending_ == 0) return false;
+    --ucPending_;
+    return true;
+  }
+
+  void endParagraph() {
+    if (current_.skip) return;
+    out_ += "\r\n";
+    paragraphStart_ = out_.size();
+  }
+
+  // A row's last cell leaves a separator that separates nothing; a row or section that
+  // only closes paragraphs already ended adds no empty one.
+  void endRowOrSection(bool row) {
+    if (current_.skip) return;
+    if (row)
+      while (out_.size() > paragraphStart_ && out_.back() == '\t') out_.pop_back();
+    if (out_.size() > paragraphStart_) endParagraph();
+  }
+
+  // Past the group that opens at pos_, counting braces; escaped braces count for nothing.
+  void skipGroup() {
+    std::size_t depth = 0;
+    while (pos_ < in_.size()) {
+      const char c = in_[pos_++];
+      if (c == '\\') {
+        if (pos_ < in_.size()) ++pos_;
+      } else if (c == '{') {
+        ++depth;
+      } else if (c == '}') {
+        if (--depth == 0) return;
+      }
+    }
+  }
+
+  void controlWord() {
+    ++pos_;  // the backslash
+    if (pos_ >= in_.size()) return;
+    const char c = in_[pos_];
+    if (!isLetter(c)) {
+      ++pos_;
+      controlSymbol(c);
+      return;
+    }
+    const std::size_t nameStart = pos_;
+    while (pos_ < in_.size() && isLetter(in_[pos_])) ++pos_;
+    const std::string_view name = in_.substr(nameStart, pos_ - nameStart);
+    bool hasNumber = false;
+    bool negative = false;
+    std::int64_t number = 0;
+    if (pos_ < in_.size() && in_[pos_] == '-' && pos_ + 1 < in_.size() && isDigit(in_[pos_ + 1])) {
+      negative = true;
+      ++pos_;
+    }
+    while (pos_ < in_.size() && isDigit(in_[pos_])) {
+      hasNumber = true;
+      if (number < 100000000000) number = number * 10 + (in_[pos_] - '0');
+      ++pos_;
+    }
+    if (negative) number = -number;
+    if (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;
+    word(name, hasNumber, number);
+  }
+
+  void controlSymbol(char c) {
+    switch (c) {
+      case '\\':
+      case '{':
+      case '}':
+        text(c);
+        return;
+      case '~':
+        text(kNoBreakSpace);
+        return;
+      case '_':
+        text('-');
+        return;
+      case '\'': {
+        const int high = pos_ < in_.size() ? hexValue(in_[pos_]) : -1;
+        const int low = high >= 0 && pos_ + 1 < in_.size() ? hexValue(in_[pos_ + 1]) : -1;
+        if (low < 0) {
+          if (high >= 0) ++pos_;
+          return;
+        }
+        pos_ += 2;
+        text(static_cast<char>(high * 16 + low));
+        return;
+      }
+      case '*':
+        current_.skip = true;
+        return;
+      case '\r':
+      case '\n':
+        // A backslash before a line end is a paragraph mark.
+        if (!consumedAsFallback()) endParagraph();
+        return;
+      default:
+        // \- (optional hyphen), \| and \: and unknown symbols give nothing.
+        consumedAsFallback();
+        return;
+    }
+  }
+
+  void word(std::string_view name, bool hasNumber, std::int64_t number) {
+    if (name == "bin") {
+      // Binary data: its bytes are not RTF, whatever they hold.
+      const std::size_t left = in_.size() - pos_;
+      const std::size_t n = hasNumber && number > 0 ? static_cast<std::size_t>(number) : 0;
+      pos_ += n < left ? n : left;
+      return;
+    }
+    if (isSkippedDestination(name)) {
+      current_.skip = true;
+      return;
+    }
+    if (name == "uc") {
+      current_.uc = hasNumber && number >= 0 && number <= 16 ? static_cast<int>(number) : 1;
+      return;
+    }
+    if (name == "u") {
+      if (consumedAsFallback()) return;
+      std::int64_t code = number;
+      if (code < 0) code += 65536;
+      const char byte = cp1252ByteOf(code);
+      if (byte != 0) {
+        text(byte);
+        ucPending_ = current_.skip ? 0 : current_.uc;
+      } else if (current_.uc == 0) {
+        text('?');
+      }
+      return;
+    }
+    if (consumedAsFallback()) return;
+    if (name == "par") {
+      endParagraph();
+    } else if (name == "row" || name == "sect") {
+      endRowOrSection(name == "row");
+    } else if (name == "tab" || name == "cell" || name == "nestcell") {
+      text('\t');
+    } else if (name == "line") {
+      text(' ');
+    } else if (name == "lquote") {
+      text(static_cast<char>(0x91));
+    } else if (name == "rquote") {
+      text(static_cast<char>(0x92));
+    } else if (name == "ldblquote") {
+      text(static_cast<char>(0x93));
+    } else if (name == "rdblquote") {
+      text(static_cast<char>(0x94));
+    } else if (name == "bullet") {
+      text(static_cast<char>(0x95));
+    } else if (name == "endash") {
+      text(static_cast<char>(0x96));
+    } else if (name == "emdash") {
+      text(static_cast<char>(0x97));
+    } else if (name == "emspace" || name == "enspace" || name == "qmspace") {
+      text(' ');
+    }
+  }
+
+  std::string_view in_;
+  std::size_t pos_ = 0;
+  std::string out_;
+  std::vector<GroupState> stack_;
+  GroupState current_;
+  int ucPending_ = 0;
+  std::size_t paragraphStart_ = 0;
+  bool opened_ = false;
+};
+
+// Plain text: line ends made CR LF, NUL bytes dropped; OEM text turned into ANSI first.
+std::string plainText(std::string_view in, bool oem) {
+  static const ANSI_OEM_Cnvrt tables;
+  std::string out;
+  out.reserve(in.size() + in.size() / 16);
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    char c = in[i];
+    if (c == '\r' || c == '\n') {
+      out += "\r\n";
+      if (c == '\r' && i + 1 < in.size() && in[i + 1] == '\n') ++i;
+      continue;
+    }
+    if (c == 0) continue;
+    if (oem && static_cast<unsigned char>(c) >= 0x20) c = tables.toAnsi(c);
+    out += c;
+  }
+  return out;
+}
+
+int countParagraphs(const std::string& text) {
+  int count = 0;
+  std::size_t lastEnd = 0;
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) {
+    ++count;
+    lastEnd = at + 2;
+  }
+  if (lastEnd < text.size()) ++count;
+  return count;
+}
+
+}  // namespace
+
+ImportText extractImportText(std::string_view bytes, int type) {
+  ImportText result;
+  if (type == kImportTextType || type == kImportOemTextType)
+    result.text = plainText(bytes, type == kImportOemTextType);
+  else
+    result.text = RtfTextReader(bytes).run();
+  result.byteCount = result.text.size() < 0x7FFFFFFF ? static_cast<int>(result.text.size()) : 0x7FFFFFFF;
+  result.lineCount = countParagraphs(result.text);
+  return result;
+}
+
+int extractImportTextFromFile(const std::filesystem::path& path, int type, ImportText& out) {
+  out = ImportText{};
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return rc::kReadFailed;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return rc::kReadFailed;
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (file.bad()) return rc::kReadFailed;
+  out = extractImportText(bytes, type);
+  return 0;
+}
+
+}  // namespace zeq
