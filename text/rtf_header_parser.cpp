@@ -4,20 +4,15 @@
 
 #include "store/settings_store.hpp"
 #include "store/workspace_calls.hpp"
+#include "text/rtf_chars.hpp"
 
 namespace zeq {
 
 namespace {
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using rtf_chars::hexValue;
+using rtf_chars::isDigit;
+using rtf_chars::isLetter;
 
 constexpr char kLeftQuote = '\x91';
 constexpr char kRightQuote = '\x92';

@@ -9,6 +9,7 @@
 
 #include "store/result_codes.hpp"
 #include "text/code_page.hpp"
+#include "text/rtf_chars.hpp"
 
 namespace zeq {
 namespace {
@@ -35,14 +36,9 @@ char cp1252ByteOf(std::int64_t code) {
   return 0;
 }
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using rtf_chars::hexValue;
+using rtf_chars::isDigit;
+using rtf_chars::isLetter;
 
 // Groups whose text is not document text. A \* group is skipped as well, whatever it is.
 bool isSkippedDestination(std::string_view word) {
