@@ -37,6 +37,12 @@ void StderrNotices::fileError(const std::string& path, int code) {
 AppContext::AppContext(const AppOptions& options) {
   if (options.notices) notices_ = options.notices;
   printer_ = options.printer;
+  if (options.converterFolders) {
+    converterFolders_ = *options.converterFolders;
+  } else {
+    environment::Environment& env = options.environment ? *options.environment : environment::systemEnvironment();
+    if (std::string folder = env.converterFolder(); !folder.empty()) converterFolders_.push_back(folder);
+  }
   if (options.settings) startSettings(options);
   store_ = std::make_unique<ZEQPIO>();
   transactions_ = std::make_unique<TransactionRecord>();

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/environment/environment.hpp"
 #include "platform/messages/message_bus.hpp"
@@ -27,6 +30,9 @@ struct AppOptions {
   environment::Environment* environment = nullptr;  // null: the real machine
   UserNotices* notices = nullptr;  // null: one line on stderr
   printer::PrinterMetrics* printer = nullptr;  // null: the default printer of the machine
+  // The folders converter modules load from; unset: the program's own converter folder.
+  // A test gives its own (or none).
+  std::optional<std::vector<std::string>> converterFolders;
 };
 
 // The size of the recent-file list the workspace keeps under "Recent File List".
@@ -55,6 +61,9 @@ class AppContext {
   // first asked (most runs never measure), and again by refreshPrinter after print setup.
   printer::PrinterMetrics& printer();
   void refreshPrinter();
+  // The absolute folders converter modules are loaded from, fixed when the context was
+  // made; never the current or a document's folder.
+  const std::vector<std::string>& converterFolders() const { return converterFolders_; }
 
   // The workspace, the notices and the settings view are replaced as the program (or a
   // test) brings its own; null restores the headless default.
@@ -98,6 +107,7 @@ class AppContext {
   std::unique_ptr<SGMLParser> parser_;
   std::unique_ptr<printer::PrinterMetrics> systemPrinter_;
   printer::PrinterMetrics* printer_ = nullptr;
+  std::vector<std::string> converterFolders_;
   AppContext* previous_ = nullptr;
 };
 

@@ -26,6 +26,7 @@
 #include "store/section_export.hpp"
 #include "text/code_page.hpp"
 #include "store/hdr_utils.h"
+#include "tools/zeqtool_doc.hpp"
 #include "tools/zeqtool_header.hpp"
 #include "tools/zeqtool_import.hpp"
 #include "tools/zeqtool_prefs.hpp"
@@ -73,6 +74,7 @@ constexpr const char* kUsage =
     "       zeqtool section html FILE.mas [--base BASE.mas] [--out OUT.htm]\n"
     "       zeqtool section rtf FILE.mas [--out OUT.rtf]\n"
     "       zeqtool section rewrite FILE.mas [--out OUT.mas]\n"
+    "       zeqtool doc type FILE [--converters DIR]\n"
     "       zeqtool --help\n"
     "\n"
     "  new      create a project file (refuses an existing file)\n"
@@ -96,7 +98,9 @@ constexpr const char* kUsage =
     "           (or of every live native section) into capitals and check them in\n"
     "  renumber renumber one section (or every live native five-digit section) to the\n"
     "           six-digit numbering through the cross-walk table SECTXREF_DB, with the\n"
-    "           sections its items cite, and print the report\n";
+    "           sections its items cite, and print the report\n"
+    "  doc type print the document type the import gives FILE, its name, whether it is\n"
+    "           readable and writable, and the converter file that accepted it\n";
 
 struct Options {
   std::string command;  // new, add, dump, text, checkout, checkin, save-as
@@ -138,6 +142,7 @@ int parseArguments(int argc, char** argv, Options& out) {
   if (args[0] == "sgml") return zeqtool::runSgml(argc - 2, argv + 2);
   if (args[0] == "header") return zeqtool::runHeader(argc - 2, argv + 2);
   if (args[0] == "section") return zeqtool::runSection(argc - 2, argv + 2);
+  if (args[0] == "doc") return zeqtool::runDoc(argc - 2, argv + 2);
   if (args[0] != "project") return usageError("unknown command '" + std::string(args[0]) + "'");
   if (args.size() < 2) return usageError("no project subcommand given");
   if (args[1] == "import-old") return zeqtool::runImportOld(argc - 3, argv + 3);

@@ -166,18 +166,18 @@ class SystemEnvironment final : public Environment {
   // A program that lies below the build tree it was built in reads its data files from
   // the source tree, so a developer never has to install them first.
   std::string sourceDataFolder() override {
-#if defined(ZEQ_BUILD_TREE) && defined(ZEQ_SOURCE_DATA_DIR)
-    std::string program = programPath();
-    if (program.empty()) return {};
-    std::error_code ec;
-    std::string tree = std::filesystem::weakly_canonical(ZEQ_BUILD_TREE, ec).string();
-    if (ec || tree.empty()) return {};
-    tree = withoutTrailingSlashes(tree);
-    if (program.size() > tree.size() && program.compare(0, tree.size(), tree) == 0 &&
-        (tree == "/" || program[tree.size()] == '/'))
-      return withoutTrailingSlashes(ZEQ_SOURCE_DATA_DIR);
+#if defined(ZEQ_SOURCE_DATA_DIR)
+    if (!buildTreeOfProgram().empty()) return withoutTrailingSlashes(ZEQ_SOURCE_DATA_DIR);
 #endif
     return {};
+  }
+
+  // Modules are built into the build tree, and installed beside the program's libraries.
+  std::string converterFolder() override {
+    std::string tree = buildTreeOfProgram();
+    if (!tree.empty()) return (tree == "/" ? std::string() : tree) + "/converters";
+    std::string prefix = withoutTrailingSlashes(ZEQ_INSTALL_PREFIX);
+    return (prefix == "/" ? std::string() : prefix) + "/lib/vantorq/converters";
   }
 
   std::string homeFolder() override {
@@ -191,6 +191,24 @@ class SystemEnvironment final : public Environment {
     char buffer[HOST_NAME_MAX + 1] = {};
     if (::gethostname(buffer, sizeof buffer - 1) != 0) return {};
     return buffer;
+  }
+
+ private:
+  // The build tree the running program lies below (canonical, no trailing slash); empty
+  // for an installed program.
+  std::string buildTreeOfProgram() {
+#if defined(ZEQ_BUILD_TREE)
+    std::string program = programPath();
+    if (program.empty()) return {};
+    std::error_code ec;
+    std::string tree = std::filesystem::weakly_canonical(ZEQ_BUILD_TREE, ec).string();
+    if (ec || tree.empty()) return {};
+    tree = withoutTrailingSlashes(tree);
+    if (program.size() > tree.size() && program.compare(0, tree.size(), tree) == 0 &&
+        (tree == "/" || program[tree.size()] == '/'))
+      return tree;
+#endif
+    return {};
   }
 };
 

@@ -17,6 +17,9 @@ class Environment {
   virtual std::string homeFolder() = 0;
   virtual std::string userName() = 0;
   virtual std::string hostName() = 0;
+  // The program's own converter-module folder: <build tree>/converters for a program in
+  // its build tree, else <prefix>/lib/<program>/converters. Empty where a machine has none.
+  virtual std::string converterFolder() { return {}; }
 };
 
 // The real machine (getcwd, /proc/self/exe, user-dirs.dirs, getpwuid_r, gethostname).

@@ -1,0 +1,124 @@
+// The LibreOffice converter module end to end: LibreOffice makes a .doc from a small RTF
+// document with a page header, and the module, loaded from the build's converter folder
+// and driven by the conversion worker, gives RTF that holds the document's words.
+// Skipped where LibreOffice is not installed.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/converters/conversion_worker.hpp"
+#include "platform/converters/converter_module.hpp"
+#include "platform/shell/shell.hpp"
+
+namespace zeq::converters {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSoffice = "/usr/lib/libreoffice/program/soffice";
+
+// A private folder for the test; it also serves as the module's TMPDIR, so that anything
+// the module leaves behind shows.
+class OfficeConverterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::access(kSoffice, X_OK) != 0)
+      GTEST_SKIP() << "LibreOffice is not installed (" << kSoffice << " is missing)";
+    std::string pattern = (fs::temp_directory_path() / "zeq-office-ext-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    tmp_ = folder_ + "/tmp";
+    fs::create_directory(tmp_);
+    ASSERT_EQ(::setenv("TMPDIR", tmp_.c_str(), 1), 0);
+    document_ = makeDocument();
+  }
+  void TearDown() override {
+    ::unsetenv("TMPDIR");
+    std::error_code ec;
+    if (!folder_.empty()) fs::remove_all(folder_, ec);
+  }
+
+  // The fixture converted to .doc by LibreOffice with a profile of its own, renamed so
+  // that its name would read as an option if it were ever passed on as given.
+  std::string makeDocument() {
+    const std::string made = folder_ + "/made";
+    fs::create_directory(made);
+    const fs::path fixture = fs::path(ZEQ_FIXTURES_DIR) / "office" / "header_words.rtf";
+    const auto result = shell::systemShell().run(
+        kSoffice,
+        {"--headless", "--norestore", "--nologo", "--nolockcheck",
+         "-env:UserInstallation=file://" + folder_ + "/profile", "--convert-to", "doc", "--outdir", made,
+         fixture.string()},
+        true);
+    EXPECT_EQ(result.error, 0);
+    EXPECT_EQ(result.exitStatus, 0);
+    const std::string doc = folder_ + "/-x letter.doc";
+    std::error_code ec;
+    fs::rename(made + "/header_words.doc", doc, ec);
+    EXPECT_FALSE(ec) << "LibreOffice made no .doc: " << ec.message();
+    return doc;
+  }
+
+  std::unique_ptr<ConverterModule> loadModule() {
+    ConverterLoader loader({ZEQ_CONVERTER_DIR});
+    auto module = loader.load("MSWRD832.WPC");
+    EXPECT_NE(module, nullptr) << "no module in " << ZEQ_CONVERTER_DIR;
+    return module;
+  }
+
+  std::string folder_;
+  std::string tmp_;
+  std::string document_;
+};
+
+TEST_F(OfficeConverterTest, ReadsWordAndRtfDocumentsAsRtfWithTheirWords) {
+  auto module = loadModule();
+  ASSERT_NE(module, nullptr);
+  // An RTF document goes through LibreOffice too; its private copy and the RTF that comes
+  // back must not be the same file.
+  const std::string rtfDocument = folder_ + "/-y notes.rtf";
+  fs::copy_file(fs::path(ZEQ_FIXTURES_DIR) / "office" / "header_words.rtf", rtfDocument);
+
+  for (const std::string& document : {document_, rtfDocument}) {
+    SCOPED_TRACE(document);
+    EXPECT_EQ(module->acceptsFile(document), 1);
+    ConversionWorker worker;
+    ASSERT_EQ(worker.start(*module, document, Direction::Forward), 0);
+    std::string rtf;
+    char buffer[1000];
+    long n = 0;
+    while ((n = worker.read(buffer, sizeof buffer)) > 0) rtf.append(buffer, static_cast<std::size_t>(n));
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(worker.finish(), 0);
+
+    EXPECT_TRUE(rtf.starts_with("{\\rtf")) << rtf.substr(0, 40);
+    for (const char* words : {"Heading of the sample section", "PART 1 Quartz lantern meadow", "Velvet harbour"})
+      EXPECT_NE(rtf.find(words), std::string::npos) << words;
+    EXPECT_NE(rtf.find("\\header"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(tmp_)) << "the module's private folder was left behind";
+    EXPECT_TRUE(fs::exists(document));
+  }
+}
+
+TEST_F(OfficeConverterTest, ACancelWhileLibreOfficeRunsStopsItAndCleansUp) {
+  auto module = loadModule();
+  ASSERT_NE(module, nullptr);
+  ConversionWorker worker;
+  ASSERT_EQ(worker.start(*module, document_, Direction::Forward), 0);
+  // Cancelled at once: LibreOffice is still starting, and the module sees the cancel at
+  // its next poll.
+  worker.cancel();
+  char buffer[100];
+  EXPECT_LT(worker.read(buffer, sizeof buffer), 0);
+  worker.finish();
+  EXPECT_TRUE(fs::is_empty(tmp_)) << "the module's private folder was left behind";
+}
+
+}  // namespace
+}  // namespace zeq::converters
