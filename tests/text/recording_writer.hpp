@@ -38,9 +38,12 @@ inline std::string traceQuote(std::string_view s) {
   return r + "\"";
 }
 
-class RecordingWriter : public DocExport {
+// The logging of every framework callback over either base: the parse route's DocExport
+// or the structure list's emission.
+template <class Base>
+class CallbackRecorder : public Base {
  public:
-  explicit RecordingWriter(int readMode = 0) : DocExport(readMode) {}
+  explicit CallbackRecorder(int readMode) : Base(readMode) {}
 
   bool echoChars = true;
   bool trackAttributes = true;
@@ -58,13 +61,9 @@ class RecordingWriter : public DocExport {
   // The log without convertChar and changeAttributes.
   std::vector<std::string> structure() const { return callsExcept({"convertChar", "changeAttributes"}); }
 
-  void emitComposedLine(std::string& line, std::string& marks, ZEQDataLinePair* extra) override {
-    log("emitComposedLine", {traceQuote(line), traceQuote(marks), extra != nullptr ? "record" : "null"});
-    DocExport::emitComposedLine(line, marks, extra);
-  }
   int emitLine(std::string& line) override {
     const std::string arg = traceQuote(line);
-    const int r = DocExport::emitLine(line);
+    const int r = Base::emitLine(line);
     log("emitLine", {arg}, std::to_string(r));
     return r;
   }
@@ -72,13 +71,13 @@ class RecordingWriter : public DocExport {
   void endDocument() override { log("endDocument", {}); }
   void beginHeader() override { log("beginHeader", {}); }
   std::string closeHeader() override {
-    std::string r = DocExport::closeHeader();
+    std::string r = Base::closeHeader();
     log("closeHeader", {}, traceQuote(r));
     return r;
   }
   void formatHeaderLine(std::string& out, std::string text, std::string marks, int hasMarks) override {
     log("formatHeaderLine", {traceQuote(out), traceQuote(text), traceQuote(marks), std::to_string(hasMarks)});
-    DocExport::formatHeaderLine(out, std::move(text), std::move(marks), hasMarks);
+    Base::formatHeaderLine(out, std::move(text), std::move(marks), hasMarks);
   }
   void prepareHeaderLine(std::string& text, int hasMarks) override {
     log("prepareHeaderLine", {traceQuote(text), std::to_string(hasMarks)});
@@ -90,12 +89,12 @@ class RecordingWriter : public DocExport {
     log("beginElement", {std::to_string(code), std::to_string(first)});
   }
   std::string convertChar(char c) override {
-    std::string r = echoChars ? std::string(1, c) : DocExport::convertChar(c);
+    std::string r = echoChars ? std::string(1, c) : Base::convertChar(c);
     log("convertChar", {traceQuote(std::string(1, c))}, traceQuote(r));
     return r;
   }
   int changeAttributes(std::string& out, int oldAttr, int newAttr, int flush) override {
-    const int r = trackAttributes ? newAttr : DocExport::changeAttributes(out, oldAttr, newAttr, flush);
+    const int r = trackAttributes ? newAttr : Base::changeAttributes(out, oldAttr, newAttr, flush);
     log("changeAttributes",
         {traceQuote(out), std::to_string(oldAttr), std::to_string(newAttr), std::to_string(flush)},
         std::to_string(r));
@@ -108,13 +107,13 @@ class RecordingWriter : public DocExport {
     log("pushAttributes", {traceQuote(out), std::to_string(attr)});
   }
   int popAttributes(std::string& out, int attr) override {
-    const int r = DocExport::popAttributes(out, attr);
+    const int r = Base::popAttributes(out, attr);
     log("popAttributes", {traceQuote(out), std::to_string(attr)}, std::to_string(r));
     return r;
   }
   int endMarkup(std::string& out, int code) override {
     const std::string arg = traceQuote(out);
-    const int r = DocExport::endMarkup(out, code);
+    const int r = Base::endMarkup(out, code);
     log("endMarkup", {arg, std::to_string(code)}, std::to_string(r));
     return r;
   }
@@ -132,7 +131,7 @@ class RecordingWriter : public DocExport {
   void endElementText(std::string& out) override { log("endElementText", {traceQuote(out)}); }
   void continueItem(std::string& out) override {
     log("continueItem", {traceQuote(out)});
-    DocExport::continueItem(out);
+    Base::continueItem(out);
   }
   void beginPartTitle(std::string& out) override { log("beginPartTitle", {traceQuote(out)}); }
   void beginParagraphTitle(std::string& out) override { log("beginParagraphTitle", {traceQuote(out)}); }
@@ -142,7 +141,7 @@ class RecordingWriter : public DocExport {
     log("insertPageNumber", {std::to_string(pageNumber), traceQuote(out)});
   }
   int firstElementLine(std::string& line) override {
-    const int r = DocExport::firstElementLine(line);
+    const int r = Base::firstElementLine(line);
     log("firstElementLine", {traceQuote(line)}, std::to_string(r));
     return r;
   }
@@ -160,6 +159,16 @@ class RecordingWriter : public DocExport {
     entry += ')';
     if (!result.empty()) entry += " -> " + result;
     calls.push_back(std::move(entry));
+  }
+};
+
+class RecordingWriter : public CallbackRecorder<DocExport> {
+ public:
+  explicit RecordingWriter(int readMode = 0) : CallbackRecorder(readMode) {}
+
+  void emitComposedLine(std::string& line, std::string& marks, ZEQDataLinePair* extra) override {
+    log("emitComposedLine", {traceQuote(line), traceQuote(marks), extra != nullptr ? "record" : "null"});
+    DocExport::emitComposedLine(line, marks, extra);
   }
 };
 
