@@ -196,4 +196,10 @@ std::string FormatLine::toText() const {
   return out;
 }
 
+std::string FormatLine::shortLineText() const {
+  std::string out(reinterpret_cast<const char*>(pos.data()), kShortTextLength - 2);
+  out += "\r\n";
+  return out;
+}
+
 }  // namespace zeq

@@ -33,6 +33,8 @@ struct FormatLine {
   std::size_t parse(std::string_view text);
   // The line as text with CR LF (short or long form); empty when unset.
   std::string toText() const;
+  // Its first 46 bytes and CR LF: the 48-byte line that opens a new section's text.
+  std::string shortLineText() const;
 
   friend bool operator==(const FormatLine&, const FormatLine&) = default;
 };

@@ -376,9 +376,8 @@ int ZEQPIO::getProjectDefaultFormatText(int n, std::array<std::uint8_t, FormatLi
   if (int rc = checkSlot(n); rc != 0) return rc;
   FormatLine line;
   line.fromCharFormat(slot(n).header->defaultFormat);
-  std::copy(line.pos.begin(), line.pos.begin() + 46, out.begin());
-  out[46] = '\r';
-  out[47] = '\n';
+  const std::string text = line.shortLineText();
+  std::copy(text.begin(), text.end(), out.begin());
   return 0;
 }
 

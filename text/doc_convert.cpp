@@ -404,15 +404,18 @@ int CDocConvert::loadDocument(const std::string& path) {
   BlockReader reader(*file, kReaderBlock);
   buffer.assign(kKeptBytes + 1, 0);
   byteCount = 0;
+  wholeDocument.clear();
   long r = reader.read(buffer.data(), kKeptBytes);
   if (r >= 0) {
     byteCount = static_cast<int>(r);
     buffer[static_cast<std::size_t>(byteCount)] = 0;
-    // The rest is read and dropped so that a converter runs to its end.
+    if (keepWholeDocument) wholeDocument.assign(buffer.data(), static_cast<std::size_t>(byteCount));
+    // The rest is read (and kept only when asked) so that a converter runs to its end.
     std::vector<char> drain(kDrainPiece);
     if (static_cast<std::size_t>(r) == kKeptBytes) {
       do {
         r = reader.read(drain.data(), drain.size());
+        if (r > 0 && keepWholeDocument) wholeDocument.append(drain.data(), static_cast<std::size_t>(r));
       } while (r == static_cast<long>(kDrainPiece));
     }
   }
@@ -420,6 +423,7 @@ int CDocConvert::loadDocument(const std::string& path) {
   if (r < 0 || closed < 0) {
     const int fileErr = file->lastErrno();
     reportFileException(path, fileErr != 0 ? fileErr : EIO, false, doc_message::kCannotOpen);
+    wholeDocument.clear();
     return 0;
   }
   return 1;

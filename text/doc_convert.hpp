@@ -256,6 +256,10 @@ class CDocConvert {
   std::string acceptedBy;        // the converter file that accepted the document
   std::vector<char> buffer;      // kKeptBytes + 1 once loaded
   int byteCount = 0;
+  // Set before loadDocument: every byte read is also kept in wholeDocument, so that one
+  // conversion feeds both the header (buffer) and the body text.
+  bool keepWholeDocument = false;
+  std::string wholeDocument;
 
  private:
   Services services_;

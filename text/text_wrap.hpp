@@ -13,8 +13,9 @@
 namespace zeq {
 
 // Narrower widths are raised to this: deep item levels compute widths of 0 or less, and
-// a line of a few columns only chops words into pieces.
-inline constexpr int kMinWrapWidth = 20;
+// a line of a few columns only chops words into pieces. It is the width of the paragraph
+// title column, the narrowest column a section lays text into.
+inline constexpr int kMinWrapWidth = 19;
 // The line ends at this column, whatever the first column.
 inline constexpr int kWrapLastColumn = 120;
 // A further-line width of this value means "the same as the first line".

@@ -75,6 +75,7 @@ constexpr const char* kUsage =
     "       zeqtool section rtf FILE.mas [--out OUT.rtf]\n"
     "       zeqtool section rewrite FILE.mas [--out OUT.mas]\n"
     "       zeqtool doc type FILE [--converters DIR]\n"
+    "       zeqtool doc import FILE [--out OUT.mas] [--converters DIR]\n"
     "       zeqtool --help\n"
     "\n"
     "  new      create a project file (refuses an existing file)\n"
@@ -100,7 +101,9 @@ constexpr const char* kUsage =
     "           six-digit numbering through the cross-walk table SECTXREF_DB, with the\n"
     "           sections its items cite, and print the report\n"
     "  doc type print the document type the import gives FILE, its name, whether it is\n"
-    "           readable and writable, and the converter file that accepted it\n";
+    "           readable and writable, and the converter file that accepted it\n"
+    "  doc import  import FILE (RTF, or Word and Write through the converters) as a new\n"
+    "           section: its text to OUT or stdout, the section number found on stderr\n";
 
 struct Options {
   std::string command;  // new, add, dump, text, checkout, checkin, save-as

@@ -14,6 +14,21 @@ SlotGuard::~SlotGuard() {
   if (slot_ > 0 && store_.checkSlot(slot_) == 0) store_.closeProjectDiscarding(slot_);
 }
 
+int emitBytes(const char* command, const std::string& bytes, const std::string* outPath) {
+  std::FILE* f = outPath ? std::fopen(outPath->c_str(), "wb") : stdout;
+  if (!f) {
+    std::fprintf(stderr, "%s: cannot create %s\n", command, outPath->c_str());
+    return 1;
+  }
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const bool closed = outPath ? std::fclose(f) == 0 : std::fflush(f) == 0;
+  if (!ok || !closed) {
+    std::fprintf(stderr, "%s: writing %s failed\n", command, outPath ? outPath->c_str() : "to stdout");
+    return 1;
+  }
+  return 0;
+}
+
 void BundleNotices::warning(const std::string& text, const std::string& caption, zeq::NoticeIcon icon) {
   if (reportBoxesToStdout_ && icon == zeq::NoticeIcon::Information && caption.rfind("Section ", 0) == 0) {
     put(zeq::codepage::cp1252ToUtf8(text));

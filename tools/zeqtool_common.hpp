@@ -17,6 +17,10 @@ namespace zeqtool {
 // Bytes to stdout as they are (section texts may hold any byte).
 void put(std::string_view s);
 
+// Bytes to the file outPath, or to stdout without one; 0, or 1 after a message that
+// names the command.
+int emitBytes(const char* command, const std::string& bytes, const std::string* outPath);
+
 // Closes the project without a commit on every way out that has not closed it: nothing
 // stays allocated, and records appended since the last commit are cut off again.
 class SlotGuard {
@@ -59,6 +63,7 @@ class ToolContext {
   zeq::AppContext& context() { return context_; }
   zeq::ZEQPIO& store() { return context_.store(); }
   const zeq::strings::StringBundle& bundle() const { return bundle_; }
+  zeq::UserNotices& notices() { return notices_; }
   int language() const { return language_; }
 
  private:

@@ -1,5 +1,7 @@
 // zeqtool doc type FILE [--converters DIR]: the document type the import would give the
 // file, as the program detects it over its converter folder (or over DIR alone).
+// zeqtool doc import FILE [--out OUT] [--converters DIR]: the section text the import
+// makes of the document, behind a new project's format line.
 
 #include "tools/zeqtool_doc.hpp"
 
@@ -12,7 +14,11 @@
 #include <vector>
 
 #include "platform/converters/converter_module.hpp"
+#include "platform/codepage/codepage.hpp"
+#include "store/format_line.hpp"
+#include "store/project_header.hpp"
 #include "text/doc_convert.hpp"
+#include "text/doc_import.hpp"
 #include "text/doc_types.hpp"
 #include "tools/zeqtool_common.hpp"
 
@@ -24,11 +30,18 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kDocUsage =
     "usage: zeqtool doc type FILE [--converters DIR]\n"
+    "       zeqtool doc import FILE [--out OUT.mas] [--converters DIR]\n"
     "\n"
-    "  type  detect the document type of FILE as the import does and print its id and\n"
-    "        name, whether it can be read and written, and the converter file that\n"
-    "        accepted it; --converters looks for converter modules in DIR instead of\n"
-    "        the program's converter folder\n";
+    "  type    detect the document type of FILE as the import does and print its id\n"
+    "          and name, whether it can be read and written, and the converter file\n"
+    "          that accepted it\n"
+    "  import  import FILE as a new section: its text, behind the format line of a new\n"
+    "          project, goes to OUT (or standard output); the section number found and\n"
+    "          the messages go to standard error. Nothing is written when FILE cannot\n"
+    "          be converted.\n"
+    "\n"
+    "  --converters DIR  look for converter modules in DIR instead of the program's\n"
+    "                    converter folder\n";
 
 int usageError(const std::string& why) {
   std::fprintf(stderr, "zeqtool: %s\n%s", why.c_str(), kDocUsage);
@@ -37,20 +50,28 @@ int usageError(const std::string& why) {
 
 const char* yesNo(int flag) { return flag != 0 ? "yes" : "no"; }
 
+// The program's converter folders, or DIR alone; false (with a message) when DIR has no
+// absolute form.
+bool converterFolders(ToolContext& tool, const std::optional<std::string>& converterDir, const char* command,
+                      std::vector<std::string>& folders) {
+  folders = tool.context().converterFolders();
+  if (!converterDir) return true;
+  // The loader takes absolute folders only; the one named here is the user's choice.
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(*converterDir, ec);
+  if (ec) {
+    std::fprintf(stderr, "%s: %s cannot be made absolute: %s\n", command, converterDir->c_str(),
+                 ec.message().c_str());
+    return false;
+  }
+  folders = {absolute.lexically_normal().string()};
+  return true;
+}
+
 int type(const std::string& path, const std::optional<std::string>& converterDir) {
   ToolContext tool;
-  std::vector<std::string> folders = tool.context().converterFolders();
-  if (converterDir) {
-    // The loader takes absolute folders only; the one named here is the user's choice.
-    std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::absolute(*converterDir, ec);
-    if (ec) {
-      std::fprintf(stderr, "doc type: %s cannot be made absolute: %s\n", converterDir->c_str(),
-                   ec.message().c_str());
-      return kExitFailure;
-    }
-    folders = {absolute.lexically_normal().string()};
-  }
+  std::vector<std::string> folders;
+  if (!converterFolders(tool, converterDir, "doc type", folders)) return kExitFailure;
   zeq::converters::ConverterLoader loader(folders);
   zeq::LoaderConverterCatalog catalog(loader);
   zeq::DocTypeTable table;
@@ -76,6 +97,31 @@ int type(const std::string& path, const std::optional<std::string>& converterDir
   return 0;
 }
 
+int import(const std::string& path, const std::optional<std::string>& out,
+           const std::optional<std::string>& converterDir) {
+  ToolContext tool;
+  std::vector<std::string> folders;
+  if (!converterFolders(tool, converterDir, "doc import", folders)) return kExitFailure;
+  zeq::converters::ConverterLoader loader(folders);
+  zeq::DocTypeTable types;
+  zeq::CDocConvert::Services services;
+  services.loader = &loader;
+  services.types = &types;
+  services.notices = &tool.notices();
+  services.bundle = &tool.bundle();
+
+  // With no project: the format line a new project gives its sections.
+  zeq::FormatLine formatLine;
+  formatLine.fromCharFormat(zeq::ProjectHeader::defaults(0, 0, 0).defaultFormat);
+  const zeq::SectionImport section = zeq::importDocumentAsSection(path, formatLine.shortLineText(), services);
+  if (section.rc != 0) {
+    std::fprintf(stderr, "doc import: %s was not imported, rc=%d\n", path.c_str(), section.rc);
+    return kExitFailure;
+  }
+  std::fprintf(stderr, "section number '%s'\n", zeq::codepage::cp437ToUtf8(section.sectionNumber).c_str());
+  return emitBytes("doc import", section.text, out ? &*out : nullptr);
+}
+
 }  // namespace
 
 int runDoc(int argc, char** argv) {
@@ -87,23 +133,29 @@ int runDoc(int argc, char** argv) {
       return 0;
     }
   if (args.empty()) return usageError("no doc subcommand given");
-  if (args[0] != "type") return usageError("unknown subcommand 'doc " + std::string(args[0]) + "'");
+  const std::string command(args[0]);
+  if (command != "type" && command != "import") return usageError("unknown subcommand 'doc " + command + "'");
   std::optional<std::string> file;
   std::optional<std::string> converterDir;
+  std::optional<std::string> out;
   for (std::size_t i = 1; i < args.size(); ++i) {
     std::string_view a = args[i];
-    if (a == "--converters") {
-      if (converterDir) return usageError("option '--converters' given twice");
-      if (i + 1 >= args.size()) return usageError("option '--converters' needs a value");
-      converterDir = std::string(args[++i]);
+    std::optional<std::string>* value = nullptr;
+    if (a == "--converters") value = &converterDir;
+    if (a == "--out" && command == "import") value = &out;
+    if (value != nullptr) {
+      if (*value) return usageError("option '" + std::string(a) + "' given twice");
+      if (i + 1 >= args.size()) return usageError("option '" + std::string(a) + "' needs a value");
+      *value = std::string(args[++i]);
       continue;
     }
     if (a.size() >= 2 && a.substr(0, 2) == "--")
-      return usageError("unknown option '" + std::string(a) + "' for 'doc type'");
+      return usageError("unknown option '" + std::string(a) + "' for 'doc " + command + "'");
     if (file) return usageError("more than one FILE given");
     file = std::string(a);
   }
   if (!file) return usageError("no FILE given");
+  if (command == "import") return import(*file, out, converterDir);
   return type(*file, converterDir);
 }
 

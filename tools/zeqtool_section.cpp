@@ -21,6 +21,7 @@
 #include "text/line_pair_text.hpp"
 #include "text/rtf_writer.hpp"
 #include "text/structure_list.hpp"
+#include "tools/zeqtool_common.hpp"
 
 namespace zeqtool {
 namespace {
@@ -233,22 +234,6 @@ int html(const std::string& path, const std::string* basePath, const std::string
   return 0;
 }
 
-// Bytes to OUT, or to stdout without one.
-int emitBytes(const char* command, const std::string& bytes, const std::string* outPath) {
-  std::FILE* f = outPath ? std::fopen(outPath->c_str(), "wb") : stdout;
-  if (!f) {
-    std::fprintf(stderr, "section %s: cannot create %s\n", command, outPath->c_str());
-    return kExitFailure;
-  }
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = outPath ? std::fclose(f) == 0 : std::fflush(f) == 0;
-  if (!ok || !closed) {
-    std::fprintf(stderr, "section %s: writing %s failed\n", command, outPath ? outPath->c_str() : "to stdout");
-    return kExitFailure;
-  }
-  return 0;
-}
-
 int readSection(const char* command, const std::string& path, std::string& text, SectionReading& reading) {
   if (const int rc = zeq::fileutil::readWholeFile(path, text); rc != 0) {
     std::fprintf(stderr, "section %s: cannot read %s, rc=%d\n", command, path.c_str(), rc);
@@ -267,7 +252,7 @@ int rtf(const std::string& path, const std::string* outPath) {
     std::fprintf(stderr, "section rtf: %s holds no section text\n", path.c_str());
     return kExitFailure;
   }
-  return emitBytes("rtf", zeq::joinRtfLines(lines), outPath);
+  return emitBytes("section rtf", zeq::joinRtfLines(lines), outPath);
 }
 
 int rewrite(const std::string& path, const std::string* outPath) {
@@ -279,7 +264,7 @@ int rewrite(const std::string& path, const std::string* outPath) {
     std::fprintf(stderr, "section rewrite: %s holds no section text\n", path.c_str());
     return kExitFailure;
   }
-  return emitBytes("rewrite", bytes, outPath);
+  return emitBytes("section rewrite", bytes, outPath);
 }
 
 }  // namespace

@@ -436,7 +436,7 @@ TEST(ReferenceUpdate, DeepLevelsAndLongWordsKeepEveryCharacter) {
     EXPECT_EQ(chars, expected);
     if (level >= 10) {
       // The word is cut at the floor width, not dropped.
-      EXPECT_NE(std::find(got.begin(), got.end(), std::string(20, 'X')), got.end());
+      EXPECT_NE(std::find(got.begin(), got.end(), std::string(static_cast<std::size_t>(zeq::kMinWrapWidth), 'X')), got.end());
     }
   }
 }

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"LongWordIsCutAtTheWidth", "x " + k30 + " y", 20, 20, 160,
                  {"x", std::string(20, 'W'), std::string(10, 'W') + " y"}},
         WrapCase{"ZeroAndNegativeWidthsHaveAFloor", k30 + " end", 0, -5, 160,
-                 {std::string(20, 'W'), std::string(10, 'W') + " end"}},
+                 {std::string(19, 'W'), std::string(11, 'W') + " end"}},
         WrapCase{"LineLimitLastLineTakesTheRest",
                  "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj",
                  20, 20, 2, {"aaaa bbbb cccc dddd", "eeee ffff gggg hhhh iiii jjjj"}},
