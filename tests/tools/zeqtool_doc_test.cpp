@@ -1,5 +1,6 @@
 // zeqtool doc type: the document type of a file as the import detects it, over a
-// converter folder the test fixes with --converters.
+// converter folder the test fixes with --converters. zeqtool doc import: the section text
+// a document gives, against a golden file.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,12 +152,63 @@ TEST_F(zeqtool_doc, UsageErrors) {
       {"doc", "type", "a.rtf", "b.rtf"},
       {"doc", "type", "a.rtf", "--converters"},
       {"doc", "type", "a.rtf", "--json"},
+      {"doc", "type", "a.rtf", "--out", "x.mas"},
+      {"doc", "import"},
+      {"doc", "import", "a.rtf", "--out"},
+      {"doc", "import", "a.rtf", "--out", "x", "--out", "y"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.back());
     const RunResult r = zeqtool_test::runTool(dir_, args);
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find("usage: zeqtool doc type"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(zeqtool_doc, ImportsAnRtfDocumentAsTheGoldenSection) {
+  const std::string fixture = std::string(ZEQ_FIXTURES_DIR) + "/import/master_section.rtf";
+  const std::string golden = zeqtool_test::readFile(std::string(ZEQ_FIXTURES_DIR) + "/import/master_section.mas");
+  ASSERT_FALSE(golden.empty());
+  const fs::path out = dir_ / "out.mas";
+  const RunResult written = zeqtool_test::runTool(
+      dir_, {"doc", "import", fixture, "--out", out.string(), "--converters", converters_.string()});
+  ASSERT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(written.out, "");
+  EXPECT_NE(written.err.find("section number '03100'"), std::string::npos) << written.err;
+  EXPECT_EQ(zeqtool_test::readFile(out), golden);
+
+  // Without --out the same bytes go to standard output; the section opens with a new
+  // project's format line (a set format, not the "no format" line).
+  const RunResult shown =
+      zeqtool_test::runTool(dir_, {"doc", "import", fixture, "--converters", converters_.string()});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.out, golden);
+  ASSERT_GE(golden.size(), 48u);
+  EXPECT_EQ(golden.substr(0, 2), std::string("\0\3", 2));
+  EXPECT_NE(golden[23], 'U');
+  EXPECT_EQ(golden.substr(46, 2), "\r\n");
+}
+
+TEST_F(zeqtool_doc, ADocumentThatCannotBeConvertedWritesNothing) {
+  struct FailCase {
+    const char* label;
+    std::string path;
+  };
+  const std::vector<FailCase> cases = {
+      {"missing", (dir_ / "missing.rtf").string()},
+      {"plain text", document("notes.txt", "PART 1 - GENERAL\r\n")},
+      // A Word file without its converter module.
+      {"no converter", document("s.doc", bytesOf(rootWith(zeq::testing_support::kSummaryName).build()))},
+  };
+  for (const FailCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    const fs::path out = dir_ / "never.mas";
+    const RunResult r = zeqtool_test::runTool(
+        dir_, {"doc", "import", c.path, "--out", out.string(), "--converters", converters_.string()});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_NE(r.err.find("ZEQ file '" + c.path + "' cannot be converted."), std::string::npos) << r.err;
   }
 }
 

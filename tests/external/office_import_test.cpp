@@ -1,0 +1,115 @@
+// A Word document imported as a section through the LibreOffice converter module:
+// LibreOffice makes a .doc from a small RTF document with a page header, the import
+// detects it as a compound file, converts it once through the module and builds the
+// section from the RTF. Skipped where LibreOffice is not installed.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/converters/converter_module.hpp"
+#include "platform/shell/shell.hpp"
+#include "store/workspace_calls.hpp"
+#include "text/doc_convert.hpp"
+#include "text/doc_import.hpp"
+#include "text/doc_types.hpp"
+#include "text/element_kind.hpp"
+#include "text/structure_list.hpp"
+
+namespace zeq {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSoffice = "/usr/lib/libreoffice/program/soffice";
+
+class SilentNotices final : public UserNotices {
+ public:
+  void information(int id, const std::vector<std::string>&) override { ids.push_back(id); }
+  void warning(const std::string& text, const std::string&, NoticeIcon) override { texts.push_back(text); }
+  void fileError(const std::string& path, int) override { texts.push_back(path); }
+  std::vector<int> ids;
+  std::vector<std::string> texts;
+};
+
+class OfficeImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::access(kSoffice, X_OK) != 0)
+      GTEST_SKIP() << "LibreOffice is not installed (" << kSoffice << " is missing)";
+    std::string pattern = (fs::temp_directory_path() / "zeq-office-import-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!folder_.empty()) fs::remove_all(folder_, ec);
+  }
+
+  std::string makeWordDocument() {
+    const std::string made = folder_ + "/made";
+    fs::create_directory(made);
+    const fs::path fixture = fs::path(ZEQ_FIXTURES_DIR) / "office" / "import_section.rtf";
+    const auto result = shell::systemShell().run(
+        kSoffice,
+        {"--headless", "--norestore", "--nologo", "--nolockcheck",
+         "-env:UserInstallation=file://" + folder_ + "/profile", "--convert-to", "doc", "--outdir", made,
+         fixture.string()},
+        true);
+    EXPECT_EQ(result.error, 0);
+    EXPECT_EQ(result.exitStatus, 0);
+    return made + "/import_section.doc";
+  }
+
+  std::string folder_;
+};
+
+TEST_F(OfficeImportTest, AWordDocumentBecomesASectionWithItsHeaderAndElements) {
+  const std::string doc = makeWordDocument();
+  ASSERT_TRUE(fs::exists(doc));
+
+  converters::ConverterLoader loader({ZEQ_CONVERTER_DIR});
+  LoaderConverterCatalog catalog(loader);
+  const DocTypeDetection detected = detectDocType(doc, catalog);
+  EXPECT_TRUE(detected.type == doc_type::kWordSummary || detected.type == doc_type::kWord632Summary ||
+              detected.type == doc_type::kWord)
+      << detected.type;
+
+  DocTypeTable types;
+  SilentNotices notices;
+  CDocConvert::Services services;
+  services.loader = &loader;
+  services.types = &types;
+  services.notices = &notices;
+  const SectionImport section = importDocumentAsSection(doc, "", services);
+  ASSERT_EQ(section.rc, 0);
+  EXPECT_EQ(section.sectionNumber, "03100");
+
+  // The document's page header is the section header behind its identification line.
+  EXPECT_TRUE(section.text.starts_with(std::string("\0A-ZEQ03100++\r\n", 15))) << section.text.substr(0, 40);
+  for (const char* line : {"MASTER GUIDE SPEC", "Concrete Forming", "Section 03100", "Page  1"})
+    EXPECT_NE(section.text.find(line), std::string::npos) << line;
+
+  DocExportMeta reread(kStandardFormat);
+  reread.setRange(section.text.data(), static_cast<int>(section.text.size()));
+  ASSERT_EQ(reread.collectElements(0), 1);
+  std::vector<std::pair<int, std::string>> body;
+  for (const DocMeta& e : *reread.elements)
+    if (e.code == element_code::kPartLine || e.code == element_code::kParagraphTitle || e.code == 1 ||
+        e.code == element_code::kNote)
+      body.emplace_back(e.code, e.numberText + "|" + e.text);
+  const std::vector<std::pair<int, std::string>> expected = {
+      {element_code::kPartLine, "1|PART 1 - GENERAL"},
+      {element_code::kParagraphTitle, "1.1|RELATED<br>REQUIREMENTS"},
+      {1, ".1|Section 03200 - Concrete Reinforcing."},
+      {element_code::kNote, "|SPEC NOTE: Delete what the project does not need."},
+  };
+  EXPECT_EQ(body, expected);
+}
+
+}  // namespace
+}  // namespace zeq
