@@ -76,6 +76,14 @@ std::string sectionNumberFromItem(std::string_view item) {
   return {};
 }
 
+// The line limit of a wrap: 160 lines, or as many as the text has characters. At the
+// limit the last line takes the rest of the text whole, and a written line is cut at 160
+// characters (a title line at its margin): a long title, or a long item of levels 9 to 11
+// (width 19), would lose its end.
+int wrapLineLimit(std::string_view text) {
+  return static_cast<int>(std::max<std::size_t>(static_cast<std::size_t>(kWrapLines), text.size()));
+}
+
 // The text padded with blanks to `width` columns (nothing cut).
 std::string padded(std::string_view text, std::size_t width) {
   std::string out(text);
@@ -309,7 +317,8 @@ void WordImportMeta::importHeader() {
 void WordImportMeta::emitParagraphTitle() {
   insertBlankLines(3);
   std::vector<std::string> wrapped;
-  wrapTextToList(wrapped, currentLine().text, kTitleWidth, kTitleWidth, 1, kWrapLines, 1);
+  const std::string title = currentLine().text;
+  wrapTextToList(wrapped, title, kTitleWidth, kTitleWidth, 1, wrapLineLimit(title), 1);
   for (std::size_t i = 0; i < wrapped.size(); ++i) {
     ZEQLine& line = currentLine();
     line.setText(0, rightTrimmed(wrapped[i]), 0);
@@ -346,9 +355,9 @@ void WordImportMeta::emitItemOrNote(int level, int afterTitle, int& previousWasN
   const int stop = columnStop(kStandardFormat, v);
   std::vector<std::string> wrapped;
   if (note)
-    wrapTextToList(wrapped, t, kNoteWidth, kNoteWidth, 1, kWrapLines, 1);
+    wrapTextToList(wrapped, t, kNoteWidth, kNoteWidth, 1, wrapLineLimit(t), 1);
   else
-    wrapTextToList(wrapped, t, 73 - stop, v == 1 ? 68 - stop : 73 - stop, 1, kWrapLines, 1);
+    wrapTextToList(wrapped, t, 73 - stop, v == 1 ? 68 - stop : 73 - stop, 1, wrapLineLimit(t), 1);
 
   for (std::size_t i = 0; i < wrapped.size(); ++i) {
     ZEQLine& line = currentLine();
@@ -378,7 +387,7 @@ void WordImportMeta::emitTextParagraph(const std::string& text, bool continuing)
   }
   // Longer than a line may be: wrapped into lines of one text element, so nothing is cut.
   std::vector<std::string> wrapped;
-  wrapTextToList(wrapped, text, kLongTextWidth, kLongTextWidth, 1, kWrapLines, 1);
+  wrapTextToList(wrapped, text, kLongTextWidth, kLongTextWidth, 1, wrapLineLimit(text), 1);
   for (std::size_t i = 0; i < wrapped.size(); ++i) {
     line.setText(0, rightTrimmed(wrapped[i]), 0);
     line.reset();
@@ -415,7 +424,10 @@ int WordImportMeta::importDocument() {
     line.setText(0, t, 0);
     line.reset();
 
-    const bool partWord = t.starts_with("PART ") || t.starts_with("PARTIE ");
+    // A PART line is one line pair; a longer paragraph that begins so is text, and is
+    // wrapped rather than cut.
+    const bool partWord =
+        (t.starts_with("PART ") || t.starts_with("PARTIE ")) && t.size() <= kLinePairMaxText;
     int partDigit = 0;
     if (partWord) {
       const std::size_t blank = t.find(' ');
