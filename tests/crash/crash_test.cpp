@@ -242,6 +242,22 @@ TEST_F(CrashTest, KilledAtRandomMomentsOpensInLastCommittedState) {
     start = checkRecovered(project, start, w.reports, "random kill " + std::to_string(i));
     if (::testing::Test::HasFailure()) return;
   }
+  // On a loaded machine the random moments may all miss the runs' middles; then kills
+  // right after a first commit make sure one falls there.
+  for (int i = 0; i < 5 && midRun == 0; ++i) {
+    fs::remove(ZEQPIO::journalPath(project));
+    writeBytes(project, seedBytes);
+    Writer w(args, errPath());
+    w.closeStdin();
+    const bool committed = w.waitFor("committed");
+    w.kill();
+    w.wait();
+    ASSERT_TRUE(committed) << w.reports.text() << readBytes(errPath());
+    ASSERT_TRUE(w.reports.error.empty()) << w.reports.text() << readBytes(errPath());
+    if (w.reports.lastCommitted > 0 && !w.reports.closed) ++midRun;
+    checkRecovered(project, seed, w.reports, "kill after a commit " + std::to_string(i));
+    if (::testing::Test::HasFailure()) return;
+  }
   EXPECT_GT(midRun, 0) << "no kill fell inside a run";
 }
 
