@@ -1,13 +1,13 @@
 #include "text/doc_import.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 #include <vector>
 
 #include "model/section_content.hpp"
 #include "store/hdr_utils.h"
 #include "store/result_codes.hpp"
+#include "store/section_entry.hpp"
 #include "store/settings_store.hpp"
 #include "store/workspace_calls.hpp"
 #include "text/editor_format_writer.hpp"
@@ -52,28 +52,6 @@ std::string withArgument(std::string_view format, std::string_view marker, std::
 bool headerFromRtf(int type) {
   return type == doc_type::kWordSummary || type == doc_type::kRtf || type == doc_type::kWord632Summary ||
          type == doc_type::kWord8;
-}
-
-// "Section" (any case) and blanks passed over, the number is the rest of the text from
-// the first word, while five or more characters are left, that begins with a digit or a
-// letter A-G or Z followed by a digit.
-std::string sectionNumberFromItem(std::string_view item) {
-  std::size_t i = 0;
-  if (item.size() >= 7) {
-    std::string head(item.substr(0, 7));
-    std::transform(head.begin(), head.end(), head.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (head == "section") i = 7;
-  }
-  while (i < item.size() && item[i] == ' ') ++i;
-  while (i < item.size() && item.size() - i >= 5) {
-    const char a = item[i];
-    const bool lead = isDigit(a) || (a >= 'A' && a <= 'G') || a == 'Z';
-    if (lead && isDigit(item[i + 1])) return rightTrimmed(item.substr(i));
-    while (i < item.size() && item[i] != ' ') ++i;
-    while (i < item.size() && item[i] == ' ') ++i;
-  }
-  return {};
 }
 
 // The line limit of a wrap: 160 lines, or as many as the text has characters. At the
@@ -290,7 +268,8 @@ void WordImportMeta::importHeader() {
   for (std::size_t i = 0; i < lines.size(); ++i) h.lineTable.line[i].text = lines[i];
   h.layoutHeaderFields(static_cast<int>(lines.size()));
   sectionNumber.clear();
-  if (h.loaded != 0) sectionNumber = sectionNumberFromItem(h.data.item(kSectionNumberItem));
+  if (h.loaded != 0)
+    sectionNumber = rightTrimmed(section_number::findSectionNumberText(h.data.item(kSectionNumberItem)));
 
   std::size_t next = 0;
   ZEQLine& current = currentLine();

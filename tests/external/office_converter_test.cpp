@@ -14,14 +14,14 @@
 
 #include "platform/converters/conversion_worker.hpp"
 #include "platform/converters/converter_module.hpp"
-#include "platform/shell/shell.hpp"
+#include "tests/external/office_support.hpp"
 
 namespace zeq::converters {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kSoffice = "/usr/lib/libreoffice/program/soffice";
+using office_test::kSoffice;
 
 // A private folder for the test; it also serves as the module's TMPDIR, so that anything
 // the module leaves behind shows.
@@ -44,23 +44,13 @@ class OfficeConverterTest : public ::testing::Test {
     if (!folder_.empty()) fs::remove_all(folder_, ec);
   }
 
-  // The fixture converted to .doc by LibreOffice with a profile of its own, renamed so
-  // that its name would read as an option if it were ever passed on as given.
+  // The fixture converted to .doc by LibreOffice, renamed so that its name would read as
+  // an option if it were ever passed on as given.
   std::string makeDocument() {
-    const std::string made = folder_ + "/made";
-    fs::create_directory(made);
-    const fs::path fixture = fs::path(ZEQ_FIXTURES_DIR) / "office" / "header_words.rtf";
-    const auto result = shell::systemShell().run(
-        kSoffice,
-        {"--headless", "--norestore", "--nologo", "--nolockcheck",
-         "-env:UserInstallation=file://" + folder_ + "/profile", "--convert-to", "doc", "--outdir", made,
-         fixture.string()},
-        true);
-    EXPECT_EQ(result.error, 0);
-    EXPECT_EQ(result.exitStatus, 0);
+    const std::string made = office_test::makeWordDocument(folder_, "header_words");
     const std::string doc = folder_ + "/-x letter.doc";
     std::error_code ec;
-    fs::rename(made + "/header_words.doc", doc, ec);
+    fs::rename(made, doc, ec);
     EXPECT_FALSE(ec) << "LibreOffice made no .doc: " << ec.message();
     return doc;
   }

@@ -12,20 +12,20 @@
 #include <vector>
 
 #include "platform/converters/converter_module.hpp"
-#include "platform/shell/shell.hpp"
 #include "store/workspace_calls.hpp"
 #include "text/doc_convert.hpp"
 #include "text/doc_import.hpp"
 #include "text/doc_types.hpp"
 #include "text/element_kind.hpp"
 #include "text/structure_list.hpp"
+#include "tests/external/office_support.hpp"
 
 namespace zeq {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kSoffice = "/usr/lib/libreoffice/program/soffice";
+using office_test::kSoffice;
 
 class SilentNotices final : public UserNotices {
  public:
@@ -50,26 +50,11 @@ class OfficeImportTest : public ::testing::Test {
     if (!folder_.empty()) fs::remove_all(folder_, ec);
   }
 
-  std::string makeWordDocument() {
-    const std::string made = folder_ + "/made";
-    fs::create_directory(made);
-    const fs::path fixture = fs::path(ZEQ_FIXTURES_DIR) / "office" / "import_section.rtf";
-    const auto result = shell::systemShell().run(
-        kSoffice,
-        {"--headless", "--norestore", "--nologo", "--nolockcheck",
-         "-env:UserInstallation=file://" + folder_ + "/profile", "--convert-to", "doc", "--outdir", made,
-         fixture.string()},
-        true);
-    EXPECT_EQ(result.error, 0);
-    EXPECT_EQ(result.exitStatus, 0);
-    return made + "/import_section.doc";
-  }
-
   std::string folder_;
 };
 
 TEST_F(OfficeImportTest, AWordDocumentBecomesASectionWithItsHeaderAndElements) {
-  const std::string doc = makeWordDocument();
+  const std::string doc = office_test::makeWordDocument(folder_, "import_section");
   ASSERT_TRUE(fs::exists(doc));
 
   converters::ConverterLoader loader({ZEQ_CONVERTER_DIR});
