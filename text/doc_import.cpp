@@ -17,8 +17,6 @@
 namespace zeq {
 namespace {
 
-constexpr std::size_t kHeaderLineWidth = 160;
-constexpr int kHeaderSlots = 10;
 constexpr int kWrapLines = 160;
 constexpr int kTitleWidth = 19;
 constexpr int kNoteWidth = 51;
@@ -38,14 +36,6 @@ std::string rightTrimmed(std::string_view s) {
 
 bool endsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
-// The path as a message argument: substituted, never used as a format.
-std::string withArgument(std::string_view format, std::string_view marker, std::string_view value) {
-  std::string out(format);
-  const std::size_t at = out.find(marker);
-  if (at != std::string::npos) out.replace(at, marker.size(), value);
-  return out;
 }
 
 // Header types: the converter gave RTF with its page header.
@@ -69,14 +59,6 @@ std::string padded(std::string_view text, std::size_t width) {
   return out;
 }
 
-bool isNoteWord(std::string_view t) {
-  if (t.size() < 9) return false;
-  if (t.substr(0, 9) == "SPEC NOTE" || t.substr(0, 9) == "REDACTEUR") return true;
-  // É as the OEM byte (what the conversion gives) or as the ANSI byte.
-  const auto e = static_cast<unsigned char>(t[1]);
-  return t[0] == 'R' && (e == 0x90 || e == 0xC9) && t.substr(2, 7) == "DACTEUR";
-}
-
 // Blanks after an item's number so that its text starts at index 5, when it would start
 // earlier; the number is at least the period and a digit.
 void alignItemNumber(std::string& t) {
@@ -93,8 +75,6 @@ void alignItemNumber(std::string& t) {
 // ---- DocImportSession ----
 
 DocImportSession::DocImportSession(const CDocConvert::Services& s) : services(s) {}
-
-DocImportSession::~DocImportSession() { DocClose(*this); }
 
 int numberedFlagFromPath(std::string_view path) {
   const std::size_t slash = path.find_last_of('/');
@@ -115,7 +95,6 @@ int DocInit(DocImportSession& session, const std::string& path) {
   session.converter->keepWholeDocument = true;
   const int loaded = session.converter->loadDocument(path);
   session.block = std::make_unique<ParagraphBlock>();
-  session.block->remaining = 0;
   if (loaded == 0) return 0;
   // The plain text comes from the bytes already read: an OEM text file was turned into
   // ANSI by its reader, everything else is RTF (the converter's or the file's own).
@@ -239,9 +218,9 @@ void WordImportMeta::importHeader() {
   std::string line;
   int fullLength = 0;
   while (DocHdr(*session, 4096, line, fullLength) != -1) {
-    if (line.empty() || static_cast<int>(lines.size()) >= kHeaderSlots) continue;
+    if (line.empty() || static_cast<int>(lines.size()) >= kHeaderLines) continue;
     std::string oem = ansiToOemText(line);
-    if (oem.size() > kHeaderLineWidth) oem.resize(kHeaderLineWidth);
+    if (oem.size() > static_cast<std::size_t>(kHeaderColumns)) oem.resize(static_cast<std::size_t>(kHeaderColumns));
     lines.push_back(std::move(oem));
   }
   const auto useSample = [&lines] {
@@ -317,7 +296,7 @@ void WordImportMeta::emitItemOrNote(int level, int afterTitle, int& previousWasN
   std::string t = currentLine().text;
   const std::size_t first = t.find_first_not_of(' ');
   t.erase(0, first == std::string::npos ? t.size() : first);
-  const bool note = isNoteWord(t);
+  const bool note = first != std::string::npos && currentLine().isNoteWordAt(static_cast<int>(first) + 1);
   const int v = std::clamp(level, element_code::kFirstItemLevel, element_code::kLastItemLevel);
 
   int blanks = 0;
@@ -380,9 +359,8 @@ void WordImportMeta::emitTextParagraph(const std::string& text, bool continuing)
 int WordImportMeta::importDocument() {
   if (!session) return rc::kReadFailed;
   if (DocInit(*session, documentPath) == 0) {
-    session->services.notices->warning(
-        withArgument("ZEQ file '%s' cannot be converted.\r\n", "%s", documentPath), kApplicationName,
-        NoticeIcon::Warning);
+    session->services.notices->warning("ZEQ file '" + documentPath + "' cannot be converted.\r\n",
+                                       kApplicationName, NoticeIcon::Warning);
     currentLine().setText(0, std::string(), 0);
     currentLine().reset();
     addElement(element_code::kTrailer, 0, 1);

@@ -32,7 +32,6 @@ class DocImportSession {
   static constexpr int kHeaderLineSlots = 8;
 
   explicit DocImportSession(const CDocConvert::Services& services);
-  ~DocImportSession();
   DocImportSession(const DocImportSession&) = delete;
   DocImportSession& operator=(const DocImportSession&) = delete;
 

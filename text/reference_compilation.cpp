@@ -13,6 +13,7 @@
 #include "text/element_kind.hpp"
 #include "text/line_pair_text.hpp"
 #include "text/reference_finders.hpp"
+#include "text/section_rewrite.hpp"
 
 namespace zeq {
 
@@ -23,9 +24,6 @@ constexpr int kSearchLimit = 9999;
 constexpr std::size_t kMaxNumberText = 14;
 constexpr std::size_t kMaxTitleText = 140;
 constexpr std::uint8_t kFrenchBits = 0x81;
-// Where a format line keeps its column stops (biased by 32).
-constexpr std::size_t kFirstStopAt = 6;
-constexpr int kStopBias = 32;
 
 const ANSI_OEM_Cnvrt& converter() {
   static const ANSI_OEM_Cnvrt table;
@@ -65,15 +63,6 @@ std::string numberFromItem(std::string_view item) {
     }
   }
   return std::string(item.substr(0, kMaxNumberText));
-}
-
-int columnFormatOf(std::string_view text) {
-  if (text.size() < kFirstStopAt + kColumnLevels || text[0] != '\0' || text[1] != '\x03') return kStandardFormat;
-  for (int level = 1; level <= kColumnLevels; ++level) {
-    const int stop = static_cast<unsigned char>(text[kFirstStopAt + static_cast<std::size_t>(level - 1)]) - kStopBias;
-    if (stop != columnStop(kAlternateFormat, level)) return kStandardFormat;
-  }
-  return kAlternateFormat;
 }
 
 // Releases the section's loaded text however the compilation leaves.
@@ -329,7 +318,7 @@ int compileSectionReferences(ZEQPIO& store, SectionHandle h, std::string& text, 
                                                      : std::string();
 
   if (sectionText.size() > static_cast<std::size_t>(INT_MAX)) return kHeaderUnreadable;
-  DocExportMeta builder(columnFormatOf(sectionText));
+  DocExportMeta builder(rewrite::columnFormatOf(sectionText));
   builder.french = french;
   builder.setRange(sectionText.data(), static_cast<int>(sectionText.size()));
   builder.collectElements(0);

@@ -42,11 +42,12 @@ using zeq::SectionDescription;
 using zeq::SectionEntry;
 using zeq::SectionHandle;
 using zeq::ZEQPIO;
+using zeqtool::kExitFailure;
+using zeqtool::kExitUsage;
+using zeqtool::printUsageError;
 using zeqtool::put;
 using zeqtool::SlotGuard;
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 constexpr int kExitPartial = 2;  // shown or copied, but divisions past damage were unread
 
 constexpr const char* kUsage =
@@ -120,10 +121,7 @@ struct Options {
   bool json = false;
 };
 
-int usageError(const std::string& why) {
-  std::fprintf(stderr, "zeqtool: %s\n%s", why.c_str(), kUsage);
-  return kExitUsage;
-}
+int usageError(const std::string& why) { return printUsageError(why, kUsage); }
 
 int fail(const char* command, const char* operation, int rc) {
   std::fprintf(stderr, "project %s: %s failed, rc=%d\n", command, operation, rc);
@@ -580,20 +578,10 @@ int findLiveSection(ZEQPIO& store, const Options& o, int slot, Loaded loaded, Se
   SectionDescription wanted;
   setNumber(wanted, *o.number);
 
-  const zeq::DivisionTable& divisions = *store.slot(slot).divisions;
-  SectionHandle found = SectionHandle::none();
-  const int divisionCount = std::min<int>(divisions.count, zeq::kMaxDivisions);
-  for (int d = 1; d <= divisionCount; ++d) {
-    if (!divisions.records[d - 1]) continue;
-    const zeq::DivisionRecord& record = *divisions.records[d - 1];
-    const int count = std::min<int>(record.count, zeq::kSectionsPerDivision);
-    for (int n = 1; n <= count; ++n) {
-      const SectionEntry& e = record.entries[n - 1];
-      if (e.edit.isSet()) continue;
-      if (zeq::section_number::compareFormatted(e.desc, wanted) != 0) continue;
-      found = SectionHandle::make(slot, d, n);
-    }
-  }
+  const std::vector<SectionHandle> live = zeqtool::liveSections(store, slot, [&wanted](const SectionEntry& e) {
+    return zeq::section_number::compareFormatted(e.desc, wanted) == 0;
+  });
+  const SectionHandle found = live.empty() ? SectionHandle::none() : live.back();
   if (found.isNone()) {
     std::fprintf(stderr, "project %s: no live section numbered \"%s\" in %s%s\n", o.command.c_str(),
                  o.number->c_str(), o.file.c_str(),

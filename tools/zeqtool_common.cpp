@@ -14,17 +14,22 @@ SlotGuard::~SlotGuard() {
   if (slot_ > 0 && store_.checkSlot(slot_) == 0) store_.closeProjectDiscarding(slot_);
 }
 
+int printUsageError(const std::string& why, const char* usage) {
+  std::fprintf(stderr, "zeqtool: %s\n%s", why.c_str(), usage);
+  return kExitUsage;
+}
+
 int emitBytes(const char* command, const std::string& bytes, const std::string* outPath) {
   std::FILE* f = outPath ? std::fopen(outPath->c_str(), "wb") : stdout;
   if (!f) {
     std::fprintf(stderr, "%s: cannot create %s\n", command, outPath->c_str());
-    return 1;
+    return kExitFailure;
   }
   const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   const bool closed = outPath ? std::fclose(f) == 0 : std::fflush(f) == 0;
   if (!ok || !closed) {
     std::fprintf(stderr, "%s: writing %s failed\n", command, outPath ? outPath->c_str() : "to stdout");
-    return 1;
+    return kExitFailure;
   }
   return 0;
 }

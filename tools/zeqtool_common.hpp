@@ -14,6 +14,12 @@
 
 namespace zeqtool {
 
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// "zeqtool: <why>" and the usage text on stderr; returns kExitUsage.
+int printUsageError(const std::string& why, const char* usage);
+
 // Bytes to stdout as they are (section texts may hold any byte).
 void put(std::string_view s);
 

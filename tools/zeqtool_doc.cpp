@@ -25,8 +25,6 @@
 namespace zeqtool {
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 
 constexpr const char* kDocUsage =
     "usage: zeqtool doc type FILE [--converters DIR]\n"
@@ -43,10 +41,7 @@ constexpr const char* kDocUsage =
     "  --converters DIR  look for converter modules in DIR instead of the program's\n"
     "                    converter folder\n";
 
-int usageError(const std::string& why) {
-  std::fprintf(stderr, "zeqtool: %s\n%s", why.c_str(), kDocUsage);
-  return kExitUsage;
-}
+int usageError(const std::string& why) { return printUsageError(why, kDocUsage); }
 
 const char* yesNo(int flag) { return flag != 0 ? "yes" : "no"; }
 

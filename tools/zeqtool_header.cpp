@@ -13,12 +13,11 @@
 #include "store/app_context.hpp"
 #include "store/file_utils.hpp"
 #include "store/hdr_utils.h"
+#include "tools/zeqtool_common.hpp"
 
 namespace zeqtool {
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 
 constexpr const char* kHeaderUsage =
     "usage: zeqtool header read FILE [--json]\n"
@@ -30,10 +29,7 @@ constexpr const char* kItemNames[6] = {"Project", "Section", "Number", "Page#", 
 constexpr const char* kDataNames[6] = {"project title", "alternative title", "section title",
                                        "number",        "page",              "date"};
 
-int usageError(const std::string& why) {
-  std::fprintf(stderr, "zeqtool: %s\n%s", why.c_str(), kHeaderUsage);
-  return kExitUsage;
-}
+int usageError(const std::string& why) { return printUsageError(why, kHeaderUsage); }
 
 // Code page 437 as UTF-8 for display; the field separator shows as \x0E.
 std::string shown(std::string_view cp437) {

@@ -22,8 +22,6 @@
 namespace zeqtool {
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage = "usage: zeqtool project import-old OLD.prj NEW.spp\n";
 

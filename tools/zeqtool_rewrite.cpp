@@ -31,8 +31,6 @@ using zeq::SectionEntry;
 using zeq::SectionHandle;
 using zeq::ZEQPIO;
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "usage: zeqtool project uppercase-titles FILE [--number NUM]\n"
@@ -51,8 +49,7 @@ struct Options {
 };
 
 int usageError(const std::string& command, const std::string& why) {
-  std::fprintf(stderr, "zeqtool: %s for 'project %s'\n%s", why.c_str(), command.c_str(), kUsage);
-  return kExitUsage;
+  return printUsageError(why + " for 'project " + command + "'", kUsage);
 }
 
 // -1 when parsed, else the exit status.

@@ -26,8 +26,6 @@
 namespace zeqtool {
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 
 constexpr const char* kSectionUsage =
     "usage: zeqtool section meta FILE.mas [--json]\n"
@@ -52,10 +50,7 @@ constexpr std::size_t kLanguageMarkAt = 45;
 constexpr std::size_t kFirstStopAt = 6;
 constexpr int kStopBias = 32;
 
-int usageError(const std::string& why) {
-  std::fprintf(stderr, "zeqtool: %s\n%s", why.c_str(), kSectionUsage);
-  return kExitUsage;
-}
+int usageError(const std::string& why) { return printUsageError(why, kSectionUsage); }
 
 // Code page 437 as UTF-8 for display; control bytes as \xHH so that a line stays a line.
 std::string shown(std::string_view cp437) {

@@ -20,12 +20,11 @@
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/file.hpp"
 #include "platform/files/whole_file.hpp"
+#include "tools/zeqtool_common.hpp"
 
 namespace zeqtool {
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 
 constexpr const char* kSgmlUsage =
     "usage: zeqtool sgml tokens FILE.sgm\n"
@@ -47,10 +46,7 @@ constexpr const char* kSgmlUsage =
     "  stats   the element statistics of the last section and the standards and section\n"
     "          references cited by all sections, as text or one JSON object.\n";
 
-int usageError(const char* why) {
-  std::fprintf(stderr, "zeqtool: %s\n%s", why, kSgmlUsage);
-  return kExitUsage;
-}
+int usageError(const std::string& why) { return printUsageError(why, kSgmlUsage); }
 
 // Code page 437 bytes as printable ASCII.
 std::string escaped(std::string_view bytes) {

@@ -31,8 +31,6 @@ using zeq::SectionEntry;
 using zeq::SectionHandle;
 using zeq::ZEQPIO;
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 constexpr int kExitPartial = 2;  // divisions past damage were unread
 
 constexpr const char* kXrefUsage =
@@ -44,10 +42,7 @@ constexpr const char* kXrefUsage =
     "           title, inPart1) and the cited standards (number, count, inPart1). The\n"
     "           project is only read.\n";
 
-int usageError(const std::string& why) {
-  std::fprintf(stderr, "zeqtool: %s\n%s", why.c_str(), kXrefUsage);
-  return kExitUsage;
-}
+int usageError(const std::string& why) { return printUsageError(why, kXrefUsage); }
 
 template <class T>
 std::vector<const T*> byKey(const zeq::RecordList<T>& list) {

@@ -49,4 +49,22 @@ inline std::vector<std::string> threeLineHeader() {
           row({{1, "ZEQ EDITION 1"}, {57, "2005-05-17"}})};
 }
 
+// A native text with a three-line header of built-in layout 1 (section title at columns
+// 27-55, number at 57-72), then `body`.
+inline std::string layoutOneSection(std::string_view title, std::string_view number, std::string_view body) {
+  const std::vector<std::string> rows{
+      row({{1, "Master guide spec"}, {27, std::string(title)}, {57, std::string(number)}}),
+      row({{1, "Specification texts"}, {57, "Page  1"}}),
+      row({{1, "ZEQ edition 1"}, {57, "2005-05-17"}})};
+  return nativeText(rows, body);
+}
+
+// A level-1 item line.
+inline std::string levelOneItem(std::string_view text) { return line('\x02', ".1   " + std::string(text)); }
+
+// A PART line between blank lines.
+inline std::string partLines(int n, std::string_view title) {
+  return line('\0', "") + line('\0', "PART " + std::to_string(n) + "  " + std::string(title)) + line('\0', "");
+}
+
 }  // namespace header_test

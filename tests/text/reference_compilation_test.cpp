@@ -25,23 +25,12 @@ namespace zeq {
 namespace {
 
 using header_test::line;
-using header_test::row;
 
-// A native text with a three-line header of built-in layout 1 (section title at columns
-// 27-55, number at 57-72), then `body`.
 std::string sectionText(std::string_view title, std::string_view number, std::string_view body) {
-  const std::vector<std::string> rows{
-      row({{1, "Master guide spec"}, {27, std::string(title)}, {57, std::string(number)}}),
-      row({{1, "Specification texts"}, {57, "Page  1"}}),
-      row({{1, "ZEQ edition 1"}, {57, "2005-05-17"}})};
-  return header_test::nativeText(rows, body);
+  return header_test::layoutOneSection(title, number, body);
 }
-
-// A level-1 item.
-std::string item(std::string_view text) { return line('\x02', ".1   " + std::string(text)); }
-std::string part(int n, std::string_view title) {
-  return line('\0', "") + line('\0', "PART " + std::to_string(n) + "  " + std::string(title)) + line('\0', "");
-}
+std::string item(std::string_view text) { return header_test::levelOneItem(text); }
+std::string part(int n, std::string_view title) { return header_test::partLines(n, title); }
 
 // The element list of a text and a compilation over it, kept alive together.
 struct Compiled {

@@ -20,22 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using header_test::line;
-using header_test::row;
 using zeqtool_test::readFile;
 using zeqtool_test::RunResult;
 
 std::string sectionFile(std::string_view title, std::string_view number, std::string_view body) {
-  const std::vector<std::string> rows{
-      row({{1, "Master guide spec"}, {27, std::string(title)}, {57, std::string(number)}}),
-      row({{1, "Specification texts"}, {57, "Page  1"}}),
-      row({{1, "ZEQ edition 1"}, {57, "2005-05-17"}})};
-  return header_test::nativeText(rows, body);
+  return header_test::layoutOneSection(title, number, body);
 }
-
-std::string item(std::string_view text) { return line('\x02', ".1   " + std::string(text)); }
-std::string part(int n, std::string_view title) {
-  return line('\0', "") + line('\0', "PART " + std::to_string(n) + "  " + std::string(title)) + line('\0', "");
-}
+std::string item(std::string_view text) { return header_test::levelOneItem(text); }
+std::string part(int n, std::string_view title) { return header_test::partLines(n, title); }
 
 const std::string kRule(79, '-');
 
