@@ -12,6 +12,8 @@
 //   log PATH       append one line to PATH when ForeignToRtf32 returns:
 //                  "module NAME result R blocks B callback C" (NAME the module's file
 //                  name, C the callback result that stopped it)
+//   describe PATH  append to PATH, before the first step, what crossed the interface:
+//                  InitConverter32's arguments and each block ForeignToRtf32 was given
 // Byte i of the output (counted over the whole conversion) is 'a' + i % 26, so a reader
 // can check that nothing was lost, doubled or reordered.
 // Built with ZEQ_SCRIPTED_NO_FORMAT_TEST it exports no IsFormatCorrect32.
@@ -60,11 +62,28 @@ const char* pathOf(const ZeqConverterBlock* block) {
   return std::memchr(text, 0, block->size) != nullptr ? text : nullptr;
 }
 
+// What InitConverter32 was given, for "describe".
+bool gInitWindowNull = false;
+std::string gInitName = "(not called)";
+
+std::string blockText(const char* what, const ZeqConverterBlock* block) {
+  if (block == nullptr) return std::string(what) + " null\n";
+  std::string out = std::string(what) + " size " + std::to_string(block->size) + " length " +
+                    std::to_string(block->length);
+  if (block->data == nullptr) return out + " data null\n";
+  const char* data = static_cast<const char*>(block->data);
+  const bool zeroed = std::all_of(data, data + block->size, [](char c) { return c == 0; });
+  const bool terminated = block->length < block->size && data[block->length] == 0;
+  return out + (zeroed ? " zeroed" : "") + (terminated ? " terminated" : "") + "\n";
+}
+
 }  // namespace
 
 extern "C" {
 
-__attribute__((visibility("default"))) int32_t InitConverter32(void* /*mainWindow*/, const char* /*name*/) {
+__attribute__((visibility("default"))) int32_t InitConverter32(void* mainWindow, const char* name) {
+  gInitWindowNull = mainWindow == nullptr;
+  gInitName = name != nullptr ? name : "(null)";
   return 0;
 }
 
@@ -80,17 +99,29 @@ __attribute__((visibility("default"))) int32_t IsFormatCorrect32(ZeqConverterBlo
 }
 #endif
 
-__attribute__((visibility("default"))) int32_t ForeignToRtf32(ZeqConverterBlock* fileName, void* /*reserved*/,
+__attribute__((visibility("default"))) int32_t ForeignToRtf32(ZeqConverterBlock* fileName, void* reserved,
                                                                ZeqConverterBlock* shared,
-                                                               ZeqConverterBlock* /*className*/,
-                                                               ZeqConverterBlock* /*subset*/,
+                                                               ZeqConverterBlock* className,
+                                                               ZeqConverterBlock* subset,
                                                                ZeqOutputCallback output) {
   const char* path = pathOf(fileName);
   std::vector<std::string> lines;
   if (path == nullptr || !readScript(path, lines) || shared == nullptr || shared->data == nullptr) return 2;
   std::string logPath;
-  for (const auto& line : lines)
+  for (const auto& line : lines) {
     if (line.rfind("log ", 0) == 0) logPath = line.substr(4);
+    if (line.rfind("describe ", 0) == 0) {
+      if (FILE* out = std::fopen(line.substr(9).c_str(), "a")) {
+        const std::string text = std::string("init window ") + (gInitWindowNull ? "null" : "set") + " name " +
+                                 gInitName + "\n" + blockText("file", fileName) + "file text " + path + "\n" +
+                                 "reserved " + (reserved == nullptr ? "null" : "set") + "\n" +
+                                 blockText("shared", shared) + blockText("class", className) +
+                                 blockText("subset", subset);
+        std::fputs(text.c_str(), out);
+        std::fclose(out);
+      }
+    }
+  }
 
   unsigned long long offset = 0;
   long blocksDone = 0;

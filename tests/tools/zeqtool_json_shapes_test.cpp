@@ -1,0 +1,119 @@
+// The shape of every --json output of zeqtool, as docs/formats/zeqtool-json.md gives it:
+// each object's keys in the order printed, each value's type, and for an array the shape
+// of its first element. The values themselves belong to the tests of each subcommand.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/store/header_test_texts.hpp"
+#include "tests/tools/run_tool.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ordered = nlohmann::ordered_json;
+
+// {key:shape,...} in the order printed; [shape of the first element] or []; s string,
+// i integer, b boolean, null.
+std::string shape(const ordered& j) {
+  if (j.is_object()) {
+    std::string out = "{";
+    for (const auto& [key, value] : j.items()) out += (out.size() > 1 ? "," : "") + key + ":" + shape(value);
+    return out + "}";
+  }
+  if (j.is_array()) return j.empty() ? "[]" : "[" + shape(j.front()) + "]";
+  if (j.is_string()) return "s";
+  if (j.is_boolean()) return "b";
+  if (j.is_number_integer()) return "i";
+  if (j.is_null()) return "null";
+  return "?";
+}
+
+std::string fixture(const std::string& name) { return std::string(ZEQ_FIXTURES_DIR) + "/" + name; }
+
+class ZeqtoolJsonShapes : public zeqtool_test::ProjectFixture {
+ protected:
+  ZeqtoolJsonShapes() : ProjectFixture("json") {}
+  std::string shapeOf(const std::vector<std::string>& args) {
+    const zeqtool_test::RunResult r = ok(args);
+    const ordered j = ordered::parse(r.out, nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << r.out;
+    return shape(j);
+  }
+  // One native section that cites a section and a standard.
+  void addCitingSection() {
+    const fs::path path = dir_ / "section.mas";
+    zeqtool_test::writeFile(path, header_test::layoutOneSection(
+                                      "Concrete", "Section 03 30 00",
+                                      header_test::partLines(1, "GENERAL") +
+                                          header_test::levelOneItem("[Section 01 45 00 - Quality] to CSA A23.1.")));
+    ok({"project", "add", project_, "--number", "03 30 00", "--title", "Concrete", "--text", path.string()});
+  }
+};
+
+TEST_F(ZeqtoolJsonShapes, ProjectDump) {
+  addCitingSection();
+  EXPECT_EQ(shapeOf({"project", "dump", project_, "--json"}),
+            "{header:{kind:i,language:i,title:s,readOnly:i,version:i,subVersion:i,layoutKind:i,locOptions:i,"
+            "margins:[i],defaultFormat:s,changeState:i},"
+            "divisions:[{division:i,offset:i,count:i,sections:[{handle:s,number:s,numberText:s,title:s,kind:i,"
+            "type:i,state:i,marks:i,flagBits:i,flagValues:i,formatOption:i,formatFlags:i,source:s,edit:null,"
+            "recordOffset:i,recordAbsolute:i,linkWord:i,copyLevel:i,successors:[i],baseCode:i,parentCode:i,"
+            "linkTarget:i,linkPosition:i}]}]}");
+}
+
+TEST_F(ZeqtoolJsonShapes, ProjectXrefKeysComeInAlphabeticalOrder) {
+  addCitingSection();
+  EXPECT_EQ(shapeOf({"project", "xref", project_, "--json"}),
+            "{sections:[{number:s,references:[{count:i,inPart1:b,number:s,title:s}],result:i,"
+            "standards:[{count:i,inPart1:b,number:s}],title:s}]}");
+}
+
+TEST_F(ZeqtoolJsonShapes, PrefsDumpAndDefaults) {
+  EXPECT_EQ(shapeOf({"prefs", "dump", "--json"}),
+            "{preferences:[{field:s,registry:s,value:i,source:s}],"
+            "environment:{workingFolder:s,programFolder:s,documentsFolder:s,programFilesFolder:s,windowsFolder:s,"
+            "systemDrive:s,windowsClass:i,hostClass:i,userOnComputer:s}}");
+  EXPECT_EQ(shapeOf({"prefs", "defaults", "--json"}),
+            "{source:s,title:s,language:i,layoutKind:i,columns:[{column:s,value:i,from:s}]}");
+}
+
+TEST_F(ZeqtoolJsonShapes, SgmlHeaderAndStats) {
+  const std::string master = fixture("sgml/section_small.sgm");
+  EXPECT_EQ(shapeOf({"sgml", "header", master, "--json"}), "{number:s,id:s,englishTitle:s,frenchTitle:s,date:s}");
+
+  std::string row = "{private:i,public:i,neutral:i,standardRefs:i,sectionRefs:i}";
+  std::string block = "{paragraphs:" + row + ",subParagraphs:" + row + ",specNotes:" + row + ",other:" + row +
+                      ",textBlocks:" + row + ",tables:" + row + "}";
+  const std::string references = "{generalCount:i,otherUses:i,items:[{key:s,title:s,inGeneral:b,uses:i}]}";
+  EXPECT_EQ(shapeOf({"sgml", "stats", master, "--json"}),
+            "{number:s,statistics:{total:" + block + ",part1:" + block + ",part2:" + block + ",part3:" + block +
+                ",notes:" + block + "},standardRefTotal:i,sectionRefTotal:i,"
+                "standards:{generalCount:i,otherUses:i,items:[{key:s,inGeneral:b,uses:i,separatorKind:i,"
+                "organisationIndex:i,editions:[s]}]},englishReferences:" +
+                references + ",frenchReferences:" + references + "}");
+}
+
+TEST_F(ZeqtoolJsonShapes, HeaderRead) {
+  EXPECT_EQ(shapeOf({"header", "read", fixture("store/011000.mas"), "--json"}),
+            "{file:s,result:i,formatKind:i,formatName:s,loaded:i,parse:{formatLine:i,nonHeaderFirstLine:i,"
+            "topRule:i,bottomRule:i,firstHeaderLine:i,lineCount:i},parsedLineCount:i,parsedWidth:i,"
+            "items:[{name:s,firstColumn:i,firstLine:i,lastColumn:i,lastLine:i}],grid:[s],"
+            "data:[{item:i,name:s,bit:i,present:b,text:s}],presence:i}");
+}
+
+TEST_F(ZeqtoolJsonShapes, SectionMetaAndCompare) {
+  EXPECT_EQ(shapeOf({"section", "meta", fixture("sections/compare_base.mas"), "--json"}),
+            "{file:s,format:i,language:s,formatLine:b,elements:[{index:i,kind:i,code:i,layout:i,numberText:s,"
+            "numberGap:i,text:s,marks:s}]}");
+  EXPECT_EQ(shapeOf({"section", "compare", fixture("sections/compare_base.mas"),
+                     fixture("sections/compare_viewed.mas"), "--json"}),
+            "{base:{file:s,format:i,language:s},viewed:{file:s,format:i,language:s},compared:s,"
+            "elements:[{index:i,state:s,kind:i,numberText:s,text:s,partner:i}]}");
+}
+
+}  // namespace
