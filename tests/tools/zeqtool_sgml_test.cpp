@@ -216,6 +216,7 @@ TEST_F(ZeqtoolSgml, StatsShowsStatisticsAndSummaries) {
   EXPECT_EQ(hand["separatorKind"], 1);
   EXPECT_EQ(j["englishReferences"]["items"][0]["title"], "Structural Concrete");
   EXPECT_EQ(j["frenchReferences"]["generalCount"], 1);
+  EXPECT_EQ(j["frenchReferences"]["items"][0]["title"], "B\u00e9ton de structure");
 }
 
 }  // namespace
