@@ -459,6 +459,32 @@ TEST(SgmlParserHeader, AFileIsReadFromItsStartOffsetModulo65536) {
   }
 }
 
+TEST(SgmlParserHeader, TheDateIsTheOneOfTheSectionReadFromTheOffset) {
+  const fs::path path = fs::path(testing::TempDir()) / "zeq-three-sections.sgm";
+  const std::string first = sectionText("S011000", "01 10 00", "General", "", "2006-10-02");
+  const std::string second = sectionText("S051200", "05 12 00", "Steel", "", "2005-05-17");
+  const std::string third = sectionText("S061000", "06 10 00", "Carpentry", "", "");
+  std::ofstream(path, std::ios::binary) << first << second << third;
+  struct Case {
+    std::int64_t offset;
+    const char* number;
+    const char* date;
+  };
+  const Case cases[] = {
+      {0, "01 10 00", "2006-12-31"},
+      {static_cast<std::int64_t>(first.size()), "05 12 00", "2005-06-30"},
+      {static_cast<std::int64_t>(first.size() + second.size()), "06 10 00", ""},
+  };
+  SGMLParser p;
+  for (const Case& c : cases) {
+    p.OpenFile(path.string());
+    ASSERT_EQ(p.ParseFileHeader(c.offset), 0) << c.offset;
+    EXPECT_EQ(p.header().number, c.number) << c.offset;
+    EXPECT_EQ(p.header().date, c.date) << c.offset;
+  }
+  fs::remove(path);
+}
+
 TEST(SgmlParserHeader, ASectionFileFromDisk) {
   SGMLParser p;
   p.OpenFile(kFixtures + "/parser/section.sgm");
