@@ -19,12 +19,6 @@ namespace {
 constexpr std::size_t npos = std::string_view::npos;
 
 char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
 
 // ---- Tag names ----
 
@@ -318,9 +312,9 @@ int SGMLParser::nextTag(bool& start, int& tagId) {
   };
   int got = nextNonComment();
   if (got == 1 && emptyState_ == EmptyState::ExplicitEndMayFollow && kind == TokenKind::EndTag &&
-      equalsIgnoringCase(name, emptyName_)) {
-    // The explicit end tag of an empty element: its end was already returned. Compared
-    // without case, as every element name is, so that it never closes the enclosing one.
+      name == emptyName_) {
+    // The explicit end tag of an empty element, written exactly as its start tag was: its
+    // end was already returned. Any other spelling is a token of its own.
     got = nextNonComment();
   }
   emptyState_ = EmptyState::None;

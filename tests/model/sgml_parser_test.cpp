@@ -187,7 +187,7 @@ TEST(SgmlParserEntities, AHardSpaceIsPaddedOnlyAtTheStartOfTheStore) {
 
 // ---- The token stream ----
 
-TEST(SgmlParserTokens, AnEmptyElementEndsOnceWhateverItsEndTagLooksLike) {
+TEST(SgmlParserTokens, AnEmptyElementEndsOnceAndDropsOnlyItsExactEndTag) {
   struct Case {
     const char* in;
     Lines tokens;
@@ -195,9 +195,13 @@ TEST(SgmlParserTokens, AnEmptyElementEndsOnceWhateverItsEndTagLooksLike) {
   const Case cases[] = {
       {"<tgroup><colspec></tgroup>", {"S69", "S67", "E67", "E69"}},
       {"<tgroup><colspec></colspec><tbody></tbody></tgroup>", {"S69", "S67", "E67", "S70", "E70", "E69"}},
-      // Another case: the stray end tag must not close the tgroup.
-      {"<tgroup><colspec></COLSPEC><tbody></tbody></tgroup>", {"S69", "S67", "E67", "S70", "E70", "E69"}},
-      {"<tgroup><colspec><!-- c --></ColSpec></tgroup>", {"S69", "S67", "E67", "E69"}},
+      {"<tgroup><COLSPEC></COLSPEC></tgroup>", {"S69", "S67", "E67", "E69"}},
+      {"<tgroup><ColSpec></ColSpec></tgroup>", {"S69", "S67", "E67", "E69"}},
+      // Spelt otherwise than the start tag: an end tag of its own.
+      {"<tgroup><colspec></COLSPEC></tgroup>", {"S69", "S67", "E67", "E67", "E69"}},
+      {"<tgroup><colspec></ColSpec></tgroup>", {"S69", "S67", "E67", "E67", "E69"}},
+      {"<tgroup><COLSPEC></colspec></tgroup>", {"S69", "S67", "E67", "E67", "E69"}},
+      {"<tgroup><colspec><!-- c --></colspec></tgroup>", {"S69", "S67", "E67", "E69"}},
       {"<tgroup><colspec><colspec></colspec></tgroup>", {"S69", "S67", "E67", "S67", "E67", "E69"}},
       // Only right after the owed end: a later explicit end tag is a token.
       {"<p><colspec><sup></sup></colspec></p>", {"S64", "S67", "E67", "S57", "E57", "E67", "E64"}},
