@@ -267,7 +267,6 @@ void SGMLParser::OpenBuffer(std::string_view text) {
 void SGMLParser::resetParse() {
   rangeCount_ = 0;
   ranges_.fill(SectionNumberRange{});
-  selectAllSections_ = false;
   titleList_ = nullptr;
   formatter_.reset();
   attributes_.reset();
@@ -418,10 +417,6 @@ int SGMLParser::isSectionSelected(std::string_view number) const {
   return 0;
 }
 
-bool SGMLParser::sectionContentSelected(std::string_view number) const {
-  return selectAllSections_ || isSectionSelected(number) != 0;
-}
-
 int SGMLParser::approvalText(std::string& result, std::string_view date, int index) {
   result.assign(date);
   const std::string_view month = date.substr(0, std::min<std::size_t>(7, date.size()));
@@ -515,7 +510,7 @@ int SGMLParser::parseDocument(int language, bool dump, int approvalFlag, PrintCa
             SectionContentJob job;
             job.afterMiniSpec = afterMiniSpec;
             job.dump = dump;
-            job.selected = sectionContentSelected(header_.number);
+            job.selected = isSectionSelected(header_.number) != 0;
             job.approvalFlag = approvalFlag;
             job.lastMajorId = lastMajorId;
             job.number = header_.number;
@@ -583,12 +578,9 @@ int SGMLParser::runSelectionParse(int language, int mode, int approvalFlag, std:
     output->clear();
     sinkOutput_.setBuffer(output);
   }
-  if (output || mode != 0) {
-    // Meant as every section: the all-sections flag makes it so for numbers the byte
-    // order of the range does not hold (lettered ones, none at all).
-    addSectionRange(1, "000000", "999999");
-    selectAllSections_ = true;
-  }
+  // The numbers 000000 to 999999 and the lettered ones mapped among them; a number
+  // beginning with F or any letter but A-E and G, and an empty one, get no text.
+  if (output || mode != 0) addSectionRange(1, "000000", "999999");
   {
     // The inline elements filter by this selection while the sections are laid out.
     const ActiveSelection active(selection_);

@@ -305,28 +305,42 @@ TEST(SgmlParserSelection, ExactSlotsAndLaterSlots) {
   EXPECT_EQ(p.sectionRanges()[0].low, "       ");
 }
 
-TEST(SgmlParserSelection, TheStoresParseSelectsEverySectionContentWhateverItsNumber) {
+TEST(SgmlParserSelection, TheStoresParseGivesTextOnlyToSectionsInItsRange) {
+  struct Case {
+    const char* number;
+    bool text;
+  };
+  const Case cases[] = {
+      {"012345", true}, {"01 23 45", true}, {"A12345", true}, {"G00000", true},
+      {"F12345", false}, {"H12345", false}, {"X1", false}, {"", false},
+  };
   SGMLParser p;
-  p.OpenBuffer("<zeq></zeq>");
-  std::string out;
-  std::size_t length = 99;
-  ParseSelection selection;
-  ASSERT_EQ(p.ParseAndCopyText(0, 0, 0, &out, &length, 11, selection), 0);
-  ASSERT_EQ(p.sectionRangeCount(), 1);
-  EXPECT_EQ(p.sectionRanges()[0].kind, 1);
-  EXPECT_EQ(p.sectionRanges()[0].low, "000000");
-  EXPECT_EQ(p.sectionRanges()[0].high, "999999");
-  for (const char* number : {"012345", "A12345", "F12345", "X1", ""}) EXPECT_TRUE(p.sectionContentSelected(number))
-      << number;
-  // The range itself still answers as it always did.
-  EXPECT_EQ(p.isSectionSelected("F12345"), 0);
-  EXPECT_EQ(p.isSectionSelected(""), 0);
+  for (const Case& c : cases) {
+    // An id not beginning with S gives no number of its own.
+    const std::string text = sectionText("X1", c.number, "Concrete", "", "");
+    p.OpenBuffer(text);
+    std::string out;
+    std::size_t length = 99;
+    ParseSelection selection;
+    ASSERT_EQ(p.ParseAndCopyText(0, 0, 0, &out, &length, text.size(), selection), 0) << c.number;
+    ASSERT_EQ(p.sectionRangeCount(), 1);
+    EXPECT_EQ(p.sectionRanges()[0].kind, 1);
+    EXPECT_EQ(p.sectionRanges()[0].low, "000000");
+    EXPECT_EQ(p.sectionRanges()[0].high, "999999");
+    EXPECT_EQ(length, out.size()) << c.number;
+    EXPECT_EQ(!out.empty(), c.text) << "'" << c.number << "'";
+    EXPECT_EQ(out.find("Text.") != std::string::npos, c.text) << "'" << c.number << "'";
+    // The statistics are gathered whether or not the section gets text.
+    EXPECT_EQ(p.statistics().blocks[1][0][2], 1) << c.number;
+  }
 
   // Without an output buffer (mode 0) no section content is selected at all.
-  p.OpenBuffer("<zeq></zeq>");
+  p.OpenBuffer(sectionText("S1", "012345", "Concrete", "", ""));
+  std::size_t length = 99;
+  ParseSelection selection;
   ASSERT_EQ(p.ParseAndCopyText(0, 0, 0, nullptr, &length, 11, selection), 0);
   EXPECT_EQ(p.sectionRangeCount(), 0);
-  EXPECT_FALSE(p.sectionContentSelected("012345"));
+  EXPECT_EQ(p.isSectionSelected("012345"), 0);
 }
 
 // ---- Approval calendar ----
