@@ -254,9 +254,9 @@ void SGMLParser::OpenFile(const std::string& path) {
   emptySummaries();
 }
 
-void SGMLParser::OpenBuffer(std::string_view text) {
+void SGMLParser::OpenBuffer(std::string_view text, std::string sourcePath) {
   tokenizer_.reset();
-  tokenizer_.setBuffer(text);
+  tokenizer_.setBuffer(text, std::move(sourcePath));
   bufferMode_ = true;
   fileMode_ = false;
   header_.clear();

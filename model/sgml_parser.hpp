@@ -97,8 +97,10 @@ class SGMLParser final : public TagSource {
   // File mode on `path`: the tokenizer is reset and given the path, the input folder
   // becomes the path's drive and folder, the header and statistics are cleared.
   void OpenFile(const std::string& path);
-  // Buffer mode on a copy of `text`; the header and statistics are cleared.
-  void OpenBuffer(std::string_view text);
+  // Buffer mode on a copy of `text`; the header and statistics are cleared. With the
+  // path of the file the text was read from, file entities are read as for that file;
+  // without one, none are.
+  void OpenBuffer(std::string_view text, std::string sourcePath = {});
 
   // The header-only parse of the file from `startOffset` (taken modulo 65,536) on, in
   // file mode only, with the tag chart off. 0; -40 or -48 when the file cannot be opened;
