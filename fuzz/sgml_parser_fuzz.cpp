@@ -1,8 +1,8 @@
 // Any bytes as a structured section in memory, the ways the program reads one: the
 // header-only parse the header utilities run, the full parse into line-pair text that the
 // store runs when it loads a section (every processor, tables and lists included), in
-// both languages and under a privacy selection, and the search parse. Buffer input reads
-// no file entity, so nothing here touches the file system. Nothing may crash, hang, break
+// both languages and under a privacy selection, and the search parse. A buffer of no file
+// reads no file entity, so nothing here touches the file system. Nothing may crash, hang, break
 // the header's field lengths or leave statistics and summaries that do not add up.
 
 #include <cstddef>

@@ -813,8 +813,8 @@ void TGroup::placeEntry(int position, const LineRecord& record, const TEntry& en
   // The alignment is taken but text is always placed from the column start.
   [[maybe_unused]] const int align =
       spec.align != table_align::kNone ? spec.align : colSpecs_[static_cast<std::size_t>(column - 1)].align;
-  // An entry without VALIGN takes its part's.
-  int vAlign = (spec.flags & EntrySpec::kVAlign) != 0 ? spec.vAlign : table_valign::kPart;
+  // An entry without VALIGN stands at the top; only the code for "the part's" takes it.
+  int vAlign = (spec.flags & EntrySpec::kVAlign) != 0 ? spec.vAlign : table_valign::kTop;
   if (vAlign == table_valign::kPart) vAlign = partVAlign;
   kept[static_cast<std::size_t>(column)] = vAlign;
   columnRange(column, spanWidth, record, formatter);

@@ -77,8 +77,10 @@ int EFText::addChildElement(TagSource& source, int tagId) {
 
   Para* paragraph = paragraphOf(*this);
   if (paragraph == nullptr) return 1;
-  const std::vector<RefIDElem*>& references = paragraph->referenceList();
-  const bool untitled = !references.empty() && references.front()->title.empty();
+  // The paragraph's first reference in this text's own language: in a bilingual
+  // paragraph the English and the French citation each take their own title.
+  RefIDElem* reference = paragraph->firstReferenceIn(this->tagId() == kEngId ? 0 : 1);
+  const bool untitled = reference != nullptr && reference->title.empty();
   if (paragraph->titlePending()) {
     // The action held a section reference; its title may follow after a "-".
     if (titleState_ == 0 && untitled) titleState_ = 1;
@@ -86,7 +88,7 @@ int EFText::addChildElement(TagSource& source, int tagId) {
     const ChildList* children = added.children();
     if (children != nullptr) {
       if (const Text* last = children->back().text(); last != nullptr && untitled)
-        references.front()->title = oemToAnsiTitle(last->getString(), kTitleLimit);
+        reference->title = oemToAnsiTitle(last->getString(), kTitleLimit);
       titleState_ = 0;
     }
   }
@@ -427,7 +429,7 @@ Refph::Refph(TagSource& source, int tagId, Tag* parent) : Tag(kWrapperId, parent
       const std::string_view kept = withoutPads(number, false);
       if (!kept.empty()) {
         Text* node = child.childList().empty() ? nullptr : child.childList().front().text();
-        paragraph->appendReference(paragraph->registerReference(context, kept, node, &child, inPart1));
+        paragraph->appendReference(paragraph->registerReference(context, kept, node, &child, inPart1), context);
       }
     }
     ++sectRefs_;

@@ -322,6 +322,12 @@ CMapStringToReferenceID* Para::referenceMapAt(int index) const {
 
 // --- Para: registration ---
 
+RefIDElem* Para::firstReferenceIn(int mapIndex) const {
+  for (std::size_t i = 0; i < references_.size(); ++i)
+    if (referenceMaps_[i] == mapIndex) return references_[i];
+  return nullptr;
+}
+
 StandSummElem* Para::registerStandard(std::string_view number, std::string_view organisation, bool inPart1) {
   const int organisationIndex = standardOrganisationIndex(organisation);
 

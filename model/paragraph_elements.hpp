@@ -129,9 +129,14 @@ class Para : public Tag {
   // The records this paragraph's section references registered, in text order; the
   // section owns them.
   const std::vector<RefIDElem*>& referenceList() const { return references_; }
-  void appendReference(RefIDElem* element) {
-    if (element) references_.push_back(element);
+  // `mapIndex` is the map the record was registered in (the language of its text).
+  void appendReference(RefIDElem* element, int mapIndex) {
+    if (element == nullptr) return;
+    references_.push_back(element);
+    referenceMaps_.push_back(mapIndex);
   }
+  // The first record registered in the map at `mapIndex`, or null.
+  RefIDElem* firstReferenceIn(int mapIndex) const;
 
   // 2 normally; 0 or 1 while an `eng` or `fr` element below is being built.
   int languageContextOf() const { return languageContext_; }
@@ -161,6 +166,7 @@ class Para : public Tag {
   int languageContext_ = 2;
   bool titlePending_ = false;
   std::vector<RefIDElem*> references_;  // not owned
+  std::vector<int> referenceMaps_;      // the map index of each of references_
   std::vector<std::unique_ptr<Tag>> titles_;
   std::unique_ptr<ParaNumbering> numbering_;
   std::unique_ptr<Text> englishTitle_;

@@ -19,12 +19,6 @@ namespace {
 constexpr std::size_t npos = std::string_view::npos;
 
 char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
 
 // ---- Tag names ----
 
@@ -260,9 +254,9 @@ void SGMLParser::OpenFile(const std::string& path) {
   emptySummaries();
 }
 
-void SGMLParser::OpenBuffer(std::string_view text) {
+void SGMLParser::OpenBuffer(std::string_view text, std::string sourcePath) {
   tokenizer_.reset();
-  tokenizer_.setBuffer(text);
+  tokenizer_.setBuffer(text, std::move(sourcePath));
   bufferMode_ = true;
   fileMode_ = false;
   header_.clear();
@@ -273,7 +267,6 @@ void SGMLParser::OpenBuffer(std::string_view text) {
 void SGMLParser::resetParse() {
   rangeCount_ = 0;
   ranges_.fill(SectionNumberRange{});
-  selectAllSections_ = false;
   titleList_ = nullptr;
   formatter_.reset();
   attributes_.reset();
@@ -318,9 +311,9 @@ int SGMLParser::nextTag(bool& start, int& tagId) {
   };
   int got = nextNonComment();
   if (got == 1 && emptyState_ == EmptyState::ExplicitEndMayFollow && kind == TokenKind::EndTag &&
-      equalsIgnoringCase(name, emptyName_)) {
-    // The explicit end tag of an empty element: its end was already returned. Compared
-    // without case, as every element name is, so that it never closes the enclosing one.
+      name == emptyName_) {
+    // The explicit end tag of an empty element, written exactly as its start tag was: its
+    // end was already returned. Any other spelling is a token of its own.
     got = nextNonComment();
   }
   emptyState_ = EmptyState::None;
@@ -424,10 +417,6 @@ int SGMLParser::isSectionSelected(std::string_view number) const {
   return 0;
 }
 
-bool SGMLParser::sectionContentSelected(std::string_view number) const {
-  return selectAllSections_ || isSectionSelected(number) != 0;
-}
-
 int SGMLParser::approvalText(std::string& result, std::string_view date, int index) {
   result.assign(date);
   const std::string_view month = date.substr(0, std::min<std::size_t>(7, date.size()));
@@ -521,7 +510,7 @@ int SGMLParser::parseDocument(int language, bool dump, int approvalFlag, PrintCa
             SectionContentJob job;
             job.afterMiniSpec = afterMiniSpec;
             job.dump = dump;
-            job.selected = sectionContentSelected(header_.number);
+            job.selected = isSectionSelected(header_.number) != 0;
             job.approvalFlag = approvalFlag;
             job.lastMajorId = lastMajorId;
             job.number = header_.number;
@@ -589,12 +578,9 @@ int SGMLParser::runSelectionParse(int language, int mode, int approvalFlag, std:
     output->clear();
     sinkOutput_.setBuffer(output);
   }
-  if (output || mode != 0) {
-    // Meant as every section: the all-sections flag makes it so for numbers the byte
-    // order of the range does not hold (lettered ones, none at all).
-    addSectionRange(1, "000000", "999999");
-    selectAllSections_ = true;
-  }
+  // The numbers 000000 to 999999 and the lettered ones mapped among them; a number
+  // beginning with F or any letter but A-E and G, and an empty one, get no text.
+  if (output || mode != 0) addSectionRange(1, "000000", "999999");
   {
     // The inline elements filter by this selection while the sections are laid out.
     const ActiveSelection active(selection_);

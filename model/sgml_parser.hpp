@@ -97,8 +97,10 @@ class SGMLParser final : public TagSource {
   // File mode on `path`: the tokenizer is reset and given the path, the input folder
   // becomes the path's drive and folder, the header and statistics are cleared.
   void OpenFile(const std::string& path);
-  // Buffer mode on a copy of `text`; the header and statistics are cleared.
-  void OpenBuffer(std::string_view text);
+  // Buffer mode on a copy of `text`; the header and statistics are cleared. With the
+  // path of the file the text was read from, file entities are read as for that file;
+  // without one, none are.
+  void OpenBuffer(std::string_view text, std::string sourcePath = {});
 
   // The header-only parse of the file from `startOffset` (taken modulo 65,536) on, in
   // file mode only, with the tag chart off. 0; -40 or -48 when the file cannot be opened;
@@ -136,9 +138,6 @@ class SGMLParser final : public TagSource {
   // Whether a section number is in the slots in use (blanks removed; kind 0 exact, kind 1
   // a range after A-E and G are mapped to 51-56); 0 with no slot in use.
   int isSectionSelected(std::string_view number) const;
-  // Whether a section content with this number is to be output: every one while the
-  // all-sections selection of ParseAndCopyText is set, else isSectionSelected.
-  bool sectionContentSelected(std::string_view number) const;
   // Sets the next free slot (kind 0 or 1; numbers cut to 7 characters with a trace): 0,
   // or -1 when all ten are in use.
   int addSectionRange(int kind, std::string_view low, std::string_view high);
@@ -208,9 +207,6 @@ class SGMLParser final : public TagSource {
   ParseSelection selection_;
   int rangeCount_ = 0;
   std::array<SectionNumberRange, kRangeSlots> ranges_;
-  // Set with the range of ParseAndCopyText: its range means "every section", whatever
-  // the number looks like.
-  bool selectAllSections_ = false;
   bool pushback_ = false;
   bool fileMode_ = false;
   bool bufferMode_ = false;

@@ -64,7 +64,7 @@ int BufferPieceReader::readHead(std::size_t limit, std::string& out) {
 }
 
 FilePieceReader::FilePieceReader(std::unique_ptr<files::File> file, std::uint64_t startOffset)
-    : file_(std::move(file)), nextOffset_(startOffset) {
+    : file_(std::move(file)), startOffset_(startOffset), nextOffset_(startOffset) {
   lengthRc_ = file_ ? file_->length(length_) : files::kReadFailed;
 }
 
@@ -97,9 +97,11 @@ PieceStatus FilePieceReader::more() {
 int FilePieceReader::readHead(std::size_t limit, std::string& out) {
   out.clear();
   if (lengthRc_ != 0) return lengthRc_;
-  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(limit, length_));
+  // A section read from an offset looks at its own head, not at the file's first section.
+  if (startOffset_ >= length_) return 0;
+  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(limit, length_ - startOffset_));
   out.resize(n);
-  const int rc = file_->read(0, std::span(reinterpret_cast<std::uint8_t*>(out.data()), n));
+  const int rc = file_->read(startOffset_, std::span(reinterpret_cast<std::uint8_t*>(out.data()), n));
   if (rc != 0) out.clear();
   return rc;
 }

@@ -32,8 +32,8 @@ class SgmlPieceReader {
   PieceStatus readChar(char& out);
   // True when every byte has been handed out.
   virtual bool atEnd() const = 0;
-  // Up to `limit` bytes from the source's first byte into `out`, leaving the read
-  // position where it is: 0, or the file's negative code.
+  // Up to `limit` bytes from where the source begins (a file's start offset) into `out`,
+  // leaving the read position where it is: 0, or the file's negative code.
   virtual int readHead(std::size_t limit, std::string& out) = 0;
 
  protected:
@@ -78,6 +78,7 @@ class FilePieceReader final : public SgmlPieceReader {
   std::unique_ptr<files::File> file_;
   int lengthRc_ = 0;          // the file's length could not be had when not 0
   std::uint64_t length_ = 0;
+  std::uint64_t startOffset_ = 0;  // where this source begins in the file
   std::uint64_t nextOffset_ = 0;  // where the next block starts
   std::vector<char> block_;
   std::size_t blockPosition_ = 0;

@@ -143,6 +143,7 @@ void TagServr::reset() {
   carry_.clear();
   inputPath_.clear();
   buffer_.clear();
+  bufferSource_.clear();
   entityBase_.clear();
   elementText_.clear();
   manualStandard_ = false;
@@ -180,13 +181,18 @@ int TagServr::openFileInput(bool traceFlag, std::unique_ptr<files::File> file, s
 }
 
 int TagServr::openBufferInput() {
-  if (level_ != 0) return 0;
-  return setBufferLevel(buffer_);
+  if (setBufferLevel(buffer_) != 1) return 0;
+  if (!bufferSource_.empty()) {
+    // The text of a file: its entities are the ones that file would read.
+    entityBase_ = files::folderOf(bufferSource_);
+    current().folder = folderPart(bufferSource_);
+  }
+  return 1;
 }
 
 int TagServr::setBufferLevel(std::string_view buffer) {
   if (level_ != 0) return 0;
-  // No folder: entity paths would resolve against the working folder, so buffer input
+  // No folder: entity paths would resolve against the working folder, so such input
   // reads no file entities (see entityFile).
   entityBase_.clear();
   return pushInput(std::string(), std::make_unique<BufferPieceReader>(std::string(buffer)));
@@ -226,8 +232,8 @@ void TagServr::takeCarry(std::string& target) {
 // ---- Levels ----
 
 int TagServr::entityFile(const std::string& path, std::unique_ptr<SgmlPieceReader>& reader) {
-  // Buffer input has no folder of its own: without this refusal a stored section could
-  // pull in any readable file through the working folder.
+  // Buffer input of no known file has no folder: without this refusal a stored section
+  // could pull in any readable file through the working folder.
   if (entityBase_.empty()) return files::kOpenFailed;
   // Relative to the main document's folder, whichever entity refers to it; ".." and
   // anything that leads out of that folder's tree (a symbolic link too) are refused.

@@ -87,8 +87,13 @@ class TagServr {
   // The main document's path; its folder is the base of every entity path.
   void setInputPath(std::string path) { inputPath_ = std::move(path); }
   const std::string& inputPath() const { return inputPath_; }
-  // The buffer of buffer input (copied).
-  void setBuffer(std::string_view buffer) { buffer_.assign(buffer); }
+  // The buffer of buffer input (copied) and, when it was read from a file, that file's
+  // path: its entity paths then resolve against that file's folder, as for file input.
+  // Without a path the buffer reads no file entity.
+  void setBuffer(std::string_view buffer, std::string sourcePath = {}) {
+    buffer_.assign(buffer);
+    bufferSource_ = std::move(sourcePath);
+  }
   // A folder for the trace files; empty (the default) leaves the trace as it is.
   void setTraceFolder(std::string folder) { traceFolder_ = std::move(folder); }
 
@@ -97,9 +102,11 @@ class TagServr {
   // the level is open, 0 otherwise.
   int openFileInput(bool traceFlag, std::uint64_t startOffset = 0);
   int openFileInput(bool traceFlag, std::unique_ptr<files::File> file, std::uint64_t startOffset = 0);
-  // The buffer given to setBuffer as level 1: 1, or 0 when a level is already open.
+  // The buffer given to setBuffer as level 1, with the folder of its source path: 1, or
+  // 0 when a level is already open.
   int openBufferInput();
-  // Only when no level is open: `buffer` (copied) becomes level 1 with an empty folder.
+  // Only when no level is open: `buffer` (copied) becomes level 1 with an empty folder;
+  // it reads no file entity.
   int setBufferLevel(std::string_view buffer);
   void closeInputs();
 
@@ -174,8 +181,9 @@ class TagServr {
   std::map<std::string, std::string> entities_;
   std::string inputPath_;
   std::string buffer_;
+  std::string bufferSource_;  // the file the buffer was read from; empty when unknown
   // The main document's folder: every entity path is read relative to it. Empty for
-  // buffer input.
+  // buffer input of no known file.
   std::string entityBase_;
   std::string traceFolder_;
   bool traceFlag_ = false;

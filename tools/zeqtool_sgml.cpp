@@ -143,14 +143,15 @@ int header(const std::string& path, bool json) {
   return 0;
 }
 
-// Reads the master into memory and opens it as the parser's buffer.
+// Reads the master into memory and opens it as the parser's buffer; its file entities
+// are read from its folder, as `sgml tokens` and `sgml header` read them.
 int openMaster(zeq::SGMLParser& parser, const std::string& path, const char* command) {
   std::string text;
   if (const int rc = zeq::files::readWholeFile(path, text); rc != 0) {
     std::fprintf(stderr, "sgml %s: cannot read %s, rc=%d\n", command, path.c_str(), rc);
     return kExitFailure;
   }
-  parser.OpenBuffer(text);
+  parser.OpenBuffer(text, path);
   return 0;
 }
 

@@ -946,10 +946,12 @@ TEST(CalsLayout, BottomAlignment) {
   };
   const std::vector<Case> cases = {
       {"VALIGN bottom", kTBody, {}, {{"valign", "bottom"}}, 2, 0},
-      {"body part's bottom", kTBody, {{"valign", "bottom"}}, {}, 2, 2},
-      {"header part's default", kTHead, {}, {}, 2, 2},
+      // An entry without VALIGN is at the top, whatever its part's alignment.
+      {"body part's bottom", kTBody, {{"valign", "bottom"}}, {}, 0, 0},
+      {"header part's default bottom", kTHead, {}, {}, 0, 0},
+      {"entry's bottom in a header", kTHead, {}, {{"valign", "bottom"}}, 2, 0},
       {"middle stays on top", kTBody, {}, {{"valign", "middle"}}, 0, 0},
-      {"entry's top over the part's bottom", kTBody, {{"valign", "bottom"}}, {{"valign", "top"}}, 0, 2},
+      {"entry's top over the part's bottom", kTBody, {{"valign", "bottom"}}, {{"valign", "top"}}, 0, 0},
       {"body default is top", kTBody, {}, {}, 0, 0},
   };
   for (const Case& c : cases) {

@@ -183,6 +183,8 @@ TEST_F(SmallSectionTest, Summaries) {
   const SRSummary& french = parsed.parser.frenchReferences();
   ASSERT_EQ(keysOf(french), std::vector<std::string>{"03 31 00"});
   EXPECT_EQ(french.generalCount, 1);
+  // The French citation takes the title of its own text (in ANSI).
+  EXPECT_EQ(static_cast<const RefIDElem&>(*french.items[0]).title, "B\xE9ton de structure");
 }
 
 TEST_F(SmallSectionTest, LinePairTextInBothLanguages) {

@@ -106,8 +106,8 @@ TEST(SectionProcessorTest, NumberFromTheIdOnlyWhenItStartsWithS) {
   EXPECT_EQ(fromId.parser.header().id, "");
   Parsed other("<sect id=\"X033000\"><header></header><sectcon><general></general></sectcon></sect>");
   EXPECT_EQ(other.parser.header().number, "");
-  // Still laid out: the id line has no number.
-  EXPECT_THAT(other.output, HasSubstr("A-ZEQ++"));
+  // Without a number the section is in no range: it gets no text.
+  EXPECT_EQ(other.output, "");
 }
 
 TEST(SectionContentProcessorTest, OneSectionGivesFormatRecordHeaderAndBody) {
@@ -309,11 +309,17 @@ TEST(SelectionParseTest, SkipCountersHandedBack) {
 namespace zeq {
 namespace {
 
-TEST(SelectionParseTest, LetteredNumberStillLaidOut) {
-  Parsed parsed("<sect id=\"SH33000\"><header><no>H3 30 00</no></header><sectcon><general><para><title><eng>T"
-                "</eng></title><text><eng>Body.</eng></text></para></general></sectcon></sect>");
-  EXPECT_THAT(parsed.output, HasSubstr("A-ZEQH33000++"));
-  EXPECT_THAT(parsed.output, HasSubstr("Body."));
+TEST(SelectionParseTest, OnlyLettersMappedIntoTheRangeAreLaidOut) {
+  const auto text = [](const std::string& number) {
+    return "<sect id=\"S" + number + "\"><header><no>" + number + "</no></header><sectcon><general><para><title>"
+           "<eng>T</eng></title><text><eng>Body.</eng></text></para></general></sectcon></sect>";
+  };
+  Parsed lettered(text("B33000"));
+  EXPECT_THAT(lettered.output, HasSubstr("A-ZEQB33000++"));
+  EXPECT_THAT(lettered.output, HasSubstr("Body."));
+  Parsed unmapped(text("H33000"));
+  EXPECT_EQ(unmapped.output, "");
+  EXPECT_EQ(unmapped.parser.header().number, "H33000");
 }
 
 TEST(ExportSinkParseTest, EventTextOfASection) {

@@ -304,6 +304,56 @@ TEST(ReferenceTitleTest, FirstTitleIsKept) {
   EXPECT_EQ(section.reference(0, "03 30 00")->title, "First");
 }
 
+// "<number> - <title>" written as action, dash, action in one language text.
+std::vector<Token> titledCitation(int language, const std::string& number, const std::string& title) {
+  const int id = language == 0 ? kEng : kFr;
+  return {S(id),
+          S(kAction),
+          S(kSectRef, "", {{"RID", "S1"}}),
+          E(kSectRef, number),
+          E(kAction),
+          S(kAction, " - "),
+          E(kAction, title),
+          E(id, ".")};
+}
+
+TEST(ReferenceTitleTest, EachLanguageOfABilingualParagraphTakesItsOwnTitle) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<Token>> texts;
+    std::string english;  // title in the English map ("-" when not registered there)
+    std::string french;
+  };
+  const Case cases[] = {
+      {"English, then French",
+       {titledCitation(0, "03 31 00", "Structural Concrete"), titledCitation(1, "03 31 00", "B\x82ton de structure")},
+       "Structural Concrete", "B\xE9ton de structure"},
+      {"French, then English",
+       {titledCitation(1, "03 31 00", "B\x82ton de structure"), titledCitation(0, "03 31 00", "Structural Concrete")},
+       "Structural Concrete", "B\xE9ton de structure"},
+      {"French only", {titledCitation(1, "03 31 00", "Coffrages")}, "-", "Coffrages"},
+      {"the French text's second citation does not take the title",
+       {titledCitation(0, "03 31 00", "Structural Concrete"), titledCitation(1, "03 31 00", "B\x82ton"),
+        titledCitation(1, "03 31 00", "Autre")},
+       "Structural Concrete", "B\xE9ton"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Token> inner;
+    for (const std::vector<Token>& text : c.texts) inner.insert(inner.end(), text.begin(), text.end());
+    Section section(inner);
+    RefIDElem* english = section.reference(0, "03 31 00");
+    RefIDElem* french = section.reference(1, "03 31 00");
+    if (c.english == "-") {
+      EXPECT_EQ(english, nullptr) << c.name;
+    } else {
+      ASSERT_NE(english, nullptr) << c.name;
+      EXPECT_EQ(english->title, c.english) << c.name;
+    }
+    ASSERT_NE(french, nullptr) << c.name;
+    EXPECT_EQ(french->title, c.french) << c.name;
+  }
+}
+
 TEST(LanguageTextTest, ContextSetWhileBuildingAndRestored) {
   Section section(inEnglish({S(kSectRef, "", {{"RID", "S1"}}), E(kSectRef, "01")}));
   EXPECT_EQ(section.para().languageContextOf(), 2);

@@ -187,7 +187,7 @@ TEST(SgmlParserEntities, AHardSpaceIsPaddedOnlyAtTheStartOfTheStore) {
 
 // ---- The token stream ----
 
-TEST(SgmlParserTokens, AnEmptyElementEndsOnceWhateverItsEndTagLooksLike) {
+TEST(SgmlParserTokens, AnEmptyElementEndsOnceAndDropsOnlyItsExactEndTag) {
   struct Case {
     const char* in;
     Lines tokens;
@@ -195,9 +195,13 @@ TEST(SgmlParserTokens, AnEmptyElementEndsOnceWhateverItsEndTagLooksLike) {
   const Case cases[] = {
       {"<tgroup><colspec></tgroup>", {"S69", "S67", "E67", "E69"}},
       {"<tgroup><colspec></colspec><tbody></tbody></tgroup>", {"S69", "S67", "E67", "S70", "E70", "E69"}},
-      // Another case: the stray end tag must not close the tgroup.
-      {"<tgroup><colspec></COLSPEC><tbody></tbody></tgroup>", {"S69", "S67", "E67", "S70", "E70", "E69"}},
-      {"<tgroup><colspec><!-- c --></ColSpec></tgroup>", {"S69", "S67", "E67", "E69"}},
+      {"<tgroup><COLSPEC></COLSPEC></tgroup>", {"S69", "S67", "E67", "E69"}},
+      {"<tgroup><ColSpec></ColSpec></tgroup>", {"S69", "S67", "E67", "E69"}},
+      // Spelt otherwise than the start tag: an end tag of its own.
+      {"<tgroup><colspec></COLSPEC></tgroup>", {"S69", "S67", "E67", "E67", "E69"}},
+      {"<tgroup><colspec></ColSpec></tgroup>", {"S69", "S67", "E67", "E67", "E69"}},
+      {"<tgroup><COLSPEC></colspec></tgroup>", {"S69", "S67", "E67", "E67", "E69"}},
+      {"<tgroup><colspec><!-- c --></colspec></tgroup>", {"S69", "S67", "E67", "E69"}},
       {"<tgroup><colspec><colspec></colspec></tgroup>", {"S69", "S67", "E67", "S67", "E67", "E69"}},
       // Only right after the owed end: a later explicit end tag is a token.
       {"<p><colspec><sup></sup></colspec></p>", {"S64", "S67", "E67", "S57", "E57", "E67", "E64"}},
@@ -301,28 +305,42 @@ TEST(SgmlParserSelection, ExactSlotsAndLaterSlots) {
   EXPECT_EQ(p.sectionRanges()[0].low, "       ");
 }
 
-TEST(SgmlParserSelection, TheStoresParseSelectsEverySectionContentWhateverItsNumber) {
+TEST(SgmlParserSelection, TheStoresParseGivesTextOnlyToSectionsInItsRange) {
+  struct Case {
+    const char* number;
+    bool text;
+  };
+  const Case cases[] = {
+      {"012345", true}, {"01 23 45", true}, {"A12345", true}, {"G00000", true},
+      {"F12345", false}, {"H12345", false}, {"X1", false}, {"", false},
+  };
   SGMLParser p;
-  p.OpenBuffer("<zeq></zeq>");
-  std::string out;
-  std::size_t length = 99;
-  ParseSelection selection;
-  ASSERT_EQ(p.ParseAndCopyText(0, 0, 0, &out, &length, 11, selection), 0);
-  ASSERT_EQ(p.sectionRangeCount(), 1);
-  EXPECT_EQ(p.sectionRanges()[0].kind, 1);
-  EXPECT_EQ(p.sectionRanges()[0].low, "000000");
-  EXPECT_EQ(p.sectionRanges()[0].high, "999999");
-  for (const char* number : {"012345", "A12345", "F12345", "X1", ""}) EXPECT_TRUE(p.sectionContentSelected(number))
-      << number;
-  // The range itself still answers as it always did.
-  EXPECT_EQ(p.isSectionSelected("F12345"), 0);
-  EXPECT_EQ(p.isSectionSelected(""), 0);
+  for (const Case& c : cases) {
+    // An id not beginning with S gives no number of its own.
+    const std::string text = sectionText("X1", c.number, "Concrete", "", "");
+    p.OpenBuffer(text);
+    std::string out;
+    std::size_t length = 99;
+    ParseSelection selection;
+    ASSERT_EQ(p.ParseAndCopyText(0, 0, 0, &out, &length, text.size(), selection), 0) << c.number;
+    ASSERT_EQ(p.sectionRangeCount(), 1);
+    EXPECT_EQ(p.sectionRanges()[0].kind, 1);
+    EXPECT_EQ(p.sectionRanges()[0].low, "000000");
+    EXPECT_EQ(p.sectionRanges()[0].high, "999999");
+    EXPECT_EQ(length, out.size()) << c.number;
+    EXPECT_EQ(!out.empty(), c.text) << "'" << c.number << "'";
+    EXPECT_EQ(out.find("Text.") != std::string::npos, c.text) << "'" << c.number << "'";
+    // The statistics are gathered whether or not the section gets text.
+    EXPECT_EQ(p.statistics().blocks[1][0][2], 1) << c.number;
+  }
 
   // Without an output buffer (mode 0) no section content is selected at all.
-  p.OpenBuffer("<zeq></zeq>");
+  p.OpenBuffer(sectionText("S1", "012345", "Concrete", "", ""));
+  std::size_t length = 99;
+  ParseSelection selection;
   ASSERT_EQ(p.ParseAndCopyText(0, 0, 0, nullptr, &length, 11, selection), 0);
   EXPECT_EQ(p.sectionRangeCount(), 0);
-  EXPECT_FALSE(p.sectionContentSelected("012345"));
+  EXPECT_EQ(p.isSectionSelected("012345"), 0);
 }
 
 // ---- Approval calendar ----
@@ -457,6 +475,32 @@ TEST(SgmlParserHeader, AFileIsReadFromItsStartOffsetModulo65536) {
     EXPECT_EQ(p.header().id, "S051200") << offset;
     EXPECT_EQ(p.header().frenchTitle, "Acier de charpente") << offset;
   }
+}
+
+TEST(SgmlParserHeader, TheDateIsTheOneOfTheSectionReadFromTheOffset) {
+  const fs::path path = fs::path(testing::TempDir()) / "zeq-three-sections.sgm";
+  const std::string first = sectionText("S011000", "01 10 00", "General", "", "2006-10-02");
+  const std::string second = sectionText("S051200", "05 12 00", "Steel", "", "2005-05-17");
+  const std::string third = sectionText("S061000", "06 10 00", "Carpentry", "", "");
+  std::ofstream(path, std::ios::binary) << first << second << third;
+  struct Case {
+    std::int64_t offset;
+    const char* number;
+    const char* date;
+  };
+  const Case cases[] = {
+      {0, "01 10 00", "2006-12-31"},
+      {static_cast<std::int64_t>(first.size()), "05 12 00", "2005-06-30"},
+      {static_cast<std::int64_t>(first.size() + second.size()), "06 10 00", ""},
+  };
+  SGMLParser p;
+  for (const Case& c : cases) {
+    p.OpenFile(path.string());
+    ASSERT_EQ(p.ParseFileHeader(c.offset), 0) << c.offset;
+    EXPECT_EQ(p.header().number, c.number) << c.offset;
+    EXPECT_EQ(p.header().date, c.date) << c.offset;
+  }
+  fs::remove(path);
 }
 
 TEST(SgmlParserHeader, ASectionFileFromDisk) {

@@ -105,15 +105,17 @@ TEST(PieceReaderFile, LongLinesNeverFail) {
   EXPECT_EQ(pieces[k + 1], "end");
 }
 
-TEST(PieceReaderFile, ReadsFromItsStartOffsetAndHeadsFromTheFileStart) {
+TEST(PieceReaderFile, ReadsAndHeadsFromItsStartOffset) {
   auto r = fileReader("skip me\nkeep\n", 8);
   std::string head;
-  EXPECT_EQ(r->readHead(4, head), 0);
-  EXPECT_EQ(head, "skip");
+  EXPECT_EQ(r->readHead(3, head), 0);
+  EXPECT_EQ(head, "kee");
   EXPECT_EQ(readAll(*r, 79), (Pieces{"keep", "\n", "<end>"}));
   EXPECT_EQ(r->readHead(100, head), 0);
-  EXPECT_EQ(head, "skip me\nkeep\n") << "a head read is not bounded by the read position";
+  EXPECT_EQ(head, "keep\n") << "a head read is not bounded by the read position";
   auto past = fileReader("abc", 10);
+  EXPECT_EQ(past->readHead(100, head), 0);
+  EXPECT_EQ(head, "");
   EXPECT_EQ(readAll(*past, 79), (Pieces{"<end>"}));
 }
 

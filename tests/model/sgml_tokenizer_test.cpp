@@ -462,6 +462,14 @@ class ScratchTree : public ::testing::Test {
     EXPECT_EQ(t.openFileInput(false), 1);
     return tokensOf(t);
   }
+  // The tokens of the text as a buffer read from the file `sourceName` in the master's
+  // folder (no file at all when empty).
+  Lines bufferTokens(const std::string& text, const std::string& sourceName) {
+    TagServr t;
+    t.setBuffer(text, sourceName.empty() ? std::string() : (root_ / sourceName).string());
+    EXPECT_EQ(t.openBufferInput(), 1);
+    return tokensOf(t);
+  }
   fs::path top_;
   fs::path root_;
 };
@@ -514,6 +522,29 @@ TEST_F(ScratchTree, PathsLeavingTheFolderTreeAreRefusedAndTheParseGoesOn) {
                                       "ERROR: Unable to open entity file '" + path + "'."}))
         << path;
   }
+}
+
+TEST_F(ScratchTree, ABufferReadFromAFileReadsTheEntitiesThatFileReads) {
+  write(root_ / "sub" / "s0101.sgm", "<sect>one</sect>\n");
+  fs::create_symlink(top_ / "outside" / "secret.sgm", root_ / "link.sgm");
+  for (const std::string& path : {std::string("sub\\s0101.sgm"), std::string("..\\outside\\secret.sgm"),
+                                 std::string("link.sgm"), std::string("/etc/passwd"), std::string("missing.sgm")}) {
+    const std::string text = "<!ENTITY e SYSTEM \"" + path + "\">\n<zeq>\n&e;\n<p>on</p></zeq>";
+    trace::Capture fromFile;
+    const Lines file = fileTokens(text);
+    const Lines fileTrace = traced(fromFile);
+    trace::Capture fromBuffer;
+    EXPECT_EQ(bufferTokens(text, "main.sgm"), file) << path;
+    EXPECT_EQ(traced(fromBuffer), fileTrace) << path;
+    for (const std::string& line : file) EXPECT_EQ(line.find("leaked"), std::string::npos) << path;
+  }
+  // The folder's entity is read; without a file behind the buffer none is.
+  const std::string text = "<!ENTITY e SYSTEM \"sub\\s0101.sgm\">\n<zeq>\n&e;\n</zeq>";
+  EXPECT_EQ(bufferTokens(text, "main.sgm"),
+            (Lines{"start !ENTITY text=\"\"", "start zeq text=\"\"", "start sect text=\"\"",
+                   "end sect text=\"one\"", "end zeq text=\"\"", "eof text=\"\""}));
+  EXPECT_EQ(bufferTokens(text, ""),
+            (Lines{"start !ENTITY text=\"\"", "start zeq text=\"\"", "end zeq text=\"\"", "eof text=\"\""}));
 }
 
 TEST_F(ScratchTree, AFourthLevelIsRefusedAndTheTextAroundItParsedOn) {

@@ -194,6 +194,37 @@ TEST_F(ZeqtoolSgml, ParseWritesTheLinePairTextOfEverySection) {
   }
 }
 
+TEST_F(ZeqtoolSgml, AllFourCommandsReadTheSameFileEntity) {
+  // A section that stands whole in a file entity of the master's folder.
+  const std::string path = std::string(ZEQ_FIXTURES_DIR) + "/sgml/section_entity.sgm";
+  const ToolRun tokens = run({"sgml", "tokens", path});
+  ASSERT_EQ(tokens.status, 0) << tokens.err;
+  EXPECT_NE(tokens.out.find("start sect id=\"S033100\""), std::string::npos) << tokens.out;
+  EXPECT_NE(tokens.out.find("text=\"Entity text to \""), std::string::npos) << tokens.out;
+
+  const ToolRun header = run({"sgml", "header", "--json", path});
+  ASSERT_EQ(header.status, 0) << header.err;
+  const nlohmann::json h = nlohmann::json::parse(header.out);
+  EXPECT_EQ(h["number"], "03 31 00");
+  EXPECT_EQ(h["frenchTitle"], "B\u00e9ton de structure");
+
+  const ToolRun stats = run({"sgml", "stats", "--json", path});
+  ASSERT_EQ(stats.status, 0) << stats.err;
+  const nlohmann::json j = nlohmann::json::parse(stats.out);
+  EXPECT_EQ(j["number"], h["number"]);
+  EXPECT_EQ(j["statistics"]["part1"]["paragraphs"]["neutral"], 1);
+  ASSERT_EQ(j["standards"]["items"].size(), 1u);
+  EXPECT_EQ(j["standards"]["items"][0]["key"], "XYZ-42");
+
+  const ToolRun parse = run({"sgml", "parse", path});
+  ASSERT_EQ(parse.status, 0) << parse.err;
+  EXPECT_NE(parse.out.find("A-ZEQ033100++"), std::string::npos) << parse.out;
+  EXPECT_NE(parse.out.find("Entity text to"), std::string::npos) << parse.out;
+  const ToolRun french = run({"sgml", "parse", path, "--lang", "fr"});
+  ASSERT_EQ(french.status, 0) << french.err;
+  EXPECT_NE(french.out.find("Texte de l'entit\x82."), std::string::npos) << french.out;
+}
+
 TEST_F(ZeqtoolSgml, StatsShowsStatisticsAndSummaries) {
   const std::string path = std::string(ZEQ_FIXTURES_DIR) + "/sgml/section_small.sgm";
   const ToolRun text = run({"sgml", "stats", path});
@@ -216,6 +247,7 @@ TEST_F(ZeqtoolSgml, StatsShowsStatisticsAndSummaries) {
   EXPECT_EQ(hand["separatorKind"], 1);
   EXPECT_EQ(j["englishReferences"]["items"][0]["title"], "Structural Concrete");
   EXPECT_EQ(j["frenchReferences"]["generalCount"], 1);
+  EXPECT_EQ(j["frenchReferences"]["items"][0]["title"], "B\u00e9ton de structure");
 }
 
 }  // namespace
