@@ -650,8 +650,8 @@ TEST_F(TitledParagraphLayout, FirstChildByTitleLengthInBothLanguages) {
   // The line-pair lines (level byte, text, CR LF) under a paragraph's three blank lines.
   const auto at = [](const std::string& text) { return textLine(0, text); };
   const auto under = [](const std::string& text) { return textLine(0, text) + marksLine(0, marks(19)); };
-  // The table's break puts out no blank line after a header line that fills its field, so
-  // the rows follow the header's last line.
+  // The table's break before its rows adds no blank line: a header line filling its field
+  // stands in for it, so the rows follow the header's last line.
   const std::string tableEn = textLine(0, blanks(20) + "Item" + blanks(18) + "Limit" + blanks(25)) +
                               marksLine(0, blanks(20) + marks(52)) +
                               textLine(0, blanks(20) + "Slab" + blanks(18) + "6 mm" + blanks(26)) +
