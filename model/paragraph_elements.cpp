@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <type_traits>
 
 #include "model/cals_table.hpp"
 #include "model/element_layout.hpp"
 #include "model/inline_elements.hpp"
 #include "model/line_layout.hpp"
+#include "model/list_elements.hpp"
 #include "model/model_trace.hpp"
 #include "model/sgml_parser.hpp"
 #include "model/standard_numbers.hpp"
@@ -63,6 +65,41 @@ ExportLineSink* lineSinkOf(ExportLineSink* sink, ExportLineSink* second) { retur
 // Paragraphs without PRIVPUB are neutral (the flag's presence is what counts).
 int gNeutralByDefault = 0;
 
+// Whether the active selection leaves out a paragraph of this privacy (nothing counted).
+bool selectionLeavesOut(int privacyClass) {
+  const ParseSelection* selection = activeSelection();
+  if (selection == nullptr || selection->selection() == 0) return false;
+  return privacyClass != privacy::kNone && privacyClass != selection->selection();
+}
+
+// Whether the first thing `tag`'s children lay out runs into the paragraph still open
+// (true) or opens a paragraph of its own first (false); nothing when they lay out
+// nothing. Blank character data is skipped by the wrapping and a sub-paragraph the
+// selection leaves out lays out nothing, so neither decides; a text block ends its
+// paragraph, so one that lays out nothing leaves the next run to open the paragraph
+// again.
+std::optional<bool> leadsWithRunningText(Tag& tag) {
+  for (TagNode& node : tag.childList()) {
+    if (const Text* text = node.text()) {
+      const std::string& chars = text->getString();
+      const bool blank = std::all_of(chars.begin(), chars.end(), [](char c) {
+        return c == ' ' || static_cast<std::uint8_t>(c) == text_char::kDotBlank;
+      });
+      if (!blank) return true;
+      continue;
+    }
+    Tag* child = node.element();
+    if (child == nullptr) continue;
+    if (child->tagId() == kSubParaId && selectionLeavesOut(child->privacyClass())) continue;
+    if (dynamic_cast<Para*>(child) != nullptr || dynamic_cast<Ulst*>(child) != nullptr ||
+        dynamic_cast<Dlst*>(child) != nullptr || dynamic_cast<TGroup*>(child) != nullptr)
+      return false;
+    if (child->tagId() == kTextId) return leadsWithRunningText(*child).value_or(false);
+    return true;
+  }
+  return std::nullopt;
+}
+
 // Paragraph headers can hold more text than one line; the rest is poured out as blank
 // lines. Each pass takes at least one header column, so this many passes always end it.
 constexpr int kHeaderPasses = kHeaderCapacity + 1;
@@ -116,9 +153,8 @@ RefIDElem* SectionCitations::addReference(CMapStringToReferenceID& map, std::str
 // --- privacy ---
 
 bool skipParagraphByPrivacy(int privacyClass, SkippedCount counter) {
+  if (!selectionLeavesOut(privacyClass)) return false;
   ParseSelection* selection = activeSelection();
-  if (selection == nullptr || selection->selection() == 0) return false;
-  if (privacyClass == privacy::kNone || privacyClass == selection->selection()) return false;
   switch (counter) {
     case SkippedCount::Paragraphs: ++selection->skippedParagraphs(); break;
     case SkippedCount::SubParagraphs: ++selection->skippedSubParagraphs(); break;
@@ -448,9 +484,12 @@ void Para::outputTo(bool, int language, LineFormatter& formatter, PrintCallback&
     def.blankBeforeText = -1;
     def.firstIndent = 21;
     def.nextIndent = 26;
-    // The header opens the paragraph's first line; the text runs on after its field.
+    // The header opens the paragraph's first line and whatever comes first runs on after
+    // its field. Sub-paragraphs, notes, tables and lists open a paragraph of their own,
+    // which pours the header out first; text laid into the open paragraph would come
+    // before it, so the header is poured out here for that case only.
     formatter.flushText(cb);
-    formatter.flushHeaderText(cb);
+    if (leadsWithRunningText(*this).value_or(false)) formatter.flushHeaderText(cb);
     Tag::outputTo(language, formatter, cb);
     for (int pass = 0; pass < kHeaderPasses && formatter.header().length > 0; ++pass) formatter.emitBlankLines(1, cb);
   }

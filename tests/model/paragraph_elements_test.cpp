@@ -38,8 +38,8 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 constexpr int kGeneral = 33, kProducts = 34, kTitle = 37, kPara = 38, kSubPara = 39, kSpecNote = 40,
-              kSnDesc = 41, kSnEnv = 42, kInfoSheet = 44, kText = 46, kTable = 47, kEng = 55, kFr = 56, kOL = 92,
-              kUOL = 93, kLI = 110;
+              kSnDesc = 41, kSnEnv = 42, kInfoSheet = 44, kText = 46, kTable = 47, kEng = 55, kFr = 56, kEntry = 65,
+              kRow = 66, kColSpec = 67, kTHead = 68, kTGroup = 69, kTBody = 70, kOL = 92, kUOL = 93, kLI = 110;
 
 using Tokens = std::vector<Token>;
 
@@ -609,26 +609,161 @@ TEST(ParaStatistics, KeptChildrenAddIntoTheirRows) {
 
 // --- formatted output as line-pair bytes ---
 
-TEST(ParaOutput, TitledParagraphWithASubParagraph) {
-  BuiltPart built(join({{S(kGeneral)},
-                        element(kPara, join({{S(kTitle), E(kTitle, "Title")},
-                                             element(kSubPara, textElement("Sub text."))})),
-                        {E(kGeneral)}}));
-  // The header "1.1 Title" is a 19-column underlined field (its pads are cut from the
-  // text line, not from the marks); the sub-paragraph opens its own line at column 22.
-  const std::string expected = part1Head() + blankLines(3) + textLine(0, "1.1 Title") + marksLine(0, marks(19)) +
-                               blankLines(1) + textLine(1, ".1   Sub text.");
-  EXPECT_EQ(built.lineBytes(0), expected);
-  EXPECT_EQ(built.source.formatter().paraDefDepth(), 0);
+// A titled paragraph opens with its header, "1.1 Title" in a field of 19 columns (its
+// last line underlined to the field's end), and what comes first runs on in the header's
+// first line from column 22 when it is running text or a sub-paragraph; a table or a list
+// opens a paragraph of its own, below the whole header. Header lines left over go on the
+// following text lines (from column 27) or stand on their own. Every case in both
+// languages; the table and list lines are those the section end to end gives.
+class TitledParagraphLayout : public ::testing::Test {
+ protected:
+  void SetUp() override { resetListMarkers(); }
+  void TearDown() override { resetListMarkers(); }
+};
+
+TEST_F(TitledParagraphLayout, FirstChildByTitleLengthInBothLanguages) {
+  const auto both = [](const std::string& en, const std::string& fr) {
+    return Tokens{S(kEng), E(kEng, en), S(kFr), E(kFr, fr)};
+  };
+  const auto textBlock = [&](const std::string& en, const std::string& fr) {
+    return join({{S(kText)}, both(en, fr), {E(kText)}});
+  };
+  const auto entry = [&](const std::string& en, const std::string& fr) {
+    return element(kEntry, both(en, fr));
+  };
+  const Tokens subPara = element(kSubPara, textBlock("Submit shop drawings.", "Soumettre les dessins."));
+  const Tokens bareText =
+      textBlock("Comply with the requirements of this section and with the general conditions of the contract.",
+                "Se conformer aux exigences de la pr\x82sente section et aux conditions g\x82n\x82rales du contrat.");
+  const Tokens table = element(
+      kTable, element(kTGroup,
+                      join({{S(kColSpec, "", {{"colname", "c1"}, {"colwidth", "20*"}}), E(kColSpec)},
+                            {S(kColSpec, "", {{"colname", "c2"}, {"colwidth", "30*"}}), E(kColSpec)},
+                            element(kTHead, element(kRow, join({entry("Item", "Article"), entry("Limit", "Limite")}))),
+                            element(kTBody, element(kRow, join({entry("Slab", "Dalle"), entry("6 mm", "6 mm")})))}),
+                      {{"cols", "2"}}));
+  const Tokens list = join({{S(kText), S(kOL)},
+                            element(kLI, textBlock("Aggregates.", "Granulats.")),
+                            element(kLI, textBlock("Water.", "Eau.")),
+                            {E(kOL), E(kText)}});
+
+  // The line-pair lines (level byte, text, CR LF) under a paragraph's three blank lines.
+  const auto at = [](const std::string& text) { return textLine(0, text); };
+  const auto under = [](const std::string& text) { return textLine(0, text) + marksLine(0, marks(19)); };
+  // The table's break before its rows adds no blank line: a header line filling its field
+  // stands in for it, so the rows follow the header's last line.
+  const std::string tableEn = textLine(0, blanks(20) + "Item" + blanks(18) + "Limit" + blanks(25)) +
+                              marksLine(0, blanks(20) + marks(52)) +
+                              textLine(0, blanks(20) + "Slab" + blanks(18) + "6 mm" + blanks(26)) +
+                              marksLine(0, blanks(20) + marks(52));
+  const std::string tableFr = textLine(0, blanks(20) + "Article" + blanks(15) + "Limite" + blanks(24)) +
+                              marksLine(0, blanks(20) + marks(52)) +
+                              textLine(0, blanks(20) + "Dalle" + blanks(17) + "6 mm" + blanks(26)) +
+                              marksLine(0, blanks(20) + marks(52));
+  const auto listLines = [](const std::string& one, const std::string& two) {
+    return textLine(0, "$LIST 1") + textLine(0, "(1) " + one) + marksLine(0, marks(3)) + textLine(0, "(2) " + two) +
+           marksLine(0, marks(3)) + textLine(0, "$LISTEND 1") + blankLines(1);
+  };
+  const std::string listEn = listLines("Aggregates.", "Water.");
+  const std::string listFr = listLines("Granulats.", "Eau.");
+  const std::string subEn = ".1   Submit shop drawings.";
+  const std::string subFr = ".1   Soumettre les dessins.";
+  // Running text: 51 columns from column 22 on the first line, 46 from column 27 after.
+  const std::string textEn1 = "Comply with the requirements of this section and";
+  const std::string textEn2 = "with the general conditions of the contract.";
+  const std::string textFr1 = "Se conformer aux exigences de la pr\x82sente section";
+  const std::string textFr2 = "et aux conditions g\x82n\x82rales du contrat.";
+
+  struct Title {
+    const char* name;
+    std::string en;
+    std::string fr;
+  };
+  // One line; two lines, broken at the blank; a word longer than the field, cut at it
+  // after the number line.
+  const Title oneLine{"one line", "Scope", "Portee"};
+  const Title twoLines{"two lines", "Related Sections", "Sections connexes"};
+  const Title tooLong{"longer than the field", "Temporary-bracing-requirements", "Contreventements-provisoires"};
+
+  struct Case {
+    const char* firstChild;
+    const Title& title;
+    const Tokens& child;
+    std::string en;
+    std::string fr;
+  };
+  const std::vector<Case> cases{
+      {"sub-paragraph", oneLine, subPara,  //
+       under("1.1 Scope" + blanks(12) + subEn), under("1.1 Portee" + blanks(11) + subFr)},
+      {"sub-paragraph", twoLines, subPara,  //
+       at("1.1 Related" + blanks(10) + subEn) + under("Sections"),
+       at("1.1 Sections" + blanks(9) + subFr) + under("connexes")},
+      {"sub-paragraph", tooLong, subPara,  //
+       at("1.1" + blanks(18) + subEn) + at("Temporary-bracing-r") + under("equirements"),
+       at("1.1" + blanks(18) + subFr) + at("Contreventements-pr") + under("ovisoires")},
+      {"bare text", oneLine, bareText,  //
+       under("1.1 Scope" + blanks(12) + textEn1) + textLine(2, textEn2),
+       under("1.1 Portee" + blanks(11) + textFr1) + textLine(2, textFr2)},
+      {"bare text", twoLines, bareText,  //
+       at("1.1 Related" + blanks(10) + textEn1) + under("Sections" + blanks(18) + textEn2),
+       at("1.1 Sections" + blanks(9) + textFr1) + under("connexes" + blanks(18) + textFr2)},
+      {"bare text", tooLong, bareText,  //
+       at("1.1" + blanks(18) + textEn1) + at("Temporary-bracing-r" + blanks(7) + textEn2) + under("equirements"),
+       at("1.1" + blanks(18) + textFr1) + at("Contreventements-pr" + blanks(7) + textFr2) + under("ovisoires")},
+      {"table", oneLine, table, under("1.1 Scope") + tableEn, under("1.1 Portee") + tableFr},
+      {"table", twoLines, table,  //
+       at("1.1 Related") + under("Sections") + tableEn, at("1.1 Sections") + under("connexes") + tableFr},
+      {"table", tooLong, table,  //
+       at("1.1") + at("Temporary-bracing-r") + under("equirements") + tableEn,
+       at("1.1") + at("Contreventements-pr") + under("ovisoires") + tableFr},
+      {"list", oneLine, list, under("1.1 Scope") + listEn, under("1.1 Portee") + listFr},
+      {"list", twoLines, list,  //
+       at("1.1 Related") + under("Sections") + listEn, at("1.1 Sections") + under("connexes") + listFr},
+      {"list", tooLong, list,  //
+       at("1.1") + at("Temporary-bracing-r") + under("equirements") + listEn,
+       at("1.1") + at("Contreventements-pr") + under("ovisoires") + listFr},
+  };
+  for (const Case& c : cases) {
+    for (const int language : {0, 1}) {
+      SCOPED_TRACE(std::string(c.firstChild) + ", title " + c.title.name + (language == 1 ? ", French" : ", English"));
+      resetListMarkers();
+      const Tokens title = {S(kTitle), S(kEng), E(kEng, c.title.en), S(kFr), E(kFr, c.title.fr), E(kTitle)};
+      BuiltPart built(join({{S(kGeneral)}, element(kPara, join({title, c.child})), {E(kGeneral)}}));
+      const bool french = language == 1;
+      EXPECT_EQ(built.lineBytes(language), part1Head(french) + blankLines(3) + (french ? c.fr : c.en));
+    }
+  }
 }
 
-TEST(ParaOutput, TextOfTheParagraphRunsOnAfterItsHeader) {
-  BuiltPart built(join({{S(kGeneral)}, titled(kPara, "Title", textElement("Do it.")), {E(kGeneral)}}));
-  // The text goes on at column 22 of the header's line; the field's pads turn into
-  // blanks that stay underlined.
-  const std::string expected =
-      part1Head() + blankLines(3) + textLine(0, "1.1 Title" + blanks(12) + "Do it.") + marksLine(0, marks(19));
-  EXPECT_EQ(built.lineBytes(0), expected);
+// What is laid out first decides, not what stands first: character data straight in the
+// paragraph runs on like a text block, while blank data and a sub-paragraph the selection
+// leaves out lay out nothing and leave the next child on the header's line.
+TEST(ParaOutput, WhatIsLaidOutFirstRunsOnInTheHeaderLine) {
+  const Tokens head = {S(kGeneral), S(kPara), S(kTitle), E(kTitle, "Scope")};
+  struct Case {
+    const char* name;
+    Tokens tokens;
+    int selection;
+    std::string firstLine;
+  };
+  const std::vector<Case> cases{
+      {"character data", join({head, {E(kPara, "Do it."), E(kGeneral)}}), 0, "Do it."},
+      {"blank data, then a sub-paragraph",
+       join({head, {S(kSubPara, " ")}, textElement("Sub."), {E(kSubPara), E(kPara), E(kGeneral)}}), 0, ".1   Sub."},
+      {"a left-out sub-paragraph, then text",
+       join({head, element(kSubPara, textElement("Private."), {{"PRIVPUB", "private"}}), textElement("Do it."),
+             {E(kPara), E(kGeneral)}}),
+       privacy::kPublic, "Do it."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParseSelection sel;
+    sel.selection() = c.selection;
+    ActiveSelection scope(sel);
+    BuiltPart built(c.tokens);
+    EXPECT_EQ(built.lineBytes(0), part1Head() + blankLines(3) + textLine(0, "1.1 Scope" + blanks(12) + c.firstLine) +
+                                      marksLine(0, marks(19)));
+  }
 }
 
 TEST(ParaOutput, ParagraphsWithOnlyATitleAndAnUntitledOne) {
@@ -638,8 +773,7 @@ TEST(ParaOutput, ParagraphsWithOnlyATitleAndAnUntitledOne) {
   std::string expected = part1Head();
   for (const char* t : {"1.1 A", "1.2 B", "1.3 C"})
     expected += blankLines(3) + textLine(0, t) + marksLine(0, marks(19));
-  expected += blankLines(3) + textLine(0, "1.4 [Unknown]") + marksLine(0, marks(19)) + blankLines(1) +
-              textLine(1, ".1   Do it.");
+  expected += blankLines(3) + textLine(0, "1.4 [Unknown]" + blanks(8) + ".1   Do it.") + marksLine(0, marks(19));
   EXPECT_EQ(built.lineBytes(0), expected);
   EXPECT_THAT(modelLines(capture), ElementsAre("   NOTE: Paragraph '1.4' is missing a title."));
 }
@@ -661,10 +795,9 @@ TEST(ParaOutput, DescriptionNoteInFrench) {
   const Tokens sub = element(kSubPara, join({textElement("Sub."), element(kSnDesc, textElement("Note text."))}));
   BuiltPart built(join({{S(kGeneral)}, element(kPara, join({title, sub})), {E(kGeneral)}}));
   // The note (1.1.1.0) opens at column 22 after one blank line: level 1 drops 21 blanks.
-  const std::string expected = part1Head(true) + blankLines(3) +
-                               textLine(0, "1.1 Portee") + marksLine(0, marks(19)) + blankLines(1) +
-                               textLine(1, ".1   Sub.") + blankLines(1) + textLine(1, "REDACTEUR: OBJET: Note text.") +
-                               marksLine(1, marks(9));
+  const std::string expected = part1Head(true) + blankLines(3) + textLine(0, "1.1 Portee" + blanks(11) + ".1   Sub.") +
+                               marksLine(0, marks(19)) + blankLines(1) +
+                               textLine(1, "REDACTEUR: OBJET: Note text.") + marksLine(1, marks(9));
   EXPECT_EQ(built.lineBytes(1), expected);
 }
 
@@ -673,8 +806,8 @@ TEST(ParaOutput, NoteDeeperThanDepthThreeEndsWithABlankLine) {
   const Tokens outer = element(kSubPara, join({textElement("A."), inner}));
   BuiltPart built(join({{S(kGeneral)}, element(kPara, join({{S(kTitle), E(kTitle, "T")}, outer})), {E(kGeneral)}}));
   // 1.1.1.1 starts at column 27 (level 2 drops 26 blanks); its note 1.1.1.1.0 at 22.
-  const std::string expected = part1Head() + blankLines(3) + textLine(0, "1.1 T") + marksLine(0, marks(19)) +
-                               blankLines(1) + textLine(1, ".1   A.") + textLine(2, ".1   B.") + blankLines(1) +
+  const std::string expected = part1Head() + blankLines(3) + textLine(0, "1.1 T" + blanks(16) + ".1   A.") +
+                               marksLine(0, marks(19)) + textLine(2, ".1   B.") + blankLines(1) +
                                textLine(1, "SPEC NOTE: N.") + marksLine(1, marks(9)) + blankLines(1);
   EXPECT_EQ(built.lineBytes(0), expected);
 }
