@@ -338,9 +338,14 @@ int createFolderPath(const std::string& path) {
 }
 
 int setFileTimes(const std::string& path, std::time_t time) {
+  // Through the open file: a link put in its place is never followed, and what is timed is
+  // what was opened. O_NONBLOCK: nothing here may wait on a FIFO.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? 1 : 0;
   const struct timespec times[2] = {{time, 0}, {time, 0}};
-  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0) return 1;
-  return errno == ENOENT || errno == ENOTDIR ? 1 : 0;
+  const int done = ::futimens(fd, times) == 0 ? 1 : 0;
+  ::close(fd);
+  return done;
 }
 
 int runProgram(const std::string& program, const std::string& argument, bool wait, bool zeroExit,

@@ -311,6 +311,17 @@ TEST_F(FileUtils, SetFileTimes) {
   ASSERT_EQ(::stat((dir / "f").c_str(), &st), 0);
   EXPECT_EQ(st.st_mtime, when);
   EXPECT_EQ(st.st_atime, when);
+
+  // A link at the path is not followed: the file it points at keeps its times.
+  writeFile(dir / "target", "y");
+  struct stat before {};
+  ASSERT_EQ(::stat((dir / "target").c_str(), &before), 0);
+  std::filesystem::create_symlink(dir / "target", dir / "link");
+  EXPECT_EQ(setFileTimes(dir / "link", when), 0);
+  struct stat after {};
+  ASSERT_EQ(::stat((dir / "target").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtime, before.st_mtime);
+  EXPECT_NE(after.st_mtime, when);
 }
 
 TEST_F(FileUtils, RemoveAndRenameQuietly) {
