@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/files/regular_file.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/files/whole_file.hpp"
 #include "platform/shell/shell.hpp"
@@ -278,11 +279,14 @@ int openFileWithRetry(std::unique_ptr<files::File>& out, const std::string& path
   std::unique_ptr<files::File> file;
   for (;;) {
     if (!file) {
-      int fd = ::open(path.c_str(), oflags, 0666);
+      // An existing file is opened only when regular: a FIFO would wait for a writer.
+      int fd = create ? ::open(path.c_str(), oflags, 0666) : files::openRegularFile(path, access);
       if (fd >= 0)
         file = files::PosixFile::adopt(fd);
       else if (!create && errno == ENOENT)
         return rc::kNoSuchFile;  // removed while we waited
+      else if (!create && (errno == EISDIR || errno == EINVAL))
+        return rc::kOpenFailed;
     }
     if (file && file->tryLockWholeFile() == 0) {
       // Emptied only now: truncating before the lock would destroy a holder's data.

@@ -8,10 +8,12 @@
 
 #include <cerrno>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../platform/bounded_call.hpp"
 #include "../platform/scratch.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/shell/shell.hpp"
@@ -561,6 +563,14 @@ TEST_F(FileUtils, OpenFileWithRetry) {
   std::unique_ptr<zeq::files::File> f;
   EXPECT_EQ(openFileWithRetry(f, dir / "missing", kModeReadWrite | kShareExclusive), -40);
   EXPECT_FALSE(exists(dir / "missing"));
+  // A FIFO is refused at once, not waited on for a writer.
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const std::optional<int> fifo = zeq::testing_support::callBounded([&] {
+    std::unique_ptr<zeq::files::File> g;
+    return openFileWithRetry(g, dir / "fifo", kModeRead);
+  });
+  ASSERT_TRUE(fifo.has_value()) << "the open blocked";
+  EXPECT_EQ(*fifo, -48);
 
   ASSERT_EQ(openFileWithRetry(f, dir / "made", kModeCreate | kModeReadWrite | kShareExclusive), 0);
   ASSERT_TRUE(f);
