@@ -540,7 +540,8 @@ int SGMLParser::ParseFileHeader(std::int64_t startOffset) {
   resetParse();
   chart_.chartFree();
   std::unique_ptr<files::File> file;
-  if (const int rc = openSgmlSourceFile(tokenizer_.inputPath(), file); rc != 0) return rc;
+  openError_.clear();
+  if (const int rc = openSgmlSourceFile(tokenizer_.inputPath(), file, &openError_); rc != 0) return rc;
   // The offset is a 16-bit value in the callers' records.
   const std::int64_t offset = ((startOffset % 65536) + 65536) % 65536;
   if (tokenizer_.openFileInput(true, std::move(file), static_cast<std::uint64_t>(offset)) != 1) {

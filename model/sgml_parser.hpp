@@ -103,9 +103,13 @@ class SGMLParser final : public TagSource {
   void OpenBuffer(std::string_view text, std::string sourcePath = {});
 
   // The header-only parse of the file from `startOffset` (taken modulo 65,536) on, in
-  // file mode only, with the tag chart off. 0; -40 or -48 when the file cannot be opened;
+  // file mode only, with the tag chart off. 0; -40 or -48 when the file cannot be opened,
+  // -53 when it is larger than a master may be (openError() says so);
   // kParserWrongMode outside file mode; kParserInputFailed when no input level opens.
   int ParseFileHeader(std::int64_t startOffset);
+  // Why the last ParseFileHeader could not open its file, when the reason is more than
+  // its code; empty otherwise.
+  const std::string& openError() const { return openError_; }
   // The same over the buffer, in buffer mode only.
   int ParseBufferHeader();
 
@@ -200,6 +204,7 @@ class SGMLParser final : public TagSource {
 
   SGMLSectionHeader header_;
   std::string inputFolder_;
+  std::string openError_;
   SectionStatistics statistics_;
   SRSummary standards_;
   SRSummary englishReferences_;

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <span>
 
+#include "platform/files/regular_file.hpp"
+#include "platform/files/whole_file.hpp"
+
 namespace zeq {
 
 PieceStatus SgmlPieceReader::readPiece(std::size_t max, std::string& out) {
@@ -106,17 +109,15 @@ int FilePieceReader::readHead(std::size_t limit, std::string& out) {
   return rc;
 }
 
-int openSgmlSourceFile(const std::string& path, std::unique_ptr<files::File>& out) {
-  // O_NONBLOCK: opening a FIFO must not wait for a writer; such files are refused below.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT ? files::kNoSuchFile : files::kOpenFailed;
+int openSgmlSourceFile(const std::string& path, std::unique_ptr<files::File>& out, std::string* why) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  const int fd = files::openRegularFile(path, O_RDONLY, &st);
+  if (fd < 0) return errno == ENOENT ? files::kNoSuchFile : files::kOpenFailed;
+  if (const int rc = files::checkInputSize(path, static_cast<std::uint64_t>(st.st_size), files::kMasterInput, why);
+      rc != 0) {
     ::close(fd);
-    return files::kOpenFailed;
+    return rc;
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   out = files::PosixFile::adopt(fd);
   return 0;
 }

@@ -86,7 +86,8 @@ class FilePieceReader final : public SgmlPieceReader {
 };
 
 // Opens an existing regular file for reading without blocking on FIFOs or devices: 0,
-// -40 when it does not exist, -48 when it cannot be opened or is no regular file.
-int openSgmlSourceFile(const std::string& path, std::unique_ptr<files::File>& out);
+// -40 when it does not exist, -48 when it cannot be opened or is no regular file, -53
+// when it is larger than a structured master may be (`why`, when given, says so).
+int openSgmlSourceFile(const std::string& path, std::unique_ptr<files::File>& out, std::string* why = nullptr);
 
 }  // namespace zeq

@@ -15,7 +15,7 @@ CharFormat CharFormat::defaults() {
   f.width = 660;
   f.face.assign("Courier New", 31);
   f.option = 0;
-  f.size = 11;
+  f.size = kDefaultSize;
   f.flags = 0;
   f.para.setDefaults();
   return f;

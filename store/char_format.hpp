@@ -39,6 +39,7 @@ inline constexpr std::uint8_t kSet = 0x80;
 // new section entry; defaults() gives the format of a new project.
 struct CharFormat {
   static constexpr std::size_t kSize = 64;
+  static constexpr std::uint8_t kDefaultSize = 11;  // points
   std::uint16_t width = 0;        // 1/100 inch; bit 15 is a flag, masked off where used
   FixedText<31> face;             // zero-terminated when shorter than 31
   std::uint8_t option = 0;        // bit 6: blanks at format-line positions 2 and 3

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/files/regular_file.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/files/whole_file.hpp"
 #include "platform/shell/shell.hpp"
@@ -278,11 +279,14 @@ int openFileWithRetry(std::unique_ptr<files::File>& out, const std::string& path
   std::unique_ptr<files::File> file;
   for (;;) {
     if (!file) {
-      int fd = ::open(path.c_str(), oflags, 0666);
+      // An existing file is opened only when regular: a FIFO would wait for a writer.
+      int fd = create ? ::open(path.c_str(), oflags, 0666) : files::openRegularFile(path, access);
       if (fd >= 0)
         file = files::PosixFile::adopt(fd);
       else if (!create && errno == ENOENT)
         return rc::kNoSuchFile;  // removed while we waited
+      else if (!create && (errno == EISDIR || errno == EINVAL))
+        return rc::kOpenFailed;
     }
     if (file && file->tryLockWholeFile() == 0) {
       // Emptied only now: truncating before the lock would destroy a holder's data.
@@ -338,9 +342,14 @@ int createFolderPath(const std::string& path) {
 }
 
 int setFileTimes(const std::string& path, std::time_t time) {
+  // Through the open file: a link put in its place is never followed, and what is timed is
+  // what was opened. O_NONBLOCK: nothing here may wait on a FIFO.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? 1 : 0;
   const struct timespec times[2] = {{time, 0}, {time, 0}};
-  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0) return 1;
-  return errno == ENOENT || errno == ENOTDIR ? 1 : 0;
+  const int done = ::futimens(fd, times) == 0 ? 1 : 0;
+  ::close(fd);
+  return done;
 }
 
 int runProgram(const std::string& program, const std::string& argument, bool wait, bool zeroExit,

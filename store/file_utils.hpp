@@ -110,8 +110,9 @@ int renameFileQuiet(const std::string& oldPath, const std::string& newPath);
 // the way.
 int createFolderPath(const std::string& path);
 
-// Sets the access and modification times (Linux keeps no creation time). 1 when done
-// and when the file does not exist; 0 on any other failure.
+// Sets the access and modification times (Linux keeps no creation time) through the
+// opened file, never through a symbolic link. 1 when done and when the file does not
+// exist; 0 on any other failure (a link at the path too).
 int setFileTimes(const std::string& path, std::time_t time);
 
 // Starts `program` (searched on PATH) with `argument` as its one argument (none when

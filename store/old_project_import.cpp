@@ -15,6 +15,7 @@
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/dos_path.hpp"
 #include "platform/files/file_ops.hpp"
+#include "platform/files/regular_file.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/files/whole_file.hpp"
 #include "text/code_page.hpp"
@@ -59,16 +60,22 @@ std::string baseNameOf(std::string_view name) {
 
 enum class FileCheck { Ok, Refused, Empty, Unreadable };
 
+// The ".prj" or ".res": an old project file of a sane size; a larger one is refused before
+// it is read, with a warning that names both sizes.
+int readOldProjectFile(const std::string& path, std::string& out, UserNotices& notices) {
+  std::string why;
+  const int rc = files::readWholeFile(path, out, files::kOldProjectInput, &why);
+  if (!why.empty()) notices.warning(why + ", rc=" + std::to_string(rc), "ZEQPIO::importOldProject", NoticeIcon::Warning);
+  return rc;
+}
+
 // Only a regular file is read: a link, FIFO or device is refused before anything waits
-// on it (O_NONBLOCK keeps a FIFO's open from blocking).
+// on it.
 FileCheck checkSectionFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return errno == ELOOP ? FileCheck::Refused : FileCheck::Unreadable;
   struct stat st {};
-  const int statted = ::fstat(fd, &st);
+  const int fd = files::openRegularFile(path, O_RDONLY | O_NOFOLLOW, &st);
+  if (fd < 0) return errno == ELOOP || errno == EISDIR || errno == EINVAL ? FileCheck::Refused : FileCheck::Unreadable;
   ::close(fd);
-  if (statted != 0) return FileCheck::Unreadable;
-  if (!S_ISREG(st.st_mode)) return FileCheck::Refused;
   return st.st_size == 0 ? FileCheck::Empty : FileCheck::Ok;
 }
 
@@ -155,7 +162,7 @@ bool ZEQPIO::splitResChunks(const std::uint8_t* buffer, std::size_t length,
 
 int ZEQPIO::readResPageFormat(const std::string& resPath, HeaderLayout* layout) {
   std::string data;
-  if (int rc = files::readWholeFile(resPath, data); rc != 0) return rc;
+  if (int rc = readOldProjectFile(resPath, data, *services_.notices); rc != 0) return rc;
   return oldproject::readResPageFormat(
       std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()), layout);
 }
@@ -265,7 +272,7 @@ int ZEQPIO::importOldProject(int n, const std::string& prjPath, OldImportReport*
   if (int rc = readResPageFormat(oldproject::resPathFor(prjPath), &layout); rc < 0) return fail(rc);
 
   std::string data;
-  if (int rc = files::readWholeFile(prjPath, data); rc != 0) return fail(rc);
+  if (int rc = readOldProjectFile(prjPath, data, *services_.notices); rc != 0) return fail(rc);
   if (data.empty()) return fail(rc::kNoSuchFile);
 
   const int entries = importPrjEntries(n, files::folderOf(prjPath),

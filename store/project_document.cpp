@@ -9,6 +9,7 @@
 
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/file_ops.hpp"
+#include "platform/files/regular_file.hpp"
 #include "store/app_context.hpp"
 #include "store/old_project_import.hpp"
 
@@ -200,10 +201,10 @@ bool ProjectDocumentController::openDocumentFile(const std::string& path) {
 }
 
 bool ProjectDocumentController::baseOpenDocument(const std::string& path) {
-  // The framework opens the file for its archive before anything is read.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st {};
-  const bool readable = fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  // The framework opens the file for its archive before anything is read; only a
+  // regular file is opened (a FIFO would wait for a writer for ever).
+  const int fd = files::openRegularFile(path, O_RDONLY);
+  const bool readable = fd >= 0;
   if (fd >= 0) ::close(fd);
   if (!readable) {
     show(services_.strings ? services_.strings->format(kFailedToOpenDocument, {})

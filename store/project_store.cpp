@@ -148,7 +148,13 @@ int ZEQPIO::storeSectionFile(SectionHandle h, const std::string* path, const std
     return storeSectionTextRecord(h, nullptr, {}, name, format);
   }
   std::string contents;
-  if (int rc = files::readWholeFile(*path, contents); rc != 0) return rc;
+  std::string why;
+  if (int rc = files::readWholeFile(*path, contents, files::kSectionTextInput, &why); rc != 0) {
+    if (!why.empty())
+      services_.notices->warning(why + ", rc=" + std::to_string(rc),
+                                 "ZEQPIO::storeSectionFile", NoticeIcon::Warning);
+    return rc;
+  }
   if (contents.empty()) return rc::kShortRead;
   return storeSectionTextRecord(h, path, contents, name, format);
 }

@@ -311,11 +311,13 @@ class ZEQPIO {
   // Writes the section into `folder` (options null: a native file). `name`: a name wish
   // on entry (target kind 3, external-file sections); the full path written on 0, the
   // existing file's on -42. With uniqueNames, a name already in usedNames gets "_1",
-  // "_2", ... and the name used is added. -48 for a path the project data would steer
-  // outside the folder or through a link (a warning names the section and the path).
+  // "_2", ... before its extension and the name used is added. -48 for a path the project
+  // data would steer outside the folder or through a link (a warning names the section
+  // and the path); -60, with a warning, for options whose target kind is not 1 to 4.
   int exportSectionToFile(SectionHandle h, std::string& name, const std::string& folder,
                           SectionExportOptions* options, bool uniqueNames, std::vector<std::string>* usedNames);
-  // Exports the marked sections of run.slot; see SectionExportRun.
+  // Exports the marked sections of run.slot; see SectionExportRun. A target kind that is
+  // not 1 to 4 is refused (-60, with a warning) before anything is written.
   int exportSections(SectionExportRun& run);
 
   // The project's default format as a 48-byte short format line; -33 for a bad slot.

@@ -198,13 +198,18 @@ int rtfDocument(std::string_view text, bool french, const SectionExportOptions& 
   return 0;
 }
 
-// A local time from a stored date stamp; false when the stamp does not read as one.
+// A local time from a stored date stamp; false when the stamp does not read as one or
+// names no real date and time (mktime would carry a 13th month into the next year).
 bool stampTime(const DateStamp& stamp, std::time_t& out) {
   const std::string date(stamp.date());
   const std::string time(stamp.time());
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
   if (std::sscanf(date.c_str(), "%4d/%2d/%2d", &y, &mo, &d) != 3) return false;
   if (std::sscanf(time.c_str(), "%2d:%2d:%2d", &h, &mi, &s) != 3) h = mi = s = 0;
+  static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > kDays[mo - 1] || (mo == 2 && d == 29 && !leap)) return false;
+  if (h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) return false;
   std::tm tm{};
   tm.tm_year = y - 1900;
   tm.tm_mon = mo - 1;
@@ -215,6 +220,16 @@ bool stampTime(const DateStamp& stamp, std::time_t& out) {
   tm.tm_isdst = -1;
   out = std::mktime(&tm);
   return out != static_cast<std::time_t>(-1);
+}
+
+bool knownTargetKind(std::int32_t kind) { return kind >= exportkind::kNative && kind <= exportkind::kNativeGenerated; }
+
+int refuseTargetKind(UserNotices& notices, const char* operation, std::int32_t kind) {
+  notices.warning("target kind " + std::to_string(kind) +
+                      " is none of 1 (native), 2 (Word), 3 (native, name kept) and 4 (native, generated name); "
+                      "nothing is written, rc=" + std::to_string(kUnknownTargetKind),
+                  operation, NoticeIcon::Warning);
+  return kUnknownTargetKind;
 }
 
 // Releases the section's loaded text when the export leaves, whichever way.
@@ -243,6 +258,8 @@ int ZEQPIO::exportSectionToFile(SectionHandle h, std::string& name, const std::s
   const bool keepFolder = external && (e->desc.exportKeepFolder & 1);
   const bool mustHave = e->desc.mustHave != 0;
   const std::int32_t kind = options ? options->targetKind : 0;
+  // Any other kind used to fall through to Word output unasked.
+  if (options && !knownTargetKind(kind)) return refuseTargetKind(*services_.notices, kOperation, kind);
   const bool word = options && !external && kind != exportkind::kNative && kind != exportkind::kNativeKeepName &&
                     kind != exportkind::kNativeGenerated;
   const bool keepName = options && !external && kind == exportkind::kNativeKeepName;
@@ -280,8 +297,12 @@ int ZEQPIO::exportSectionToFile(SectionHandle h, std::string& name, const std::s
     const auto used = [&](const std::string& n) {
       return std::find(usedNames->begin(), usedNames->end(), n) != usedNames->end();
     };
+    // The counter goes before the extension, so "doc.txt" repeats as "doc_1.txt".
+    const std::size_t dot = fileName.rfind('.');
+    const std::size_t cut = dot == std::string::npos || dot == 0 ? fileName.size() : dot;
     std::string candidate = fileName;
-    for (int i = 1; used(candidate); ++i) candidate = fileName + "_" + std::to_string(i);
+    for (int i = 1; used(candidate); ++i)
+      candidate = fileName.substr(0, cut) + "_" + std::to_string(i) + fileName.substr(cut);
     fileName = std::move(candidate);
     if (usedNames->size() == usedNames->capacity()) usedNames->reserve(usedNames->size() + kUsedNamesBlock);
     usedNames->push_back(fileName);
@@ -381,6 +402,8 @@ int ZEQPIO::exportSections(SectionExportRun& run) {
   run.written.clear();
   run.failedPath.clear();
   if (checkSlot(run.slot) != 0) return rc::kBadSlot;
+  if (!knownTargetKind(run.options.targetKind))
+    return refuseTargetKind(*services_.notices, "ZEQPIO::exportSections", run.options.targetKind);
   std::vector<std::string> used;
   used.reserve(kUsedNamesBlock);
   const int projectFrench = slot(run.slot).header->language != 0 ? 1 : 0;

@@ -55,5 +55,7 @@ struct SectionExportRun {
 // The code of a path refused because project data would steer it out of the chosen
 // folder, through a link, or into a name that is not plain.
 inline constexpr int kExportPathRefused = -48;
+// The code of a target kind that is none of exportkind's.
+inline constexpr int kUnknownTargetKind = -60;
 
 }  // namespace zeq

@@ -8,23 +8,23 @@ namespace zeq {
 
 namespace {
 
-// The tables are built from cleared tables, each OEM code visited once: an OEM entry can
-// already hold a fixed assignment when a fixed pair arrives only if the list names that
-// OEM code twice. It does not.
-constexpr bool eachOemCodeOnce() {
-  for (std::size_t i = 1; i < kOemAnsiFixedPairs.size(); ++i)
-    if (kOemAnsiFixedPairs[i - 1].oem >= kOemAnsiFixedPairs[i].oem) return false;
+// The byte of the other code page that holds the same character, through the display
+// tables; false when that code page lacks it.
+bool sameCharacter(std::uint8_t b, bool fromOem, std::uint8_t& out) {
+  const std::string one(1, static_cast<char>(b));
+  const std::string other = fromOem ? codepage::utf8ToCp1252(codepage::cp437ToUtf8(one), '\0')
+                                    : codepage::utf8ToCp437(codepage::cp1252ToUtf8(one), '\0');
+  if (other.size() != 1 || other[0] == '\0') return false;
+  out = static_cast<std::uint8_t>(other[0]);
   return true;
 }
-static_assert(eachOemCodeOnce(), "an OEM code with two fixed pairs");
 
-// The ANSI punctuation that the table leaves without an OEM code, as the ASCII character
-// it looks like.
+// The ANSI punctuation that code page 437 lacks, as the ASCII character it looks like.
 struct Lookalike {
   std::uint8_t ansi;
   char ascii;
 };
-constexpr std::array<Lookalike, 10> kLookalikes = {{
+constexpr std::array<Lookalike, 11> kLookalikes = {{
     {0x82, ','},   // single low quotation mark
     {0x84, '"'},   // double low quotation mark
     {0x85, '.'},   // ellipsis: one byte, so the text keeps its length
@@ -35,6 +35,7 @@ constexpr std::array<Lookalike, 10> kLookalikes = {{
     {0x94, '"'},   // right double quotation mark
     {0x96, '-'},   // en dash
     {0x97, '-'},   // em dash
+    {0x9B, '>'},   // single right angle quotation mark
 }};
 
 std::array<char, 256> buildAnsiToOemText() {
@@ -43,22 +44,13 @@ std::array<char, 256> buildAnsiToOemText() {
   for (int b = 0; b < 256; ++b) {
     const auto u = static_cast<std::uint8_t>(b);
     char c = static_cast<char>(tables.ansiToOem[u]);
-    if (c == 0) {
-      if (u < 0x20) {
-        c = ' ';
-      } else if (u == 0xA0) {
-        c = static_cast<char>(0xB0);
-      } else {
-        for (const Lookalike& l : kLookalikes)
-          if (l.ansi == u) c = l.ascii;
-        if (c == 0) {
-          // A character CP437 has in its upper half (the lower half is the table's).
-          const std::string oem =
-              codepage::utf8ToCp437(codepage::cp1252ToUtf8(std::string(1, static_cast<char>(u))), '\0');
-          if (oem.size() == 1 && static_cast<unsigned char>(oem[0]) >= 0x80) c = oem[0];
-        }
-        if (c == 0) c = '?';
-      }
+    if (u < 0x20) {
+      c = ' ';
+    } else if (u == 0xA0) {
+      c = static_cast<char>(0xB0);
+    } else if (tables.ansiDefault[u]) {
+      for (const Lookalike& l : kLookalikes)
+        if (l.ansi == u) c = l.ascii;
     }
     out[u] = c;
   }
@@ -79,27 +71,30 @@ void ANSI_OEM_Cnvrt::buildTables() {
   ansiDefault.fill(0);
   oemDefault.fill(0);
   oemToAnsi.fill(0);
-
-  std::array<int, 256> fixedAnsi{};  // 0: no fixed pair
-  for (const OemAnsiPair& p : kOemAnsiFixedPairs) fixedAnsi[p.oem] = p.ansi;
-
-  for (int b = 255; b >= 32; --b) {
-    const bool identity = fixedAnsi[b] == 0;
-    const int c = identity ? b : fixedAnsi[b];
-    const auto ub = static_cast<std::uint8_t>(b);
-    oemToAnsi[b] = static_cast<std::uint8_t>(c);
-    oemDefault[b] = identity ? 1 : 0;
-
-    if (ansiToOem[c] == 0) {
-      ansiToOem[c] = ub;
-      ansiDefault[c] = identity ? 1 : 0;
-    } else if (!identity && ansiDefault[c] == 1) {
-      // A fixed pair outranks an identity default; the entry is then no default any more.
-      ansiToOem[c] = ub;
-      ansiDefault[c] = 0;
+  for (int b = 32; b < 256; ++b) {
+    const auto u = static_cast<std::uint8_t>(b);
+    std::uint8_t to = 0;
+    if (sameCharacter(u, true, to)) {
+      oemToAnsi[u] = to;
+    } else {
+      oemToAnsi[u] = kNoCounterpart;
+      oemDefault[u] = 1;
     }
-    // An identity default never replaces; of two fixed pairs the earlier (higher OEM
-    // code) stays.
+    if (sameCharacter(u, false, to)) {
+      ansiToOem[u] = to;
+    } else {
+      ansiToOem[u] = kNoCounterpart;
+      ansiDefault[u] = 1;
+    }
+  }
+  for (const OemAnsiPair& p : kSectionTextPairs) {
+    oemToAnsi[p.oem] = p.ansi;
+    oemDefault[p.oem] = 0;
+    // The no-break space keeps its own counterpart; the others come back.
+    if (ansiDefault[p.ansi]) {
+      ansiToOem[p.ansi] = p.oem;
+      ansiDefault[p.ansi] = 0;
+    }
   }
 }
 

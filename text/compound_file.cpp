@@ -4,8 +4,14 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
-#include <fstream>
+#include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/files/file.hpp"
+#include "platform/files/regular_file.hpp"
 
 namespace zeq {
 namespace {
@@ -53,20 +59,17 @@ class SpanSource final : public Source {
   std::span<const std::uint8_t> data_;
 };
 
-class StreamSource final : public Source {
+class FileSource final : public Source {
  public:
-  StreamSource(std::ifstream& in, std::uint64_t size) : in_(in), size_(size) {}
+  FileSource(files::File& file, std::uint64_t size) : file_(file), size_(size) {}
   std::uint64_t size() const override { return size_; }
   bool read(std::uint64_t offset, std::span<std::uint8_t> out) override {
     if (offset > size_ || out.size() > size_ - offset) return false;
-    in_.clear();
-    in_.seekg(static_cast<std::streamoff>(offset));
-    in_.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    return in_.good() && static_cast<std::size_t>(in_.gcount()) == out.size();
+    return file_.read(offset, out) == 0;
   }
 
  private:
-  std::ifstream& in_;
+  files::File& file_;
   std::uint64_t size_;
 };
 
@@ -212,13 +215,12 @@ int hasSummaryInfoStream(std::span<const std::uint8_t> file) {
 }
 
 int hasSummaryInfoStream(const std::string& path) {
-  if (path.find('\0') != std::string::npos) return kCannotRead;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return kCannotRead;
-  in.seekg(0, std::ios::end);
-  const std::streamoff end = in.tellg();
-  if (end < 0) return kCannotRead;
-  StreamSource source(in, static_cast<std::uint64_t>(end));
+  // Only a regular file: a FIFO put in the document's place must not hang the typing.
+  struct stat st {};
+  const int fd = files::openRegularFile(path, O_RDONLY, &st);
+  if (fd < 0) return kCannotRead;
+  const std::unique_ptr<files::File> file = files::PosixFile::adopt(fd);
+  FileSource source(*file, static_cast<std::uint64_t>(st.st_size));
   return DirectoryReader(source).run();
 }
 

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files/regular_file.hpp"
+#include "platform/files/whole_file.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/workspace_calls.hpp"
 #include "text/code_page.hpp"
@@ -75,8 +77,9 @@ CTrackFile::~CTrackFile() {
 int CTrackFile::open(const std::string& path, DocOpenMode mode) {
   setFilePath(path);
   if (fd_ >= 0) ::close(fd_);
-  const int flags = mode == DocOpenMode::Read ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC;
-  fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  // A document to read is a regular file (never a FIFO to wait on).
+  fd_ = mode == DocOpenMode::Read ? files::openRegularFile(path, O_RDONLY)
+                                  : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     errno_ = errno;
     return static_cast<int>(kDocFileError);
@@ -265,8 +268,8 @@ int CConverter::open(const std::string& path, DocOpenMode mode) {
     return static_cast<int>(kDocFileError);
   }
   // Only to prove that the file opens (and, for reading, to see whether it is empty).
-  const int flags = mode == DocOpenMode::Read ? O_RDONLY : O_WRONLY | O_CREAT;
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  const int fd = mode == DocOpenMode::Read ? files::openRegularFile(path, O_RDONLY)
+                                            : ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
     errno_ = errno;
     return static_cast<int>(kDocFileError);
@@ -382,7 +385,11 @@ int CDocConvert::loadDocument(const std::string& path) {
   type = detection.type;
   acceptedBy = detection.acceptedBy;
   if (type < 0) {
-    services_.notices->notice(doc_message::kCannotOpen, {path}, NoticeIcon::Warning);
+    if (!detection.why.empty())
+      services_.notices->warning(detection.why + ", rc=" + std::to_string(files::kTooLarge),
+                                 "CDocConvert::loadDocument", NoticeIcon::Warning);
+    else
+      services_.notices->notice(doc_message::kCannotOpen, {path}, NoticeIcon::Warning);
     return 0;
   }
   services_.types->initDocTypes(catalog);

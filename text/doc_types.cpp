@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files/regular_file.hpp"
+#include "platform/files/whole_file.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "text/compound_file.hpp"
 
@@ -140,16 +142,17 @@ std::string_view DocTypeDetection::converterFile(const DocTypeTable& table) cons
 }
 
 DocTypeDetection detectDocType(const std::string& path, ConverterCatalog& catalog) {
-  // A NUL inside the name would open some other, shorter name.
-  if (path.find('\0') != std::string::npos) return failed(EINVAL);
-  // Non-blocking, so that a FIFO named as a document cannot hang the open; only regular
-  // files are typed.
-  FdGuard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) return failed(errno);
+  // Only regular files are typed; a FIFO named as a document cannot hang the open.
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return failed(errno);
-  if (S_ISDIR(info.st_mode)) return failed(EISDIR);
-  if (!S_ISREG(info.st_mode)) return failed(EINVAL);
+  FdGuard fd(files::openRegularFile(path, O_RDONLY, &info));
+  if (fd.get() < 0) return failed(errno);
+  // Nothing reads a document larger than any real one.
+  std::string why;
+  if (files::checkInputSize(path, static_cast<std::uint64_t>(info.st_size), files::kDocumentInput, &why) != 0) {
+    DocTypeDetection out = failed(EFBIG);
+    out.why = std::move(why);
+    return out;
+  }
   if (info.st_size == 0) return typed(emptyFileDocType(path));
 
   std::array<std::uint8_t, kDocMagicBytes> head{};

@@ -128,6 +128,7 @@ struct DocTypeDetection {
   // through its type's converter file (an empty ".doc").
   std::string acceptedBy;
   int error = 0;  // errno of the failed open or read when type is -1
+  std::string why;  // with EFBIG: the file's size and the limit, for the message
 
   // The converter file to read the document through; empty: read directly. The view
   // lives as long as this object and the table.

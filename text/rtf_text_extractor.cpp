@@ -2,11 +2,9 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 #include <vector>
 
+#include "platform/files/whole_file.hpp"
 #include "store/result_codes.hpp"
 #include "text/code_page.hpp"
 #include "text/rtf_chars.hpp"
@@ -323,12 +321,8 @@ ImportText extractImportText(std::string_view bytes, int type) {
 
 int extractImportTextFromFile(const std::filesystem::path& path, int type, ImportText& out) {
   out = ImportText{};
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return rc::kReadFailed;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return rc::kReadFailed;
-  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) return rc::kReadFailed;
+  std::string bytes;
+  if (files::readWholeFile(path.string(), bytes, files::kDocumentInput) != 0) return rc::kReadFailed;
   out = extractImportText(bytes, type);
   return 0;
 }

@@ -693,7 +693,7 @@ int commandCheckout(ZEQPIO& store, const Options& o) {
   int rc = store.extractSectionToTempFile(h, dataPath, 0);
   if (rc != 0) return failCheckout("checkout", "extractSectionToTempFile", rc);
   std::string bytes;
-  rc = zeq::files::readWholeFile(dataPath, bytes);
+  rc = zeq::files::readWholeFile(dataPath, bytes, zeq::files::kSectionTextInput);
   // Dropped before anything else can fail; the project was only read and stays as it was.
   const int discarded = store.discardSectionTempFile(h);
   if (rc != 0) return fail("checkout", "reading the data file", rc);
@@ -708,9 +708,11 @@ int commandCheckout(ZEQPIO& store, const Options& o) {
 int commandCheckin(ZEQPIO& store, const Options& o) {
   // The new text first: a file that cannot be read leaves the project unopened.
   std::string edited;
-  int rc = zeq::files::readWholeFile(*o.from, edited);
+  std::string why;
+  int rc = zeq::files::readWholeFile(*o.from, edited, zeq::files::kSectionTextInput, &why);
   if (rc != 0) {
-    std::fprintf(stderr, "project checkin: %s cannot be read, rc=%d\n", o.from->c_str(), rc);
+    if (!why.empty()) std::fprintf(stderr, "project checkin: %s, rc=%d\n", why.c_str(), rc);
+    else std::fprintf(stderr, "project checkin: %s cannot be read, rc=%d\n", o.from->c_str(), rc);
     return kExitFailure;
   }
 

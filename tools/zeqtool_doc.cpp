@@ -74,8 +74,11 @@ int type(const std::string& path, const std::optional<std::string>& converterDir
 
   const zeq::DocTypeDetection found = zeq::detectDocType(path, catalog);
   if (found.type < 0) {
-    std::fprintf(stderr, "doc type: %s cannot be read: %s\n", path.c_str(),
-                 found.error != 0 ? std::strerror(found.error) : "unknown error");
+    if (!found.why.empty())
+      std::fprintf(stderr, "doc type: %s\n", found.why.c_str());
+    else
+      std::fprintf(stderr, "doc type: %s cannot be read: %s\n", path.c_str(),
+                   found.error != 0 ? std::strerror(found.error) : "unknown error");
     return kExitFailure;
   }
   const zeq::ConverterDocType* entry = table.find(found.type);

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/codepage/codepage.hpp"
+#include "platform/files/whole_file.hpp"
 #include "store/file_utils.hpp"
 #include "text/editor_format_writer.hpp"
 #include "text/html_writer.hpp"
@@ -83,8 +84,10 @@ struct BuiltList {
 };
 
 int build(const std::string& path, BuiltList& out) {
-  if (const int rc = zeq::fileutil::readWholeFile(path, out.text); rc != 0) {
-    std::fprintf(stderr, "section: cannot read %s, rc=%d\n", path.c_str(), rc);
+  std::string why;
+  if (const int rc = zeq::files::readWholeFile(path, out.text, zeq::files::kSectionTextInput, &why); rc != 0) {
+    if (!why.empty()) std::fprintf(stderr, "section: %s, rc=%d\n", why.c_str(), rc);
+    else std::fprintf(stderr, "section: cannot read %s, rc=%d\n", path.c_str(), rc);
     return kExitFailure;
   }
   out.reading = sectionReadingOf(out.text);
@@ -230,8 +233,10 @@ int html(const std::string& path, const std::string* basePath, const std::string
 }
 
 int readSection(const char* command, const std::string& path, std::string& text, SectionReading& reading) {
-  if (const int rc = zeq::fileutil::readWholeFile(path, text); rc != 0) {
-    std::fprintf(stderr, "section %s: cannot read %s, rc=%d\n", command, path.c_str(), rc);
+  std::string why;
+  if (const int rc = zeq::files::readWholeFile(path, text, zeq::files::kSectionTextInput, &why); rc != 0) {
+    if (!why.empty()) std::fprintf(stderr, "section %s: %s, rc=%d\n", command, why.c_str(), rc);
+    else std::fprintf(stderr, "section %s: cannot read %s, rc=%d\n", command, path.c_str(), rc);
     return kExitFailure;
   }
   reading = sectionReadingOf(text);

@@ -74,8 +74,10 @@ const char* kindName(zeq::TokenKind kind) {
 
 int tokens(const std::string& path) {
   std::unique_ptr<zeq::files::File> file;
-  if (int rc = zeq::openSgmlSourceFile(path, file); rc != 0) {
-    std::fprintf(stderr, "sgml tokens: cannot open %s, rc=%d\n", path.c_str(), rc);
+  std::string why;
+  if (int rc = zeq::openSgmlSourceFile(path, file, &why); rc != 0) {
+    if (!why.empty()) std::fprintf(stderr, "sgml tokens: %s, rc=%d\n", why.c_str(), rc);
+    else std::fprintf(stderr, "sgml tokens: cannot open %s, rc=%d\n", path.c_str(), rc);
     return kExitFailure;
   }
   zeq::TagServr tokenizer;
@@ -117,7 +119,8 @@ int header(const std::string& path, bool json) {
   zeq::SGMLParser parser;
   parser.OpenFile(path);
   if (const int rc = parser.ParseFileHeader(0); rc != 0) {
-    std::fprintf(stderr, "sgml header: cannot open %s, rc=%d\n", path.c_str(), rc);
+    if (!parser.openError().empty()) std::fprintf(stderr, "sgml header: %s, rc=%d\n", parser.openError().c_str(), rc);
+    else std::fprintf(stderr, "sgml header: cannot open %s, rc=%d\n", path.c_str(), rc);
     return kExitFailure;
   }
   const zeq::SGMLSectionHeader& h = parser.header();
@@ -147,8 +150,10 @@ int header(const std::string& path, bool json) {
 // are read from its folder, as `sgml tokens` and `sgml header` read them.
 int openMaster(zeq::SGMLParser& parser, const std::string& path, const char* command) {
   std::string text;
-  if (const int rc = zeq::files::readWholeFile(path, text); rc != 0) {
-    std::fprintf(stderr, "sgml %s: cannot read %s, rc=%d\n", command, path.c_str(), rc);
+  std::string why;
+  if (const int rc = zeq::files::readWholeFile(path, text, zeq::files::kMasterInput, &why); rc != 0) {
+    if (!why.empty()) std::fprintf(stderr, "sgml %s: %s, rc=%d\n", command, why.c_str(), rc);
+    else std::fprintf(stderr, "sgml %s: cannot read %s, rc=%d\n", command, path.c_str(), rc);
     return kExitFailure;
   }
   parser.OpenBuffer(text, path);

@@ -6,11 +6,13 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 #include "platform/codepage/codepage.hpp"
+#include "platform/files/regular_file.hpp"
 
 namespace zeq::db {
 
@@ -69,12 +71,18 @@ class Statement {
 enum class FileKind { Sqlite, Jet, Other };
 
 FileKind probeFile(const std::string& path, bool& readable) {
-  std::ifstream in(path, std::ios::binary);
-  readable = static_cast<bool>(in);
+  const int fd = files::openRegularFile(path, O_RDONLY);
+  readable = fd >= 0;
   std::array<char, 19> head{};
-  if (!in) return FileKind::Other;
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  const auto got = static_cast<std::size_t>(in.gcount());
+  if (fd < 0) return FileKind::Other;
+  std::size_t got = 0;
+  while (got < head.size()) {
+    const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
   std::string_view bytes(head.data(), got);
   if (bytes.size() >= 16 && bytes.substr(0, 16) == std::string_view("SQLite format 3\0", 16)) return FileKind::Sqlite;
   if (bytes.size() >= 19) {

@@ -8,10 +8,12 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string_view>
 #include <vector>
+
+#include "platform/files/whole_file.hpp"
 
 // Fixed at configure time (see the top CMakeLists.txt); these defaults serve a build
 // that does not set them.
@@ -145,7 +147,9 @@ class SystemEnvironment final : public Environment {
       config = home + "/.config";
 
     if (!config.empty()) {
-      std::ifstream in(config + "/user-dirs.dirs");
+      std::string bytes;
+      files::readWholeFile(config + "/user-dirs.dirs", bytes, files::kSettingsInput);
+      std::istringstream in(bytes);
       std::optional<std::string> found;
       std::string line;
       // Sourced by a shell, so the last assignment wins.

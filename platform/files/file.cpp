@@ -1,6 +1,7 @@
 #include "platform/files/file.hpp"
 
 #include "platform/files/file_ops.hpp"
+#include "platform/files/regular_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,8 +23,8 @@ int File::append(std::uint32_t& endOffset, std::span<const std::uint8_t> bytes) 
 PosixFile::~PosixFile() { close(); }
 
 int PosixFile::openExisting(const std::string& path, Access access, std::unique_ptr<File>& out) {
-  int flags = (access == Access::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-  int fd = ::open(path.c_str(), flags);
+  // A FIFO or device named as a project is refused, never waited on.
+  int fd = openRegularFile(path, access == Access::ReadOnly ? O_RDONLY : O_RDWR);
   if (fd < 0) return errno == ENOENT ? kNoSuchFile : kOpenFailed;
   out.reset(new PosixFile(fd));
   return 0;

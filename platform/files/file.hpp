@@ -76,7 +76,8 @@ class PosixFile final : public File {
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
 
-  // An existing file: -40 when it does not exist, -48 when it cannot be opened.
+  // An existing regular file: -40 when it does not exist, -48 when it cannot be opened
+  // or is not a regular file (a FIFO is refused at once, not waited on).
   static int openExisting(const std::string& path, Access access, std::unique_ptr<File>& out);
   // A new file, refused when the path exists (O_EXCL, no symlink followed): -42 when it
   // exists, -48 when it cannot be made. Mode 0666 before the umask.

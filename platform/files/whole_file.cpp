@@ -8,23 +8,25 @@
 #include <exception>
 
 #include "platform/files/file.hpp"
+#include "platform/files/regular_file.hpp"
 
 namespace zeq::files {
 
-int readWholeFile(const std::string& path, std::string& out, std::size_t maxBytes) {
-  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kNoSuchFile : kOpenFailed;
+namespace {
+
+int readOpen(const std::string& path, std::string& out, std::size_t maxBytes, const InputKind* kind,
+             std::string* why) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return kReadFailed;
+  const int fd = openRegularFile(path, O_RDONLY, &st);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kNoSuchFile : kOpenFailed;
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (kind) {
+    if (int rc = checkInputSize(path, size, *kind, why); rc != 0) {
+      ::close(fd);
+      return rc;
+    }
   }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return kOpenFailed;
-  }
-  std::size_t want = static_cast<std::size_t>(st.st_size);
+  std::size_t want = static_cast<std::size_t>(size);
   if (maxBytes != 0 && maxBytes < want) want = maxBytes;
   std::string buf;
   try {
@@ -52,6 +54,27 @@ int readWholeFile(const std::string& path, std::string& out, std::size_t maxByte
   if (rc != 0) return rc;
   out = std::move(buf);
   return 0;
+}
+
+}  // namespace
+
+std::string tooLargeText(std::uint64_t size, const InputKind& kind) {
+  return "is " + std::to_string(size) + " bytes, more than the " + std::to_string(kind.limit) + " bytes " +
+         kind.what + " may have";
+}
+
+int checkInputSize(const std::string& path, std::uint64_t size, const InputKind& kind, std::string* why) {
+  if (size <= kind.limit) return 0;
+  if (why) *why = path + " " + tooLargeText(size, kind);
+  return kTooLarge;
+}
+
+int readWholeFile(const std::string& path, std::string& out, std::size_t maxBytes) {
+  return readOpen(path, out, maxBytes, nullptr, nullptr);
+}
+
+int readWholeFile(const std::string& path, std::string& out, const InputKind& kind, std::string* why) {
+  return readOpen(path, out, 0, &kind, why);
 }
 
 int fileModificationTime(const std::string& path, std::time_t& out) {

@@ -1,14 +1,42 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <string>
 
 namespace zeq::files {
 
+// What a file read whole is taken as, with a size far above any real one of its kind: a
+// larger file is refused before a byte is read, rather than taking minutes and gigabytes
+// to end in a text nobody wrote.
+struct InputKind {
+  const char* what;     // for messages: "a section text"
+  std::uint64_t limit;  // bytes
+};
+inline constexpr InputKind kSectionTextInput{"a section text", 64ull << 20};
+inline constexpr InputKind kMasterInput{"a structured master", 512ull << 20};
+inline constexpr InputKind kDocumentInput{"a document", 256ull << 20};
+inline constexpr InputKind kSettingsInput{"a settings file", 16ull << 20};
+inline constexpr InputKind kOldProjectInput{"an old project file", 64ull << 20};
+inline constexpr InputKind kResourceInput{"a resource bundle", 16ull << 20};
+
+// The code of a file refused for its size (a read error: it is not read).
+inline constexpr int kTooLarge = -53;
+
+// 0 when a file of `size` bytes may be read as `kind`; else kTooLarge, and `why` (when
+// given) says so: "PATH is N bytes, more than the M bytes a section text may have".
+int checkInputSize(const std::string& path, std::uint64_t size, const InputKind& kind, std::string* why = nullptr);
+// The reason without the path: "is N bytes, more than the M bytes a section text may have".
+std::string tooLargeText(std::uint64_t size, const InputKind& kind);
+
 // Reads a whole file (or its first maxBytes when maxBytes is not 0) into out.
-// 0, or -40 missing, -48 cannot open, -53 read error, -54 fewer bytes than its size.
+// 0, or -40 missing, -48 cannot open or not a regular file, -53 read error, -54 fewer
+// bytes than its size. Input from outside is read with the form below.
 int readWholeFile(const std::string& path, std::string& out, std::size_t maxBytes = 0);
+// The same for the whole of an input of `kind`: a file above its limit gives kTooLarge
+// and the reason in `why`.
+int readWholeFile(const std::string& path, std::string& out, const InputKind& kind, std::string* why = nullptr);
 
 // The file's modification time: 0, or -40 when it cannot be read.
 int fileModificationTime(const std::string& path, std::time_t& out);

@@ -19,7 +19,7 @@ class PrinterMetrics {
   // Horizontal dots per inch.
   virtual int dotsPerInch() const = 0;
   // The advance of `text` (UTF-8) set in the family `face` (UTF-8) at `points`, in whole
-  // printer dots; empty when the font cannot be made.
+  // printer dots; empty when the font cannot be made (also for a size of 0 or less).
   virtual std::optional<long> textAdvance(std::string_view text, const std::string& face, int points) = 0;
 };
 

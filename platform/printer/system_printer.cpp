@@ -67,6 +67,8 @@ class SystemPrinterMetrics final : public PrinterMetrics {
   int dotsPerInch() const override { return printer_.dotsPerInch; }
 
   std::optional<long> textAdvance(std::string_view text, const std::string& face, int points) override {
+    // FreeType takes a size of 0 as the smallest it can make: a tiny advance, not an error.
+    if (points <= 0) return std::nullopt;
     if (!start()) return std::nullopt;
     std::string file;
     int index = 0;

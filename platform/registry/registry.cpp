@@ -37,6 +37,8 @@
 #include <utility>
 
 #include "platform/codepage/codepage.hpp"
+#include "platform/files/regular_file.hpp"
+#include "platform/files/whole_file.hpp"
 
 namespace zeq::registry {
 
@@ -193,20 +195,16 @@ enum class ReadResult { Ok, Absent, Failed };
 ReadResult readWhole(const std::string& path, std::string& out, std::string& why) {
   out.clear();
   if (path.empty()) return ReadResult::Absent;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Only a regular file is opened: a FIFO in its place would wait for a writer for ever.
+  struct stat st {};
+  const int fd = files::openRegularFile(path, O_RDONLY, &st);
   if (fd < 0) {
     if (errno == ENOENT) return ReadResult::Absent;
-    why = sysText(errno);
+    why = errno == EISDIR ? "it is a folder" : errno == EINVAL ? "it is not a regular file" : sysText(errno);
     return ReadResult::Failed;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    why = sysText(errno);
-    ::close(fd);
-    return ReadResult::Failed;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+  if (files::checkInputSize(path, static_cast<std::uint64_t>(st.st_size), files::kSettingsInput) != 0) {
+    why = "it " + files::tooLargeText(static_cast<std::uint64_t>(st.st_size), files::kSettingsInput);
     ::close(fd);
     return ReadResult::Failed;
   }
@@ -221,6 +219,12 @@ ReadResult readWhole(const std::string& path, std::string& out, std::string& why
     }
     if (n == 0) break;
     out.append(buf, static_cast<std::size_t>(n));
+    if (out.size() > files::kSettingsInput.limit) {  // it grew while being read
+      why = "it " + files::tooLargeText(out.size(), files::kSettingsInput);
+      ::close(fd);
+      out.clear();
+      return ReadResult::Failed;
+    }
   }
   ::close(fd);
   return ReadResult::Ok;

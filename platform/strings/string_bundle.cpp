@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <sstream>
+
+#include "platform/files/whole_file.hpp"
 
 namespace zeq::strings {
 
@@ -25,11 +27,13 @@ std::string unescape(std::string_view s) {
 }  // namespace
 
 int StringBundle::load(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = path + ": cannot be read";
+  std::string bytes;
+  std::string why;
+  if (files::readWholeFile(path, bytes, files::kResourceInput, &why) != 0) {
+    if (error) *error = why.empty() ? path + ": cannot be read" : why;
     return -40;
   }
+  std::istringstream in(bytes);
   std::map<int, std::string> texts;
   std::string line;
   int number = 0;

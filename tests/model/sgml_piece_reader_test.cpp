@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/whole_file.hpp"
+
 namespace zeq {
 namespace {
 
@@ -158,6 +160,14 @@ TEST(PieceReaderFile, OnlyRegularFilesAreOpened) {
   EXPECT_EQ(openSgmlSourceFile((dir / "missing").string(), f), files::kNoSuchFile);
   EXPECT_EQ(openSgmlSourceFile(dir.string(), f), files::kOpenFailed);
   EXPECT_EQ(openSgmlSourceFile((dir / "fifo").string(), f), files::kOpenFailed) << "and it did not block";
+  // A file larger than any master is refused before it is read, saying both sizes.
+  const std::string big = (dir / "big.sgm").string();
+  std::ofstream(big).close();
+  ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(files::kMasterInput.limit + 1)), 0);
+  std::string why;
+  EXPECT_EQ(openSgmlSourceFile(big, f, &why), files::kTooLarge);
+  EXPECT_EQ(why, big + " is " + std::to_string(files::kMasterInput.limit + 1) + " bytes, more than the " +
+                     std::to_string(files::kMasterInput.limit) + " bytes a structured master may have");
   std::error_code ec;
   fs::remove_all(dir, ec);
 }

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "bounded_call.hpp"
 #include "platform/files/file.hpp"
 #include "scratch.hpp"
 
 namespace {
 
 using namespace zeq::files;
+using zeq::testing_support::callBounded;
 using zeq::testing_support::ScratchDir;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -90,6 +92,22 @@ TEST_F(PosixFileTest, OpenExistingReadOnlyRefusesWrites) {
   EXPECT_EQ(out, bytesOf("abc"));
   EXPECT_EQ(f->write(0, bytesOf("x")), kWriteFailed);
   EXPECT_EQ(contentsOf(path), "abc");
+}
+
+TEST_F(PosixFileTest, OpenExistingRefusesWhatIsNoRegularFileWithoutWaiting) {
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0700), 0);
+  for (const std::string name : {"fifo", "folder"}) {
+    for (Access access : {Access::ReadOnly, Access::ReadWrite}) {
+      SCOPED_TRACE(name + (access == Access::ReadOnly ? " read-only" : " read-write"));
+      const std::optional<int> rc = callBounded([&] {
+        std::unique_ptr<File> f;
+        return PosixFile::openExisting(dir / name, access, f);
+      });
+      ASSERT_TRUE(rc.has_value()) << "the open blocked";
+      EXPECT_EQ(*rc, kOpenFailed);
+    }
+  }
 }
 
 TEST_F(PosixFileTest, OpenExistingOfAMissingFile) {

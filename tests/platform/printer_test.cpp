@@ -95,6 +95,11 @@ TEST(SystemMeasure, ATextIsTheSumOfItsAdvances) {
   EXPECT_EQ(metrics->textAdvance("nnnn", "Courier New", 11), 4 * 55);
 }
 
+TEST(SystemMeasure, AFontOfNoSizeCannotBeMade) {
+  auto metrics = systemPrinterMetrics(DefaultPrinter{true, "", 600});
+  for (int points : {0, -11}) EXPECT_FALSE(metrics->textAdvance("n", "Courier New", points).has_value()) << points;
+}
+
 TEST(SystemMeasure, TheFaceIsAFamilyNameNotAPattern) {
   // Read as a pattern, the text would ask for the monospaced family; as a family name it
   // is merely unknown, and the match falls back to the default (proportional) family.

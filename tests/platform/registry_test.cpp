@@ -16,11 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "bounded_call.hpp"
+#include "platform/files/whole_file.hpp"
 #include "scratch.hpp"
 
 namespace {
 
 using namespace zeq::registry;
+using zeq::testing_support::callBounded;
 using zeq::testing_support::EnvGuard;
 using zeq::testing_support::modeOf;
 using zeq::testing_support::ScratchDir;
@@ -345,6 +348,50 @@ TEST_F(RegistryTest, FolderInPlaceOfTheFileIsUnreadableAndNotReplaced) {
   ASSERT_EQ(::stat(file().c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_TRUE(filesStartingWith(dir.path(), "registry.tmp").empty());
+}
+
+// Neither a FIFO in the file's place nor a file larger than any settings file is read:
+// the load says why, leaves the file where it is and goes on with the defaults.
+TEST_F(RegistryTest, AFifoOrAnOversizedFileIsUnreadableAndLeftInPlace) {
+  struct Case {
+    const char* what;
+    bool fifo;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"FIFO", true, "it is not a regular file"},
+      {"oversized", false,
+       "it is " + std::to_string(zeq::files::kSettingsInput.limit + 1) + " bytes, more than the " +
+           std::to_string(zeq::files::kSettingsInput.limit) + " bytes a settings file may have"},
+  };
+  for (const Case& c : cases) {
+    for (bool writable : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (writable ? " writable" : " read-only"));
+      ::unlink(file().c_str());
+      if (c.fifo) {
+        ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+      } else {
+        writeFile(file(), "");
+        ASSERT_EQ(::truncate(file().c_str(), static_cast<off_t>(zeq::files::kSettingsInput.limit + 1)), 0);
+      }
+      const std::optional<int> rc = callBounded([&] {
+        Store s(file(), writable);
+        std::string message;
+        return s.load(message);
+      });
+      ASSERT_TRUE(rc.has_value()) << "the load blocked";
+      EXPECT_EQ(*rc, kUnreadable);
+      Store s(file(), writable);
+      std::string message;
+      EXPECT_EQ(s.load(message), kUnreadable);
+      EXPECT_EQ(message, "The settings file " + file() + " cannot be read (" + c.reason + ").");
+      EXPECT_FALSE(s.hasKey("Settings"));
+      EXPECT_TRUE(filesStartingWith(dir.path(), "registry.damaged-").empty());
+      struct stat st {};
+      ASSERT_EQ(::stat(file().c_str(), &st), 0);
+      EXPECT_EQ(S_ISFIFO(st.st_mode), c.fifo);
+    }
+  }
 }
 
 TEST_F(RegistryTest, AbsentFileOrFolderLoadsEmptyAndSilently) {

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <fstream>
@@ -68,6 +69,40 @@ TEST_F(WholeFileTest, FailuresLeaveTheOutputAlone) {
     EXPECT_EQ(readWholeFile(dir / c.name, out), c.rc);
     EXPECT_EQ(out, "kept");
   }
+}
+
+// Each kind of input is refused just above its limit, before a byte is read: the sparse
+// files cost nothing however large they claim to be.
+TEST_F(WholeFileTest, AFileAboveItsKindsLimitIsRefusedWithBothSizes) {
+  for (const InputKind& kind :
+       {kSectionTextInput, kMasterInput, kDocumentInput, kSettingsInput, kOldProjectInput, kResourceInput}) {
+    SCOPED_TRACE(kind.what);
+    const std::string path = dir / "sparse";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kind.limit + 1)), 0);
+    ::close(fd);
+    std::string out = "kept";
+    std::string why;
+    EXPECT_EQ(readWholeFile(path, out, kind, &why), kTooLarge);
+    EXPECT_EQ(out, "kept");
+    EXPECT_EQ(why, path + " is " + std::to_string(kind.limit + 1) + " bytes, more than the " +
+                       std::to_string(kind.limit) + " bytes " + kind.what + " may have");
+    // A real one of the kind reads as ever.
+    why.clear();
+    ASSERT_EQ(readWholeFile(dir / "ten", out, kind, &why), 0);
+    EXPECT_EQ(out.size(), 10u);
+    EXPECT_EQ(why, "");
+  }
+  // The limit itself is still taken.
+  const std::string path = dir / "at-limit";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kSettingsInput.limit)), 0);
+  ::close(fd);
+  std::string out;
+  ASSERT_EQ(readWholeFile(path, out, kSettingsInput), 0);
+  EXPECT_EQ(out.size(), kSettingsInput.limit);
 }
 
 TEST_F(WholeFileTest, ModificationTime) {

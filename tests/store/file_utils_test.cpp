@@ -8,10 +8,12 @@
 
 #include <cerrno>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../platform/bounded_call.hpp"
 #include "../platform/scratch.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/shell/shell.hpp"
@@ -311,6 +313,17 @@ TEST_F(FileUtils, SetFileTimes) {
   ASSERT_EQ(::stat((dir / "f").c_str(), &st), 0);
   EXPECT_EQ(st.st_mtime, when);
   EXPECT_EQ(st.st_atime, when);
+
+  // A link at the path is not followed: the file it points at keeps its times.
+  writeFile(dir / "target", "y");
+  struct stat before {};
+  ASSERT_EQ(::stat((dir / "target").c_str(), &before), 0);
+  std::filesystem::create_symlink(dir / "target", dir / "link");
+  EXPECT_EQ(setFileTimes(dir / "link", when), 0);
+  struct stat after {};
+  ASSERT_EQ(::stat((dir / "target").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtime, before.st_mtime);
+  EXPECT_NE(after.st_mtime, when);
 }
 
 TEST_F(FileUtils, RemoveAndRenameQuietly) {
@@ -550,6 +563,14 @@ TEST_F(FileUtils, OpenFileWithRetry) {
   std::unique_ptr<zeq::files::File> f;
   EXPECT_EQ(openFileWithRetry(f, dir / "missing", kModeReadWrite | kShareExclusive), -40);
   EXPECT_FALSE(exists(dir / "missing"));
+  // A FIFO is refused at once, not waited on for a writer.
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const std::optional<int> fifo = zeq::testing_support::callBounded([&] {
+    std::unique_ptr<zeq::files::File> g;
+    return openFileWithRetry(g, dir / "fifo", kModeRead);
+  });
+  ASSERT_TRUE(fifo.has_value()) << "the open blocked";
+  EXPECT_EQ(*fifo, -48);
 
   ASSERT_EQ(openFileWithRetry(f, dir / "made", kModeCreate | kModeReadWrite | kShareExclusive), 0);
   ASSERT_TRUE(f);

@@ -4,6 +4,7 @@
 
 #include "platform/printer/fake_printer_metrics.hpp"
 #include "store/app_context.hpp"
+#include "store/char_format.hpp"
 #include "store/printer_line_length.hpp"
 #include "tests/store/project_files.hpp"
 
@@ -86,8 +87,18 @@ TEST_F(PrinterLineLength, TheDefaultFaceOnA600DotPrinterGives72For660) {
   auto real = printer::systemPrinterMetrics(printer::DefaultPrinter{true, "", 600});
   context.setPrinter(real.get());
   EXPECT_EQ(countCharsInPrinterWidth(660, 11, "Courier New"), 72);
+  // A stored size of 0 is the default size, never a font of no size.
+  EXPECT_EQ(countCharsInPrinterWidth(660, 0, "Courier New"), 72);
   EXPECT_TRUE(notices.empty());
   context.setPrinter(&fake);
+}
+
+TEST_F(PrinterLineLength, ASizeOfZeroIsMeasuredAtTheDefaultSize) {
+  for (int size : {0, -3}) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(countCharsInPrinterWidth(660, size, "Courier New"), 66);
+    EXPECT_EQ(fake.lastPoints, CharFormat::kDefaultSize);
+  }
 }
 
 }  // namespace

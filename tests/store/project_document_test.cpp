@@ -3,6 +3,7 @@
 // save may touch.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -15,6 +16,7 @@
 #include "store/old_project_import.hpp"
 #include "store/project_document.hpp"
 #include "store/settings_store.hpp"
+#include "tests/platform/bounded_call.hpp"
 #include "tests/store/fake_environment.hpp"
 #include "tests/store/project_files.hpp"
 
@@ -264,6 +266,21 @@ TEST_F(ProjectDocumentTest, OpenShowsTheStoreResultAndOpensOnlyWhatItCan) {
 TEST_F(ProjectDocumentTest, OpenOfAMissingFileFailsInTheFrameworksOpen) {
   ProjectDocumentController doc(services);
   EXPECT_FALSE(doc.openDocumentFile(dir / "none.spp"));
+  EXPECT_EQ(script.log, (Log{"message W Failed to open document."}));
+  EXPECT_EQ(slotsInUse(), 0);
+}
+
+TEST_F(ProjectDocumentTest, AFifoNamedAsAProjectFailsInTheFrameworksOpenAtOnce) {
+  const std::string fifo = dir / "fifo.spp";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::optional<int> opened = testing_support::callBounded([&] {
+    ProjectDocumentController doc(services);
+    return doc.openDocumentFile(fifo) ? 1 : 0;
+  });
+  ASSERT_TRUE(opened.has_value()) << "the open blocked";
+  EXPECT_EQ(*opened, 0);
+  ProjectDocumentController doc(services);
+  EXPECT_FALSE(doc.openDocumentFile(fifo));
   EXPECT_EQ(script.log, (Log{"message W Failed to open document."}));
   EXPECT_EQ(slotsInUse(), 0);
 }
@@ -711,6 +728,21 @@ TEST_F(ImportDocumentTest, AnImportOpensModifiedAndItsFirstSaveProposesTheNameWi
     EXPECT_TRUE(doc.onProjectClose()) << name;
     EXPECT_EQ(slotsInUse(), 0) << name;
   }
+}
+
+TEST_F(ImportDocumentTest, AFifoNamedAsAnOldProjectFailsAtOnce) {
+  const std::string fifo = dir / "old/OLD.prj";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::optional<int> opened = testing_support::callBounded([&] {
+    ImportedProjectDocument doc(services);
+    return doc.openDocumentFile(fifo) ? 1 : 0;
+  });
+  ASSERT_TRUE(opened.has_value()) << "the open blocked";
+  EXPECT_EQ(*opened, 0);
+  ImportedProjectDocument doc(services);
+  EXPECT_FALSE(doc.openDocumentFile(fifo));
+  EXPECT_EQ(script.log, (Log{"message W Failed to open document."}));
+  EXPECT_EQ(slotsInUse(), 0);
 }
 
 TEST_F(ImportDocumentTest, ATitleCutTo79CharactersKeepsTheProjectWithAWarning) {

@@ -337,6 +337,95 @@ TEST_F(SectionExport, AnExternalSectionsFileTakesItsSourceDate) {
   EXPECT_EQ(st.st_mtime, std::mktime(&tm));
 }
 
+TEST_F(SectionExport, ASourceDateThatIsNoRealDateSetsNoFileTime) {
+  struct Case {
+    int y, mo, d, h, mi, s;
+    bool set;
+  };
+  const Case cases[] = {
+      {2001, 13, 3, 4, 5, 6, false},  // mktime would make it January 2002
+      {2001, 0, 3, 4, 5, 6, false},  {2001, 2, 29, 4, 5, 6, false}, {2001, 4, 31, 4, 5, 6, false},
+      {2001, 2, 0, 4, 5, 6, false},  {2001, 2, 3, 24, 0, 0, false}, {2001, 2, 3, 4, 60, 0, false},
+      {2001, 2, 3, 4, 5, 60, false}, {2000, 2, 29, 23, 59, 59, true}, {2004, 12, 31, 0, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.y << "/" << c.mo << "/" << c.d << " " << c.h << ":" << c.mi << ":" << c.s);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    SectionHandle h = addExternal("dated.txt", false);
+    store().getSectionRecord(h)->desc.source.set(c.y, c.mo, c.d, c.h, c.mi, c.s);
+    mark(h);
+    const std::time_t before = std::time(nullptr);
+    SectionExportRun r = run(exportkind::kNative);
+    ASSERT_EQ(store().exportSections(r), 0);
+    store().sideTable(h).marks[h.section() - 1] = 0;
+    struct stat st {};
+    ASSERT_EQ(::stat((out + "/dated.txt").c_str(), &st), 0);
+    std::tm tm{};
+    tm.tm_year = c.y - 1900;
+    tm.tm_mon = c.mo - 1;
+    tm.tm_mday = c.d;
+    tm.tm_hour = c.h;
+    tm.tm_min = c.mi;
+    tm.tm_sec = c.s;
+    tm.tm_isdst = -1;
+    if (c.set) {
+      EXPECT_EQ(st.st_mtime, std::mktime(&tm));
+    } else {
+      EXPECT_GE(st.st_mtime, before) << "the file keeps the time it was written";
+    }
+  }
+}
+
+TEST_F(SectionExport, ARepeatedNameTakesItsNumberBeforeTheExtension) {
+  struct Case {
+    const char* stored;
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {
+      {"doc.txt", "doc.txt", "doc_1.txt"},
+      {"archive.tar.gz", "archive.tar.gz", "archive.tar_1.gz"},
+      {"README", "README", "README_1"},
+      {".profile", ".profile", ".profile_1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    std::vector<std::string> used;
+    for (const char* expected : {c.first, c.second}) {
+      SectionHandle h = addExternal(c.stored, false);
+      std::string name;
+      ASSERT_EQ(store().exportSectionToFile(h, name, out, nullptr, true, &used), 0);
+      EXPECT_EQ(name, out + "/" + expected);
+    }
+    EXPECT_EQ(used, (std::vector<std::string>{c.first, c.second}));
+  }
+}
+
+TEST_F(SectionExport, AnUnknownTargetKindIsRefusedAndWritesNothing) {
+  SectionHandle h = addPlain("12345");
+  mark(h);
+  for (std::int32_t kind : {0, 5, -1}) {
+    SCOPED_TRACE(kind);
+    notices.warnings.clear();
+    SectionExportOptions options;
+    options.targetKind = kind;
+    std::string name;
+    EXPECT_EQ(exportOne(h, name, &options), kUnknownTargetKind);
+    SectionExportRun r = run(kind);
+    EXPECT_EQ(store().exportSections(r), kUnknownTargetKind);
+    EXPECT_EQ(r.sectionsWritten, 0);
+    ASSERT_EQ(notices.warnings.size(), 2u);
+    for (const auto& w : notices.warnings) {
+      EXPECT_NE(w.text.find("target kind " + std::to_string(kind)), std::string::npos) << w.text;
+      EXPECT_NE(w.text.find("rc=-60"), std::string::npos) << w.text;
+    }
+    EXPECT_TRUE(fs::is_empty(out));
+  }
+}
+
 TEST_F(SectionExport, StoredPathsThatLeaveTheFolderAreRefused) {
   fs::create_directory_symlink(outside, out + "/link");
   const struct {

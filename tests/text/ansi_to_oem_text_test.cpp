@@ -11,15 +11,18 @@ using zeq::ANSI_OEM_Cnvrt;
 using zeq::ansiToOemChar;
 using zeq::ansiToOemText;
 
-// What the ANSI codes that the fixed table leaves at 0 become (control bytes aside).
-const std::map<int, int> kNoTableEntry = {
-    {0x80, '?'},  {0x81, '?'},  {0x82, ','},  {0x83, 0x9F}, {0x84, '"'},  {0x85, '.'},  {0x86, '?'},
-    {0x87, '?'},  {0x88, '?'},  {0x89, '?'},  {0x8A, '?'},  {0x8B, '<'},  {0x8C, '?'},  {0x8D, '?'},
-    {0x8E, '?'},  {0x8F, '?'},  {0x90, '?'},  {0x91, '\''}, {0x92, '\''}, {0x93, '"'},  {0x94, '"'},
-    {0x95, '?'},  {0x96, '-'},  {0x97, '-'},  {0x98, '?'},  {0x99, '?'},  {0x9A, '?'},
-    {0xA0, 0xB0},  // the no-break space is the section text's hard blank
-    {0xA1, 0xAD}, {0xA2, 0x9B}, {0xA3, 0x9C}, {0xAC, 0xAA}, {0xAE, '?'},  {0xAF, '?'},
-    {0xF1, 0xA4}, {0xF8, '?'},  {0xFD, '?'},
+// Where the import's own rules decide rather than the table: the no-break space is the
+// section text's hard blank, and punctuation CP437 lacks becomes a look-alike.
+const std::map<int, int> kImportRules = {
+    {0x82, ','},  {0x84, '"'},  {0x85, '.'},  {0x8B, '<'}, {0x91, '\''}, {0x92, '\''},
+    {0x93, '"'},  {0x94, '"'},  {0x96, '-'},  {0x97, '-'}, {0x9B, '>'},  {0xA0, 0xB0},
+};
+// What the table gives a few bytes: the same character, or '?' where CP437 lacks it
+// (never some unrelated letter or box-drawing byte).
+const std::map<int, int> kTableSpots = {
+    {0x80, '?'},  {0x83, 0x9F}, {0x99, '?'},  {0xA1, 0xAD}, {0xA2, 0x9B}, {0xA3, 0x9C}, {0xA4, '?'},
+    {0xA5, 0x9D}, {0xAC, 0xAA}, {0xAE, '?'},  {0xB0, 0xF8}, {0xC0, '?'},  {0xC3, '?'},  {0xE0, 0x85},
+    {0xE3, '?'},  {0xF1, 0xA4}, {0xF5, '?'},  {0xF8, '?'},  {0xFD, '?'},  {0x7E, '~'},
 };
 
 TEST(AnsiToOemText, EveryByteHasAnOemCodeAndNoneBecomesZero) {
@@ -31,16 +34,14 @@ TEST(AnsiToOemText, EveryByteHasAnOemCodeAndNoneBecomesZero) {
     EXPECT_NE(out, 0);
     const int fixed = table.ansiToOem[static_cast<std::size_t>(b)];
     if (b < 0x20) {
-      EXPECT_EQ(fixed, 0);
       EXPECT_EQ(out, ' ');
-    } else if (auto it = kNoTableEntry.find(b); it != kNoTableEntry.end()) {
-      EXPECT_EQ(fixed, 0) << "the table has an entry after all";
+    } else if (auto it = kImportRules.find(b); it != kImportRules.end()) {
       EXPECT_EQ(out, it->second);
     } else {
-      // Where the table has an entry it holds, so text the writers turned into ANSI
-      // comes back as it was.
-      EXPECT_NE(fixed, 0) << "a byte the table lacks with no rule of its own";
+      // Elsewhere the table holds, so text the writers turned into ANSI comes back as it
+      // was.
       EXPECT_EQ(out, fixed);
+      if (auto spot = kTableSpots.find(b); spot != kTableSpots.end()) EXPECT_EQ(out, spot->second);
     }
   }
 }

@@ -494,7 +494,7 @@ TEST_P(DocImportCharacters, BecomeOemBytesAndNeverZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, DocImportCharacters,
-                         ::testing::Values(CharCase{"Tilde", "x~y", "x\xB0y"},
+                         ::testing::Values(CharCase{"Tilde", "x~y", "x~y"},
                                            CharCase{"NoBreakSpace", "x\xA0y", "x\xB0y"},
                                            CharCase{"CurlyDoubleQuotes", "say \x93hi\x94", "say \"hi\""},
                                            CharCase{"CurlySingleQuotes", "it\x92s \x91ok\x92", "it's 'ok'"},

@@ -13,6 +13,7 @@
 
 #include "../platform/scratch.hpp"
 #include "compound_file_builder.hpp"
+#include "platform/files/whole_file.hpp"
 #include "platform/strings/string_bundle.hpp"
 
 namespace zeq {
@@ -245,6 +246,15 @@ TEST_F(DetectDocTypeTest, FilesThatCannotBeOpenedGiveMinusOneAndTheCause) {
   const std::string fifo = dir_ / "pipe.doc";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(detectDocType(fifo, catalog).type, -1);  // and does not wait for a writer
+
+  // Larger than any document: refused before its first bytes are read, with both sizes.
+  const std::string big = write("big.rtf", "{\\rtf1}");
+  ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(files::kDocumentInput.limit + 1)), 0);
+  const DocTypeDetection tooLarge = detectDocType(big, catalog);
+  EXPECT_EQ(tooLarge.type, -1);
+  EXPECT_EQ(tooLarge.error, EFBIG);
+  EXPECT_EQ(tooLarge.why, big + " is " + std::to_string(files::kDocumentInput.limit + 1) + " bytes, more than the " +
+                              std::to_string(files::kDocumentInput.limit) + " bytes a document may have");
 
   if (::geteuid() != 0) {
     const std::string locked = write("locked.rtf", "{\\rtf1}");

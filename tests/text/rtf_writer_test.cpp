@@ -189,12 +189,13 @@ TEST(RtfWriterConvert, Characters) {
     unsigned char oem;
     std::string rtf;
   };
-  // ANSI codes from the fixed pairs: 128 -> 199 (C cedilla), 130 -> 233 (e acute); 255
-  // and 0x9b have no pair and stay.
+  // Above 0x80 the ANSI code of the same character: 128 is C cedilla (199), 130 e acute
+  // (233), 155 and 156 the cent and pound signs, 255 the no-break space; a box-drawing
+  // character ANSI lacks is '?'.
   const Case cases[] = {
       {0x01, " "},       {0x1f, " "},       {0x20, " "},       {0x41, "A"},       {0x5C, R"(\\)"},
       {0x7B, R"(\{)"},   {0x7D, R"(\})"},   {0x7F, "\x7F"},    {0x80, R"(\'c7)"}, {0x82, R"(\'e9)"},
-      {0x9B, R"(\'9b)"}, {0xB0, R"(\~)"},   {0xFF, R"(\'ff)"},
+      {0x9B, R"(\'a2)"}, {0x9C, R"(\'a3)"}, {0xB0, R"(\~)"},   {0xC4, R"(\'3f)"}, {0xFF, R"(\'a0)"},
   };
   Writer w;
   for (const Case& c : cases) EXPECT_EQ(w.convertChar(static_cast<char>(c.oem)), c.rtf) << int{c.oem};

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include <optional>
 #include <utility>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -29,6 +32,7 @@ struct RunResult {
   int status = -1;  // exit status, or 128 + signal
   std::string out;
   std::string err;
+  bool blocked = false;  // still running at the limit (and killed)
 };
 
 inline std::string readFile(const std::filesystem::path& path) {
@@ -73,7 +77,10 @@ class SettingsSandbox {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-inline RunResult runTool(const std::filesystem::path& scratch, const std::vector<std::string>& args) {
+// With `limitSeconds` above 0, a run that has not ended by then is killed and marked
+// blocked: a backstop for "waits for ever", far above any real run.
+inline RunResult runTool(const std::filesystem::path& scratch, const std::vector<std::string>& args,
+                         int limitSeconds = 0) {
   RunResult r;
   const std::string outPath = (scratch / "stdout.bin").string();
   const std::string errPath = (scratch / "stderr.txt").string();
@@ -96,7 +103,22 @@ inline RunResult runTool(const std::filesystem::path& scratch, const std::vector
     return r;
   }
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  if (limitSeconds > 0) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (done == 0) {
+      r.blocked = true;
+      kill(pid, SIGKILL);
+    }
+    if (done <= 0) {
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+  } else {
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
   }
   if (WIFEXITED(status)) {
     r.status = WEXITSTATUS(status);
