@@ -74,7 +74,23 @@ struct StepCase {
   int seedSections;  // -1: the writer creates the project
   int steps;
   bool torn;
+  bool tailed = false;  // the seed ends in a record no entry points to, which the run writes over
 };
+
+// A commit of one new section killed after its record and before its journal: the file
+// ends in a record that nobody points to. Returns false when the run went otherwise.
+bool leaveUnreferencedTail(const std::string& project, const std::string& errPath) {
+  const std::string bytes = readBytes(project);
+  const std::vector<std::string> base{project, "sections", "--steps", "1"};
+  auto [status, full] = runWriter(base, errPath);
+  const std::size_t sync = full.kinds.find('S');
+  if (status != 0 || sync == std::string::npos) return false;
+  writeBytes(project, bytes);
+  auto args = base;
+  args.insert(args.end(), {"--kill-at", std::to_string(sync + 1)});
+  auto [st, r] = runWriter(args, errPath);
+  return st == 128 + SIGKILL && r.lastCommitted == 0 && readBytes(project).size() > bytes.size();
+}
 
 std::ostream& operator<<(std::ostream& out, const StepCase& c) { return out << c.name; }
 
@@ -87,6 +103,9 @@ TEST_P(CrashStepTest, KilledAtEveryIoPointOpensInLastCommittedState) {
   const bool create = c.seedSections < 0;
   const std::string seedFile = path("seed.spp");
   const Contents seed = create ? Contents{{}, "NewProject"} : makeSeed(seedFile, c.seedSections);
+  if (c.tailed) {
+    ASSERT_TRUE(leaveUnreferencedTail(seedFile, errPath()));
+  }
   const std::string seedBytes = create ? std::string() : readBytes(seedFile);
   const std::string project = path("p.spp");
 
@@ -133,7 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"List", "list", 62, 2, false},
                       StepCase{"ListTorn", "list", 62, 2, true},
                       StepCase{"Project", "project", 63, 2, false},
-                      StepCase{"ProjectTorn", "project", 63, 2, true}),
+                      StepCase{"ProjectTorn", "project", 63, 2, true},
+                      StepCase{"SectionsOverATail", "sections", 63, 4, false, true},
+                      StepCase{"ListOverATailTorn", "list", 62, 2, true, true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // ---- Save-as ----
