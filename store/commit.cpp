@@ -104,7 +104,13 @@ bool ZEQPIO::isWritable(int n) const {
   return s.header->readOnly == 0 || s.writeAllowed;
 }
 
-void ZEQPIO::markCommitted(int n) { slot(n).committedEnd = slot(n).endOffset; }
+void ZEQPIO::markCommitted(int n) {
+  ProjectSlot& s = slot(n);
+  s.committedEnd = s.endOffset;
+  s.appended = 0;
+  // What the session wrote over is part of the commit now.
+  s.overwritten.clear();
+}
 
 int ZEQPIO::commitSection(SectionHandle h, SectionHandle second) {
   const int n = h.slot();

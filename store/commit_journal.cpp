@@ -145,13 +145,14 @@ std::string ZEQPIO::journalPath(const std::string& projectPath) { return project
 
 int ZEQPIO::runCommit(int n, std::vector<PendingWrite>& writes) {
   ProjectSlot& s = slot(n);
-  files::File* f = s.target();
+  // Nothing appended and nothing to rewrite: the file stays exactly as it is.
+  if (!s.appended && writes.empty()) return 0;
+  files::File* f = fileFor(n);
   if (!f) return rc::kWriteFailed;
   // Records appended since the last commit reach the disk before anything points at them.
-  if (s.endOffset != s.committedEnd || !writes.empty())
-    if (f->sync() != 0) return rc::kWriteFailed;
+  if (f->sync() != 0) return rc::kWriteFailed;
   if (writes.empty()) {
-    s.committedEnd = s.endOffset;
+    markCommitted(n);
     return 0;
   }
   if (s.journalLeft) return rc::kWriteFailed;  // the last failed commit is not rolled back yet
@@ -207,7 +208,7 @@ int ZEQPIO::runCommit(int n, std::vector<PendingWrite>& writes) {
     if (files::syncFolderOf(jpath) != 0) trace::line("ZEQPIO::commit", "folder sync failed after the commit");
     f->unlock(files::LockByte::Commit);
   }
-  s.committedEnd = s.endOffset;
+  markCommitted(n);
   return 0;
 }
 

@@ -274,6 +274,8 @@ int ZEQPIO::importOldProject(int n, const std::string& prjPath, OldImportReport*
   std::string data;
   if (int rc = readOldProjectFile(prjPath, data, *services_.notices); rc != 0) return fail(rc);
   if (data.empty()) return fail(rc::kNoSuchFile);
+  // Less than one whole entry lists no section: refused as an empty file is.
+  if (data.size() < oldproject::kPrjEntrySize) return fail(rc::kShortRead);
 
   const int entries = importPrjEntries(n, files::folderOf(prjPath),
                                        reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), layout,

@@ -13,6 +13,9 @@ namespace {
 constexpr std::uint64_t kFirstEventOffset = ProjectHeader::kSize;                        // 672
 constexpr std::uint64_t kFirstDivisionOffset = kFirstEventOffset + EventBlock::kSize;    // 1648
 constexpr std::uint64_t kFirstDivisionEnd = kFirstDivisionOffset + DivisionRecord::kSize;  // 34800
+// How much of a cut record past the file's end is believed to have been there: far more
+// than any section text, far less than a wild length field would claim.
+constexpr std::uint64_t kMaxCutRecordTail = std::uint64_t{64} << 20;
 
 template <std::size_t N>
 bool magicMatches(const std::array<std::uint8_t, 8>& got, const std::array<std::uint8_t, N>& want) {
@@ -29,22 +32,74 @@ void traceDrop(const char* op, const char* what, int n, std::uint64_t offset, in
 
 }  // namespace
 
+files::File* ZEQPIO::fileFor(int n) {
+  ProjectSlot& s = slot(n);
+  if (s.attachOnUse && !s.dryRun && attachSavedFile(n) != 0) return nullptr;
+  return s.target();
+}
+
 int ZEQPIO::writeAt(int n, std::uint64_t offset, std::span<const std::uint8_t> bytes, bool block) {
   if (gather_) {
     gather_->push_back({offset, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), block});
     return 0;
   }
-  files::File* f = slot(n).target();
+  files::File* f = fileFor(n);
   return f ? f->write(offset, bytes) : rc::kWriteFailed;
 }
 
 int ZEQPIO::appendBytes(int n, std::span<const std::uint8_t> bytes) {
-  files::File* f = slot(n).target();
-  return f ? f->append(slot(n).endOffset, bytes) : rc::kWriteFailed;
+  files::File* f = fileFor(n);
+  if (!f) return rc::kWriteFailed;
+  ProjectSlot& s = slot(n);
+  // Once this session has appended, the tail is its own (or, below the committed end,
+  // kept already as far as it reaches).
+  if (!s.dryRun && s.file && (!s.appended || s.endOffset < s.committedEnd)) {
+    if (int rc = prepareAppend(n, bytes.size()); rc != 0) return rc;
+  }
+  int rc = f->append(s.endOffset, bytes);
+  if (rc == 0) s.appended = 1;
+  return rc;
+}
+
+// Before bytes go to the project's own file at endOffset: what they replace below the
+// committed end is kept for a close without commit; cut records lose their magic first;
+// a gap between the file's end and endOffset (padding a foreign writer left off, or the
+// missing part of a cut record) is filled with the padding byte.
+int ZEQPIO::prepareAppend(int n, std::size_t size) {
+  ProjectSlot& s = slot(n);
+  files::File& f = *s.file;
+  std::uint64_t len = 0;
+  if (f.length(len) != 0) return rc::kWriteFailed;
+  // Only what the file held at the last commit (or the open) is worth putting back.
+  auto keep = [&](std::uint64_t at, std::uint64_t count) -> int {
+    const std::uint64_t limit = std::min<std::uint64_t>(len, s.committedEnd);
+    if (at >= limit) return 0;
+    count = std::min(count, limit - at);
+    ProjectSlot::Overwritten o{at, std::vector<std::uint8_t>(static_cast<std::size_t>(count))};
+    if (f.read(at, o.old) != 0) return rc::kWriteFailed;
+    s.overwritten.push_back(std::move(o));
+    return 0;
+  };
+  if (!s.cutRecords.empty()) {
+    static constexpr std::array<std::uint8_t, 3> kCleared{};
+    for (std::uint32_t at : s.cutRecords) {
+      if (int rc = keep(at, kCleared.size()); rc != 0) return rc;
+      if (f.write(at, kCleared) != 0) return rc::kWriteFailed;
+    }
+    // On the disk before anything that lies past the cut.
+    if (f.sync() != 0) return rc::kWriteFailed;
+    s.cutRecords.clear();
+  }
+  if (s.endOffset > len) {
+    std::vector<std::uint8_t> fill(static_cast<std::size_t>(s.endOffset - len), 0xFF);
+    if (f.write(len, fill) != 0) return rc::kWriteFailed;
+    len = s.endOffset;
+  }
+  return keep(s.endOffset, size);
 }
 
 int ZEQPIO::fileLength(int n, std::uint64_t& out) {
-  files::File* f = slot(n).target();
+  files::File* f = fileFor(n);
   return f ? f->length(out) : rc::kReadFailed;
 }
 
@@ -125,7 +180,7 @@ int ZEQPIO::writeSectionRecord(int n, std::string_view name, std::string_view te
 int ZEQPIO::readSectionRecord(int n, std::uint64_t offset, SectionRecordHeader* header,
                               std::string* name, std::string* text, CharFormat* format) {
   if (int rc = checkSlot(n); rc != 0) return rc;
-  files::File* f = slot(n).target();
+  files::File* f = fileFor(n);
   if (!f) return rc::kReadFailed;
   std::uint64_t len = 0;
   if (int rc = f->length(len); rc != 0) return rc;
@@ -302,7 +357,6 @@ int ZEQPIO::loadEventBlocks(int n) {
     // A writer stopped inside the very first block: the project holds nothing yet and
     // the next append rewrites the incomplete tail.
     traceDrop("ZEQPIO::loadEventBlocks", "incomplete event block", 1, kFirstEventOffset, 0);
-    s.endOffset = s.committedEnd = static_cast<std::uint32_t>(kFirstEventOffset);
     return 0;
   }
   EventBlockChain& c = *s.events;
@@ -358,14 +412,9 @@ int ZEQPIO::loadDivisionBlocks(int n) {
   if (int rc = fileLength(n, len); rc != 0) return rc;
   if (len <= kFirstEventOffset) return 0;
   if (len < kFirstDivisionEnd) {
+    // No division yet: appends continue behind the event chain (settleAppendPoint).
     if (len > kFirstDivisionOffset)
       traceDrop("ZEQPIO::loadDivisionBlocks", "incomplete division", 1, kFirstDivisionOffset, 0);
-    // No division yet: appends continue behind the event chain.
-    std::uint64_t end = kFirstDivisionOffset;
-    const EventBlockChain& c = *s.events;
-    for (int i = 0; i < c.count; ++i)
-      end = std::max<std::uint64_t>(end, std::uint64_t{c.blocks[i].offset} + EventBlock::kSize);
-    if (end < s.endOffset) s.endOffset = s.committedEnd = static_cast<std::uint32_t>(end);
     return 0;
   }
   DivisionTable& t = *s.divisions;
@@ -409,6 +458,65 @@ int ZEQPIO::loadDivisionBlocks(int n) {
   }
   if (rc != 0) traceDrop("ZEQPIO::loadDivisionBlocks", "division", t.count + 1, offset, rc);
   return rc;
+}
+
+int ZEQPIO::settleAppendPoint(int n, bool partial) {
+  ProjectSlot& s = slot(n);
+  s.damagedRecords = 0;
+  s.cutRecords.clear();
+  std::uint64_t len = 0;
+  if (int rc = fileLength(n, len); rc != 0) return rc;
+  // Appends go behind the last thing the project references: the blocks and every
+  // entry's record. Bytes past that were appended by a writer that did not get to its
+  // commit, and the next records go over them instead of behind them.
+  std::uint64_t end = std::min<std::uint64_t>(len, kFirstEventOffset);
+  const EventBlockChain& c = *s.events;
+  for (int i = 0; i < c.count; ++i) end = std::max<std::uint64_t>(end, std::uint64_t{c.blocks[i].offset} + EventBlock::kSize);
+  const DivisionTable& t = *s.divisions;
+  // The first division block has its place even while it is incomplete.
+  if (len > kFirstDivisionOffset || t.count > 0) end = std::max(end, kFirstDivisionOffset);
+  for (int d = 1; d <= t.count; ++d) {
+    end = std::max<std::uint64_t>(end, std::uint64_t{t.offsets[d - 1]} + DivisionRecord::kSize);
+    const DivisionRecord& rec = *t.records[d - 1];
+    for (int sec = 1; sec <= std::min<int>(rec.count, kSectionsPerDivision); ++sec) {
+      const SectionHandle h = SectionHandle::make(n, d, sec);
+      const std::uint64_t at = recordFileOffset(h);
+      if (at == 0) continue;
+      // A record that does not read whole is damaged: shown, but never read, and no new
+      // record goes inside it. Where it said it ended is believed unless beyond reason.
+      std::uint64_t claim = at + SectionRecordHeader::kSize;
+      bool damaged = true;
+      bool magicInFile = false;
+      std::array<std::uint8_t, SectionRecordHeader::kSize> hb{};
+      const std::size_t present = static_cast<std::size_t>(std::min<std::uint64_t>(hb.size(), at < len ? len - at : 0));
+      if (present > 0 && s.target()->read(at, std::span<std::uint8_t>(hb).first(present)) == 0) {
+        SectionRecordHeader header;
+        bytes::ByteReader r(hb);
+        header.read(r);
+        magicInFile = present >= 3 && header.magicOk();
+        if (magicInFile && present == hb.size()) {
+          const std::uint64_t whole = at + header.recordSize();
+          damaged = claim + header.nameLength + header.textLength > len;
+          if (!damaged || whole - len <= kMaxCutRecordTail) claim = whole;
+        }
+      }
+      if (damaged) {
+        ++s.damagedRecords;
+        if (magicInFile) s.cutRecords.push_back(static_cast<std::uint32_t>(at));
+        if (trace::isOpen())
+          trace::line("ZEQPIO::loadProjectTables", "the record of section " + std::to_string(d) + "." +
+                                                       std::to_string(sec) + " at offset " + std::to_string(at) +
+                                                       (magicInFile ? " runs past the end of the file" : " is no record"));
+      }
+      // An offset no file of 32-bit offsets can reach leaves nothing to keep clear.
+      if (claim <= files::kMaxOffset) end = std::max(end, claim);
+    }
+  }
+  // After a partial load the unread divisions' records may lie anywhere: nothing is
+  // written over, appends go behind the file's end.
+  if (partial) end = std::max(end, len);
+  s.endOffset = static_cast<std::uint32_t>(std::min<std::uint64_t>(end, files::kMaxOffset));
+  return 0;
 }
 
 }  // namespace zeq

@@ -12,6 +12,7 @@
 #include "platform/files/temp_folder.hpp"
 #include "platform/trace/trace.hpp"
 #include "store/project_store.hpp"
+#include "store/section_checkout.hpp"
 
 namespace zeq {
 namespace {
@@ -96,11 +97,43 @@ int ZEQPIO::createProjectSlot(std::int32_t kind, int& outSlot, std::uint8_t lang
   return 0;
 }
 
+int ZEQPIO::waitForCommittedState(files::File& f, const std::string& path, const char** problem) {
+  auto fail = [problem](int code, const char* why) {
+    if (problem) *problem = why;
+    return code;
+  };
+  constexpr const char* kBusy = "another program is committing it; tried for 10 s";
+  // Under the shared commit lock no commit or restore can start, so with no journal the
+  // file holds a finished commit. A journal seen before the lock proves nothing: its
+  // writer may die, or a new writer be about to restore it, before the lock is ours.
+  // So the journal is looked for under the lock; a dead writer's is restored here, a
+  // live writer's commit or restore is waited for (bounded).
+  const auto until = std::chrono::steady_clock::now() + kReaderWait;
+  while (true) {
+    if (takeReaderLock(f, until) != 0) return fail(rc::kOpenFailed, kBusy);
+    if (::access(journalPath(path).c_str(), F_OK) != 0) return 0;
+    f.unlock(files::LockByte::Commit);
+    if (int r = recoverJournalAsReader(path); r != 0)
+      return fail(r, "holds an interrupted commit that could not be rolled back");
+    if (std::chrono::steady_clock::now() >= until) return fail(rc::kOpenFailed, kBusy);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 int ZEQPIO::openProjectFile(const std::string& path, int mode, int& outSlot) {
   outSlot = 0;
-  if (findFreeSlot() == 0) return rc::kNoFreeSlot;
+  problem_.clear();
+  // The first reason found is the one the user is told; the code stays the operation's.
+  auto fail = [this](int code, const char* problem) {
+    if (problem_.empty()) problem_ = problem;
+    return code;
+  };
+  if (findFreeSlot() == 0) return fail(rc::kNoFreeSlot, "cannot be opened: 8 projects are open already");
+  removeLeftoverTemporaries(path);
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return rc::kFileMissing;
+  if (::stat(path.c_str(), &st) != 0) return fail(rc::kFileMissing, "does not exist");
+  if (S_ISDIR(st.st_mode)) problem_ = "is a folder";
+  else if (!S_ISREG(st.st_mode)) problem_ = "is not a regular file";
 
   std::unique_ptr<files::File> f;
   int result = 0;
@@ -108,50 +141,59 @@ int ZEQPIO::openProjectFile(const std::string& path, int mode, int& outSlot) {
   if (finalMode != 1) {
     // The one writer of the project holds an exclusive lock that ends with its process.
     int rc = files::PosixFile::openExisting(path, files::Access::ReadWrite, f);
-    if (rc == 0 && f->tryLock(files::LockByte::Writer, true) != 0) rc = rc::kOpenFailed;
+    const bool held = rc == 0 && f->tryLock(files::LockByte::Writer, true) != 0;
+    if (held) rc = rc::kOpenFailed;
     if (rc != 0) {
-      if (finalMode == 2) return rc::kOpenFailed;
+      if (finalMode == 2) {
+        if (held) return fail(rc::kOpenFailed, "another program is writing it");
+        return fail(rc::kOpenFailed, ::access(path.c_str(), W_OK) != 0 ? "cannot be written (no permission)"
+                                                                          : "cannot be opened for writing");
+      }
       f.reset();
       finalMode = 1;
       result = rc::kOpenedReadOnly;
     } else if (int r = recoverJournal(path, *f); r != 0) {
-      return r;
+      return fail(r, "holds an interrupted commit that could not be rolled back");
     }
   }
   if (finalMode == 1) {
-    if (files::PosixFile::openExisting(path, files::Access::ReadOnly, f) != 0) return rc::kOpenFailed;
-    // Under the shared commit lock no commit or restore can start, so with no journal the
-    // file holds a finished commit. A journal seen before the lock proves nothing: its
-    // writer may die, or a new writer be about to restore it, before the lock is ours.
-    // So the journal is looked for under the lock; a dead writer's is restored here, a
-    // live writer's commit or restore is waited for (bounded).
-    const auto until = std::chrono::steady_clock::now() + kReaderWait;
-    while (true) {
-      if (takeReaderLock(*f, until) != 0) return rc::kOpenFailed;
-      if (::access(journalPath(path).c_str(), F_OK) != 0) break;
-      f->unlock(files::LockByte::Commit);
-      if (int r = recoverJournalAsReader(path); r != 0) return r;
-      if (std::chrono::steady_clock::now() >= until) return rc::kOpenFailed;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    if (files::PosixFile::openExisting(path, files::Access::ReadOnly, f) != 0)
+      return fail(rc::kOpenFailed, "cannot be opened for reading");
+    const char* problem = "";
+    if (int r = waitForCommittedState(*f, path, &problem); r != 0) return fail(r, problem);
   }
 
   std::uint64_t len = 0;
-  if (f->length(len) != 0) return rc::kReadFailed;
-  if (len == 0) return rc::kShortRead;
+  if (f->length(len) != 0) return fail(rc::kReadFailed, "cannot be read");
+  if (len == 0) return fail(rc::kShortRead, "not a project file (it is empty)");
   std::array<std::uint8_t, ProjectHeader::kSize> head{};
-  if (int rc = checkProjectHeader(*f, &head); rc != 0) return rc;
+  if (int rc = checkProjectHeader(*f, &head); rc != 0) {
+    switch (rc) {
+      case rc::kShortRead: return fail(rc, "not a project file (shorter than a project header)");
+      case rc::kBadMagic: return fail(rc, "not a project file (no project header)");
+      case rc::kNewerVersion: return fail(rc, "written by a newer version of the program");
+      default: return fail(rc, "cannot be read");
+    }
+  }
   // A read-only project is not opened for writing at all: no slot is taken.
-  if (mode == 2 && head[96] != 0) return rc::kOpenedReadOnly;
+  if (mode == 2 && head[96] != 0) return fail(rc::kOpenedReadOnly, "is a read-only project");
+  // The reader takes the lock again while it loads; between the two nothing is held.
+  if (finalMode == 1) f->unlock(files::LockByte::Commit);
 
   int rc = openProjectOnFile(std::move(f), path, finalMode, outSlot);
-  if (rc != 0) return rc;
+  if (rc != 0) return fail(rc, "cannot be opened");
   ProjectSlot& s = slot(outSlot);
   s.journaled = 1;
   s.holdsWriterLock = finalMode != 1;
-  s.holdsCommitReadLock = finalMode == 1;
   s.autoSave = services_.settings->autoSaveSectionEdits() ? 1 : 0;
+  problem_.clear();
   return result;
+}
+
+void ZEQPIO::removeLeftoverTemporaries(const std::string& projectPath) {
+  files::removeEndedProcessFiles(files::folderOf(projectPath), files::fileNameOf(projectPath) + ".tmp", "");
+  std::string temp;
+  if (files::privateTempFolder(temp) == 0) files::removeEndedProcessFiles(temp, kDataFilePrefix, kDataFileSuffix);
 }
 
 int ZEQPIO::recoverJournalAsReader(const std::string& path) {
@@ -202,6 +244,14 @@ int ZEQPIO::openProjectOnFile(std::unique_ptr<files::File> file, const std::stri
 int ZEQPIO::loadProjectTables(int n) {
   if (int rc = checkSlot(n); rc != 0) return rc;
   ProjectSlot& s = slot(n);
+  // A reader reads one finished commit: no commit starts while it reads the tables.
+  if (s.readOnlyOpen() && s.journaled && s.file) {
+    if (int rc = waitForCommittedState(*s.file, s.path, nullptr); rc != 0) {
+      freeSlot(n);
+      return rc;
+    }
+    s.holdsCommitReadLock = 1;
+  }
   if (int rc = readProjectHeader(n); rc != 0) {
     freeSlot(n);
     return rc;
@@ -211,6 +261,10 @@ int ZEQPIO::loadProjectTables(int n) {
     return rc;
   }
   int divisions = loadDivisionBlocks(n);
+  if (int rc = settleAppendPoint(n, divisions != 0); rc != 0) {
+    freeSlot(n);
+    return rc;
+  }
   if (s.holdsCommitReadLock) {
     s.file->unlock(files::LockByte::Commit);
     s.holdsCommitReadLock = 0;
@@ -230,11 +284,8 @@ int ZEQPIO::loadProjectTables(int n) {
   }
   if (reset > 0) services_.notices->information(202, {std::to_string(reset)});
   rebuildSectionLinks(n);
-  if (divisions != 0) {
-    s.partialLoad = 1;
-    return rc::kLoadWarnings;
-  }
-  return 0;
+  if (divisions != 0) s.partialLoad = 1;
+  return divisions != 0 || s.damagedRecords != 0 ? rc::kLoadWarnings : 0;
 }
 
 bool ZEQPIO::isSectionRecordReadable(SectionHandle h) {
@@ -331,6 +382,7 @@ int ZEQPIO::copySectionsForSaveAs(int src, int dst, bool dryRun) {
 int ZEQPIO::saveProjectAs(int n, const std::string& path, int& outSlot, std::int32_t kind,
                           files::File* archive) {
   outSlot = 0;
+  problem_.clear();
   if (int rc = checkSlot(n); rc != 0) return rc;
   ProjectSlot& src = slot(n);
   // The target: path's folder and name (the source's name when it names a folder), .spp.
@@ -413,6 +465,15 @@ int ZEQPIO::saveProjectAs(int n, const std::string& path, int& outSlot, std::int
     return rc;
   };
 
+  // The file that the new one is to replace, held as its writer until the rename: a
+  // project another program is writing is not replaced under it (its later commits would
+  // go to the replaced file and be lost).
+  std::unique_ptr<files::File> replaced;
+  if (!archive) {
+    removeLeftoverTemporaries(newPath);
+    if (int rc = lockReplacedProject(newPath, replaced); rc != 0) return fail(rc, {});
+  }
+
   DryRunSink dry;
   out.dryRun = &dry;
   if (int rc = copySectionsForSaveAs(n, dst, true); rc != 0) {
@@ -429,7 +490,7 @@ int ZEQPIO::saveProjectAs(int n, const std::string& path, int& outSlot, std::int
     out.archive = archive;
   } else {
     for (int attempt = 0; attempt < 100 && !out.file; ++attempt) {
-      temp = newPath + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+      temp = files::ownPrefix(newPath + ".tmp") + std::to_string(attempt);
       int rc = files::PosixFile::createExclusive(temp, out.file);
       if (rc != 0 && rc != files::kAlreadyExists) return fail(rc::kOpenFailed, {});
       if (rc != 0) temp.clear();
@@ -451,8 +512,14 @@ int ZEQPIO::saveProjectAs(int n, const std::string& path, int& outSlot, std::int
     if (out.file->sync() != 0) return fail(rc::kWriteFailed, temp);
     if (files::renameFile(temp, newPath) != 0) return fail(rc::kWriteFailed, temp);
     files::syncFolderOf(newPath);
+    replaced.reset();
     out.journaled = 1;
     out.holdsWriterLock = 1;
+  } else {
+    // The caller's archive ends with the save-as; the project is then the file it wrote,
+    // opened when the slot next needs it.
+    out.archive = nullptr;
+    out.attachOnUse = 1;
   }
   out.openMode = 2;
   out.path = newPath;
@@ -461,7 +528,58 @@ int ZEQPIO::saveProjectAs(int n, const std::string& path, int& outSlot, std::int
   closeProjectDiscarding(n);
   out.scratch = 0;
   out.committedEnd = out.endOffset;
+  out.appended = 0;
   outSlot = dst;
+  return 0;
+}
+
+int ZEQPIO::lockReplacedProject(const std::string& path, std::unique_ptr<files::File>& out) {
+  problem_.clear();
+  const std::string journal = journalPath(path);
+  int rc = files::PosixFile::openExisting(path, files::Access::ReadWrite, out);
+  if (rc == files::kNoSuchFile) {
+    // A journal without its project would be rolled back into the new file at its open.
+    if (::access(journal.c_str(), F_OK) == 0) {
+      if (files::removeFile(journal) != 0) {
+        problem_ = "has a journal left beside it that cannot be removed";
+        return rc::kOpenFailed;
+      }
+      files::syncFolderOf(journal);
+    }
+    return 0;
+  }
+  if (rc != 0) {
+    problem_ = "cannot be replaced: it cannot be opened for writing";
+    return rc::kOpenFailed;
+  }
+  if (out->tryLock(files::LockByte::Writer, true) != 0) {
+    out.reset();
+    problem_ = "another program is writing it";
+    return rc::kOpenFailed;
+  }
+  // A dead writer's journal belongs to the old file: rolled back there, it cannot reach
+  // the new one.
+  if (recoverJournal(path, *out) != 0) {
+    out.reset();
+    problem_ = "holds an interrupted commit that could not be rolled back";
+    return rc::kOpenFailed;
+  }
+  return 0;
+}
+
+int ZEQPIO::attachSavedFile(int n) {
+  ProjectSlot& s = slot(n);
+  std::unique_ptr<files::File> f;
+  if (files::PosixFile::openExisting(s.path, files::Access::ReadWrite, f) != 0) return rc::kOpenFailed;
+  if (f->tryLock(files::LockByte::Writer, true) != 0) return rc::kOpenFailed;
+  // Only the file the archive wrote is the project: its header and its length.
+  std::uint64_t len = 0;
+  if (checkProjectHeader(*f, nullptr) != 0 || f->length(len) != 0 || len != s.committedEnd) return rc::kOpenFailed;
+  if (int rc = recoverJournal(s.path, *f); rc != 0) return rc;
+  s.file = std::move(f);
+  s.attachOnUse = 0;
+  s.journaled = 1;
+  s.holdsWriterLock = 1;
   return 0;
 }
 
@@ -500,6 +618,8 @@ int ZEQPIO::closeProjectDiscarding(int n) {
   }
   // Records appended since the last commit are cut off; a project opened for reading
   // writes nothing, and a journal still waiting to be rolled back keeps every byte.
+  // What the appends wrote over below the committed end goes back, so that the file is
+  // again what the last commit (or the open) left.
   if (!scratch && s.file && !s.readOnlyOpen() && !s.journalLeft) {
     std::uint64_t len = 0;
     if (int rc = s.file->length(len); rc != 0) {
@@ -507,6 +627,11 @@ int ZEQPIO::closeProjectDiscarding(int n) {
     } else if (len > s.committedEnd) {
       if (int cut = s.file->truncate(s.committedEnd); cut != 0) services_.notices->fileError(path, cut);
     }
+    for (auto it = s.overwritten.rbegin(); it != s.overwritten.rend(); ++it)
+      if (int put = s.file->write(it->offset, it->old); put != 0) {
+        services_.notices->fileError(path, put);
+        break;
+      }
   }
   freeSlot(n);
   if (scratch && !path.empty()) files::removeFile(path);

@@ -46,7 +46,7 @@ struct ProjectSlot {
   std::unique_ptr<DivisionTable> divisions;
   std::unique_ptr<EventBlockChain> events;
   std::uint32_t endOffset = 0;       // where the next record or block is appended
-  std::uint32_t committedEnd = 0;    // end of the file at the last commit
+  std::uint32_t committedEnd = 0;    // end of the file at the last commit (or at the open)
   std::uint8_t scratch = 0;
   std::unique_ptr<files::File> file;
   files::File* archive = nullptr;    // sequential sink used instead of `file` when set
@@ -57,8 +57,24 @@ struct ProjectSlot {
   std::uint8_t holdsWriterLock = 0;  // this slot is the project's one writer
   std::uint8_t journalLeft = 0;      // a failed commit could not roll back: the journal stays
   std::uint8_t journaled = 0;        // commits go through a journal beside the file
-  std::uint8_t holdsCommitReadLock = 0;  // a reader between open and the end of its load
+  std::uint8_t holdsCommitReadLock = 0;  // a reader while it reads the file's tables
+  std::uint8_t appended = 0;         // bytes were appended since the last commit (or the open)
+  std::uint8_t attachOnUse = 0;      // saved into a caller's archive: the file at `path` is
+                                     // opened as the project's when it is next needed
+  std::uint16_t damagedRecords = 0;  // entries whose records the load found cut short or broken
   files::File* dryRun = nullptr;     // save-as: writes only move endOffset
+  // Record headers found cut short whose magic is still in the file: cleared before the
+  // first append, so that once the file grows past the cut no reader takes what follows
+  // the cut for the rest of the record.
+  std::vector<std::uint32_t> cutRecords;
+  // Bytes below committedEnd that this session's appends wrote over (an unreferenced tail,
+  // a cut record's magic), with what they held: a close without commit puts them back,
+  // so that a command that fails leaves the file as it found it.
+  struct Overwritten {
+    std::uint64_t offset;
+    std::vector<std::uint8_t> old;
+  };
+  std::vector<Overwritten> overwritten;
   // Data files an editor still held when their check-in or discard ended; removed when
   // the slot is freed, as are the data files of sections still checked out.
   std::vector<std::string> heldDataFiles;
@@ -107,6 +123,14 @@ class ZEQPIO {
   // when the header says read-only; -48 when another writer holds it), 3 the writer when
   // free, else read-only with -11 and a slot. A hot journal is rolled back first.
   int openProjectFile(const std::string& path, int mode, int& outSlot);
+  // Why the last openProjectFile or saveProjectAs failed, as it is said after the file's
+  // name ("is a folder", "not a project file (it is empty)"); empty when it did not.
+  const std::string& lastFileProblem() const { return problem_; }
+  // Removes what processes that ended left of their work on this project and of their
+  // check-outs: "NAME.tmp<pid>-<n>" beside it (a save-as or import cut short) and
+  // "ZEQ<pid>-XXXXXX.spd" in the private temporary folder (a check-in cut short).
+  // Files of live processes, and files that someone holds locked, stay.
+  static void removeLeftoverTemporaries(const std::string& projectPath);
   // The same over a file object the caller made (tests, fuzzing): no locks, no journal.
   int openProjectOnFile(std::unique_ptr<files::File> file, const std::string& path, int mode,
                         int& outSlot);
@@ -348,7 +372,18 @@ class ZEQPIO {
   // or division block, whose failed write frees the slot.
   int writeAt(int slot, std::uint64_t offset, std::span<const std::uint8_t> bytes, bool block);
   int appendBytes(int slot, std::span<const std::uint8_t> bytes);
+  int prepareAppend(int slot, std::size_t size);
   int fileLength(int slot, std::uint64_t& out);
+  // The slot's target, once the file an archive save-as wrote is attached.
+  files::File* fileFor(int slot);
+  int attachSavedFile(int slot);
+  // After the tables are read: where appends go (behind everything the project
+  // references) and which entries' records are damaged.
+  int settleAppendPoint(int slot, bool partial);
+  // A reader's wait for a finished commit: 0 with the shared commit lock held.
+  int waitForCommittedState(files::File& file, const std::string& path, const char** problem);
+  // Save-as: the writer lock of the file about to be replaced (none when there is no file).
+  int lockReplacedProject(const std::string& path, std::unique_ptr<files::File>& out);
 
   // A commit's in-place writes are gathered here (instead of reaching the file) and then
   // written through the journal.
@@ -372,6 +407,7 @@ class ZEQPIO {
   struct Defaults;
   std::unique_ptr<Defaults> defaults_;
   std::vector<PendingWrite>* gather_ = nullptr;
+  std::string problem_;
 };
 
 // The process-wide store, owned by the application context (store/app_context.hpp).

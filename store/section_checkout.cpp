@@ -386,7 +386,8 @@ int ZEQPIO::extractSectionToTempFile(SectionHandle h, std::string& outPath, int 
 
   std::string path;
   std::unique_ptr<files::File> file;
-  if (files::createPrivateTempFile("ZEQ", ".spd", path, file) != 0) return rc::kNoTempName;
+  if (files::createPrivateTempFile(files::ownPrefix(kDataFilePrefix), kDataFileSuffix, path, file) != 0)
+    return rc::kNoTempName;
   // The editor's index file takes the path as a blank-separated field.
   if (path.find(' ') != std::string::npos) {
     file->close();

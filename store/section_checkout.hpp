@@ -23,6 +23,11 @@ namespace zeq {
 
 struct ProjectSlot;
 
+// Data files are "ZEQ<pid>-XXXXXX.spd" in the private temporary folder: the process id
+// lets a later run tell a dead check-out's file from a live one's.
+inline constexpr const char* kDataFilePrefix = "ZEQ";
+inline constexpr const char* kDataFileSuffix = ".spd";
+
 struct DataFileProbeTiming {
   std::function<std::int64_t()> nowMs;  // a monotonic clock in milliseconds
   std::function<void(int)> pauseMs;     // waits that many milliseconds

@@ -249,28 +249,12 @@ enum class Loaded { Fully, Partly };
 int openAndLoad(ZEQPIO& store, const Options& o, int mode, int& slot, Loaded& loaded) {
   const char* command = o.command.c_str();
   int rc = store.openProjectFile(o.file, mode, slot);
-  if (rc != 0) {
-    if (mode == 2 && rc == zeq::rc::kOpenedReadOnly) {
-      std::fprintf(stderr, "project %s: %s is read-only, rc=%d\n", command, o.file.c_str(), rc);
-      return kExitFailure;
-    }
-    if (mode == 2 && rc == zeq::rc::kOpenFailed) {
-      std::fprintf(stderr,
-                   "project %s: %s cannot be opened for writing (another program may be writing it), "
-                   "rc=%d\n",
-                   command, o.file.c_str(), rc);
-      return kExitFailure;
-    }
-    return fail(command, "openProjectFile", rc);
-  }
+  if (rc != 0) return zeqtool::reportOpenFailure(o.command, o.file, store, rc);
   rc = store.loadProjectTables(slot);
   loaded = Loaded::Fully;
   if (rc == zeq::rc::kLoadWarnings) {
     loaded = Loaded::Partly;
-    std::fprintf(stderr,
-                 "project %s: warning: some division blocks could not be read; only the divisions "
-                 "before them are there, rc=%d\n",
-                 command, rc);
+    zeqtool::reportLoadWarning(o.command, o.file, store, slot, rc);
   } else if (rc != 0) {
     return fail(command, "loadProjectTables", rc);
   }
@@ -343,6 +327,8 @@ int commandSaveAs(ZEQPIO& store, const Options& o) {
   const int sourceSections = sectionCount(store, slot);
   const std::int32_t kind = store.slot(slot).header->kind;
   int rc = store.saveProjectAs(slot, o.newFile, newSlot, kind, nullptr);
+  if (rc != 0 && !store.lastFileProblem().empty())
+    return zeqtool::reportOpenFailure("save-as", o.newFile, store, rc);
   if (rc != 0) return fail("save-as", "saveProjectAs", rc);
   const std::string newPath = store.slot(newSlot).path;
   const int copied = sectionCount(store, newSlot);
@@ -613,6 +599,12 @@ int commandText(ZEQPIO& store, const Options& o) {
 
   std::string text;
   int rc = store.readSectionRecord(slot, store.recordFileOffset(found), nullptr, nullptr, &text, nullptr);
+  if (rc == zeq::rc::kShortRead || rc == zeq::rc::kBadMagic) {
+    std::fprintf(stderr, "project text: the stored text of section \"%s\" is damaged (%s), rc=%d\n",
+                 o.number->c_str(), rc == zeq::rc::kShortRead ? "it runs past the end of the file" : "its record is broken",
+                 rc);
+    return kExitFailure;
+  }
   if (rc != 0) return fail("text", "readSectionRecord", rc);
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "project text: writing to stdout failed: %s\n", std::strerror(errno));

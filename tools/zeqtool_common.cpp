@@ -69,6 +69,29 @@ zeq::AppOptions ToolContext::options(zeq::UserNotices& notices) {
   return o;
 }
 
+int reportOpenFailure(const std::string& command, const std::string& file, const zeq::ZEQPIO& store, int rc) {
+  const std::string& problem = store.lastFileProblem();
+  std::fprintf(stderr, "project %s: %s: %s, rc=%d\n", command.c_str(), file.c_str(),
+               problem.empty() ? "cannot be opened" : problem.c_str(), rc);
+  return kExitFailure;
+}
+
+void reportLoadWarning(const std::string& command, const std::string& file, const zeq::ZEQPIO& store, int slot,
+                       int rc) {
+  const zeq::ProjectSlot& s = store.slot(slot);
+  if (s.partialLoad)
+    std::fprintf(stderr,
+                 "project %s: warning: some division blocks of %s could not be read; only the divisions "
+                 "before them are there, rc=%d\n",
+                 command.c_str(), file.c_str(), rc);
+  if (s.damagedRecords != 0)
+    std::fprintf(stderr,
+                 "project %s: warning: the stored text of %d section%s of %s is damaged (cut short or "
+                 "broken); %s listed but cannot be read, and nothing is written over %s, rc=%d\n",
+                 command.c_str(), s.damagedRecords, s.damagedRecords == 1 ? "" : "s", file.c_str(),
+                 s.damagedRecords == 1 ? "it is" : "they are", s.damagedRecords == 1 ? "it" : "them", rc);
+}
+
 std::vector<zeq::SectionHandle> liveSections(const zeq::ZEQPIO& store, int slot,
                                              const std::function<bool(const zeq::SectionEntry&)>& keep) {
   std::vector<zeq::SectionHandle> out;

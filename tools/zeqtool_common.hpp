@@ -80,6 +80,14 @@ class ToolContext {
   int language_ = 0;
 };
 
+// "project COMMAND: FILE: what is wrong with it, rc=N" for a project that did not open;
+// returns kExitFailure.
+int reportOpenFailure(const std::string& command, const std::string& file, const zeq::ZEQPIO& store, int rc);
+
+// The warning for a project that loaded with -63: which of its parts could not be read.
+void reportLoadWarning(const std::string& command, const std::string& file, const zeq::ZEQPIO& store, int slot,
+                       int rc);
+
 // The handles of the live sections (not superseded by an edit) of a loaded project, in
 // division and entry order, that `keep` accepts.
 std::vector<zeq::SectionHandle> liveSections(const zeq::ZEQPIO& store, int slot,

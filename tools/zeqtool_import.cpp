@@ -17,6 +17,7 @@
 #include "platform/codepage/codepage.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/app_context.hpp"
+#include "store/old_project_files.hpp"
 #include "store/project_document.hpp"
 
 namespace zeqtool {
@@ -109,7 +110,23 @@ int runImportOld(int argc, char** argv) {
   ScriptedQuestions questions(newPath);
   zeq::ImportedProjectDocument doc(zeq::DocumentServices::fromContext(tool.context(), questions, &tool.bundle()));
   if (!doc.openDocumentFile(oldPath)) {
-    std::fprintf(stderr, "project import-old: %s was not imported, rc=%d\n", oldPath.c_str(), doc.lastResult);
+    // A list without one whole entry is refused, whatever else it holds.
+    struct stat st {};
+    const bool sized = ::stat(oldPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (sized && (doc.lastResult == zeq::rc::kNoSuchFile || doc.lastResult == zeq::rc::kShortRead) &&
+        static_cast<std::uint64_t>(st.st_size) < zeq::oldproject::kPrjEntrySize) {
+      if (st.st_size == 0)
+        std::fprintf(stderr, "project import-old: %s: it is empty; nothing was imported, rc=%d\n", oldPath.c_str(),
+                     doc.lastResult);
+      else
+        std::fprintf(stderr,
+                     "project import-old: %s: it is shorter than one entry (%lld bytes; an entry takes %zu); "
+                     "nothing was imported, rc=%d\n",
+                     oldPath.c_str(), static_cast<long long>(st.st_size), zeq::oldproject::kPrjEntrySize,
+                     doc.lastResult);
+    } else {
+      std::fprintf(stderr, "project import-old: %s was not imported, rc=%d\n", oldPath.c_str(), doc.lastResult);
+    }
     doc.onCloseDocument();
     return kExitFailure;
   }

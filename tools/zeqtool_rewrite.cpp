@@ -82,18 +82,11 @@ int parse(const std::string& command, int argc, char** argv, bool takesXref, Opt
 // status. A project whose later divisions could not be read is not written to.
 int openForWriting(ZEQPIO& store, const std::string& command, const std::string& file, int& slot) {
   int rc = store.openProjectFile(file, 2, slot);
-  if (rc != 0) {
-    if (rc == zeq::rc::kOpenedReadOnly)
-      std::fprintf(stderr, "project %s: %s is read-only, rc=%d\n", command.c_str(), file.c_str(), rc);
-    else
-      std::fprintf(stderr, "project %s: %s cannot be opened for writing, rc=%d\n", command.c_str(), file.c_str(), rc);
-    return kExitFailure;
-  }
+  if (rc != 0) return reportOpenFailure(command, file, store, rc);
   rc = store.loadProjectTables(slot);
   if (rc == zeq::rc::kLoadWarnings) {
-    std::fprintf(stderr,
-                 "project %s: some division blocks of %s could not be read; nothing was changed, rc=%d\n",
-                 command.c_str(), file.c_str(), rc);
+    reportLoadWarning(command, file, store, slot, rc);
+    std::fprintf(stderr, "project %s: nothing was changed, rc=%d\n", command.c_str(), rc);
     return kExitFailure;
   }
   if (rc != 0) {

@@ -96,18 +96,12 @@ int runProjectXref(int argc, char** argv) {
   SlotGuard guard(store, slot);
   // Compiling only reads: the project is opened read-only, and nothing needs a commit.
   int rc = store.openProjectFile(file, 1, slot);
-  if (rc != 0) {
-    std::fprintf(stderr, "project xref: openProjectFile failed, rc=%d\n", rc);
-    return kExitFailure;
-  }
+  if (rc != 0) return reportOpenFailure("xref", file, store, rc);
   bool partial = false;
   rc = store.loadProjectTables(slot);
   if (rc == zeq::rc::kLoadWarnings) {
     partial = true;
-    std::fprintf(stderr,
-                 "project xref: warning: some division blocks could not be read; only the divisions "
-                 "before them are there, rc=%d\n",
-                 rc);
+    reportLoadWarning("xref", file, store, slot, rc);
   } else if (rc != 0) {
     std::fprintf(stderr, "project xref: loadProjectTables failed, rc=%d\n", rc);
     return kExitFailure;

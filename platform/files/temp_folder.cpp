@@ -1,11 +1,15 @@
 #include "platform/files/temp_folder.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 namespace zeq::files {
@@ -42,7 +46,54 @@ bool isPrivateFolder(const std::string& path) {
   return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
+// The process id a name carries after the prefix, followed by "-"; 0 when it has none.
+long processIdIn(std::string_view name, const std::string& prefix, const std::string& suffix) {
+  if (name.size() < prefix.size() + suffix.size() + 2) return 0;
+  if (name.substr(0, prefix.size()) != prefix || name.substr(name.size() - suffix.size()) != suffix) return 0;
+  name = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  long pid = 0;
+  std::size_t i = 0;
+  for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && i < 10; ++i) pid = pid * 10 + (name[i] - '0');
+  return i > 0 && i < name.size() && name[i] == '-' ? pid : 0;
+}
+
+// Gone: no process of that id exists. EPERM means one exists that we may not signal.
+bool processGone(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
 }  // namespace
+
+std::string ownPrefix(const std::string& prefix) {
+  return prefix + std::to_string(static_cast<long>(::getpid())) + "-";
+}
+
+int removeEndedProcessFiles(const std::string& folder, const std::string& prefix, const std::string& suffix) {
+  struct CloseDir {
+    void operator()(DIR* d) const { ::closedir(d); }
+  };
+  std::unique_ptr<DIR, CloseDir> dir(::opendir(folder.c_str()));
+  if (!dir) return 0;
+  std::vector<std::string> names;
+  while (const dirent* d = ::readdir(dir.get())) {
+    const long pid = processIdIn(d->d_name, prefix, suffix);
+    if (pid != 0 && pid != static_cast<long>(::getpid()) && processGone(pid)) names.emplace_back(d->d_name);
+  }
+  int removed = 0;
+  for (const std::string& name : names) {
+    const std::string path = (folder == "/" ? "" : folder) + "/" + name;
+    // Never through a link, never blocking on a FIFO; only a regular file goes.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    std::unique_ptr<File> file = PosixFile::adopt(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (file->tryLockWholeFile() != 0) continue;
+    // The name must still be this file: unlinked while the lock keeps others out.
+    struct stat now {};
+    if (::lstat(path.c_str(), &now) != 0 || now.st_ino != st.st_ino || now.st_dev != st.st_dev) continue;
+    if (::unlink(path.c_str()) == 0) ++removed;
+  }
+  return removed;
+}
 
 void setTempFolderProgramName(const std::string& name) { programName() = name; }
 

@@ -18,6 +18,16 @@ int privateTempFolder(std::string& outPath);
 int createPrivateTempFile(const std::string& prefix, const std::string& suffix,
                           std::string& outPath, std::unique_ptr<File>& outFile);
 
+// Temporary files that name the process that made them: prefix + the process id + "-" +
+// anything + suffix. This process's names for them start with ownPrefix(prefix).
+std::string ownPrefix(const std::string& prefix);
+
+// Removes from `folder` the regular files named as above whose process has ended (one
+// that cannot be found: a live process's file is never touched) and that no open file
+// holds a lock on (an editor still working on a data file, a writer's lock). Each is
+// unlinked while this holds its lock. Returns how many were removed.
+int removeEndedProcessFiles(const std::string& folder, const std::string& prefix, const std::string& suffix);
+
 // For tests: the program name used in the folder name (default "vantorq").
 void setTempFolderProgramName(const std::string& name);
 

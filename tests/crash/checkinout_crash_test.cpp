@@ -168,6 +168,32 @@ TEST_P(CheckInOutCrashTest, KilledAtEveryIoPointOpensOldOrCommittedCheckIn) {
   }
 }
 
+// A check-in killed with its section out leaves the data file in the private temporary
+// folder; the next open, by any program of the user, removes it once its maker is gone.
+TEST(CheckInOutLeftoverTest, DataFileOfAKilledCheckInIsRemovedByTheNextOpen) {
+  ScratchDir dir;
+  const std::string project = dir / "p.spp";
+  const std::string temp = dir / "tmp";
+  const std::string errPath = dir / "writer.err";
+  fs::create_directories(temp);
+  makeSeed(project, 3);
+  auto dataFiles = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(temp))
+      if (e.is_regular_file() && e.path().extension() == ".spd") out.push_back(e.path().string());
+    return out;
+  };
+  // The first I/O point is the data file's write: the section is out, its file made.
+  auto [st, r] = runWriter({project, "checkinout", "--temp", temp, "--kill-at", "1"}, errPath);
+  ASSERT_EQ(st, 128 + SIGKILL) << r.text() << readBytes(errPath);
+  ASSERT_EQ(dataFiles().size(), 1u);
+  Writer reader({project, "hold", "--mode", "1", "--temp", temp}, errPath);
+  EXPECT_EQ(reader.readLine().rfind("held 0 ", 0), 0u) << readBytes(errPath);
+  EXPECT_TRUE(dataFiles().empty()) << dataFiles().front();
+  reader.closeStdin();
+  EXPECT_EQ(reader.wait(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Commits, CheckInOutCrashTest,
                          ::testing::Values(Case{"SectionCommit", "section", false},
                                            Case{"SectionCommitTorn", "section", true},

@@ -74,7 +74,23 @@ struct StepCase {
   int seedSections;  // -1: the writer creates the project
   int steps;
   bool torn;
+  bool tailed = false;  // the seed ends in a record no entry points to, which the run writes over
 };
+
+// A commit of one new section killed after its record and before its journal: the file
+// ends in a record that nobody points to. Returns false when the run went otherwise.
+bool leaveUnreferencedTail(const std::string& project, const std::string& errPath) {
+  const std::string bytes = readBytes(project);
+  const std::vector<std::string> base{project, "sections", "--steps", "1"};
+  auto [status, full] = runWriter(base, errPath);
+  const std::size_t sync = full.kinds.find('S');
+  if (status != 0 || sync == std::string::npos) return false;
+  writeBytes(project, bytes);
+  auto args = base;
+  args.insert(args.end(), {"--kill-at", std::to_string(sync + 1)});
+  auto [st, r] = runWriter(args, errPath);
+  return st == 128 + SIGKILL && r.lastCommitted == 0 && readBytes(project).size() > bytes.size();
+}
 
 std::ostream& operator<<(std::ostream& out, const StepCase& c) { return out << c.name; }
 
@@ -87,6 +103,9 @@ TEST_P(CrashStepTest, KilledAtEveryIoPointOpensInLastCommittedState) {
   const bool create = c.seedSections < 0;
   const std::string seedFile = path("seed.spp");
   const Contents seed = create ? Contents{{}, "NewProject"} : makeSeed(seedFile, c.seedSections);
+  if (c.tailed) {
+    ASSERT_TRUE(leaveUnreferencedTail(seedFile, errPath()));
+  }
   const std::string seedBytes = create ? std::string() : readBytes(seedFile);
   const std::string project = path("p.spp");
 
@@ -133,7 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"List", "list", 62, 2, false},
                       StepCase{"ListTorn", "list", 62, 2, true},
                       StepCase{"Project", "project", 63, 2, false},
-                      StepCase{"ProjectTorn", "project", 63, 2, true}),
+                      StepCase{"ProjectTorn", "project", 63, 2, true},
+                      StepCase{"SectionsOverATail", "sections", 63, 4, false, true},
+                      StepCase{"ListOverATailTorn", "list", 62, 2, true, true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // ---- Save-as ----
@@ -202,6 +223,76 @@ INSTANTIATE_TEST_SUITE_P(Targets, CrashSaveAsTest,
                                            SaveAsCase{"OverOldTarget", true, false},
                                            SaveAsCase{"OverOldTargetTorn", true, true}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// A save-as killed while it writes leaves its temporary file beside the target; the next
+// open of the target removes it, as the writer that made it is gone.
+TEST_F(CrashTest, TemporaryOfAKilledSaveAsIsRemovedByTheNextOpen) {
+  const std::string source = path("source.spp");
+  makeSeed(source, 5, "Source");
+  const std::string target = path("copy.spp");
+  auto temporaries = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir_.path()))
+      if (e.path().filename().string().rfind("copy.spp.tmp", 0) == 0) out.push_back(e.path().string());
+    return out;
+  };
+  const std::vector<std::string> base{source, "saveas", "--target", target};
+  auto [status, full] = runWriter(base, errPath());
+  ASSERT_EQ(status, 0) << full.text() << readBytes(errPath());
+  int left = 0;
+  for (long n = 1; n <= full.points; ++n) {
+    fs::remove(target);
+    for (const auto& t : temporaries()) fs::remove(t);
+    auto args = base;
+    args.insert(args.end(), {"--kill-at", std::to_string(n)});
+    auto [st, r] = runWriter(args, errPath());
+    SCOPED_TRACE("killed at I/O point " + std::to_string(n) + " (" + full.kinds[n - 1] + ")");
+    ASSERT_EQ(st, 128 + SIGKILL) << r.text() << readBytes(errPath());
+    if (temporaries().empty()) continue;
+    ++left;
+    ZEQPIO store;
+    int slot = 0;
+    store.openProjectFile(target, 1, slot);
+    if (slot != 0) store.closeProjectDiscarding(slot);
+    EXPECT_TRUE(temporaries().empty()) << temporaries().front();
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(left, 0) << "no kill left a temporary file";
+}
+
+// A commit killed after its records and before its journal leaves records nobody points
+// to; the next commit writes over them, so a file killed again and again does not grow.
+TEST_F(CrashTest, CommitsKilledBeforeTheirJournalDoNotMakeTheFileGrow) {
+  const std::string project = path("p.spp");
+  const Contents seed = makeSeed(project, 20);
+  const std::string seedBytes = readBytes(project);
+  const std::vector<std::string> base{project, "sections", "--steps", "1"};
+  auto [status, full] = runWriter(base, errPath());
+  ASSERT_EQ(status, 0) << full.text() << readBytes(errPath());
+  // The first sync: the new record is written, nothing points to it yet.
+  const std::size_t sync = full.kinds.find('S');
+  ASSERT_NE(sync, std::string::npos) << full.kinds;
+  ASSERT_EQ(full.kinds.substr(0, sync), std::string(sync, 'W')) << full.kinds;
+
+  writeBytes(project, seedBytes);
+  std::uintmax_t first = 0;
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE("kill " + std::to_string(i + 1));
+    auto args = base;
+    args.insert(args.end(), {"--kill-at", std::to_string(sync + 1)});
+    auto [st, r] = runWriter(args, errPath());
+    ASSERT_EQ(st, 128 + SIGKILL) << r.text() << readBytes(errPath());
+    ASSERT_EQ(r.lastCommitted, 0);
+    const std::uintmax_t size = fs::file_size(project);
+    EXPECT_GT(size, seedBytes.size());
+    if (i == 0) first = size;
+    EXPECT_EQ(size, first) << "the file grew";
+    ReadBack back = readBack(copyProject(project, dir_ / "check"), 1);
+    EXPECT_TRUE(back.sound()) << back.what();
+    EXPECT_EQ(back.contents, seed) << describe(back.contents);
+  }
+  checkRecovered(project, seed, Reports{}, "after the kills");
+}
 
 // ---- Kills at random moments ----
 

@@ -1,6 +1,7 @@
 // Two processes on one project: the writer lock decides who writes, and a reader never
 // reads the middle of another process's commit nor rolls back a live writer's journal.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -46,6 +47,7 @@ TEST_F(LockTest, SecondWriterIsRefusedWithoutTakingASlot) {
     ZEQPIO store;
     int slot = 7;
     EXPECT_EQ(store.openProjectFile(project_, 2, slot), rc::kOpenFailed);
+    EXPECT_EQ(store.lastFileProblem(), "another program is writing it");
     EXPECT_EQ(slot, 0);
     EXPECT_EQ(store.findFreeSlot(), 1);
     holder->closeStdin();
@@ -103,6 +105,104 @@ TEST_F(LockTest, WriterLockEndsWithAKilledWriter) {
   int slot = 0;
   EXPECT_EQ(store.openProjectFile(project_, 2, slot), 0);
   EXPECT_NE(slot, 0);
+}
+
+// A reader that opened and never loaded holds no lock: another program's commit goes
+// through at once instead of failing after its wait.
+TEST_F(LockTest, AReaderThatNeverLoadsDoesNotHoldCommitsUp) {
+  auto reader = std::make_unique<Writer>(std::vector<std::string>{project_, "hold", "--mode", "1", "--no-load"},
+                                         dir_ / "writer.err");
+  ASSERT_EQ(reader->readLine(), "held 0 1 0 1") << readBytes(dir_ / "writer.err");
+  ZEQPIO store;
+  int slot = 0;
+  ASSERT_EQ(store.openProjectFile(project_, 2, slot), 0);
+  ASSERT_EQ(store.loadProjectTables(slot), 0);
+  SectionDescription d;
+  d.state = state::kNormal;
+  SectionHandle h;
+  ASSERT_EQ(store.addSectionWithText(slot, d, crash::crashText("late"), h, nullptr, nullptr), 0);
+  EXPECT_EQ(store.commitSection(h, SectionHandle::none()), 0);
+  EXPECT_EQ(store.closeProject(slot), 0);
+  reader->closeStdin();
+  EXPECT_EQ(reader->wait(), 0);
+  Contents want = seed_;
+  want.tags[{h.division(), h.section()}] = "late";
+  EXPECT_EQ(readBack(project_, 1).contents, want);
+}
+
+// A reader gives up on a commit that does not end, and says why.
+TEST_F(LockTest, AReaderThatWaitedForACommitInVainSaysSo) {
+  auto writer = pausedCommit();
+  ZEQPIO store;
+  int slot = 0;
+  EXPECT_EQ(store.openProjectFile(project_, 1, slot), rc::kOpenFailed);
+  EXPECT_EQ(slot, 0);
+  EXPECT_EQ(store.lastFileProblem(), "another program is committing it; tried for 10 s");
+  writer->send('g');
+  EXPECT_EQ(writer->wait(), 0) << writer->reports.text();
+}
+
+// Save-as over a project that another program is writing would take its file from under
+// it, and that writer's later commits would go nowhere: refused, the file left alone.
+TEST_F(LockTest, SaveAsDoesNotReplaceAProjectAnotherProgramIsWriting) {
+  const std::string source = dir_ / "source.spp";
+  const Contents sourceContents = makeSeed(source, 3, "Source");
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir_.path())) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  ZEQPIO store;
+  int slot = 0;
+  ASSERT_EQ(store.openProjectFile(source, 1, slot), 0);
+  ASSERT_EQ(store.loadProjectTables(slot), 0);
+  for (int holderMode : {2, 3}) {
+    SCOPED_TRACE("the writer opened in mode " + std::to_string(holderMode));
+    auto holder = hold(holderMode);
+    const std::string before = readBytes(project_);
+    const auto folder = names();
+    int out = 9;
+    EXPECT_EQ(store.saveProjectAs(slot, project_, out, 0, nullptr), rc::kOpenFailed);
+    EXPECT_EQ(store.lastFileProblem(), "another program is writing it");
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(store.checkSlot(slot), 0);
+    EXPECT_EQ(readBytes(project_), before);
+    EXPECT_EQ(names(), folder);
+    holder->closeStdin();
+    EXPECT_EQ(holder->wait(), 0);
+  }
+  // With its writer gone the project is replaced.
+  int out = 0;
+  ASSERT_EQ(store.saveProjectAs(slot, project_, out, 0, nullptr), 0);
+  EXPECT_EQ(store.closeProject(out), 0);
+  ReadBack copy = readBack(project_, 1);
+  EXPECT_TRUE(copy.sound()) << copy.what();
+  EXPECT_EQ(copy.contents, sourceContents) << describe(copy.contents);
+}
+
+// The journal a killed writer left belongs to the file a save-as replaces: rolled back
+// there, never into the new file.
+TEST_F(LockTest, SaveAsOverAProjectWithADeadWritersJournalKeepsTheCopyWhole) {
+  {
+    auto writer = pausedCommit();
+    writer->kill();
+    EXPECT_EQ(writer->wait(), 128 + SIGKILL);
+  }
+  ASSERT_TRUE(exists(journal_));
+  // Larger than the project it replaces, so that the old journal would fit it.
+  const std::string source = dir_ / "source.spp";
+  const Contents sourceContents = makeSeed(source, 100, "Source");
+  ZEQPIO store;
+  int slot = 0, out = 0;
+  ASSERT_EQ(store.openProjectFile(source, 1, slot), 0);
+  ASSERT_EQ(store.loadProjectTables(slot), 0);
+  ASSERT_EQ(store.saveProjectAs(slot, project_, out, 0, nullptr), 0);
+  EXPECT_EQ(store.closeProject(out), 0);
+  EXPECT_FALSE(exists(journal_));
+  ReadBack copy = readBack(project_, 2);
+  EXPECT_TRUE(copy.sound()) << copy.what();
+  EXPECT_EQ(copy.contents, sourceContents) << describe(copy.contents);
 }
 
 // While the writer is stopped inside its commit, nobody rolls its journal back and no

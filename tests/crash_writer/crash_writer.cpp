@@ -29,6 +29,7 @@
 //   --commit KIND     checkinout: "section" (commitSection of the new and the old section,
 //                     the default) or "project" (commitProject)
 //   --temp DIR        the private temporary folder (for data files) is made inside DIR
+//   --no-load         hold: open only, without loading the tables
 //
 // Reports on stdout, each line one write(2), so that it is in the pipe before the next
 // I/O point can end the process:
@@ -279,6 +280,7 @@ int main(int argc, char** argv) {
   int steps = 3;
   std::string target;
   std::string commitKind = "section";
+  bool load = true;
   for (int i = 3; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -297,6 +299,7 @@ int main(int argc, char** argv) {
     else if (a == "--pause-inplace") gPauseAt = std::atoi(value().c_str());
     else if (a == "--commit") commitKind = value();
     else if (a == "--temp") ::setenv("XDG_RUNTIME_DIR", value().c_str(), 1);
+    else if (a == "--no-load") load = false;
     else {
       std::fprintf(stderr, "crash_writer: unknown option %s\n", a.c_str());
       return 2;
@@ -306,7 +309,7 @@ int main(int argc, char** argv) {
 
   if (scenario == "hold") {
     int rc = gStore.openProjectFile(path, mode, gSlot);
-    int loaded = gSlot ? gStore.loadProjectTables(gSlot) : 0;
+    int loaded = gSlot && load ? gStore.loadProjectTables(gSlot) : 0;
     int used = gSlot && gStore.checkSlot(gSlot) == 0 ? gStore.slot(gSlot).openMode : 0;
     report("held " + std::to_string(rc) + " " + std::to_string(gSlot) + " " + std::to_string(loaded) + " " +
            std::to_string(used));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -251,6 +252,65 @@ TEST_F(PrivateTempFolderTest, NamesThatCannotBeMadeInTheFolder) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     EXPECT_TRUE(entry.path().filename() == "runtime" || entry.path().filename() == "tmp")
         << entry.path();
+}
+
+}  // namespace
+
+namespace {
+
+// The id of a process that has ended (and been reaped), so that no process has it.
+long endedProcessId() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return static_cast<long>(child);
+}
+
+void touch(const std::string& path) { std::ofstream(path) << "left"; }
+
+TEST(EndedProcessFilesTest, OnlyFilesOfEndedProcessesThatNobodyHoldsAreRemoved) {
+  ScratchDir dir;
+  const long ended = endedProcessId();
+  const std::string deadName = "ZEQ" + std::to_string(ended) + "-abcdef.spd";
+  struct Case {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {deadName, true},
+      {"ZEQ" + std::to_string(ended) + "-uvwxyz.spd", false},  // held locked below, as an editor does
+      {"ZEQ" + std::to_string(static_cast<long>(::getpid())) + "-abcdef.spd", false},   // this process
+      {"ZEQ" + std::to_string(static_cast<long>(::getppid())) + "-abcdef.spd", false},  // a live one
+      {"ZEQ" + std::to_string(ended) + "abcdef.spd", false},   // no "-" after the id
+      {"ZEQabcdef.spd", false},                                 // the old form, without an id
+      {"ZEQ" + std::to_string(ended) + "-abcdef.txt", false},  // another suffix
+      {"XYZ" + std::to_string(ended) + "-abcdef.spd", false},  // another prefix
+  };
+  for (const auto& c : cases) touch(dir / c.name);
+  const std::string linked = "ZEQ" + std::to_string(ended) + "-linked.spd";
+  ASSERT_EQ(::symlink((dir / deadName).c_str(), (dir / linked).c_str()), 0);
+  const int editor = ::open((dir / cases[1].name).c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(editor, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(editor, F_OFD_SETLK, &lock), 0);
+
+  EXPECT_EQ(removeEndedProcessFiles(dir.path(), "ZEQ", ".spd"), 1);
+  for (const auto& c : cases) {
+    struct stat st {};
+    EXPECT_EQ(::lstat((dir / c.name).c_str(), &st) != 0, c.removed) << c.name;
+  }
+  struct stat st {};
+  EXPECT_EQ(::lstat((dir / linked).c_str(), &st), 0) << "a link is never followed nor removed";
+  ::close(editor);
+  // Once the editor is done, its file goes too.
+  EXPECT_EQ(removeEndedProcessFiles(dir.path(), "ZEQ", ".spd"), 1);
+  EXPECT_EQ(removeEndedProcessFiles(dir / "missing", "ZEQ", ".spd"), 0);
+}
+
+TEST(EndedProcessFilesTest, OwnNamesCarryThisProcessId) {
+  EXPECT_EQ(ownPrefix("copy.spp.tmp"), "copy.spp.tmp" + std::to_string(static_cast<long>(::getpid())) + "-");
 }
 
 }  // namespace

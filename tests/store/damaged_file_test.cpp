@@ -108,7 +108,9 @@ TEST(DamagedFileTest, RecordLengthsAndOffsetsPastTheEndAreShortReads) {
     auto b = p.bytes();
     c.damage(b);
     OpenedProject o(b);
-    ASSERT_EQ(o.loadResult, 0) << c.what;
+    // Loaded with a warning: the section is listed, its record damaged.
+    ASSERT_EQ(o.loadResult, rc::kLoadWarnings) << c.what;
+    EXPECT_EQ(o.store.slot(o.slot).damagedRecords, 1) << c.what;
     std::uint64_t at = o.store.recordFileOffset(SectionHandle::make(o.slot, 1, 1));
     std::string name = "untouched", text = "untouched";
     EXPECT_EQ(o.store.readSectionRecord(o.slot, at, nullptr, &name, &text, nullptr), c.expected)

@@ -358,6 +358,7 @@ TEST_F(SaveAsTest, ArchiveReceivesExactlyTheBytesOfTheFile) {
   ASSERT_EQ(openLoaded(source, 1, slot), 0);
   ASSERT_EQ(store().saveProjectAs(slot, dir / "a/copy.spp", out, 0, &sink), 0);
   EXPECT_EQ(sink.refused, 0);
+  EXPECT_EQ(store().slot(out).archive, nullptr);
   EXPECT_EQ(store().slot(out).committedEnd, sink.inner.data().size());
   ASSERT_EQ(store().closeProject(out), 0);
   EXPECT_TRUE(std::filesystem::is_empty(dir / "a"));
@@ -373,6 +374,57 @@ TEST_F(SaveAsTest, ArchiveReceivesExactlyTheBytesOfTheFile) {
     return n;
   }());
   EXPECT_EQ(sink.inner.data(), file);
+}
+
+// The caller's archive over the target file, as the framework's save hands one in.
+class FileArchive final : public files::File {
+ public:
+  explicit FileArchive(const std::string& path) { EXPECT_EQ(files::PosixFile::createExclusive(path, file_), 0); }
+  int read(std::uint64_t, std::span<std::uint8_t>) override { return files::kReadFailed; }
+  int write(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+    std::uint64_t end = 0;
+    if (!file_ || file_->length(end) != 0 || offset != end) return files::kWriteFailed;
+    return file_->write(offset, bytes);
+  }
+  int length(std::uint64_t& out) override { return file_ ? file_->length(out) : files::kReadFailed; }
+  int truncate(std::uint64_t) override { return files::kWriteFailed; }
+  int sync() override { return file_ ? file_->sync() : files::kWriteFailed; }
+  int close() override {
+    file_.reset();
+    return 0;
+  }
+
+ private:
+  std::unique_ptr<files::File> file_;
+};
+
+// The archive ends with the save-as: the new project then commits in place into the file
+// the archive wrote, as any project does.
+TEST_F(SaveAsTest, AfterAnArchiveTheProjectCommitsInTheFileItWrote) {
+  makeProject(source, 3);
+  const std::string target = dir / "copy.spp";
+  FileArchive archive(target);
+  int slot = 0, out = 0;
+  ASSERT_EQ(openLoaded(source, 1, slot), 0);
+  ASSERT_EQ(store().saveProjectAs(slot, target, out, 0, &archive), 0);
+  EXPECT_EQ(store().slot(out).archive, nullptr);
+  archive.close();  // the caller's save is done with it
+
+  store().getSectionRecord(nth(out, 0))->desc.setTitle("edited after the save");
+  store().markSectionChanged(nth(out, 0));
+  SectionHandle h;
+  ASSERT_EQ(store().addSectionWithText(out, description("09 00 00", "late"), "late text", h, nullptr, nullptr), 0);
+  EXPECT_EQ(store().commitProject(out), 0);
+  // It is the project's one writer now.
+  int other = 0;
+  EXPECT_EQ(store().openProjectFile(target, 2, other), rc::kOpenFailed);
+  ASSERT_EQ(store().closeProject(out), 0);
+
+  ASSERT_EQ(openLoaded(target, 1, out), 0);
+  ASSERT_EQ(sectionCount(out), 4);
+  EXPECT_EQ(store().getSectionRecord(nth(out, 0))->desc.title.view(), "edited after the save");
+  EXPECT_EQ(readText(out, nth(out, 2)), textOf(2));
+  EXPECT_EQ(readText(out, nth(out, 3)), "late text");
 }
 
 TEST_F(SaveAsTest, BadSlotAndMissingFolder) {

@@ -160,4 +160,26 @@ TEST_F(ZeqtoolImportTest, AFailureShowsTheMessageWithItsCodeAndWritesNothing) {
   }
 }
 
+// An empty list is refused, and so is one too short to hold a single entry: neither makes
+// an empty project.
+TEST_F(ZeqtoolImportTest, AListWithoutOneWholeEntryIsRefusedWithTheReason) {
+  struct Case {
+    std::size_t length;
+    std::string says;
+  } cases[] = {
+      {0, "OLD.prj: it is empty; nothing was imported, rc=-40"},
+      {100, "OLD.prj: it is shorter than one entry (100 bytes; an entry takes 791); nothing was imported, rc=-54"},
+      {790, "OLD.prj: it is shorter than one entry (790 bytes; an entry takes 791); nothing was imported, rc=-54"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    writeFile(dir_ / "OLD.prj", prjEntry(123, "SECT1.MAS", "One").substr(0, c.length));
+    RunResult r = importOld(dir_ / "new.spp");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(dir_ / "new.spp"));
+  }
+}
+
 }  // namespace

@@ -480,8 +480,12 @@ TEST_F(zeqtool, SaveAsSkipsASectionWhoseRecordCannotBeRead) {
   // The second section's record now lies past the end of the file.
   patch(project_, entryAt(kFirstDivision, 2) + kEntryRecordOffset, 0x00F00000, 4);
 
+  // Loaded as a damaged project: a warning and exit status 2, and the copy leaves it out.
   const std::string target = (dir_ / "copy.spp").string();
-  RunResult r = ok({"project", "save-as", project_, target});
+  RunResult r = run({"project", "save-as", project_, target});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("warning: the stored text of 1 section of " + project_ + " is damaged"), std::string::npos)
+      << r.err;
   EXPECT_EQ(r.out, target + "\nsections copied: 2, skipped: 1\n");
   const json copy = json::parse(ok({"project", "dump", target, "--json"}).out);
   const json& s = copy["divisions"][0]["sections"];
@@ -522,7 +526,7 @@ TEST_F(zeqtool, ReadOnlyHeaderRefusesAddWithAClearMessage) {
       run({"project", "add", project_, "--number", "02 00 00", "--text", fixture("033000.mas").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "project add: " + project_ + " is read-only, rc=-11\n");
+  EXPECT_EQ(r.err, "project add: " + project_ + ": is a read-only project, rc=-11\n");
   EXPECT_EQ(readFile(project_), before);
 
   // Reading it is still fine.

@@ -139,7 +139,7 @@ TEST_F(ZeqtoolXref, UsageErrors) {
 TEST_F(ZeqtoolXref, AMissingProjectFails) {
   const RunResult r = run({"project", "xref", (dir_ / "none.spp").string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("openProjectFile failed"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err, "project xref: " + (dir_ / "none.spp").string() + ": does not exist, rc=-42\n");
 }
 
 }  // namespace
