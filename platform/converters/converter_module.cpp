@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -141,6 +142,28 @@ int openModuleFile(const std::string& folder, const std::string& fileName, OpenR
   return -1;
 }
 
+// The descriptors the dynamic loader knows the loaded modules by, one per module file.
+// The loader hands out an already loaded module for the name it was opened as, so that
+// name (/proc/self/fd/N) must go on naming the same file for as long as the module stays
+// loaded: its descriptor is kept open until the module is unloaded (one with unique
+// symbols never is), and a later load of the same file goes through it rather than
+// through a descriptor of its own.
+struct LoadedFile {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  int fd = -1;
+  int users = 0;  // ConverterModule objects over it
+};
+std::mutex loadedMutex;
+std::vector<LoadedFile> loadedFiles;
+
+std::vector<LoadedFile>::iterator findLoaded(unsigned long long device, unsigned long long inode) {
+  return std::find_if(loadedFiles.begin(), loadedFiles.end(),
+                      [&](const LoadedFile& f) { return f.device == device && f.inode == inode; });
+}
+
+std::string procPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 }  // namespace
 
 // ---- CheckedModuleFile
@@ -166,17 +189,16 @@ int CheckedModuleFile::release() { return std::exchange(fd_, -1); }
 // ---- ConverterModule
 
 ConverterModule::~ConverterModule() {
+  std::lock_guard lock(loadedMutex);
   if (handle_ != nullptr) ::dlclose(handle_);
-  if (fd_ < 0) return;
-  // The dynamic loader knows a module by the name it was opened as and hands out a loaded
-  // one for the same name again. A module that stays loaded after dlclose (one with
-  // unique symbols does) keeps its descriptor, so that no later module opened under the
-  // same descriptor number can be taken for it.
+  const auto loaded = findLoaded(device_, inode_);
+  if (loaded == loadedFiles.end() || --loaded->users > 0) return;
   if (void* still = ::dlopen(procPath_.c_str(), RTLD_LAZY | RTLD_NOLOAD); still != nullptr) {
     ::dlclose(still);
     return;
   }
-  ::close(fd_);
+  ::close(loaded->fd);
+  loadedFiles.erase(loaded);
 }
 
 int ConverterModule::acceptsFile(const std::string& path) const {
@@ -240,15 +262,32 @@ std::unique_ptr<ConverterModule> ConverterLoader::load(const std::string& fileNa
 std::unique_ptr<ConverterModule> ConverterLoader::load(CheckedModuleFile file) const {
   if (!file.valid()) return nullptr;
   const std::string path = file.path();
-  const std::string procPath = "/proc/self/fd/" + std::to_string(file.fd());
-  ::dlerror();
-  void* handle = ::dlopen(procPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* err = ::dlerror();
-    trace::line(kComponent, "cannot load " + path + ": " + (err ? err : "unknown error"));
+  struct stat st {};
+  if (::fstat(file.fd(), &st) != 0) {
+    trace::line(kComponent, "cannot load " + path + ": " + std::strerror(errno));
     return nullptr;
   }
-  std::unique_ptr<ConverterModule> module(new ConverterModule(handle, file.release(), procPath, path));
+  const auto device = static_cast<unsigned long long>(st.st_dev);
+  const auto inode = static_cast<unsigned long long>(st.st_ino);
+  std::unique_ptr<ConverterModule> module;
+  {
+    std::lock_guard lock(loadedMutex);
+    // The same file loaded before: through the descriptor the loader knows it by (the
+    // same file as the one just checked).
+    auto loaded = findLoaded(device, inode);
+    const std::string procPath = procPathOf(loaded != loadedFiles.end() ? loaded->fd : file.fd());
+    ::dlerror();
+    void* handle = ::dlopen(procPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      const char* err = ::dlerror();
+      trace::line(kComponent, "cannot load " + path + ": " + (err ? err : "unknown error"));
+      return nullptr;
+    }
+    if (loaded == loadedFiles.end()) loaded = loadedFiles.insert(loadedFiles.end(), {device, inode, file.release(), 0});
+    ++loaded->users;
+    module.reset(new ConverterModule(handle, device, inode, procPath, path));
+  }
+  void* handle = module->handle_;
   // dlsym gives an object pointer; the entry points are functions of the stated types.
   auto bind = [&](const char* name, bool optional) {
     ::dlerror();

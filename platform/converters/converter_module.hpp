@@ -70,10 +70,12 @@ class ConverterModule {
 
  private:
   friend class ConverterLoader;
-  ConverterModule(void* handle, int fd, std::string procPath, std::string path)
-      : handle_(handle), fd_(fd), procPath_(std::move(procPath)), path_(std::move(path)) {}
+  ConverterModule(void* handle, unsigned long long device, unsigned long long inode, std::string procPath,
+                  std::string path)
+      : handle_(handle), device_(device), inode_(inode), procPath_(std::move(procPath)), path_(std::move(path)) {}
   void* handle_;
-  int fd_;                // the checked descriptor the module was loaded from
+  unsigned long long device_;  // the module file it was loaded from
+  unsigned long long inode_;
   std::string procPath_;  // the name the dynamic loader knows it by
   std::string path_;
 };

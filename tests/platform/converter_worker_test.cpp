@@ -212,6 +212,20 @@ TEST(ConverterLoader, ModulesLoadedInTurnAreEachTheirOwn) {
   EXPECT_EQ(without->isFormatCorrect, nullptr);
 }
 
+// A module that stays loaded keeps one descriptor, however often it is loaded again.
+TEST(ConverterLoader, LoadingAResidentModuleAgainKeepsNoMoreDescriptors) {
+  ConverterFolder dir;
+  dir.install(kName, testing_support::kScriptedModuleWithoutFormatTest);
+  ConverterLoader loader({dir.folder()});
+  const auto openDescriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{});
+  };
+  ASSERT_NE(loader.load(kName), nullptr);
+  const auto before = openDescriptors();
+  for (int i = 0; i < 50; ++i) ASSERT_NE(loader.load(kName), nullptr);
+  EXPECT_EQ(openDescriptors(), before);
+}
+
 TEST(ConverterLoader, NotALibraryIsTracedWithTheLoaderError) {
   ConverterFolder dir;
   const std::string p = dir.folder() + "/" + kName;
