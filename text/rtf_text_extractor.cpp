@@ -170,7 +170,8 @@ class RtfTextReader {
     for (std::size_t i = 1; i <= length; ++i) {
       const auto c = static_cast<unsigned char>(t[i]);
       if (c >= kListLevels) {
-        number += static_cast<char>(c);
+        // Control bytes carry nothing here either.
+        if (c >= 0x20) number += static_cast<char>(c);
         continue;
       }
       const ListLevel* shown = c < list->levels.size() ? &list->levels[c] : nullptr;

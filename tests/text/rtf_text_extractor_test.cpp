@@ -161,6 +161,10 @@ TEST(RtfTextExtractor, WordListNumbers) {
       {"a list that is not defined numbers nothing", rtf(lists + "\\pard\\ls9 X\\par\\pard\\ls1\\ilvl5 Y\\par"),
        "X\r\nY\r\n"},
       {"without list tables nothing is numbered", rtf("\\pard\\ls1\\ilvl1 X\\par"), "X\r\n"},
+      {"control bytes in a level text give nothing",
+       rtf("{\\*\\listtable{\\list{\\listlevel{\\leveltext\\'03\\'00\\'0a.;}}\\listid3}}"
+           "{\\*\\listoverridetable{\\listoverride\\listid3\\ls4}}\\pard\\ls4 X\\par"),
+       "1.\tX\r\n"},
   });
 }
 
