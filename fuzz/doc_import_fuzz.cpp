@@ -1,8 +1,8 @@
 // Any bytes as an RTF document imported into a section: the header and paragraph parsers,
 // the builder of the section's elements and the writer behind it. Nothing may crash or
-// loop, the import of a readable RTF file succeeds, no line of the section text holds a
-// zero byte after its control byte (a reader would stop the line there), and the text
-// reads back as a section.
+// loop, the import of a readable RTF file succeeds unless it holds no text at all, no
+// line of the section text holds a zero byte after its control byte (a reader would stop
+// the line there), and the text reads back as a section.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,7 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   services.types = &types;
   services.notices = &notices;
   const zeq::SectionImport section = zeq::importDocumentAsSection(path, "", services);
-  require(section.rc == 0);
+  // A document without any text is refused; everything else is imported.
+  if (section.rc != 0) {
+    require(section.reason == "the document holds no text that can be imported");
+    require(section.text.empty());
+    return 0;
+  }
   require(!section.text.empty());
   require(section.text.ends_with("\r\n"));
 

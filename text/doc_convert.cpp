@@ -252,7 +252,7 @@ long COEMFile::write(const char* data, std::size_t n) {
 
 CConverter::CConverter(const converters::ConverterLoader& loader, std::string_view converterFile,
                        ProgressSink* frame)
-    : CTrackFile(frame), module_(loader.load(std::string(converterFile))) {}
+    : CTrackFile(frame), converterFile_(converterFile), module_(loader.load(converterFile_)) {}
 
 CConverter::~CConverter() { worker_.finish(); }
 
@@ -263,8 +263,10 @@ int CConverter::isFormatCorrect(const std::string& path) const {
 int CConverter::open(const std::string& path, DocOpenMode mode) {
   setFilePath(path);
   failed_ = false;
+  reason_.clear();
   if (module_ == nullptr) {
     errno_ = ENOEXEC;
+    reason_ = "the converter " + converterFile_ + " is missing, not trusted or not a library";
     return static_cast<int>(kDocFileError);
   }
   // Only to prove that the file opens (and, for reading, to see whether it is empty).
@@ -286,17 +288,28 @@ int CConverter::open(const std::string& path, DocOpenMode mode) {
   }
   if (r != 0) {
     errno_ = ENOEXEC;
+    reason_ = r == converters::kConversionNoEntryPoint
+                  ? "the converter " + converterFile_ + " cannot convert in this direction"
+                  : "the conversion could not be started";
     return static_cast<int>(kDocFileError);
   }
   lastShown_ = -1;
   return 0;
 }
 
+void CConverter::noteModuleFailure() {
+  failed_ = true;
+  errno_ = EIO;
+  if (reason_.empty() && module_ != nullptr) {
+    const int32_t result = worker_.moduleResult();
+    reason_ = result != 0 ? module_->describeResult(result) : "the conversion was stopped";
+  }
+}
+
 long CConverter::read(char* out, std::size_t n) {
   const long r = worker_.read(out, n);
   if (r == converters::kConversionFailed) {
-    failed_ = true;
-    errno_ = EIO;
+    noteModuleFailure();
     return kDocFileConversionFailed;
   }
   if (r < 0) {
@@ -310,8 +323,8 @@ long CConverter::read(char* out, std::size_t n) {
 long CConverter::write(const char* data, std::size_t n) {
   const long r = worker_.write(data, n);
   if (r < 0) {
-    failed_ = true;
-    errno_ = EIO;
+    if (r == converters::kConversionEnded) reason_ = "the converter stopped taking the document";
+    noteModuleFailure();
     return kDocFileConversionFailed;
   }
   showStatus(doc_message::kWriting, {});
@@ -325,6 +338,7 @@ long long CConverter::seek(long long offset, DocSeekOrigin origin) {
 
 int CConverter::close() {
   const int r = worker_.finish();
+  if (r != 0 && !failed_) noteModuleFailure();
   if (r != 0 || failed_) return static_cast<int>(kDocFileConversionFailed);
   return 0;
 }
@@ -380,16 +394,20 @@ class BlockReader {
 CDocConvert::CDocConvert(const Services& services, ProgressSink* frame) : services_(services), frame_(frame) {}
 
 int CDocConvert::loadDocument(const std::string& path) {
+  failure.clear();
   LoaderConverterCatalog catalog(*services_.loader);
   const DocTypeDetection detection = detectDocType(path, catalog);
   type = detection.type;
   acceptedBy = detection.acceptedBy;
   if (type < 0) {
-    if (!detection.why.empty())
+    if (!detection.why.empty()) {
+      failure = detection.why;
       services_.notices->warning(detection.why + ", rc=" + std::to_string(files::kTooLarge),
                                  "CDocConvert::loadDocument", NoticeIcon::Warning);
-    else
+    } else {
+      failure = detection.error != 0 ? std::strerror(detection.error) : "it cannot be opened";
       services_.notices->notice(doc_message::kCannotOpen, {path}, NoticeIcon::Warning);
+    }
     return 0;
   }
   services_.types->initDocTypes(catalog);
@@ -397,15 +415,25 @@ int CDocConvert::loadDocument(const std::string& path) {
   if (entry == nullptr || !entry->readable) {
     std::string name;
     if (entry != nullptr && services_.bundle != nullptr) name = ConverterDocType::getText(*entry, 0, *services_.bundle);
+    failure = "documents of type " + std::to_string(type) + (name.empty() ? "" : " (" + name + ")") +
+              " cannot be read here";
     services_.notices->notice(doc_message::kTypeNotReadable, {name}, NoticeIcon::Information);
     return 0;
   }
-  if (type == doc_type::kText) return 0;
+  if (type == doc_type::kText) {
+    failure = "it is plain text, not a word-processor document";
+    return 0;
+  }
 
   int err = 0;
   std::unique_ptr<DocFile> file = openFile(path, DocOpenMode::Read, err);
   if (file == nullptr) {
-    reportFileException(path, err, false, doc_message::kCannotOpen);
+    if (!failure.empty()) {
+      services_.notices->notice(doc_message::kConversionFailed, {path, failure}, NoticeIcon::Warning);
+    } else {
+      failure = std::strerror(err != 0 ? err : EIO);
+      reportFileException(path, err, false, doc_message::kCannotOpen);
+    }
     return 0;
   }
   BlockReader reader(*file, kReaderBlock);
@@ -429,7 +457,14 @@ int CDocConvert::loadDocument(const std::string& path) {
   const int closed = file->close();
   if (r < 0 || closed < 0) {
     const int fileErr = file->lastErrno();
-    reportFileException(path, fileErr != 0 ? fileErr : EIO, false, doc_message::kCannotOpen);
+    if (!file->failureReason().empty()) {
+      // A converter's own reason says more than any file error.
+      failure = file->failureReason();
+      services_.notices->notice(doc_message::kConversionFailed, {path, failure}, NoticeIcon::Warning);
+    } else {
+      failure = std::strerror(fileErr != 0 ? fileErr : EIO);
+      reportFileException(path, fileErr != 0 ? fileErr : EIO, false, doc_message::kCannotOpen);
+    }
     wholeDocument.clear();
     return 0;
   }
@@ -452,6 +487,7 @@ std::unique_ptr<DocFile> CDocConvert::openFile(const std::string& path, DocOpenM
     file = std::make_unique<CTrackFile>(frame_);
   if (file->open(path, mode) != 0) {
     err = file->lastErrno();
+    failure = file->failureReason();
     return nullptr;
   }
   err = 0;

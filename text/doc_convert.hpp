@@ -35,6 +35,8 @@ inline constexpr int kAccessSaving = 61732;
 inline constexpr int kOtherLoading = 61733;
 inline constexpr int kOtherSaving = 61734;
 inline constexpr int kTypeNotReadable = 179;     // the type's name
+inline constexpr int kConversionFailed = 1183;   // the path and the converter's reason
+inline constexpr int kNothingToImport = 1184;    // the path: the document holds no text
 inline constexpr int kTooManyOpenFiles = 1180;
 inline constexpr int kDirectoryFull = 1181;
 inline constexpr int kSharingViolation = 1182;
@@ -115,11 +117,15 @@ class DocFile {
   void setFilePath(const std::string& path) { path_ = path; }
   const std::string& filePath() const { return path_; }
   int lastErrno() const { return errno_; }
+  // Why the last operation failed, when the file knows more than its errno (a converter
+  // gives its module's reason); empty otherwise.
+  const std::string& failureReason() const { return reason_; }
 
  protected:
   DocFile() = default;
   std::string path_;
   int errno_ = 0;
+  std::string reason_;
 };
 
 // A plain file that shows reading progress and a writing message.
@@ -188,7 +194,8 @@ class CConverter final : public CTrackFile {
   // thread and reads 0 bytes. A second conversion while one runs in the process is
   // refused (kDocFileError, EBUSY).
   int open(const std::string& path, DocOpenMode mode) override;
-  // kDocFileConversionFailed once the module has reported an error.
+  // kDocFileConversionFailed once the module has reported an error; failureReason()
+  // then says why, in the module's words when it gives any.
   long read(char* out, std::size_t n) override;
   long write(const char* data, std::size_t n) override;
   long long seek(long long offset, DocSeekOrigin origin) override;
@@ -206,6 +213,9 @@ class CConverter final : public CTrackFile {
   bool conversionRunning() const { return worker_.running(); }
 
  private:
+  void noteModuleFailure();
+
+  std::string converterFile_;
   std::unique_ptr<converters::ConverterModule> module_;
   converters::ConversionWorker worker_;
   bool failed_ = false;
@@ -240,13 +250,15 @@ class CDocConvert {
   CDocConvert(const Services& services, ProgressSink* frame = nullptr);
 
   // 1 when the document was read into `buffer`, 0 when not (the user was told why, but
-  // for a text file, which the caller reports). At most kKeptBytes are kept, followed by
-  // a NUL; the rest is read and dropped so that a converter runs to its end.
+  // for a text file, which the caller reports; `failure` says why in every case). At
+  // most kKeptBytes are kept, followed by a NUL; the rest is read and dropped so that a
+  // converter runs to its end.
   int loadDocument(const std::string& path);
 
   // The file to read or write a document of the detected type through: a converter when
   // the type has one, the OEM file for type 6, else a plain file; opened. Null when it
-  // cannot be opened, with the errno in err.
+  // cannot be opened, with the errno in err and, when the file knows more than that (a
+  // converter module that is missing or refused), the reason in `failure`.
   std::unique_ptr<DocFile> openFile(const std::string& path, DocOpenMode mode, int& err);
 
   // The file-error message for errno `err` with the path as its argument (warning).
@@ -254,6 +266,7 @@ class CDocConvert {
 
   int type = -1;
   std::string acceptedBy;        // the converter file that accepted the document
+  std::string failure;           // why the last loadDocument or openFile failed
   std::vector<char> buffer;      // kKeptBytes + 1 once loaded
   int byteCount = 0;
   // Set before loadDocument: every byte read is also kept in wholeDocument, so that one

@@ -95,10 +95,20 @@ int DocInit(DocImportSession& session, const std::string& path) {
   session.converter->keepWholeDocument = true;
   const int loaded = session.converter->loadDocument(path);
   session.block = std::make_unique<ParagraphBlock>();
-  if (loaded == 0) return 0;
+  session.failure.clear();
+  if (loaded == 0) {
+    session.failure = session.converter->failure;
+    return 0;
+  }
   // The plain text comes from the bytes already read: an OEM text file was turned into
   // ANSI by its reader, everything else is RTF (the converter's or the file's own).
   CDocConvert& c = *session.converter;
+  if (c.byteCount == 0) {
+    // An empty file (or a converter that gave nothing) would only make a sample header.
+    session.failure = "the document is empty";
+    session.services.notices->notice(doc_message::kNothingToImport, {path}, NoticeIcon::Warning);
+    return 0;
+  }
   const int textType = c.type == doc_type::kOemText ? kImportTextType : c.type;
   session.importText = extractImportText(c.wholeDocument, textType);
   // The header reads the first bytes (buffer); the rest is no longer needed.
@@ -117,16 +127,21 @@ int DocHdr(DocImportSession& session, int room, std::string& destination, int& f
         *session.services.notices);
     session.rtfParser->parseDocument();
     session.headerLineLimit = 0;
+    // Text behind the header's last paragraph mark is a last line without its mark: it
+    // lies in the slot behind the counted lines.
+    const int lines = session.rtfParser->lineCount() > 0 ? session.rtfParser->lineCount() + 1 : 0;
     for (int k = DocImportSession::kHeaderLineSlots; k >= 1; --k) {
-      if (k <= session.rtfParser->lineCount() && session.rtfParser->hasLine(k - 1)) {
+      if (k <= lines && session.rtfParser->hasLine(k - 1)) {
         session.headerLineLimit = k;
         break;
       }
     }
   }
-  if (!session.rtfParser || session.headerLinesDelivered >= session.rtfParser->lineCount()) return -1;
+  if (!session.rtfParser || session.headerLinesDelivered >= session.headerLineLimit) return -1;
   const int n = ++session.headerLinesDelivered;
-  if (n > session.headerLineLimit || !session.rtfParser->hasLine(n - 1)) return -1;
+  // An empty header paragraph between lines with text gives an empty line, not the end:
+  // the lines behind it are the user's header too.
+  if (!session.rtfParser->hasLine(n - 1)) return 0;
   const std::string line = rightTrimmed(session.rtfParser->line(n - 1));
   fullLength = static_cast<int>(line.size());
   const std::size_t copied = std::min(line.size(), static_cast<std::size_t>(std::max(room, 0)));
@@ -213,7 +228,7 @@ int WordImportMeta::readBodyLine(std::string& destination, int& level) {
   return 1;
 }
 
-void WordImportMeta::importHeader() {
+std::vector<std::string> WordImportMeta::readHeaderLines() {
   std::vector<std::string> lines;
   std::string line;
   int fullLength = 0;
@@ -223,6 +238,12 @@ void WordImportMeta::importHeader() {
     if (oem.size() > static_cast<std::size_t>(kHeaderColumns)) oem.resize(static_cast<std::size_t>(kHeaderColumns));
     lines.push_back(std::move(oem));
   }
+  return lines;
+}
+
+void WordImportMeta::importHeader() { importHeader(readHeaderLines()); }
+
+void WordImportMeta::importHeader(std::vector<std::string> lines) {
   const auto useSample = [&lines] {
     const auto sample = sampleHeaderLines();
     lines.assign(sample.begin(), sample.end());
@@ -356,17 +377,31 @@ void WordImportMeta::emitTextParagraph(const std::string& text, bool continuing)
   }
 }
 
+int WordImportMeta::refuse(std::string reason) {
+  failure_ = std::move(reason);
+  session->services.notices->warning("ZEQ file '" + documentPath + "' cannot be converted.\r\n", kApplicationName,
+                                     NoticeIcon::Warning);
+  currentLine().setText(0, std::string(), 0);
+  currentLine().reset();
+  addElement(element_code::kTrailer, 0, 1);
+  return rc::kReadFailed;
+}
+
 int WordImportMeta::importDocument() {
   if (!session) return rc::kReadFailed;
-  if (DocInit(*session, documentPath) == 0) {
-    session->services.notices->warning("ZEQ file '" + documentPath + "' cannot be converted.\r\n",
-                                       kApplicationName, NoticeIcon::Warning);
-    currentLine().setText(0, std::string(), 0);
-    currentLine().reset();
-    addElement(element_code::kTrailer, 0, 1);
-    return rc::kReadFailed;
+  if (DocInit(*session, documentPath) == 0) return refuse(session->failure);
+  std::vector<std::string> header = readHeaderLines();
+  const std::string* body = session->importText ? &session->importText->text : nullptr;
+  const bool bodyHasText = body != nullptr && std::any_of(body->begin(), body->end(), [](char ch) {
+    const auto b = static_cast<unsigned char>(ch);
+    return b > 0x20 && b != 0xA0;
+  });
+  if (header.empty() && !bodyHasText) {
+    // Neither a header nor any text: the section would be the sample header alone.
+    session->services.notices->notice(doc_message::kNothingToImport, {documentPath}, NoticeIcon::Warning);
+    return refuse("the document holds no text that can be imported");
   }
-  importHeader();
+  importHeader(std::move(header));
 
   int currentPart = 0;
   int lastParagraph = 0;
@@ -451,13 +486,17 @@ SectionImport importDocumentAsSection(const std::string& path, std::string_view 
   SectionImport result;
   WordImportMeta builder(std::make_unique<DocImportSession>(services), path);
   result.rc = builder.importDocument();
-  if (result.rc != 0) return result;
+  if (result.rc != 0) {
+    result.reason = builder.failureReason();
+    return result;
+  }
   result.sectionNumber = builder.getSectionNumber();
 
   ZEQEditExport writer(builder.elements);
   writer.french = builder.sawFrenchPart();
   if (!writer.runWithList(0, 1) || !writer.output) {
     result.rc = rc::kReadFailed;
+    result.reason = "its elements could not be written as section text";
     return result;
   }
   result.text.assign(formatLine);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/code_page.hpp"
 #include "text/doc_convert.hpp"
@@ -44,6 +45,7 @@ class DocImportSession {
   int bodyParagraphsDelivered = 0;
   int numberedFlag = 0;
   std::unique_ptr<ParagraphBlock> block;
+  std::string failure;  // why DocInit gave 0
 
   CDocConvert::Services services;
 };
@@ -55,11 +57,12 @@ int numberedFlagFromPath(std::string_view path);
 
 // Detects and reads the document (converting it once, the whole RTF kept) and extracts
 // its plain text. 1 when the document was read; 0 when it could not be (the user was told
-// why) and for a plain text file.
+// why), for a plain text file and for a document of no bytes; session.failure says why.
 int DocInit(DocImportSession& session, const std::string& path);
 // The next header line without trailing blanks, at most `room` bytes of it; fullLength
-// receives its whole length. The bytes copied, or -1 when no line is left. Lines come in
-// order up to the first one without text, and only from RTF (types 1, 4, 10 and 11).
+// receives its whole length. The bytes copied (0 for an empty header paragraph), or -1
+// when no line is left. Lines come in order up to the last one with text (text behind
+// the header's last paragraph mark included), and only from RTF (types 1, 4, 10 and 11).
 int DocHdr(DocImportSession& session, int room, std::string& destination, int& fullLength);
 // The next body paragraph without its tab characters, at most `room` bytes of it;
 // fullLength receives its length without tabs, level its level byte (0-11, or 15 for
@@ -85,11 +88,18 @@ class WordImportMeta : public DocExportMeta, public ANSI_OEM_Cnvrt {
   ~WordImportMeta() override;
 
   // The element list of the whole document, ending in the trailer. 0, or rc::kReadFailed
-  // (-53) when the document could not be converted: the user was warned and the list
-  // holds only the trailer, which is no section.
+  // (-53) when the document could not be converted or holds no text at all (neither a
+  // header line nor a body paragraph): the user was warned, failureReason() says why,
+  // and the list holds only the trailer, which is no section.
   int importDocument();
   // The header element (and sectionNumber) from the document's header lines.
   void importHeader();
+  // The document's header lines (at most kHeaderLines, OEM, cut to the header width);
+  // empty when it has none.
+  std::vector<std::string> readHeaderLines();
+  // The header element from these lines, the sample header when there are none.
+  void importHeader(std::vector<std::string> lines);
+  const std::string& failureReason() const { return failure_; }
   // The next body paragraph, at most kBodyLineRoom bytes, in the OEM code page; 1, or 0
   // at the end.
   int readBodyLine(std::string& destination, int& level);
@@ -107,12 +117,15 @@ class WordImportMeta : public DocExportMeta, public ANSI_OEM_Cnvrt {
 
  private:
   void emitTextParagraph(const std::string& text, bool continuing);
+  int refuse(std::string reason);
   bool sawFrenchPart_ = false;
+  std::string failure_;
 };
 
 // The section a document import gives.
 struct SectionImport {
   int rc = 0;                 // 0, or rc::kReadFailed: nothing to store
+  std::string reason;         // with rc::kReadFailed: why, for the user
   std::string text;           // the format line, then the section's line-pair text
   std::string sectionNumber;  // as found in the header, blanks included
 };

@@ -1,7 +1,11 @@
 #include "text/rtf_text_extractor.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
+#include <utility>
+#include <system_error>
 #include <vector>
 
 #include "platform/files/whole_file.hpp"
@@ -54,6 +58,9 @@ bool isSkippedDestination(std::string_view word) {
   return false;
 }
 
+// Levels of a Word list (\ilvl 0-8).
+constexpr std::size_t kListLevels = 9;
+
 class RtfTextReader {
  public:
   explicit RtfTextReader(std::string_view in) : in_(in) {}
@@ -89,19 +96,127 @@ class RtfTextReader {
   }
 
  private:
+  // Where a group's words and text go: the document, the list number text that a
+  // writer put before a numbered paragraph, or the parts of the list tables.
+  enum class Dest { Document, ListText, ListTable, List, ListLevel, LevelText, OverrideTable, Override };
+
   struct GroupState {
     bool skip = false;
     int uc = 1;  // fallback characters after each \uN
+    Dest dest = Dest::Document;
+    // Paragraph numbering: the list override (0: none) and the level in that list.
+    int ls = 0;
+    int ilvl = 0;
+  };
+
+  struct ListLevel {
+    int nfc = 0;        // number format: 0 arabic, 1/2 upper/lower roman, 3/4 upper/lower letter, 255 none
+    int startAt = 1;
+    int follow = 0;     // after the number: 0 a tab, 1 a blank, 2 nothing
+    bool legal = false;  // the numbers of the levels above are shown in arabic
+    std::string text;   // the level text as written: its length byte, then the characters
+  };
+  struct List {
+    long long id = 0;
+    std::vector<ListLevel> levels;
+  };
+  struct Counters {
+    std::array<int, kListLevels> value{};
+    std::array<bool, kListLevels> started{};
   };
 
   void text(char c) {
+    if (current_.dest == Dest::LevelText) {
+      if (!lists_.empty() && !lists_.back().levels.empty() && lists_.back().levels.back().text.size() < 64)
+        lists_.back().levels.back().text += c;
+      return;
+    }
     if (current_.skip) return;
     if (ucPending_ > 0) {
       --ucPending_;
       return;
     }
     // Line ends come from paragraph marks only; other control bytes carry nothing.
-    if (c == '\t' || static_cast<unsigned char>(c) >= 0x20) out_ += c;
+    if (c == '\t' || static_cast<unsigned char>(c) >= 0x20) {
+      if (current_.dest == Dest::ListText)
+        hadListText_ = true;
+      else
+        numberParagraph();
+      out_ += c;
+    }
+  }
+
+  // A paragraph of a Word list shows a number that is not in its text: the number its
+  // list gives it is put before its first character, unless a writer put the number
+  // text there already (\listtext). Either way the paragraph counts in its list.
+  void numberParagraph() {
+    if (paragraphNumbered_ || current_.ls <= 0) return;
+    paragraphNumbered_ = true;
+    const List* list = listOf(current_.ls);
+    if (list == nullptr || current_.ilvl < 0 || static_cast<std::size_t>(current_.ilvl) >= list->levels.size())
+      return;
+    const auto level = static_cast<std::size_t>(current_.ilvl);
+    Counters& counters = counters_[list->id];
+    const ListLevel& own = list->levels[level];
+    counters.value[level] = counters.started[level] ? counters.value[level] + 1 : own.startAt;
+    counters.started[level] = true;
+    for (std::size_t deeper = level + 1; deeper < counters.started.size(); ++deeper) counters.started[deeper] = false;
+    if (hadListText_) return;
+
+    std::string number;
+    const std::string& t = own.text;
+    const std::size_t length = t.empty() ? 0 : std::min<std::size_t>(static_cast<unsigned char>(t[0]), t.size() - 1);
+    for (std::size_t i = 1; i <= length; ++i) {
+      const auto c = static_cast<unsigned char>(t[i]);
+      if (c >= kListLevels) {
+        // Control bytes carry nothing here either.
+        if (c >= 0x20) number += static_cast<char>(c);
+        continue;
+      }
+      const ListLevel* shown = c < list->levels.size() ? &list->levels[c] : nullptr;
+      const int value = counters.started[c] ? counters.value[c] : (shown != nullptr ? shown->startAt : 1);
+      const int nfc = shown == nullptr || (own.legal && c != level) ? 0 : shown->nfc;
+      number += formatNumber(value, nfc);
+    }
+    if (number.empty()) return;
+    out_ += number;
+    if (own.follow == 0)
+      out_ += '\t';
+    else if (own.follow == 1)
+      out_ += ' ';
+  }
+
+  const List* listOf(int ls) const {
+    for (const auto& [override, listId] : overrides_)
+      if (override == ls)
+        for (const List& l : lists_)
+          if (l.id == listId) return &l;
+    return nullptr;
+  }
+
+  static std::string formatNumber(int value, int nfc) {
+    if (nfc == 255 || nfc == 23) return {};
+    if ((nfc == 1 || nfc == 2) && value > 0 && value < 4000) {
+      static constexpr std::array<std::pair<int, const char*>, 13> kRoman = {{
+          {1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
+          {40, "XL"}, {10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"},
+      }};
+      std::string out;
+      for (const auto& [n, letters] : kRoman)
+        while (value >= n) {
+          out += letters;
+          value -= n;
+        }
+      if (nfc == 2)
+        for (char& ch : out) ch = static_cast<char>(ch - 'A' + 'a');
+      return out;
+    }
+    if ((nfc == 3 || nfc == 4) && value > 0) {
+      // A, B, ... Z, AA, BB, ...
+      const char letter = static_cast<char>((nfc == 3 ? 'A' : 'a') + (value - 1) % 26);
+      return std::string(static_cast<std::size_t>((value - 1) / 26 + 1), letter);
+    }
+    return std::to_string(value);
   }
 
   // A control word or symbol that stands in for a fallback character is consumed as one.
@@ -113,8 +228,12 @@ class RtfTextReader {
 
   void endParagraph() {
     if (current_.skip) return;
+    // An empty numbered paragraph still shows its number.
+    numberParagraph();
     out_ += "\r\n";
     paragraphStart_ = out_.size();
+    paragraphNumbered_ = false;
+    hadListText_ = false;
   }
 
   // A row's last cell leaves a separator that separates nothing; a row or section that
@@ -124,6 +243,8 @@ class RtfTextReader {
     if (row)
       while (out_.size() > paragraphStart_ && out_.back() == '\t') out_.pop_back();
     if (out_.size() > paragraphStart_) endParagraph();
+    paragraphNumbered_ = false;
+    hadListText_ = false;
   }
 
   // Past the group that opens at pos_, counting braces; escaped braces count for nothing.
@@ -209,6 +330,80 @@ class RtfTextReader {
     }
   }
 
+  // The words of the list tables and of paragraph numbering; true when taken.
+  bool listWord(std::string_view name, bool hasNumber, std::int64_t number) {
+    const int n = hasNumber && number >= -100000 && number <= 100000 ? static_cast<int>(number) : 0;
+    const Dest dest = current_.dest;
+    if (name == "listtable" || name == "listoverridetable") {
+      current_.skip = true;
+      current_.dest = name == "listtable" ? Dest::ListTable : Dest::OverrideTable;
+      return true;
+    }
+    if (name == "listtext" || name == "pntext") {
+      if (dest == Dest::Document && !current_.skip) current_.dest = Dest::ListText;
+      return false;  // its text is kept
+    }
+    switch (dest) {
+      case Dest::Document:
+      case Dest::ListText:
+        if (name == "pard") {
+          current_.ls = 0;
+          current_.ilvl = 0;
+        } else if (name == "ls") {
+          current_.ls = n;
+        } else if (name == "ilvl") {
+          current_.ilvl = n;
+        } else {
+          return false;
+        }
+        return true;
+      case Dest::ListTable:
+        if (name == "list" && lists_.size() < kMaxLists) {
+          lists_.emplace_back();
+          current_.dest = Dest::List;
+        }
+        return true;
+      case Dest::List:
+        if (name == "listlevel" && !lists_.empty() && lists_.back().levels.size() < kListLevels) {
+          lists_.back().levels.emplace_back();
+          current_.dest = Dest::ListLevel;
+        } else if (name == "listid" && !lists_.empty()) {
+          lists_.back().id = number;
+        }
+        return true;
+      case Dest::ListLevel: {
+        if (lists_.empty() || lists_.back().levels.empty()) return true;
+        ListLevel& level = lists_.back().levels.back();
+        if (name == "leveltext") {
+          current_.dest = Dest::LevelText;
+        } else if (name == "levelnfc") {
+          level.nfc = n;
+        } else if (name == "levelstartat") {
+          level.startAt = n;
+        } else if (name == "levelfollow") {
+          level.follow = n;
+        } else if (name == "levellegal") {
+          level.legal = !hasNumber || number != 0;
+        }
+        return true;
+      }
+      case Dest::LevelText:
+        return name != "u" && name != "uc";
+      case Dest::OverrideTable:
+        if (name == "listoverride" && overrides_.size() < kMaxLists) {
+          overrides_.emplace_back(0, 0);
+          current_.dest = Dest::Override;
+        }
+        return true;
+      case Dest::Override:
+        if (overrides_.empty()) return true;
+        if (name == "listid" && overrides_.back().second == 0) overrides_.back().second = number;
+        if (name == "ls") overrides_.back().first = n;
+        return true;
+    }
+    return false;
+  }
+
   void word(std::string_view name, bool hasNumber, std::int64_t number) {
     if (name == "bin") {
       // Binary data: its bytes are not RTF, whatever they hold.
@@ -217,6 +412,7 @@ class RtfTextReader {
       pos_ += n < left ? n : left;
       return;
     }
+    if (listWord(name, hasNumber, number)) return;
     if (isSkippedDestination(name)) {
       current_.skip = true;
       return;
@@ -266,6 +462,8 @@ class RtfTextReader {
     }
   }
 
+  static constexpr std::size_t kMaxLists = 1000;
+
   std::string_view in_;
   std::size_t pos_ = 0;
   std::string out_;
@@ -274,6 +472,11 @@ class RtfTextReader {
   int ucPending_ = 0;
   std::size_t paragraphStart_ = 0;
   bool opened_ = false;
+  std::vector<List> lists_;
+  std::vector<std::pair<int, long long>> overrides_;  // \ls number, list id
+  std::map<long long, Counters> counters_;             // by list id
+  bool paragraphNumbered_ = false;                     // the paragraph has counted in its list
+  bool hadListText_ = false;                           // a writer gave its number text
 };
 
 // Plain text: line ends made CR LF, NUL bytes dropped; OEM text turned into ANSI first.

@@ -14,6 +14,9 @@
 //   \'hh                   the byte (nothing when two hex digits do not follow)
 //   \uN                    its cp1252 byte, else its fallback (the \ucN characters after it)
 //   \listtext, \pntext     kept: the list number is the text that the import classifies
+//   \ls, \ilvl             a paragraph of a Word list without such a text gets the
+//                          number its list shows (from \listtable and
+//                          \listoverridetable), then a tab or a blank as the level says
 //   field instructions, \* destinations, font, colour and style tables, info, headers,
 //   footers, pictures and the other non-text tables: skipped; field results kept.
 // Control bytes other than TAB, from the stream or from \'hh and \uN, never reach the

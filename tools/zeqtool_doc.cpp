@@ -36,7 +36,7 @@ constexpr const char* kDocUsage =
     "  import  import FILE as a new section: its text, behind the format line of a new\n"
     "          project, goes to OUT (or standard output); the section number found and\n"
     "          the messages go to standard error. Nothing is written when FILE cannot\n"
-    "          be converted.\n"
+    "          be converted or holds no text; the reason goes to standard error.\n"
     "\n"
     "  --converters DIR  look for converter modules in DIR instead of the program's\n"
     "                    converter folder\n";
@@ -113,7 +113,8 @@ int import(const std::string& path, const std::optional<std::string>& out,
   formatLine.fromCharFormat(zeq::ProjectHeader::defaults(0, 0, 0).defaultFormat);
   const zeq::SectionImport section = zeq::importDocumentAsSection(path, formatLine.shortLineText(), services);
   if (section.rc != 0) {
-    std::fprintf(stderr, "doc import: %s was not imported, rc=%d\n", path.c_str(), section.rc);
+    const std::string why = section.reason.empty() ? std::string() : ": " + section.reason;
+    std::fprintf(stderr, "doc import: %s was not imported%s, rc=%d\n", path.c_str(), why.c_str(), section.rc);
     return kExitFailure;
   }
   std::fprintf(stderr, "section number '%s'\n", zeq::codepage::cp437ToUtf8(section.sectionNumber).c_str());

@@ -54,6 +54,7 @@ int ConversionWorker::start(const ConverterModule& module, const std::string& pa
   cancelled_ = false;
   inputEnded_ = false;
   percent_ = 0;
+  moduleResult_ = 0;
   bytesInBlock_ = 0;
   readOffset_ = 0;
   totalWritten_ = 0;
@@ -91,6 +92,7 @@ void ConversionWorker::run() {
   } else {
     result = module_->rtfToForeign(&fileBlock_, nullptr, &sharedBlock_, &classBlock_, &WorkerCallbacks::input);
   }
+  moduleResult_ = result;
   if (result != 0) error_ = true;
   percent_ = 100;
   done_ = true;

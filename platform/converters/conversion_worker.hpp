@@ -66,6 +66,8 @@ class ConversionWorker {
 
   bool running() const { return thread_.joinable(); }
   int percent() const { return percent_.load(); }
+  // What the module's entry point returned (0 until it has returned, and on success).
+  int32_t moduleResult() const { return moduleResult_.load(); }
   long long bytesWritten() const { return totalWritten_; }
 
  private:
@@ -84,6 +86,7 @@ class ConversionWorker {
   std::atomic<bool> cancelled_{false};
   std::atomic<bool> inputEnded_{false};
   std::atomic<int> percent_{0};
+  std::atomic<int32_t> moduleResult_{0};
   // Written by one side while the other waits on an event (the event orders them).
   std::size_t bytesInBlock_ = 0;
   std::size_t readOffset_ = 0;

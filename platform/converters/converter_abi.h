@@ -1,6 +1,7 @@
 /* The calls between the program and a text-converter module (a shared library found in
  * one of the program's converter folders). A module exports the four entry points below
- * with C linkage; the program loads it by absolute path and drives one conversion at a
+ * with C linkage, and may export ConverterErrorText32, which says why a conversion
+ * failed; the program loads it from a checked folder and drives one conversion at a
  * time on a worker thread.
  *
  * Blocks: every buffer handed across is a block record. `data` points at `size` bytes
@@ -68,6 +69,12 @@ typedef int32_t (*ZeqForeignToRtf32)(ZeqConverterBlock* fileName, void* reserved
 typedef int32_t (*ZeqRtfToForeign32)(ZeqConverterBlock* fileName, void* reserved, ZeqConverterBlock* shared,
                                      ZeqConverterBlock* className, ZeqInputCallback input);
 
+/* Optional. Why the module's last conversion returned `result` (non-zero), as one UTF-8
+ * sentence without a final period, written NUL-terminated into `text` (cut to `size`
+ * bytes). Returns the length of the whole reason, 0 when the module has none. Called
+ * after ForeignToRtf32 or RtfToForeign32 has returned, never during a conversion. */
+typedef int32_t (*ZeqConverterErrorText32)(int32_t result, char* text, size_t size);
+
 /* The entry points a module exports (declared here so that a module's definitions are
  * checked against these types). */
 int32_t InitConverter32(void* mainWindow, const char* applicationName);
@@ -76,6 +83,7 @@ int32_t ForeignToRtf32(ZeqConverterBlock* fileName, void* reserved, ZeqConverter
                        ZeqConverterBlock* className, ZeqConverterBlock* subset, ZeqOutputCallback output);
 int32_t RtfToForeign32(ZeqConverterBlock* fileName, void* reserved, ZeqConverterBlock* shared,
                        ZeqConverterBlock* className, ZeqInputCallback input);
+int32_t ConverterErrorText32(int32_t result, char* text, size_t size);
 
 #ifdef __cplusplus
 }

@@ -29,8 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A conversion that takes longer than this is stuck; its process group is killed.
-constexpr auto kTimeLimit = std::chrono::seconds(120);
+// A conversion that takes longer than this is stuck; its process group is killed. A first
+// start with a fresh profile on a loaded machine can take minutes.
+constexpr auto kTimeLimit = std::chrono::seconds(600);
 
 std::string findOnPath(const std::string& program) {
   const char* path = std::getenv("PATH");

@@ -91,12 +91,17 @@ INSTANTIATE_TEST_SUITE_P(
                      std::filesystem::create_symlink(open + "/m.so", d.folder() + "/" + kName);
                    },
                    false, false},
+        // A link is never followed, wherever it leads: what it names can change after
+        // the check.
         LoaderCase{"LinkIntoPrivateFolder",
                    [](const ConverterFolder& d) {
                      const std::string target = d.install("one.so");
                      std::filesystem::create_symlink(target, d.folder() + "/" + kName);
                    },
-                   true, true},
+                   false, false},
+        LoaderCase{"Fifo",
+                   [](const ConverterFolder& d) { ::mkfifo((d.folder() + "/" + kName).c_str(), 0644); }, false,
+                   false},
         LoaderCase{"FolderOfThatName",
                    [](const ConverterFolder& d) { std::filesystem::create_directory(d.folder() + "/" + kName); },
                    false, false},
@@ -108,6 +113,118 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    false, true}),
     [](const ::testing::TestParamInfo<LoaderCase>& param) { return std::string(param.param.name); });
+
+// The folders above the converter folder: one that others can write lets them swap the
+// converter folder for one of their own, unless it is sticky (as /tmp is), where only an
+// entry's owner may rename it.
+struct AncestorCase {
+  const char* name;
+  mode_t parentMode;
+  bool otherOwner;  // the parent belongs to another user (needs root to arrange)
+  bool loads;
+};
+
+class ConverterLoaderAncestors : public ::testing::TestWithParam<AncestorCase> {};
+
+TEST_P(ConverterLoaderAncestors, RefuseAFolderOthersCanSwap) {
+  const AncestorCase& c = GetParam();
+  testing_support::ScratchDir scratch;
+  const std::string parent = scratch / "shared";
+  const std::string folder = parent + "/converters";
+  std::filesystem::create_directories(folder);
+  ::chmod(folder.c_str(), 0755);
+  std::filesystem::copy_file(testing_support::kScriptedModule, folder + "/" + kName);
+  ::chmod((folder + "/" + kName).c_str(), 0755);
+  ::chmod(parent.c_str(), c.parentMode);
+  if (c.otherOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+    ASSERT_EQ(::chown(parent.c_str(), 54321, 54321), 0);
+  }
+  ConverterLoader loader({folder});
+  trace::Capture capture;
+  EXPECT_EQ(loader.load(kName) != nullptr, c.loads);
+  EXPECT_EQ(loader.exists(kName), c.loads);
+  if (!c.loads) {
+    ASSERT_FALSE(capture.lines().empty());
+    EXPECT_NE(capture.lines().back().find("folder " + parent), std::string::npos) << capture.lines().back();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parents, ConverterLoaderAncestors,
+    ::testing::Values(AncestorCase{"Private", 0755, false, true}, AncestorCase{"WorldWritable", 0777, false, false},
+                      AncestorCase{"GroupWritable", 0775, false, false},
+                      AncestorCase{"StickyAndOurs", 01777, false, true},
+                      AncestorCase{"StickyOfAnotherUser", 01777, true, false},
+                      AncestorCase{"PrivateOfAnotherUser", 0755, true, false}),
+    [](const ::testing::TestParamInfo<AncestorCase>& param) { return std::string(param.param.name); });
+
+TEST(ConverterLoader, AFolderReachedThroughALinkIsRefused) {
+  ConverterFolder dir;
+  dir.install(kName);
+  const std::string linked = dir.path("linked");
+  std::filesystem::create_directory_symlink(dir.folder(), linked);
+  trace::Capture capture;
+  EXPECT_EQ(ConverterLoader({linked}).load(kName), nullptr);
+  EXPECT_EQ(ConverterLoader({linked + "/."}).load(kName), nullptr);
+  ASSERT_FALSE(capture.lines().empty());
+  EXPECT_NE(capture.lines().back().find("is a link"), std::string::npos) << capture.lines().back();
+  EXPECT_NE(ConverterLoader({dir.folder()}).load(kName), nullptr);
+}
+
+// What loads is the file that was checked: a module put in its place after the check (as
+// a rename by someone who can write the folder would) is not what runs.
+TEST(ConverterLoader, AModuleSwappedAfterTheCheckIsNotWhatLoads) {
+  ConverterFolder dir;
+  dir.install(kName);
+  ConverterLoader loader({dir.folder()});
+  CheckedModuleFile checked = loader.open(kName);
+  ASSERT_TRUE(checked.valid());
+  EXPECT_EQ(checked.path(), dir.folder() + "/" + kName);
+
+  // The other build has no format test, which tells the two apart.
+  const std::string other = dir.install("other.so", testing_support::kScriptedModuleWithoutFormatTest);
+  ASSERT_EQ(::rename(other.c_str(), (dir.folder() + "/" + kName).c_str()), 0);
+
+  const auto module = loader.load(std::move(checked));
+  ASSERT_NE(module, nullptr);
+  EXPECT_NE(module->isFormatCorrect, nullptr);
+  EXPECT_EQ(module->path(), dir.folder() + "/" + kName);
+  const auto now = loader.load(kName);
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(now->isFormatCorrect, nullptr);
+}
+
+// Modules loaded one after the other through descriptors are each the one asked for,
+// also when an earlier one stays loaded after it is closed.
+TEST(ConverterLoader, ModulesLoadedInTurnAreEachTheirOwn) {
+  ConverterFolder dir;
+  dir.install("WITH.WPC");
+  dir.install("WITHOUT.WPC", testing_support::kScriptedModuleWithoutFormatTest);
+  ConverterLoader loader({dir.folder()});
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_NE(loader.load("WITH.WPC")->isFormatCorrect, nullptr) << round;
+    EXPECT_EQ(loader.load("WITHOUT.WPC")->isFormatCorrect, nullptr) << round;
+  }
+  const auto with = loader.load("WITH.WPC");
+  const auto without = loader.load("WITHOUT.WPC");
+  EXPECT_NE(with->isFormatCorrect, nullptr);
+  EXPECT_EQ(without->isFormatCorrect, nullptr);
+}
+
+// A module that stays loaded keeps one descriptor, however often it is loaded again.
+TEST(ConverterLoader, LoadingAResidentModuleAgainKeepsNoMoreDescriptors) {
+  ConverterFolder dir;
+  dir.install(kName, testing_support::kScriptedModuleWithoutFormatTest);
+  ConverterLoader loader({dir.folder()});
+  const auto openDescriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{});
+  };
+  ASSERT_NE(loader.load(kName), nullptr);
+  const auto before = openDescriptors();
+  for (int i = 0; i < 50; ++i) ASSERT_NE(loader.load(kName), nullptr);
+  EXPECT_EQ(openDescriptors(), before);
+}
 
 TEST(ConverterLoader, NotALibraryIsTracedWithTheLoaderError) {
   ConverterFolder dir;

@@ -19,8 +19,8 @@ int partsOf(const std::string& s) {
 }
 
 TEST(ImportStrings, MessagesAndTypeNamesInBothBundles) {
-  const std::vector<int> withArgument = {61697, 61729, 61730, 61731, 61732, 61733, 61734,
-                                         179,   1180,  1181,  1182,  192,   104,   105};
+  const std::vector<int> withArgument = {61697, 61729, 61730, 61731, 61732, 61733, 61734, 179,
+                                         1180,  1181,  1182,  1183,  1184,  192,   104,   105};
   for (int language : {0, 1}) {
     StringBundle bundle;
     ASSERT_EQ(bundle.load(bundlePath(ZEQ_SOURCE_DATA_DIR, language)), 0);
@@ -29,6 +29,9 @@ TEST(ImportStrings, MessagesAndTypeNamesInBothBundles) {
       EXPECT_NE(bundle.text(id), nullptr) << language << " " << id;
       EXPECT_NE(shown.find("/home/u/My Doc.rtf"), std::string::npos) << language << " " << id;
     }
+    // A failed conversion shows the converter's reason after the path.
+    const std::string failed = bundle.format(1183, {"/home/u/My Doc.rtf", "LibreOffice wrote no RTF"});
+    EXPECT_LT(failed.find("/home/u/My Doc.rtf"), failed.find("LibreOffice wrote no RTF")) << failed;
     // A percentage is followed by a percent sign of its own.
     const std::string progress = bundle.format(105, {"40"});
     EXPECT_NE(progress.find("40"), std::string::npos) << progress;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -161,6 +162,54 @@ TEST(OfficeConverterModule, BadBlocksFailWithoutACallback) {
   EXPECT_NE(module.foreignToRtf(&name.block, nullptr, &sharedBlock, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(outputCalls, 0);
 }
+
+// Why a conversion failed, as the module says it, with a LibreOffice that behaves as the
+// document's second line asks (the fake build's time limit is a second and a half).
+struct ReasonCase {
+  const char* name;
+  const char* word;
+  int32_t result;
+  std::string reason;  // as it begins: LibreOffice's own words name the private folder
+};
+
+void PrintTo(const ReasonCase& c, std::ostream* os) { *os << c.name; }
+
+class OfficeConverterReasons : public ::testing::TestWithParam<ReasonCase> {};
+
+TEST_P(OfficeConverterReasons, ReachTheProgram) {
+  OpenedModule module(ZEQ_OFFICE_CONVERTER_FAKE_SOFFICE);
+  ASSERT_NE(module.foreignToRtf, nullptr) << ::dlerror();
+  const auto errorText = reinterpret_cast<ZeqConverterErrorText32>(::dlsym(module.handle, "ConverterErrorText32"));
+  ASSERT_NE(errorText, nullptr);
+  ScratchFolder dir;
+  ASSERT_EQ(::setenv("TMPDIR", dir.tmp.c_str(), 1), 0);
+  NameBlock name(dir.write("letter.rtf", std::string("{\\rtf1 x\n") + GetParam().word + "\n}"));
+  std::vector<char> shared(ZEQ_CONVERTER_SHARED_BLOCK_SIZE);
+  ZeqConverterBlock sharedBlock{shared.data(), shared.size(), 0};
+  const int32_t result = module.foreignToRtf(&name.block, nullptr, &sharedBlock, nullptr, nullptr, countingOutput);
+  ::unsetenv("TMPDIR");
+  EXPECT_EQ(result, GetParam().result);
+  char text[300] = {};
+  const int32_t length = errorText(result, text, sizeof text);
+  EXPECT_TRUE(std::string(text).starts_with(GetParam().reason)) << text;
+  EXPECT_EQ(length, static_cast<int32_t>(std::strlen(text)));
+  // A reason cut to the room it is given stays terminated.
+  char small[8];
+  errorText(result, small, sizeof small);
+  EXPECT_EQ(std::string(small), GetParam().reason.substr(0, 7));
+  EXPECT_TRUE(fs::is_empty(dir.tmp)) << "the private folder was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Soffice, OfficeConverterReasons,
+    ::testing::Values(
+        ReasonCase{"Fails", "fail", 4,
+                   "LibreOffice failed with exit status 3 (it said: Error: source file could not be loaded)"},
+        ReasonCase{"WritesNothing", "nothing", 4,
+                   "LibreOffice wrote no RTF (it said: convert "},
+        ReasonCase{"Hangs", "hang", 5, "LibreOffice did not finish within 2 s and was stopped"},
+        ReasonCase{"Converts", "convert", 0, ""}),
+    [](const ::testing::TestParamInfo<ReasonCase>& param) { return std::string(param.param.name); });
 
 int32_t endedInput(int32_t /*unused*/, int32_t /*percent*/) { return 0; }
 

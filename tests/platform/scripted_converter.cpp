@@ -7,7 +7,7 @@
 //   empty          call the output callback with 0 bytes (a poll)
 //   poll           poll every millisecond until the program cancels
 //   pause MS       sleep MS milliseconds before the next step
-//   fail           return an error now
+//   fail [REASON]  return an error now; ConverterErrorText32 then gives REASON
 //   refuse         IsFormatCorrect32 answers 0
 //   log PATH       append one line to PATH when ForeignToRtf32 returns:
 //                  "module NAME result R blocks B callback C" (NAME the module's file
@@ -16,8 +16,11 @@
 //                  InitConverter32's arguments and each block ForeignToRtf32 was given
 // Byte i of the output (counted over the whole conversion) is 'a' + i % 26, so a reader
 // can check that nothing was lost, doubled or reordered.
-// Built with ZEQ_SCRIPTED_NO_FORMAT_TEST it exports no IsFormatCorrect32.
+// Built with ZEQ_SCRIPTED_NO_FORMAT_TEST it exports neither IsFormatCorrect32 nor
+// ConverterErrorText32.
 // RtfToForeign32 writes every byte it is given to the target file unchanged.
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -54,6 +57,27 @@ bool readScript(const char* path, std::vector<std::string>& lines) {
     if (!line.empty()) lines.push_back(line);
   }
   return true;
+}
+
+// The reason of the last failure, for ConverterErrorText32.
+char lastReason[256];
+
+// The module's own file name. The program loads a module through /proc/self/fd/N, which
+// is the name the dynamic loader keeps; the file behind it is read while it is open,
+// during the load.
+char moduleName[256] = "?";
+
+__attribute__((constructor)) void rememberModuleName() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&rememberModuleName), &info) == 0 || info.dli_fname == nullptr) return;
+  std::string name = info.dli_fname;
+  if (name.rfind("/proc/self/fd/", 0) == 0) {
+    char target[4096];
+    const ssize_t n = ::readlink(name.c_str(), target, sizeof target - 1);
+    if (n > 0) name.assign(target, static_cast<std::size_t>(n));
+  }
+  name = name.substr(name.find_last_of('/') + 1);
+  std::snprintf(moduleName, sizeof moduleName, "%s", name.c_str());
 }
 
 const char* pathOf(const ZeqConverterBlock* block) {
@@ -106,6 +130,7 @@ __attribute__((visibility("default"))) int32_t ForeignToRtf32(ZeqConverterBlock*
                                                                ZeqOutputCallback output) {
   const char* path = pathOf(fileName);
   std::vector<std::string> lines;
+  lastReason[0] = '\0';
   if (path == nullptr || !readScript(path, lines) || shared == nullptr || shared->data == nullptr) return 2;
   std::string logPath;
   for (const auto& line : lines) {
@@ -173,6 +198,9 @@ __attribute__((visibility("default"))) int32_t ForeignToRtf32(ZeqConverterBlock*
       words >> ms;
       std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     } else if (verb == "fail") {
+      std::string reason;
+      std::getline(words >> std::ws, reason);
+      std::snprintf(lastReason, sizeof lastReason, "%s", reason.c_str());
       result = 3;
       goOn = false;
     }
@@ -183,13 +211,7 @@ __attribute__((visibility("default"))) int32_t ForeignToRtf32(ZeqConverterBlock*
   }
   if (!logPath.empty()) {
     if (FILE* log = std::fopen(logPath.c_str(), "a")) {
-      Dl_info info{};
-      std::string name = "?";
-      if (::dladdr(reinterpret_cast<void*>(&ForeignToRtf32), &info) != 0 && info.dli_fname != nullptr) {
-        name = info.dli_fname;
-        name = name.substr(name.find_last_of('/') + 1);
-      }
-      std::fprintf(log, "module %s result %d blocks %ld callback %d\n", name.c_str(), static_cast<int>(result), blocksDone,
+      std::fprintf(log, "module %s result %d blocks %ld callback %d\n", moduleName, static_cast<int>(result), blocksDone,
                    static_cast<int>(stoppedBy));
       std::fclose(log);
     }
@@ -213,5 +235,12 @@ __attribute__((visibility("default"))) int32_t RtfToForeign32(ZeqConverterBlock*
   }
   return out ? 0 : 7;
 }
+
+#ifndef ZEQ_SCRIPTED_NO_FORMAT_TEST
+__attribute__((visibility("default"))) int32_t ConverterErrorText32(int32_t /*result*/, char* text, size_t size) {
+  if (text != nullptr && size > 0) std::snprintf(text, size, "%s", lastReason);
+  return static_cast<int32_t>(std::strlen(lastReason));
+}
+#endif
 
 }  // extern "C"

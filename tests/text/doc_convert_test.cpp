@@ -138,20 +138,51 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DocConvertLoads,
                                            LoadCase{"blocks 100 4096\nblock 3\n", 409603},
                                            LoadCase{"block 1\nblocks 70 4000\nempty\n", 280001}));
 
-TEST_F(DocConvertTest, AConverterErrorFailsTheLoadWithAMessage) {
-  CDocConvert convert = makeConvert();
-  const std::string path = writeDoc("blocks 3 4096\nfail\n");
-  EXPECT_EQ(convert.loadDocument(path), 0);
-  ASSERT_EQ(notices_.shown.size(), 1u);
-  EXPECT_EQ(notices_.shown[0].id, 61733);
-  EXPECT_EQ(notices_.shown[0].args, std::vector<std::string>{path});
+// The module's own reason reaches the message: a bare read error would not tell the
+// user whether LibreOffice failed, wrote nothing or took too long.
+TEST_F(DocConvertTest, AConverterErrorFailsTheLoadWithTheModulesReason) {
+  const std::string reason = "LibreOffice failed with exit status 81 (it said: Error: source file could not be loaded)";
+  struct Case {
+    const char* label;
+    std::string script;
+  };
+  const std::vector<Case> cases = {
+      {"at the start", "fail " + reason + "\n"},
+      {"after some blocks", "blocks 3 4096\nfail " + reason + "\n"},
+      {"after the kept bytes", "blocks 70 4096\nfail " + reason + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    NoticeLog notices;
+    CDocConvert convert({&loader_, &types_, &notices, nullptr});
+    const std::string path = writeDoc(c.script);
+    EXPECT_EQ(convert.loadDocument(path), 0);
+    ASSERT_EQ(notices.shown.size(), 1u);
+    EXPECT_EQ(notices.shown[0].id, doc_message::kConversionFailed);
+    EXPECT_EQ(notices.shown[0].args, (std::vector<std::string>{path, reason}));
+    EXPECT_EQ(notices.shown[0].icon, NoticeIcon::Warning);
+    EXPECT_EQ(convert.failure, reason);
+  }
 }
 
-TEST_F(DocConvertTest, AnErrorAfterTheKeptBytesStillFailsTheLoad) {
-  CDocConvert convert = makeConvert();
-  EXPECT_EQ(convert.loadDocument(writeDoc("blocks 70 4096\nfail\n")), 0);
-  ASSERT_EQ(notices_.shown.size(), 1u);
-  EXPECT_EQ(notices_.shown[0].id, 61733);
+// A module that gives no reason of its own is named with its result.
+TEST_F(DocConvertTest, AConverterWithoutReasonsIsNamedWithItsResult) {
+  dir_.install("MSWD6_32.WPC", testing_support::kScriptedModuleWithoutFormatTest);
+  CConverter converter(loader_, "MSWD6_32.WPC", nullptr);
+  ASSERT_EQ(converter.open(writeDoc("block 10\nfail no matter\n"), DocOpenMode::Read), 0);
+  char buffer[100];
+  EXPECT_EQ(converter.read(buffer, sizeof buffer), 10);
+  EXPECT_EQ(converter.read(buffer, sizeof buffer), kDocFileConversionFailed);
+  EXPECT_EQ(converter.failureReason(), "the converter MSWD6_32.WPC failed with result 3");
+  EXPECT_EQ(converter.close(), kDocFileConversionFailed);
+  EXPECT_EQ(converter.failureReason(), "the converter MSWD6_32.WPC failed with result 3");
+}
+
+TEST_F(DocConvertTest, AMissingConverterIsTheReason) {
+  const std::string path = dir_.write("empty.doc", "x");
+  CConverter converter(loader_, "MSWD6_32.WPC", nullptr);
+  EXPECT_EQ(converter.open(path, DocOpenMode::Read), kDocFileError);
+  EXPECT_EQ(converter.failureReason(), "the converter MSWD6_32.WPC is missing, not trusted or not a library");
 }
 
 TEST_F(DocConvertTest, UnreadableTypesAndMissingFilesAreReported) {

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -16,6 +18,7 @@
 #include "store/workspace_calls.hpp"
 #include "tests/platform/scratch.hpp"
 #include "text/element_kind.hpp"
+#include "text/rtf_writer.hpp"
 #include "text/structure_list.hpp"
 
 namespace zeq {
@@ -346,6 +349,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "54321"},
         HeaderCase{"TitleLineWithoutSectionDropped", withId("WORKS OF 2003", masterHeader("54321")),
                    importedMaster("54321"), "54321"},
+        // An empty header paragraph does not end the header: the lines behind it are kept.
+        HeaderCase{"EmptyLinesBetweenLines",
+                   [] {
+                     std::vector<std::string> l = masterHeader("54321");
+                     l.insert(l.begin() + 1, "");
+                     l.insert(l.begin() + 3, "");
+                     l.insert(l.begin() + 3, "");
+                     return l;
+                   }(),
+                   importedMaster("54321"), "54321"},
         HeaderCase{"NumberWithBlanks", masterHeader("01 23 45"), importedMaster("01 23 45"), "01 23 45"},
         HeaderCase{"NumberWithLetterA", masterHeader("A1234"), importedMaster("A1234"), "A1234"},
         HeaderCase{"NumberWithLetterZ", masterHeader("Z0101"), importedMaster("Z0101"), "Z0101"},
@@ -381,6 +394,18 @@ INSTANTIATE_TEST_SUITE_P(
                     masterLine("X", "", "Page  1")},
                    "12345"}),
     [](const ::testing::TestParamInfo<HeaderCase>& i) { return std::string(i.param.name); });
+
+// Text behind the header's last paragraph mark is its last line, not lost.
+TEST_F(DocImportTest, TextBehindTheLastHeaderParagraphMarkIsItsLastLine) {
+  const std::vector<std::string> master = masterHeader("54321");
+  const std::string rtf = "{\\rtf1\\ansi{\\header \\pard " + master[0] + "\\par " + master[1] + "\\par " + master[2] +
+                          "}\\pard Text\\par}";
+  const Result r = build(write("doc.rtf", rtf));
+  ASSERT_EQ(r.rc, 0);
+  ASSERT_FALSE(r.elems.empty());
+  EXPECT_EQ(splitBr(r.elems.front().text), importedMaster("54321"));
+  EXPECT_EQ(r.sectionNumber, "54321");
+}
 
 // ---- The body
 
@@ -831,15 +856,112 @@ TEST_P(DocImportBrokenRtf, GivesTheSampleHeaderAndWhatCouldBeRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, DocImportBrokenRtf,
-    ::testing::Values(BrokenCase{"EmptyDocument", "{\\rtf1}", {}}, BrokenCase{"Unterminated", "{\\rtf1", {}},
-                      BrokenCase{"UnterminatedHeader", "{\\rtf1{\\header OWNER Section 12345\\par", {}},
-                      BrokenCase{"UnterminatedHeaderGroup", "{\\rtf1{\\header {\\b Section 12345\\par}", {}},
-                      BrokenCase{"HeaderOfEmptyLines", "{\\rtf1{\\header \\par\\par\\par}Text\\par}", {"-", "T:Text"}},
+    ::testing::Values(BrokenCase{"HeaderOfEmptyLines", "{\\rtf1{\\header \\par\\par\\par}Text\\par}", {"-", "T:Text"}},
                       BrokenCase{"EndsInAHexEscape", "{\\rtf1 Text \\'", {"-", "T:Text"}},
                       BrokenCase{"EndsInsideAnItem",
                                  "{\\rtf1 PART 1 - GENERAL\\par 1.1 SUMMARY\\par .1 Ite",
                                  {"-", "-", "P:PART 1 - GENERAL", "-", "-", "-", "H:1.1|SUMMARY", "I1:.1|Ite"}}),
     [](const ::testing::TestParamInfo<BrokenCase>& i) { return std::string(i.param.name); });
+
+// ---- Our own RTF export read back
+
+// The PART lines, titles and items of a structure list in order, as "P:number|words",
+// "H:number|words" and "I:number|words": their words single-spaced over their lines, so
+// that a different wrap or indent is no difference. Levels are left out: the export keeps
+// them only as paragraph styles, which the import does not read.
+std::vector<std::string> numberedElements(const MyMetaList* list) {
+  std::vector<std::string> out;
+  if (list == nullptr) return out;
+  for (const DocMeta& e : *list) {
+    const char* tag = e.code == element_code::kPartLine         ? "P:"
+                      : e.code == element_code::kParagraphTitle ? "H:"
+                      : e.code >= element_code::kFirstItemLevel ? "I:"
+                                                                : nullptr;
+    if (tag == nullptr) continue;
+    std::string text = e.text;
+    for (std::size_t br = text.find("<br>"); br != std::string::npos; br = text.find("<br>")) text.replace(br, 4, " ");
+    std::istringstream in(text);
+    std::string words;
+    for (std::string w; in >> w;) words += (words.empty() ? "" : " ") + w;
+    out.push_back(tag + e.numberText + "|" + words);
+  }
+  return out;
+}
+
+class DocImportOwnExport : public DocImportTest, public ::testing::WithParamInterface<bool> {};
+
+// A section exported as RTF (with Word list numbering, the numbers are the list's and are
+// not in the text) and imported again keeps its PART lines, titles and item numbers.
+TEST_P(DocImportOwnExport, KeepsItsTitlesAndNumbers) {
+  std::ifstream in(std::string(ZEQ_FIXTURES_DIR) + "/sections/rtf_sample.mas", std::ios::binary);
+  const std::string stored{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(stored.empty());
+  DocExportMeta original(kStandardFormat);
+  original.setRange(stored.data(), static_cast<int>(stored.size()));
+  ASSERT_EQ(original.collectElements(1), 1);
+  const std::vector<std::string> expected = numberedElements(original.elements);
+  ASSERT_EQ(expected.front(), "P:1|PART 1 - GENERAL");
+  ASSERT_EQ(expected[1], "H:1.1|SUMMARY");
+
+  WordExportOptions options;
+  options.listNumbering = GetParam();
+  std::vector<std::string> lines;
+  ASSERT_TRUE(sectionTextToRtf(stored, false, &options, lines));
+  const SectionImport s = importDocumentAsSection(write("exported.rtf", joinRtfLines(lines)), "", services());
+  ASSERT_EQ(s.rc, 0) << s.reason;
+  EXPECT_EQ(s.sectionNumber, "09910");
+
+  DocExportMeta imported(kStandardFormat);
+  imported.setRange(s.text.data(), static_cast<int>(s.text.size()));
+  ASSERT_EQ(imported.collectElements(0), 1);
+  EXPECT_EQ(numberedElements(imported.elements), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, DocImportOwnExport, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return p.param ? "WithListNumbering" : "WithoutListNumbering";
+                         });
+
+// ---- Documents that hold nothing to import
+
+struct NothingCase {
+  const char* name;
+  const char* bytes;
+  const char* reason;
+};
+
+void PrintTo(const NothingCase& c, std::ostream* os) { *os << c.name; }
+
+class DocImportNothing : public DocImportTest, public ::testing::WithParamInterface<NothingCase> {};
+
+// Neither a header line nor any text: the section would be the sample header alone.
+TEST_P(DocImportNothing, IsRefusedWithTheReason) {
+  const std::string path = write("nothing.rtf", GetParam().bytes);
+  WordImportMeta builder(std::make_unique<DocImportSession>(services()), path);
+  EXPECT_EQ(builder.importDocument(), rc::kReadFailed);
+  EXPECT_EQ(builder.failureReason(), GetParam().reason);
+  const std::vector<Elem> elems = elemsOf(builder.elements);
+  ASSERT_EQ(elems.size(), 1u);
+  EXPECT_EQ(elems[0].code, element_code::kTrailer);
+  EXPECT_EQ(notices_.warnings, std::vector<std::string>{"ZEQ file '" + path + "' cannot be converted.\r\n"});
+
+  const SectionImport s = importDocumentAsSection(path, "FORMAT LINE\r\n", services());
+  EXPECT_EQ(s.rc, rc::kReadFailed);
+  EXPECT_EQ(s.reason, GetParam().reason);
+  EXPECT_EQ(s.text, "");
+}
+
+constexpr const char* kNoText = "the document holds no text that can be imported";
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, DocImportNothing,
+    ::testing::Values(NothingCase{"EmptyFile", "", "the document is empty"},
+                      NothingCase{"EmptyDocument", "{\\rtf1}", kNoText},
+                      NothingCase{"OnlyEmptyParagraphs", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\par \\~\\par}", kNoText},
+                      NothingCase{"Unterminated", "{\\rtf1", kNoText},
+                      NothingCase{"UnterminatedHeader", "{\\rtf1{\\header OWNER Section 12345\\par", kNoText},
+                      NothingCase{"UnterminatedHeaderGroup", "{\\rtf1{\\header {\\b Section 12345\\par}", kNoText}),
+    [](const ::testing::TestParamInfo<NothingCase>& i) { return std::string(i.param.name); });
 
 // ---- Documents that cannot be converted
 

@@ -129,6 +129,45 @@ TEST(RtfTextExtractor, TablesLineBreaksAndListNumbers) {
   });
 }
 
+// Paragraphs of a Word list show numbers that are not in their text; the import needs
+// them (a title is "1.1 TITLE", an item ".1 Text").
+TEST(RtfTextExtractor, WordListNumbers) {
+  // Level 0 "1." then a tab, level 1 "(a)" then a blank, level 2 "i." then nothing.
+  const std::string lists =
+      "{\\*\\listtable{\\list\\listtemplateid1"
+      "{\\listlevel\\levelnfc0\\levelstartat1\\levelfollow0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
+      "{\\listlevel\\levelnfc4\\levelstartat1\\levelfollow1{\\leveltext\\'03(\\'01);}{\\levelnumbers\\'02;}}"
+      "{\\listlevel\\levelnfc2\\levelstartat1\\levelfollow2{\\leveltext\\'02\\'02.;}{\\levelnumbers\\'01;}}"
+      "{\\listname Steps;}\\listid7}"
+      "{\\list{\\listlevel\\levelnfc1\\levelstartat4{\\leveltext\\'01\\'00;}}"
+      "{\\listlevel\\levellegal\\levelnfc0\\levelfollow1{\\leveltext\\'04\\'00.\\'01\\'b0;}}\\listid8}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}"
+      "{\\listoverride\\listid8\\listoverridecount0\\ls2}}";
+  runCases({
+      {"levels count, restart below and take their formats",
+       rtf(lists + "\\pard\\ls1 One\\par\\pard\\ls1\\ilvl1 Sub\\par\\pard\\ls1\\ilvl1 Sub2\\par"
+                   "\\pard\\ls1\\ilvl2 Deep\\par\\pard\\ls1 Two\\par\\pard\\ls1\\ilvl1 Again\\par\\pard Plain\\par"),
+       "1.\tOne\r\n(a) Sub\r\n(b) Sub2\r\ni.Deep\r\n2.\tTwo\r\n(a) Again\r\nPlain\r\n"},
+      {"a number text given by the writer is not doubled, and still counts",
+       rtf(lists + "\\pard\\ls1{\\listtext\\pard\\plain 1.\\tab}One\\par\\pard\\ls1 Two\\par"),
+       "1.\tOne\r\n2.\tTwo\r\n"},
+      {"start value, legal numbering and a literal character in the level text",
+       rtf(lists + "\\pard\\ls2 A\\par\\pard\\ls2\\ilvl1 B\\par\\pard\\ls2 C\\par"),
+       "IV\tA\r\n4.1\xb0 B\r\nV\tC\r\n"},
+      {"an empty numbered paragraph shows its number", rtf(lists + "\\pard\\ls1\\par"), "1.\t\r\n"},
+      {"numbering ends with the paragraph's group and at \\pard",
+       rtf(lists + "{\\pard\\ls1 In\\par}Out\\par\\pard\\ls1 Next\\par\\pard After\\par"),
+       "1.\tIn\r\nOut\r\n2.\tNext\r\nAfter\r\n"},
+      {"a list that is not defined numbers nothing", rtf(lists + "\\pard\\ls9 X\\par\\pard\\ls1\\ilvl5 Y\\par"),
+       "X\r\nY\r\n"},
+      {"without list tables nothing is numbered", rtf("\\pard\\ls1\\ilvl1 X\\par"), "X\r\n"},
+      {"control bytes in a level text give nothing",
+       rtf("{\\*\\listtable{\\list{\\listlevel{\\leveltext\\'03\\'00\\'0a.;}}\\listid3}}"
+           "{\\*\\listoverridetable{\\listoverride\\listid3\\ls4}}\\pard\\ls4 X\\par"),
+       "1.\tX\r\n"},
+  });
+}
+
 TEST(RtfTextExtractor, ParagraphCount) {
   struct Count {
     std::string input;

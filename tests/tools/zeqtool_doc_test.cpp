@@ -212,4 +212,55 @@ TEST_F(zeqtool_doc, ADocumentThatCannotBeConvertedWritesNothing) {
   }
 }
 
+// A conversion that fails says why: the converter module's own reason reaches standard
+// error with the code, and nothing is written.
+TEST_F(zeqtool_doc, AFailedConversionGivesTheConvertersReason) {
+  const std::string module = (converters_ / "WRITE32.WPC").string();
+  fs::copy_file(ZEQ_SCRIPTED_CONVERTER, module);
+  fs::permissions(module, fs::perms::owner_all);
+  const std::string reason = "LibreOffice did not finish within 612 s and was stopped";
+  const std::string path = document("letter.wri", std::string("\x31\xBE") + "scripted-converter\nblock 100\nfail " +
+                                                      reason + "\n");
+  const fs::path out = dir_ / "never.mas";
+  const RunResult r = zeqtool_test::runTool(
+      dir_, {"doc", "import", path, "--out", out.string(), "--converters", converters_.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(fs::exists(out));
+  // The message of the reading, then the import's own line with the reason and the code.
+  EXPECT_NE(r.err.find("The document " + path + " could not be converted: " + reason + "."), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("doc import: " + path + " was not imported: " + reason + ", rc=-53"), std::string::npos)
+      << r.err;
+}
+
+// A document with nothing in it would only give the sample header: it is refused.
+TEST_F(zeqtool_doc, ADocumentWithoutTextIsRefused) {
+  struct EmptyCase {
+    const char* label;
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  };
+  const std::vector<EmptyCase> cases = {
+      {"empty file", "empty.rtf", "", "the document is empty"},
+      {"RTF without text", "blank.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard \\par\\par}",
+       "the document holds no text that can be imported"},
+  };
+  for (const EmptyCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string path = document(c.name, c.bytes);
+    const fs::path out = dir_ / "never.mas";
+    const RunResult r = zeqtool_test::runTool(
+        dir_, {"doc", "import", path, "--out", out.string(), "--converters", converters_.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_NE(r.err.find("The document " + path + " holds no text that can be imported."), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("doc import: " + path + " was not imported: " + c.reason + ", rc=-53"), std::string::npos)
+        << r.err;
+  }
+}
+
 }  // namespace

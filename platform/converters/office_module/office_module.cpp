@@ -17,6 +17,8 @@
 //   5 LibreOffice took longer than the time limit and was killed
 //   6 the program cancelled the conversion
 //   7 not supported (RtfToForeign32: this module only reads)
+// ConverterErrorText32 says which of these it was, with the details (LibreOffice's exit
+// status or signal, the last line it printed, the limit it ran over).
 
 #include <fcntl.h>
 #include <signal.h>
@@ -31,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -58,9 +61,19 @@ constexpr int32_t kTimedOut = 5;
 constexpr int32_t kCancelled = 6;
 constexpr int32_t kNotSupported = 7;
 
-// A large document takes LibreOffice seconds; one that takes this long is stuck.
-constexpr auto kTimeLimit = std::chrono::seconds(120);
+// A large document takes LibreOffice seconds on an idle machine, but its first start
+// with a fresh profile on a loaded one can take minutes; the limit only ends a conversion
+// that is stuck, and grows with the document. The program can cancel at any time. A
+// separate test build of the module sets a short base.
+#ifdef ZEQ_OFFICE_TIME_LIMIT_BASE_MS
+constexpr auto kTimeLimitBase = std::chrono::milliseconds(ZEQ_OFFICE_TIME_LIMIT_BASE_MS);
+#else
+constexpr auto kTimeLimitBase = std::chrono::milliseconds(600'000);
+#endif
+constexpr auto kTimeLimitPerMebibyte = std::chrono::milliseconds(60'000);
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
+// How much of LibreOffice's own output a reason quotes.
+constexpr std::size_t kQuotedOutput = 200;
 
 constexpr std::string_view kCompoundMagic = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 constexpr std::string_view kWriteMagic1 = std::string_view("\x31\xBE\x00\x00", 4);
@@ -77,6 +90,67 @@ constexpr const char* kProfileSettings =
     "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
     "<prop oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value></prop></item>\n"
     "</oor:items>\n";
+
+// Why the last conversion failed, for ConverterErrorText32 (asked after the conversion,
+// maybe from another thread).
+std::mutex reasonMutex;
+std::string lastReason;
+
+void setReason(std::string reason) {
+  std::lock_guard lock(reasonMutex);
+  lastReason = std::move(reason);
+}
+
+int32_t fail(int32_t result, std::string reason) {
+  setReason(std::move(reason));
+  return result;
+}
+
+std::string errnoText(int err) { return std::strerror(err); }
+
+std::chrono::milliseconds timeLimitFor(long long documentBytes) {
+  const long long bytes = documentBytes > 0 ? documentBytes : 0;
+  return kTimeLimitBase + std::chrono::milliseconds(kTimeLimitPerMebibyte.count() * bytes / (1 << 20));
+}
+
+// The last line LibreOffice printed that holds something, printable characters only and
+// cut short; empty when there is none.
+std::string lastOutputLine(const std::string& logPath) {
+  const int fd = ::open(logPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return {};
+  std::string tail;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    tail.append(buffer, static_cast<std::size_t>(n));
+    if (tail.size() > 2 * sizeof buffer) tail.erase(0, tail.size() - sizeof buffer);
+  }
+  ::close(fd);
+  std::string line;
+  std::size_t end = tail.size();
+  while (end > 0) {
+    const std::size_t start = tail.find_last_of('\n', end - 1);
+    const std::size_t from = start == std::string::npos ? 0 : start + 1;
+    line.clear();
+    for (std::size_t i = from; i < end; ++i) {
+      const auto c = static_cast<unsigned char>(tail[i]);
+      if (c >= 0x20 && c != 0x7F) line += static_cast<char>(c);
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!line.empty() || start == std::string::npos) break;
+    end = start;
+  }
+  if (line.size() > kQuotedOutput) line = line.substr(0, kQuotedOutput) + "...";
+  return line;
+}
+
+std::string withOutput(std::string reason, const std::string& logPath) {
+  const std::string said = lastOutputLine(logPath);
+  if (!said.empty()) reason += " (it said: " + said + ")";
+  return reason;
+}
 
 enum class Kind { None, Compound, Write, Rtf };
 
@@ -207,8 +281,10 @@ void killGroup(pid_t pid) {
 }
 
 // Runs LibreOffice on the copy and waits, polling the program for a cancel: 0 when it
-// exited with status 0, else one of the result codes.
-int32_t runSoffice(const std::string& folder, const std::string& copy, ZeqOutputCallback output) {
+// exited with status 0, else one of the result codes with its reason set. Its output
+// goes to logPath, so that a failure can quote it.
+int32_t runSoffice(const std::string& folder, const std::string& copy, const std::string& logPath,
+                   std::chrono::milliseconds timeLimit, ZeqOutputCallback output) {
   const std::vector<std::string> args = {kSofficePath,
                                          "--headless",
                                          "--norestore",
@@ -226,59 +302,75 @@ int32_t runSoffice(const std::string& folder, const std::string& copy, ZeqOutput
 
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
-  if (posix_spawn_file_actions_init(&actions) != 0) return kConversionFailed;
+  if (posix_spawn_file_actions_init(&actions) != 0) return fail(kConversionFailed, "LibreOffice could not be started");
   if (posix_spawnattr_init(&attributes) != 0) {
     posix_spawn_file_actions_destroy(&actions);
-    return kConversionFailed;
+    return fail(kConversionFailed, "LibreOffice could not be started");
   }
-  // LibreOffice's chatter must not reach the program's terminal.
+  // LibreOffice's chatter must not reach the program's terminal; it is kept for the reason.
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawnattr_setpgroup(&attributes, 0);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   pid_t pid = 0;
   const int spawned = ::posix_spawn(&pid, kSofficePath, &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  if (spawned != 0) return spawned == ENOENT ? kNoSoffice : kConversionFailed;
+  if (spawned != 0) {
+    if (spawned == ENOENT)
+      return fail(kNoSoffice, std::string("LibreOffice is not installed: there is no ") + kSofficePath);
+    return fail(kConversionFailed, "LibreOffice could not be started: " + errnoText(spawned));
+  }
 
-  const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+  const auto deadline = std::chrono::steady_clock::now() + timeLimit;
   for (;;) {
     // Seen exited but not yet reaped, so that the group id cannot have been reused when
     // anything it left running in its group is killed.
     siginfo_t info{};
     const int seen = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
     if (seen == 0 && info.si_pid == pid) {
-      const bool succeeded = info.si_code == CLD_EXITED && info.si_status == 0;
       killGroup(pid);
-      return succeeded ? 0 : kConversionFailed;
+      if (info.si_code == CLD_EXITED && info.si_status == 0) return 0;
+      if (info.si_code == CLD_EXITED)
+        return fail(kConversionFailed,
+                    withOutput("LibreOffice failed with exit status " + std::to_string(info.si_status), logPath));
+      return fail(kConversionFailed,
+                  withOutput("LibreOffice was ended by signal " + std::to_string(info.si_status), logPath));
     }
     if (seen < 0 && errno != EINTR) {
+      const int err = errno;
       killGroup(pid);
-      return kConversionFailed;
+      return fail(kConversionFailed, "LibreOffice could not be waited for: " + errnoText(err));
     }
     if (output(0, 0) != ZEQ_CONVERTER_GO_ON) {
       killGroup(pid);
-      return kCancelled;
+      return fail(kCancelled, "the conversion was cancelled");
     }
     if (std::chrono::steady_clock::now() >= deadline) {
       killGroup(pid);
-      return kTimedOut;
+      const long long seconds = (timeLimit.count() + 999) / 1000;
+      return fail(kTimedOut, withOutput("LibreOffice did not finish within " + std::to_string(seconds) +
+                                            " s and was stopped",
+                                        logPath));
     }
     std::this_thread::sleep_for(kPollInterval);
   }
 }
 
 // Hands the RTF file over in blocks of at most the shared block's size.
-int32_t streamFile(const std::string& path, ZeqConverterBlock* shared, ZeqOutputCallback output) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return kConversionFailed;
+int32_t streamFile(const std::string& path, const std::string& logPath, ZeqConverterBlock* shared,
+                   ZeqOutputCallback output) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    if (errno == ENOENT) return fail(kConversionFailed, withOutput("LibreOffice wrote no RTF", logPath));
+    return fail(kConversionFailed, "the RTF that LibreOffice wrote cannot be read: " + errnoText(errno));
+  }
   struct stat info {};
   const long long total = (::fstat(fd, &info) == 0 && info.st_size > 0) ? static_cast<long long>(info.st_size) : 0;
   if (total == 0) {
     ::close(fd);
-    return kConversionFailed;
+    return fail(kConversionFailed, withOutput("LibreOffice wrote an empty RTF file", logPath));
   }
   const std::size_t blockSize =
       shared->size < ZEQ_CONVERTER_SHARED_BLOCK_SIZE ? shared->size : ZEQ_CONVERTER_SHARED_BLOCK_SIZE;
@@ -290,7 +382,7 @@ int32_t streamFile(const std::string& path, ZeqConverterBlock* shared, ZeqOutput
     while (got < blockSize) {
       const ssize_t n = ::read(fd, block + got, blockSize - got);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) result = kConversionFailed;
+      if (n < 0) result = fail(kConversionFailed, "the RTF that LibreOffice wrote cannot be read: " + errnoText(errno));
       if (n <= 0) break;
       got += static_cast<std::size_t>(n);
     }
@@ -298,7 +390,7 @@ int32_t streamFile(const std::string& path, ZeqConverterBlock* shared, ZeqOutput
     sent += static_cast<long long>(got);
     const auto percent = static_cast<int32_t>(sent >= total ? 100 : sent * 100 / total);
     if (output(static_cast<int32_t>(got), percent) != ZEQ_CONVERTER_GO_ON) {
-      result = kCancelled;
+      result = fail(kCancelled, "the conversion was cancelled");
       break;
     }
     if (got < blockSize) break;
@@ -326,38 +418,58 @@ __attribute__((visibility("default"))) int32_t ForeignToRtf32(ZeqConverterBlock*
                                                                ZeqConverterBlock* /*className*/,
                                                                ZeqConverterBlock* /*subset*/,
                                                                ZeqOutputCallback output) {
+  setReason({});
   const char* path = pathOf(fileName);
   if (path == nullptr || shared == nullptr || shared->data == nullptr || shared->size == 0 || output == nullptr)
-    return kBadArguments;
-  if (::access(kSofficePath, X_OK) != 0) return kNoSoffice;
+    return fail(kBadArguments, "the converter was called without a usable file name or block");
+  if (::access(kSofficePath, X_OK) != 0)
+    return fail(kNoSoffice, std::string("LibreOffice is not installed: there is no ") + kSofficePath);
 
   PrivateFolder folder;
-  if (folder.path().empty()) return kNoPrivateFolder;
+  if (folder.path().empty())
+    return fail(kNoPrivateFolder, "no private folder for LibreOffice can be made: " + errnoText(errno));
   const std::string source = folder.path() + "/source";
   const std::string profileUser = folder.path() + "/profile/user";
   std::error_code ec;
   std::filesystem::create_directories(profileUser, ec);
-  if (ec || ::mkdir(source.c_str(), 0700) != 0) return kNoPrivateFolder;
-  if (!writeNewFile(profileUser + "/registrymodifications.xcu", kProfileSettings)) return kNoPrivateFolder;
+  if (ec) return fail(kNoPrivateFolder, "LibreOffice's profile folder cannot be made: " + ec.message());
+  if (::mkdir(source.c_str(), 0700) != 0)
+    return fail(kNoPrivateFolder, "the private folder cannot be made: " + errnoText(errno));
+  if (!writeNewFile(profileUser + "/registrymodifications.xcu", kProfileSettings))
+    return fail(kNoPrivateFolder, "LibreOffice's profile settings cannot be written: " + errnoText(errno));
 
   // The copy lies in a folder of its own, so that an RTF document's copy and the RTF that
   // LibreOffice writes into the private folder never share a name.
   const char* copyName = copyNameOf(kindOf(path));
   const std::string copy = source + "/" + copyName;
-  if (!copyFile(path, copy)) return kNoPrivateFolder;
+  if (!copyFile(path, copy))
+    return fail(kNoPrivateFolder, "the document cannot be copied for LibreOffice: " + errnoText(errno));
+  struct stat copied {};
+  const long long bytes = ::stat(copy.c_str(), &copied) == 0 ? static_cast<long long>(copied.st_size) : 0;
 
-  const int32_t ran = runSoffice(folder.path(), copy, output);
+  const std::string log = folder.path() + "/soffice.log";
+  const int32_t ran = runSoffice(folder.path(), copy, log, timeLimitFor(bytes), output);
   if (ran != 0) return ran;
   std::string rtf = folder.path() + "/" + copyName;
   rtf.replace(rtf.size() - 3, 3, "rtf");
-  return streamFile(rtf, shared, output);
+  return streamFile(rtf, log, shared, output);
 }
 
 __attribute__((visibility("default"))) int32_t RtfToForeign32(ZeqConverterBlock* /*fileName*/, void* /*reserved*/,
                                                                ZeqConverterBlock* /*shared*/,
                                                                ZeqConverterBlock* /*className*/,
                                                                ZeqInputCallback /*input*/) {
-  return kNotSupported;
+  return fail(kNotSupported, "this converter only reads documents");
+}
+
+__attribute__((visibility("default"))) int32_t ConverterErrorText32(int32_t /*result*/, char* text, size_t size) {
+  std::lock_guard lock(reasonMutex);
+  if (text != nullptr && size > 0) {
+    const std::size_t n = lastReason.size() < size - 1 ? lastReason.size() : size - 1;
+    std::memcpy(text, lastReason.data(), n);
+    text[n] = '\0';
+  }
+  return static_cast<int32_t>(lastReason.size());
 }
 
 }  // extern "C"
