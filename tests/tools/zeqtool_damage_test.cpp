@@ -85,7 +85,7 @@ TEST_F(ZeqtoolDamageTest, FilesThatAreNoProjectsAreNamedForWhatTheyAre) {
       {{"project", "dump", (dir_ / "long.txt").string()}, "project dump: " + (dir_ / "long.txt").string() + ": not a project file (no project header), rc=-31\n"},
       {{"project", "add", (dir_ / "folder.spp").string(), "--number", "01110"}, "project add: " + (dir_ / "folder.spp").string() + ": is a folder, rc=-48\n"},
       {{"project", "uppercase-titles", (dir_ / "folder.spp").string()}, "project uppercase-titles: " + (dir_ / "folder.spp").string() + ": is a folder, rc=-48\n"},
-      {{"project", "xref", (dir_ / "folder.spp").string()}, "project xref: " + (dir_ / "folder.spp").string() + ": is a folder, rc=-53\n"},
+      {{"project", "xref", (dir_ / "folder.spp").string()}, "project xref: " + (dir_ / "folder.spp").string() + ": is a folder, rc=-48\n"},
       {{"project", "dump", (dir_ / "missing.spp").string()}, "project dump: " + (dir_ / "missing.spp").string() + ": does not exist, rc=-42\n"},
   };
   for (const auto& c : cases) {
