@@ -12,13 +12,17 @@ namespace {
 constexpr std::uint8_t kAttributeBase = 0x40;  // '@': marks at column 1
 constexpr std::uint8_t kNoteControl = 1;
 
+// What a reader drops from a line's end: blanks and the other white space.
+bool isTrailingSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
 std::string_view rightTrimmed(std::string_view s) {
   std::size_t n = s.size();
   while (n > 0 && s[n - 1] == ' ') --n;
   return s.substr(0, n);
 }
 
-// Drops trailing blanks from an output line, never its control byte.
+// Drops trailing blanks from an output line, never its control byte. Other white space
+// stays while the line is composed: a later merge may put text behind it.
 void trimLine(std::string& line) {
   std::size_t n = line.size();
   while (n > 1 && line[n - 1] == ' ') --n;
@@ -616,7 +620,13 @@ std::string joinEditorLines(const DEList& lines) {
   std::string out;
   out.reserve(size);
   for (const std::string& l : lines.lines()) {
-    out += l;
+    // A tab or VT that a cut left at a finished line's end is gone at the next read: such a
+    // tail is not written, so a second rewrite writes the same bytes. Blanks alone stay (the
+    // format line keeps its own).
+    std::size_t n = l.size();
+    bool other = false;
+    while (n > 1 && isTrailingSpace(l[n - 1])) other = other || l[--n] != ' ';
+    out.append(l, 0, other ? n : l.size());
     out += "\r\n";
   }
   return out;

@@ -296,6 +296,10 @@ INSTANTIATE_TEST_SUITE_P(
         UnholdableCase{"NulInMarks",
                        T(1, ".1   Bold item.") + "\r\n" + A(1, "**   *" + kNul + "**") + "\r\n" + kFarFromTheEnd,
                        {T(1, ".1   Bold item."), A(1, "**   * **"), T(0, ""), T(0, std::string(160, 'z'))}},
+        // A tab that a cut leaves at the end of the number's marks is white space the
+        // reader drops: it is not written.
+        UnholdableCase{"TabEndingCutMarks", T(1, ".1 Item.") + "\r\n" + A(1, "*\t*") + "\r\n",
+                       {T(1, ".1   Item."), A(1, "*")}},
         // A CR or LF as a line's control byte is a level past 11 or level 10.
         UnholdableCase{"CrAndLfAsControlBytes", "\r.1 Item.\r\n\n.2 Item.\r\n\rText.\r\n",
                        {T(11, ".1 Item."), T(10, ".2   Item."), T(10, "Text.")}}),
