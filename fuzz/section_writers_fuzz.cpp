@@ -1,7 +1,8 @@
 // Any bytes as a section's stored text for the three writers. The first byte picks the
 // column format (bit 0), the language (bit 1) and the RTF options (bit 2 list numbering,
 // bit 3 mirror margins); the rest is the text. The HTML page must pass the tag-balance
-// check, the RTF document the structural check, and rewriting a rewrite must change
+// check and the RTF document the structural check. The editor-format rewrite must read
+// back as the structure list it was written from, and rewriting a rewrite must change
 // nothing.
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 
 #include "tests/text/html_check.hpp"
 #include "tests/text/rtf_check.hpp"
+#include "tests/text/structure_check.hpp"
 #include "text/editor_format_writer.hpp"
 #include "text/html_writer.hpp"
 #include "text/rtf_writer.hpp"
@@ -64,8 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(fault.empty(), "rtf: " + fault);
   }
 
+  if (text.empty()) return 0;  // no section, nothing to rewrite
   const std::string once = zeq::rewriteSectionText(text, format, french);
+  const auto given = zeq::test_support::structureOf(text, format, french);
+  require(given == nullptr || !once.empty(), "rewrite: nothing written for a section that has a structure");
   if (!once.empty()) {
+    const auto readBack = zeq::test_support::structureOf(once, format, french);
+    require(given != nullptr && readBack != nullptr, "rewrite: the rewrite has no structure");
+    const std::string fault = zeq::test_support::checkSameStructure(*given->elements, *readBack->elements);
+    require(fault.empty(), "rewrite: " + fault);
     const std::string twice = zeq::rewriteSectionText(once, format, french);
     require(twice == once, "rewrite: a rewrite of a rewrite differs");
   }

@@ -12,13 +12,17 @@ namespace {
 constexpr std::uint8_t kAttributeBase = 0x40;  // '@': marks at column 1
 constexpr std::uint8_t kNoteControl = 1;
 
+// What a reader drops from a line's end: blanks and the other white space.
+bool isTrailingSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
 std::string_view rightTrimmed(std::string_view s) {
   std::size_t n = s.size();
   while (n > 0 && s[n - 1] == ' ') --n;
   return s.substr(0, n);
 }
 
-// Drops trailing blanks from an output line, never its control byte.
+// Drops trailing blanks from an output line, never its control byte. Other white space
+// stays while the line is composed: a later merge may put text behind it.
 void trimLine(std::string& line) {
   std::size_t n = line.size();
   while (n > 1 && line[n - 1] == ' ') --n;
@@ -47,6 +51,36 @@ void appendAligned(ZEQDataLinePair& into, const ZEQDataLinePair& more) {
     into.marksLength = static_cast<std::uint8_t>(into.marks.size());
   }
   into.appendPair(more);
+}
+
+// Bytes a line cannot hold as they are: LF ends it, NUL ends a record's text, and a reader
+// takes CR and FF at a line's end as white space (a CR before the LF as part of it). Each
+// becomes a blank, so that what is written reads back as it was meant and a second rewrite
+// changes nothing.
+bool breaksLine(char c) { return c == '\0' || c == '\r' || c == '\n' || c == '\f'; }
+
+void blankLineBreakers(std::string& s) { std::replace_if(s.begin(), s.end(), breaksLine, ' '); }
+
+// A line (text or marks, without its control byte) placed at `level`'s column (0: column
+// 1) that runs past what a line of the file holds, as a levelled line read with its indent
+// does: it goes to the deepest level whose column its leading blanks reach, the column
+// standing for those blanks. Returns the level it stands at.
+int placeLongLine(std::string& s, int level, int format) {
+  if (s.size() <= kLinePairMaxText) return level;
+  const int base = std::max(columnStop(format, level), 1);
+  const auto lead = static_cast<int>(std::min(s.find_first_not_of(' '), s.size()));
+  int deeper = level;
+  for (int k = std::max(level, 0) + 1; k <= kColumnLevels; ++k)
+    if (columnStop(format, k) - base <= lead) deeper = k;
+  if (deeper != level) s.erase(0, static_cast<std::size_t>(columnStop(format, deeper) - base));
+  return deeper;
+}
+
+// The same for a whole attribute line, its control byte first.
+void fitAttributeLine(std::string& attr, int format) {
+  std::string marks = attr.substr(1);
+  const int level = placeLongLine(marks, static_cast<unsigned char>(attr[0]) - kAttributeBase, format);
+  attr = static_cast<char>(kAttributeBase + level) + marks;
 }
 
 bool inLines(const RangeSpec& spec, int n) { return spec.firstLine <= n && n <= spec.lastLine; }
@@ -89,6 +123,7 @@ void ZEQEditExport::beginDocument() {
   lastTextElement_ = nullptr;
   pendingHeaderRecord_.reset();
   pendingRawLine_.reset();
+  pendingRawMarks_.reset();
   sectionNumberResult.reset();
   expectNumber_ = false;
   numberPadding_ = 0;
@@ -105,24 +140,28 @@ void ZEQEditExport::noteSectionNumber(MetaData::SectionNumberResult result) {
 
 bool ZEQEditExport::nextLine() {
   if (!splitNextLine()) {
-    // An empty header line at the start or the end of the header (a levelled blank line,
-    // or a text that begins with an empty line) leaves no piece to split, but the line is
-    // there: without it every rewrite would drop it.
-    if (currentMeta == nullptr || currentMeta->kind != element_kind::kHeader) return false;
+    // An empty line as an element's only or last line (an empty header line, a title line
+    // whose margin is empty, a title of a number alone) leaves no piece to split, but the
+    // line is there: without it every rewrite would drop it.
+    if (currentMeta == nullptr) return false;
     const std::string& text = currentMeta->text;
+    constexpr std::size_t kJoinSize = 4;  // "<br>"
     const bool onlyLine = text.empty() && textCursor == 0;
-    const bool lastLine = text.size() >= 4 && textCursor == text.size() && text.compare(text.size() - 4, 4, "<br>") == 0;
+    const bool lastLine = text.size() >= kJoinSize && textCursor == text.size() &&
+                          currentMeta->lineEnd(false, text.size() - kJoinSize) == text.size() - kJoinSize;
     if (!onlyLine && !lastLine) return false;
     lineBuffer_.clear();
     marksBuffer_.clear();
     const std::string& marks = currentMeta->marks;
     if (marksCursor != kNoCursor && marksCursor < marks.size()) {
-      const std::size_t end = std::min(marks.find("<br>", marksCursor), marks.size());
-      marksBuffer_.assign(marks, marksCursor, std::min(end - marksCursor, kLineBufferCapacity));
+      const std::size_t end = std::min(currentMeta->lineEnd(true, marksCursor), marks.size());
+      marksBuffer_.assign(marks, marksCursor, std::min(end - marksCursor, kLaidOutLineCapacity));
     }
     textCursor = kNoCursor;
     marksCursor = kNoCursor;
   }
+  blankLineBreakers(lineBuffer_);
+  blankLineBreakers(marksBuffer_);
   if (currentMeta == nullptr) return true;
   if (currentMeta->kind == element_kind::kHeader) {
     const int n = ++headerLineNumber;
@@ -172,9 +211,16 @@ bool ZEQEditExport::mergeCurrentItem() {
   const int format = formatIndex();
   DEList::Position pos = *mergePosition;
 
-  // The item's text goes in from its level's column of the title line.
+  // The item's text goes in from its level's column of the title line. A further line of
+  // an item that would not fit there goes in from level 1's, where it stood: read back
+  // without a level, any column from there on continues the item.
+  int level = item.control;
+  const auto width = std::max(item.text.size(), attributeControlOf(item) - kAttributeBase == item.control
+                                                    ? rightTrimmed(item.marks).size()
+                                                    : std::size_t{0});
+  if (level > 1 && static_cast<std::size_t>(columnStop(format, level) - 1) + width > kLinePairMaxText) level = 1;
   std::string line = *pos;
-  const auto column = static_cast<std::size_t>(columnStop(format, item.control));
+  const auto column = static_cast<std::size_t>(columnStop(format, level));
   if (line.size() < column) line.resize(column, ' ');
   line += item.text;
   trimLine(line);
@@ -183,7 +229,8 @@ bool ZEQEditExport::mergeCurrentItem() {
 
   const std::string_view marks = rightTrimmed(item.marks);
   if (!marks.empty()) {
-    const int marksLevel = attributeControlOf(item) - kAttributeBase;
+    int marksLevel = attributeControlOf(item) - kAttributeBase;
+    if (marksLevel == item.control) marksLevel = level;
     const int marksColumn = std::max(columnStop(format, marksLevel), 1);
     if (pos != output->end() && isAttributeLine(*pos)) {
       // The title line's own marks: the item's marks join them from its column, counted
@@ -195,10 +242,11 @@ bool ZEQEditExport::mergeCurrentItem() {
       if (length > 0 && attr.size() < static_cast<std::size_t>(length)) attr.resize(static_cast<std::size_t>(length), ' ');
       attr += marks;
       trimLine(attr);
+      fitAttributeLine(attr, format);
       output->replaceLine(pos, std::move(attr));
       ++pos;
     } else {
-      std::string attr(1, attributeControlOf(item));
+      std::string attr(1, static_cast<char>(kAttributeBase + marksLevel));
       attr += marks;
       output->insertLineBefore(pos, std::move(attr));
     }
@@ -220,7 +268,14 @@ bool ZEQEditExport::writeLinePair(const ZEQDataLinePair& r) {
     return true;
   }
   if (currentItem) {
+    std::optional<std::string> marks;
+    if (longMarks_) {
+      marks = currentItem->marks;
+      if (marks->size() < currentItem->text.size()) marks->resize(currentItem->text.size(), ' ');
+      *marks += *longMarks_;
+    }
     appendAligned(*currentItem, r);
+    if (marks) placeLongMarks(*currentItem, *marks);
     bool written = true;
     if (mergePosition && output)
       written = mergeCurrentItem();
@@ -229,7 +284,18 @@ bool ZEQEditExport::writeLinePair(const ZEQDataLinePair& r) {
     currentItem->clear();
     return written;
   }
+  if (longMarks_) {
+    ZEQDataLinePair placed = r;
+    placeLongMarks(placed, *longMarks_);
+    return writeRecordLines(placed);
+  }
   return writeRecordLines(r);
+}
+
+void ZEQEditExport::placeLongMarks(ZEQDataLinePair& r, std::string marks) const {
+  if (marks.size() <= ZEQDataLinePair::kTextCapacity) return;
+  const int level = placeLongLine(marks, attributeControlOf(r) - kAttributeBase, formatIndex());
+  r.setMarks(static_cast<std::uint8_t>(kAttributeBase + level), marks);
 }
 
 void ZEQEditExport::keepTextLineAText(ZEQDataLinePair& r, bool firstLine) const {
@@ -256,6 +322,9 @@ void ZEQEditExport::keepTextLineAText(ZEQDataLinePair& r, bool firstLine) const 
 }
 
 void ZEQEditExport::emitComposedLine(std::string& line, std::string& marks, ZEQDataLinePair* extra) {
+  // Numbers are composed from the element as it stands, not from the line buffer.
+  blankLineBreakers(line);
+  blankLineBreakers(marks);
   std::string text = line;
   std::string lineMarks(rightTrimmed(marks));
   if (extra == nullptr) {
@@ -270,7 +339,9 @@ void ZEQEditExport::emitComposedLine(std::string& line, std::string& marks, ZEQD
     ZEQDataLinePair r;
     r.setText(0, text);
     r.setMarks(kAttributeBase, lineMarks);
+    if (lineMarks.size() > ZEQDataLinePair::kTextCapacity) longMarks_ = lineMarks;
     writeLinePair(r);
+    longMarks_.reset();
     return;
   }
   if (currentMeta != nullptr &&
@@ -279,15 +350,21 @@ void ZEQEditExport::emitComposedLine(std::string& line, std::string& marks, ZEQD
     lastTextElement_ = currentMeta;
     keepTextLineAText(*extra, firstLine);
   }
+  std::string allMarks;
   if (isCleared(*extra)) {
     extra->setText(0, text);
     extra->setMarks(kAttributeBase, lineMarks);
+    allMarks = lineMarks;
   } else {
+    allMarks = extra->marks;
+    if (!lineMarks.empty() && allMarks.size() < extra->text.size()) allMarks.resize(extra->text.size(), ' ');
+    allMarks += lineMarks;
     ZEQDataLinePair more;
     more.setText(0, text);
     more.setMarks(kAttributeBase, lineMarks);
     appendAligned(*extra, more);
   }
+  placeLongMarks(*extra, std::move(allMarks));
   writeLinePair(*extra);
 }
 
@@ -295,7 +372,13 @@ int ZEQEditExport::emitLine(std::string& line) {
   if (pendingRawLine_) {
     std::string raw = std::move(*pendingRawLine_);
     pendingRawLine_.reset();
-    return DocExport::emitLine(raw);
+    const int written = DocExport::emitLine(raw);
+    if (pendingRawMarks_) {
+      std::string attr = std::move(*pendingRawMarks_);
+      pendingRawMarks_.reset();
+      DocExport::emitLine(attr);
+    }
+    return written;
   }
   if (pendingHeaderRecord_) {
     const ZEQDataLinePair r = std::move(*pendingHeaderRecord_);
@@ -311,14 +394,25 @@ void ZEQEditExport::formatHeaderLine(std::string& out, std::string text, std::st
   headerLineSeen_ = true;
   if (first && storedFormatLine_ && !text.empty() && text[0] == '\x03') {
     pendingRawLine_ = *storedFormatLine_;
+    // Marks under the format line are no part of it, but they were there.
+    if (hasMarks) {
+      const int level = placeLongLine(marks, 0, formatIndex());
+      std::string attr(1, static_cast<char>(kAttributeBase + level));
+      attr += std::string_view(marks).substr(0, kLinePairMaxText);
+      trimLine(attr);
+      if (attr.size() > 1) pendingRawMarks_ = std::move(attr);
+    }
     return;
   }
   // Within the header only a levelled line may be empty: an empty line at control 0 would
   // end the header when the text is read again.
   const bool emptyInside = !first && rightTrimmed(text).empty();
+  if (!hasMarks) marks.clear();
+  const int textLevel = placeLongLine(text, 0, formatIndex());
+  const int marksLevel = placeLongLine(marks, 0, formatIndex());
   ZEQDataLinePair r;
-  r.setText(emptyInside ? 1 : 0, text);
-  r.setMarks(kAttributeBase, hasMarks ? std::string_view(marks) : std::string_view());
+  r.setText(static_cast<std::uint8_t>(textLevel > 0 ? textLevel : emptyInside ? 1 : 0), text);
+  r.setMarks(static_cast<std::uint8_t>(kAttributeBase + marksLevel), marks);
   pendingHeaderRecord_ = std::move(r);
 }
 
@@ -373,28 +467,126 @@ void ZEQEditExport::beginElement(int code, int first) {
     case element_code::kTableBlankLine:
       if (mergePosition && output && output->hasCurrentPosition() &&
           output->currentPosition() != std::prev(output->end())) {
+        // Marks beside the title line's text are this element's: they go into the title
+        // line's attribute line from the column after its text, where they were read.
+        if (currentMeta != nullptr) mergeMarksBesideTitle(currentMeta->lines(true).front());
         skipMergeLine();
-        return;
+      } else {
+        r.setText(0, {});
+        r.setMarks(kAttributeBase, {});
+        writeLinePair(r);
       }
-      break;
+      writeTitleLineContinuation();
+      return;
     default:
       return;
   }
-  // An empty line.
+  // An empty line, with the marks a blank line may carry (underlined blanks to fill in).
+  std::string marks;
+  if (currentMeta != nullptr && currentMeta->kind == element_kind::kBlankLine) marks = currentMeta->marks;
+  const int marksLevel = placeLongLine(marks, 0, formatIndex());
   r.setText(0, {});
-  r.setMarks(kAttributeBase, {});
+  r.setMarks(static_cast<std::uint8_t>(kAttributeBase + marksLevel), marks);
   writeLinePair(r);
+}
+
+void ZEQEditExport::mergeMarksBesideTitle(std::string_view marks) {
+  marks = rightTrimmed(marks);
+  if (marks.empty() || !mergePosition || !output) return;
+  const DEList::Position line = *mergePosition;
+  const std::size_t column = std::max<std::size_t>(line->size(), 1);  // after the text (control byte first)
+  const DEList::Position next = std::next(line);
+  std::string attr;
+  std::size_t base = 1;
+  if (next != output->end() && isAttributeLine(*next)) {
+    attr = *next;
+    base = static_cast<std::size_t>(std::max(columnStop(formatIndex(), static_cast<unsigned char>(attr[0]) - kAttributeBase), 1));
+  } else {
+    attr = std::string(1, static_cast<char>(kAttributeBase));
+  }
+  if (column < base) return;  // the attribute line starts past them: no room in that form
+  attr.resize(column - base + 1, ' ');
+  attr += marks;
+  trimLine(attr);
+  fitAttributeLine(attr, formatIndex());
+  if (next != output->end() && isAttributeLine(*next))
+    output->replaceLine(next, std::move(attr));
+  else
+    output->insertLineBefore(next, std::move(attr));
+}
+
+void ZEQEditExport::writeTitleLineContinuation() {
+  if (currentMeta == nullptr || currentMeta->kind != element_kind::kTableBlankLine || currentItem) return;
+  // The element's first line is a title line with nothing beside it; the lines after it
+  // are text at the item column that continues it, written as a level-1 item's further
+  // lines are.
+  if (!nextSplitLine()) return;
+  currentItem = std::make_unique<ZEQDataLinePair>();
+  while (nextSplitLine()) {
+    std::string out;
+    skipNextLine = 1;
+    beginElement(element_code::kFirstItemLevel, 0);
+    composeLine(lineBuffer_, marksBuffer_, out, 1, ' ', nullptr);
+  }
+  currentItem.reset();
 }
 
 void ZEQEditExport::afterItemNumber(std::string& out, int numberLength) {
   // No number: the list left an item number without a blank after it in the text, so
   // the text stands at the level's column as it did.
-  int blanks = numberLength > 0 && numberLength < 5 ? 5 - numberLength : 0;
-  if (currentMeta != nullptr && currentMeta->code >= element_code::kLastItemLevel) {
-    // Level 11 has no deeper column for the list to stop at, so its first line keeps all
-    // the blanks after the number: they count toward the five places.
-    const std::size_t lead = std::min(lineBuffer_.find_first_not_of(' '), lineBuffer_.size());
-    blanks -= static_cast<int>(std::min<std::size_t>(lead, static_cast<std::size_t>(blanks)));
+  int blanks = 0;
+  if (numberLength > 0 && currentMeta != nullptr) {
+    const int format = formatIndex();
+    const int level = std::clamp(currentMeta->code, element_code::kFirstItemLevel, kColumnLevels);
+    const bool merged = mergePosition.has_value();
+    // Reading the line back drops the blanks after the number up to a limit column: the
+    // next level's (none past level 11), or for a line merged into a title's lines, read
+    // without a level, level 3's for a level-1 item.
+    const int column = columnStop(format, level);
+    const int limit = columnStop(format, merged && level == 1 ? 3 : level + 1);
+    const int places = std::max(limit - column, 0);
+    if (!lineBuffer_.empty() && lineBuffer_[0] == ' ') {
+      // Blanks the list kept as the text's indent: exactly the dropped places go before.
+      blanks = std::max(places - numberLength, 0);
+    } else if (!merged && numberLength >= places && level == 1 && currentItem) {
+      // A level-1 number as wide as the places of a levelled line: it was read without a
+      // level, at level 1's column, where the limit is level 3's. So it is written again:
+      // placed by blanks, one blank after the number.
+      const auto indent = static_cast<std::size_t>(column - 1);
+      currentItem->text.insert(0, indent, ' ');
+      if (!currentItem->marks.empty()) currentItem->marks.insert(0, indent, ' ');
+      currentItem->setText(0, currentItem->text);
+      currentItem->setMarks(kAttributeBase, currentItem->marks);
+      blanks = 1;
+    } else {
+      // Five places, fewer where the line would not hold the text or its marks, never
+      // none: the list drops them all on reading.
+      const std::string_view lineMarks = rightTrimmed(marksBuffer_);
+      const std::string_view numberMarks = rightTrimmed(currentMeta->numberMarks);
+      const auto textFits = [&](int p) {
+        return (merged ? column - 1 : 0) + numberLength + p + static_cast<int>(lineBuffer_.size()) <=
+               static_cast<int>(kLinePairMaxText);
+      };
+      const auto marksFit = [&](int p) {
+        if (lineMarks.empty()) return true;
+        // Where the marks start and end, and the deepest column their line may start at.
+        const int size = numberLength + p + static_cast<int>(lineMarks.size());
+        std::size_t lead = numberMarks.find_first_not_of(' ');
+        if (lead == std::string_view::npos)
+          lead = static_cast<std::size_t>(numberLength + p) + std::min(lineMarks.find_first_not_of(' '), lineMarks.size());
+        const int first = column + static_cast<int>(lead);
+        int start = merged ? 1 : column;
+        for (int k = 1; k <= kColumnLevels; ++k)
+          if (columnStop(format, k) >= start && columnStop(format, k) <= first) start = columnStop(format, k);
+        return column + size - start <= static_cast<int>(kLinePairMaxText);
+      };
+      blanks = std::max(1, 5 - numberLength);
+      while (blanks > 1 && !(textFits(blanks) && marksFit(blanks))) --blanks;
+      if (!textFits(blanks) || !marksFit(blanks)) {
+        blanks = std::max(1, 5 - numberLength);
+        while (blanks > 1 && !textFits(blanks)) --blanks;
+      }
+    }
   }
   out.append(static_cast<std::size_t>(blanks), ' ');
   numberPadding_ = blanks;
@@ -428,7 +620,13 @@ std::string joinEditorLines(const DEList& lines) {
   std::string out;
   out.reserve(size);
   for (const std::string& l : lines.lines()) {
-    out += l;
+    // A tab or VT that a cut left at a finished line's end is gone at the next read: such a
+    // tail is not written, so a second rewrite writes the same bytes. Blanks alone stay (the
+    // format line keeps its own).
+    std::size_t n = l.size();
+    bool other = false;
+    while (n > 1 && isTrailingSpace(l[n - 1])) other = other || l[--n] != ' ';
+    out.append(l, 0, other ? n : l.size());
     out += "\r\n";
   }
   return out;

@@ -110,6 +110,9 @@ class ZEQEditExport : public DocExportMetaEmission, public ANSI_OEM_Cnvrt {
   // Moves the merge position past one line of the title block and its attribute line.
   void skipMergeLine();
   bool mergeCurrentItem();
+  void writeTitleLineContinuation();
+  void mergeMarksBesideTitle(std::string_view marks);
+  void placeLongMarks(ZEQDataLinePair& record, std::string marks) const;
   bool writeRecordLines(const ZEQDataLinePair& record);
   void keepTextLineAText(ZEQDataLinePair& record, bool firstLine) const;
 
@@ -117,6 +120,9 @@ class ZEQEditExport : public DocExportMetaEmission, public ANSI_OEM_Cnvrt {
   // A header line waiting for the emitLine that follows formatHeaderLine.
   std::optional<ZEQDataLinePair> pendingHeaderRecord_;
   std::optional<std::string> pendingRawLine_;
+  std::optional<std::string> pendingRawMarks_;  // the attribute line after it
+  // The marks of the line being written where they are longer than a record holds.
+  std::optional<std::string> longMarks_;
   bool headerLineSeen_ = false;
   const DocMeta* lastTextElement_ = nullptr;  // the text element whose lines are being written
   int spanPiece_ = 0;       // wrapped pieces of headerSpec's text handed out so far

@@ -58,14 +58,14 @@ bool isDirectiveLine(std::string_view line) {
 }
 
 // The indent level of a laid-out line: how many column stops lie at or left of its first
-// non-blank column (at most 10), 0 for a blank line or one that starts left of level 1.
-int indentLevelOf(std::string_view s, int format) {
+// non-blank column (at most maxLevel), 0 for a blank line or one that starts left of level 1.
+int indentLevelOf(std::string_view s, int format, int maxLevel = 10) {
   std::size_t i = 0;
   while (i < s.size() && isBlankChar(s[i])) ++i;
   if (i == s.size()) return 0;
   const int column = static_cast<int>(i) + 1;
   int level = 0;
-  for (int l = 1; l <= 10; ++l) {
+  for (int l = 1; l <= maxLevel; ++l) {
     if (columnStop(format, l) > column) break;
     level = l;
   }
@@ -79,14 +79,15 @@ void dropIndent(std::string& s, int format, int level) {
   s.erase(0, std::min(n, s.size()));
 }
 
-// One "<br>"-separated piece from `cursor` on into `buffer`, at most 160 bytes; the
-// cursor moves past the separator, or to the end.
-void takePiece(const std::string& source, std::size_t& cursor, std::string& buffer) {
+// The element's line of text (or marks) from `cursor` on into `buffer`, at most a laid-out
+// line's bytes; the cursor moves past the join after it, or to the end.
+void takePiece(const DocMeta& element, bool ofMarks, std::size_t& cursor, std::string& buffer) {
+  const std::string& source = ofMarks ? element.marks : element.text;
   buffer.clear();
   if (cursor == MetaData::kNoCursor || cursor >= source.size()) return;
-  const std::size_t at = source.find(kBreak, cursor);
+  const std::size_t at = element.lineEnd(ofMarks, cursor);
   const std::size_t end = at == std::string::npos ? source.size() : at;
-  buffer.assign(source, cursor, std::min(end - cursor, kLineMax));
+  buffer.assign(source, cursor, std::min(end - cursor, MetaData::kLaidOutLineCapacity));
   cursor = at == std::string::npos ? source.size() : at + kBreak.size();
 }
 
@@ -182,8 +183,8 @@ ZEQDataLinePair::Bytes ZEQDataLinePair::toBytes() const {
 
 bool MetaData::splitNextLine() {
   if (currentMeta == nullptr || textCursor == kNoCursor || textCursor >= currentMeta->text.size()) return false;
-  takePiece(currentMeta->text, textCursor, lineBuffer_);
-  takePiece(currentMeta->marks, marksCursor, marksBuffer_);
+  takePiece(*currentMeta, false, textCursor, lineBuffer_);
+  takePiece(*currentMeta, true, marksCursor, marksBuffer_);
   return true;
 }
 
@@ -439,10 +440,15 @@ void DocExportMetaEmission::emitParagraph(int recordMode) {
   beginMetaElement();
   beginElement(element_code::kParagraphTitle, 0);
   beginParagraphTitle(out);
-  if (numberMarks.size() > number.size())
+  if (recordMode) {
+    // Written back as text: the gap's blanks stay where the number's marks reach into it.
+    const std::size_t width = std::max(number.size() + currentMeta->numberGap, numberMarks.size());
+    number.append(width - number.size(), ' ');
+  } else if (numberMarks.size() > number.size()) {
     number.append(numberMarks.size() - number.size(), ' ');
-  else
+  } else {
     number.append(currentMeta->numberGap, ' ');
+  }
   if (recordMode) skipNextLine = 1;
   composeLine(number, numberMarks, out, 0, ' ', &record);
   const char pad = recordMode ? '\0' : kHardSpace;
@@ -505,8 +511,14 @@ void DocExportMetaEmission::emitTextLine(int code, int recordMode) {
     int marksLevel = 1;
     if (code == element_code::kBodyText) {
       const int format = formatIndex();
-      textLevel = indentLevelOf(text, format);
-      marksLevel = indentLevelOf(marks, format);
+      // Level 11 only where level 10 leaves more than a line can hold.
+      const auto levelFor = [format](std::string_view s) {
+        const int level = indentLevelOf(s, format);
+        const auto left = s.size() - std::min(s.size(), static_cast<std::size_t>(std::max(0, columnStop(format, level) - 1)));
+        return left > ZEQDataLinePair::kTextCapacity ? indentLevelOf(s, format, kColumnLevels) : level;
+      };
+      textLevel = levelFor(text);
+      marksLevel = levelFor(marks);
       dropIndent(text, format, textLevel);
       dropIndent(marks, format, marksLevel);
     }

@@ -57,14 +57,67 @@ void DocMeta::setTexts(std::string_view newText, std::string_view newMarks) {
   text.assign(rightTrimmed(newText));
   marks.assign(rightTrimmed(newMarks));
   compareTextValid_ = false;
+  textJoins_ = {};
+  marksJoins_ = {};
 }
 
+void DocMeta::setFirstLine(std::string_view lineText, std::string_view lineMarks) {
+  setTexts(lineText, lineMarks);
+  textJoins_ = {{}, text.size(), true};
+  marksJoins_ = {{}, marks.size(), true};
+}
+
+namespace {
+
+constexpr std::string_view kJoin = "<br>";
+
+// The joins of `s` as they stand: the recorded ones while s is as they were made for,
+// else every "<br>" in it, which from now on count as made.
+void joinOn(std::string& s, DocMeta::Joins& joins, std::string_view more) {
+  if (!joins.known || joins.size != s.size()) {
+    joins.at.clear();
+    for (std::size_t p = s.find(kJoin); p != std::string::npos; p = s.find(kJoin, p + kJoin.size()))
+      joins.at.push_back(p);
+    joins.known = true;
+  }
+  joins.at.push_back(s.size());
+  s += kJoin;
+  s += more;
+  joins.size = s.size();
+}
+
+}  // namespace
+
 void DocMeta::appendTexts(std::string_view moreText, std::string_view moreMarks) {
-  text += "<br>";
-  text += rightTrimmed(moreText);
-  marks += "<br>";
-  marks += rightTrimmed(moreMarks);
+  joinOn(text, textJoins_, rightTrimmed(moreText));
+  joinOn(marks, marksJoins_, rightTrimmed(moreMarks));
   compareTextValid_ = false;
+}
+
+std::size_t DocMeta::lineEnd(bool ofMarks, std::size_t from) const {
+  const std::string& s = ofMarks ? marks : text;
+  const Joins& joins = ofMarks ? marksJoins_ : textJoins_;
+  if (joins.known && joins.size == s.size()) {
+    const auto it = std::lower_bound(joins.at.begin(), joins.at.end(), from);
+    if (it == joins.at.end()) return std::string::npos;
+    if (s.compare(*it, kJoin.size(), kJoin) == 0) return *it;
+  }
+  return s.find(kJoin, from);
+}
+
+std::vector<std::string> DocMeta::lines(bool ofMarks) const {
+  const std::string& s = ofMarks ? marks : text;
+  std::vector<std::string> out;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t end = lineEnd(ofMarks, from);
+    if (end == std::string::npos) {
+      out.push_back(s.substr(std::min(from, s.size())));
+      return out;
+    }
+    out.push_back(s.substr(from, end - from));
+    from = end + kJoin.size();
+  }
 }
 
 void DocMeta::assign(const DocMeta& other) {
@@ -84,6 +137,8 @@ void DocMeta::assign(const DocMeta& other) {
   marks = other.marks;
   compareText_ = other.compareText_;
   compareTextValid_ = other.compareTextValid_;
+  textJoins_ = other.textJoins_;
+  marksJoins_ = other.marksJoins_;
 }
 
 const std::string& DocMeta::compareText() const {
@@ -218,7 +273,8 @@ std::string keepFront(std::string_view s, int n) {
 }
 
 bool isLevelled(const ZEQLine& line) { return line.control != 0; }
-int levelOf(const ZEQLine& line) { return line.control & 0x0F; }
+// The control byte (readCleanLine keeps it within 0-11).
+int levelOf(const ZEQLine& line) { return std::clamp<int>(line.control, 1, kColumnLevels); }
 
 // "PART " or "PARTIE " (byte-exact) with part 1-3 as the first non-blank after the first
 // blank. Both words are accepted whatever the section's language.
@@ -242,7 +298,7 @@ int itemLevelAt(int format, int pos) {
 
 int ZEQLine::itemLevel(int format) {
   textTaken = 1;
-  if (control != 0) return !text.empty() && text[0] == '.' ? (control & 0x0F) : -1;
+  if (control != 0) return !text.empty() && text[0] == '.' ? std::clamp<int>(control & 0x0F, 1, kColumnLevels) : -1;
   const int col = columnStop(format, 1);
   if (static_cast<std::size_t>(col) > text.size()) return element_code::kBoundary;
   const int pos = firstNonBlankFrom(text, col);
@@ -261,12 +317,53 @@ int DocExportMeta::collectElements(int skipFirstLine) {
   return buildMetaList(skipFirstLine);
 }
 
+namespace {
+
+bool isTrailingSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// NUL, CR, LF and FF cannot stand in a line of text as they are (NUL ends a record's text,
+// LF the line, CR and FF at its end are white space), so the list takes each as a blank:
+// the editor-format writer writes them so, and the list it reads back is this list. The
+// indented form keeps its indent.
+void blankLineBreakers(std::string& s, std::string& indented) {
+  const std::size_t indent = indented.size() >= s.size() ? indented.size() - s.size() : 0;
+  bool changed = false;
+  for (char& c : s) {
+    if (c == '\0' || c == '\r' || c == '\n' || c == '\f') {
+      c = ' ';
+      changed = true;
+    }
+  }
+  if (!changed) return;
+  std::size_t n = s.size();
+  while (n > 0 && isTrailingSpace(s[n - 1])) --n;
+  s.resize(n);
+  indented = std::string(indent, ' ') + s;
+}
+
+}  // namespace
+
+bool DocExportMeta::readCleanLine() {
+  if (!readLine()) return false;
+  ZEQLine& line = currentLine();
+  // A control byte outside 0-11 is no valid level. The reader lays a line of 0x80 or above
+  // out as control 0 does, one of 12-127 at level 11's column: the line is read as that
+  // level, so that its text, its marks and its item level agree with where it stands.
+  if (line.control >= 0x80)
+    line.control = 0;
+  else if (line.control > kColumnLevels)
+    line.control = kColumnLevels;
+  blankLineBreakers(line.text, line.indentedText);
+  blankLineBreakers(line.attrText, line.indentedAttrText);
+  return true;
+}
+
 bool DocExportMeta::nextLine() {
   if (lineHeld()) {
     releaseLine();
     return true;
   }
-  return readLine();
+  return readCleanLine();
 }
 
 void DocExportMeta::pushBack() {
@@ -343,7 +440,10 @@ void DocExportMeta::parseParagraphTitle() {
     if (!nextLine()) break;
   }
   if (rewinds) {
-    if (rewind()) readLine();
+    // The lines read so far are the title's block: the line that stopped the title is
+    // the first after it.
+    titleBlockEnd_ = endState() == kReading ? lineStartOffset() : cursorOffset();
+    if (rewind()) readCleanLine();
   } else {
     pushBack();
   }
@@ -363,11 +463,21 @@ void DocExportMeta::parseItem() {
     const int pos = isLevelled(line) ? 1 : firstNonBlankFrom(line.text, col);
     if (!line.isItemOrNoteAt(pos)) {
       if (isBlankText(line.indentedText)) break;
-      if (!isLevelled(line) && !line.text.empty() && line.text[0] == '$') break;
+      // On a line of a paragraph title's block the margin is the title's: only the text
+      // from the item column on is read here.
+      const bool titleLine = lineStartOffset() < titleBlockEnd_;
+      if (!isLevelled(line) && !titleLine && !line.text.empty() && line.text[0] == '$') break;
       if (lastLevelled && !isLevelled(line)) break;
-      // Text at the item column continues the item; text only in the margin is an
-      // element of its own.
-      newElement = firstNonBlankFrom(line.indentedText, col) == 0;
+      if (firstNonBlankFrom(line.indentedText, col) != 0) {
+        newElement = false;  // text at the item column continues the item
+      } else if (titleLine) {
+        newElement = true;  // a title line with nothing beside it: an element of kind 24
+      } else {
+        // Text only in the margin, outside a title's block: without an item number or
+        // note word it is no item line, and as an element of kind 24 its text would be
+        // lost. It ends the item.
+        break;
+      }
     } else {
       if (isLevelled(line)) break;
       newElement = true;
@@ -472,7 +582,7 @@ void DocExportMeta::addElement(int code, int mode, int withMarks) {
     }
   }
   currentMeta = elements->addTail(std::move(element));
-  currentMeta->setTexts(text, marks);
+  currentMeta->setFirstLine(text, marks);
 }
 
 void DocExportMeta::appendLine(int mode, int withMarks) {

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/cross_index_records.hpp"
 #include "text/line_pair_text.hpp"
@@ -52,10 +53,28 @@ class DocMeta {
   // 27 + code for -24..-1, item for 1 and above, boundary otherwise.
   static int kindOfCode(int code);
 
-  // Both right-trimmed; they replace text and marks.
+  // Both right-trimmed; they replace text and marks. Texts joined already are split again
+  // at every "<br>".
   void setTexts(std::string_view newText, std::string_view newMarks);
+  // The first line as read, right-trimmed: a "<br>" that the line holds is text.
+  void setFirstLine(std::string_view lineText, std::string_view lineMarks);
   // Both right-trimmed, then joined on with "<br>".
   void appendTexts(std::string_view moreText, std::string_view moreMarks);
+
+  // Where the line of text (or of marks) that starts at `from` ends: the offset of the
+  // "<br>" joined on after it, npos for the last line. Only the "<br>"s that appendTexts
+  // joined on count while text and marks are as setFirstLine and appendTexts left them;
+  // otherwise every "<br>" does.
+  std::size_t lineEnd(bool ofMarks, std::size_t from) const;
+  // The lines of text (or of marks), split as lineEnd splits them.
+  std::vector<std::string> lines(bool ofMarks = false) const;
+
+  // The offsets of the joins appendTexts made, and the size of the text they hold for.
+  struct Joins {
+    std::vector<std::size_t> at;
+    std::size_t size = 0;
+    bool known = false;
+  };
   // Every field of other but the occurrence lists and the reserved word.
   void assign(const DocMeta& other);
 
@@ -93,6 +112,8 @@ class DocMeta {
   MyMetaList* owner_ = nullptr;
   mutable std::string compareText_;
   mutable bool compareTextValid_ = false;
+  Joins textJoins_;
+  Joins marksJoins_;
 };
 
 // Removes every "&nbsp;", turns every "<br> " and then every "<br>" into one blank, as if
@@ -167,6 +188,9 @@ class MyMetaList {
 class MetaData {
  public:
   static constexpr std::size_t kLineBufferCapacity = 160;
+  // A line laid out at its level's column may be longer: up to 160 bytes of text after
+  // the widest indent (level 11 of the standard format). Lines are split out whole.
+  static constexpr std::size_t kLaidOutLineCapacity = kLinePairMaxText + 71;
   // The cursors' value when there is nothing to read.
   static constexpr std::size_t kNoCursor = static_cast<std::size_t>(-1);
 
@@ -197,8 +221,8 @@ class MetaData {
   // Gives up the list without deleting it, whoever owns it; the caller then owns it.
   MyMetaList* detachList();
 
-  // The next "<br>"-separated line of the current element's text and marks into the line
-  // and marks buffers, at most 160 characters each. False when the text is used up.
+  // The next line of the current element's text and marks into the line and marks
+  // buffers, at most kLaidOutLineCapacity characters each. False when the text is used up.
   bool splitNextLine();
   std::string& lineBuffer() { return lineBuffer_; }
   std::string& marksBuffer() { return marksBuffer_; }
@@ -220,8 +244,8 @@ class MetaData {
   std::size_t marksCursor = kNoCursor;  // offset into currentMeta->marks
 
  protected:
-  std::string lineBuffer_;   // never more than 160 bytes
-  std::string marksBuffer_;  // never more than 160 bytes
+  std::string lineBuffer_;   // never more than kLaidOutLineCapacity bytes
+  std::string marksBuffer_;  // never more than kLaidOutLineCapacity bytes
   CMapStringToStandSummary standardsSummary_;
   CMapStringToReferenceID referenceIDs_;
 
@@ -271,6 +295,10 @@ class DocExportMeta : public ZEQParser, public MetaData {
   bool nextLine();
   // Holds the current line for the next nextLine (unless the text is finished).
   void pushBack();
+  // readLine, with the bytes a line of text cannot hold (NUL, CR, LF, FF) read as blanks
+  // and a control byte outside 0-11 as the level the line is laid out at (0 from 0x80 on,
+  // else 11).
+  bool readCleanLine();
 
   // ---- Compare (text/section_compare.cpp) ----
   // Compares this (viewed) list with other's (base): states and partners in both lists,
@@ -296,6 +324,9 @@ class DocExportMeta : public ZEQParser, public MetaData {
 
  private:
   bool validFormat_ = true;
+  // Where the block of lines of the last paragraph title read in the margin ends (offset
+  // of the first line after it); 0 before any.
+  std::size_t titleBlockEnd_ = 0;
 };
 
 }  // namespace zeq

@@ -13,6 +13,7 @@
 #include "text/meta_emission.hpp"
 #include "text/structure_list.hpp"
 #include "tests/text/section_text_builder.hpp"
+#include "tests/text/structure_check.hpp"
 
 namespace {
 
@@ -121,21 +122,27 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, WrittenTextRoundTrip,
                            return name.substr(0, name.find('.'));
                          });
 
-// Texts on which a rewrite must keep the structure the list was built from, so that a
-// second rewrite reads the same list again.
+// Texts on which a rewrite must keep the structure the list was built from: what it
+// writes reads back as the same list, so a second rewrite changes nothing.
 struct StructureCase {
   const char* name;
   std::vector<std::string> in;
   std::vector<std::string> out;
+  int format = zeq::kStandardFormat;
 };
 
 class RewriteKeepsStructure : public ::testing::TestWithParam<StructureCase> {};
 
 TEST_P(RewriteKeepsStructure, WritesLinesThatReadBackAlike) {
   const StructureCase& c = GetParam();
-  const std::string once = rewrite(joined(c.in));
+  const std::string in = joined(c.in);
+  const std::string once = rewrite(in, c.format);
   EXPECT_EQ(linesOf(once), c.out);
-  EXPECT_EQ(linesOf(rewrite(once)), linesOf(once));
+  const auto given = zeq::test_support::structureOf(in, c.format, false);
+  const auto readBack = zeq::test_support::structureOf(once, c.format, false);
+  ASSERT_TRUE(given && readBack);
+  EXPECT_EQ(zeq::test_support::checkSameStructure(*given->elements, *readBack->elements), "");
+  EXPECT_EQ(linesOf(rewrite(once, c.format)), linesOf(once));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,7 +171,138 @@ INSTANTIATE_TEST_SUITE_P(
         // A text line whose number-like start stands at a level's column stays text.
         StructureCase{"ItemLikeTextLine",
                       {T(0, "SECTION"), T(0, ""), T(0, "Text run"), T(1, std::string(25, ' ') + ".12 in a text line")},
-                      {T(0, "SECTION"), T(0, ""), T(0, "Text run"), T(5, "     .12 in a text line")}}),
+                      {T(0, "SECTION"), T(0, ""), T(0, "Text run"), T(5, "     .12 in a text line")}},
+        // The blanks between a title's number and its text stay where the number's marks
+        // reach into them.
+        StructureCase{"TitleGapUnderNumberMarks",
+                      {T(0, "SECTION"), T(0, ""), T(0, pad("1.1  SUMMARY", 21) + ".1   Item."), A(0, "****"), T(0, "")},
+                      {T(0, "SECTION"), T(0, ""), T(0, pad("1.1  SUMMARY", 21) + ".1   Item."), A(0, "****"), T(0, "")}},
+        // Level 11 keeps the blanks after its number as text.
+        StructureCase{"LevelElevenBlanksAfterNumber",
+                      {T(0, "SECTION"), T(0, ""), T(11, ".1 One blank."), T(11, ".2    Four blanks.")},
+                      {T(0, "SECTION"), T(0, ""), T(11, ".1 One blank."), T(11, ".2    Four blanks.")}},
+        // A title line with nothing beside it, then text at the item column under it.
+        StructureCase{"ContinuationUnderABareTitleLine",
+                      {T(0, "SECTION"), T(0, ""), T(0, pad("1.1  SUMMARY", 21) + ".1   Section includes"),
+                       T(0, "     OF WORK"), T(0, pad("     AND SCOPE", 26) + "the walls."), T(0, "")},
+                      {T(0, "SECTION"), T(0, ""), T(0, pad("1.1  SUMMARY", 21) + ".1   Section includes"),
+                       T(0, "     OF WORK"), T(0, pad("     AND SCOPE", 26) + "the walls."), T(0, "")}},
+        // Marks beside a title line that has no item are that line's.
+        StructureCase{"MarksBesideABareTitleLine",
+                      {T(0, "SECTION"), T(0, ""), T(0, pad("1.1  SUMMARY", 21) + ".1   Item."), T(0, "     OF WORK"),
+                       A(0, pad("     *******", 26) + "____"), T(0, "")},
+                      {T(0, "SECTION"), T(0, ""), T(0, pad("1.1  SUMMARY", 21) + ".1   Item."), T(0, "     OF WORK"),
+                       A(0, pad("     *******", 26) + "____"), T(0, "")}},
+        // A title line whose margin is empty, beside an item, stays a title line.
+        StructureCase{"TitleLineWithEmptyMargin",
+                      {T(0, "SECTION"), T(0, ""), T(0, pad("1.1  SUMMARY", 21) + ".1   First."),
+                       T(0, pad("", 21) + ".2   Second."), T(0, "")},
+                      {T(0, "SECTION"), T(0, ""), T(0, pad("1.1  SUMMARY", 21) + ".1   First."),
+                       T(0, pad("", 21) + ".2   Second."), T(0, "")}},
+        // A title of a number alone.
+        StructureCase{"TitleOfANumberAlone",
+                      {T(0, "SECTION"), T(0, ""), T(0, pad("1.1", 21) + ".1   Item."), T(0, "")},
+                      {T(0, "SECTION"), T(0, ""), T(0, pad("1.1", 21) + ".1   Item."), T(0, "")}},
+        // Text only in the margin after an item placed by blanks is text, not part of it.
+        StructureCase{"MarginLineAfterAnItem",
+                      {T(0, "SECTION"), T(0, ""), T(0, pad("", 21) + ".1 Item."), T(0, "MARGIN"), T(0, "")},
+                      {T(0, "SECTION"), T(0, ""), T(1, ".1   Item."), T(0, "MARGIN"), T(0, "")}},
+        // "<br>" in a line is text: the line stays one.
+        StructureCase{"LineHoldingBr",
+                      {T(0, "SECTION<br>HEAD"), T(0, ""), T(0, "A <br> in text."), T(1, ".1   An <br> in an item.")},
+                      {T(0, "SECTION<br>HEAD"), T(0, ""), T(0, "A <br> in text."), T(1, ".1   An <br> in an item.")}},
+        // A level-11 line of 160 bytes is longer than 160 laid out: it keeps its level.
+        StructureCase{"LongLevelElevenLines",
+                      {T(0, "SECTION"), T(11, std::string(160, 'h')), T(0, ""), T(11, std::string(160, 't'))},
+                      {T(0, "SECTION"), T(11, std::string(160, 'h')), T(0, ""), T(11, std::string(160, 't'))}},
+        // An item whose text fills its line gets fewer blanks after the number.
+        StructureCase{"ItemTextFillingItsLine",
+                      {T(0, "SECTION"), T(0, ""), T(1, ".1 " + std::string(157, 'x'))},
+                      {T(0, "SECTION"), T(0, ""), T(1, ".1 " + std::string(157, 'x'))}},
+        // A level-1 number of five places or more, placed by blanks.
+        StructureCase{"WideNumberPlacedByBlanks",
+                      {T(0, "SECTION"), T(0, ""), T(0, pad("", 21) + ".123456 Wide number.")},
+                      {T(0, "SECTION"), T(0, ""), T(0, pad("", 21) + ".123456 Wide number.")}},
+        // Marks far beside an item, aligned to level 11.
+        StructureCase{"MarksFarBesideAnItem",
+                      {T(0, "SECTION"), T(0, ""), T(1, ".1   Item."), A(11, std::string(160, '_'))},
+                      {T(0, "SECTION"), T(0, ""), T(1, ".1   Item."), A(11, std::string(160, '_'))}},
+        // Underlined blanks on an empty line.
+        StructureCase{"MarksOnABlankLine",
+                      {T(0, "SECTION"), T(0, ""), T(0, "Text."), T(0, ""), A(0, "__________"), T(0, "")},
+                      {T(0, "SECTION"), T(0, ""), T(0, "Text."), T(0, ""), A(0, "__________"), T(0, "")}},
+        // Marks under the format line.
+        StructureCase{"MarksUnderTheFormatLine",
+                      {std::string("\0\3 !", 4), A(0, "***"), T(0, "SECTION"), T(0, "")},
+                      {std::string("\0\3 !", 4), A(0, "***"), T(0, "SECTION"), T(0, "")}},
+        // Control bytes outside 0-11 stand for the level the line is laid out at: 11 for
+        // 12-127, none from 0x80 on. An item of 0x10 keeps its text, and its continuation
+        // line keeps its marks.
+        StructureCase{"ControlBytesOutsideTheLevels",
+                      {T(0, "SECTION"), T(0, ""), T(0x10, ".1   Item."), T(0x31, "more"), A(11, "****"), T(0, ""),
+                       T(0x8B, "Text.")},
+                      {T(0, "SECTION"), T(0, ""), T(11, ".1   Item."), T(11, "more"), A(11, "****"), T(0, ""),
+                       T(0, "Text.")}},
+        StructureCase{"ControlByteFromEightyAfterATitle",
+                      {T(0, "SECTION"), T(0, ""), T(0, "1.1 TITLE"), T(0x81, "Text."), T(0, "PART 1 - GENERAL")},
+                      {T(0, "SECTION"), T(0, ""), T(0, "1.1 TITLE"), T(0, "Text."), T(0, "PART 1 - GENERAL")},
+                      zeq::kAlternateFormat}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Bytes a line cannot hold as they are (NUL, CR, LF, FF) are written as blanks, so the
+// text reads back as it was read and a second rewrite changes nothing.
+struct UnholdableCase {
+  const char* name;
+  std::string in;  // the bytes after the header and its blank line
+  std::vector<std::string> out;
+};
+
+class UnholdableBytes : public ::testing::TestWithParam<UnholdableCase> {};
+
+TEST_P(UnholdableBytes, BecomeBlanksAndTheRewriteIsStable) {
+  const UnholdableCase& c = GetParam();
+  const std::vector<std::string> head = {T(0, "SECTION 09 91 00"), T(0, "")};
+  const std::string in = joined(head) + c.in;
+  const std::string once = rewrite(in);
+  std::vector<std::string> out = head;
+  out.insert(out.end(), c.out.begin(), c.out.end());
+  EXPECT_EQ(linesOf(once), out);
+  const auto given = zeq::test_support::structureOf(in, zeq::kStandardFormat, false);
+  const auto readBack = zeq::test_support::structureOf(once, zeq::kStandardFormat, false);
+  ASSERT_TRUE(given && readBack);
+  EXPECT_EQ(zeq::test_support::checkSameStructure(*given->elements, *readBack->elements), "");
+  EXPECT_EQ(linesOf(rewrite(once)), linesOf(once));
+}
+
+const std::string kNul(1, '\0');
+// More than a line's length after a NUL: there it is text and the line runs on to its LF.
+const std::string kFarFromTheEnd = T(0, "") + "\r\n" + T(0, std::string(170, 'z')) + "\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnholdableBytes,
+    ::testing::Values(
+        UnholdableCase{"CrInText", T(0, "Text\rline.") + "\r\n", {T(0, "Text line.")}},
+        UnholdableCase{"FfInText", T(0, "Page\fbreak.") + "\r\n", {T(0, "Page break.")}},
+        UnholdableCase{"FfEndingAMarginTitle",
+                       T(0, pad("1.1 TITLE\f", 21) + ".1   Item.") + "\r\n" + T(0, "    LINE\f") + "\r\n",
+                       {T(0, pad("1.1 TITLE", 21) + ".1   Item."), T(0, "    LINE")}},
+        UnholdableCase{"NulInAnItem", T(1, ".1   Item" + kNul + "text.") + "\r\n" + kFarFromTheEnd,
+                       {T(1, ".1   Item text."), T(0, ""), T(0, std::string(170, 'z').substr(0, 160))}},
+        UnholdableCase{"NulInAHeaderLikeLine", T(0, "Text" + kNul + "more") + "\r\n" + kFarFromTheEnd,
+                       {T(0, "Text more"), T(0, ""), T(0, std::string(160, 'z'))}},
+        // Near the end a NUL takes the line on to the end, over any LF: one line.
+        UnholdableCase{"NulNearTheEndRunsOverLf", T(0, "Last" + kNul + "line\r\n.1 more"),
+                       {T(0, "Last line  .1 more")}},
+        UnholdableCase{"NulInMarks",
+                       T(1, ".1   Bold item.") + "\r\n" + A(1, "**   *" + kNul + "**") + "\r\n" + kFarFromTheEnd,
+                       {T(1, ".1   Bold item."), A(1, "**   * **"), T(0, ""), T(0, std::string(160, 'z'))}},
+        // A tab that a cut leaves at the end of the number's marks is white space the
+        // reader drops: it is not written.
+        UnholdableCase{"TabEndingCutMarks", T(1, ".1 Item.") + "\r\n" + A(1, "*\t*") + "\r\n",
+                       {T(1, ".1   Item."), A(1, "*")}},
+        // A CR or LF as a line's control byte is a level past 11 or level 10.
+        UnholdableCase{"CrAndLfAsControlBytes", "\r.1 Item.\r\n\n.2 Item.\r\n\rText.\r\n",
+                       {T(11, ".1 Item."), T(10, ".2   Item."), T(10, "Text.")}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ---- Layout of items, titles and notes ----

@@ -69,8 +69,8 @@ TEST_P(MetaSplitTest, GivesEachBrSeparatedPieceOnce) {
   std::vector<std::string> lines;
   std::vector<std::string> marks;
   while (md.splitNextLine()) {
-    ASSERT_LE(md.lineBuffer().size(), 160u);
-    ASSERT_LE(md.marksBuffer().size(), 160u);
+    ASSERT_LE(md.lineBuffer().size(), MetaData::kLaidOutLineCapacity);
+    ASSERT_LE(md.marksBuffer().size(), MetaData::kLaidOutLineCapacity);
     lines.push_back(md.lineBuffer());
     marks.push_back(md.marksBuffer());
     ASSERT_LE(lines.size(), 10u);
@@ -86,9 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"TrailingBreakGivesNoEmptyLastLine", "A<br>", "*<br>", {"A"}, {"*"}},
         SplitCase{"EmptyTextGivesNothing", "", "***", {}, {}},
         SplitCase{"MarksRunOutFirst", "ab<br>cd<br>ef", "**<br>_", {"ab", "cd", "ef"}, {"**", "_", ""}},
-        SplitCase{"LongPiecesCutAt160", std::string(200, 'x') + "<br>" + std::string(170, 'y'),
-                  std::string(165, '*'), {std::string(160, 'x'), std::string(160, 'y')},
-                  {std::string(160, '*'), ""}},
+        // A piece is a line laid out at its column: as long as 160 bytes after level 11's
+        // indent, and no longer.
+        SplitCase{"LongPiecesCutAtALaidOutLine", std::string(250, 'x') + "<br>" + std::string(240, 'y'),
+                  std::string(235, '*'), {std::string(231, 'x'), std::string(231, 'y')},
+                  {std::string(231, '*'), ""}},
         SplitCase{"NulBytesAreText", std::string("a\0b<br>c", 8), "", {std::string("a\0b", 3), "c"}, {"", ""}}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
@@ -109,12 +111,12 @@ TEST(MetaEmission, RunWithListGivesAFreshOutput) {
   EXPECT_EQ(w.out(), std::vector<std::string>{"abc"});
 }
 
-TEST(MetaEmission, ElementLinesLongerThan160AreCutPerLine) {
+TEST(MetaEmission, ElementLinesLongerThanALaidOutLineAreCutPerLine) {
   MyMetaList list;
-  addElement(list, -7, std::string(200, 'x') + "<br>" + std::string(170, 'y'));
+  addElement(list, -7, std::string(250, 'x') + "<br>" + std::string(240, 'y'));
   Emitter w(&list);
   ASSERT_TRUE(w.emitMetaList(0, 0));
-  EXPECT_EQ(w.out(), (std::vector<std::string>{std::string(160, 'x'), std::string(160, 'y')}));
+  EXPECT_EQ(w.out(), (std::vector<std::string>{std::string(231, 'x'), std::string(231, 'y')}));
 }
 
 TEST(MetaEmission, ItemTextWithTwoBreaksGivesThreeLines) {

@@ -200,10 +200,11 @@ std::vector<ListCase> listCases() {
        kBlank + line(11, ".1  X") + marksLine(11, "**  *"),
        {kBlankElement, {11, 3, ".1", "  X", "  *", "**"}}},
       {"ItemLevelElevenFormat1", 1, kBlank + line(11, ".1  X"), {kBlankElement, {11, 3, ".1", "  X"}}},
+      // A control byte past level 11 is read as level 11.
       {"ItemControlFifteen",
        0,
        kBlank + line(15, ".1  X") + marksLine(15, "**"),
-       {kBlankElement, {15, 3, ".1", "  X", "", "**"}}},
+       {kBlankElement, {11, 3, ".1", "  X", "", "**"}}},
       {"ItemNumberWithoutBlank", 0, kBlank + line(1, ".1"), {kBlankElement, {1, 3, "", ".1"}}},
       {"ItemContinuedUnlevelled",
        0,
@@ -245,11 +246,22 @@ std::vector<ListCase> listCases() {
        0,
        kBlank + line(0, "Text") + line(0, at(22, "R\x90" "DACTEUR x")),
        {kBlankElement, {code::kBodyText, 0, "", "Text"}, {code::kNote, 3, "", "R\x90" "DACTEUR x"}}},
-      // Margin-only text inside an item: neither '.' nor a note word.
-      {"MarginLineInItemIsKind24",
+      // Margin-only text after an item line: neither '.' nor a note word, so no item
+      // element; it ends the item and keeps its text.
+      {"MarginLineEndsItem",
        0,
        kBlank + line(0, at(22, ".1 A")) + line(0, "MARGIN"),
-       {kBlankElement, {1, 3, ".1", "A"}, {code::kTableBlankLine, 3, "", ""}}},
+       {kBlankElement, {1, 3, ".1", "A"}, {code::kBodyText, 0, "", "MARGIN"}}},
+      {"ControlByteFromEightyIsNoLevel",
+       0,
+       kBlank + line(1, ".1 A") + line(0x81, "MARGIN"),
+       {kBlankElement, {1, 3, ".1", "A"}, {code::kBodyText, 0, "", "MARGIN"}}},
+      // A control byte of 12-127 is read as level 11, where the line is laid out.
+      {"ItemOfControlByteSixteen",
+       0,
+       kBlank + line(0x10, ".1 A"),
+       {kBlankElement, {11, 3, ".1", " A"}}},
+
 
       // Notes.
       {"NoteLevelled",
@@ -390,13 +402,6 @@ TEST(StructureList, HeaderThenEndGivesHeaderAndTrailerKinds) {
   EXPECT_EQ(got[1]->kind, kind::kTrailer);
 }
 
-TEST(StructureList, MarginLineInItemHasKind24) {
-  const Built b(kHeader + kBlank + line(0, at(22, ".1 A")) + line(0, "MARGIN"), 0);
-  const auto got = b.elements();
-  ASSERT_EQ(got.size(), 5u);
-  EXPECT_EQ(got[3]->kind, kind::kTableBlankLine);
-  EXPECT_EQ(got[3]->code, -3);
-}
 
 // ---- PART lines ----
 
