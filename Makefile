@@ -10,7 +10,7 @@ build-dev: setup
 	cmake --build --preset dev
 
 test: build-dev
-	ctest --preset dev --output-on-failure
+	ctest --preset dev --output-on-failure -j$$(nproc)
 
 build-release: setup
 	cmake --preset release

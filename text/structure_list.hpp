@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/cross_index_records.hpp"
+#include "model/cross_index_records.hpp"
 #include "text/line_pair_text.hpp"
 
 namespace zeq {
