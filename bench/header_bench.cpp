@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "store/hdr_utils.h"
+#include "store/hdr_utils.hpp"
 
 namespace {
 

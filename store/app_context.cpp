@@ -97,6 +97,8 @@ void AppContext::startSettings(const AppOptions& options) {
   environment::Environment& env = options.environment ? *options.environment : environment::systemEnvironment();
   sysio_ = std::make_unique<SYSIO>(*userRegistry_, machineRegistry_.get(), *notices_, env);
   // A machine without the machine-wide file is normal; only a real failure is told, once.
+  // The text is the program's own message for this failure, kept as written though it
+  // names the call of the old registry.
   if (machineResult != registry::kOk)
     sysio_->reportRegistryError(machineResult,
                                 "SYSIO::GetAppRegistryLocalMachineKey: RegOpenKeyEx 'software' failure. " + machineMessage);

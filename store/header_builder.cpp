@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "model/section_content.hpp"
-#include "store/hdr_utils.h"
+#include "store/hdr_utils.hpp"
 
 namespace zeq {
 namespace {

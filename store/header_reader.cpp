@@ -9,7 +9,7 @@
 #include "model/sgml_parser.hpp"
 #include "store/app_context.hpp"
 #include "store/file_utils.hpp"
-#include "store/hdr_utils.h"
+#include "store/hdr_utils.hpp"
 #include "store/project_store.hpp"
 #include "platform/codepage/codepage.hpp"
 

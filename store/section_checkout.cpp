@@ -16,7 +16,7 @@
 #include "platform/files/temp_folder.hpp"
 #include "store/app_context.hpp"
 #include "store/file_utils.hpp"
-#include "store/hdr_utils.h"
+#include "store/hdr_utils.hpp"
 #include "store/project_store.hpp"
 
 namespace zeq {

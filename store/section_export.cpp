@@ -20,7 +20,7 @@
 #include "model/sgml_parser.hpp"
 #include "store/app_context.hpp"
 #include "store/file_utils.hpp"
-#include "store/hdr_utils.h"
+#include "store/hdr_utils.hpp"
 #include "store/project_operations.hpp"
 #include "store/project_store.hpp"
 

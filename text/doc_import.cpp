@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/section_content.hpp"
-#include "store/hdr_utils.h"
+#include "store/hdr_utils.hpp"
 #include "store/result_codes.hpp"
 #include "store/section_entry.hpp"
 #include "store/settings_store.hpp"
@@ -219,6 +219,8 @@ int WordImportMeta::readBodyLine(std::string& destination, int& level) {
   int fullLength = 0;
   const int copied = DocBody(*session, kBodyLineRoom, destination, fullLength, level);
   if (copied < 0) return 0;
+  // The program's own message, kept as written although it names the import's old entry
+  // point rather than this function.
   if (fullLength > copied)
     session->services.notices->warning("DocImprt::InitInstance: Buffer too short: wanted " +
                                            std::to_string(fullLength) + " bytes, have " + std::to_string(copied) +

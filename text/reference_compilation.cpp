@@ -7,7 +7,7 @@
 
 #include "platform/codepage/codepage.hpp"
 #include "platform/strings/string_bundle.hpp"
-#include "store/hdr_utils.h"
+#include "store/hdr_utils.hpp"
 #include "store/project_store.hpp"
 #include "text/element_kind.hpp"
 #include "text/line_pair_text.hpp"

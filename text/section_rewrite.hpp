@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "store/file_utils.hpp"
-#include "store/hdr_utils.h"
+#include "store/hdr_utils.hpp"
 #include "store/section_handle.hpp"
 #include "text/editor_format_writer.hpp"
 

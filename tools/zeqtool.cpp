@@ -24,7 +24,7 @@
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "store/section_export.hpp"
-#include "store/hdr_utils.h"
+#include "store/hdr_utils.hpp"
 #include "text/rtf_writer.hpp"
 #include "tools/zeqtool_doc.hpp"
 #include "tools/zeqtool_header.hpp"

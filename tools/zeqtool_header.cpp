@@ -12,7 +12,7 @@
 #include "platform/codepage/codepage.hpp"
 #include "store/app_context.hpp"
 #include "store/file_utils.hpp"
-#include "store/hdr_utils.h"
+#include "store/hdr_utils.hpp"
 #include "tools/zeqtool_common.hpp"
 
 namespace zeqtool {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "store/hdr_utils.h"
+#include "store/hdr_utils.hpp"
 #include "tests/store/header_test_texts.hpp"
 
 namespace zeq {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "store/hdr_utils.h"
+#include "store/hdr_utils.hpp"
 #include "store/section_checkout.hpp"
 #include "tests/store/header_test_texts.hpp"
 #include "tests/store/project_files.hpp"

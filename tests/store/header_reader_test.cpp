@@ -8,7 +8,7 @@
 
 #include "model/sgml_parser.hpp"
 #include "store/app_context.hpp"
-#include "store/hdr_utils.h"
+#include "store/hdr_utils.hpp"
 #include "store/project_store.hpp"
 #include "tests/store/header_test_texts.hpp"
 
