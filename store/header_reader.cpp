@@ -11,7 +11,7 @@
 #include "platform/files/whole_file.hpp"
 #include "store/hdr_utils.h"
 #include "store/project_store.hpp"
-#include "text/code_page.hpp"
+#include "platform/codepage/codepage.hpp"
 
 namespace zeq {
 namespace {

@@ -13,7 +13,6 @@
 #include "platform/files/file_ops.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/files/whole_file.hpp"
-#include "text/code_page.hpp"
 
 namespace zeq {
 

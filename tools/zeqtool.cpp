@@ -24,8 +24,8 @@
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "store/section_export.hpp"
-#include "text/code_page.hpp"
 #include "store/hdr_utils.h"
+#include "text/rtf_writer.hpp"
 #include "tools/zeqtool_doc.hpp"
 #include "tools/zeqtool_header.hpp"
 #include "tools/zeqtool_import.hpp"
@@ -795,6 +795,7 @@ int main(int argc, char** argv) {
   if (int status = parseArguments(argc, argv, options); status >= 0) return status;
   // The data side's process-wide objects; notices go to stderr as one line each.
   zeq::AppContext context;
+  context.setRtfWriter(&zeq::sectionRtfWriter());
   ZEQPIO& store = zeq::appContext().store();
   if (options.command == "new") return commandNew(store, options);
   if (options.command == "add") return commandAdd(store, options);
