@@ -38,7 +38,13 @@ void Folder::reset(int fd) {
 int Folder::open(const std::string& path, Folder& out, Links links) {
   if (path.find('\0') != std::string::npos) return kOpenFailed;
   const int fd = ::open(path.c_str(), kFolderFlags | (links == Links::Refuse ? O_NOFOLLOW : 0));
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kNoFolder : kOpenFailed;
+  if (fd < 0) {
+    const int err = errno;
+    // A refused link fails as "not a folder": tell it from a missing folder.
+    struct stat st {};
+    if (links == Links::Refuse && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return kOpenFailed;
+    return err == ENOENT || err == ENOTDIR ? kNoFolder : kOpenFailed;
+  }
   out.reset(fd);
   return 0;
 }

@@ -8,14 +8,18 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bounded_call.hpp"
 #include "platform/files/file.hpp"
 #include "platform/files/file_ops.hpp"
+#include "platform/files/folder.hpp"
 #include "platform/files/lines.hpp"
+#include "platform/files/stream_file.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/files/whole_file.hpp"
 #include "scratch.hpp"
@@ -42,6 +46,22 @@ bool exists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
 }
+
+std::span<const std::uint8_t> bytesOf(std::string_view s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+// Sets the umask for one scope.
+class UmaskGuard {
+ public:
+  explicit UmaskGuard(mode_t mask) : saved_(::umask(mask)) {}
+  ~UmaskGuard() { ::umask(saved_); }
+  UmaskGuard(const UmaskGuard&) = delete;
+  UmaskGuard& operator=(const UmaskGuard&) = delete;
+
+ private:
+  mode_t saved_;
+};
 
 // A scratch folder with a private temporary folder inside it.
 class FileHelpers : public ::testing::Test {
@@ -389,6 +409,298 @@ TEST_F(FileHelpers, OpenFileWithRetry) {
   std::uint64_t length = 0;
   ASSERT_EQ(f->length(length), 0);
   EXPECT_EQ(length, 13u);  // no kModeCreate: nothing truncated
+}
+
+// ---- the primitives the callers once wrote by hand ----
+
+TEST_F(FileHelpers, APrivateExclusiveFileIsMode0600WhateverTheUmask) {
+  for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{0777}}) {
+    SCOPED_TRACE(mask);
+    const std::string path = dir / ("private-" + std::to_string(mask));
+    {
+      UmaskGuard umask(mask);
+      std::unique_ptr<File> f;
+      ASSERT_EQ(PosixFile::createExclusive(path, f, Permissions::Private), 0);
+      ASSERT_EQ(f->write(0, bytesOf("mine")), 0);
+      ASSERT_EQ(f->close(), 0);
+    }
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(readFile(path), "mine");
+  }
+  // Exclusive still: nothing already there is opened, not even through a dangling link.
+  ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()), 0);
+  std::unique_ptr<File> f;
+  EXPECT_EQ(PosixFile::createExclusive(dir / "private-0", f, Permissions::Private), kAlreadyExists);
+  EXPECT_EQ(PosixFile::createExclusive(dir / "dangling", f, Permissions::Private), kAlreadyExists);
+  EXPECT_FALSE(exists(dir / "nowhere"));
+  EXPECT_EQ(readFile(dir / "private-0"), "mine");
+}
+
+TEST_F(FileHelpers, AnOpenThatFollowsNoLink) {
+  writeFile(dir / "target", "12345");
+  ASSERT_EQ(::symlink((dir / "target").c_str(), (dir / "link").c_str()), 0);
+  for (const Access access : {Access::ReadOnly, Access::ReadWrite}) {
+    std::unique_ptr<File> f;
+    std::uint64_t size = 99;
+    errno = 0;
+    EXPECT_EQ(PosixFile::openExisting(dir / "link", access, f, Links::Refuse, &size), kOpenFailed);
+    EXPECT_EQ(errno, ELOOP);  // the callers tell a refused link by it
+    EXPECT_EQ(f, nullptr);
+    EXPECT_EQ(size, 99u);
+
+    ASSERT_EQ(PosixFile::openExisting(dir / "target", access, f, Links::Refuse, &size), 0);
+    EXPECT_EQ(size, 5u);
+    // Followed when asked: the link's target is what opens.
+    ASSERT_EQ(PosixFile::openExisting(dir / "link", access, f, Links::Follow, &size), 0);
+    EXPECT_EQ(size, 5u);
+  }
+  // Only the last part of the path is held to it: a linked folder above it is followed.
+  ASSERT_EQ(::mkdir((dir / "real").c_str(), 0700), 0);
+  writeFile(dir / "real/file", "x");
+  ASSERT_EQ(::symlink((dir / "real").c_str(), (dir / "alias").c_str()), 0);
+  std::unique_ptr<File> f;
+  EXPECT_EQ(PosixFile::openExisting(dir / "alias/file", Access::ReadOnly, f, Links::Refuse), 0);
+  EXPECT_EQ(PosixFile::openExisting(dir / "missing", Access::ReadOnly, f, Links::Refuse), kNoSuchFile);
+}
+
+TEST_F(FileHelpers, ReplacePrivateEmptiesOnlyAFileOfOursAlone) {
+  const std::string target = dir / "target";
+  writeFile(target, "precious");
+  ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+  ASSERT_EQ(::symlink(target.c_str(), (dir / "link").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()), 0);
+  ASSERT_EQ(::link(target.c_str(), (dir / "hard").c_str()), 0);  // a second name for someone's file
+  ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  for (const char* name : {"link", "dangling", "hard", "folder", "fifo"}) {
+    SCOPED_TRACE(name);
+    const std::optional<int> rc = zeq::testing_support::callBounded([&] {
+      std::unique_ptr<File> f;
+      return PosixFile::replacePrivate(dir / name, f);
+    });
+    ASSERT_TRUE(rc.has_value()) << "the open blocked";
+    EXPECT_EQ(*rc, kOpenFailed);
+  }
+  EXPECT_EQ(readFile(target), "precious");
+  EXPECT_EQ(modeOf(target), 0644u);
+  EXPECT_FALSE(exists(dir / "nowhere"));
+
+  // Missing: made private. Ours: emptied and made private, however it was before.
+  const std::string own = dir / "own";
+  writeFile(own, "a longer older text");
+  ASSERT_EQ(::chmod(own.c_str(), 0644), 0);
+  for (const std::string& path : {std::string(dir / "made"), own}) {
+    SCOPED_TRACE(path);
+    std::unique_ptr<File> f;
+    ASSERT_EQ(PosixFile::replacePrivate(path, f), 0);
+    ASSERT_EQ(f->write(0, bytesOf("new")), 0);
+    ASSERT_EQ(f->close(), 0);
+    EXPECT_EQ(readFile(path), "new");
+    EXPECT_EQ(modeOf(path), 0600u);
+  }
+
+  // The stream form writes as it goes.
+  std::FILE* stream = nullptr;
+  ASSERT_EQ(replacePrivateStream(own, stream), 0);
+  std::fputs("streamed", stream);
+  ASSERT_EQ(std::fclose(stream), 0);
+  EXPECT_EQ(readFile(own), "streamed");
+  stream = nullptr;
+  EXPECT_EQ(replacePrivateStream(dir / "link", stream), kOpenFailed);
+  EXPECT_EQ(stream, nullptr);
+  EXPECT_EQ(readFile(target), "precious");
+}
+
+TEST_F(FileHelpers, AFolderOpensItsLevelsNeverThroughALink) {
+  Folder base;
+  EXPECT_EQ(Folder::open(dir / "missing", base), kNoFolder);
+  writeFile(dir / "plain", "");
+  EXPECT_EQ(Folder::open(dir / "plain", base), kNoFolder);
+  ASSERT_EQ(::mkdir((dir / "base").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink((dir / "base").c_str(), (dir / "base-link").c_str()), 0);
+  EXPECT_EQ(Folder::open(dir / "base-link", base, Links::Refuse), kOpenFailed);
+  EXPECT_FALSE(base.isOpen());
+  ASSERT_EQ(Folder::open(dir / "base", base), 0);
+
+  // Missing levels: reported, or made when asked.
+  Folder level;
+  EXPECT_EQ(base.openLevels({"a", "b"}, false, level), kNoFolder);
+  EXPECT_FALSE(exists(dir / "base/a"));
+  ASSERT_EQ(base.openLevels({"a", "b"}, true, level), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "base/a/b"));
+
+  // A link, a file or a name that leaves the level is in the way, made or not.
+  ASSERT_EQ(::mkdir((dir / "outside").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "base/a/out").c_str()), 0);
+  writeFile(dir / "base/a/file", "");
+  const std::vector<std::vector<std::string>> refused = {
+      {"a", "out"}, {"a", "out", "deeper"}, {"a", "file"}, {".."}, {"a", "."}, {"a/b"}, {""}};
+  for (const auto& levels : refused) {
+    for (const bool create : {false, true}) {
+      SCOPED_TRACE(testing::PrintToString(levels) + (create ? " create" : ""));
+      EXPECT_EQ(base.openLevels(levels, create, level), kOpenFailed);
+    }
+  }
+  EXPECT_FALSE(exists(dir / "outside/deeper"));
+
+  // No levels: the folder itself again.
+  Folder same;
+  ASSERT_EQ(base.openLevels({}, false, same), 0);
+  EXPECT_EQ(same.entryKind("a"), EntryKind::Folder);
+}
+
+TEST_F(FileHelpers, AFileMadeBelowAnOpenFolderStaysThere) {
+  ASSERT_EQ(::mkdir((dir / "chosen").c_str(), 0700), 0);
+  Folder folder;
+  ASSERT_EQ(Folder::open(dir / "chosen", folder), 0);
+  // The folder is renamed and another put at its path: the open folder is still the one.
+  ASSERT_EQ(::rename((dir / "chosen").c_str(), (dir / "moved").c_str()), 0);
+  ASSERT_EQ(::mkdir((dir / "chosen").c_str(), 0700), 0);
+
+  std::unique_ptr<File> f;
+  {
+    UmaskGuard umask(0);
+    ASSERT_EQ(folder.createFile("shared", f), 0);
+    f.reset();
+    ASSERT_EQ(folder.createFile("private", f, Permissions::Private), 0);
+  }
+  ASSERT_EQ(f->write(0, bytesOf("text")), 0);
+  ASSERT_EQ(f->close(), 0);
+  EXPECT_EQ(readFile(dir / "moved/private"), "text");
+  EXPECT_EQ(modeOf(dir / "moved/private"), 0600u);
+  EXPECT_EQ(modeOf(dir / "moved/shared"), 0666u);
+  EXPECT_FALSE(exists(dir / "chosen/private"));
+
+  // Exclusive, never through a link, plain names only.
+  writeFile(dir / "elsewhere", "keep");
+  ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), (dir / "moved/link").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "moved/dangling").c_str()), 0);
+  for (const char* name : {"private", "link", "dangling"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(folder.createFile(name, f), kAlreadyExists);
+  }
+  EXPECT_EQ(readFile(dir / "moved/private"), "text");
+  EXPECT_EQ(readFile(dir / "elsewhere"), "keep");
+  EXPECT_FALSE(exists(dir / "nowhere"));
+  EXPECT_EQ(folder.createFile("../escape", f), kOpenFailed);
+  EXPECT_EQ(folder.createFile("", f), kOpenFailed);
+  EXPECT_FALSE(exists(dir / "escape"));
+  EXPECT_EQ(Folder().createFile("x", f), kOpenFailed);  // no folder open
+}
+
+TEST_F(FileHelpers, AFolderTellsAndRemovesEntriesThemselves) {
+  ASSERT_EQ(::mkdir((dir / "f").c_str(), 0700), 0);
+  writeFile(dir / "f/file", "x");
+  writeFile(dir / "target", "keep");
+  ASSERT_EQ(::symlink((dir / "target").c_str(), (dir / "f/link").c_str()), 0);
+  ASSERT_EQ(::mkdir((dir / "f/sub").c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo((dir / "f/fifo").c_str(), 0600), 0);
+  Folder folder;
+  ASSERT_EQ(Folder::open(dir / "f", folder), 0);
+  const std::pair<const char*, EntryKind> kinds[] = {
+      {"file", EntryKind::RegularFile}, {"link", EntryKind::Link},   {"sub", EntryKind::Folder},
+      {"fifo", EntryKind::Other},       {"missing", EntryKind::None}, {"../target", EntryKind::None},
+  };
+  for (const auto& [name, kind] : kinds) EXPECT_EQ(folder.entryKind(name), kind) << name;
+
+  EXPECT_EQ(folder.removeEntry("link"), 0);  // the link goes, never what it points at
+  EXPECT_FALSE(exists(dir / "f/link"));
+  EXPECT_EQ(readFile(dir / "target"), "keep");
+  EXPECT_EQ(folder.removeEntry("file"), 0);
+  EXPECT_FALSE(exists(dir / "f/file"));
+  EXPECT_EQ(folder.removeEntry("file"), kNoSuchFile);
+  EXPECT_EQ(folder.removeEntry("sub"), kWriteFailed);  // never a folder
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "f/sub"));
+  EXPECT_EQ(folder.removeEntry("../target"), kWriteFailed);
+  EXPECT_EQ(readFile(dir / "target"), "keep");
+}
+
+TEST_F(FileHelpers, RemovalWhileLockedSparesAFileSomeoneHolds) {
+  EXPECT_EQ(removeLockedFile(dir / "missing"), kNoSuchFile);
+
+  writeFile(dir / "free", "x");
+  EXPECT_EQ(removeLockedFile(dir / "free"), 0);
+  EXPECT_FALSE(exists(dir / "free"));
+
+  // Neither a link (nor what it points at), a folder nor a FIFO, which is never waited on.
+  writeFile(dir / "target", "keep");
+  ASSERT_EQ(::symlink((dir / "target").c_str(), (dir / "link").c_str()), 0);
+  ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  for (const char* name : {"link", "folder", "fifo"}) {
+    SCOPED_TRACE(name);
+    const std::optional<int> rc = zeq::testing_support::callBounded([&] { return removeLockedFile(dir / name); });
+    ASSERT_TRUE(rc.has_value()) << "the removal blocked";
+    EXPECT_EQ(*rc, kOpenFailed);
+    EXPECT_TRUE(exists(dir / name));
+  }
+  EXPECT_EQ(readFile(dir / "target"), "keep");
+
+  // Held by another: refused without a retry, removed once the holder lets go.
+  const std::string held = dir / "held";
+  writeFile(held, "editor's text");
+  LockHolder editor(held);
+  ASSERT_TRUE(editor.locked());
+  EXPECT_EQ(removeLockedFile(held), kOpenFailed);
+  int asked = 0;
+  EXPECT_EQ(removeLockedFile(held, [&] { return ++asked < 3; }), kOpenFailed);
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(readFile(held), "editor's text");
+  asked = 0;
+  EXPECT_EQ(removeLockedFile(held,
+                             [&] {
+                               ++asked;
+                               editor.letGo();
+                               return true;
+                             }),
+            0);
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(exists(held));
+}
+
+TEST_F(FileHelpers, AStreamFileReadsAndWritesFromItsPosition) {
+  const std::string path = dir / "stream";
+  StreamFile out;
+  ASSERT_EQ(out.open(path, StreamFile::Mode::WriteEmptied), 0);
+  EXPECT_EQ(out.write("0123456789", 10), 10);
+  EXPECT_EQ(out.position(), 10);
+  EXPECT_EQ(out.seek(2, StreamFile::Origin::Begin), 2);
+  EXPECT_EQ(out.write("ab", 2), 2);
+  EXPECT_EQ(out.length(), 10);
+  ASSERT_EQ(out.close(), 0);
+  EXPECT_FALSE(out.isOpen());
+  EXPECT_EQ(readFile(path), "01ab456789");
+
+  ASSERT_EQ(out.open(path, StreamFile::Mode::WriteKept), 0);
+  EXPECT_EQ(out.write("X", 1), 1);
+  ASSERT_EQ(out.close(), 0);
+  EXPECT_EQ(readFile(path), "X1ab456789");
+
+  StreamFile in;
+  ASSERT_EQ(in.open(path, StreamFile::Mode::Read), 0);
+  char buffer[8] = {};
+  EXPECT_EQ(in.seek(-3, StreamFile::Origin::End), 7);
+  EXPECT_EQ(in.read(buffer, sizeof buffer), 3);  // fewer at the end
+  EXPECT_EQ(std::string(buffer, 3), "789");
+  EXPECT_EQ(in.read(buffer, sizeof buffer), 0);
+  StreamFile twin;
+  ASSERT_EQ(in.duplicate(twin), 0);
+  EXPECT_EQ(twin.seek(0, StreamFile::Origin::Begin), 0);
+  EXPECT_EQ(in.position(), 0);  // one open file, one position
+
+  // A FIFO or folder to read is refused at once, errno saying why.
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const std::optional<int> fifo = zeq::testing_support::callBounded([&] {
+    StreamFile f;
+    return f.open(dir / "fifo", StreamFile::Mode::Read) == -1 && errno == EINVAL ? 1 : 0;
+  });
+  ASSERT_TRUE(fifo.has_value()) << "the open blocked";
+  EXPECT_EQ(*fifo, 1);
+  errno = 0;
+  EXPECT_EQ(in.open(dir.path(), StreamFile::Mode::Read), -1);
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_FALSE(in.isOpen());
+  EXPECT_EQ(in.length(), -1);
 }
 
 }  // namespace
