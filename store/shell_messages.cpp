@@ -20,7 +20,8 @@ std::string shellExecuteMessage(int result) {
     case 3: return "The specified path was not found.";
     case 5: return "The operating system denied access to the specified file.";
     case 8: return "There was not enough memory to perform the specified action.";
-    // Code page 437 has no registered sign; "(R)" stands for it.
+    // The program's own message, kept as written although it names another system's
+    // program format; code page 437 has no registered sign, so "(R)" stands for it.
     case 11: return "The .exe file is invalid (non-Win32(R) .exe or error in .exe image).";
     case 26: return "A sharing violation occurred.";
     case 27: return "The file name association is incomplete or invalid.";
