@@ -126,8 +126,8 @@ SinkOutput::~SinkOutput() {
 
 int SinkOutput::openOutputFile(const std::string& path) {
   (void)closeOutputFile();
-  std::FILE* f = std::fopen(path.c_str(), "wbe");
-  if (!f) return files::kOpenFailed;
+  std::FILE* f = nullptr;
+  if (const int rc = files::openWriteStream(path, f); rc != 0) return rc;
   file_ = f;
   return 0;
 }

@@ -87,6 +87,14 @@ int replacePrivateStream(const std::string& path, std::FILE*& out) {
   return 0;
 }
 
+int openWriteStream(const std::string& path, std::FILE*& out) {
+  if (path.find('\0') != std::string::npos) return kOpenFailed;
+  std::FILE* f = std::fopen(path.c_str(), "wbe");
+  if (!f) return kOpenFailed;
+  out = f;
+  return 0;
+}
+
 std::unique_ptr<File> PosixFile::adopt(int fd) { return std::unique_ptr<File>(new PosixFile(fd)); }
 
 int PosixFile::read(std::uint64_t offset, std::span<std::uint8_t> out) {

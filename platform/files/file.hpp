@@ -111,6 +111,10 @@ class PosixFile final : public File {
 // replacePrivate as a buffered stdio stream, for writers that write as they go: 0 with
 // `out` open for writing (the caller closes it), or -48.
 int replacePrivateStream(const std::string& path, std::FILE*& out);
+// A buffered stdio stream for writing the file at `path` as it goes: made when missing
+// (mode 0666 before the umask), else emptied. 0 with `out` open for writing (the caller
+// closes it), or -48.
+int openWriteStream(const std::string& path, std::FILE*& out);
 
 // Open mode bits of the callers that open whole files by flags (the numeric values the
 // callers have always passed).

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "platform/files/file.hpp"
 
@@ -109,6 +111,20 @@ int createFolderPath(const std::string& path) {
     if (i == folder.size() || folder[i] == '/') (void)::mkdir(folder.substr(0, i).c_str(), 0777);
   }
   return isFolder(folder) ? 1 : 0;
+}
+
+int copyTree(const std::string& from, const std::string& to, std::string* why) {
+  namespace fs = std::filesystem;
+  if (from.find('\0') != std::string::npos || to.find('\0') != std::string::npos) return kNoSuchFile;
+  std::error_code ec;
+  if (!fs::exists(from, ec)) return kNoSuchFile;
+  const fs::path target(to);
+  fs::create_directories(target.parent_path(), ec);
+  if (ec) return kNoFolder;
+  fs::copy(from, target, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  if (!ec) return 0;
+  if (why) *why = ec.message();
+  return kWriteFailed;
 }
 
 int setFileTimes(const std::string& path, std::time_t time) {

@@ -52,6 +52,13 @@ int folderOfPathExists(const std::string& path);
 // the way.
 int createFolderPath(const std::string& path);
 
+// Copies the file or folder at `from` (links followed) to `to`, a folder with everything
+// below it, replacing files already there and keeping the others; the folders above
+// `to` are made when missing. 0; -40 when nothing is at `from`; -49 when the folders
+// above `to` cannot be made; -55 when the copy fails (`why`, when given, says why; what
+// was copied stays).
+int copyTree(const std::string& from, const std::string& to, std::string* why = nullptr);
+
 // Sets the access and modification times (Linux keeps no creation time) through the
 // opened file, never through a symbolic link. 1 when done and when the file does not
 // exist; 0 on any other failure (a link at the path too).

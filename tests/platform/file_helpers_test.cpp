@@ -703,4 +703,48 @@ TEST_F(FileHelpers, AStreamFileReadsAndWritesFromItsPosition) {
   EXPECT_EQ(in.length(), -1);
 }
 
+TEST_F(FileHelpers, AWriteStreamMakesOrEmptiesItsFile) {
+  writeFile(dir / "old", "a longer older text");
+  for (const char* name : {"new", "old"}) {
+    SCOPED_TRACE(name);
+    std::FILE* stream = nullptr;
+    ASSERT_EQ(openWriteStream(dir / name, stream), 0);
+    std::fputs("written", stream);
+    ASSERT_EQ(std::fclose(stream), 0);
+    EXPECT_EQ(readFile(dir / name), "written");
+  }
+  std::FILE* stream = nullptr;
+  EXPECT_EQ(openWriteStream(dir / "missing/out", stream), kOpenFailed);
+  EXPECT_EQ(openWriteStream(dir.path(), stream), kOpenFailed);
+  EXPECT_EQ(openWriteStream(std::string(dir / "cut") + std::string("\0tail", 5), stream), kOpenFailed);
+  EXPECT_EQ(stream, nullptr);
+  EXPECT_FALSE(exists(dir / "cut"));  // a NUL never shortens the name
+}
+
+TEST_F(FileHelpers, CopyTreeCopiesFilesAndFoldersOverWhatIsThere) {
+  writeFile(dir / "file.txt", "one");
+  ASSERT_EQ(createFolderPath(dir / "tree/sub/"), 1);
+  writeFile(dir / "tree/a", "A");
+  writeFile(dir / "tree/sub/b", "B");
+
+  EXPECT_EQ(copyTree(dir / "file.txt", dir / "made/above/file.txt"), 0);  // folders above made
+  EXPECT_EQ(readFile(dir / "made/above/file.txt"), "one");
+
+  ASSERT_EQ(createFolderPath(dir / "copy/"), 1);
+  writeFile(dir / "copy/a", "the user's changed a");
+  writeFile(dir / "copy/own", "the user's own file");
+  EXPECT_EQ(copyTree(dir / "tree", dir / "copy"), 0);
+  EXPECT_EQ(readFile(dir / "copy/a"), "A");
+  EXPECT_EQ(readFile(dir / "copy/sub/b"), "B");
+  EXPECT_EQ(readFile(dir / "copy/own"), "the user's own file");
+
+  std::string why;
+  EXPECT_EQ(copyTree(dir / "missing", dir / "nothing", &why), kNoSuchFile);
+  EXPECT_FALSE(exists(dir / "nothing"));
+  EXPECT_EQ(copyTree(dir / "tree", dir / "file.txt/below/x"), kNoFolder);  // a file in the way above
+  EXPECT_EQ(copyTree(dir / "tree", dir / "file.txt", &why), kWriteFailed);  // a folder onto a file
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(readFile(dir / "file.txt"), "one");
+}
+
 }  // namespace
