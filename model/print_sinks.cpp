@@ -1,9 +1,5 @@
 #include "model/print_sinks.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -130,8 +126,8 @@ SinkOutput::~SinkOutput() {
 
 int SinkOutput::openOutputFile(const std::string& path) {
   (void)closeOutputFile();
-  std::FILE* f = std::fopen(path.c_str(), "wbe");
-  if (!f) return files::kOpenFailed;
+  std::FILE* f = nullptr;
+  if (const int rc = files::openWriteStream(path, f); rc != 0) return rc;
   file_ = f;
   return 0;
 }
@@ -159,15 +155,11 @@ int SinkOutput::openWordDump() {
   if (files::privateTempFolder(folder) == 0) {
     dumpPath_ = folder + "/" + kWordDumpName;
     // Our own folder, but a name that is already there is never followed elsewhere.
-    const int fd = ::open(dumpPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      (void)::fchmod(fd, 0600);
-      if (std::FILE* f = ::fdopen(fd, "wb")) {
-        file_ = f;
-        dumpOpen_ = true;
-        return 0;
-      }
-      ::close(fd);
+    std::FILE* f = nullptr;
+    if (files::replacePrivateStream(dumpPath_, f) == 0) {
+      file_ = f;
+      dumpOpen_ = true;
+      return 0;
     }
   } else {
     dumpPath_ = kWordDumpName;

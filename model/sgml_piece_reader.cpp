@@ -1,15 +1,10 @@
 #include "model/sgml_piece_reader.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <span>
 
-#include "platform/files/regular_file.hpp"
+#include "platform/files/file.hpp"
 #include "platform/files/whole_file.hpp"
 
 namespace zeq {
@@ -110,15 +105,13 @@ int FilePieceReader::readHead(std::size_t limit, std::string& out) {
 }
 
 int openSgmlSourceFile(const std::string& path, std::unique_ptr<files::File>& out, std::string* why) {
-  struct stat st {};
-  const int fd = files::openRegularFile(path, O_RDONLY, &st);
-  if (fd < 0) return errno == ENOENT ? files::kNoSuchFile : files::kOpenFailed;
-  if (const int rc = files::checkInputSize(path, static_cast<std::uint64_t>(st.st_size), files::kMasterInput, why);
-      rc != 0) {
-    ::close(fd);
+  std::unique_ptr<files::File> file;
+  std::uint64_t size = 0;
+  if (const int rc = files::PosixFile::openExisting(path, files::Access::ReadOnly, file, files::Links::Follow, &size);
+      rc != 0)
     return rc;
-  }
-  out = files::PosixFile::adopt(fd);
+  if (const int rc = files::checkInputSize(path, size, files::kMasterInput, why); rc != 0) return rc;
+  out = std::move(file);
   return 0;
 }
 

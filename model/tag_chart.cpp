@@ -1,7 +1,5 @@
 #include "model/tag_chart.hpp"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -192,9 +190,9 @@ int TagChart::writeChart(const std::string& path) {
   chartPrint(bytes, kBase, 1);
   chartFree();
 
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return files::kOpenFailed;
-  std::unique_ptr<files::File> file = files::PosixFile::adopt(fd);
+  // A private file, never written through a link planted at its name.
+  std::unique_ptr<files::File> file;
+  if (const int rc = files::PosixFile::replacePrivate(path, file); rc != 0) return rc;
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   int rc = file->write(0, std::span<const std::uint8_t>(data, bytes.size()));
   const int closed = file->close();

@@ -1,11 +1,11 @@
 // The settings store's view of the machine: folders, host class, interface language, the
 // sample copy and the user-on-computer text.
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "platform/codepage/codepage.hpp"
+#include "platform/files/file_ops.hpp"
 #include "platform/trace/trace.hpp"
 #include "store/folder_layout.hpp"
 #include "store/settings_store.hpp"
@@ -13,8 +13,6 @@
 namespace zeq {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The longest text the user-on-computer buffer holds, its zero byte aside.
 constexpr std::size_t kUserOnComputerLength = 275;
@@ -111,25 +109,16 @@ int SYSIO::copyToUserProjectsFolder(const std::string& name) {
     return 0;
   }
   if (prefs.programFilesFolder.empty()) return 0;
-  try {
-    fs::path source = withTrailingSlash(std::string(prefs.programFilesFolder.view())) +
-                      std::string(folder_layout::kSampleFolder) + "/" + name;
-    fs::path target = withTrailingSlash(std::string(prefs.documentsFolder.view())) +
-                      std::string(folder_layout::kProjectsFolder) + "/" + name;
-    std::error_code ec;
-    if (!fs::exists(source, ec)) return 0;
-    fs::create_directories(target.parent_path(), ec);
-    if (ec) return 0;
-    // Overwrites without asking, as a demonstration copy always has.
-    fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-      trace::line("SYSIO::copyToUserProjectsFolder", "copy to \"" + target.string() + "\" failed: " + ec.message());
-      return 0;
-    }
-    return 1;
-  } catch (...) {
-    return 0;
-  }
+  const std::string source = withTrailingSlash(std::string(prefs.programFilesFolder.view())) +
+                             std::string(folder_layout::kSampleFolder) + "/" + name;
+  const std::string target = withTrailingSlash(std::string(prefs.documentsFolder.view())) +
+                             std::string(folder_layout::kProjectsFolder) + "/" + name;
+  // Overwrites without asking, as a demonstration copy always has.
+  std::string why;
+  const int rc = files::copyTree(source, target, &why);
+  if (rc == files::kWriteFailed)
+    trace::line("SYSIO::copyToUserProjectsFolder", "copy to \"" + target + "\" failed: " + why);
+  return rc == 0 ? 1 : 0;
 }
 
 int SYSIO::getUserOnComputer(std::string& out) {

@@ -8,7 +8,7 @@
 #include "model/section_content.hpp"
 #include "model/sgml_parser.hpp"
 #include "store/app_context.hpp"
-#include "store/file_utils.hpp"
+#include "platform/files/whole_file.hpp"
 #include "store/hdr_utils.hpp"
 #include "store/project_store.hpp"
 #include "platform/codepage/codepage.hpp"
@@ -249,7 +249,7 @@ int HDRUtils::checkBuffer(std::string_view buffer, std::int32_t& kind) {
 
 int HDRUtils::loadHeaderFromFile(const std::string& path) {
   std::string head;
-  if (fileutil::readWholeFile(path, head, kHeadBytes) != 0) return 0;
+  if (files::readWholeFile(path, head, kHeadBytes) != 0) return 0;
   if (head.size() < kMinClassified) return 0;
   return loadHeader(&path, head, formatkind::kOther);
 }

@@ -1,10 +1,5 @@
 #include "store/old_project_import.hpp"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -14,8 +9,8 @@
 
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/dos_path.hpp"
+#include "platform/files/file.hpp"
 #include "platform/files/file_ops.hpp"
-#include "platform/files/regular_file.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/files/whole_file.hpp"
 
@@ -27,15 +22,6 @@ constexpr int kFileNotFound = 165;  // message: the section file was not found
 constexpr int kFileNotAdded = 166;  // message: the section file is empty or could not be added
 constexpr std::size_t kMaxBaseName = 47;
 constexpr std::size_t kMaxProjectTitle = 80;
-
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-  return true;
-}
 
 std::string joinPath(const std::string& folder, const std::string& name) {
   return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -71,11 +57,11 @@ int readOldProjectFile(const std::string& path, std::string& out, UserNotices& n
 // Only a regular file is read: a link, FIFO or device is refused before anything waits
 // on it.
 FileCheck checkSectionFile(const std::string& path) {
-  struct stat st {};
-  const int fd = files::openRegularFile(path, O_RDONLY | O_NOFOLLOW, &st);
-  if (fd < 0) return errno == ELOOP || errno == EISDIR || errno == EINVAL ? FileCheck::Refused : FileCheck::Unreadable;
-  ::close(fd);
-  return st.st_size == 0 ? FileCheck::Empty : FileCheck::Ok;
+  std::unique_ptr<files::File> file;
+  std::uint64_t size = 0;
+  if (files::PosixFile::openExisting(path, files::Access::ReadOnly, file, files::Links::Refuse, &size) != 0)
+    return errno == ELOOP || errno == EISDIR || errno == EINVAL ? FileCheck::Refused : FileCheck::Unreadable;
+  return size == 0 ? FileCheck::Empty : FileCheck::Ok;
 }
 
 // The section's file: the stored folder (DOS form, mapped under the ".prj"'s folder),
@@ -106,21 +92,10 @@ namespace oldproject {
 std::string resPathFor(const std::string& prjPath) {
   const std::string folder = files::folderOf(prjPath);
   const std::string wanted = baseNameOf(files::fileNameOf(prjPath)) + ".res";
-  const std::string exact = joinPath(folder, wanted);
-  struct stat st {};
-  if (::lstat(exact.c_str(), &st) == 0) return exact;
-  struct CloseDir {
-    void operator()(DIR* d) const { ::closedir(d); }
-  };
-  std::unique_ptr<DIR, CloseDir> dir(::opendir(folder.c_str()));
-  if (!dir) return exact;
-  std::optional<std::string> best;
-  while (const dirent* d = ::readdir(dir.get())) {
-    const std::string entry(d->d_name);
-    // The first in byte order, so the choice does not hang on the folder's listing order.
-    if (equalIgnoringAsciiCase(entry, wanted) && (!best || entry < *best)) best = entry;
-  }
-  return best ? joinPath(folder, *best) : exact;
+  // Exactly when it is there, else the first name in byte order equal to it without
+  // regard to case, so the choice does not hang on the folder's listing order.
+  const std::optional<std::string> found = files::findEntryIgnoringCase(folder, wanted);
+  return joinPath(folder, found ? *found : wanted);
 }
 
 std::string projectTitleFor(const std::string& prjPath) {

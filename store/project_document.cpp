@@ -1,15 +1,10 @@
 #include "store/project_document.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <system_error>
+#include <memory>
 
 #include "platform/codepage/codepage.hpp"
+#include "platform/files/file.hpp"
 #include "platform/files/file_ops.hpp"
-#include "platform/files/regular_file.hpp"
 #include "store/app_context.hpp"
 #include "store/old_project_import.hpp"
 
@@ -65,27 +60,9 @@ bool endsWithPrjAnyCase(const std::string& s) {
   return tail == ".PRJ";
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-  if (a.empty() || b.empty()) return false;
-  std::error_code ec;
-  // A path that does not exist is not the same file as anything.
-  return std::filesystem::equivalent(a, b, ec) && !ec;
-}
-
-bool isDirectory(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The framework saves in place only onto an existing file that may be written.
 bool writableExistingFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
-}
-
-std::string fileNamePart(const std::string& path) {
-  std::size_t cut = path.rfind('/');
-  return cut == std::string::npos ? path : path.substr(cut + 1);
+  return files::pathKind(path) == files::PathKind::RegularFile && files::mayWrite(path);
 }
 
 }  // namespace
@@ -134,7 +111,7 @@ ProjectDocumentController::ProjectDocumentController(const DocumentServices& ser
 void ProjectDocumentController::setPathName(const std::string& path) {
   pathName_ = path;
   pathProposed_ = false;
-  title_ = fileNamePart(path);
+  title_ = files::fileNameOf(path);
 }
 
 SystemPreferences& ProjectDocumentController::preferences() {
@@ -166,7 +143,7 @@ std::string ProjectDocumentController::saveTarget(const std::string& path) const
   // The store's rule: a folder takes the project's own file name; the extension is ".spp".
   std::string folder;
   std::string name;
-  if (!path.empty() && (path.back() == '/' || isDirectory(path))) {
+  if (!path.empty() && (path.back() == '/' || files::isFolder(path))) {
     folder = path.substr(0, path.find_last_not_of('/') + 1) + "/";
     if (slot != 0 && store_.checkSlot(slot) == 0) name = files::fileNameOf(store_.slot(slot).path);
   } else {
@@ -184,7 +161,7 @@ bool ProjectDocumentController::isAnotherSlotsFile(const std::string& path) cons
   for (int n = 1; n <= ZEQPIO::kSlots; ++n) {
     if (n == slot || store_.checkSlot(n) != 0) continue;
     const std::string& other = store_.slot(n).path;
-    if (sameFile(path, other) || sameFile(target, other)) return true;
+    if (files::sameFile(path, other) || files::sameFile(target, other)) return true;
   }
   return false;
 }
@@ -203,14 +180,13 @@ bool ProjectDocumentController::openDocumentFile(const std::string& path) {
 bool ProjectDocumentController::baseOpenDocument(const std::string& path) {
   // The framework opens the file for its archive before anything is read; only a
   // regular file is opened (a FIFO would wait for a writer for ever).
-  const int fd = files::openRegularFile(path, O_RDONLY);
-  const bool readable = fd >= 0;
-  if (fd >= 0) ::close(fd);
-  if (!readable) {
+  std::unique_ptr<files::File> archive;
+  if (files::PosixFile::openExisting(path, files::Access::ReadOnly, archive) != 0) {
     show(services_.strings ? services_.strings->format(kFailedToOpenDocument, {})
                            : strings::StringBundle().format(kFailedToOpenDocument, {}));
     return false;
   }
+  archive.reset();
   modified_ = true;  // while loading
   serialize(false, path);
   modified_ = false;
@@ -225,7 +201,7 @@ bool ProjectDocumentController::baseSaveDocument(const std::string& path) {
 
 bool ProjectDocumentController::baseSaveModified() {
   if (!modified_) return true;
-  const std::string name = pathName_.empty() ? title_ : fileNamePart(pathName_);
+  const std::string name = pathName_.empty() ? title_ : files::fileNameOf(pathName_);
   switch (questions_.askToSave(name)) {
     case SaveAnswer::Cancel:
       return false;
@@ -374,7 +350,7 @@ bool ProjectDocumentController::onSaveDocument(const std::string& path) {
   }
   const std::string& own = store_.slot(slot).path;
   // Any spelling of the project's own file is a commit, never a save over the open file.
-  const bool sameFileRoad = sameFile(path, own) || sameFile(saveTarget(path), own);
+  const bool sameFileRoad = files::sameFile(path, own) || files::sameFile(saveTarget(path), own);
   if (!sameFileRoad) {
     if (!baseSaveDocument(path)) return false;
   } else {

@@ -1,10 +1,6 @@
 // Putting projects into slots and taking them out again: create, open in three modes,
 // load, save as a new file, commit and reload, and the three closes.
 
-#include <sys/stat.h>
-
-#include <unistd.h>
-
 #include <chrono>
 #include <thread>
 
@@ -46,11 +42,6 @@ class DryRunSink final : public files::File {
 std::string withSppExtension(const std::string& name) {
   std::size_t dot = name.rfind('.');
   return (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + ".spp";
-}
-
-bool isDirectory(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -111,7 +102,7 @@ int ZEQPIO::waitForCommittedState(files::File& f, const std::string& path, const
   const auto until = std::chrono::steady_clock::now() + kReaderWait;
   while (true) {
     if (takeReaderLock(f, until) != 0) return fail(rc::kOpenFailed, kBusy);
-    if (::access(journalPath(path).c_str(), F_OK) != 0) return 0;
+    if (!files::pathExists(journalPath(path))) return 0;
     f.unlock(files::LockByte::Commit);
     if (int r = recoverJournalAsReader(path); r != 0)
       return fail(r, "holds an interrupted commit that could not be rolled back");
@@ -130,10 +121,10 @@ int ZEQPIO::openProjectFile(const std::string& path, int mode, int& outSlot) {
   };
   if (findFreeSlot() == 0) return fail(rc::kNoFreeSlot, "cannot be opened: 8 projects are open already");
   removeLeftoverTemporaries(path);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return fail(rc::kFileMissing, "does not exist");
-  if (S_ISDIR(st.st_mode)) problem_ = "is a folder";
-  else if (!S_ISREG(st.st_mode)) problem_ = "is not a regular file";
+  const files::PathKind kind = files::pathKind(path);
+  if (kind == files::PathKind::None) return fail(rc::kProjectFileMissing, "does not exist");
+  if (kind == files::PathKind::Folder) problem_ = "is a folder";
+  else if (kind == files::PathKind::Other) problem_ = "is not a regular file";
 
   std::unique_ptr<files::File> f;
   int result = 0;
@@ -146,8 +137,8 @@ int ZEQPIO::openProjectFile(const std::string& path, int mode, int& outSlot) {
     if (rc != 0) {
       if (finalMode == 2) {
         if (held) return fail(rc::kOpenFailed, "another program is writing it");
-        return fail(rc::kOpenFailed, ::access(path.c_str(), W_OK) != 0 ? "cannot be written (no permission)"
-                                                                          : "cannot be opened for writing");
+        return fail(rc::kOpenFailed, !files::mayWrite(path) ? "cannot be written (no permission)"
+                                                             : "cannot be opened for writing");
       }
       f.reset();
       finalMode = 1;
@@ -197,7 +188,7 @@ void ZEQPIO::removeLeftoverTemporaries(const std::string& projectPath) {
 }
 
 int ZEQPIO::recoverJournalAsReader(const std::string& path) {
-  if (::access(journalPath(path).c_str(), F_OK) != 0) return 0;
+  if (!files::pathExists(journalPath(path))) return 0;
   std::unique_ptr<files::File> probe;
   if (files::PosixFile::openExisting(path, files::Access::ReadOnly, probe) != 0) return rc::kOpenFailed;
   // A live writer's journal belongs to its commit (or its restore), which the reader waits out.
@@ -388,7 +379,7 @@ int ZEQPIO::saveProjectAs(int n, const std::string& path, int& outSlot, std::int
   // The target: path's folder and name (the source's name when it names a folder), .spp.
   std::string folder;
   std::string name;
-  if (!path.empty() && (path.back() == '/' || isDirectory(path))) {
+  if (!path.empty() && (path.back() == '/' || files::isFolder(path))) {
     folder = path.substr(0, path.find_last_not_of('/') + 1);
     name = files::fileNameOf(src.path);
   } else {
@@ -402,7 +393,7 @@ int ZEQPIO::saveProjectAs(int n, const std::string& path, int& outSlot, std::int
       (folder.empty() && !path.empty() && path[0] == '/' ? "/" : folder.empty() ? "" : folder + "/") +
       withSppExtension(name);
   // Writing a project over itself would destroy what it copies.
-  if (files::sameFile(newPath, src.path)) return rc::kFileMissing;
+  if (files::sameFile(newPath, src.path)) return rc::kAlreadyExists;
 
   int dst = 0;
   if (int rc = createProjectSlot(kind, dst, src.header->language, 0, newPath, false); rc != 0) return rc;
@@ -539,7 +530,7 @@ int ZEQPIO::lockReplacedProject(const std::string& path, std::unique_ptr<files::
   int rc = files::PosixFile::openExisting(path, files::Access::ReadWrite, out);
   if (rc == files::kNoSuchFile) {
     // A journal without its project would be rolled back into the new file at its open.
-    if (::access(journal.c_str(), F_OK) == 0) {
+    if (files::pathExists(journal)) {
       if (files::removeFile(journal) != 0) {
         problem_ = "has a journal left beside it that cannot be removed";
         return rc::kOpenFailed;

@@ -4,10 +4,6 @@
 
 #include "store/project_operations.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +11,7 @@
 
 #include "model/sgml_parser.hpp"
 #include "platform/files/dos_path.hpp"
+#include "platform/files/folder.hpp"
 #include "platform/trace/trace.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
@@ -42,25 +39,6 @@ bool isPlainFileName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   return name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
 }
-
-namespace {
-
-std::optional<std::string> realPath(const std::string& path) {
-  char* r = ::realpath(path.c_str(), nullptr);
-  if (!r) return std::nullopt;
-  std::string s(r);
-  std::free(r);
-  return s;
-}
-
-bool insideOrSame(const std::string& path, const std::string& base) {
-  if (path == base) return true;
-  if (base == "/") return true;
-  return path.size() > base.size() && path.compare(0, base.size(), base) == 0 && path[base.size()] == '/';
-}
-
-
-}  // namespace
 
 StoredPath splitStoredPath(std::string_view p) {
   if (p.size() >= 2 && p[1] == ':') p.remove_prefix(2);
@@ -99,11 +77,11 @@ int confineExportPath(const std::string& folder, std::string_view storedSubFolde
   outPath = parent;
   outPath.append(fileName);
   if (refused || !isPlainFileName(fileName)) return rc::kOpenFailed;
-  const std::optional<std::string> base = realPath(folder);
+  const std::optional<std::string> base = files::canonicalPath(folder);
   if (!base) return rc::kNoExportFile;
-  const std::optional<std::string> resolved = realPath(parent);
+  const std::optional<std::string> resolved = files::canonicalPath(parent);
   if (!resolved) return rc::kNoExportFile;
-  if (!insideOrSame(*resolved, *base)) return rc::kOpenFailed;
+  if (!files::isInsideCanonical(*resolved, *base)) return rc::kOpenFailed;
   if (outParent) *outParent = *resolved;
   return 0;
 }
@@ -404,19 +382,12 @@ int ZEQPIO::removeSectionExportFile(SectionHandle h, std::string& name, const st
 
   std::string parent;
   if (confineExportPath(folder, subFolder, fileName, name, &parent) != 0) return rc::kNoExportFile;
-  const int dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (dir < 0) return rc::kNoExportFile;
-  struct stat st {};
-  int result = 0;
-  if (::fstatat(dir, fileName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    result = rc::kNoExportFile;
-  } else if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-    result = rc::kNoExportFile;
-  } else if (::unlinkat(dir, fileName.c_str(), 0) != 0) {
-    result = rc::kFileInUse;
-  }
-  ::close(dir);
-  return result;
+  files::Folder dir;
+  if (files::Folder::open(parent, dir, files::Links::Refuse) != 0) return rc::kNoExportFile;
+  // A link is removed itself, never what it points at; a folder or a device is left alone.
+  const files::EntryKind kind = dir.entryKind(fileName);
+  if (kind != files::EntryKind::RegularFile && kind != files::EntryKind::Link) return rc::kNoExportFile;
+  return dir.removeEntry(fileName) == 0 ? 0 : rc::kFileInUse;
 }
 
 }  // namespace zeq

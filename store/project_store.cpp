@@ -1,7 +1,5 @@
 #include "store/project_store.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "platform/files/temp_folder.hpp"

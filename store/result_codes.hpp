@@ -1,5 +1,8 @@
 #pragma once
-// Result codes of the project store and the file helpers: 0 success, negative failure.
+// Result codes of the project store: 0 success, negative failure. The file codes are the
+// file layer's own (platform/files/file_codes.hpp), taken over under the same names.
+
+#include "platform/files/file_codes.hpp"
 
 namespace zeq::rc {
 
@@ -15,18 +18,22 @@ inline constexpr int kBadMagic = -31;         // bad magic in a header, record o
 inline constexpr int kNewerVersion = -32;     // the file was written by a newer version
 inline constexpr int kBadSlot = -33;          // slot out of 1..8 or not in use
 inline constexpr int kNoTransaction = -34;    // no transaction is open
-inline constexpr int kNoSuchFile = -40;       // file helpers: the file does not exist
-inline constexpr int kNoTempName = -41;       // no temporary file name could be made
-inline constexpr int kFileMissing = -42;      // the project file does not exist / already exists
+// The project file to open does not exist. It shares its number with kAlreadyExists:
+// the store has always answered both with -42.
+inline constexpr int kProjectFileMissing = -42;
 inline constexpr int kNoExportFile = -43;     // the section's export file is not in the folder
-inline constexpr int kOpenFailed = -48;       // a file cannot be opened or created
-inline constexpr int kNoFolder = -49;         // file helpers: the folder does not exist
-inline constexpr int kSeekFailed = -52;
-inline constexpr int kReadFailed = -53;
-inline constexpr int kShortRead = -54;        // short read, empty project file, or empty text
-inline constexpr int kWriteFailed = -55;
 inline constexpr int kFileInUse = -58;        // a file is still held by another program
-inline constexpr int kHeaderTooLong = -59;    // file helpers: header longer than 1024 bytes
 inline constexpr int kLoadWarnings = -63;     // opened, but some division blocks were dropped
+
+using files::kAlreadyExists;  // -42: something is already there where a file is to be made
+using files::kHeaderTooLong;  // -59
+using files::kNoFolder;       // -49
+using files::kNoSuchFile;     // -40
+using files::kNoTempName;     // -41
+using files::kOpenFailed;     // -48
+using files::kReadFailed;     // -53
+using files::kSeekFailed;     // -52
+using files::kShortRead;      // -54: also an empty project file or an empty text
+using files::kWriteFailed;    // -55
 
 }  // namespace zeq::rc

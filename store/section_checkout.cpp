@@ -3,19 +3,15 @@
 
 #include "store/section_checkout.hpp"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
 #include "model/sgml_parser.hpp"
+#include "platform/files/file_ops.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "store/app_context.hpp"
-#include "store/file_utils.hpp"
 #include "store/hdr_utils.hpp"
 #include "store/project_store.hpp"
 
@@ -59,17 +55,15 @@ void clearCopies(DivisionSideTable& side, int i) {
 void setDataFileProbeTiming(DataFileProbeTiming timing) { probeTiming() = std::move(timing); }
 
 int removeDataFileWhenFree(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? 0 : rc::kFileInUse;
-  std::unique_ptr<files::File> file = files::PosixFile::adopt(fd);
   const std::int64_t start = probeNow();
-  // Opened for writing, the file layer's lock is the editor's: an OFD write lock over the whole file.
-  while (file->tryLockWholeFile() != 0) {
-    if (probeNow() - start >= kProbeTimeMs) return rc::kFileInUse;
+  // The editor holds the file with the file layer's whole-file lock while it works on it;
+  // the file is removed under that lock, so no editor can take it in between.
+  const int r = files::removeLockedFile(path, [start] {
+    if (probeNow() - start >= kProbeTimeMs) return false;
     probePause(kProbePauseMs);
-  }
-  // Unlinked while the lock is held: no editor can take the file in between.
-  return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : rc::kFileInUse;
+    return true;
+  });
+  return r == 0 || r == files::kNoSuchFile ? 0 : rc::kFileInUse;
 }
 
 void removeSlotDataFiles(ProjectSlot& s) {
@@ -78,10 +72,10 @@ void removeSlotDataFiles(ProjectSlot& s) {
     for (int d = 1; d <= t.count; ++d) {
       if (!t.sides[d - 1]) continue;
       for (const SectionTextOut& out : t.sides[d - 1]->text)
-        if (out.inDataFile()) ::unlink(out.path().c_str());
+        if (out.inDataFile()) files::removeFile(out.path());
     }
   }
-  for (const std::string& path : s.heldDataFiles) ::unlink(path.c_str());
+  for (const std::string& path : s.heldDataFiles) files::removeFile(path);
   s.heldDataFiles.clear();
 }
 
@@ -359,13 +353,12 @@ int ZEQPIO::writeSectionTextToFile(SectionHandle h, const std::string& path, con
   if (h.isNone() || checkSlot(h.slot()) != 0 || !getSectionRecord(h)) return rc::kBadSlot;
   std::string text;
   if (int rc = dataFileText(h, format, text, nullptr); rc != 0) return rc;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return rc::kOpenFailed;
-  std::unique_ptr<files::File> file = files::PosixFile::adopt(fd);
+  std::unique_ptr<files::File> file;
+  if (files::PosixFile::createExclusive(path, file, files::Permissions::Private) != 0) return rc::kOpenFailed;
   int rc = file->write(0, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
   if (file->close() != 0 && rc == 0) rc = rc::kWriteFailed;
   if (rc != 0) {
-    ::unlink(path.c_str());
+    files::removeFile(path);
     return rc::kWriteFailed;
   }
   return 0;
@@ -391,7 +384,7 @@ int ZEQPIO::extractSectionToTempFile(SectionHandle h, std::string& outPath, int 
   // The editor's index file takes the path as a blank-separated field.
   if (path.find(' ') != std::string::npos) {
     file->close();
-    ::unlink(path.c_str());
+    files::removeFile(path);
     services_.notices->warning("The temporary folder " + path.substr(0, path.rfind('/')) +
                                    " holds a blank in its path; a section cannot be checked out there. (-41)",
                                "ZEQPIO::extractSectionToTempFile", NoticeIcon::Warning);
@@ -400,7 +393,7 @@ int ZEQPIO::extractSectionToTempFile(SectionHandle h, std::string& outPath, int 
   int rc = file->write(0, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
   if (file->close() != 0 && rc == 0) rc = rc::kWriteFailed;
   if (rc != 0) {
-    ::unlink(path.c_str());
+    files::removeFile(path);
     return rc::kWriteFailed;
   }
   DivisionSideTable& side = sideTable(h);

@@ -10,10 +10,10 @@
 // within 2000 ms after its final report ("/DOSAVEEXIT" or "/DODISCARD"). An flock lock is
 // not seen by the probe: it must be an fcntl lock.
 //
-// The store's side: before removing a data file it opens it O_RDWR | O_NOFOLLOW and tries
-// a non-blocking F_OFD_SETLK F_WRLCK over the whole file, every 100 ms for 2000 ms on a
-// monotonic clock; it unlinks the file while holding that lock. A file that is already
-// gone counts as removed.
+// The store's side: it removes a data file with files::removeLockedFile, which opens it
+// for writing without following a link and tries a non-blocking F_OFD_SETLK F_WRLCK over
+// the whole file, every 100 ms for 2000 ms on a monotonic clock, and unlinks the file
+// while holding that lock. A file that is already gone counts as removed.
 
 #include <cstdint>
 #include <functional>

@@ -8,18 +8,14 @@
 
 #include "store/section_export.hpp"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 
 #include "model/sgml_parser.hpp"
+#include "platform/files/file_ops.hpp"
+#include "platform/files/folder.hpp"
 #include "store/app_context.hpp"
-#include "store/file_utils.hpp"
 #include "store/hdr_utils.hpp"
 #include "store/project_operations.hpp"
 #include "store/project_store.hpp"
@@ -75,68 +71,14 @@ std::string printable(std::string_view s) {
   return out;
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() { reset(-1); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
-
-// Opens the levels below the open folder `base` one by one, never through a link; with
-// `create`, missing levels are made (below `base` only). 0 with `out` open on the last
-// level; -49 when a level is missing; -48 when a link or a non-folder is in the way or a
-// level cannot be made.
-int openLevels(int base, const std::vector<std::string>& levels, bool create, Descriptor& out) {
-  Descriptor current(::dup(base));
-  if (current.get() < 0) return rc::kOpenFailed;
-  for (const std::string& level : levels) {
-    int fd = ::openat(current.get(), level.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT && create) {
-      if (::mkdirat(current.get(), level.c_str(), 0777) != 0 && errno != EEXIST) return rc::kOpenFailed;
-      fd = ::openat(current.get(), level.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    }
-    if (fd < 0) return errno == ENOENT ? rc::kNoFolder : rc::kOpenFailed;
-    current.reset(fd);
-  }
-  out.reset(current.release());
-  return 0;
-}
-
 // Writes a new file `name` in the open folder: created exclusively and never through a
 // link. -42 when anything is in its place by now, -49 / -48 when it cannot be created,
 // -55 on a write error.
-int writeNewFile(int folder, const std::string& name, std::string_view bytes) {
-  const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (errno == EEXIST) return rc::kFileMissing;
-    return errno == ENOENT || errno == ENOTDIR ? rc::kNoFolder : rc::kOpenFailed;
-  }
-  int result = 0;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      result = rc::kWriteFailed;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 && result == 0) result = rc::kWriteFailed;
+int writeNewFile(const files::Folder& folder, const std::string& name, std::string_view bytes) {
+  std::unique_ptr<files::File> file;
+  if (const int rc = folder.createFile(name, file); rc != 0) return rc;
+  int result = file->write(0, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  if (file->close() != 0 && result == 0) result = rc::kWriteFailed;
   return result;
 }
 
@@ -311,11 +253,11 @@ int ZEQPIO::exportSectionToFile(SectionHandle h, std::string& name, const std::s
   };
   if (confined == rc::kOpenFailed || confined == kExportPathRefused) return refuse();
 
-  Descriptor base(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (base.get() < 0) return fail(errno == ENOENT || errno == ENOTDIR ? rc::kNoFolder : rc::kOpenFailed);
+  files::Folder base;
+  if (const int rc = files::Folder::open(folder, base); rc != 0) return fail(rc);
   const std::vector<std::string> levels = subFolderLevels(subFolder);
-  Descriptor target;
-  int opened = openLevels(base.get(), levels, false, target);
+  files::Folder target;
+  int opened = base.openLevels(levels, false, target);
   if (opened == rc::kOpenFailed) return refuse();
   // A missing stored folder is made only for an external-file section that keeps it;
   // otherwise the write would fail for want of its folder.
@@ -323,13 +265,13 @@ int ZEQPIO::exportSectionToFile(SectionHandle h, std::string& name, const std::s
   if (makeFolder && !keepFolder) return fail(rc::kNoFolder);
 
   if (!makeFolder) {
-    struct stat st {};
-    if (::fstatat(target.get(), fileName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      // A folder in the way cannot be replaced; anything else (a link too) counts as
-      // the existing file.
-      if (S_ISDIR(st.st_mode)) return fail(rc::kOpenFailed);
+    const files::EntryKind there = target.entryKind(fileName);
+    // A folder in the way cannot be replaced; anything else (a link too) counts as the
+    // existing file.
+    if (there == files::EntryKind::Folder) return fail(rc::kOpenFailed);
+    if (there != files::EntryKind::None) {
       name = path;
-      return fail(rc::kFileMissing);
+      return fail(rc::kAlreadyExists);
     }
   }
 
@@ -364,13 +306,13 @@ int ZEQPIO::exportSectionToFile(SectionHandle h, std::string& name, const std::s
   }
 
   if (makeFolder) {
-    if (int rc = openLevels(base.get(), levels, true, target); rc != 0) return refuse();
+    if (int rc = base.openLevels(levels, true, target); rc != 0) return refuse();
     // The new levels must still resolve inside the chosen folder.
     if (confineExportPath(folder, subFolder, fileName, path) != 0) return refuse();
   }
   attempted = true;
-  const int written = writeNewFile(target.get(), fileName, bytes);
-  if (written == rc::kFileMissing) attempted = false;  // something appeared there meanwhile
+  const int written = writeNewFile(target, fileName, bytes);
+  if (written == rc::kAlreadyExists) attempted = false;  // something appeared there meanwhile
   name = path;
   if (written != 0) return fail(written);
   return 0;
@@ -413,12 +355,12 @@ int ZEQPIO::exportSections(SectionExportRun& run) {
       run.options.headerLayout = &e.layout;
       SectionExportOptions* options = run.options.targetKind == exportkind::kWord ? &run.options : nullptr;
       int rc = exportSectionToFile(h, name, run.folder, options, true, &used);
-      if (rc == rc::kFileMissing && run.overwrite) {
-        fileutil::removeFileQuiet(name);
+      if (rc == rc::kAlreadyExists && run.overwrite) {
+        files::removeFile(name);
         name.clear();
         rc = exportSectionToFile(h, name, run.folder, options, true, &used);
       }
-      if (rc == rc::kFileMissing) {
+      if (rc == rc::kAlreadyExists) {
         if (result == 0) {
           result = rc;
           run.failedPath = name;
@@ -432,7 +374,7 @@ int ZEQPIO::exportSections(SectionExportRun& run) {
       ++run.sectionsWritten;
       run.written.push_back(name);
       std::time_t when = 0;
-      if (external && e.desc.source.isSet() && stampTime(e.desc.source, when)) fileutil::setFileTimes(name, when);
+      if (external && e.desc.source.isSet() && stampTime(e.desc.source, when)) files::setFileTimes(name, when);
     }
   }
   return result;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/file_codes.hpp"
 #include "store/header_layout.hpp"
 
 namespace zeq {
@@ -66,8 +67,9 @@ class SectionRtfWriter {
 };
 
 // The code of a path refused because project data would steer it out of the chosen
-// folder, through a link, or into a name that is not plain.
-inline constexpr int kExportPathRefused = -48;
+// folder, through a link, or into a name that is not plain: the file layer's open
+// failure (-48), which it is to the caller.
+inline constexpr int kExportPathRefused = files::kOpenFailed;
 // The code of a target kind that is none of exportkind's, or of RTF in a program that
 // brought no RTF writer.
 inline constexpr int kUnknownTargetKind = -60;

@@ -7,11 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include "platform/files/file.hpp"
-#include "platform/files/regular_file.hpp"
 
 namespace zeq {
 namespace {
@@ -216,11 +212,11 @@ int hasSummaryInfoStream(std::span<const std::uint8_t> file) {
 
 int hasSummaryInfoStream(const std::string& path) {
   // Only a regular file: a FIFO put in the document's place must not hang the typing.
-  struct stat st {};
-  const int fd = files::openRegularFile(path, O_RDONLY, &st);
-  if (fd < 0) return kCannotRead;
-  const std::unique_ptr<files::File> file = files::PosixFile::adopt(fd);
-  FileSource source(*file, static_cast<std::uint64_t>(st.st_size));
+  std::unique_ptr<files::File> file;
+  std::uint64_t size = 0;
+  if (files::PosixFile::openExisting(path, files::Access::ReadOnly, file, files::Links::Follow, &size) != 0)
+    return kCannotRead;
+  FileSource source(*file, size);
   return DirectoryReader(source).run();
 }
 

@@ -1,14 +1,9 @@
 #include "text/doc_convert.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "platform/files/regular_file.hpp"
 #include "platform/files/whole_file.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/workspace_calls.hpp"
@@ -67,7 +62,7 @@ int fileExceptionMessageId(int err, bool saving, int defaultId) {
 // ---- CTrackFile
 
 CTrackFile::~CTrackFile() {
-  if (fd_ >= 0) ::close(fd_);
+  file_.abort();
   if (frame_ != nullptr) {
     showProgress(100);
     showStatus(doc_message::kIdle, {});
@@ -76,11 +71,9 @@ CTrackFile::~CTrackFile() {
 
 int CTrackFile::open(const std::string& path, DocOpenMode mode) {
   setFilePath(path);
-  if (fd_ >= 0) ::close(fd_);
   // A document to read is a regular file (never a FIFO to wait on).
-  fd_ = mode == DocOpenMode::Read ? files::openRegularFile(path, O_RDONLY)
-                                  : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
+  if (file_.open(path, mode == DocOpenMode::Read ? files::StreamFile::Mode::Read
+                                                 : files::StreamFile::Mode::WriteEmptied) != 0) {
     errno_ = errno;
     return static_cast<int>(kDocFileError);
   }
@@ -88,16 +81,10 @@ int CTrackFile::open(const std::string& path, DocOpenMode mode) {
 }
 
 long CTrackFile::read(char* out, std::size_t n) {
-  std::size_t got = 0;
-  while (got < n) {
-    const ssize_t r = ::read(fd_, out + got, n - got);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      errno_ = errno;
-      return kDocFileError;
-    }
-    if (r == 0) break;
-    got += static_cast<std::size_t>(r);
+  const long long got = file_.read(out, n);
+  if (got < 0) {
+    errno_ = errno;
+    return kDocFileError;
   }
   if (trackedLength_ > 0) {
     const long long position = getPosition();
@@ -107,23 +94,19 @@ long CTrackFile::read(char* out, std::size_t n) {
 }
 
 long CTrackFile::write(const char* data, std::size_t n) {
-  std::size_t put = 0;
-  while (put < n) {
-    const ssize_t r = ::write(fd_, data + put, n - put);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      errno_ = errno;
-      return kDocFileError;
-    }
-    put += static_cast<std::size_t>(r);
+  if (file_.write(data, n) < 0) {
+    errno_ = errno;
+    return kDocFileError;
   }
   showStatus(doc_message::kWriting, {});
   return static_cast<long>(n);
 }
 
 long long CTrackFile::seek(long long offset, DocSeekOrigin origin) {
-  const int whence = origin == DocSeekOrigin::Begin ? SEEK_SET : origin == DocSeekOrigin::Current ? SEEK_CUR : SEEK_END;
-  const off_t r = ::lseek(fd_, static_cast<off_t>(offset), whence);
+  const files::StreamFile::Origin from = origin == DocSeekOrigin::Begin     ? files::StreamFile::Origin::Begin
+                                         : origin == DocSeekOrigin::Current ? files::StreamFile::Origin::Current
+                                                                            : files::StreamFile::Origin::End;
+  const long long r = file_.seek(offset, from);
   if (r < 0) {
     errno_ = errno;
     return kDocFileError;
@@ -132,53 +115,42 @@ long long CTrackFile::seek(long long offset, DocSeekOrigin origin) {
 }
 
 long long CTrackFile::getLength() const {
-  struct stat st {};
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return kDocFileError;
-  return st.st_size;
+  const long long r = file_.length();
+  return r < 0 ? kDocFileError : r;
 }
 
 long long CTrackFile::getPosition() const {
-  if (fd_ < 0) return kDocFileError;
-  const off_t r = ::lseek(fd_, 0, SEEK_CUR);
+  const long long r = file_.position();
   return r < 0 ? kDocFileError : r;
 }
 
 int CTrackFile::setLength(long long length) {
-  if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+  if (file_.setLength(length) != 0) {
     errno_ = errno;
     return static_cast<int>(kDocFileError);
   }
   return 0;
 }
 
-namespace {
-int rangeLock(int fd, short type, long long position, long long count, int& errOut) {
-  struct flock fl {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = static_cast<off_t>(position);
-  fl.l_len = static_cast<off_t>(count);
-  if (::fcntl(fd, F_SETLK, &fl) != 0) {
-    errOut = errno;
+int CTrackFile::lockRange(long long position, long long count) {
+  if (file_.lockRange(position, count) != 0) {
+    errno_ = errno;
     return static_cast<int>(kDocFileError);
   }
   return 0;
 }
-}  // namespace
-
-int CTrackFile::lockRange(long long position, long long count) {
-  return rangeLock(fd_, F_WRLCK, position, count, errno_);
-}
 
 int CTrackFile::unlockRange(long long position, long long count) {
-  return rangeLock(fd_, F_UNLCK, position, count, errno_);
+  if (file_.unlockRange(position, count) != 0) {
+    errno_ = errno;
+    return static_cast<int>(kDocFileError);
+  }
+  return 0;
 }
 
 int CTrackFile::duplicate(std::unique_ptr<DocFile>& out) const {
-  const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return static_cast<int>(kDocFileError);
   auto copy = std::make_unique<CTrackFile>(frame_);
-  copy->fd_ = fd;
+  if (file_.duplicate(copy->file_) != 0) return static_cast<int>(kDocFileError);
   copy->path_ = path_;
   copy->trackedLength_ = trackedLength_;
   out = std::move(copy);
@@ -186,23 +158,17 @@ int CTrackFile::duplicate(std::unique_ptr<DocFile>& out) const {
 }
 
 int CTrackFile::flush() {
-  if (fd_ >= 0 && ::fsync(fd_) != 0) {
+  if (file_.sync() != 0) {
     errno_ = errno;
     return static_cast<int>(kDocFileError);
   }
   return 0;
 }
 
-void CTrackFile::abort() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
+void CTrackFile::abort() { file_.abort(); }
 
 int CTrackFile::close() {
-  if (fd_ < 0) return 0;
-  const int r = ::close(fd_);
-  fd_ = -1;
-  if (r != 0) {
+  if (file_.close() != 0) {
     errno_ = errno;
     return static_cast<int>(kDocFileError);
   }
@@ -270,16 +236,15 @@ int CConverter::open(const std::string& path, DocOpenMode mode) {
     return static_cast<int>(kDocFileError);
   }
   // Only to prove that the file opens (and, for reading, to see whether it is empty).
-  const int fd = mode == DocOpenMode::Read ? files::openRegularFile(path, O_RDONLY)
-                                            : ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  files::StreamFile probe;
+  if (probe.open(path, mode == DocOpenMode::Read ? files::StreamFile::Mode::Read
+                                                 : files::StreamFile::Mode::WriteKept) != 0) {
     errno_ = errno;
     return static_cast<int>(kDocFileError);
   }
-  struct stat st {};
-  const bool statOk = ::fstat(fd, &st) == 0;
-  ::close(fd);
-  if (mode == DocOpenMode::Read && statOk && st.st_size == 0) return 0;
+  const long long length = probe.length();
+  probe.close();
+  if (mode == DocOpenMode::Read && length == 0) return 0;
   const int r = worker_.start(*module_, path,
                               mode == DocOpenMode::Read ? converters::Direction::Forward : converters::Direction::Backward);
   if (r == converters::kConversionBusy) {

@@ -15,6 +15,7 @@
 
 #include "platform/converters/conversion_worker.hpp"
 #include "platform/converters/converter_module.hpp"
+#include "platform/files/stream_file.hpp"
 #include "text/doc_types.hpp"
 
 namespace zeq::strings {
@@ -161,7 +162,7 @@ class CTrackFile : public DocFile {
   long long trackedLength_ = 0;
 
  private:
-  int fd_ = -1;
+  files::StreamFile file_;
 };
 
 // Text in the OEM code page: read as ANSI, written from ANSI, converted in place with

@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "platform/files/regular_file.hpp"
+#include "platform/files/file.hpp"
 #include "platform/files/whole_file.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "text/compound_file.hpp"
@@ -86,23 +83,6 @@ bool endsWithNoCase(std::string_view text, std::string_view tail) {
                     [](char a, char b) { return lowerAscii(a) == lowerAscii(b); });
 }
 
-// A descriptor closed on every way out.
-class FdGuard {
- public:
-  explicit FdGuard(int fd) : fd_(fd) {}
-  ~FdGuard() { close(); }
-  FdGuard(const FdGuard&) = delete;
-  FdGuard& operator=(const FdGuard&) = delete;
-  int get() const { return fd_; }
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
-
 DocTypeDetection failed(int error) {
   DocTypeDetection out;
   out.error = error != 0 ? error : EIO;
@@ -143,33 +123,25 @@ std::string_view DocTypeDetection::converterFile(const DocTypeTable& table) cons
 
 DocTypeDetection detectDocType(const std::string& path, ConverterCatalog& catalog) {
   // Only regular files are typed; a FIFO named as a document cannot hang the open.
-  struct stat info {};
-  FdGuard fd(files::openRegularFile(path, O_RDONLY, &info));
-  if (fd.get() < 0) return failed(errno);
+  std::unique_ptr<files::File> file;
+  std::uint64_t size = 0;
+  if (files::PosixFile::openExisting(path, files::Access::ReadOnly, file, files::Links::Follow, &size) != 0)
+    return failed(errno);
   // Nothing reads a document larger than any real one.
   std::string why;
-  if (files::checkInputSize(path, static_cast<std::uint64_t>(info.st_size), files::kDocumentInput, &why) != 0) {
+  if (files::checkInputSize(path, size, files::kDocumentInput, &why) != 0) {
     DocTypeDetection out = failed(EFBIG);
     out.why = std::move(why);
     return out;
   }
-  if (info.st_size == 0) return typed(emptyFileDocType(path));
+  if (size == 0) return typed(emptyFileDocType(path));
 
   std::array<std::uint8_t, kDocMagicBytes> head{};
-  std::size_t got = 0;
-  while (got < head.size()) {
-    const ssize_t n = ::read(fd.get(), head.data() + got, head.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      // A failed read matches no magic: the file is typed as text.
-      got = 0;
-      break;
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
+  std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(size, head.size()));
+  // A failed read matches no magic: the file is typed as text.
+  if (file->read(0, std::span(head.data(), got)) != 0) got = 0;
   // The converters open the file themselves.
-  fd.close();
+  file.reset();
 
   switch (classifyMagic(std::span<const std::uint8_t>(head.data(), got))) {
     case DocMagic::Rtf:

@@ -1,12 +1,12 @@
 #include "text/html_writer.hpp"
 
-#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <utility>
 
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/file.hpp"
+#include "platform/files/whole_file.hpp"
 
 namespace zeq {
 
@@ -378,16 +378,14 @@ namespace {
 
 template <typename Lines>
 int writeLines(const std::string& path, const Lines& lines) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) return files::kOpenFailed;
+  std::string bytes;
   for (const std::string& line : lines) {
-    file.write(line.data(), static_cast<std::streamsize>(line.size()));
-    file.write("\r\n", 2);
+    bytes += line;
+    bytes += "\r\n";
   }
-  file.flush();
-  if (!file) return files::kWriteFailed;
-  file.close();
-  return file ? 0 : files::kWriteFailed;
+  const int rc = files::writeWholeFile(path, bytes, files::kModeCreate | files::kModeWrite);
+  // A page whose folder is missing cannot be opened, as the callers have always been told.
+  return rc == files::kNoFolder ? files::kOpenFailed : rc;
 }
 
 }  // namespace

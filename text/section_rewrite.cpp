@@ -104,9 +104,9 @@ WrittenSection writeBack(MyMetaList& list, std::string_view storedText, bool fre
   return written;
 }
 
-int joinWritten(const fileutil::Lines& lines, std::string& out) {
+int joinWritten(const files::Lines& lines, std::string& out) {
   std::size_t room = 0;
-  return fileutil::joinHeaderAndLines(out, room, lines);
+  return files::joinHeaderAndLines(out, room, lines);
 }
 
 CheckInResult checkInRewritten(ZEQPIO& store, SectionHandle h, std::string text, bool french,

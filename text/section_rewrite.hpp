@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/file_utils.hpp"
+#include "platform/files/lines.hpp"
 #include "store/hdr_utils.hpp"
 #include "store/section_handle.hpp"
 #include "text/editor_format_writer.hpp"
@@ -48,7 +48,7 @@ RangeSpec headerItemSpan(ZEQPIO& store, SectionHandle h, const HDRUtils& header,
 // the number widening.
 struct WrittenSection {
   bool built = false;
-  fileutil::Lines lines;
+  files::Lines lines;
   std::optional<MetaData::SectionNumberResult> sectionNumber;
 };
 WrittenSection writeBack(MyMetaList& list, std::string_view storedText, bool french, const EditRewriteSpecs& specs);
@@ -62,7 +62,7 @@ BuiltList buildList(std::string_view text, bool french);
 
 // The written lines joined with no header room, so the format line among them comes out
 // exactly once. 0 or the code of joinHeaderAndLines.
-int joinWritten(const fileutil::Lines& lines, std::string& out);
+int joinWritten(const files::Lines& lines, std::string& out);
 
 // The check-in of a rewritten text and what follows it, for a rewrite of kind
 // `transactionKind`:

@@ -747,7 +747,7 @@ int commandCheckin(ZEQPIO& store, const Options& o) {
 // What the codes of an export run mean to the person at the command line.
 const char* exportReason(int rc) {
   switch (rc) {
-    case zeq::rc::kFileMissing: return "a file of that name exists in the folder and was not replaced";
+    case zeq::rc::kAlreadyExists: return "a file of that name exists in the folder and was not replaced";
     case zeq::kExportPathRefused: return "a path was refused or a file could not be created";
     case zeq::rc::kNoFolder: return "the folder does not exist";
     case zeq::rc::kShortRead: return "a section has no text to write";

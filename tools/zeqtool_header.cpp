@@ -11,7 +11,7 @@
 
 #include "platform/codepage/codepage.hpp"
 #include "store/app_context.hpp"
-#include "store/file_utils.hpp"
+#include "platform/files/whole_file.hpp"
 #include "store/hdr_utils.hpp"
 #include "tools/zeqtool_common.hpp"
 
@@ -59,7 +59,7 @@ int gridRowsInUse(const zeq::HDRUtils& h) {
 
 int read(const std::string& path, bool json) {
   std::string head;
-  if (const int rc = zeq::fileutil::readWholeFile(path, head, 1024); rc != 0) {
+  if (const int rc = zeq::files::readWholeFile(path, head, 1024); rc != 0) {
     std::fprintf(stderr, "header read: cannot read %s, rc=%d\n", path.c_str(), rc);
     return kExitFailure;
   }

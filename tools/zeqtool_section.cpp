@@ -16,7 +16,6 @@
 
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/whole_file.hpp"
-#include "store/file_utils.hpp"
 #include "text/editor_format_writer.hpp"
 #include "text/html_writer.hpp"
 #include "text/line_pair_text.hpp"

@@ -15,18 +15,6 @@ namespace zeq::files {
 
 namespace {
 
-std::optional<std::string> canonical(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-  if (!resolved) return std::nullopt;
-  return std::string(resolved.get());
-}
-
-bool insideCanonical(const std::string& path, const std::string& base) {
-  if (base == "/") return true;
-  return path == base || (path.size() > base.size() && path.compare(0, base.size(), base) == 0 &&
-                          path[base.size()] == '/');
-}
-
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalIgnoringAsciiCase(const std::string& a, const char* b) {
@@ -37,9 +25,23 @@ bool equalIgnoringAsciiCase(const std::string& a, const char* b) {
   return b[i] == '\0';
 }
 
-// The entry of `folder` named `name`: exactly when it exists, else the first in byte order
-// of the names equal to it without regard to ASCII case. None: nullopt.
-std::optional<std::string> lookUp(const std::string& folder, const std::string& name) {
+}  // namespace
+
+std::optional<std::string> canonicalPath(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return std::nullopt;
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+  if (!resolved) return std::nullopt;
+  return std::string(resolved.get());
+}
+
+bool isInsideCanonical(const std::string& path, const std::string& base) {
+  if (base == "/") return true;
+  return path == base || (path.size() > base.size() && path.compare(0, base.size(), base) == 0 &&
+                          path[base.size()] == '/');
+}
+
+std::optional<std::string> findEntryIgnoringCase(const std::string& folder, const std::string& name) {
+  if (name.find('\0') != std::string::npos || folder.find('\0') != std::string::npos) return std::nullopt;
   struct stat st {};
   if (::lstat((folder + "/" + name).c_str(), &st) == 0) return name;
   struct CloseDir {
@@ -58,8 +60,6 @@ std::optional<std::string> lookUp(const std::string& folder, const std::string& 
   }
   return best;
 }
-
-}  // namespace
 
 MappedPath mapStoredPath(const std::string& stored, const std::string& base) {
   MappedPath result;
@@ -96,7 +96,7 @@ MappedPath mapStoredPath(const std::string& stored, const std::string& base) {
     part.clear();
   }
 
-  const std::optional<std::string> root = canonical(base);
+  const std::optional<std::string> root = canonicalPath(base);
   if (!root) {
     result.rc = kNoSuchFile;
     return result;
@@ -105,19 +105,19 @@ MappedPath mapStoredPath(const std::string& stored, const std::string& base) {
   std::string path = *root;
   std::size_t found = 0;
   for (; found < components.size(); ++found) {
-    std::optional<std::string> entry = lookUp(path, components[found]);
+    std::optional<std::string> entry = findEntryIgnoringCase(path, components[found]);
     if (!entry) break;
     path += (path == "/" ? "" : "/") + *entry;
   }
 
   // What exists is resolved and must stay inside the base: a symbolic link that leads
   // out is refused, wherever it sits.
-  const std::optional<std::string> resolved = canonical(path);
+  const std::optional<std::string> resolved = canonicalPath(path);
   if (!resolved) {  // a dangling link
     result.rc = kNoSuchFile;
     return result;
   }
-  if (!insideCanonical(*resolved, *root)) {
+  if (!isInsideCanonical(*resolved, *root)) {
     result.rc = kOpenFailed;
     return result;
   }
@@ -132,9 +132,9 @@ MappedPath mapStoredPath(const std::string& stored, const std::string& base) {
 }
 
 bool isInsideFolder(const std::string& path, const std::string& base) {
-  const std::optional<std::string> p = canonical(path);
-  const std::optional<std::string> b = canonical(base);
-  return p && b && insideCanonical(*p, *b);
+  const std::optional<std::string> p = canonicalPath(path);
+  const std::optional<std::string> b = canonicalPath(base);
+  return p && b && isInsideCanonical(*p, *b);
 }
 
 }  // namespace zeq::files

@@ -2,6 +2,7 @@
 // Paths stored in DOS form (a drive letter, "\" separators, a leading ".\") mapped into a
 // base folder on this system, and the check that a mapped path stays inside its base.
 
+#include <optional>
 #include <string>
 
 namespace zeq::files {
@@ -20,5 +21,15 @@ MappedPath mapStoredPath(const std::string& stored, const std::string& base);
 
 // True when `path`, resolved, lies inside `base` (resolved).
 bool isInsideFolder(const std::string& path, const std::string& base);
+
+// The path with every symbolic link, "." and ".." resolved; nullopt when some part of it
+// does not exist.
+std::optional<std::string> canonicalPath(const std::string& path);
+// For canonical paths: true when `path` is `base` or lies below it.
+bool isInsideCanonical(const std::string& path, const std::string& base);
+
+// The entry of `folder` named `name`: exactly when it exists (a link too), else the first
+// in byte order of the names equal to it without regard to ASCII case; nullopt when none.
+std::optional<std::string> findEntryIgnoringCase(const std::string& folder, const std::string& name);
 
 }  // namespace zeq::files

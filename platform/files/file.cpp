@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace zeq::files {
 
@@ -22,18 +24,74 @@ int File::append(std::uint32_t& endOffset, std::span<const std::uint8_t> bytes) 
 
 PosixFile::~PosixFile() { close(); }
 
-int PosixFile::openExisting(const std::string& path, Access access, std::unique_ptr<File>& out) {
+int PosixFile::openExisting(const std::string& path, Access access, std::unique_ptr<File>& out, Links links,
+                            std::uint64_t* size) {
   // A FIFO or device named as a project is refused, never waited on.
-  int fd = openRegularFile(path, access == Access::ReadOnly ? O_RDONLY : O_RDWR);
+  struct stat st {};
+  const int flags = (access == Access::ReadOnly ? O_RDONLY : O_RDWR) | (links == Links::Refuse ? O_NOFOLLOW : 0);
+  const int fd = openRegularFile(path, flags, &st);
   if (fd < 0) return errno == ENOENT ? kNoSuchFile : kOpenFailed;
+  if (size) *size = static_cast<std::uint64_t>(st.st_size);
   out.reset(new PosixFile(fd));
   return 0;
 }
 
-int PosixFile::createExclusive(const std::string& path, std::unique_ptr<File>& out) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+int PosixFile::createExclusive(const std::string& path, std::unique_ptr<File>& out, Permissions permissions) {
+  const bool priv = permissions == Permissions::Private;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, priv ? 0600 : 0666);
   if (fd < 0) return errno == EEXIST ? kAlreadyExists : kOpenFailed;
+  // A restrictive umask must not leave the owner without the right to write it.
+  if (priv) (void)::fchmod(fd, 0600);
   out.reset(new PosixFile(fd));
+  return 0;
+}
+
+namespace {
+
+// The descriptor of replacePrivate, or -1.
+int openPrivateForWriting(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return -1;
+  // O_NONBLOCK: a FIFO planted at the name must not make the open wait.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct stat st {};
+  // Emptied only once it is known to be ours alone.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1 ||
+      ::fchmod(fd, 0600) != 0 || ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) (void)::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
+
+int PosixFile::replacePrivate(const std::string& path, std::unique_ptr<File>& out) {
+  const int fd = openPrivateForWriting(path);
+  if (fd < 0) return kOpenFailed;
+  out.reset(new PosixFile(fd));
+  return 0;
+}
+
+int replacePrivateStream(const std::string& path, std::FILE*& out) {
+  const int fd = openPrivateForWriting(path);
+  if (fd < 0) return kOpenFailed;
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) {
+    ::close(fd);
+    return kOpenFailed;
+  }
+  out = f;
+  return 0;
+}
+
+int openWriteStream(const std::string& path, std::FILE*& out) {
+  if (path.find('\0') != std::string::npos) return kOpenFailed;
+  std::FILE* f = std::fopen(path.c_str(), "wbe");
+  if (!f) return kOpenFailed;
+  out = f;
   return 0;
 }
 
@@ -190,6 +248,80 @@ int PosixFile::tryLockWholeFile() {
   }
   return 0;
 }
+
+// ---- Opening by mode bits ----
+
+namespace {
+
+constexpr auto kRetryTime = std::chrono::milliseconds(2000);
+constexpr auto kRetryPause = std::chrono::milliseconds(10);
+
+// Descriptor access for the mode bits; -1 for the undefined access value 3.
+int accessFlags(unsigned flags) {
+  switch (flags & 3u) {
+    case kModeRead: return O_RDONLY;
+    case kModeWrite: return O_WRONLY;
+    case kModeReadWrite: return O_RDWR;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+int openWithMode(const std::string& path, unsigned flags, std::unique_ptr<File>& out) {
+  const int access = accessFlags(flags);
+  if (access < 0) return kOpenFailed;
+  const bool create = (flags & kModeCreate) != 0;
+  int oflags = access | O_CLOEXEC;
+  if (create) {
+    oflags |= O_CREAT;
+    if (!(flags & kModeNoTruncate)) oflags |= O_TRUNC;
+  }
+  const int fd = ::open(path.c_str(), oflags, 0666);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return create ? kNoFolder : kNoSuchFile;
+    return kOpenFailed;
+  }
+  out = PosixFile::adopt(fd);
+  return 0;
+}
+
+int openFileWithRetry(std::unique_ptr<File>& out, const std::string& path, unsigned flags) {
+  const bool create = (flags & kModeCreate) != 0;
+  struct stat st {};
+  if (!create && ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return kNoSuchFile;
+  const bool truncate = create && !(flags & kModeNoTruncate);
+  int access = accessFlags(flags);
+  if (access < 0) return kOpenFailed;
+  // The emptying below needs write access even when only reading was asked for.
+  if (access == O_RDONLY && truncate) access = O_RDWR;
+  const int oflags = access | O_CLOEXEC | (create ? O_CREAT : 0);
+
+  const auto deadline = std::chrono::steady_clock::now() + kRetryTime;
+  std::unique_ptr<File> file;
+  for (;;) {
+    if (!file) {
+      // An existing file is opened only when regular: a FIFO would wait for a writer.
+      const int fd = create ? ::open(path.c_str(), oflags, 0666) : openRegularFile(path, access);
+      if (fd >= 0)
+        file = PosixFile::adopt(fd);
+      else if (!create && errno == ENOENT)
+        return kNoSuchFile;  // removed while we waited
+      else if (!create && (errno == EISDIR || errno == EINVAL))
+        return kOpenFailed;
+    }
+    if (file && file->tryLockWholeFile() == 0) {
+      // Emptied only now: truncating before the lock would destroy a holder's data.
+      if (truncate && file->truncate(0) != 0) return kOpenFailed;
+      out = std::move(file);
+      return 0;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return kOpenFailed;
+    std::this_thread::sleep_for(kRetryPause);
+  }
+}
+
+// ---- The in-memory twin ----
 
 int MemoryFile::read(std::uint64_t offset, std::span<std::uint8_t> out) {
   if (closed_ || failReads_) return kReadFailed;

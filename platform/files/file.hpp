@@ -5,20 +5,15 @@
 //   -53 read error, -54 short read, -55 write, truncate or sync error.
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
-namespace zeq::files {
+#include "platform/files/file_codes.hpp"
 
-inline constexpr int kNoSuchFile = -40;
-inline constexpr int kAlreadyExists = -42;
-inline constexpr int kOpenFailed = -48;
-inline constexpr int kSeekFailed = -52;
-inline constexpr int kReadFailed = -53;
-inline constexpr int kShortRead = -54;
-inline constexpr int kWriteFailed = -55;
+namespace zeq::files {
 
 // Offsets in project files are 32-bit.
 inline constexpr std::uint64_t kMaxOffset = 0xFFFFFFFFull;
@@ -67,7 +62,10 @@ class File {
 };
 
 enum class Access { ReadOnly, ReadWrite };
-
+// Whether a symbolic link at the path itself is followed (folders above it always are).
+enum class Links { Follow, Refuse };
+// Shared: mode 0666 before the umask. Private: mode 0600, whatever the umask.
+enum class Permissions { Shared, Private };
 
 // A file over a POSIX descriptor (opened with O_CLOEXEC).
 class PosixFile final : public File {
@@ -76,12 +74,21 @@ class PosixFile final : public File {
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
 
-  // An existing regular file: -40 when it does not exist, -48 when it cannot be opened
-  // or is not a regular file (a FIFO is refused at once, not waited on).
-  static int openExisting(const std::string& path, Access access, std::unique_ptr<File>& out);
-  // A new file, refused when the path exists (O_EXCL, no symlink followed): -42 when it
-  // exists, -48 when it cannot be made. Mode 0666 before the umask.
-  static int createExclusive(const std::string& path, std::unique_ptr<File>& out);
+  // An existing regular file: -40 when it does not exist, -48 when it cannot be opened,
+  // is not a regular file (a FIFO is refused at once, not waited on) or, with
+  // Links::Refuse, is a symbolic link. On failure errno says why, as openRegularFile
+  // sets it (ELOOP for a refused link). `size`, when given, receives the file's size.
+  static int openExisting(const std::string& path, Access access, std::unique_ptr<File>& out,
+                          Links links = Links::Follow, std::uint64_t* size = nullptr);
+  // A new file, refused when the path exists (O_EXCL, no symlink followed): -42 when
+  // anything is there, -48 when it cannot be made.
+  static int createExclusive(const std::string& path, std::unique_ptr<File>& out,
+                             Permissions permissions = Permissions::Shared);
+  // A private file for writing at a fixed name: made when missing (mode 0600), else
+  // emptied, but only a regular file of this user with no other name is (a hard link
+  // to someone's file is not). Never through a symbolic link, never a FIFO or device:
+  // those are refused with -48, as is a folder, and nothing is changed then.
+  static int replacePrivate(const std::string& path, std::unique_ptr<File>& out);
   // Takes over an open descriptor.
   static std::unique_ptr<File> adopt(int fd);
 
@@ -100,6 +107,35 @@ class PosixFile final : public File {
   explicit PosixFile(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
+
+// replacePrivate as a buffered stdio stream, for writers that write as they go: 0 with
+// `out` open for writing (the caller closes it), or -48.
+int replacePrivateStream(const std::string& path, std::FILE*& out);
+// A buffered stdio stream for writing the file at `path` as it goes: made when missing
+// (mode 0666 before the umask), else emptied. 0 with `out` open for writing (the caller
+// closes it), or -48.
+int openWriteStream(const std::string& path, std::FILE*& out);
+
+// Open mode bits of the callers that open whole files by flags (the numeric values the
+// callers have always passed).
+inline constexpr unsigned kModeRead = 0x0000;
+inline constexpr unsigned kModeWrite = 0x0001;
+inline constexpr unsigned kModeReadWrite = 0x0002;
+inline constexpr unsigned kShareExclusive = 0x0010;
+inline constexpr unsigned kModeCreate = 0x1000;      // create when missing; truncate unless...
+inline constexpr unsigned kModeNoTruncate = 0x2000;  // ...this is set too
+
+// Opens a file by the mode bits for writing it from the start (kShareExclusive is not
+// looked at): 0; -40 when it is missing and kModeCreate is not asked for, -49 when
+// kModeCreate is asked for and its folder is missing, -48 for other failures.
+int openWithMode(const std::string& path, unsigned flags, std::unique_ptr<File>& out);
+
+// Opens the file exclusively, trying for 2000 ms while another holds it (an exclusive
+// whole-file lock): 0 on success (out holds the open, locked file), -48 when the time
+// runs out, -40 when it does not exist and kModeCreate is not asked for. Opened for
+// reading only, it is held with a shared lock taken while no one else held any.
+// kModeCreate empties the file only once the lock is held.
+int openFileWithRetry(std::unique_ptr<File>& out, const std::string& path, unsigned flags);
 
 // The in-memory twin, for unit tests and fuzzing. Faults can be planted to show what
 // the callers do when the disk fails.

@@ -6,17 +6,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <string_view>
 #include <vector>
+
+#include "platform/files/file_ops.hpp"
 
 namespace zeq::files {
 
 namespace {
 
-constexpr int kNoTempName = -41;
+constexpr const char* kDefaultTempPrefix = "zxq";
 
 std::string& programName() {
   static std::string name = "vantorq";
@@ -79,18 +84,7 @@ int removeEndedProcessFiles(const std::string& folder, const std::string& prefix
   }
   int removed = 0;
   for (const std::string& name : names) {
-    const std::string path = (folder == "/" ? "" : folder) + "/" + name;
-    // Never through a link, never blocking on a FIFO; only a regular file goes.
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    std::unique_ptr<File> file = PosixFile::adopt(fd);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (file->tryLockWholeFile() != 0) continue;
-    // The name must still be this file: unlinked while the lock keeps others out.
-    struct stat now {};
-    if (::lstat(path.c_str(), &now) != 0 || now.st_ino != st.st_ino || now.st_dev != st.st_dev) continue;
-    if (::unlink(path.c_str()) == 0) ++removed;
+    if (removeLockedFile((folder == "/" ? "" : folder) + "/" + name) == 0) ++removed;
   }
   return removed;
 }
@@ -141,6 +135,77 @@ int createPrivateTempFile(const std::string& prefix, const std::string& suffix,
   }
   outPath.assign(templ.data());
   outFile = PosixFile::adopt(fd);
+  return 0;
+}
+
+int makeTempFileName(std::string& outPath, const char* prefix) {
+  std::unique_ptr<File> file;
+  std::string path;
+  if (int rc = createPrivateTempFile(prefix ? prefix : kDefaultTempPrefix, "", path, file); rc != 0) return rc;
+  file->close();
+  outPath = std::move(path);
+  return 0;
+}
+
+int tempFolderPath(std::string& out) {
+  std::string folder;
+  if (int rc = privateTempFolder(folder); rc != 0) return rc;
+  out = folder + "/";
+  return 0;
+}
+
+namespace {
+
+// Viewer files stay until the program ends: the viewer reads them after we return.
+// They are removed at exit, by the process that wrote them only (a forked child that
+// exits must not take its parent's files away).
+class ViewerFiles {
+ public:
+  ~ViewerFiles() {
+    if (::getpid() != owner_) return;
+    for (const auto& p : paths_) ::unlink(p.c_str());
+  }
+  void keep(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    if (std::find(paths_.begin(), paths_.end(), path) == paths_.end()) paths_.push_back(path);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> paths_;
+  pid_t owner_ = ::getpid();
+};
+
+ViewerFiles& viewerFiles() {
+  static ViewerFiles files;
+  return files;
+}
+
+bool isPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+int writeViewerFile(std::string_view bytes, const std::string& baseName, std::string& outPath) {
+  std::string path;
+  std::unique_ptr<File> file;
+  if (!baseName.empty()) {
+    if (!isPlainName(baseName)) return kOpenFailed;
+    std::string folder;
+    if (int rc = tempFolderPath(folder); rc != 0) return rc;
+    path = folder + baseName + ".txt";
+    // Nothing of ours is there when this fails: nothing to keep.
+    if (int rc = PosixFile::replacePrivate(path, file); rc != 0) return rc;
+  } else if (createPrivateTempFile(kDefaultTempPrefix, ".txt", path, file) != 0) {
+    return kNoTempName;
+  }
+  viewerFiles().keep(path);
+  int rc = file->write(0, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  if (file->close() != 0 && rc == 0) rc = kWriteFailed;
+  if (rc != 0) return kWriteFailed;
+  outPath = std::move(path);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/files/file.hpp"
 
@@ -18,6 +19,22 @@ int privateTempFolder(std::string& outPath);
 int createPrivateTempFile(const std::string& prefix, const std::string& suffix,
                           std::string& outPath, std::unique_ptr<File>& outFile);
 
+// A new, empty file in the private folder, made exclusively (mode 0600), named prefix
+// (default "zxq") + six random characters. 0, -41 or -48.
+int makeTempFileName(std::string& outPath, const char* prefix = nullptr);
+
+// The private folder with a trailing '/': 0 or -48.
+int tempFolderPath(std::string& out);
+
+// A text file in the private folder for a viewer to show. With a base name the file is
+// "<base>.txt" (replaced when it is already ours; a link or a file not ours there is
+// refused), else a new unique name: "zxq", six random characters, ".txt". The file stays
+// until the program ends, so the viewer can read it at its own pace; the process that
+// wrote it removes it at its exit. 0 with `outPath` set; -48 when the base name is not a
+// plain name or the file cannot be made; -41 when no unique name can be made; -55 when
+// it cannot be written.
+int writeViewerFile(std::string_view bytes, const std::string& baseName, std::string& outPath);
+
 // Temporary files that name the process that made them: prefix + the process id + "-" +
 // anything + suffix. This process's names for them start with ownPrefix(prefix).
 std::string ownPrefix(const std::string& prefix);
@@ -25,7 +42,7 @@ std::string ownPrefix(const std::string& prefix);
 // Removes from `folder` the regular files named as above whose process has ended (one
 // that cannot be found: a live process's file is never touched) and that no open file
 // holds a lock on (an editor still working on a data file, a writer's lock). Each is
-// unlinked while this holds its lock. Returns how many were removed.
+// removed while this holds its lock (removeLockedFile). Returns how many were removed.
 int removeEndedProcessFiles(const std::string& folder, const std::string& prefix, const std::string& suffix);
 
 // For tests: the program name used in the folder name (default "vantorq").

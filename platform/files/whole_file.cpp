@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <exception>
+#include <memory>
+#include <span>
 
 #include "platform/files/file.hpp"
 #include "platform/files/regular_file.hpp"
@@ -75,6 +77,15 @@ int readWholeFile(const std::string& path, std::string& out, std::size_t maxByte
 
 int readWholeFile(const std::string& path, std::string& out, const InputKind& kind, std::string* why) {
   return readOpen(path, out, 0, &kind, why);
+}
+
+int writeWholeFile(const std::string& path, std::string_view bytes, unsigned flags) {
+  std::unique_ptr<File> file;
+  if (const int rc = openWithMode(path, flags, file); rc != 0) return rc;
+  int rc = file->write(0, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  // A failing close (a deferred write error) is a write error too.
+  if (file->close() != 0 && rc == 0) rc = kWriteFailed;
+  return rc;
 }
 
 int fileModificationTime(const std::string& path, std::time_t& out) {

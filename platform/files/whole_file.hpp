@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
+
+#include "platform/files/file_codes.hpp"
 
 namespace zeq::files {
 
@@ -21,9 +24,6 @@ inline constexpr InputKind kSettingsInput{"a settings file", 16ull << 20};
 inline constexpr InputKind kOldProjectInput{"an old project file", 64ull << 20};
 inline constexpr InputKind kResourceInput{"a resource bundle", 16ull << 20};
 
-// The code of a file refused for its size (a read error: it is not read).
-inline constexpr int kTooLarge = -53;
-
 // 0 when a file of `size` bytes may be read as `kind`; else kTooLarge, and `why` (when
 // given) says so: "PATH is N bytes, more than the M bytes a section text may have".
 int checkInputSize(const std::string& path, std::uint64_t size, const InputKind& kind, std::string* why = nullptr);
@@ -37,6 +37,13 @@ int readWholeFile(const std::string& path, std::string& out, std::size_t maxByte
 // The same for the whole of an input of `kind`: a file above its limit gives kTooLarge
 // and the reason in `why`.
 int readWholeFile(const std::string& path, std::string& out, const InputKind& kind, std::string* why = nullptr);
+
+// Writes the bytes from the start of the file, opened by the mode bits of file.hpp.
+// kModeCreate makes a missing file (and empties an existing one unless kModeNoTruncate);
+// without it the file must exist and bytes past the new data stay. 0, -40 missing
+// without kModeCreate, -49 the folder is missing (with kModeCreate), -48 other open
+// failures, -55 write error (a failing close too).
+int writeWholeFile(const std::string& path, std::string_view bytes, unsigned flags);
 
 // The file's modification time: 0, or -40 when it cannot be read.
 int fileModificationTime(const std::string& path, std::time_t& out);

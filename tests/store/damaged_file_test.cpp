@@ -176,7 +176,7 @@ TEST(DamagedFileTest, APartlyLoadedProjectTakesNoNewDivision) {
 TEST(DamagedFileTest, EmptyAndMissingFiles) {
   ZEQPIO store;
   int slot = 5;
-  EXPECT_EQ(store.openProjectFile("/nonexistent/dir/project.spp", 1, slot), rc::kFileMissing);
+  EXPECT_EQ(store.openProjectFile("/nonexistent/dir/project.spp", 1, slot), rc::kProjectFileMissing);
   EXPECT_EQ(slot, 0);
   OpenedProject empty({});
   EXPECT_EQ(empty.openResult, rc::kShortRead);

@@ -48,7 +48,7 @@ TEST_F(LifecycleTest, EmptyAndMissingFilesTakeNoSlotInAnyMode) {
     int slot = 5;
     EXPECT_EQ(store().openProjectFile(empty, mode, slot), rc::kShortRead) << mode;
     EXPECT_EQ(slot, 0);
-    EXPECT_EQ(store().openProjectFile(dir / "missing.spp", mode, slot), rc::kFileMissing) << mode;
+    EXPECT_EQ(store().openProjectFile(dir / "missing.spp", mode, slot), rc::kProjectFileMissing) << mode;
     EXPECT_EQ(slot, 0);
     EXPECT_EQ(store().findFreeSlot(), 1);
   }
@@ -76,7 +76,7 @@ TEST_F(LifecycleTest, CreatingOverAnExistingFileIsRefusedAndLeavesItAlone) {
   makeProject(path, 2);
   const auto before = readBytes(path);
   int slot = 4;
-  EXPECT_EQ(store().createProjectSlot(0, slot, 0, 0, path, true), rc::kFileMissing);
+  EXPECT_EQ(store().createProjectSlot(0, slot, 0, 0, path, true), rc::kAlreadyExists);
   EXPECT_EQ(slot, 0);
   EXPECT_EQ(store().findFreeSlot(), 1);
   EXPECT_EQ(readBytes(path), before);

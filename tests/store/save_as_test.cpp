@@ -251,7 +251,7 @@ TEST_F(SaveAsTest, ItsOwnSourceIsRefusedHoweverItIsSpelled) {
     {
       std::unique_ptr<WorkingDirectory> cwd;
       if (c.inFolder) cwd = std::make_unique<WorkingDirectory>(dir.path());
-      EXPECT_EQ(store().saveProjectAs(slot, c.path, out, 0, nullptr), rc::kFileMissing);
+      EXPECT_EQ(store().saveProjectAs(slot, c.path, out, 0, nullptr), rc::kAlreadyExists);
     }
     EXPECT_EQ(out, 0);
     EXPECT_EQ(store().checkSlot(slot), 0);

@@ -143,7 +143,7 @@ TEST_F(SectionExport, UniqueNamesSkipNamesAlreadyGiven) {
   EXPECT_EQ(used, (std::vector<std::string>{"ES12345", "ES12345_1", "ES12345_2"}));
   // A name whose file exists was not written: it goes back out of the list.
   writeBytes(out + "/ES12345_3.mas", {'x'});
-  ASSERT_EQ(store().exportSectionToFile(h, name, out, nullptr, true, &used), rc::kFileMissing);
+  ASSERT_EQ(store().exportSectionToFile(h, name, out, nullptr, true, &used), rc::kAlreadyExists);
   EXPECT_EQ(name, out + "/ES12345_3.mas");
   EXPECT_EQ(used, (std::vector<std::string>{"ES12345", "ES12345_1", "ES12345_2"}));
 }
@@ -208,13 +208,13 @@ TEST_F(SectionExport, AnExistingFileIsLeftWithoutOverwriteAndReplacedWithIt) {
   writeBytes(out + "/ES12345.mas", {'o', 'l', 'd'});
 
   std::string name;
-  EXPECT_EQ(exportOne(first, name), rc::kFileMissing);
+  EXPECT_EQ(exportOne(first, name), rc::kAlreadyExists);
   EXPECT_EQ(name, out + "/ES12345.mas");
   EXPECT_EQ(fileText(name), "old");
 
   // The run writes what it can and reports the conflict, so the caller can ask.
   SectionExportRun r = run(exportkind::kNative);
-  EXPECT_EQ(store().exportSections(r), rc::kFileMissing);
+  EXPECT_EQ(store().exportSections(r), rc::kAlreadyExists);
   EXPECT_EQ(r.sectionsWritten, 1);
   EXPECT_EQ(r.failedPath, out + "/ES12345.mas");
   EXPECT_EQ(fileText(out + "/ES12345.mas"), "old");
@@ -500,8 +500,8 @@ TEST_F(SectionExport, ALinkAtTheTargetIsNeverWrittenThrough) {
   SectionHandle linked = addExternal("doc.txt", false);
   SectionHandle dangling = addExternal("dangling.txt", false);
   std::string name;
-  EXPECT_EQ(exportOne(linked, name), rc::kFileMissing);
-  EXPECT_EQ(exportOne(dangling, name), rc::kFileMissing);
+  EXPECT_EQ(exportOne(linked, name), rc::kAlreadyExists);
+  EXPECT_EQ(exportOne(dangling, name), rc::kAlreadyExists);
   EXPECT_FALSE(exists(outside + "/planted.txt"));
 
   // With overwrite the link itself goes and a file of our own takes its place.
