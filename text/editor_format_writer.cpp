@@ -625,7 +625,10 @@ std::string joinEditorLines(const DEList& lines) {
     // format line keeps its own).
     std::size_t n = l.size();
     bool other = false;
-    while (n > 1 && isTrailingSpace(l[n - 1])) other = other || l[--n] != ' ';
+    while (n > 1 && isTrailingSpace(l[n - 1])) {
+      --n;
+      if (l[n] != ' ') other = true;
+    }
     out.append(l, 0, other ? n : l.size());
     out += "\r\n";
   }
