@@ -268,14 +268,14 @@ bool ZEQEditExport::writeLinePair(const ZEQDataLinePair& r) {
     return true;
   }
   if (currentItem) {
-    std::optional<std::string> marks;
-    if (longMarks_) {
-      marks = currentItem->marks;
-      if (marks->size() < currentItem->text.size()) marks->resize(currentItem->text.size(), ' ');
-      *marks += *longMarks_;
-    }
+    // The number's marks and the text's together may run past what a line holds even where
+    // neither does alone: they are placed as one long line.
+    const std::string& lineMarks = longMarks_ ? *longMarks_ : r.marks;
+    std::string marks = currentItem->marks;
+    if (!lineMarks.empty() && marks.size() < currentItem->text.size()) marks.resize(currentItem->text.size(), ' ');
+    marks += lineMarks;
     appendAligned(*currentItem, r);
-    if (marks) placeLongMarks(*currentItem, *marks);
+    placeLongMarks(*currentItem, std::move(marks));
     bool written = true;
     if (mergePosition && output)
       written = mergeCurrentItem();
