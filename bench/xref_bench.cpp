@@ -15,7 +15,7 @@
 #include "bench/section_generator.hpp"
 #include "store/project_store.hpp"
 #include "store/section_entry.hpp"
-#include "text/cross_index_records.hpp"
+#include "model/cross_index_records.hpp"
 #include "text/reference_compilation.hpp"
 
 namespace zeq::bench {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "text/code_page.hpp"
+#include "platform/codepage/codepage.hpp"
 #include "text/line_pair_text.hpp"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/cross_index_records.hpp"
+#include "model/cross_index_records.hpp"
 #include "text/reference_finders.hpp"
 #include "text/reference_update.hpp"
 #include "text/structure_list.hpp"

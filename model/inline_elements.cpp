@@ -9,7 +9,7 @@
 #include "model/paragraph_elements.hpp"
 #include "model/sgml_parser.hpp"
 #include "model/standard_numbers.hpp"
-#include "text/code_page.hpp"
+#include "platform/codepage/codepage.hpp"
 
 namespace zeq {
 

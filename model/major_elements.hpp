@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/section_header.hpp"
-#include "text/cross_index_records.hpp"
+#include "model/cross_index_records.hpp"
 
 namespace zeq {
 

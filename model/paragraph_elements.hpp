@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "model/tag_tree.hpp"
-#include "text/cross_index_records.hpp"
+#include "model/cross_index_records.hpp"
 
 namespace zeq {
 

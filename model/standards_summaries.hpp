@@ -4,7 +4,7 @@
 // filter, references and standards dialogs read them between parses. A summary owns its
 // items and their citation records, which are copies cut loose from the section's tree.
 
-#include "text/cross_index_records.hpp"
+#include "model/cross_index_records.hpp"
 
 namespace zeq {
 

@@ -119,6 +119,7 @@ void AppContext::wire() {
   s.workspace = workspace_;
   s.notices = notices_;
   s.settings = settings_;
+  s.rtfWriter = rtfWriter_;
   store_->setServices(s);
 }
 
@@ -134,6 +135,11 @@ void AppContext::setNotices(UserNotices* n) {
 
 void AppContext::setSettings(const StoreSettings* st) {
   settings_ = st ? st : preferencesView_ ? static_cast<const StoreSettings*>(preferencesView_.get()) : &fixedSettings_;
+  wire();
+}
+
+void AppContext::setRtfWriter(const SectionRtfWriter* w) {
+  rtfWriter_ = w;
   wire();
 }
 

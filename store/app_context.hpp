@@ -70,6 +70,9 @@ class AppContext {
   void setWorkspace(WorkspaceCalls* w);
   void setNotices(UserNotices* n);
   void setSettings(const StoreSettings* s);
+  // The RTF writer of the section export (sectionRtfWriter in text/rtf_writer.hpp); null:
+  // sections are exported as native files only.
+  void setRtfWriter(const SectionRtfWriter* w);
   // Null restores the machine's printer.
   void setPrinter(printer::PrinterMetrics* p);
 
@@ -97,6 +100,7 @@ class AppContext {
   WorkspaceCalls* workspace_ = &headlessWorkspace_;
   UserNotices* notices_ = &stderrNotices_;
   const StoreSettings* settings_ = &fixedSettings_;
+  const SectionRtfWriter* rtfWriter_ = nullptr;
   bool saveAtExit_ = false;
   std::unique_ptr<registry::Store> userRegistry_;
   std::unique_ptr<registry::Store> machineRegistry_;

@@ -11,7 +11,7 @@
 #include "store/file_utils.hpp"
 #include "store/hdr_utils.h"
 #include "store/project_store.hpp"
-#include "text/code_page.hpp"
+#include "platform/codepage/codepage.hpp"
 
 namespace zeq {
 namespace {

@@ -18,7 +18,6 @@
 #include "platform/files/regular_file.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/files/whole_file.hpp"
-#include "text/code_page.hpp"
 
 namespace zeq {
 

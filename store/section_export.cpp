@@ -23,7 +23,6 @@
 #include "store/hdr_utils.h"
 #include "store/project_operations.hpp"
 #include "store/project_store.hpp"
-#include "text/rtf_writer.hpp"
 
 namespace zeq {
 
@@ -156,33 +155,6 @@ void setLanguageMark(std::string& text, bool french) {
   text.replace(0, length, line.toText());
 }
 
-// The RTF writer's view of the options: the header layout's number and the columns of
-// its third item (the section number).
-WordExportOptions wordOptions(const SectionExportOptions& o) {
-  WordExportOptions w;
-  if (o.headerLayout) {
-    // A damaged stored layout is read as the built-in layout of its kind.
-    const HeaderLayout layout = o.headerLayout->layoutToUse();
-    w.hasHeaderLayout = true;
-    w.headerLayoutNumber = layout.layout;
-    w.numberItemFirstColumn = layout.item[2].firstColumn;
-    w.numberItemLastColumn = layout.item[2].lastColumn;
-  }
-  w.mirrorMargins = o.mirrorMargins == 1;
-  w.listNumbering = o.listNumbering == 1;
-  return w;
-}
-
-// The RTF document of the text as file bytes, CR LF after every line (also after a line
-// end the writer puts inside a line). -54 when the text holds no line to write.
-int rtfDocument(std::string_view text, bool french, const SectionExportOptions& options, std::string& out) {
-  const WordExportOptions word = wordOptions(options);
-  std::vector<std::string> lines;
-  if (!sectionTextToRtf(text, french, &word, lines)) return rc::kShortRead;
-  out = joinRtfLines(lines);
-  return 0;
-}
-
 // A local time from a stored date stamp; false when the stamp does not read as one or
 // names no real date and time (mktime would carry a 13th month into the next year).
 bool stampTime(const DateStamp& stamp, std::time_t& out) {
@@ -217,6 +189,13 @@ int refuseTargetKind(UserNotices& notices, const char* operation, std::int32_t k
   return kUnknownTargetKind;
 }
 
+int refuseWithoutRtfWriter(UserNotices& notices, const char* operation) {
+  notices.warning("this program writes no RTF documents; nothing is written, rc=" +
+                      std::to_string(kUnknownTargetKind),
+                  operation, NoticeIcon::Warning);
+  return kUnknownTargetKind;
+}
+
 // Releases the section's loaded text when the export leaves, whichever way.
 class LoadedText {
  public:
@@ -247,6 +226,7 @@ int ZEQPIO::exportSectionToFile(SectionHandle h, std::string& name, const std::s
   if (options && !knownTargetKind(kind)) return refuseTargetKind(*services_.notices, kOperation, kind);
   const bool word = options && !external && kind != exportkind::kNative && kind != exportkind::kNativeKeepName &&
                     kind != exportkind::kNativeGenerated;
+  if (word && !services_.rtfWriter) return refuseWithoutRtfWriter(*services_.notices, kOperation);
   const bool keepName = options && !external && kind == exportkind::kNativeKeepName;
   const std::string wish = keepName || external ? wishStem(name) : std::string();
 
@@ -363,7 +343,7 @@ int ZEQPIO::exportSectionToFile(SectionHandle h, std::string& name, const std::s
 
   std::string bytes;
   if (word) {
-    if (int rc = rtfDocument(text, french, *options, bytes); rc != 0) return fail(rc);
+    if (int rc = services_.rtfWriter->write(text, french, *options, bytes); rc != 0) return fail(rc);
   } else {
     bytes = std::move(text);
   }
@@ -389,6 +369,8 @@ int ZEQPIO::exportSections(SectionExportRun& run) {
   if (checkSlot(run.slot) != 0) return rc::kBadSlot;
   if (!knownTargetKind(run.options.targetKind))
     return refuseTargetKind(*services_.notices, "ZEQPIO::exportSections", run.options.targetKind);
+  if (run.options.targetKind == exportkind::kWord && !services_.rtfWriter)
+    return refuseWithoutRtfWriter(*services_.notices, "ZEQPIO::exportSections");
   std::vector<std::string> used;
   used.reserve(kUsedNamesBlock);
   const int projectFrench = slot(run.slot).header->language != 0 ? 1 : 0;

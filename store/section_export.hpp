@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/header_layout.hpp"
@@ -52,10 +53,23 @@ struct SectionExportRun {
   std::string failedPath;
 };
 
+// The RTF document of one section's stored text. The store writes the file; the text
+// layer's RTF writer makes its bytes (sectionRtfWriter, text/rtf_writer.hpp), handed in through the
+// store's services, since the store cannot see the writers.
+class SectionRtfWriter {
+ public:
+  virtual ~SectionRtfWriter() = default;
+  // 0 and the document's bytes in `out` (CR LF after every line), or -54 when the text
+  // holds no line to write.
+  virtual int write(std::string_view text, bool french, const SectionExportOptions& options,
+                    std::string& out) const = 0;
+};
+
 // The code of a path refused because project data would steer it out of the chosen
 // folder, through a link, or into a name that is not plain.
 inline constexpr int kExportPathRefused = -48;
-// The code of a target kind that is none of exportkind's.
+// The code of a target kind that is none of exportkind's, or of RTF in a program that
+// brought no RTF writer.
 inline constexpr int kUnknownTargetKind = -60;
 
 }  // namespace zeq

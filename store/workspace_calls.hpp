@@ -18,6 +18,7 @@ class MessageBus;
 namespace zeq {
 
 class TransactionRecord;
+class SectionRtfWriter;
 
 class WorkspaceCalls {
  public:
@@ -102,6 +103,7 @@ struct StoreServices {
   WorkspaceCalls* workspace = nullptr;
   UserNotices* notices = nullptr;
   const StoreSettings* settings = nullptr;
+  const SectionRtfWriter* rtfWriter = nullptr;  // null: sections are exported as native files only
   std::function<std::time_t()> clock;  // the current time; std::time when empty
 };
 

@@ -12,7 +12,7 @@
 #include "platform/files/whole_file.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/workspace_calls.hpp"
-#include "text/code_page.hpp"
+#include "platform/codepage/codepage.hpp"
 
 namespace zeq {
 

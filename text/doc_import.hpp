@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/code_page.hpp"
+#include "platform/codepage/codepage.hpp"
 #include "text/doc_convert.hpp"
 #include "text/paragraph_parser.hpp"
 #include "text/rtf_header_parser.hpp"

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/code_page.hpp"
+#include "platform/codepage/codepage.hpp"
 #include "text/meta_emission.hpp"
 #include "text/structure_list.hpp"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/code_page.hpp"
+#include "platform/codepage/codepage.hpp"
 #include "text/meta_emission.hpp"
 #include "text/structure_list.hpp"
 

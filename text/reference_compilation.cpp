@@ -9,7 +9,6 @@
 #include "platform/strings/string_bundle.hpp"
 #include "store/hdr_utils.h"
 #include "store/project_store.hpp"
-#include "text/code_page.hpp"
 #include "text/element_kind.hpp"
 #include "text/line_pair_text.hpp"
 #include "text/reference_finders.hpp"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "store/section_handle.hpp"
-#include "text/cross_index_records.hpp"
+#include "model/cross_index_records.hpp"
 #include "text/meta_emission.hpp"
 #include "text/structure_list.hpp"
 

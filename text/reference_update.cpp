@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-#include "text/code_page.hpp"
+#include "platform/codepage/codepage.hpp"
 #include "text/element_kind.hpp"
 #include "text/line_pair_text.hpp"
 #include "text/text_wrap.hpp"

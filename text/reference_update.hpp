@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/cross_index_records.hpp"
+#include "model/cross_index_records.hpp"
 #include "text/meta_emission.hpp"
 #include "text/structure_list.hpp"
 

@@ -9,7 +9,7 @@
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "store/section_titles_set.hpp"
-#include "text/code_page.hpp"
+#include "platform/codepage/codepage.hpp"
 #include "text/reference_update.hpp"
 #include "text/section_rewrite.hpp"
 

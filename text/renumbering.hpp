@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "store/section_handle.hpp"
-#include "text/cross_index_records.hpp"
+#include "model/cross_index_records.hpp"
 #include "text/reference_compilation.hpp"
 
 namespace zeq {

@@ -10,7 +10,7 @@
 
 #include "platform/files/whole_file.hpp"
 #include "store/result_codes.hpp"
-#include "text/code_page.hpp"
+#include "platform/codepage/codepage.hpp"
 #include "text/rtf_chars.hpp"
 
 namespace zeq {

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "store/result_codes.hpp"
 #include "text/element_kind.hpp"
 #include "text/line_pair_text.hpp"
 
@@ -412,6 +413,42 @@ std::string joinRtfLines(const std::vector<std::string>& lines) {
     bytes += "\r\n";
   }
   return bytes;
+}
+
+WordExportOptions wordExportOptions(const SectionExportOptions& o) {
+  WordExportOptions w;
+  if (o.headerLayout) {
+    // A damaged stored layout is read as the built-in layout of its kind.
+    const HeaderLayout layout = o.headerLayout->layoutToUse();
+    w.hasHeaderLayout = true;
+    w.headerLayoutNumber = layout.layout;
+    w.numberItemFirstColumn = layout.item[2].firstColumn;
+    w.numberItemLastColumn = layout.item[2].lastColumn;
+  }
+  w.mirrorMargins = o.mirrorMargins == 1;
+  w.listNumbering = o.listNumbering == 1;
+  return w;
+}
+
+namespace {
+
+class StoreRtfWriter final : public SectionRtfWriter {
+ public:
+  int write(std::string_view text, bool french, const SectionExportOptions& options,
+            std::string& out) const override {
+    const WordExportOptions word = wordExportOptions(options);
+    std::vector<std::string> lines;
+    if (!sectionTextToRtf(text, french, &word, lines)) return rc::kShortRead;
+    out = joinRtfLines(lines);
+    return 0;
+  }
+};
+
+}  // namespace
+
+const SectionRtfWriter& sectionRtfWriter() {
+  static const StoreRtfWriter writer;
+  return writer;
 }
 
 }  // namespace zeq

@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "text/code_page.hpp"
+#include "platform/codepage/codepage.hpp"
+#include "store/section_export.hpp"
 #include "text/export_framework.hpp"
 
 namespace zeq {
 
-// What the writer reads of the section export's options. text/ does not see the store,
-// so the caller copies these out of its options and the section's header layout.
+// What the writer reads of the section export's options and the section's header layout.
 struct WordExportOptions {
   bool hasHeaderLayout = false;   // the fields below describe the section's layout
   int headerLayoutNumber = 0;     // the layout's number (0 and 1 mean layout 1)
@@ -105,5 +105,13 @@ bool sectionTextToRtf(std::string_view storedText, bool french, const WordExport
 
 // The lines as file bytes: each line, and each "\n" inside one, ends in CR LF.
 std::string joinRtfLines(const std::vector<std::string>& lines);
+
+// The writer's reading of the store's export options: the header layout's number and the
+// columns of its third item (the section number), mirrored margins, list numbering.
+WordExportOptions wordExportOptions(const SectionExportOptions& options);
+
+// The store's RTF export through this writer; a program hands it to the store's services
+// (AppContext::setRtfWriter).
+const SectionRtfWriter& sectionRtfWriter();
 
 }  // namespace zeq

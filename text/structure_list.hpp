@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/cross_index_records.hpp"
+#include "model/cross_index_records.hpp"
 #include "text/line_pair_text.hpp"
 
 namespace zeq {

@@ -28,7 +28,7 @@
 #include "store/project_store.hpp"
 #include "store/section_export.hpp"
 #include "store/section_walk.hpp"
-#include "text/code_page.hpp"
+#include "text/rtf_writer.hpp"
 #include "tools/zeqtool_common.hpp"
 #include "tools/zeqtool_import.hpp"
 #include "tools/zeqtool_rewrite.hpp"
@@ -704,6 +704,7 @@ int runProject(int argc, char** argv) {
   if (int status = parseArguments(argc, argv, options); status >= 0) return status;
   // The data side's process-wide objects; notices go to stderr as one line each.
   zeq::AppContext context;
+  context.setRtfWriter(&zeq::sectionRtfWriter());
   ZEQPIO& store = zeq::appContext().store();
   if (options.command == "new") return commandNew(store, options);
   if (options.command == "add") return commandAdd(store, options);

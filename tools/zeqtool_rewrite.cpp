@@ -20,7 +20,7 @@
 #include "platform/strings/string_bundle.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
-#include "text/cross_index_records.hpp"
+#include "model/cross_index_records.hpp"
 #include "text/renumbering.hpp"
 #include "text/uppercase_titles.hpp"
 

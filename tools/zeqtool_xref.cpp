@@ -20,7 +20,7 @@
 #include "store/result_codes.hpp"
 #include "store/section_entry.hpp"
 #include "store/settings_store.hpp"
-#include "text/cross_index_records.hpp"
+#include "model/cross_index_records.hpp"
 #include "text/reference_compilation.hpp"
 
 namespace zeqtool {

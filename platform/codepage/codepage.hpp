@@ -1,7 +1,13 @@
 #pragma once
 // The one place where text changes code page. Inside the program text is code page 437
 // bytes as the files store them; section titles in entries are Windows-1252 (ANSI).
+// Besides the display conversions (UTF-8) stand the fixed OEM (code page 437) <-> ANSI
+// (Windows-1252) tables through which section text becomes ANSI (RTF, titles) and
+// converted ANSI text comes back as OEM bytes (import); they are built from the two
+// display code pages, so both always agree.
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,3 +25,56 @@ std::string cp1252ToUtf8(std::string_view cp1252);
 std::string utf8ToCp1252(std::string_view utf8, char replacement = '?');
 
 }  // namespace zeq::codepage
+
+namespace zeq {
+
+struct OemAnsiPair {
+  std::uint8_t oem;
+  std::uint8_t ansi;
+};
+
+// Where section text gives a code page 437 byte a meaning of its own, that meaning goes to
+// ANSI instead of the code page's character: 0xB0 is the hard blank (the writers make it a
+// no-break space), 0xED is the o-slash of the entity table (the diameter sign, written
+// with the capital) and 0xFC is its superscript three. The ANSI sides of the last two come
+// back to those bytes; the no-break space comes back as CP437's own (0xFF).
+inline constexpr std::array<OemAnsiPair, 3> kSectionTextPairs = {{
+    {0xB0, 0xA0},
+    {0xED, 0xD8},
+    {0xFC, 0xB3},
+}};
+
+// The character both code pages lack.
+inline constexpr std::uint8_t kNoCounterpart = '?';
+
+class ANSI_OEM_Cnvrt {
+ public:
+  ANSI_OEM_Cnvrt();
+
+  // Fills the four tables afresh: every character of 32-255 that both code pages hold
+  // maps to itself, the section text pairs above as listed, the rest to '?'. Codes 0-31
+  // are control bytes in section text and stay 0 in both directions.
+  void buildTables();
+
+  // Bytes 0-31 have no entry and convert to 0.
+  char toAnsi(char oem) const { return static_cast<char>(oemToAnsi[static_cast<unsigned char>(oem)]); }
+  char toOem(char ansi) const { return static_cast<char>(ansiToOem[static_cast<unsigned char>(ansi)]); }
+
+  // In this order.
+  std::array<std::uint8_t, 256> ansiToOem{};
+  std::array<std::uint8_t, 256> ansiDefault{};  // 1: no OEM counterpart, the entry is '?'
+  std::array<std::uint8_t, 256> oemDefault{};   // 1: no ANSI counterpart, the entry is '?'
+  std::array<std::uint8_t, 256> oemToAnsi{};
+  std::string scratch = " ";  // one character for writers that convert char by char
+};
+
+// ANSI (Windows-1252) text to OEM (code page 437) for text that goes into a section:
+// control bytes (0x00 included) become blanks and the no-break space the section text's
+// hard blank (0xB0); a character code page 437 holds too goes to it (the table above);
+// of the rest, curly quotes, dashes and the ellipsis become one ASCII look-alike each,
+// and anything else '?'. Never writes 0, and one byte out for each byte in, so marks
+// kept beside the text stay aligned.
+char ansiToOemChar(char ansi);
+std::string ansiToOemText(std::string_view ansi);
+
+}  // namespace zeq

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "model/sgml_parser.hpp"
-#include "text/cross_index_records.hpp"
+#include "model/cross_index_records.hpp"
 
 namespace zeq {
 namespace {

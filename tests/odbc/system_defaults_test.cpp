@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../store/fake_environment.hpp"
@@ -127,6 +128,10 @@ class SystemDefaultsTest : public ::testing::Test {
     user.beginBatch();
     sysio.setStore(&store);
     EXPECT_EQ(store.createProjectSlot(0, slot, 0, 1, "", false), 0);
+  }
+  void SetUp() override {
+    if (std::string_view(ZEQ_SQLITE_ODBC_DRIVER).empty())
+      GTEST_SKIP() << "the SQLite ODBC driver (package libsqliteodbc) is not installed";
   }
   ProjectHeader& header() { return *store.slot(slot).header; }
 

@@ -15,6 +15,7 @@
 #include "model/sgml_parser.hpp"
 #include "platform/files/whole_file.hpp"
 #include "store/section_export.hpp"
+#include "text/rtf_writer.hpp"
 #include "tests/store/project_files.hpp"
 
 namespace zeq::testing {
@@ -32,6 +33,7 @@ std::string fileText(const std::string& path) {
 class SectionExport : public ProjectFileTest {
  protected:
   SectionExport() {
+    ctx.setRtfWriter(&sectionRtfWriter());
     EXPECT_EQ(store().createProjectSlot(0, slot, 0, 0, dir / "p.spp", true), 0);
     out = dir / "out";
     outside = dir / "outside";
@@ -402,6 +404,27 @@ TEST_F(SectionExport, ARepeatedNameTakesItsNumberBeforeTheExtension) {
     }
     EXPECT_EQ(used, (std::vector<std::string>{c.first, c.second}));
   }
+}
+
+// A program that brought no RTF writer refuses Word files instead of writing native ones.
+TEST_F(SectionExport, WithoutAnRtfWriterWordFilesAreRefusedAndNothingIsWritten) {
+  ctx.setRtfWriter(nullptr);
+  SectionHandle h = addPlain("12345");
+  mark(h);
+  SectionExportOptions options;
+  options.targetKind = exportkind::kWord;
+  std::string name;
+  EXPECT_EQ(exportOne(h, name, &options), kUnknownTargetKind);
+  SectionExportRun r = run(exportkind::kWord);
+  EXPECT_EQ(store().exportSections(r), kUnknownTargetKind);
+  EXPECT_EQ(r.sectionsWritten, 0);
+  ASSERT_EQ(notices.warnings.size(), 2u);
+  for (const auto& w : notices.warnings) EXPECT_NE(w.text.find("writes no RTF"), std::string::npos) << w.text;
+  EXPECT_TRUE(fs::is_empty(out));
+  // Native files need no writer.
+  r = run(exportkind::kNative);
+  EXPECT_EQ(store().exportSections(r), 0);
+  EXPECT_EQ(r.sectionsWritten, 1);
 }
 
 TEST_F(SectionExport, AnUnknownTargetKindIsRefusedAndWritesNothing) {

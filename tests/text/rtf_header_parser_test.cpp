@@ -5,7 +5,7 @@
 
 #include "store/workspace_calls.hpp"
 #include "tests/text/section_text_builder.hpp"
-#include "text/code_page.hpp"
+#include "platform/codepage/codepage.hpp"
 #include "text/rtf_header_parser.hpp"
 #include "text/rtf_writer.hpp"
 

@@ -1,4 +1,4 @@
-#include "text/cross_index_records.hpp"
+#include "model/cross_index_records.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -11,7 +11,7 @@
 
 #include "model/tag_tree.hpp"
 #include "model/text_cells.hpp"
-#include "text/cross_index_records.hpp"
+#include "model/cross_index_records.hpp"
 
 namespace {
 

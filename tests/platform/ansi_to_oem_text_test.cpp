@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "text/code_page.hpp"
+#include "platform/codepage/codepage.hpp"
 
 namespace {
 
@@ -41,7 +41,9 @@ TEST(AnsiToOemText, EveryByteHasAnOemCodeAndNoneBecomesZero) {
       // Elsewhere the table holds, so text the writers turned into ANSI comes back as it
       // was.
       EXPECT_EQ(out, fixed);
-      if (auto spot = kTableSpots.find(b); spot != kTableSpots.end()) EXPECT_EQ(out, spot->second);
+      if (auto spot = kTableSpots.find(b); spot != kTableSpots.end()) {
+        EXPECT_EQ(out, spot->second);
+      }
     }
   }
 }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/codepage/codepage.hpp"
-#include "text/code_page.hpp"
 
 namespace {
 
