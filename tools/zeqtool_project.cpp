@@ -307,8 +307,8 @@ struct LinkView {
   std::uint16_t linkPosition = 0;
 };
 
-LinkView linksOf(const zeq::DivisionSideTable& side, int section) {
-  const int i = section - 1;
+// The links of entry `i` (0-based).
+LinkView linksOf(const zeq::DivisionSideTable& side, std::size_t i) {
   return {side.firstSuccessor[i], side.secondSuccessor[i], side.baseCode[i],
           side.parentCode[i],     side.linkTarget[i],      side.linkPosition[i]};
 }
@@ -335,8 +335,6 @@ int commandDump(ZEQPIO& store, const Options& o) {
   const std::string defaultFormat =
       printable(std::string_view(reinterpret_cast<const char*>(formatText.data()), formatText.size()));
   const std::string title = zeq::codepage::cp437ToUtf8(h.title.view());
-  const zeq::DivisionTable& divisions = *s.divisions;
-  const int divisionCount = std::min<int>(divisions.count, zeq::kMaxDivisions);
   const int changeState = store.getProjectChangeState(slot);
 
   if (o.json) {
@@ -356,16 +354,12 @@ int commandDump(ZEQPIO& store, const Options& o) {
         {"changeState", changeState},
     };
     json divisionList = json::array();
-    for (int d = 1; d <= divisionCount; ++d) {
-      if (!divisions.records[d - 1]) continue;
-      const zeq::DivisionRecord& record = *divisions.records[d - 1];
-      const std::uint32_t offset = divisions.offsets[d - 1];
+    zeq::forEachDivision(store, slot, [&](const zeq::DivisionView& division) {
       json sections = json::array();
-      const int count = std::min<int>(record.count, zeq::kSectionsPerDivision);
-      for (int n = 1; n <= count; ++n) {
-        const SectionEntry& e = record.entries[n - 1];
-        EntryView v = viewOf(store, e, SectionHandle::make(slot, d, n));
-        const LinkView l = linksOf(*divisions.sides[d - 1], n);
+      for (std::size_t i = 0; i < division.entries.size(); ++i) {
+        const SectionEntry& e = division.entries[i];
+        EntryView v = viewOf(store, e, division.handle(i));
+        const LinkView l = linksOf(*division.side, i);
         sections.push_back({
             {"handle", v.handle},
             {"number", v.number},
@@ -392,9 +386,9 @@ int commandDump(ZEQPIO& store, const Options& o) {
             {"linkPosition", l.linkPosition},
         });
       }
-      divisionList.push_back({{"division", d}, {"offset", offset}, {"count", record.count},
-                              {"sections", std::move(sections)}});
-    }
+      divisionList.push_back({{"division", division.division}, {"offset", division.offset},
+                              {"count", division.count}, {"sections", std::move(sections)}});
+    });
     json all = {{"header", std::move(header)}, {"divisions", std::move(divisionList)}};
     put(all.dump(2, ' ', false, json::error_handler_t::replace));
     put("\n");
@@ -423,18 +417,14 @@ int commandDump(ZEQPIO& store, const Options& o) {
   line("change state", std::to_string(changeState) + (changeState == 0   ? " (unchanged)"
                                                        : changeState == 1 ? " (header or events changed)"
                                                                           : " (sections changed)"));
-  line("divisions", std::to_string(divisions.count));
-  for (int d = 1; d <= divisionCount; ++d) {
-    if (!divisions.records[d - 1]) continue;
-    const zeq::DivisionRecord& record = *divisions.records[d - 1];
-    const std::uint32_t offset = divisions.offsets[d - 1];
-    out += "\ndivision " + std::to_string(d) + "  offset " + std::to_string(offset) + "  count " +
-           std::to_string(record.count) + "\n";
-    const int count = std::min<int>(record.count, zeq::kSectionsPerDivision);
-    for (int n = 1; n <= count; ++n) {
-      const SectionEntry& e = record.entries[n - 1];
-      EntryView v = viewOf(store, e, SectionHandle::make(slot, d, n));
-      const LinkView l = linksOf(*divisions.sides[d - 1], n);
+  line("divisions", std::to_string(s.divisions->count));
+  zeq::forEachDivision(store, slot, [&](const zeq::DivisionView& division) {
+    out += "\ndivision " + std::to_string(division.division) + "  offset " + std::to_string(division.offset) +
+           "  count " + std::to_string(division.count) + "\n";
+    for (std::size_t i = 0; i < division.entries.size(); ++i) {
+      const SectionEntry& e = division.entries[i];
+      EntryView v = viewOf(store, e, division.handle(i));
+      const LinkView l = linksOf(*division.side, i);
       out += "  " + v.handle + "  " + v.number + "  \"" + v.title + "\"\n";
       out += "        number text \"" + v.numberText + "\"  kind " + std::to_string(e.desc.kind) +
              "  type " + std::to_string(e.desc.type) + "  state " + std::to_string(e.desc.state) +
@@ -454,7 +444,7 @@ int commandDump(ZEQPIO& store, const Options& o) {
              std::to_string(l.parentCode) + "  link target " + std::to_string(l.linkTarget) +
              "  link position " + std::to_string(l.linkPosition) + "\n";
     }
-  }
+  });
   put(out);
   return closeAfterReading(store, slot, loaded);
 }

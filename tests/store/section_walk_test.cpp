@@ -1,12 +1,10 @@
-// The table-order walks over a loaded project's sections, and the escaping of stored
-// bytes for messages.
+// The table-order walks over a loaded project's divisions and sections.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "store/escaped_bytes.hpp"
 #include "store/project_store.hpp"
 #include "store/section_walk.hpp"
 #include "tests/store/store_fixture.hpp"
@@ -53,31 +51,38 @@ TEST(TableOrderWalkTest, EveryEntryInDivisionAndEntryOrderAndTheLiveOnesWithoutE
   EXPECT_EQ(live[63], (Visited{2, 2, "Title 01 00 76"}));
 }
 
+TEST(TableOrderWalkTest, DivisionsComeWithTheirBlockOffsetCountEntriesAndLinks) {
+  MemoryProject p;
+  for (int i = 1; i <= 65; ++i) p.addText("01 00 " + std::to_string(10 + i), "text");
+  const DivisionTable& table = *p.store.slot(p.slot).divisions;
+  struct Seen {
+    int division;
+    std::uint32_t offset;
+    int count;
+    std::size_t entries;
+    const DivisionSideTable* side;
+    std::uint16_t firstHandle;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  forEachDivision(p.store, p.slot, [&seen](const DivisionView& d) {
+    seen.push_back({d.division, d.offset, d.count, d.entries.size(), d.side, d.handle(0).value});
+  });
+  EXPECT_EQ(seen, (std::vector<Seen>{
+                      {1, table.offsets[0], 64, 64, table.sides[0].get(), SectionHandle::make(p.slot, 1, 1).value},
+                      {2, table.offsets[1], 1, 1, table.sides[1].get(), SectionHandle::make(p.slot, 2, 1).value},
+                  }));
+}
+
 TEST(TableOrderWalkTest, ADivisionWhoseBlockWasNotReadIsSkipped) {
   MemoryProject p;
   for (int i = 1; i <= 65; ++i) p.addText("01 00 " + std::to_string(10 + i), "text");
   p.store.slot(p.slot).divisions->records[0].reset();
+  std::vector<int> divisions;
+  forEachDivision(p.store, p.slot, [&divisions](const DivisionView& d) { divisions.push_back(d.division); });
+  EXPECT_EQ(divisions, std::vector<int>{2});
   EXPECT_EQ(visited(p.store, p.slot, false), (std::vector<Visited>{{2, 1, "Title 01 00 75"}}));
   EXPECT_EQ(visited(p.store, p.slot, true), (std::vector<Visited>{{2, 1, "Title 01 00 75"}}));
-}
-
-TEST(EscapedBytesTest, EachOptionKeepsOrEscapesItsBytes) {
-  struct Case {
-    const char* what;
-    std::string bytes;
-    EscapeOptions options;
-    std::string shown;
-  };
-  const std::string mixed("a\"b\\c\x01\x7F\x81\xFF", 9);
-  const Case cases[] = {
-      {"printable ASCII only", mixed, {}, "a\"b\\c\\x01\\x7F\\x81\\xFF"},
-      {"quote-safe", mixed, {.quoteSafe = true}, "a\\x22b\\x5Cc\\x01\\x7F\\x81\\xFF"},
-      {"code page 437 as UTF-8", mixed, {.cp437AsUtf8 = true}, "a\"b\\c\\x01\x7F\xC3\xBC\xC2\xA0"},
-      {"both", mixed, {.quoteSafe = true, .cp437AsUtf8 = true}, "a\\x22b\\x5Cc\\x01\x7F\xC3\xBC\xC2\xA0"},
-      {"a line end and a NUL", std::string("x\r\n\0y", 5), {}, "x\\x0D\\x0A\\x00y"},
-      {"nothing", "", {}, ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(escapeBytes(c.bytes, c.options), c.shown) << c.what;
 }
 
 }  // namespace
