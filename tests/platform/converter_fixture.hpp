@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/scratch.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace zeq::testing_support {
 

@@ -10,7 +10,7 @@
 
 #include "bounded_call.hpp"
 #include "platform/files/file.hpp"
-#include "scratch.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace {
 

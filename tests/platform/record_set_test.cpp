@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/db/record_set.hpp"
-#include "scratch.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace {
 

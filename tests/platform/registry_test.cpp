@@ -18,7 +18,7 @@
 
 #include "bounded_call.hpp"
 #include "platform/files/whole_file.hpp"
-#include "scratch.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace {
 

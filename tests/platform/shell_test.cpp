@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "scratch.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "scratch.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace {
 

@@ -7,14 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../platform/bounded_call.hpp"
-#include "../platform/scratch.hpp"
+#include "tests/support/scratch.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/shell/shell.hpp"
 #include "store/app_context.hpp"
@@ -24,24 +22,11 @@ namespace {
 using namespace zeq::fileutil;
 using zeq::NoticeIcon;
 using zeq::testing_support::EnvGuard;
+using zeq::testing_support::exists;
 using zeq::testing_support::modeOf;
+using zeq::testing_support::readFile;
 using zeq::testing_support::ScratchDir;
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
+using zeq::testing_support::writeFile;
 
 class RecordingNotices final : public zeq::UserNotices {
  public:

@@ -16,7 +16,7 @@
 
 #include "store/result_codes.hpp"
 #include "store/workspace_calls.hpp"
-#include "tests/platform/scratch.hpp"
+#include "tests/support/scratch.hpp"
 #include "text/element_kind.hpp"
 #include "text/rtf_writer.hpp"
 #include "text/structure_list.hpp"

@@ -1,24 +1,32 @@
 #pragma once
-// Helpers for tests that touch the file system: a fresh folder removed afterwards, and
-// environment variables restored to what they were.
+// A fresh folder for one test, removed with everything in it afterwards, and environment
+// variables put back as they were.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "tests/support/files.hpp"
+
 namespace zeq::testing_support {
 
+// Made below the temporary folder (TMPDIR, else /tmp), private to the user; `prefix`
+// begins its name, so that a folder left by a killed run tells whose it was.
 class ScratchDir {
  public:
-  ScratchDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "zeq-plat-test-XXXXXX").string();
-    if (::mkdtemp(templ.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+  explicit ScratchDir(std::string_view prefix = "zeq-test") {
+    std::string templ = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    if (::mkdtemp(templ.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
     path_ = templ;
   }
   ~ScratchDir() {
@@ -30,11 +38,20 @@ class ScratchDir {
 
   const std::string& path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // The names in the folder, sorted.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(path_)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
 
  private:
   std::string path_;
 };
 
+// Keeps the named variables as they are now (set or not) and puts them back when it goes,
+// whatever the test set or unset in between.
 class EnvGuard {
  public:
   EnvGuard(std::initializer_list<const char*> names) {
@@ -57,11 +74,5 @@ class EnvGuard {
  private:
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
-
-inline mode_t modeOf(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return 0;
-  return st.st_mode & 07777;
-}
 
 }  // namespace zeq::testing_support
