@@ -1,6 +1,6 @@
 #pragma once
 // A fresh folder for one test, removed with everything in it afterwards, and environment
-// variables put back as they were.
+// variables (the time zone among them) put back as they were.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -73,6 +74,23 @@ class EnvGuard {
 
  private:
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// The local time zone set to `zone` (a TZ value such as "UTC0") while it lives, then the
+// one before put back; the C library rereads it at both ends.
+class TimeZoneGuard {
+ public:
+  explicit TimeZoneGuard(const char* zone) {
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+
+ private:
+  // Members go in reverse order: TZ is put back first, then reread.
+  struct Reread {
+    ~Reread() { ::tzset(); }
+  } reread_;
+  EnvGuard saved_{"TZ"};
 };
 
 }  // namespace zeq::testing_support
