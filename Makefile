@@ -1,6 +1,7 @@
 # Two entry points: `make test` (set up, build the dev configuration, run every test)
-# and `make run` (set up, build the release configuration, start the program).
-.PHONY: test run setup build-dev build-release clean
+# and `make run` (set up, build the release configuration, start the program). `make
+# demo` runs the demonstration script over the release build.
+.PHONY: test run demo setup build-dev build-release clean
 
 setup:
 	scripts/setup
@@ -16,8 +17,11 @@ build-release: setup
 	cmake --preset release
 	cmake --build --preset release
 
-run: build-release
+demo: build-release
 	tools/demo.sh build/release/bin
+
+# Until the program has a window, running it is the demonstration.
+run: demo
 
 clean:
 	rm -rf build

@@ -9,13 +9,13 @@
 #include "store/section_export.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
 
 #include "model/sgml_parser.hpp"
 #include "platform/files/file_ops.hpp"
 #include "platform/files/folder.hpp"
 #include "store/app_context.hpp"
+#include "store/escaped_bytes.hpp"
 #include "store/hdr_utils.hpp"
 #include "store/project_operations.hpp"
 #include "store/project_store.hpp"
@@ -54,21 +54,6 @@ std::vector<std::string> subFolderLevels(std::string_view sub) {
     if (!part.empty() && part != ".") levels.emplace_back(part);
   }
   return levels;
-}
-
-// Bytes from a project file shown in a message: control and non-ASCII bytes as \xNN.
-std::string printable(std::string_view s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c >= 0x20 && c < 0x7F) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    }
-  }
-  return out;
 }
 
 // Writes a new file `name` in the open folder: created exclusively and never through a
@@ -244,7 +229,7 @@ int ZEQPIO::exportSectionToFile(SectionHandle h, std::string& name, const std::s
   int confined = refused ? kExportPathRefused : confineExportPath(folder, subFolder, fileName, path);
   if (refused) path = folder + (!folder.empty() && folder.back() == '/' ? "" : "/") + fileName;
   const auto refuse = [&]() {
-    services_.notices->warning("Section " + formatSectionNumber(h) + ": the export path \"" + printable(source) +
+    services_.notices->warning("Section " + formatSectionNumber(h) + ": the export path \"" + escapeBytes(source) +
                                    "\" is refused; files are written only inside " + folder + " (" +
                                    std::to_string(kExportPathRefused) + ")",
                                kOperation, NoticeIcon::Warning);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The demonstration behind `make run` until the program has a window: a sample project
-# in a fresh temporary folder, every fixture section added, the dump and one text.
+# The demonstration (`make demo`, and `make run` until the program has a window): a
+# sample project in a fresh temporary folder, every demonstration section of
+# resources/data/demo/ added, the dump and one text.
 #
 #   tools/demo.sh DIR_OF_BINARIES      (e.g. build/release/bin)
 set -euo pipefail
@@ -37,14 +38,14 @@ echo "== zeqtool project new"
 "$zeqtool" project new "$project" --title "Sample Office Building"
 
 shopt -s nullglob
-fixtures=("$root"/tests/fixtures/store/*.mas)
-if [[ ${#fixtures[@]} -eq 0 ]]; then
-  echo "demo: no sections in $root/tests/fixtures/store" >&2
+sections=("$root"/resources/data/demo/*.mas)
+if [[ ${#sections[@]} -eq 0 ]]; then
+  echo "demo: no sections in $root/resources/data/demo" >&2
   exit 1
 fi
 
 echo "== zeqtool project add"
-for file in "${fixtures[@]}"; do
+for file in "${sections[@]}"; do
   number="$(basename -- "$file" .mas)"
   handle="$("$zeqtool" project add "$project" --number "$number" \
     --title "$(title_of "$number")" --text "$file")"
@@ -55,7 +56,7 @@ echo
 echo "== zeqtool project dump"
 "$zeqtool" project dump "$project"
 
-shown="$(basename -- "${fixtures[0]}" .mas)"
+shown="$(basename -- "${sections[0]}" .mas)"
 echo
 echo "== zeqtool project text --number $shown (control bytes shown as ^X, CR left out)"
 "$zeqtool" project text "$project" --number "$shown" | tr -d '\r' | cat -v

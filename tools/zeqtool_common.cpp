@@ -1,10 +1,10 @@
 #include "tools/zeqtool_common.hpp"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "platform/codepage/codepage.hpp"
 #include "store/section_entry.hpp"
+#include "store/section_walk.hpp"
 
 namespace zeqtool {
 
@@ -17,6 +17,33 @@ SlotGuard::~SlotGuard() {
 int printUsageError(const std::string& why, const char* usage) {
   std::fprintf(stderr, "zeqtool: %s\n%s", why.c_str(), usage);
   return kExitUsage;
+}
+
+bool isHelpOption(std::string_view argument) { return argument == "--help" || argument == "-h"; }
+
+bool OptionReader::refuse(const char* what, bool lacksValue) {
+  why_ = "option '" + std::string(current()) + "' " + what;
+  lacksValue_ = lacksValue;
+  return false;
+}
+
+bool OptionReader::takeValue(std::optional<std::string>& value, Repeat repeat) {
+  if (value && repeat == Repeat::refused) return refuse("given twice", false);
+  if (at_ + 1 >= argc_) return refuse("needs a value", true);
+  value = argv_[++at_];
+  return true;
+}
+
+bool OptionReader::takeFlag(bool& flag) {
+  if (flag) return refuse("given twice", false);
+  flag = true;
+  return true;
+}
+
+std::string OptionReader::unknownOption(std::string_view context) const {
+  std::string why = "unknown option '" + std::string(current()) + "'";
+  if (!context.empty()) why += " for '" + std::string(context) + "'";
+  return why;
 }
 
 int emitBytes(const char* command, const std::string& bytes, const std::string* outPath) {
@@ -95,18 +122,9 @@ void reportLoadWarning(const std::string& command, const std::string& file, cons
 std::vector<zeq::SectionHandle> liveSections(const zeq::ZEQPIO& store, int slot,
                                              const std::function<bool(const zeq::SectionEntry&)>& keep) {
   std::vector<zeq::SectionHandle> out;
-  const zeq::DivisionTable& divisions = *store.slot(slot).divisions;
-  const int divisionCount = std::min<int>(divisions.count, zeq::kMaxDivisions);
-  for (int d = 1; d <= divisionCount; ++d) {
-    if (!divisions.records[d - 1]) continue;
-    const zeq::DivisionRecord& record = *divisions.records[d - 1];
-    const int count = std::min<int>(record.count, zeq::kSectionsPerDivision);
-    for (int n = 1; n <= count; ++n) {
-      const zeq::SectionEntry& e = record.entries[n - 1];
-      if (e.edit.isSet() || !keep(e)) continue;
-      out.push_back(zeq::SectionHandle::make(slot, d, n));
-    }
-  }
+  zeq::forEachLiveSection(store, slot, [&](zeq::SectionHandle h, const zeq::SectionEntry& e) {
+    if (keep(e)) out.push_back(h);
+  });
   return out;
 }
 

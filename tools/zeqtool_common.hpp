@@ -1,8 +1,10 @@
 #pragma once
-// What the zeqtool commands share: the project closed on every way out, the store's
-// notices printed in the words of the string bundle, and the walk over live sections.
+// What the zeqtool commands share: the usage text, the reading of options, the project
+// closed on every way out, the store's notices printed in the words of the string bundle,
+// and the live sections picked from the store's walk.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +19,53 @@ namespace zeqtool {
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
+// The usage text of the whole tool (zeqtool.cpp); the project commands show it too.
+extern const char* const kToolUsage;
+
 // "zeqtool: <why>" and the usage text on stderr; returns kExitUsage.
 int printUsageError(const std::string& why, const char* usage);
+
+// "--help" or "-h".
+bool isHelpOption(std::string_view argument);
+
+// Steps through a command's arguments in order. The one place where an option given
+// twice or left without its value is refused, in the words every command uses; the
+// caller decides which options a command takes and shows the reason with its usage.
+class OptionReader {
+ public:
+  // Whether an option given again is refused or its last value counts.
+  enum class Repeat { refused, lastCounts };
+
+  OptionReader(int argc, char** argv) : argc_(argc), argv_(argv) {}
+
+  // Steps to the next argument; false after the last.
+  bool next() { return ++at_ < argc_; }
+  std::string_view current() const { return argv_[at_]; }
+  // The current argument starts with "--".
+  bool isOption() const { return current().starts_with("--"); }
+
+  // Takes the argument after the current option as its value and steps past it. false,
+  // with why() set, for an option given before (unless repeats are allowed): "option
+  // '--out' given twice", and for an option that ends the line: "option '--out' needs a
+  // value".
+  bool takeValue(std::optional<std::string>& value, Repeat repeat = Repeat::refused);
+  // A flag option; false, with why() set, when it was given before.
+  bool takeFlag(bool& flag);
+  // Whether the last refusal was for a missing value.
+  bool lacksValue() const { return lacksValue_; }
+  const std::string& why() const { return why_; }
+
+  // "unknown option '--x'" for the current argument, with " for 'CONTEXT'" when given.
+  std::string unknownOption(std::string_view context = {}) const;
+
+ private:
+  bool refuse(const char* what, bool lacksValue);
+  int argc_;
+  char** argv_;
+  int at_ = -1;
+  bool lacksValue_ = false;
+  std::string why_;
+};
 
 // Bytes to stdout as they are (section texts may hold any byte).
 void put(std::string_view s);
@@ -89,7 +136,7 @@ void reportLoadWarning(const std::string& command, const std::string& file, cons
                        int rc);
 
 // The handles of the live sections (not superseded by an edit) of a loaded project, in
-// division and entry order, that `keep` accepts.
+// division and entry order, that `keep` accepts: the store's walk, collected.
 std::vector<zeq::SectionHandle> liveSections(const zeq::ZEQPIO& store, int slot,
                                              const std::function<bool(const zeq::SectionEntry&)>& keep);
 

@@ -124,32 +124,27 @@ int import(const std::string& path, const std::optional<std::string>& out,
 }  // namespace
 
 int runDoc(int argc, char** argv) {
-  std::vector<std::string_view> args(argv, argv + argc);
-  auto isHelp = [](std::string_view a) { return a == "--help" || a == "-h"; };
-  for (std::string_view a : args)
-    if (isHelp(a)) {
+  for (int i = 0; i < argc; ++i)
+    if (isHelpOption(argv[i])) {
       std::fputs(kDocUsage, stdout);
       return 0;
     }
-  if (args.empty()) return usageError("no doc subcommand given");
-  const std::string command(args[0]);
+  if (argc < 1) return usageError("no doc subcommand given");
+  const std::string command(argv[0]);
   if (command != "type" && command != "import") return usageError("unknown subcommand 'doc " + command + "'");
   std::optional<std::string> file;
   std::optional<std::string> converterDir;
   std::optional<std::string> out;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    std::string_view a = args[i];
+  for (OptionReader r(argc - 1, argv + 1); r.next();) {
+    const std::string_view a = r.current();
     std::optional<std::string>* value = nullptr;
     if (a == "--converters") value = &converterDir;
     if (a == "--out" && command == "import") value = &out;
     if (value != nullptr) {
-      if (*value) return usageError("option '" + std::string(a) + "' given twice");
-      if (i + 1 >= args.size()) return usageError("option '" + std::string(a) + "' needs a value");
-      *value = std::string(args[++i]);
+      if (!r.takeValue(*value)) return usageError(r.why());
       continue;
     }
-    if (a.size() >= 2 && a.substr(0, 2) == "--")
-      return usageError("unknown option '" + std::string(a) + "' for 'doc " + command + "'");
+    if (r.isOption()) return usageError(r.unknownOption("doc " + command));
     if (file) return usageError("more than one FILE given");
     file = std::string(a);
   }

@@ -157,8 +157,7 @@ int read(const std::string& path, bool json) {
 
 int runHeader(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (a == "--help" || a == "-h") {
+    if (isHelpOption(argv[i])) {
       std::fputs(kHeaderUsage, stdout);
       return 0;
     }
@@ -168,16 +167,15 @@ int runHeader(int argc, char** argv) {
   if (command != "read") return usageError("unknown subcommand 'header " + std::string(command) + "'");
   bool json = false;
   const char* file = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (a == "--json") {
+  for (OptionReader r(argc - 1, argv + 1); r.next();) {
+    if (r.current() == "--json") {
       json = true;
-    } else if (a.starts_with("--")) {
-      return usageError("unknown option '" + std::string(a) + "'");
+    } else if (r.isOption()) {
+      return usageError(r.unknownOption());
     } else if (file) {
       return usageError("more than one FILE given");
     } else {
-      file = argv[i];
+      file = r.current().data();
     }
   }
   if (!file) return usageError("no FILE given");

@@ -75,16 +75,14 @@ class ScriptedQuestions final : public zeq::UserQuestions {
 
 int runImportOld(int argc, char** argv) {
   std::vector<std::string> files;
-  for (int i = 0; i < argc; ++i) {
-    std::string_view a = argv[i];
-    if (a == "--help" || a == "-h") {
+  for (OptionReader r(argc, argv); r.next();) {
+    const std::string_view a = r.current();
+    if (isHelpOption(a)) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if (!a.empty() && a[0] == '-') {
-      std::fprintf(stderr, "zeqtool: unknown option '%s' for 'project import-old'\n%s", argv[i], kUsage);
-      return kExitUsage;
-    }
+    // Here an argument that starts with a single dash is taken for an option too.
+    if (a.starts_with('-')) return printUsageError(r.unknownOption("project import-old"), kUsage);
     files.emplace_back(a);
   }
   if (files.size() != 2) {

@@ -14,6 +14,7 @@
 #include "platform/codepage/codepage.hpp"
 #include "store/app_context.hpp"
 #include "store/project_defaults.hpp"
+#include "tools/zeqtool_common.hpp"
 
 namespace zeqtool {
 namespace {
@@ -232,7 +233,7 @@ int runPrefs(int argc, char** argv) {
   bool asJson = false;
   std::string_view command;
   for (auto a : args) {
-    if (a == "--help" || a == "-h") {
+    if (isHelpOption(a)) {
       std::fputs(kPrefsUsage, stdout);
       return 0;
     }

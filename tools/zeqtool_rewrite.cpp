@@ -55,20 +55,17 @@ int usageError(const std::string& command, const std::string& why) {
 // -1 when parsed, else the exit status.
 int parse(const std::string& command, int argc, char** argv, bool takesXref, Options& out) {
   bool haveFile = false;
-  for (int i = 0; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (a == "--help" || a == "-h") {
+  for (OptionReader r(argc, argv); r.next();) {
+    const std::string_view a = r.current();
+    if (isHelpOption(a)) {
       std::fputs(kUsage, stdout);
       return 0;
     }
     if (a == "--number" || (takesXref && a == "--xref")) {
-      std::optional<std::string>& slot = a == "--number" ? out.number : out.xref;
-      if (slot) return usageError(command, "option '" + std::string(a) + "' given twice");
-      if (i + 1 >= argc) return usageError(command, "option '" + std::string(a) + "' needs a value");
-      slot = argv[++i];
+      if (!r.takeValue(a == "--number" ? out.number : out.xref)) return usageError(command, r.why());
       continue;
     }
-    if (a.size() >= 2 && a.substr(0, 2) == "--") return usageError(command, "unknown option '" + std::string(a) + "'");
+    if (r.isOption()) return usageError(command, r.unknownOption());
     if (haveFile) return usageError(command, "more than one FILE given");
     out.file = std::string(a);
     haveFile = true;

@@ -16,6 +16,7 @@
 
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/whole_file.hpp"
+#include "store/escaped_bytes.hpp"
 #include "text/editor_format_writer.hpp"
 #include "text/html_writer.hpp"
 #include "text/line_pair_text.hpp"
@@ -53,21 +54,7 @@ constexpr int kStopBias = 32;
 int usageError(const std::string& why) { return printUsageError(why, kSectionUsage); }
 
 // Code page 437 as UTF-8 for display; control bytes as \xHH so that a line stays a line.
-std::string shown(std::string_view cp437) {
-  std::string out;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= cp437.size(); ++i) {
-    if (i < cp437.size() && static_cast<unsigned char>(cp437[i]) >= 0x20) continue;
-    out += zeq::codepage::cp437ToUtf8(cp437.substr(start, i - start));
-    if (i < cp437.size()) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(cp437[i]));
-      out += hex;
-    }
-    start = i + 1;
-  }
-  return out;
-}
+std::string shown(std::string_view cp437) { return zeq::escapeBytes(cp437, {.cp437AsUtf8 = true}); }
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find("<br>")); }
 
@@ -285,8 +272,7 @@ SectionReading sectionReadingOf(std::string_view text) {
 
 int runSection(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (a == "--help" || a == "-h") {
+    if (isHelpOption(argv[i])) {
       std::fputs(kSectionUsage, stdout);
       return 0;
     }
@@ -300,17 +286,14 @@ int runSection(int argc, char** argv) {
   std::optional<std::string> base;
   std::optional<std::string> out;
   std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
+  for (OptionReader r(argc - 1, argv + 1); r.next();) {
+    const std::string_view a = r.current();
     if (a == "--json" && !writes) {
       json = true;
     } else if ((a == "--base" && command == "html") || (a == "--out" && writes)) {
-      std::optional<std::string>& slot = a == "--base" ? base : out;
-      if (slot) return usageError("option '" + std::string(a) + "' given twice");
-      if (i + 1 >= argc) return usageError("option '" + std::string(a) + "' needs a value");
-      slot = argv[++i];
-    } else if (a.starts_with("--")) {
-      return usageError("unknown option '" + std::string(a) + "'");
+      if (!r.takeValue(a == "--base" ? base : out)) return usageError(r.why());
+    } else if (r.isOption()) {
+      return usageError(r.unknownOption());
     } else {
       files.emplace_back(a);
     }

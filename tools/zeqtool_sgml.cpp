@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,7 @@
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/file.hpp"
 #include "platform/files/whole_file.hpp"
+#include "store/escaped_bytes.hpp"
 #include "tools/zeqtool_common.hpp"
 
 namespace zeqtool {
@@ -48,21 +50,8 @@ constexpr const char* kSgmlUsage =
 
 int usageError(const std::string& why) { return printUsageError(why, kSgmlUsage); }
 
-// Code page 437 bytes as printable ASCII.
-std::string escaped(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (unsigned char c : bytes) {
-    if (c >= 0x20 && c <= 0x7E && c != '\\' && c != '"') {
-      out += static_cast<char>(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%2.2X", static_cast<unsigned>(c));
-      out += buf;
-    }
-  }
-  return out;
-}
+// Code page 437 bytes as printable ASCII that reads back between quotes.
+std::string escaped(std::string_view bytes) { return zeq::escapeBytes(bytes, {.quoteSafe = true}); }
 
 const char* kindName(zeq::TokenKind kind) {
   switch (kind) {
@@ -303,16 +292,15 @@ int stats(const std::string& path, bool json) {
 
 // The arguments of a command taking one FILE and --json: 0, or the usage error's status.
 int fileAndJson(int argc, char** argv, const char*& file, bool& json) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (a == "--json") {
+  for (OptionReader r(argc - 1, argv + 1); r.next();) {
+    if (r.current() == "--json") {
       json = true;
-    } else if (a.starts_with("--")) {
-      return usageError(("unknown option '" + std::string(a) + "'").c_str());
+    } else if (r.isOption()) {
+      return usageError(r.unknownOption());
     } else if (file) {
       return usageError("more than one FILE given");
     } else {
-      file = argv[i];
+      file = r.current().data();
     }
   }
   return file ? 0 : usageError("no FILE given");
@@ -322,8 +310,7 @@ int fileAndJson(int argc, char** argv, const char*& file, bool& json) {
 
 int runSgml(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (a == "--help" || a == "-h") {
+    if (isHelpOption(argv[i])) {
       std::fputs(kSgmlUsage, stdout);
       return 0;
     }
@@ -344,33 +331,34 @@ int runSgml(int argc, char** argv) {
   if (command == "parse") {
     int language = 0;
     const char* file = nullptr;
-    const char* outPath = nullptr;
-    for (int i = 1; i < argc; ++i) {
-      const std::string_view a = argv[i];
+    std::optional<std::string> lang;
+    std::optional<std::string> outPath;
+    for (OptionReader r(argc - 1, argv + 1); r.next();) {
+      const std::string_view a = r.current();
       if (a == "--lang" || a == "--out") {
-        if (i + 1 >= argc) return usageError((std::string(a) + " needs a value").c_str());
-        const std::string_view value = argv[++i];
-        if (a == "--out") {
-          outPath = argv[i];
-        } else if (value == "en") {
+        // Given again, the last one counts.
+        if (!r.takeValue(a == "--out" ? outPath : lang, OptionReader::Repeat::lastCounts))
+          return usageError(std::string(a) + " needs a value");
+        if (a == "--out") continue;
+        if (*lang == "en") {
           language = 0;
-        } else if (value == "fr") {
+        } else if (*lang == "fr") {
           language = 1;
         } else {
-          return usageError(("unknown language '" + std::string(value) + "' (en or fr)").c_str());
+          return usageError("unknown language '" + *lang + "' (en or fr)");
         }
-      } else if (a.starts_with("--")) {
-        return usageError(("unknown option '" + std::string(a) + "'").c_str());
+      } else if (r.isOption()) {
+        return usageError(r.unknownOption());
       } else if (file) {
         return usageError("more than one FILE given");
       } else {
-        file = argv[i];
+        file = a.data();
       }
     }
     if (!file) return usageError("no FILE given");
-    return parse(file, language, outPath);
+    return parse(file, language, outPath ? outPath->c_str() : nullptr);
   }
-  return usageError(("unknown subcommand 'sgml " + std::string(command) + "'").c_str());
+  return usageError("unknown subcommand 'sgml " + std::string(command) + "'");
 }
 
 }  // namespace zeqtool

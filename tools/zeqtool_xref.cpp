@@ -74,12 +74,12 @@ nlohmann::json sectionJson(const std::string& number, const std::string& title, 
 int runProjectXref(int argc, char** argv) {
   std::string file;
   bool json = false;
-  for (int i = 0; i < argc; ++i) {
-    const std::string_view a = argv[i];
+  for (OptionReader r(argc, argv); r.next();) {
+    const std::string_view a = r.current();
     if (a == "--json") {
       json = true;
-    } else if (a.starts_with("--")) {
-      return usageError("unknown option '" + std::string(a) + "' for 'project xref'");
+    } else if (r.isOption()) {
+      return usageError(r.unknownOption("project xref"));
     } else if (file.empty()) {
       file = a;
     } else {

@@ -81,7 +81,7 @@ TEST_P(CheckInOutCrashTest, KilledAtEveryIoPointOpensOldOrCommittedCheckIn) {
   const Case& c = GetParam();
   const std::string seedFile = dir_ / "seed.spp";
   const Contents seed = makeSeed(seedFile, kSeedSections);
-  const std::string seedBytes = readBytes(seedFile);
+  const std::string seedBytes = readFile(seedFile);
   const std::string project = dir_ / "p.spp";
   const std::string temp = dir_ / "tmp";
   const std::string errPath = dir_ / "writer.err";
@@ -89,14 +89,14 @@ TEST_P(CheckInOutCrashTest, KilledAtEveryIoPointOpensOldOrCommittedCheckIn) {
   auto fresh = [&] {
     fs::remove(project);
     fs::remove(ZEQPIO::journalPath(project));
-    writeBytes(project, seedBytes);
+    writeFile(project, seedBytes);
   };
   const std::vector<std::string> base{project, "checkinout", "--commit", c.commit, "--temp", temp};
 
   // The run that is not killed: its plan names the new section, and the data file is gone.
   fresh();
   auto [status, full] = runWriter(base, errPath);
-  ASSERT_EQ(status, 0) << full.text() << readBytes(errPath);
+  ASSERT_EQ(status, 0) << full.text() << readFile(errPath);
   ASSERT_TRUE(full.closed);
   ASSERT_EQ(full.lastCommitted, 1);
   ASSERT_EQ(full.plans.count(1), 1u);
@@ -129,7 +129,7 @@ TEST_P(CheckInOutCrashTest, KilledAtEveryIoPointOpensOldOrCommittedCheckIn) {
     auto [st, r] = runWriter(args, errPath);
     SCOPED_TRACE(std::string("killed at I/O point ") + std::to_string(n) + " (" + full.kinds[n - 1] + ")" +
                  (c.torn ? ", torn" : ""));
-    ASSERT_EQ(st, 128 + SIGKILL) << r.text() << readBytes(errPath);
+    ASSERT_EQ(st, 128 + SIGKILL) << r.text() << readFile(errPath);
     ASSERT_TRUE(r.error.empty()) << r.text();
 
     // Committed: only the new state; planned but not committed: either; else the old.
@@ -185,10 +185,10 @@ TEST(CheckInOutLeftoverTest, DataFileOfAKilledCheckInIsRemovedByTheNextOpen) {
   };
   // The first I/O point is the data file's write: the section is out, its file made.
   auto [st, r] = runWriter({project, "checkinout", "--temp", temp, "--kill-at", "1"}, errPath);
-  ASSERT_EQ(st, 128 + SIGKILL) << r.text() << readBytes(errPath);
+  ASSERT_EQ(st, 128 + SIGKILL) << r.text() << readFile(errPath);
   ASSERT_EQ(dataFiles().size(), 1u);
   Writer reader({project, "hold", "--mode", "1", "--temp", temp}, errPath);
-  EXPECT_EQ(reader.readLine().rfind("held 0 ", 0), 0u) << readBytes(errPath);
+  EXPECT_EQ(reader.readLine().rfind("held 0 ", 0), 0u) << readFile(errPath);
   EXPECT_TRUE(dataFiles().empty()) << dataFiles().front();
   reader.closeStdin();
   EXPECT_EQ(reader.wait(), 0);

@@ -1,7 +1,7 @@
 #pragma once
-// What the crash and lock tests share: a scratch folder, the writer program run as a
-// child process with pipes, its reports, and reading a project back to compare it with
-// what the writer said it committed.
+// What the crash and lock tests share: the writer program run as a child process with
+// pipes, its reports, and reading a project back to compare it with what the writer said
+// it committed.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,8 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -28,6 +26,7 @@
 
 #include "store/project_store.hpp"
 #include "tests/crash_writer/crash_text.hpp"
+#include "tests/support/scratch.hpp"
 
 extern char** environ;
 
@@ -35,41 +34,10 @@ namespace zeq::crashtest {
 
 namespace fs = std::filesystem;
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zeq-crash.XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-inline bool exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-inline std::string readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using testing_support::exists;
+using testing_support::readFile;
+using testing_support::ScratchDir;
+using testing_support::writeFile;
 
 // Copies the project and, when there is one, its journal into `folder` under the same name.
 inline std::string copyProject(const std::string& project, const std::string& folder) {
@@ -77,9 +45,9 @@ inline std::string copyProject(const std::string& project, const std::string& fo
   const std::string to = folder + "/" + fs::path(project).filename().string();
   fs::remove(to);
   fs::remove(ZEQPIO::journalPath(to));
-  if (exists(project)) writeBytes(to, readBytes(project));
+  if (exists(project)) writeFile(to, readFile(project));
   if (exists(ZEQPIO::journalPath(project)))
-    writeBytes(ZEQPIO::journalPath(to), readBytes(ZEQPIO::journalPath(project)));
+    writeFile(ZEQPIO::journalPath(to), readFile(ZEQPIO::journalPath(project)));
   return to;
 }
 

@@ -80,16 +80,16 @@ struct StepCase {
 // A commit of one new section killed after its record and before its journal: the file
 // ends in a record that nobody points to. Returns false when the run went otherwise.
 bool leaveUnreferencedTail(const std::string& project, const std::string& errPath) {
-  const std::string bytes = readBytes(project);
+  const std::string bytes = readFile(project);
   const std::vector<std::string> base{project, "sections", "--steps", "1"};
   auto [status, full] = runWriter(base, errPath);
   const std::size_t sync = full.kinds.find('S');
   if (status != 0 || sync == std::string::npos) return false;
-  writeBytes(project, bytes);
+  writeFile(project, bytes);
   auto args = base;
   args.insert(args.end(), {"--kill-at", std::to_string(sync + 1)});
   auto [st, r] = runWriter(args, errPath);
-  return st == 128 + SIGKILL && r.lastCommitted == 0 && readBytes(project).size() > bytes.size();
+  return st == 128 + SIGKILL && r.lastCommitted == 0 && readFile(project).size() > bytes.size();
 }
 
 std::ostream& operator<<(std::ostream& out, const StepCase& c) { return out << c.name; }
@@ -106,20 +106,20 @@ TEST_P(CrashStepTest, KilledAtEveryIoPointOpensInLastCommittedState) {
   if (c.tailed) {
     ASSERT_TRUE(leaveUnreferencedTail(seedFile, errPath()));
   }
-  const std::string seedBytes = create ? std::string() : readBytes(seedFile);
+  const std::string seedBytes = create ? std::string() : readFile(seedFile);
   const std::string project = path("p.spp");
 
   auto fresh = [&] {
     fs::remove(project);
     fs::remove(ZEQPIO::journalPath(project));
-    if (!create) writeBytes(project, seedBytes);
+    if (!create) writeFile(project, seedBytes);
   };
   std::vector<std::string> base{project, c.scenario, "--steps", std::to_string(c.steps)};
   if (create) base.push_back("--create");
 
   fresh();
   auto [status, full] = runWriter(base, errPath());
-  ASSERT_EQ(status, 0) << full.text() << readBytes(errPath());
+  ASSERT_EQ(status, 0) << full.text() << readFile(errPath());
   ASSERT_TRUE(full.closed);
   ASSERT_EQ(full.lastCommitted, c.steps);
   ASSERT_GT(full.points, 0);
@@ -135,7 +135,7 @@ TEST_P(CrashStepTest, KilledAtEveryIoPointOpensInLastCommittedState) {
     auto [st, r] = runWriter(args, errPath());
     const std::string context = std::string("killed at I/O point ") + std::to_string(n) + " (" +
                                 full.kinds[n - 1] + ")" + (c.torn ? ", torn" : "");
-    ASSERT_EQ(st, 128 + SIGKILL) << context << "\n" << r.text() << readBytes(errPath());
+    ASSERT_EQ(st, 128 + SIGKILL) << context << "\n" << r.text() << readFile(errPath());
     checkRecovered(project, seed, r, context, create);
     if (::testing::Test::HasFailure()) return;
   }
@@ -171,23 +171,23 @@ TEST_P(CrashSaveAsTest, KilledSaveAsKeepsSourceAndLeavesTargetOldOrComplete) {
   const SaveAsCase& c = GetParam();
   const std::string source = path("source.spp");
   const Contents contents = makeSeed(source, 5, "Source");
-  const std::string sourceBytes = readBytes(source);
+  const std::string sourceBytes = readFile(source);
   const std::string target = path("copy.spp");
   std::string oldBytes;
   if (c.oldTarget) {
     makeSeed(target, 2, "Old");
-    oldBytes = readBytes(target);
+    oldBytes = readFile(target);
   }
   auto fresh = [&] {
     for (const auto& e : fs::directory_iterator(dir_.path()))
       if (e.path().filename().string().rfind("copy.spp", 0) == 0) fs::remove(e.path());
-    if (c.oldTarget) writeBytes(target, oldBytes);
+    if (c.oldTarget) writeFile(target, oldBytes);
   };
   const std::vector<std::string> base{source, "saveas", "--target", target};
 
   fresh();
   auto [status, full] = runWriter(base, errPath());
-  ASSERT_EQ(status, 0) << full.text() << readBytes(errPath());
+  ASSERT_EQ(status, 0) << full.text() << readFile(errPath());
   ASSERT_TRUE(full.saved);
   ASSERT_GT(full.points, 0);
 
@@ -199,14 +199,14 @@ TEST_P(CrashSaveAsTest, KilledSaveAsKeepsSourceAndLeavesTargetOldOrComplete) {
     if (c.torn) args.push_back("--torn");
     auto [st, r] = runWriter(args, errPath());
     SCOPED_TRACE("killed at I/O point " + std::to_string(n) + " (" + full.kinds[n - 1] + ")");
-    ASSERT_EQ(st, 128 + SIGKILL) << r.text() << readBytes(errPath());
+    ASSERT_EQ(st, 128 + SIGKILL) << r.text() << readFile(errPath());
 
-    EXPECT_EQ(readBytes(source), sourceBytes) << "the source changed";
+    EXPECT_EQ(readFile(source), sourceBytes) << "the source changed";
     EXPECT_FALSE(exists(ZEQPIO::journalPath(source)));
     if (!exists(target)) {
       EXPECT_FALSE(c.oldTarget) << "the old target is gone";
       EXPECT_FALSE(r.saved) << "reported saved, but there is no target";
-    } else if (c.oldTarget && readBytes(target) == oldBytes) {
+    } else if (c.oldTarget && readFile(target) == oldBytes) {
       EXPECT_FALSE(r.saved) << "reported saved, but the target is the old one";
     } else {
       ReadBack copy = readBack(copyProject(target, dir_ / "check"), 1);
@@ -238,7 +238,7 @@ TEST_F(CrashTest, TemporaryOfAKilledSaveAsIsRemovedByTheNextOpen) {
   };
   const std::vector<std::string> base{source, "saveas", "--target", target};
   auto [status, full] = runWriter(base, errPath());
-  ASSERT_EQ(status, 0) << full.text() << readBytes(errPath());
+  ASSERT_EQ(status, 0) << full.text() << readFile(errPath());
   int left = 0;
   for (long n = 1; n <= full.points; ++n) {
     fs::remove(target);
@@ -247,7 +247,7 @@ TEST_F(CrashTest, TemporaryOfAKilledSaveAsIsRemovedByTheNextOpen) {
     args.insert(args.end(), {"--kill-at", std::to_string(n)});
     auto [st, r] = runWriter(args, errPath());
     SCOPED_TRACE("killed at I/O point " + std::to_string(n) + " (" + full.kinds[n - 1] + ")");
-    ASSERT_EQ(st, 128 + SIGKILL) << r.text() << readBytes(errPath());
+    ASSERT_EQ(st, 128 + SIGKILL) << r.text() << readFile(errPath());
     if (temporaries().empty()) continue;
     ++left;
     ZEQPIO store;
@@ -265,23 +265,23 @@ TEST_F(CrashTest, TemporaryOfAKilledSaveAsIsRemovedByTheNextOpen) {
 TEST_F(CrashTest, CommitsKilledBeforeTheirJournalDoNotMakeTheFileGrow) {
   const std::string project = path("p.spp");
   const Contents seed = makeSeed(project, 20);
-  const std::string seedBytes = readBytes(project);
+  const std::string seedBytes = readFile(project);
   const std::vector<std::string> base{project, "sections", "--steps", "1"};
   auto [status, full] = runWriter(base, errPath());
-  ASSERT_EQ(status, 0) << full.text() << readBytes(errPath());
+  ASSERT_EQ(status, 0) << full.text() << readFile(errPath());
   // The first sync: the new record is written, nothing points to it yet.
   const std::size_t sync = full.kinds.find('S');
   ASSERT_NE(sync, std::string::npos) << full.kinds;
   ASSERT_EQ(full.kinds.substr(0, sync), std::string(sync, 'W')) << full.kinds;
 
-  writeBytes(project, seedBytes);
+  writeFile(project, seedBytes);
   std::uintmax_t first = 0;
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE("kill " + std::to_string(i + 1));
     auto args = base;
     args.insert(args.end(), {"--kill-at", std::to_string(sync + 1)});
     auto [st, r] = runWriter(args, errPath());
-    ASSERT_EQ(st, 128 + SIGKILL) << r.text() << readBytes(errPath());
+    ASSERT_EQ(st, 128 + SIGKILL) << r.text() << readFile(errPath());
     ASSERT_EQ(r.lastCommitted, 0);
     const std::uintmax_t size = fs::file_size(project);
     EXPECT_GT(size, seedBytes.size());
@@ -302,15 +302,15 @@ TEST_F(CrashTest, CommitsKilledBeforeTheirJournalDoNotMakeTheFileGrow) {
 TEST_F(CrashTest, KilledAtRandomMomentsOpensInLastCommittedState) {
   const std::string seedFile = path("seed.spp");
   const Contents seed = makeSeed(seedFile, 20);
-  const std::string seedBytes = readBytes(seedFile);
+  const std::string seedBytes = readFile(seedFile);
   const std::string project = path("p.spp");
   const std::vector<std::string> args{project, "mixed", "--steps", "12"};
 
-  writeBytes(project, seedBytes);
+  writeFile(project, seedBytes);
   auto started = std::chrono::steady_clock::now();
   auto [status, full] = runWriter(args, errPath());
   const auto runTime = std::chrono::steady_clock::now() - started;
-  ASSERT_EQ(status, 0) << full.text() << readBytes(errPath());
+  ASSERT_EQ(status, 0) << full.text() << readFile(errPath());
   const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(runTime).count();
 
   std::mt19937 random(20240611);
@@ -320,7 +320,7 @@ TEST_F(CrashTest, KilledAtRandomMomentsOpensInLastCommittedState) {
   for (int i = 0; i < 30; ++i) {
     if (i % 2 == 0) {
       fs::remove(ZEQPIO::journalPath(project));
-      writeBytes(project, seedBytes);
+      writeFile(project, seedBytes);
       start = seed;
     }
     Writer w(args, errPath());
@@ -328,7 +328,7 @@ TEST_F(CrashTest, KilledAtRandomMomentsOpensInLastCommittedState) {
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     w.kill();
     w.wait();
-    ASSERT_TRUE(w.reports.error.empty()) << w.reports.text() << readBytes(errPath());
+    ASSERT_TRUE(w.reports.error.empty()) << w.reports.text() << readFile(errPath());
     if (w.reports.lastCommitted > 0 && !w.reports.closed) ++midRun;
     start = checkRecovered(project, start, w.reports, "random kill " + std::to_string(i));
     if (::testing::Test::HasFailure()) return;
@@ -337,14 +337,14 @@ TEST_F(CrashTest, KilledAtRandomMomentsOpensInLastCommittedState) {
   // right after a first commit make sure one falls there.
   for (int i = 0; i < 5 && midRun == 0; ++i) {
     fs::remove(ZEQPIO::journalPath(project));
-    writeBytes(project, seedBytes);
+    writeFile(project, seedBytes);
     Writer w(args, errPath());
     w.closeStdin();
     const bool committed = w.waitFor("committed");
     w.kill();
     w.wait();
-    ASSERT_TRUE(committed) << w.reports.text() << readBytes(errPath());
-    ASSERT_TRUE(w.reports.error.empty()) << w.reports.text() << readBytes(errPath());
+    ASSERT_TRUE(committed) << w.reports.text() << readFile(errPath());
+    ASSERT_TRUE(w.reports.error.empty()) << w.reports.text() << readFile(errPath());
     if (w.reports.lastCommitted > 0 && !w.reports.closed) ++midRun;
     checkRecovered(project, seed, w.reports, "kill after a commit " + std::to_string(i));
     if (::testing::Test::HasFailure()) return;
@@ -361,22 +361,22 @@ TEST_F(CrashTest, KilledWhileRestoringAJournalOpensInLastCommittedState) {
   {
     // A list commit killed after its first in-place write leaves a hot journal.
     Writer w({project, "list", "--steps", "1", "--pause-inplace", "2"}, errPath());
-    ASSERT_TRUE(w.waitFor("paused")) << w.reports.text() << readBytes(errPath());
+    ASSERT_TRUE(w.waitFor("paused")) << w.reports.text() << readFile(errPath());
     w.kill();
     ASSERT_EQ(w.wait(), 128 + SIGKILL);
   }
   ASSERT_TRUE(exists(journal));
-  const std::string hotFile = readBytes(project);
-  const std::string hotJournal = readBytes(journal);
+  const std::string hotFile = readFile(project);
+  const std::string hotJournal = readFile(journal);
   auto hot = [&] {
-    writeBytes(project, hotFile);
-    writeBytes(journal, hotJournal);
+    writeFile(project, hotFile);
+    writeFile(journal, hotJournal);
   };
   const std::vector<std::string> base{project, "sections", "--steps", "1"};
 
   hot();
   auto [status, full] = runWriter(base, errPath());
-  ASSERT_EQ(status, 0) << full.text() << readBytes(errPath());
+  ASSERT_EQ(status, 0) << full.text() << readFile(errPath());
   ASSERT_FALSE(exists(journal));
   // The restore comes first: the old bytes written back, synced, the journal removed.
   ASSERT_EQ(full.kinds.substr(0, 1), "W") << full.kinds;
@@ -491,7 +491,7 @@ TEST_P(FailedCommitTest, FailedWriteLeavesLastCommitThenDiscardOrRetry) {
   const FailCase& c = GetParam();
   const std::string seedFile = path("seed.spp");
   const Contents seed = makeSeed(seedFile, 62);
-  const std::string seedBytes = readBytes(seedFile);
+  const std::string seedBytes = readFile(seedFile);
   const std::string project = path("p.spp");
   const std::string journal = ZEQPIO::journalPath(project);
 
@@ -499,7 +499,7 @@ TEST_P(FailedCommitTest, FailedWriteLeavesLastCommitThenDiscardOrRetry) {
     SCOPED_TRACE("write " + std::to_string(n) + " of the commit fails" + (c.onward ? ", and every later one" : ""));
     ASSERT_LT(n, 100) << "the commit never stopped writing";
     fs::remove(journal);
-    writeBytes(project, seedBytes);
+    writeFile(project, seedBytes);
     Plan plan;
     int rc = 0;
     {

@@ -20,7 +20,7 @@ class LockTest : public ::testing::Test {
     auto w = std::make_unique<Writer>(std::vector<std::string>{project_, "hold", "--mode", std::to_string(mode)},
                                       dir_ / "writer.err");
     std::string line = w->readLine();
-    EXPECT_EQ(line.rfind("held 0 ", 0), 0u) << line << readBytes(dir_ / "writer.err");
+    EXPECT_EQ(line.rfind("held 0 ", 0), 0u) << line << readFile(dir_ / "writer.err");
     return w;
   }
 
@@ -30,7 +30,7 @@ class LockTest : public ::testing::Test {
   std::unique_ptr<Writer> pausedCommit() {
     auto w = std::make_unique<Writer>(
         std::vector<std::string>{project_, "list", "--steps", "1", "--pause-inplace", "2"}, dir_ / "writer.err");
-    EXPECT_TRUE(w->waitFor("paused")) << w->reports.text() << readBytes(dir_ / "writer.err");
+    EXPECT_TRUE(w->waitFor("paused")) << w->reports.text() << readFile(dir_ / "writer.err");
     return w;
   }
 
@@ -57,7 +57,7 @@ TEST_F(LockTest, SecondWriterIsRefusedWithoutTakingASlot) {
 
 TEST_F(LockTest, SharedOpenAgainstWriterFallsBackToReadingAndWritesNothing) {
   auto holder = hold(2);
-  const std::string before = readBytes(project_);
+  const std::string before = readFile(project_);
   ZEQPIO store;
   int slot = 0;
   EXPECT_EQ(store.openProjectFile(project_, 3, slot), rc::kOpenedReadOnly);
@@ -74,7 +74,7 @@ TEST_F(LockTest, SharedOpenAgainstWriterFallsBackToReadingAndWritesNothing) {
   EXPECT_EQ(store.commitSection(SectionHandle::make(slot, 1, 2), SectionHandle::none()), 0);
   EXPECT_EQ(store.commitProject(slot), 0);
   EXPECT_EQ(store.closeProject(slot), 0);
-  EXPECT_EQ(readBytes(project_), before);
+  EXPECT_EQ(readFile(project_), before);
   holder->closeStdin();
   EXPECT_EQ(holder->wait(), 0);
 }
@@ -112,7 +112,7 @@ TEST_F(LockTest, WriterLockEndsWithAKilledWriter) {
 TEST_F(LockTest, AReaderThatNeverLoadsDoesNotHoldCommitsUp) {
   auto reader = std::make_unique<Writer>(std::vector<std::string>{project_, "hold", "--mode", "1", "--no-load"},
                                          dir_ / "writer.err");
-  ASSERT_EQ(reader->readLine(), "held 0 1 0 1") << readBytes(dir_ / "writer.err");
+  ASSERT_EQ(reader->readLine(), "held 0 1 0 1") << readFile(dir_ / "writer.err");
   ZEQPIO store;
   int slot = 0;
   ASSERT_EQ(store.openProjectFile(project_, 2, slot), 0);
@@ -160,14 +160,14 @@ TEST_F(LockTest, SaveAsDoesNotReplaceAProjectAnotherProgramIsWriting) {
   for (int holderMode : {2, 3}) {
     SCOPED_TRACE("the writer opened in mode " + std::to_string(holderMode));
     auto holder = hold(holderMode);
-    const std::string before = readBytes(project_);
+    const std::string before = readFile(project_);
     const auto folder = names();
     int out = 9;
     EXPECT_EQ(store.saveProjectAs(slot, project_, out, 0, nullptr), rc::kOpenFailed);
     EXPECT_EQ(store.lastFileProblem(), "another program is writing it");
     EXPECT_EQ(out, 0);
     EXPECT_EQ(store.checkSlot(slot), 0);
-    EXPECT_EQ(readBytes(project_), before);
+    EXPECT_EQ(readFile(project_), before);
     EXPECT_EQ(names(), folder);
     holder->closeStdin();
     EXPECT_EQ(holder->wait(), 0);
@@ -210,8 +210,8 @@ TEST_F(LockTest, SaveAsOverAProjectWithADeadWritersJournalKeepsTheCopyWhole) {
 TEST_F(LockTest, ReaderWaitsForACommitInFlightAndLeavesItsJournal) {
   auto writer = pausedCommit();
   ASSERT_TRUE(exists(journal_));
-  const std::string paused = readBytes(project_);
-  const std::string journal = readBytes(journal_);
+  const std::string paused = readFile(project_);
+  const std::string journal = readFile(journal_);
 
   ZEQPIO store;
   int slot = 0;
@@ -229,13 +229,13 @@ TEST_F(LockTest, ReaderWaitsForACommitInFlightAndLeavesItsJournal) {
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(finished.load(), 0) << "a reader did not wait for the commit in flight";
-  EXPECT_EQ(readBytes(project_), paused) << "the file changed while its writer was stopped";
-  EXPECT_TRUE(exists(journal_) && readBytes(journal_) == journal) << "the live writer's journal was touched";
+  EXPECT_EQ(readFile(project_), paused) << "the file changed while its writer was stopped";
+  EXPECT_TRUE(exists(journal_) && readFile(journal_) == journal) << "the live writer's journal was touched";
 
   writer->send('g');
   reader.join();
   shared.join();
-  EXPECT_EQ(writer->wait(), 0) << writer->reports.text() << readBytes(dir_ / "writer.err");
+  EXPECT_EQ(writer->wait(), 0) << writer->reports.text() << readFile(dir_ / "writer.err");
   ASSERT_EQ(writer->reports.lastCommitted, 1);
   const Contents committed = writer->reports.committed(seed_);
 
@@ -281,7 +281,7 @@ TEST_F(LockTest, ReaderDoesNotReadAHotJournalsFileWhileANewWriterHoldsTheLock) {
     EXPECT_EQ(writer->wait(), 128 + SIGKILL);
   }
   ASSERT_TRUE(exists(journal_));
-  const std::string left = readBytes(project_);
+  const std::string left = readFile(project_);
 
   int go[2], ready[2];
   ASSERT_EQ(::pipe(go), 0);
@@ -320,7 +320,7 @@ TEST_F(LockTest, ReaderDoesNotReadAHotJournalsFileWhileANewWriterHoldsTheLock) {
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const bool waited = !finished.load();
-  EXPECT_EQ(readBytes(project_), left);
+  EXPECT_EQ(readFile(project_), left);
   char c = 'g';
   (void)!::write(go[1], &c, 1);
   int reopened = -1;

@@ -15,12 +15,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/scratch.hpp"
 #include "text/rtf_writer.hpp"
 
 extern char** environ;
@@ -28,6 +27,10 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using zeq::testing_support::readFile;
+using zeq::testing_support::readFixture;
+using zeq::testing_support::ScratchDir;
+using zeq::testing_support::writeFile;
 
 // A conversion that takes longer than this is stuck; its process group is killed. A first
 // start with a fresh profile on a loaded machine can take minutes.
@@ -49,27 +52,6 @@ std::string findOnPath(const std::string& program) {
   }
   return {};
 }
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// A private folder for one conversion, removed with the object.
-struct TempFolder {
-  TempFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zeq-rtf-lo-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path.empty()) fs::remove_all(path, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string path;
-};
 
 // Runs the program with its arguments in a process group of its own, output to log.
 // Returns the exit status, or a message in error.
@@ -123,24 +105,17 @@ int runWithTimeLimit(const std::string& program, const std::vector<std::string>&
 
 // The document as LibreOffice reads it, as UTF-8 text; empty with a failure on error.
 std::string convertedText(const std::string& soffice, const std::string& rtf) {
-  TempFolder folder;
-  if (folder.path.empty()) {
-    ADD_FAILURE() << "no temporary folder";
-    return {};
-  }
-  const fs::path input = fs::path(folder.path) / "section.rtf";
-  {
-    std::ofstream out(input, std::ios::binary);
-    out << rtf;
-  }
-  const std::string log = folder.path + "/soffice.log";
+  const ScratchDir folder("zeq-rtf-lo");
+  const fs::path input = fs::path(folder.path()) / "section.rtf";
+  writeFile(input, rtf);
+  const std::string log = folder / "soffice.log";
   std::string error;
   const int status = runWithTimeLimit(soffice,
                                       {"--headless", "--norestore",
-                                       "-env:UserInstallation=file://" + folder.path + "/profile", "--convert-to",
-                                       "txt:Text (encoded):UTF8", "--outdir", folder.path, input.string()},
+                                       "-env:UserInstallation=file://" + folder / "profile", "--convert-to",
+                                       "txt:Text (encoded):UTF8", "--outdir", folder.path(), input.string()},
                                       log, error);
-  const fs::path output = fs::path(folder.path) / "section.txt";
+  const fs::path output = fs::path(folder.path()) / "section.txt";
   if (status != 0 || !fs::exists(output)) {
     ADD_FAILURE() << "conversion failed (" << status << ") " << error << "\n" << readFile(log);
     return {};
@@ -149,7 +124,7 @@ std::string convertedText(const std::string& soffice, const std::string& rtf) {
 }
 
 std::string sampleSection() {
-  return readFile(fs::path(ZEQ_FIXTURES_DIR) / "sections" / "rtf_sample.mas");
+  return readFixture("sections/rtf_sample.mas");
 }
 
 class LibreOfficeRtf : public ::testing::TestWithParam<bool> {};

@@ -15,6 +15,7 @@
 #include "platform/converters/conversion_worker.hpp"
 #include "platform/converters/converter_module.hpp"
 #include "tests/external/office_support.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace zeq::converters {
 namespace {
@@ -30,18 +31,10 @@ class OfficeConverterTest : public ::testing::Test {
   void SetUp() override {
     if (::access(kSoffice, X_OK) != 0)
       GTEST_SKIP() << "LibreOffice is not installed (" << kSoffice << " is missing)";
-    std::string pattern = (fs::temp_directory_path() / "zeq-office-ext-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
     tmp_ = folder_ + "/tmp";
     fs::create_directory(tmp_);
     ASSERT_EQ(::setenv("TMPDIR", tmp_.c_str(), 1), 0);
     document_ = makeDocument();
-  }
-  void TearDown() override {
-    ::unsetenv("TMPDIR");
-    std::error_code ec;
-    if (!folder_.empty()) fs::remove_all(folder_, ec);
   }
 
   // The fixture converted to .doc by LibreOffice, renamed so that its name would read as
@@ -62,8 +55,10 @@ class OfficeConverterTest : public ::testing::Test {
     return module;
   }
 
-  std::string folder_;
+  testing_support::ScratchDir scratch_{"zeq-office-ext"};
+  std::string folder_ = scratch_.path();
   std::string tmp_;
+  testing_support::EnvGuard env_{"TMPDIR"};
   std::string document_;
 };
 

@@ -19,6 +19,7 @@
 #include "text/element_kind.hpp"
 #include "text/structure_list.hpp"
 #include "tests/external/office_support.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace zeq {
 namespace {
@@ -41,16 +42,10 @@ class OfficeImportTest : public ::testing::Test {
   void SetUp() override {
     if (::access(kSoffice, X_OK) != 0)
       GTEST_SKIP() << "LibreOffice is not installed (" << kSoffice << " is missing)";
-    std::string pattern = (fs::temp_directory_path() / "zeq-office-import-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    if (!folder_.empty()) fs::remove_all(folder_, ec);
   }
 
-  std::string folder_;
+  testing_support::ScratchDir scratch_{"zeq-office-import"};
+  std::string folder_ = scratch_.path();
 };
 
 TEST_F(OfficeImportTest, AWordDocumentBecomesASectionWithItsHeaderAndElements) {

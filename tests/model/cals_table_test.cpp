@@ -19,7 +19,7 @@
 #include "model/paragraph_elements.hpp"
 #include "model/print_sinks.hpp"
 #include "platform/trace/trace.hpp"
-#include "scripted_tag_source.hpp"
+#include "tests/support/scripted_tag_source.hpp"
 
 namespace zeq {
 namespace {

@@ -13,23 +13,18 @@
 #include "model/inline_elements.hpp"
 #include "model/line_layout.hpp"
 #include "model/tag_tree.hpp"
-#include "scripted_tag_source.hpp"
+#include "tests/support/model_builder.hpp"
 
 namespace zeq {
 namespace {
 
+using testing_support::buildTag;
 using testing_support::E;
 using testing_support::RecordingPrint;
 using testing_support::S;
 using testing_support::ScriptedTagSource;
 using testing_support::Token;
 using ::testing::ElementsAre;
-
-std::unique_ptr<Tag> build(ScriptedTagSource& source) {
-  const int id = source.takeStart();
-  EXPECT_GE(id, 0);
-  return std::make_unique<Tag>(source, id, nullptr, nullptr);
-}
 
 std::string recordText(const LineRecord& record) {
   std::string out;
@@ -49,7 +44,7 @@ std::string laidOut(ScriptedTagSource& source, Tag& element, int language) {
 
 TEST(LayoutElementToLineTest, LeavesTheLineInHandAsItWas) {
   ScriptedTagSource source({S(37), E(37, "Inner title")});
-  auto title = build(source);
+  auto title = buildTag(source);
   LineFormatter& formatter = source.formatter();
   RecordingPrint print;
   formatter.formatText("before", 0x10, nullptr, 0, print);
@@ -65,7 +60,7 @@ TEST(LayoutElementToLineTest, LongTextStaysOnOneLine) {
   std::string words;
   for (int i = 0; i < 40; ++i) words += (i > 0 ? " word" : "word") + std::to_string(i);
   ScriptedTagSource source({S(37), E(37, words)});
-  auto title = build(source);
+  auto title = buildTag(source);
   EXPECT_EQ(laidOut(source, *title, 0), words);
   EXPECT_GT(words.size(), 200u);
 }
@@ -81,7 +76,7 @@ TEST(LayoutElementToLineTest, CharacterData) {
 
 TEST(LanguageTextTest, EachLanguageLaysOutItsOwnPart) {
   ScriptedTagSource source({S(37), S(55, "A"), E(55, "English"), S(56, "/"), E(56, "French"), E(37, "Z")});
-  auto title = build(source);
+  auto title = buildTag(source);
   EXPECT_EQ(laidOut(source, *title, 0), "A English / Z");
   EXPECT_EQ(laidOut(source, *title, 1), "A / French Z");
   EXPECT_EQ(laidOut(source, *title, 2), "A / Z");
@@ -98,7 +93,7 @@ class PunctuationAfterInlineTest : public ::testing::TestWithParam<GlueCase> {};
 TEST_P(PunctuationAfterInlineTest, BlanksBeforePunctuation) {
   const GlueCase& c = GetParam();
   ScriptedTagSource source({S(37), S(55), S(c.elementId), E(c.elementId, "x"), E(55, c.after), E(37)});
-  auto title = build(source);
+  auto title = buildTag(source);
   EXPECT_EQ(laidOut(source, *title, 0), c.expected);
 }
 
@@ -111,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PunctuationAfterInlineTest,
 
 TEST(LanguageTextTest, DeletedTextIsNeverOutput) {
   ScriptedTagSource source({S(37), S(55), S(168, "keep"), E(168, "gone"), E(55, "this"), E(37)});
-  auto title = build(source);
+  auto title = buildTag(source);
   EXPECT_EQ(laidOut(source, *title, 0), "keep this");
 }
 
@@ -133,7 +128,7 @@ class CollectTextTest : public ::testing::TestWithParam<CollectCase> {};
 TEST_P(CollectTextTest, FirstCharacterData) {
   const CollectCase& c = GetParam();
   ScriptedTagSource source(collectScript());
-  auto root = build(source);
+  auto root = buildTag(source);
   std::string accumulator;
   EXPECT_EQ(collectText(*root, c.filter, c.depth, root->tagId(), false, accumulator).getString(), c.expected);
 }
@@ -148,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CollectTextTest,
 
 TEST(CollectTextTest, RemoveTakesTheNodeOut) {
   ScriptedTagSource source(collectScript());
-  auto root = build(source);
+  auto root = buildTag(source);
   std::string accumulator;
   EXPECT_EQ(collectText(*root, 36, 5, root->tagId(), true, accumulator).getString(), "second");
   const Tag& no = *root->children()->front().element();
@@ -160,7 +155,7 @@ TEST(CollectTextTest, RemoveTakesTheNodeOut) {
 
 TEST(CollectTextTest, FilledAccumulatorCollectsNothing) {
   ScriptedTagSource source(collectScript());
-  auto root = build(source);
+  auto root = buildTag(source);
   std::string accumulator = "held";
   EXPECT_EQ(collectText(*root, 0, 5, root->tagId(), true, accumulator).getString(), "held");
   EXPECT_EQ(root->children()->size(), 2u);

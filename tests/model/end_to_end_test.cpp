@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "model/sgml_parser.hpp"
-#include "platform/files/whole_file.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/model_builder.hpp"
 
 namespace zeq {
 namespace {
@@ -21,25 +20,9 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using SS = SectionStatistics;
 
-std::string fixture(const std::string& relative) { return (fs::path(ZEQ_FIXTURES_DIR) / relative).string(); }
-
-std::string readAll(const std::string& path) {
-  std::string text;
-  EXPECT_EQ(files::readWholeFile(path, text), 0) << path;
-  return text;
-}
-
-struct FullParse {
-  FullParse(const std::string& path, int language) {
-    parser.OpenBuffer(readAll(path));
-    rc = parser.ParseAndCopyText(language, 0, 0, &output, &length, 1, selection);
-  }
-  SGMLParser parser;
-  ParseSelection selection;
-  std::string output;
-  std::size_t length = 0;
-  int rc = -1;
-};
+using testing_support::fixturePath;
+using testing_support::ParsedText;
+using testing_support::readFixture;
 
 std::size_t countOf(const std::string& text, const std::string& what) {
   std::size_t n = 0;
@@ -54,7 +37,7 @@ std::vector<std::string> keysOf(const SRSummary& summary) {
 }
 
 TEST(SmallMasterTest, EverySectionLaidOutNothingOfTheFrontMatter) {
-  FullParse parsed(fixture("sgml/master_small.sgm"), 0);
+  ParsedText parsed(readFixture("sgml/master_small.sgm"), 0);
   ASSERT_EQ(parsed.rc, 0);
   EXPECT_EQ(countOf(parsed.output, std::string("\0\x03", 2)), 2u);  // one format record per section
   EXPECT_THAT(parsed.output, HasSubstr("A-ZEQ031000++\r\n"));
@@ -80,7 +63,7 @@ TEST(SmallMasterTest, EverySectionLaidOutNothingOfTheFrontMatter) {
 }
 
 TEST(SmallMasterTest, FrenchParseRegistersFrenchStandards) {
-  FullParse parsed(fixture("sgml/master_small.sgm"), 1);
+  ParsedText parsed(readFixture("sgml/master_small.sgm"), 1);
   ASSERT_EQ(parsed.rc, 0);
   EXPECT_THAT(parsed.output, HasSubstr("A-PLW033000++\r\n"));
   EXPECT_THAT(parsed.output, HasSubstr("PARTIE 2 - PRODUITS\r\n"));
@@ -110,7 +93,8 @@ std::string textLine(const std::string& text) { return std::string(1, '\0') + te
 
 class SmallSectionTest : public ::testing::Test {
  protected:
-  const std::string path = fixture("sgml/section_small.sgm");
+  const std::string path = fixturePath("sgml/section_small.sgm");
+  const std::string text = readFixture("sgml/section_small.sgm");
 };
 
 TEST_F(SmallSectionTest, HeaderFromFileAndFromBufferAgree) {
@@ -118,7 +102,7 @@ TEST_F(SmallSectionTest, HeaderFromFileAndFromBufferAgree) {
   fromFile.OpenFile(path);
   ASSERT_EQ(fromFile.ParseFileHeader(0), 0);
   SGMLParser fromBuffer;
-  fromBuffer.OpenBuffer(readAll(path));
+  fromBuffer.OpenBuffer(text);
   ASSERT_EQ(fromBuffer.ParseBufferHeader(), 0);
   for (const SGMLParser* p : {&fromFile, &fromBuffer}) {
     const SGMLSectionHeader& h = p->header();
@@ -131,7 +115,7 @@ TEST_F(SmallSectionTest, HeaderFromFileAndFromBufferAgree) {
 }
 
 TEST_F(SmallSectionTest, StatisticsBlocks) {
-  FullParse parsed(path, 0);
+  ParsedText parsed(text, 0);
   ASSERT_EQ(parsed.rc, 0);
   const SectionStatistics& st = parsed.parser.statistics();
   // Per block: paragraphs, sub-paragraphs, spec notes, text blocks (all neutral), then
@@ -159,7 +143,7 @@ TEST_F(SmallSectionTest, StatisticsBlocks) {
 }
 
 TEST_F(SmallSectionTest, Summaries) {
-  FullParse parsed(path, 0);
+  ParsedText parsed(text, 0);
   const SRSummary& standards = parsed.parser.standardsSummary();
   ASSERT_EQ(keysOf(standards), (std::vector<std::string>{"ASTM C 150", "XYZ-42"}));
   const auto& automatic = static_cast<const StandSummElem&>(*standards.items[0]);
@@ -229,9 +213,9 @@ TEST_F(SmallSectionTest, LinePairTextInBothLanguages) {
         {12, textLine("PARTIE 1 - GENERALITES")}}},
   };
   for (const Case& c : cases) {
-    FullParse parsed(path, c.language);
+    ParsedText parsed(text, c.language);
     ASSERT_EQ(parsed.rc, 0);
-    EXPECT_EQ(parsed.output, readAll(fixture(c.golden))) << c.golden;
+    EXPECT_EQ(parsed.output, readFixture(c.golden)) << c.golden;
     const std::vector<std::string> lines = linesOf(parsed.output);
     for (const auto& [index, bytes] : c.keyLines) {
       ASSERT_LT(index, lines.size()) << c.golden;
@@ -241,7 +225,7 @@ TEST_F(SmallSectionTest, LinePairTextInBothLanguages) {
 }
 
 TEST_F(SmallSectionTest, TableRowsFittedIntoTheLine) {
-  FullParse parsed(path, 0);
+  ParsedText parsed(text, 0);
   const std::vector<std::string> lines = linesOf(parsed.output);
   auto at = std::find_if(lines.begin(), lines.end(),
                          [](const std::string& l) { return l.find("Item") != std::string::npos; });

@@ -13,11 +13,12 @@
 #include "model/paragraph_elements.hpp"
 #include "model/sgml_parser.hpp"
 #include "model/tag_tree.hpp"
-#include "scripted_tag_source.hpp"
+#include "tests/support/model_builder.hpp"
 
 namespace zeq {
 namespace {
 
+using testing_support::buildElement;
 using testing_support::E;
 using testing_support::RecordingPrint;
 using testing_support::S;
@@ -38,8 +39,7 @@ int idOf(std::string_view name) {
 // One PART with one titled paragraph whose `text` holds `inner`.
 struct Paragraph {
   explicit Paragraph(std::vector<Token> inner, std::string tail = {}) : source(wrap(std::move(inner), std::move(tail))) {
-    const int id = source.takeStart();
-    part = std::make_unique<Part>(source, id, nullptr, ParaNumbering{}, 1, &citations);
+    part = buildElement<Part>(source, nullptr, ParaNumbering{}, 1, &citations);
   }
   static std::vector<Token> wrap(std::vector<Token> inner, std::string tail) {
     std::vector<Token> tokens{S(kGeneral), S(kPara), S(kTitle), E(kTitle, "Title"), S(kText)};

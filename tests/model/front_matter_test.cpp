@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "model/tag_tree.hpp"
-#include "scripted_tag_source.hpp"
+#include "tests/support/scripted_tag_source.hpp"
 
 namespace zeq {
 namespace {

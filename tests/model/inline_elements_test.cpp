@@ -16,11 +16,12 @@
 #include "model/sgml_parser.hpp"
 #include "model/tag_tree.hpp"
 #include "platform/trace/trace.hpp"
-#include "scripted_tag_source.hpp"
+#include "tests/support/model_builder.hpp"
 
 namespace zeq {
 namespace {
 
+using testing_support::buildTag;
 using testing_support::E;
 using testing_support::modelLines;
 using testing_support::RecordingEvents;
@@ -38,8 +39,7 @@ const std::string kPad = "\xB6";
 // under test.
 struct Built {
   explicit Built(std::vector<Token> inner) : source(wrap(std::move(inner))) {
-    const int id = source.takeStart();
-    root = std::make_unique<Tag>(source, id, nullptr, nullptr);
+    root = buildTag(source);
   }
   static std::vector<Token> wrap(std::vector<Token> inner) {
     inner.insert(inner.begin(), S(kTextId));

@@ -16,11 +16,12 @@
 #include "model/sgml_parser.hpp"
 #include "model/tag_tree.hpp"
 #include "platform/trace/trace.hpp"
-#include "scripted_tag_source.hpp"
+#include "tests/support/model_builder.hpp"
 
 namespace zeq {
 namespace {
 
+using testing_support::buildTag;
 using testing_support::E;
 using testing_support::RecordingPrint;
 using testing_support::S;
@@ -41,10 +42,9 @@ class ListTest : public ::testing::Test {
     tokens.insert(tokens.begin(), S(46));
     tokens.push_back(E(46));
     ScriptedTagSource source(std::move(tokens));
-    const int id = source.takeStart();
-    Tag root(source, id, nullptr, nullptr);
+    const auto root = buildTag(source);
     RecordingPrint print;
-    root.outputTo(0, source.formatter(), print);
+    root->outputTo(0, source.formatter(), print);
     source.formatter().endParagraph(print);
     for (std::string& line : print.lines) {
       while (!line.empty() && (line.back() == ' ' || line.back() == '\0')) line.pop_back();
@@ -95,12 +95,12 @@ TEST_F(ListTest, UnorderedListInsideAnOrderedOneWritesItsOwnMarkers) {
 TEST_F(ListTest, CharacterDataBetweenItemsIsKeptButNotOutput) {
   std::vector<Token> tokens = {S(46), S(kUOL), S(kLI, " between "), E(kLI, "item"), E(kUOL, "tail"), E(46)};
   ScriptedTagSource source(tokens);
-  Tag root(source, source.takeStart(), nullptr, nullptr);
-  Tag& list = *root.childList().front().element();
+  const auto root = buildTag(source);
+  Tag& list = *root->childList().front().element();
   ASSERT_EQ(list.childList().size(), 3u);
   EXPECT_TRUE(list.childList()[0].isText());
   RecordingPrint print;
-  root.outputTo(0, source.formatter(), print);
+  root->outputTo(0, source.formatter(), print);
   source.formatter().endParagraph(print);
   for (const std::string& line : print.lines) {
     EXPECT_EQ(line.find("between"), std::string::npos);

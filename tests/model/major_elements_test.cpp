@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "scripted_tag_source.hpp"
+#include "tests/support/scripted_tag_source.hpp"
 
 namespace zeq {
 namespace {

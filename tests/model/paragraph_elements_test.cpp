@@ -19,11 +19,12 @@
 #include "model/print_sinks.hpp"
 #include "model/sgml_parser.hpp"
 #include "platform/trace/trace.hpp"
-#include "scripted_tag_source.hpp"
+#include "tests/support/model_builder.hpp"
 
 namespace zeq {
 namespace {
 
+using testing_support::buildElement;
 using testing_support::E;
 using testing_support::modelLines;
 using testing_support::RecordingEvents;
@@ -70,8 +71,7 @@ Tokens join(std::initializer_list<Tokens> parts) {
 struct BuiltPart {
   explicit BuiltPart(Tokens tokens, int ordinal = 1, int sectionLanguage = 0)
       : source(std::move(tokens)), citations(sectionLanguage) {
-    const int id = source.takeStart();
-    part = std::make_unique<Part>(source, id, nullptr, start, ordinal, &citations);
+    part = buildElement<Part>(source, nullptr, start, ordinal, &citations);
   }
 
   // The formatted output as line-pair bytes of the buffer sink.

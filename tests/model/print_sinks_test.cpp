@@ -7,15 +7,14 @@
 
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "../platform/scratch.hpp"
 #include "model/tag_names.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/shell/shell.hpp"
 #include "platform/trace/trace.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace {
 
@@ -24,15 +23,9 @@ using zeq::SinkOutput;
 using zeq::TextAtr;
 using zeq::testing_support::EnvGuard;
 using zeq::testing_support::modeOf;
+using zeq::testing_support::readFile;
 using zeq::testing_support::ScratchDir;
 using ::testing::HasSubstr;
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 std::vector<TextAtr> cellsOf(std::string_view text, std::uint8_t attribute = 0x70) {
   std::vector<TextAtr> cells;

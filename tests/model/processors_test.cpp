@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,41 +14,23 @@
 #include "platform/shell/shell.hpp"
 #include "platform/trace/dump_files.hpp"
 #include "platform/trace/trace.hpp"
-#include "scripted_tag_source.hpp"
+#include "tests/support/model_builder.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace zeq {
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::modelLines;
+using testing_support::ParsedText;
+using testing_support::readFile;
+using testing_support::readFixture;
 using testing_support::RecordingPrint;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string readGolden(const std::string& relative) { return slurp(fs::path(ZEQ_FIXTURES_DIR) / relative); }
-
-// A full parse of `text` into line-pair text (mode 0, English unless asked).
-struct Parsed {
-  explicit Parsed(const std::string& text, int language = 0, int selectionValue = 0) {
-    parser.OpenBuffer(text);
-    selection.selection() = selectionValue;
-    rc = parser.ParseAndCopyText(language, 0, 0, &output, &length, 1, selection);
-  }
-  SGMLParser parser;
-  ParseSelection selection;
-  std::string output;
-  std::size_t length = 0;
-  int rc = -1;
-};
 
 const std::string kSection =
     "<sect id=\"S033000\"><header><no>03 30 00</no><title><eng>Concrete</eng><fr>B\x82ton</fr></title></header>"
@@ -70,7 +50,7 @@ TEST(DivisionProcessorTest, TraceLineForms) {
   };
   for (const Case& c : cases) {
     trace::Capture capture;
-    Parsed parsed(c.head);
+    ParsedText parsed(c.head);
     EXPECT_THAT(modelLines(capture), Contains(c.line)) << c.head;
   }
 }
@@ -91,27 +71,27 @@ TEST(MiniSpecProcessorTest, HeaderFromTheMiniSpec) {
   };
   for (const Case& c : cases) {
     trace::Capture capture;
-    Parsed parsed(c.text);
+    ParsedText parsed(c.text);
     EXPECT_EQ(parsed.parser.header().number, c.number) << c.text;
     EXPECT_THAT(modelLines(capture), Contains(c.line)) << c.text;
   }
   // A mini-master leaves the header alone.
-  Parsed master("<minimast id=\"MM1\"><header><no>99</no></header></minimast>");
+  ParsedText master("<minimast id=\"MM1\"><header><no>99</no></header></minimast>");
   EXPECT_EQ(master.parser.header().number, "");
 }
 
 TEST(SectionProcessorTest, NumberFromTheIdOnlyWhenItStartsWithS) {
-  Parsed fromId("<sect id=\"S033000\"><header></header><sectcon><general></general></sectcon></sect>");
+  ParsedText fromId("<sect id=\"S033000\"><header></header><sectcon><general></general></sectcon></sect>");
   EXPECT_EQ(fromId.parser.header().number, "033000");
   EXPECT_EQ(fromId.parser.header().id, "");
-  Parsed other("<sect id=\"X033000\"><header></header><sectcon><general></general></sectcon></sect>");
+  ParsedText other("<sect id=\"X033000\"><header></header><sectcon><general></general></sectcon></sect>");
   EXPECT_EQ(other.parser.header().number, "");
   // Without a number the section is in no range: it gets no text.
   EXPECT_EQ(other.output, "");
 }
 
 TEST(SectionContentProcessorTest, OneSectionGivesFormatRecordHeaderAndBody) {
-  Parsed parsed(kSection);
+  ParsedText parsed(kSection);
   ASSERT_EQ(parsed.rc, 0);
   EXPECT_EQ(parsed.length, parsed.output.size());
   // The first 48 bytes are the format record line.
@@ -123,7 +103,7 @@ TEST(SectionContentProcessorTest, OneSectionGivesFormatRecordHeaderAndBody) {
   EXPECT_THAT(parsed.output, HasSubstr("PART 1 - GENERAL\r\n"));
   EXPECT_THAT(parsed.output, HasSubstr("1.1 Scope            Work.\r\n"));
 
-  Parsed french(kSection, 1);
+  ParsedText french(kSection, 1);
   EXPECT_THAT(french.output, HasSubstr("A-PLW033000++\r\n"));
   EXPECT_THAT(french.output, HasSubstr("PARTIE 1 - GENERALITES\r\n"));
   EXPECT_THAT(french.output, HasSubstr("1.1 Port\x82" "e           Travaux.\r\n"));
@@ -151,15 +131,7 @@ TEST(SectionContentProcessorTest, StatisticsWithoutOutputBuffer) {
 // The dump folder, open for one test.
 class DumpFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "zeq-dumps.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
-  }
-  void TearDown() override {
-    trace::closeDumpFolder();
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { trace::closeDumpFolder(); }
   std::vector<std::string> files() const {
     std::vector<std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(dir_))
@@ -167,7 +139,8 @@ class DumpFolder : public ::testing::Test {
     std::sort(out.begin(), out.end());
     return out;
   }
-  fs::path dir_;
+  testing_support::ScratchDir scratch_{"zeq-dumps"};
+  fs::path dir_{scratch_.path()};
 };
 
 const std::string kWithFrontMatter =
@@ -175,18 +148,18 @@ const std::string kWithFrontMatter =
     "<minispec id=\"MS1\"><header><no>1</no></header></minispec><bm><glossary>G</glossary></bm></zeq>";
 
 TEST_F(DumpFolder, ClosedFolderWritesNothing) {
-  Parsed parsed(kWithFrontMatter);
+  ParsedText parsed(kWithFrontMatter);
   EXPECT_FALSE(trace::dumpFolderOpen());
   EXPECT_THAT(files(), IsEmpty());
 }
 
 TEST_F(DumpFolder, OpenFolderGetsTheTreeDumps) {
   ASSERT_EQ(trace::openDumpFolder(dir_.string()), 0);
-  Parsed parsed(kWithFrontMatter);
+  ParsedText parsed(kWithFrontMatter);
   EXPECT_THAT(files(), ElementsAre("PBACK.TRC", "PFRONT.TRC", "PMINI.TRC"));
-  EXPECT_THAT(slurp(dir_ / "PFRONT.TRC"), HasSubstr("Logo"));
-  EXPECT_THAT(slurp(dir_ / "PFRONT.TRC"), HasSubstr("TagTop"));
-  EXPECT_THAT(slurp(dir_ / "PBACK.TRC"), HasSubstr("Glossary"));
+  EXPECT_THAT(readFile(dir_ / "PFRONT.TRC"), HasSubstr("Logo"));
+  EXPECT_THAT(readFile(dir_ / "PFRONT.TRC"), HasSubstr("TagTop"));
+  EXPECT_THAT(readFile(dir_ / "PBACK.TRC"), HasSubstr("Glossary"));
   // The section text is not touched by the dumps.
   EXPECT_THAT(parsed.output, HasSubstr("A-ZEQ033000++"));
 }
@@ -199,13 +172,13 @@ TEST_F(DumpFolder, DivisionDumpNewThenAppended) {
   };
   const fs::path file = dir_ / "Trace" / "PDIV.TRC";
   dumpDivision(1);
-  const std::string one = slurp(file);
+  const std::string one = readFile(file);
   ASSERT_FALSE(one.empty());
   dumpDivision(2);
-  EXPECT_EQ(slurp(file), one + one);
+  EXPECT_EQ(readFile(file), one + one);
   // The first division of the next parse starts the file again.
   dumpDivision(1);
-  EXPECT_EQ(slurp(file), one);
+  EXPECT_EQ(readFile(file), one);
   EXPECT_EQ(files(), std::vector<std::string>{"Trace/PDIV.TRC"});
 }
 
@@ -220,10 +193,10 @@ TEST_F(DumpFolder, SectionDumpOnlyWithItsFlag) {
   section(1, false);
   EXPECT_THAT(files(), IsEmpty());
   section(1, true);
-  const std::string one = slurp(dir_ / "PSECT.TRC");
+  const std::string one = readFile(dir_ / "PSECT.TRC");
   ASSERT_FALSE(one.empty());
   section(2, true);
-  EXPECT_EQ(slurp(dir_ / "PSECT.TRC"), one + one);
+  EXPECT_EQ(readFile(dir_ / "PSECT.TRC"), one + one);
 }
 
 TEST_F(DumpFolder, SectionNumbersNeverLeaveTheFolder) {
@@ -264,7 +237,7 @@ class RecordingShell final : public shell::Shell {
   }
   int execute(const std::string& verb, const std::string& file, const std::string&, const std::string&) override {
     calls.push_back(verb + " " + file);
-    contents.push_back(slurp(file));
+    contents.push_back(readFile(file));
     return 33;
   }
   std::vector<std::string> calls;
@@ -292,14 +265,14 @@ TEST(SelectionParseTest, SkipCountersHandedBack) {
       "<para PRIVPUB=\"private\"><title><eng>A</eng></title><text><eng>private</eng></text></para>"
       "<para PRIVPUB=\"public\"><title><eng>B</eng></title><text><eng>public</eng></text></para>"
       "</general></sectcon></sect>";
-  Parsed privateOnly(text, 0, 1);
+  ParsedText privateOnly(text, 0, 1);
   EXPECT_THAT(privateOnly.output, HasSubstr("private"));
   EXPECT_THAT(privateOnly.output, ::testing::Not(HasSubstr("public")));
   EXPECT_EQ(privateOnly.selection.skippedParagraphs(), 1);
-  Parsed publicOnly(text, 0, 2);
+  ParsedText publicOnly(text, 0, 2);
   EXPECT_THAT(publicOnly.output, ::testing::Not(HasSubstr("private")));
   EXPECT_EQ(publicOnly.selection.skippedParagraphs(), 1);
-  Parsed all(text, 0, 0);
+  ParsedText all(text, 0, 0);
   EXPECT_EQ(all.selection.skippedParagraphs(), 0);
 }
 
@@ -314,10 +287,10 @@ TEST(SelectionParseTest, OnlyLettersMappedIntoTheRangeAreLaidOut) {
     return "<sect id=\"S" + number + "\"><header><no>" + number + "</no></header><sectcon><general><para><title>"
            "<eng>T</eng></title><text><eng>Body.</eng></text></para></general></sectcon></sect>";
   };
-  Parsed lettered(text("B33000"));
+  ParsedText lettered(text("B33000"));
   EXPECT_THAT(lettered.output, HasSubstr("A-ZEQB33000++"));
   EXPECT_THAT(lettered.output, HasSubstr("Body."));
-  Parsed unmapped(text("H33000"));
+  ParsedText unmapped(text("H33000"));
   EXPECT_EQ(unmapped.output, "");
   EXPECT_EQ(unmapped.parser.header().number, "H33000");
 }
@@ -337,7 +310,7 @@ TEST(ExportSinkParseTest, EventTextOfASection) {
   parser.sinkOutput().setBuffer(nullptr);
   // The section head, then the content: approval date, the PART, the titled paragraph
   // with its text, and the section's end.
-  EXPECT_EQ(text, readGolden("sgml/section_events.txt"));
+  EXPECT_EQ(text, readFixture("sgml/section_events.txt"));
 }
 
 }  // namespace

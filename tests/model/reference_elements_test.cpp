@@ -17,11 +17,12 @@
 #include "model/standard_numbers.hpp"
 #include "model/standards_summaries.hpp"
 #include "platform/trace/trace.hpp"
-#include "scripted_tag_source.hpp"
+#include "tests/support/model_builder.hpp"
 
 namespace zeq {
 namespace {
 
+using testing_support::buildElement;
 using testing_support::E;
 using testing_support::modelLines;
 using testing_support::RecordingEvents;
@@ -52,8 +53,7 @@ const std::string kPad = "\xB6";
 struct Section {
   explicit Section(std::vector<Token> inner, int language = 0, int partId = 33)
       : citations(language), source(wrap(std::move(inner), partId)) {
-    const int id = source.takeStart();
-    part = std::make_unique<Part>(source, id, nullptr, ParaNumbering{}, partId - 32, &citations);
+    part = buildElement<Part>(source, nullptr, ParaNumbering{}, partId - 32, &citations);
   }
   static std::vector<Token> wrap(std::vector<Token> inner, int partId) {
     std::vector<Token> tokens{S(partId), S(kParaId), S(kTitleId), E(kTitleId, "Title"), S(kTextId)};
@@ -489,8 +489,7 @@ TEST(SummaryAfterTreeTest, CitationsAcrossPartsMakeOneItem) {
       inner.insert(inner.end(), one.begin(), one.end());
     }
     ScriptedTagSource source(Section::wrap(inner, partId));
-    const int id = source.takeStart();
-    return std::make_unique<Part>(source, id, nullptr, ParaNumbering{}, partId - 32, &citations);
+    return buildElement<Part>(source, nullptr, ParaNumbering{}, partId - 32, &citations);
   };
   auto general = build(33, 1);
   auto products = build(34, 2);

@@ -13,11 +13,12 @@
 #include "model/line_layout.hpp"
 #include "model/sgml_parser.hpp"
 #include "platform/trace/trace.hpp"
-#include "scripted_tag_source.hpp"
+#include "tests/support/model_builder.hpp"
 
 namespace zeq {
 namespace {
 
+using testing_support::buildElement;
 using testing_support::E;
 using testing_support::modelLines;
 using testing_support::RecordingEvents;
@@ -33,8 +34,7 @@ const std::string kPad = "\xB6";
 
 struct Built {
   explicit Built(std::vector<Token> inner, int language = 0, int sectionId = 25) : source(wrap(std::move(inner))) {
-    const int id = source.takeStart();
-    content = std::make_unique<SectCon>(source, id, sectionId, language);
+    content = buildElement<SectCon>(source, sectionId, language);
   }
   static std::vector<Token> wrap(std::vector<Token> inner) {
     inner.insert(inner.begin(), S(kSectCon));

@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,19 +15,16 @@
 #include "model/model_trace.hpp"
 #include "platform/files/file.hpp"
 #include "platform/trace/trace.hpp"
+#include "tests/support/files.hpp"
 
 namespace zeq {
 namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
+using testing_support::readFile;
 
 const std::string kFixtures = std::string(ZEQ_FIXTURES_DIR) + "/sgml";
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A section in one line of markup: number, id, English and French titles, approval date
 // (none when empty).

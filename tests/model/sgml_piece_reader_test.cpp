@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/files/whole_file.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace zeq {
 namespace {
@@ -145,12 +146,9 @@ TEST(PieceReaderFile, AFailingFileIsAReadErrorNotAnEnd) {
 }
 
 TEST(PieceReaderFile, OnlyRegularFilesAreOpened) {
-  std::string templ = (fs::temp_directory_path() / "zeq-piece-test-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-  const fs::path dir = templ;
-  {
-    std::ofstream(dir / "a.sgm") << "<zeq>\n";
-  }
+  const testing_support::ScratchDir scratch("zeq-piece-test");
+  const fs::path dir = scratch.path();
+  testing_support::writeFile(dir / "a.sgm", "<zeq>\n");
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   std::unique_ptr<files::File> f;
   EXPECT_EQ(openSgmlSourceFile((dir / "a.sgm").string(), f), 0);
@@ -168,8 +166,6 @@ TEST(PieceReaderFile, OnlyRegularFilesAreOpened) {
   EXPECT_EQ(openSgmlSourceFile(big, f, &why), files::kTooLarge);
   EXPECT_EQ(why, big + " is " + std::to_string(files::kMasterInput.limit + 1) + " bytes, more than the " +
                      std::to_string(files::kMasterInput.limit) + " bytes a structured master may have");
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }
 
 }  // namespace

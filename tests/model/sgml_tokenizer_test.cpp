@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <span>
 #include <string>
@@ -21,6 +19,7 @@
 #include "model/model_trace.hpp"
 #include "platform/files/file.hpp"
 #include "platform/trace/trace.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace zeq {
 namespace {
@@ -438,22 +437,14 @@ TEST(TokenizerState, ClosingTagOfAKindZeroRowWithNothingAfterIt) {
 class ScratchTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "zeq-sgml-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    top_ = templ;
     root_ = top_ / "master";
     fs::create_directories(root_);
     fs::create_directories(top_ / "outside");
     write(top_ / "outside" / "secret.sgm", "<secret>leaked</secret>\n");
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(top_, ec);
-  }
   static void write(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
+    testing_support::writeFile(path, bytes);
   }
   Lines fileTokens(const std::string& mainText, const std::string& mainName = "main.sgm") {
     write(root_ / mainName, mainText);
@@ -470,7 +461,8 @@ class ScratchTree : public ::testing::Test {
     EXPECT_EQ(t.openBufferInput(), 1);
     return tokensOf(t);
   }
-  fs::path top_;
+  testing_support::ScratchDir scratch_{"zeq-sgml-test"};
+  fs::path top_{scratch_.path()};
   fs::path root_;
 };
 
@@ -704,9 +696,8 @@ TEST(TokenizerFiles, AReadErrorEndsTheInputWithItsTrace) {
 }
 
 TEST(TokenizerFiles, TheTraceFileIsOpenedInTheTraceFolder) {
-  std::string templ = (fs::temp_directory_path() / "zeq-sgml-trace-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-  const fs::path dir = templ;
+  const testing_support::ScratchDir scratch("zeq-sgml-trace");
+  const fs::path dir = scratch.path();
   for (const bool flag : {true, false}) {
     {
       TagServr t;
@@ -716,9 +707,8 @@ TEST(TokenizerFiles, TheTraceFileIsOpenedInTheTraceFolder) {
       traceLine("a line");
     }
     EXPECT_FALSE(modelTraceOpen()) << "the tokenizer closes the trace it opened";
-    std::ifstream in(dir / (flag ? "EViewer.txt" : "FViewer.txt"));
-    const std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(contents, std::string(kModelTraceComponent) + ": a line\n");
+    EXPECT_EQ(testing_support::readFile(dir / (flag ? "EViewer.txt" : "FViewer.txt")),
+              std::string(kModelTraceComponent) + ": a line\n");
   }
   {
     trace::Capture capture;
@@ -727,8 +717,6 @@ TEST(TokenizerFiles, TheTraceFileIsOpenedInTheTraceFolder) {
     EXPECT_EQ(t.openFileInput(true, std::make_unique<files::MemoryFile>()), 1);
     EXPECT_EQ(traced(capture), (Lines{"ERROR: Unable to open trace file '" + (dir / "no" / "such").string() + "'."}));
   }
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }
 
 }  // namespace

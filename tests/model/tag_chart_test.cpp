@@ -8,13 +8,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "model/model_trace.hpp"
 #include "platform/trace/trace.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace zeq {
 namespace {
@@ -265,22 +264,6 @@ TEST_F(TagChartTest, RecordBeyondTheLastIsRefusedAndCountingGoesOn) {
 
 class TagChartFileTest : public TagChartTest {
  protected:
-  void SetUp() override {
-    TagChartTest::SetUp();
-    std::string templ = (fs::temp_directory_path() / "zeq-chart-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    folder_ = templ;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
-  static std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   void tinyMaster() {
     chart.chartOpenTag("ZEQ");
     chart.chartOpenTag("header");
@@ -300,7 +283,8 @@ class TagChartFileTest : public TagChartTest {
     chart.chartCloseTag("techdescription");
     chart.chartCloseTag("ZEQ");
   }
-  fs::path folder_;
+  testing_support::ScratchDir scratch_{"zeq-chart-test"};
+  fs::path folder_{scratch_.path()};
 };
 
 TEST_F(TagChartFileTest, WritesTheChartOfATinyMaster) {
@@ -324,7 +308,7 @@ TEST_F(TagChartFileTest, WritesTheChartOfATinyMaster) {
                                "  " + bar + " " + up + "list(1)-ERROR\n" +
                                "  " + tee + "SpecNote(0)\n" +  //
                                "  " + up + "SubPara(0)\n";
-  EXPECT_EQ(readAll(path), expected);
+  EXPECT_EQ(testing_support::readFile(path), expected);
 
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -333,27 +317,21 @@ TEST_F(TagChartFileTest, WritesTheChartOfATinyMaster) {
 
 TEST_F(TagChartFileTest, ReplacesAnOlderChart) {
   const fs::path path = folder_ / "tagchart.out";
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << std::string(4000, 'x');
-  }
+  testing_support::writeFile(path, std::string(4000, 'x'));
   ASSERT_EQ(chart.writeChart(path.string()), 0);
   // The fixed records alone, nothing of the older file left behind.
-  EXPECT_EQ(readAll(path), std::string("Maximum tag length=0\n BASE(0)\n  \xDA") + "ZEQ(0)\n  \xC3" +
+  EXPECT_EQ(testing_support::readFile(path), std::string("Maximum tag length=0\n BASE(0)\n  \xDA") + "ZEQ(0)\n  \xC3" +
                                "header(0)\n  \xC3" + "sectcon(0)\n  \xC3" + "SpecNote(0)\n  \xC0" +
                                "SubPara(0)\n");
 }
 
 TEST_F(TagChartFileTest, RefusesASymbolicLink) {
   const fs::path target = folder_ / "elsewhere.txt";
-  {
-    std::ofstream out(target, std::ios::binary);
-    out << "keep";
-  }
+  testing_support::writeFile(target, "keep");
   const fs::path link = folder_ / "tagchart.out";
   fs::create_symlink(target, link);
   EXPECT_EQ(chart.writeChart(link.string()), -48);
-  EXPECT_EQ(readAll(target), "keep");
+  EXPECT_EQ(testing_support::readFile(target), "keep");
   EXPECT_FALSE(chart.on());
 }
 

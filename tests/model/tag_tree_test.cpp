@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "model/inline_elements.hpp"
-#include "scripted_tag_source.hpp"
+#include "tests/support/model_builder.hpp"
 
 namespace zeq {
 namespace {
 
+using testing_support::buildTag;
 using testing_support::E;
 using testing_support::modelLines;
 using testing_support::RecordingEvents;
@@ -27,30 +28,23 @@ using testing_support::Token;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-// Reads the script's first start tag and builds that element as the parse would.
-std::unique_ptr<Tag> build(ScriptedTagSource& source, int* privacyFlag = nullptr) {
-  const int id = source.takeStart();
-  EXPECT_GE(id, 0);
-  return std::make_unique<Tag>(source, id, nullptr, privacyFlag);
-}
-
 std::string textOf(const TagNode& node) { return node.isText() ? node.text()->getString() : "<element>"; }
 
 TEST(TagBuildTest, ContentBecomesTextAndElementChildren) {
   ScriptedTagSource source({S(38), E(38, "a")});
-  auto para = build(source);
+  auto para = buildTag(source);
   ASSERT_NE(para->children(), nullptr);
   ASSERT_EQ(para->children()->size(), 1u);
   EXPECT_EQ(textOf(para->children()->front()), "a");
 
   ScriptedTagSource empty({S(38), E(38)});
-  EXPECT_EQ(build(empty)->children(), nullptr);
+  EXPECT_EQ(buildTag(empty)->children(), nullptr);
 }
 
 TEST(TagBuildTest, AnyEndTagClosesTheInnermostElement) {
   // <para>x<text>y</para>z</para><sectcon>: the first end tag closes `text`, whatever its name.
   ScriptedTagSource source({S(38), S(46, "x"), E(38, "y"), E(38, "z"), S(31)});
-  auto para = build(source);
+  auto para = buildTag(source);
   const ChildList& kids = *para->children();
   ASSERT_EQ(kids.size(), 3u);
   EXPECT_EQ(textOf(kids[0]), "x");
@@ -63,7 +57,7 @@ TEST(TagBuildTest, AnyEndTagClosesTheInnermostElement) {
 
 TEST(TagBuildTest, EndOfInputClosesEveryOpenElement) {
   ScriptedTagSource source({S(38), S(46, "x"), S(64, "y")});
-  auto para = build(source);
+  auto para = buildTag(source);
   ASSERT_EQ(para->children()->size(), 2u);
   const Tag& text = *para->children()->at(1).element();
   ASSERT_EQ(text.children()->size(), 2u);
@@ -72,7 +66,7 @@ TEST(TagBuildTest, EndOfInputClosesEveryOpenElement) {
 
 TEST(TagBuildTest, ChildrenTakeTheirOwnAttributesAndTheParentsOwner) {
   ScriptedTagSource source({S(38, "", {{"ID", "P"}}), S(46, "", {{"ID", "T"}}), E(46), E(38)});
-  auto para = build(source);
+  auto para = buildTag(source);
   std::string value;
   EXPECT_EQ(para->getAttribute("id", value), 1);
   EXPECT_EQ(value, "P");
@@ -85,14 +79,14 @@ TEST(TagBuildTest, ChildrenTakeTheirOwnAttributesAndTheParentsOwner) {
 
 TEST(TagBuildTest, EmptyLanguageTextIsDropped) {
   ScriptedTagSource source({S(37), S(55), E(55), S(56), E(56, "Titre"), E(37)});
-  auto title = build(source);
+  auto title = buildTag(source);
   ASSERT_EQ(title->children()->size(), 1u);
   const Tag& fr = *title->children()->front().element();
   EXPECT_EQ(fr.tagId(), 56);
   EXPECT_EQ(fr.className(), "EFText");
 
   ScriptedTagSource onlyEmpty({S(37), S(55), E(55), E(37)});
-  EXPECT_EQ(build(onlyEmpty)->children(), nullptr);
+  EXPECT_EQ(buildTag(onlyEmpty)->children(), nullptr);
 }
 
 // --- privacy ---
@@ -109,7 +103,7 @@ TEST_P(PrivacyTest, ClassFromPrivpub) {
   const PrivacyCase& c = GetParam();
   ScriptedTagSource source({S(38, "", c.attributes), E(38)});
   int flag = 1;
-  auto tag = build(source, c.flag ? &flag : nullptr);
+  auto tag = buildTag(source, c.flag ? &flag : nullptr);
   EXPECT_EQ(tag->privacyClass(), c.expected);
 }
 
@@ -124,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Values, PrivacyTest,
 
 TEST(TagPrivacyTest, OptionsAndActionsAreNeutralByDefault) {
   ScriptedTagSource source({S(38), S(62), E(62, "o"), S(60), E(60, "a"), S(61), E(61), E(38)});
-  auto para = build(source);
+  auto para = buildTag(source);
   const ChildList& kids = *para->children();
   ASSERT_EQ(kids.size(), 3u);
   EXPECT_EQ(kids[0].element()->privacyClass(), 0);
@@ -327,7 +321,7 @@ TEST(HeaderTextsTest, TitleTextOutsideTheLanguagesIsInBoth) {
   ScriptedTagSource source({S(30), S(37), S(55, " Common   "), E(55, "  part "), S(56), E(56, " partie"), E(37, "  "),
                             E(30, "stray")});
   trace::Capture capture;
-  auto header = build(source);
+  auto header = buildTag(source);
   std::unique_ptr<Text> number;
   std::unique_ptr<Text> english;
   std::unique_ptr<Text> french;
@@ -343,7 +337,7 @@ TEST(HeaderTextsTest, TitleTextOutsideTheLanguagesIsInBoth) {
 
 TEST(HeaderTextsTest, EmptyTitleLeavesTheOutputs) {
   ScriptedTagSource source({S(30), S(37), E(37, "   "), E(30)});
-  auto header = build(source);
+  auto header = buildTag(source);
   std::unique_ptr<Text> number;
   auto english = std::make_unique<Text>("keep");
   std::unique_ptr<Text> french;
@@ -378,7 +372,7 @@ TEST(SectEventsTest, MissingTextsSendNoTextEvents) {
 
 TEST(TagWalkTest, EventsBreakAfterTextElements) {
   ScriptedTagSource source({S(38), S(46, "one"), E(46, "two"), S(53), E(53, "three"), E(38)});
-  auto para = build(source);
+  auto para = buildTag(source);
   RecordingEvents events;
   EXPECT_EQ(para->walkOwnEvents(events, 0), 10);
   EXPECT_THAT(events.events, ElementsAre("1 38", "3 38 [one]", "1 46", "3 46 [two]", "2 46", "0 0", "1 53",
@@ -396,7 +390,7 @@ TEST(TagWalkTest, EventsBreakAfterTextElements) {
 
 TEST(TagWalkTest, PlainTextEndsALineAfterTextElements) {
   ScriptedTagSource source({S(38), S(46, "one"), E(46, "two"), S(53), E(53, "three"), E(38)});
-  auto para = build(source);
+  auto para = buildTag(source);
   RecordingLines first;
   RecordingLines second;
   para->printText(0, &first, &second);
@@ -410,7 +404,7 @@ TEST(TagWalkTest, PlainTextEndsALineAfterTextElements) {
 TEST(TagWalkTest, FormattedOutputEndsTheParagraphAfterATextElement) {
   ScriptedTagSource source({S(38), S(46), E(46, "first part"), S(53), E(53, "second"), S(53), E(53, "third"),
                             E(38)});
-  auto para = build(source);
+  auto para = buildTag(source);
   RecordingPrint print;
   para->outputTo(0, source.formatter(), print);
   source.formatter().endParagraph(print);
@@ -419,7 +413,7 @@ TEST(TagWalkTest, FormattedOutputEndsTheParagraphAfterATextElement) {
 
 TEST(TagWalkTest, LanguageTextsOutputInTheirLanguageOnly) {
   ScriptedTagSource source({S(38), S(55, "Both "), E(55, "English"), S(56), E(56, "French"), E(38)});
-  auto para = build(source);
+  auto para = buildTag(source);
   for (const auto& [language, expected] :
        std::vector<std::pair<int, std::string>>{{0, "Both English"}, {1, "Both French"}, {2, "Both"}}) {
     RecordingPrint print;
@@ -436,7 +430,7 @@ TEST(TagWalkTest, HierarchyDumpGoldenLines) {
   // <sect ID=S1><para ID="P1" PRIVPUB=public>Hello  world<eng>x</eng>tail</para></sect>
   ScriptedTagSource source({S(25), S(38, "", {{"ID", "P1"}, {"PRIVPUB", "public"}, {"NOVAL", ""}}),
                             S(55, "Hello  world"), E(55, "x"), E(38, "tail"), E(25)});
-  auto root = build(source);
+  auto root = buildTag(source);
   RecordingPrint print;
   root->printHier(source.formatter(), print, 0);
   EXPECT_THAT(print.lines, ElementsAre("025          SECT",                                //
@@ -462,7 +456,7 @@ TEST(TagNestingTest, DeepNestingIsReadIntoTheLastLevel) {
   ScriptedTagSource source(std::move(script));
 
   trace::Capture capture;
-  auto root = build(source);
+  auto root = buildTag(source);
   // Every end tag of the flattened levels stays inside: the caller gets <sectcon> next.
   EXPECT_EQ(source.consumed(), static_cast<std::size_t>(2 * kDepth));
   const auto lines = modelLines(capture);

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "store/project_defaults.hpp"
 #include "store/project_store.hpp"
 #include "store/settings_store.hpp"
+#include "tests/support/scratch.hpp"
 
 // The SQLite driver keeps its configuration reads (through libodbcinst) for the life of the
 // process, and the library that allocated them is unloaded before the leak check: the
@@ -44,9 +46,8 @@ fs::path databasePath(const std::string& name) { return gFolder / (name + ".db")
 class OdbcConfiguration : public ::testing::Environment {
  public:
   void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "zeq-odbc-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    gFolder = templ;
+    scratch_ = std::make_unique<zeq::testing_support::ScratchDir>("zeq-odbc-test");
+    gFolder = scratch_->path();
     std::ofstream(gFolder / "odbcinst.ini") << "[ZEQ Test SQLite3]\nDriver=" ZEQ_SQLITE_ODBC_DRIVER "\n";
     std::ofstream ini(gFolder / "odbc.ini");
     for (const char* dsn : {"ZEQEditSystemDefaults", "ZEQTestNulls", "ZEQTestEmpty", "ZEQTestNoTable", "ZEQTestOdd",
@@ -60,10 +61,10 @@ class OdbcConfiguration : public ::testing::Environment {
     ::setenv("ODBCINI", (gFolder / "odbc.ini").c_str(), 1);
     ::unsetenv("ODBCINSTINI");
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(gFolder, ec);
-  }
+  void TearDown() override { scratch_.reset(); }
+
+ private:
+  std::unique_ptr<zeq::testing_support::ScratchDir> scratch_;
 };
 
 const auto* const gConfiguration = ::testing::AddGlobalTestEnvironment(new OdbcConfiguration);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/scratch.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace zeq::testing_support {
 
@@ -50,10 +50,7 @@ class ConverterFolder {
     return write(name, prefix + "scripted-converter\n" + script);
   }
 
-  static std::string read(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  static std::string read(const std::string& p) { return zeq::testing_support::readFile(p); }
 
   // What the module writes byte by byte: 'a' + i % 26.
   static std::string expectedOutput(std::size_t n) {

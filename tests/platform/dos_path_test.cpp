@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "scratch.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace {
 

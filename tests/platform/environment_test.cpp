@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "scratch.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace {
 

@@ -22,30 +22,18 @@
 #include "platform/files/stream_file.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/files/whole_file.hpp"
-#include "scratch.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace {
 
 using namespace zeq::files;
 using zeq::testing_support::EnvGuard;
+using zeq::testing_support::exists;
+using zeq::testing_support::readFile;
+using zeq::testing_support::writeFile;
 using zeq::testing_support::modeOf;
 using zeq::testing_support::ScratchDir;
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
 
 std::span<const std::uint8_t> bytesOf(std::string_view s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};

@@ -13,7 +13,7 @@
 
 #include "platform/files/file.hpp"
 #include "platform/files/file_ops.hpp"
-#include "scratch.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "platform/files/file.hpp"
 #include "platform/files/file_ops.hpp"
-#include "scratch.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace {
 
@@ -32,14 +32,8 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::string contentsOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+constexpr auto& contentsOf = zeq::testing_support::readFile;
+constexpr auto& writeText = zeq::testing_support::writeFile;
 
 class FileOpsTest : public ::testing::Test {
  protected:

@@ -10,7 +10,7 @@
 
 #include "bounded_call.hpp"
 #include "platform/files/file.hpp"
-#include "scratch.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace {
 
@@ -21,14 +21,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-std::string contentsOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+constexpr auto& contentsOf = zeq::testing_support::readFile;
+constexpr auto& writeText = zeq::testing_support::writeFile;
 
 class PosixFileTest : public ::testing::Test {
  protected:

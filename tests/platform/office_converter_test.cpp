@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/converters/converter_abi.h"
+#include "tests/support/scratch.hpp"
 
 namespace {
 
@@ -38,27 +39,18 @@ struct OpenedModule {
 };
 
 // A fresh folder of the test's own, which also serves as TMPDIR so that anything the
-// module leaves behind shows.
+// module leaves behind shows; TMPDIR is put back when it goes.
 struct ScratchFolder {
-  ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "zeq-office-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-    tmp = path + "/tmp";
-    fs::create_directory(tmp);
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ScratchFolder() { fs::create_directory(tmp); }
   std::string write(const std::string& name, const std::string& bytes) const {
     const std::string p = path + "/" + name;
-    std::ofstream(p, std::ios::binary) << bytes;
+    zeq::testing_support::writeFile(p, bytes);
     return p;
   }
-  std::string path;
-  std::string tmp;
+  zeq::testing_support::EnvGuard env{"TMPDIR"};
+  zeq::testing_support::ScratchDir dir{"zeq-office-test"};
+  std::string path = dir.path();
+  std::string tmp = path + "/tmp";
 };
 
 // A file-name block as the program builds it.

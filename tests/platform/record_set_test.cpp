@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/db/record_set.hpp"
-#include "scratch.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace {
 
@@ -27,10 +27,7 @@ void makeDatabase(const std::string& path, const std::string& sql) {
   ASSERT_EQ(rc, SQLITE_OK) << text;
 }
 
-void writeBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+constexpr auto& writeBytes = zeq::testing_support::writeFile;
 
 class RecordSetTest : public ::testing::Test {
  protected:

@@ -18,7 +18,7 @@
 
 #include "bounded_call.hpp"
 #include "platform/files/whole_file.hpp"
-#include "scratch.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace {
 
@@ -58,17 +58,8 @@ Value text(std::string s) {
   return x;
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using zeq::testing_support::readFile;
+using zeq::testing_support::writeFile;
 
 bool exists(const std::string& path) {
   struct stat st {};

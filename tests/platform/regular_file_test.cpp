@@ -15,7 +15,7 @@
 #include <string>
 
 #include "bounded_call.hpp"
-#include "scratch.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "scratch.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace {
 
@@ -26,15 +26,10 @@ using zeq::shell::systemShell;
 using zeq::testing_support::EnvGuard;
 using zeq::testing_support::ScratchDir;
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using zeq::testing_support::readFile;
 
 void writeFile(const std::string& path, const std::string& text, mode_t mode) {
-  std::ofstream(path, std::ios::binary) << text;
+  zeq::testing_support::writeFile(path, text);
   ASSERT_EQ(::chmod(path.c_str(), mode), 0);
 }
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "scratch.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace {
 

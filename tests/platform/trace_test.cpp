@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "scratch.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace {
 
@@ -17,10 +17,7 @@ namespace trace = zeq::trace;
 using Lines = std::vector<std::string>;
 using zeq::testing_support::ScratchDir;
 
-std::string contentsOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+constexpr auto& contentsOf = zeq::testing_support::readFile;
 
 class TraceTest : public ::testing::Test {
  protected:

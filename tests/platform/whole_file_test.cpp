@@ -9,7 +9,7 @@
 
 #include "platform/files/file.hpp"
 #include "platform/files/whole_file.hpp"
-#include "scratch.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace {
 

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "store/section_checkout.hpp"
 #include "tests/store/project_files.hpp"
 
@@ -15,11 +12,7 @@ namespace {
 
 constexpr std::time_t kNow = 1700000000;
 
-std::string fixture(const std::string& relative) {
-  std::ifstream in(std::string(ZEQ_FIXTURES_DIR) + "/" + relative, std::ios::binary);
-  EXPECT_TRUE(in) << relative;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testing_support::readFixture;
 
 // `text` with the one occurrence of `from` replaced by `to`.
 std::string edited(const std::string& text, const std::string& from, const std::string& to) {
@@ -57,7 +50,7 @@ TEST_F(CheckInOutEndToEnd, BothRoadsSurviveCommitAndReopen) {
   const std::string project = dir / "e2e.spp";
   const std::string sgmPath = std::string(ZEQ_FIXTURES_DIR) + "/sgml/section_small.sgm";
   const std::string masPath = std::string(ZEQ_FIXTURES_DIR) + "/sgml/section_small.en.mas";
-  const std::string masBytes = fixture("sgml/section_small.en.mas");
+  const std::string masBytes = readFixture("sgml/section_small.en.mas");
   DateStamp now;
   now.setLocal(kNow);
 
@@ -76,7 +69,7 @@ TEST_F(CheckInOutEndToEnd, BothRoadsSurviveCommitAndReopen) {
   // The master's record has no format line of its own: the laid-out text opens with the
   // parser's, so the editor and the check-in's header reader get a line-pair text.
   EXPECT_EQ(skip, 0);
-  EXPECT_EQ(laidOut, fixture("sgml/section_small.en.mas"));
+  EXPECT_EQ(laidOut, readFixture("sgml/section_small.en.mas"));
   const std::string structuredText =
       edited(laidOut, "Use this section for site-cast work.", "Use this section for site-cast and precast work.");
   SectionHandle newStructured;
@@ -162,7 +155,7 @@ TEST_F(CheckInOutEndToEnd, BothRoadsSurviveCommitAndReopen) {
   EXPECT_EQ(readText(again, in(newNative)), nativeText);
   // The superseded versions keep their own texts.
   EXPECT_EQ(readText(again, in(native)), masBytes);
-  EXPECT_EQ(readText(again, in(structured)), fixture("sgml/section_small.sgm"));
+  EXPECT_EQ(readText(again, in(structured)), readFixture("sgml/section_small.sgm"));
   // The stored source path survives the check-in on both roads.
   for (const auto& [old, fresh] : {std::pair{structured, newStructured}, std::pair{native, newNative}}) {
     std::string oldName, newName;

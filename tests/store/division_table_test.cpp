@@ -4,9 +4,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "store/project_store.hpp"
+#include "tests/support/scratch.hpp"
 #include "tests/store/store_fixture.hpp"
 
 namespace zeq {
@@ -59,18 +59,12 @@ TEST(DivisionTableTest, AddingClearsRunTimeWordsAndMarksTheDivision) {
 
 class AddFromFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/zeq-add-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string write(const std::string& name, const std::string& contents) {
-    std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << contents;
+    std::string path = dir_ / name;
+    testing_support::writeFile(path, contents);
     return path;
   }
-  std::string dir_;
+  testing_support::ScratchDir dir_;
 };
 
 TEST_F(AddFromFileTest, OwnFormatBitsAreClearedForMasterAndDocumentStates) {
@@ -98,7 +92,7 @@ TEST_F(AddFromFileTest, OwnFormatBitsAreClearedForMasterAndDocumentStates) {
 
 TEST_F(AddFromFileTest, FileErrorsLeaveTheEntryWithoutRecord) {
   std::string empty = write("empty.mas", "");
-  std::string missing = dir_ + "/missing.mas";
+  std::string missing = dir_ / "missing.mas";
   struct Case {
     const std::string* path;
     std::int32_t type;

@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "../platform/scratch.hpp"
+#include "tests/support/scratch.hpp"
 #include "fake_environment.hpp"
 #include "platform/registry/registry.hpp"
 #include "platform/trace/trace.hpp"
@@ -19,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using zeq::SYSIO;
 using zeq::testing_support::FakeEnvironment;
+using zeq::testing_support::readFile;
 using zeq::testing_support::ScratchDir;
 
 class CountingNotices final : public zeq::UserNotices {
@@ -36,16 +35,10 @@ zeq::registry::Value text(const std::string& s) {
   return v;
 }
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
+// The file, in folders made as needed.
 void writeFile(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
+  zeq::testing_support::writeFile(path, bytes);
 }
 
 // A settings store over two in-memory roots: their batches stay open, so nothing is ever

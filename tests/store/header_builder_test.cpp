@@ -1,5 +1,3 @@
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -7,6 +5,7 @@
 
 #include "store/hdr_utils.hpp"
 #include "tests/store/header_test_texts.hpp"
+#include "tests/support/files.hpp"
 
 namespace zeq {
 namespace {
@@ -16,11 +15,7 @@ using header_test::nativeText;
 using header_test::row;
 using header_test::rule;
 using header_test::threeLineHeader;
-
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(ZEQ_FIXTURES_DIR) + "/sgml/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testing_support::readFixture;
 
 // The text lines of a native text from line `first` (0-based), CR LF removed.
 std::vector<std::string> textLines(const std::string& text, std::size_t first, std::size_t count) {
@@ -86,7 +81,7 @@ TEST(HeaderLayoutOut, WithoutALoadedHeader) {
 
 TEST(HeaderLayoutOut, TheParsersHeaderIsLaidOutAgainColumnForColumn) {
   // The parser's text of the structured fixture: read, then laid out with the same layout.
-  const std::string text = fixture("section_small.en.mas");
+  const std::string text = readFixture("sgml/section_small.en.mas");
   HDRUtils h;
   h.layoutNumber = 1;
   h.resetHeaderGrid();

@@ -7,6 +7,7 @@
 #include "store/header_layout.hpp"
 #include "store/project_store.hpp"
 #include "tests/store/store_fixture.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace zeq {
 namespace {
@@ -590,19 +591,11 @@ TEST(DateStampTest, LayoutOfDateAndTime) {
 }
 
 TEST(DateStampTest, LocalTimeOfAFileTime) {
-  const char* old = std::getenv("TZ");
-  std::string saved = old ? old : "";
-  setenv("TZ", "UTC", 1);
-  tzset();
+  const testing_support::TimeZoneGuard zone("UTC");
   DateStamp d;
   d.setLocal(1234567890);  // 2009-02-13 23:31:30 UTC
   EXPECT_EQ(d.date(), "2009/02/13");
   EXPECT_EQ(d.time(), "23:31:30");
-  if (old)
-    setenv("TZ", saved.c_str(), 1);
-  else
-    unsetenv("TZ");
-  tzset();
 }
 
 }  // namespace

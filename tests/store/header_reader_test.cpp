@@ -1,6 +1,4 @@
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "store/hdr_utils.hpp"
 #include "store/project_store.hpp"
 #include "tests/store/header_test_texts.hpp"
+#include "tests/support/files.hpp"
 
 namespace zeq {
 namespace {
@@ -19,11 +18,7 @@ using header_test::line;
 using header_test::nativeText;
 using header_test::row;
 using header_test::threeLineHeader;
-
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(ZEQ_FIXTURES_DIR) + "/sgml/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testing_support::readFixture;
 
 // A reader set up as callers do: built-in layout n, header language 0.
 HDRUtils reader(int layout = 1) {
@@ -78,7 +73,7 @@ void expectSmallSectionHeader(const HDRUtils& h) {
 }
 
 TEST(NativeHeader, TheParsersTextOfAStructuredFixture) {
-  const std::string text = fixture("section_small.en.mas");
+  const std::string text = readFixture("sgml/section_small.en.mas");
   HDRUtils h = reader();
   ASSERT_EQ(h.loadHeader(nullptr, text, formatkind::kOther), 1);
   EXPECT_EQ(h.formatKind, formatkind::kNative);
@@ -197,7 +192,7 @@ TEST(NativeHeader, LongLinesAreCutAndTruncatedTextsAreSafe) {
   }
 
   // Every prefix of a real text: bounded by the buffer, whatever is cut off.
-  const std::string text = fixture("section_small.en.mas");
+  const std::string text = readFixture("sgml/section_small.en.mas");
   for (std::size_t n = 0; n <= 700 && n <= text.size(); ++n) {
     std::vector<char> exact(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
     HDRUtils h = reader();
@@ -326,7 +321,7 @@ TEST(HeaderGridRecord, UnusableRecordsAreReadAsTheBuiltInLayout) {
     EXPECT_EQ(bad, stored);
     EXPECT_EQ(h.itemCount(), 5);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(h.itemTable[static_cast<std::size_t>(i)], builtIn.item[static_cast<std::size_t>(i)]);
-    ASSERT_EQ(h.loadHeader(nullptr, fixture("section_small.en.mas"), formatkind::kOther), 1);
+    ASSERT_EQ(h.loadHeader(nullptr, readFixture("sgml/section_small.en.mas"), formatkind::kOther), 1);
     expectSmallSectionHeader(h);
   }
 }
@@ -382,7 +377,7 @@ TEST(StructuredHeader, ItemsByHeaderLanguage) {
 TEST(StructuredHeader, TheApplicationsParserReadsTheFixture) {
   AppContext context;
   const std::string path = std::string(ZEQ_FIXTURES_DIR) + "/sgml/section_small.sgm";
-  const std::string text = fixture("section_small.sgm");
+  const std::string text = readFixture("sgml/section_small.sgm");
   struct Case {
     int language;
     std::string item1;
@@ -456,10 +451,10 @@ TEST(SectionDescriptionFromHeader, StoreReadsFilesAndBuffers) {
   };
   const std::string dir = std::string(ZEQ_FIXTURES_DIR) + "/sgml/";
   const std::vector<Case> cases{
-      {"native buffer", 0, "", fixture("section_small.en.mas"), 1, "Cast-in-Place Concrete"},
+      {"native buffer", 0, "", readFixture("sgml/section_small.en.mas"), 1, "Cast-in-Place Concrete"},
       {"native file", 0, dir + "section_small.en.mas", "", 1, "Cast-in-Place Concrete"},
       {"structured file, French", 1, dir + "section_small.sgm", "", 1, "B\xE9ton coul\xE9 en place"},
-      {"structured buffer", 0, "", fixture("section_small.sgm"), 1, "Cast-in-Place Concrete"},
+      {"structured buffer", 0, "", readFixture("sgml/section_small.sgm"), 1, "Cast-in-Place Concrete"},
       {"RTF loads no header", 0, "", "{\\rtf1\\ansi\\deff0 Hello}", 0, ""},
       {"missing file", 0, dir + "no-such-file.mas", "", 0, ""},
   };

@@ -450,7 +450,7 @@ TEST_F(OldImportTest, ABadResOrPrjReleasesTheSlotAndImportsNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder folder;
+    ScratchDir folder;
     file(folder / "SECT1.MAS");
     writeBytes(folder / "OLD.res", c.res);
     const std::string path = folder / "OLD.prj";
@@ -462,7 +462,7 @@ TEST_F(OldImportTest, ABadResOrPrjReleasesTheSlotAndImportsNothing) {
     EXPECT_FALSE(exists(scratch));
   }
   // The ".res" beside the ".prj" is missing.
-  TempFolder folder;
+  ScratchDir folder;
   writeBytes(folder / "OLD.prj", entry(one));
   const int slot = newSlot();
   EXPECT_EQ(store().importOldProject(slot, folder / "OLD.prj"), -40);
@@ -476,7 +476,7 @@ TEST_F(OldImportTest, ResWithoutAUsablePageFormatGivesBuiltInLayoutOne) {
   shortHedr.resize(20);
   const Bytes cases[] = {chunk("STR ", 1000, Bytes{1}), chunk("HEDR", 1000, shortHedr), many, Bytes{}};
   for (const Bytes& r : cases) {
-    TempFolder folder;
+    ScratchDir folder;
     file(folder / "SECT1.MAS");
     const std::string path = prj({EntrySpec{}}, r, "OLD.PRJ", folder.path());
     const int slot = newSlot();
@@ -510,7 +510,7 @@ TEST_F(OldImportTest, CutTitlesAndBadNumbersKeepTheProjectAndAreReported) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder folder;
+    ScratchDir folder;
     file(folder / "SECT1.MAS");
     EntrySpec e;
     e.number = c.number;
@@ -545,7 +545,7 @@ TEST_F(OldImportTest, CutTitlesAndBadNumbersKeepTheProjectAndAreReported) {
 }
 
 TEST_F(OldImportTest, SectionFilesAreFoundOnlyWhereTheyMayBe) {
-  TempFolder outside;
+  ScratchDir outside;
   file(outside / "x.mas", "secret\r\n");
   struct Case {
     const char* name;
@@ -584,7 +584,7 @@ TEST_F(OldImportTest, SectionFilesAreFoundOnlyWhereTheyMayBe) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder folder;
+    ScratchDir folder;
     c.make(folder.path());
     EntrySpec e;
     e.folder = c.folder;

@@ -16,7 +16,7 @@ namespace zeq {
 namespace {
 
 using testing::RecordingNotices;
-using testing::TempFolder;
+using testing::ScratchDir;
 
 class PreferencesTest : public ::testing::Test {
  protected:
@@ -26,7 +26,7 @@ class PreferencesTest : public ::testing::Test {
   // A registry file written directly, as another program or a person would.
   void writeFile(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    testing_support::writeFile(path, text);
   }
 
   // A settings store over the two files, loaded as the program loads it.
@@ -45,7 +45,7 @@ class PreferencesTest : public ::testing::Test {
     }
   };
 
-  TempFolder folder;
+  ScratchDir folder;
   RecordingNotices notices;
   testing_support::FakeEnvironment env;
 };

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/scratch.hpp"
+#include "tests/support/scratch.hpp"
 #include "fake_environment.hpp"
 #include "platform/registry/registry.hpp"
 #include "store/project_defaults.hpp"

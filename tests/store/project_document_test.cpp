@@ -659,11 +659,6 @@ std::string resChunk(const char* tag, std::uint16_t id, const std::string& data)
   return c + data;
 }
 
-void writeText(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 // The store's notices, with the transaction open while each was sent.
 class TransactionSpy final : public UserNotices {
  public:
@@ -692,9 +687,9 @@ class ImportDocumentTest : public ProjectDocumentTest {
   // OLD.prj (under `name`) with its .res and one section file beside it.
   std::string oldProject(const std::string& name, const std::string& entries) {
     const std::string prj = dir / ("old/" + name);
-    writeText(prj, entries);
-    writeText(prj.substr(0, prj.size() - 4) + ".res", resChunk("STR ", 1, "x"));
-    writeText(dir / "old/sect1.mas", "section one\r\n");
+    testing_support::writeFile(prj, entries);
+    testing_support::writeFile(prj.substr(0, prj.size() - 4) + ".res", resChunk("STR ", 1, "x"));
+    testing_support::writeFile(dir / "old/sect1.mas", "section one\r\n");
     return prj;
   }
 };
@@ -778,7 +773,7 @@ TEST_F(ImportDocumentTest, AFailedImportGivesBackItsSlotAndTheCloseTouchesNoOthe
       {"second .res chunk ABCD",
        [&] {
          std::string prj = oldProject("OLD.prj", prjEntry(1, "SECT1.MAS", "One"));
-         writeText(dir / "old/OLD.res", resChunk("STR ", 1, "x") + resChunk("ABCD", 2, "y"));
+         testing_support::writeFile(dir / "old/OLD.res", resChunk("STR ", 1, "x") + resChunk("ABCD", 2, "y"));
          return prj;
        },
        "message W Create ZEQ-2 Project: Unable to import old project; error=-13."},

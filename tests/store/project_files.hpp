@@ -3,13 +3,8 @@
 // and status-bar messages are recorded, and files that fail on cue.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,51 +14,15 @@
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "tests/store/store_fixture.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace zeq::testing {
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string templ = (std::filesystem::temp_directory_path() / "zeq-store-test-XXXXXX").string();
-    if (::mkdtemp(templ.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = templ;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  // The names in the folder, sorted.
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(path_)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-
- private:
-  std::string path_;
-};
-
-inline std::vector<std::uint8_t> readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline bool exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
+// The shared scaffolding under the names the store tests use.
+using testing_support::exists;
+using testing_support::readBytes;
+using testing_support::ScratchDir;
+using testing_support::writeBytes;
 
 class RecordingNotices final : public UserNotices {
  public:
@@ -164,7 +123,7 @@ class ProjectFileTest : public ::testing::Test {
     return n;
   }
 
-  TempFolder dir;
+  ScratchDir dir;
   RecordingNotices notices;
   FixedSettings settings{false};
   StatusRecorder status;

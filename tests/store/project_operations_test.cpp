@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +16,7 @@
 #include "store/app_context.hpp"
 #include "store/project_operations.hpp"
 #include "store/project_store.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace zeq {
 namespace {
@@ -41,18 +41,10 @@ SectionDescription describe(const std::string& number, std::int32_t type = 0) {
 
 class Projects : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/projops_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override {
-    store.closeAllProjects();
-    fs::remove_all(dir);
-  }
+  void TearDown() override { store.closeAllProjects(); }
   int create(const std::string& file) {
     int n = 0;
-    EXPECT_EQ(store.createProjectSlot(0, n, 0, 0, dir + "/" + file, true), 0);
+    EXPECT_EQ(store.createProjectSlot(0, n, 0, 0, dir / file, true), 0);
     return n;
   }
   SectionHandle add(int n, const std::string& number, std::int32_t type = 0, const std::string* name = nullptr) {
@@ -68,7 +60,7 @@ class Projects : public ::testing::Test {
   }
   void mark(SectionHandle h) { store.sideTable(h).marks[h.section() - 1] = 1; }
 
-  std::string dir;
+  testing_support::ScratchDir dir;
   ZEQPIO store;
 };
 
@@ -257,8 +249,8 @@ class ExportRemoval : public Projects {
  protected:
   void SetUp() override {
     Projects::SetUp();
-    folder = dir + "/export";
-    outside = dir + "/outside";
+    folder = dir / "export";
+    outside = dir / "outside";
     fs::create_directories(folder);
     fs::create_directories(outside);
     n = create("a.spp");
@@ -291,7 +283,7 @@ TEST_F(ExportRemoval, DeletesTheSectionsFileAndReportsItsPath) {
 }
 
 TEST_F(ExportRemoval, StoredPathsThatLeaveTheFolderDeleteNothing) {
-  touch(dir + "/x.rtf");
+  touch(dir / "x.rtf");
   touch(outside + "/y.rtf");
   fs::create_directory_symlink(outside, folder + "/link");
   struct Case {
@@ -305,7 +297,7 @@ TEST_F(ExportRemoval, StoredPathsThatLeaveTheFolderDeleteNothing) {
     EXPECT_EQ(store.removeSectionExportFile(h, name, folder, 0, 2), rc::kNoExportFile);
     EXPECT_FALSE(name.empty());
   }
-  EXPECT_TRUE(fs::exists(dir + "/x.rtf"));
+  EXPECT_TRUE(fs::exists(dir / "x.rtf"));
   EXPECT_TRUE(fs::exists(outside + "/y.rtf"));
 }
 

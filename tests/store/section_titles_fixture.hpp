@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/support/files.hpp"
 
 namespace zeq::testing {
 
@@ -25,11 +25,7 @@ struct SectionTitlesRow {
 };
 
 // The schema that ships with the program.
-inline std::string sectionTitlesSchema() {
-  std::ifstream in(ZEQ_FIXTURES_DIR "/../../resources/sectxref_schema.sql", std::ios::binary);
-  EXPECT_TRUE(in) << "the schema file is missing";
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::string sectionTitlesSchema() { return testing_support::readFixture("../../resources/sectxref_schema.sql"); }
 
 // Runs `schemaSql` on a new file at `path` and inserts `rows` into [Xref] by column name,
 // every value a bound parameter.

@@ -17,7 +17,7 @@ using zeq::seekSectionTitleByOldNumber;
 using zeq::testing::makeSectionTitlesDatabase;
 using zeq::testing::SectionTitlesRow;
 using zeq::testing::sectionTitlesSchema;
-using zeq::testing::TempFolder;
+using zeq::testing::ScratchDir;
 
 // Titles in UTF-8 as the file keeps them; the record set hands them out in ANSI.
 const std::vector<SectionTitlesRow> kRows = {
@@ -52,7 +52,7 @@ class SectionTitlesSetTest : public ::testing::Test {
     makeSectionTitlesDatabase(path, rows, schema);
     return path;
   }
-  TempFolder folder;
+  ScratchDir folder;
 };
 
 TEST_F(SectionTitlesSetTest, TheShippedSchemaHasTheColumnOrderTheIndexAndNoRows) {
@@ -178,17 +178,11 @@ TEST_F(SectionTitlesSetTest, OnlyTheOneIndexNameIsSoughtOn) {
 }
 
 TEST_F(SectionTitlesSetTest, ATableThatCannotBeUsedGivesNoRecordSetAndAReason) {
-  TempFolder other;
+  ScratchDir other;
   const std::string jet = other / "jet.mdb";
-  {
-    std::ofstream out(jet, std::ios::binary);
-    out << std::string("\x00\x01\x00\x00Standard Jet DB\x00", 20) << std::string(300, '\x11');
-  }
+  zeq::testing_support::writeFile(jet, std::string("\x00\x01\x00\x00Standard Jet DB\x00", 20) + std::string(300, '\x11'));
   const std::string text = other / "text.mdb";
-  {
-    std::ofstream out(text, std::ios::binary);
-    out << "01330,013300,Submittal Procedures\n";
-  }
+  zeq::testing_support::writeFile(text, "01330,013300,Submittal Procedures\n");
   const std::string schema = sectionTitlesSchema();
   const std::string noIndex = schema.substr(0, schema.find("CREATE INDEX"));
   const std::string swapped =

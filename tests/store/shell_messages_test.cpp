@@ -10,29 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "../platform/scratch.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/shell/shell.hpp"
 #include "store/app_context.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace {
 
 using namespace zeq;
 using zeq::NoticeIcon;
 using zeq::testing_support::EnvGuard;
+using zeq::testing_support::exists;
+using zeq::testing_support::readFile;
+using zeq::testing_support::writeFile;
 using zeq::testing_support::modeOf;
 using zeq::testing_support::ScratchDir;
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class RecordingNotices final : public zeq::UserNotices {
  public:

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/scratch.hpp"
+#include "tests/support/scratch.hpp"
 #include "compound_file_builder.hpp"
 
 namespace zeq {

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <memory>
 #include <ostream>
@@ -16,7 +15,7 @@
 
 #include "store/result_codes.hpp"
 #include "store/workspace_calls.hpp"
-#include "tests/platform/scratch.hpp"
+#include "tests/support/scratch.hpp"
 #include "text/element_kind.hpp"
 #include "text/rtf_writer.hpp"
 #include "text/structure_list.hpp"
@@ -893,8 +892,7 @@ class DocImportOwnExport : public DocImportTest, public ::testing::WithParamInte
 // A section exported as RTF (with Word list numbering, the numbers are the list's and are
 // not in the text) and imported again keeps its PART lines, titles and item numbers.
 TEST_P(DocImportOwnExport, KeepsItsTitlesAndNumbers) {
-  std::ifstream in(std::string(ZEQ_FIXTURES_DIR) + "/sections/rtf_sample.mas", std::ios::binary);
-  const std::string stored{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string stored = zeq::testing_support::readFixture("sections/rtf_sample.mas");
   ASSERT_FALSE(stored.empty());
   DocExportMeta original(kStandardFormat);
   original.setRange(stored.data(), static_cast<int>(stored.size()));

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/scratch.hpp"
+#include "tests/support/scratch.hpp"
 #include "compound_file_builder.hpp"
 #include "platform/files/whole_file.hpp"
 #include "platform/strings/string_bundle.hpp"

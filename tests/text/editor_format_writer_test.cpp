@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,10 +11,12 @@
 #include "text/meta_emission.hpp"
 #include "text/structure_list.hpp"
 #include "tests/text/section_text_builder.hpp"
+#include "tests/support/files.hpp"
 #include "tests/text/structure_check.hpp"
 
 namespace {
 
+using zeq::testing_support::readFixture;
 using zeq::DEList;
 using zeq::DocMeta;
 using zeq::EditRewriteSpecs;
@@ -26,10 +26,6 @@ using zeq::ZEQDataLinePair;
 using zeq::ZEQEditExport;
 using Result = zeq::MetaData::SectionNumberResult;
 
-std::string readFixture(const std::string& name) {
-  std::ifstream in(std::string(ZEQ_FIXTURES_DIR) + "/sections/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A text line (control byte + text) and an attribute line ('@' + level + marks).
 std::string T(int level, std::string_view text) { return std::string(1, static_cast<char>(level)) + std::string(text); }
@@ -74,7 +70,7 @@ std::string rewrite(const std::string& text, int format = zeq::kStandardFormat, 
 class CanonicalRoundTrip : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CanonicalRoundTrip, ComesBackByteForByte) {
-  const std::string bytes = readFixture(GetParam());
+  const std::string bytes = readFixture("sections/" + std::string(GetParam()));
   ASSERT_FALSE(bytes.empty()) << GetParam();
   const std::string once = rewrite(bytes);
   EXPECT_EQ(linesOf(once), linesOf(bytes));
@@ -98,7 +94,7 @@ class WrittenTextRoundTrip : public ::testing::TestWithParam<RewriteCase> {};
 
 TEST_P(WrittenTextRoundTrip, RewriteOfARewriteIsTheSame) {
   const RewriteCase& c = GetParam();
-  const std::string bytes = readFixture(c.fixture);
+  const std::string bytes = readFixture("sections/" + std::string(c.fixture));
   ASSERT_FALSE(bytes.empty()) << c.fixture;
   const std::string once = rewrite(bytes, c.format, c.french);
   ASSERT_FALSE(once.empty());

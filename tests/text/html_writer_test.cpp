@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -21,6 +19,7 @@
 #include "bench/section_generator.hpp"
 #include "html_check.hpp"
 #include "platform/codepage/codepage.hpp"
+#include "tests/support/scratch.hpp"
 #include "text/html_writer.hpp"
 #include "text/structure_list.hpp"
 
@@ -34,6 +33,9 @@ using zeq::DocMeta;
 using zeq::HTMLExport;
 using zeq::MyMetaList;
 using zeq::test_support::checkHtmlBalance;
+using zeq::testing_support::readFile;
+using zeq::testing_support::readFixture;
+using zeq::testing_support::ScratchDir;
 using Lines = std::vector<std::string>;
 
 // ---- The page lines, by hand ----
@@ -81,24 +83,6 @@ std::string joined(const Lines& lines) {
 
 constexpr const char* kXmllint = "/usr/bin/xmllint";
 
-struct Scratch {
-  Scratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "html_writer_test.XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) folder = pattern;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    if (!folder.empty()) std::filesystem::remove_all(folder, ec);
-  }
-  std::string path(const std::string& name) const { return folder + "/" + name; }
-  std::string folder;
-};
-
-std::string readAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
 struct ToolRun {
   int status = -1;
   std::string out;
@@ -106,10 +90,10 @@ struct ToolRun {
 };
 
 // Runs xmllint with an argument vector (no shell); its output and errors go to files.
-ToolRun runXmllint(const Scratch& scratch, std::vector<std::string> args) {
+ToolRun runXmllint(const ScratchDir& scratch, std::vector<std::string> args) {
   ToolRun r;
-  const std::string outPath = scratch.path("xmllint.out");
-  const std::string errPath = scratch.path("xmllint.err");
+  const std::string outPath = scratch / "xmllint.out";
+  const std::string errPath = scratch / "xmllint.err";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -129,8 +113,8 @@ ToolRun runXmllint(const Scratch& scratch, std::vector<std::string> args) {
   while (waitpid(pid, &status, 0) < 0) {
   }
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = readAll(outPath);
-  r.err = readAll(errPath);
+  r.out = readFile(outPath);
+  r.err = readFile(errPath);
   return r;
 }
 
@@ -143,9 +127,8 @@ void expectValidPage(const Lines& page, const std::string& what) {
   SCOPED_TRACE(what);
   EXPECT_EQ(checkHtmlBalance(joined(page)), "");
   if (!haveXmllint()) GTEST_SKIP() << "xmllint is not installed (package libxml2-utils); run scripts/setup";
-  Scratch scratch;
-  ASSERT_FALSE(scratch.folder.empty());
-  const std::string file = scratch.path("page.htm");
+  const ScratchDir scratch("zeq-html-writer");
+  const std::string file = scratch / "page.htm";
   ASSERT_EQ(zeq::writeHtmlPage(file, page), 0);
   const ToolRun r = runXmllint(scratch, {"--html", "--noout", file});
   EXPECT_EQ(r.status, 0);
@@ -154,8 +137,8 @@ void expectValidPage(const Lines& page, const std::string& what) {
 
 // The body's text as a browser would show it, in UTF-8, by xmllint.
 std::string shownText(const Lines& page) {
-  Scratch scratch;
-  const std::string file = scratch.path("page.htm");
+  const ScratchDir scratch("zeq-html-writer");
+  const std::string file = scratch / "page.htm";
   if (zeq::writeHtmlPage(file, page) != 0) return {};
   return runXmllint(scratch, {"--html", "--xpath", "string(//body)", file}).out;
 }
@@ -171,12 +154,6 @@ DocMeta* add(MyMetaList& list, int code, std::string text, std::string marks = {
   return list.addTail(std::move(e));
 }
 
-std::string fixture(const std::string& name) {
-  std::ifstream f(std::string(ZEQ_FIXTURES_DIR) + "/sections/" + name, std::ios::binary);
-  EXPECT_TRUE(f.good()) << name;
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
 // The format of a section file from its format line: the alternate row of column stops
 // at bytes 6.. (column + 32), else standard.
 int formatOf(const std::string& text) {
@@ -189,7 +166,7 @@ int formatOf(const std::string& text) {
 
 // A structure list built from a section file; the text stays alive with the builder.
 struct Built {
-  explicit Built(const std::string& name) : text(fixture(name)), builder(formatOf(text)) {
+  explicit Built(const std::string& name) : text(readFixture("sections/" + name)), builder(formatOf(text)) {
     builder.setRange(text.data(), static_cast<int>(text.size()));
     EXPECT_EQ(builder.collectElements(text.size() >= 2 && text[0] == 0 && text[1] == 3 ? 1 : 0), 1) << name;
   }
@@ -723,15 +700,15 @@ TEST(HtmlPage, RandomListsStayBalanced) {
 // ---- The file helper ----
 
 TEST(HtmlPageFile, WritesOneFileLinePerPageLine) {
-  Scratch scratch;
-  const std::string path = scratch.path("out.htm");
+  const ScratchDir scratch("zeq-html-writer");
+  const std::string path = scratch / "out.htm";
   EXPECT_EQ(zeq::writeHtmlPage(path, Lines{"a", "", "b\nc"}), 0);
-  EXPECT_EQ(readAll(path), std::string("a\r\n\r\nb\nc\r\n"));
+  EXPECT_EQ(readFile(path), std::string("a\r\n\r\nb\nc\r\n"));
   DEList list;
   list.addLine("x");
   EXPECT_EQ(zeq::writeHtmlPage(path, list), 0);
-  EXPECT_EQ(readAll(path), "x\r\n");
-  EXPECT_EQ(zeq::writeHtmlPage(scratch.path("missing/out.htm"), Lines{"a"}), -48);
+  EXPECT_EQ(readFile(path), "x\r\n");
+  EXPECT_EQ(zeq::writeHtmlPage(scratch / "missing/out.htm", Lines{"a"}), -48);
 }
 
 // ---- The checker itself ----

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,9 +11,11 @@
 #include "text/meta_emission.hpp"
 #include "text/structure_list.hpp"
 #include "tests/text/section_text_builder.hpp"
+#include "tests/support/files.hpp"
 
 namespace {
 
+using zeq::testing_support::readFixture;
 using zeq::DEList;
 using zeq::DocExportMetaEmission;
 using zeq::DocMeta;
@@ -499,13 +499,9 @@ TEST(MetaEmission, AlternateFormatSignalsNoLayoutModes) {
 
 // ---- From a section file, through the builder ----
 
-std::string readFixture(const char* name) {
-  std::ifstream in(std::string(ZEQ_FIXTURES_DIR) + "/sections/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST(MetaEmissionFile, BuiltListInAndOutOfRecordMode) {
-  const std::string bytes = readFixture("emit_record.mas");
+  const std::string bytes = readFixture("sections/emit_record.mas");
   ASSERT_FALSE(bytes.empty());
   zeq::DocExportMeta builder(zeq::kStandardFormat);
   builder.setRange(bytes.data(), static_cast<int>(bytes.size()));

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -13,9 +11,11 @@
 #include "recording_writer.hpp"
 #include "text/export_framework.hpp"
 #include "tests/text/section_text_builder.hpp"
+#include "tests/support/files.hpp"
 
 namespace {
 
+using zeq::testing_support::readFixture;
 using zeq::DEList;
 using zeq::DocStrsList;
 using zeq::test_support::RecordingWriter;
@@ -563,13 +563,9 @@ TEST(ParseRoute, AnyBytesGiveACompletePass) {
 
 // ---- Whole sections ----
 
-std::string readFixture(const char* name) {
-  std::ifstream in(std::string(ZEQ_FIXTURES_DIR) + "/sections/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(ParseRouteFixture, StandardSection) {
-  const std::string bytes = readFixture("route_standard.mas");
+  const std::string bytes = readFixture("sections/route_standard.mas");
   ASSERT_FALSE(bytes.empty());
   Writer w;
   ASSERT_TRUE(w.runOver(bytes, 1));
@@ -596,7 +592,7 @@ TEST(ParseRouteFixture, StandardSection) {
 }
 
 TEST(ParseRouteFixture, AlternateSection) {
-  const std::string bytes = readFixture("route_alternate.mas");
+  const std::string bytes = readFixture("sections/route_alternate.mas");
   ASSERT_FALSE(bytes.empty());
   Writer w(1);
   w.french = true;

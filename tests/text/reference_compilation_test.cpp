@@ -19,6 +19,7 @@
 #include "store/project_store.hpp"
 #include "tests/store/header_test_texts.hpp"
 #include "tests/store/store_fixture.hpp"
+#include "tests/support/scratch.hpp"
 #include "text/element_kind.hpp"
 
 namespace zeq {
@@ -288,10 +289,7 @@ TEST(ReportTexts, LongDateAndTimeInTheInterfaceLanguage) {
 TEST(ReportLines, HeadingOnlyIntoAnEmptyReportThenSeparators) {
   TestBundle b(kBundleText);
   // The clock reads local time: fix the zone so the text is known.
-  const char* oldZone = std::getenv("TZ");
-  const std::string saved = oldZone ? oldZone : "";
-  setenv("TZ", "UTC0", 1);
-  tzset();
+  const testing_support::TimeZoneGuard zone("UTC0");
   const std::time_t fixed = 1797375247;  // Tuesday, December 15, 2026 22:54:07 UTC
   const ReportTexts texts(&b.bundle, 0, [fixed] { return fixed; });
   const std::string rule = "\n" + std::string(79, '-');
@@ -304,12 +302,6 @@ TEST(ReportLines, HeadingOnlyIntoAnEmptyReportThenSeparators) {
   addReportSeparator(project);
   EXPECT_EQ(project.reportLines, (std::vector<std::string>{"Report of Tuesday, December 15, 2026 22:54:07", rule,
                                                            "block one", rule, rule, rule}));
-  if (oldZone) {
-    setenv("TZ", saved.c_str(), 1);
-  } else {
-    unsetenv("TZ");
-  }
-  tzset();
 }
 
 // ---- One section through the store ----

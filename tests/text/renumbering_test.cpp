@@ -22,6 +22,7 @@
 #include "platform/strings/string_bundle.hpp"
 #include "store/result_codes.hpp"
 #include "tests/store/section_titles_fixture.hpp"
+#include "tests/support/scratch.hpp"
 #include "tests/text/rewrite_test_support.hpp"
 
 namespace zeq {
@@ -61,16 +62,8 @@ std::string body(const std::vector<std::string>& items) {
 class Renumbering : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/renumbering.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-    dir_ = pattern;
     database_ = (dir_ / "SectXref.mdb").string();
     ASSERT_TRUE(bundle_.load(std::string(ZEQ_FIXTURES_DIR) + "/../../resources/data/ZEQResE.strings") == 0);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   void makeTable(const std::vector<SectionTitlesRow>& rows) { testing::makeSectionTitlesDatabase(database_, rows); }
@@ -115,7 +108,8 @@ class Renumbering : public ::testing::Test {
     EXPECT_FALSE(databaseOpen());
   }
 
-  fs::path dir_;
+  testing_support::ScratchDir scratch_{"zeq-renumbering"};
+  fs::path dir_{scratch_.path()};
   std::string database_;
   strings::StringBundle bundle_;
   SectionHandle section_;

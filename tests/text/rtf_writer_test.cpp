@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +12,7 @@
 #include "text/export_framework.hpp"
 #include "text/rtf_writer.hpp"
 #include "tests/text/section_text_builder.hpp"
+#include "tests/support/files.hpp"
 
 namespace {
 
@@ -679,8 +678,7 @@ TEST(RtfWriterFixtures, EveryFixturePassesTheCheck) {
   int seen = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".mas") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = zeq::testing_support::readFile(entry.path());
     ++seen;
     for (const bool list : {false, true}) {
       for (const bool french : {false, true}) {

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <random>
 #include <set>
@@ -18,6 +17,7 @@
 
 #include "platform/trace/trace.hpp"
 #include "text/structure_list.hpp"
+#include "tests/support/files.hpp"
 
 namespace {
 
@@ -640,8 +640,7 @@ TEST(CompareRandomListsTest, StatesPartnersAndCopiesStaySound) {
 
 struct BuiltSection {
   explicit BuiltSection(const char* name) {
-    std::ifstream in(std::string(ZEQ_FIXTURES_DIR) + "/sections/" + name, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = zeq::testing_support::readFixture("sections/" + std::string(name));
     data = std::make_unique<char[]>(bytes.size() + 1);
     bytes.copy(data.get(), bytes.size());
     meta.setRange(data.get(), static_cast<int>(bytes.size()));

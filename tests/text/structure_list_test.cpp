@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -11,9 +9,11 @@
 #include <vector>
 
 #include "text/element_kind.hpp"
+#include "tests/support/files.hpp"
 
 namespace {
 
+using zeq::testing_support::readFixture;
 using zeq::DocExportMeta;
 using zeq::DocMeta;
 using zeq::MyMetaList;
@@ -506,13 +506,9 @@ TEST(StructureList, AnyControlByteStaysInBounds) {
 
 // ---- Whole files ----
 
-std::string readFixture(const char* name) {
-  std::ifstream in(std::string(ZEQ_FIXTURES_DIR) + "/sections/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST(StructureListFile, TitleItemNoteAndText) {
-  const std::string bytes = readFixture("struct_title_item.mas");
+  const std::string bytes = readFixture("sections/struct_title_item.mas");
   ASSERT_FALSE(bytes.empty());
   for (int format : {0, 2}) {
     SCOPED_TRACE(format);
@@ -534,7 +530,7 @@ TEST(StructureListFile, TitleItemNoteAndText) {
 }
 
 TEST(StructureListFile, FrenchPartsAndNotes) {
-  const std::string bytes = readFixture("struct_french.mas");
+  const std::string bytes = readFixture("sections/struct_french.mas");
   ASSERT_FALSE(bytes.empty());
   for (bool french : {true, false}) {
     SCOPED_TRACE(french);

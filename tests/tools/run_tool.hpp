@@ -13,16 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <optional>
-#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/scratch.hpp"
 
 extern char** environ;
 
@@ -35,25 +33,14 @@ struct RunResult {
   bool blocked = false;  // still running at the limit (and killed)
 };
 
-inline std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
+using zeq::testing_support::readFile;
+using zeq::testing_support::writeFile;
 
 // Points the settings and the data sources at folders of the test's own (a fresh home,
 // no configuration anywhere) and puts the environment back when it goes.
 class SettingsSandbox {
  public:
   explicit SettingsSandbox(const std::filesystem::path& dir) {
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "ODBCINI", "ODBCSYSINI"}) {
-      const char* v = std::getenv(name);
-      saved_.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
-    }
     std::filesystem::create_directories(dir / "home");
     setenv("HOME", (dir / "home").c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
@@ -62,19 +49,9 @@ class SettingsSandbox {
     setenv("ODBCSYSINI", (dir / "odbc").c_str(), 1);
     setenv("ODBCINI", (dir / "odbc/odbc.ini").c_str(), 1);
   }
-  ~SettingsSandbox() {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-  }
-  SettingsSandbox(const SettingsSandbox&) = delete;
-  SettingsSandbox& operator=(const SettingsSandbox&) = delete;
 
  private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  zeq::testing_support::EnvGuard saved_{"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "ODBCINI", "ODBCSYSINI"};
 };
 
 // With `limitSeconds` above 0, a run that has not ended by then is killed and marked
@@ -134,21 +111,13 @@ inline RunResult runTool(const std::filesystem::path& scratch, const std::vector
 // there. `name` tells the scratch folders of the test programs apart.
 class ProjectFixture : public ::testing::Test {
  protected:
-  explicit ProjectFixture(std::string name) : name_(std::move(name)) {}
+  explicit ProjectFixture(const std::string& name) : scratch_("zeqtool-" + name), dir_(scratch_.path()) {}
   void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zeqtool-" + name_ + ".XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "mkdtemp: " << std::strerror(errno);
-    dir_ = pattern;
     sandbox_ = std::make_unique<SettingsSandbox>(dir_);
     project_ = (dir_ / "project.spp").string();
     ok({"project", "new", project_});
   }
-  void TearDown() override {
-    sandbox_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  void TearDown() override { sandbox_.reset(); }
   RunResult run(const std::vector<std::string>& args) { return runTool(dir_, args); }
   RunResult ok(const std::vector<std::string>& args) {
     RunResult r = run(args);
@@ -156,12 +125,10 @@ class ProjectFixture : public ::testing::Test {
     return r;
   }
 
+  zeq::testing_support::ScratchDir scratch_;
   std::filesystem::path dir_;
   std::unique_ptr<SettingsSandbox> sandbox_;
   std::string project_;
-
- private:
-  std::string name_;
 };
 
 }  // namespace zeqtool_test

@@ -38,23 +38,12 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 class ZeqtoolCheckout : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zeqtool-checkout.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "mkdtemp: " << std::strerror(errno);
-    dir_ = pattern;
     project_ = (dir_ / "project.spp").string();
     // The data files go to the private folder under the runtime folder: one of our own,
     // so the test sees every file a run leaves behind.
     runtime_ = dir_ / "run";
     ASSERT_EQ(::mkdir(runtime_.c_str(), 0700), 0) << std::strerror(errno);
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) oldRuntime_ = old;
     ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (oldRuntime_) ::setenv("XDG_RUNTIME_DIR", oldRuntime_->c_str(), 1);
-    else ::unsetenv("XDG_RUNTIME_DIR");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   RunResult run(const std::vector<std::string>& args) { return zeqtool_test::runTool(dir_, args); }
@@ -128,10 +117,11 @@ class ZeqtoolCheckout : public ::testing::Test {
 
   json dump() { return json::parse(ok({"project", "dump", project_, "--json"}).out); }
 
-  fs::path dir_;
+  zeq::testing_support::ScratchDir scratch_{"zeqtool-checkout"};
+  fs::path dir_{scratch_.path()};
   fs::path runtime_;
   std::string project_;
-  std::optional<std::string> oldRuntime_;
+  zeq::testing_support::EnvGuard env_{"XDG_RUNTIME_DIR"};
 };
 
 TEST_F(ZeqtoolCheckout, EditedSectionsComeBackAsNewVersionsThatSucceedTheOld) {

@@ -30,10 +30,6 @@ std::string bytesOf(const std::vector<std::uint8_t>& v) { return std::string(v.b
 class DocToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zeqtool-doc.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "mkdtemp: " << std::strerror(errno);
-    dir_ = pattern;
     sandbox_ = std::make_unique<zeqtool_test::SettingsSandbox>(dir_);
     // No converter modules at all unless a test puts some there.
     converters_ = dir_ / "converters";
@@ -42,8 +38,6 @@ class DocToolTest : public ::testing::Test {
   }
   void TearDown() override {
     sandbox_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   std::string document(const std::string& name, const std::string& bytes) {
     const fs::path path = dir_ / name;
@@ -60,7 +54,8 @@ class DocToolTest : public ::testing::Test {
     fs::permissions(converters_ / name, fs::perms::owner_read | fs::perms::owner_write);
   }
 
-  fs::path dir_;
+  zeq::testing_support::ScratchDir scratch_{"zeqtool-doc"};
+  fs::path dir_{scratch_.path()};
   fs::path converters_;
   std::unique_ptr<zeqtool_test::SettingsSandbox> sandbox_;
 };

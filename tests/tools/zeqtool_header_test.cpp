@@ -25,19 +25,9 @@ fs::path sgmlFixture(const std::string& name) { return fs::path(ZEQ_FIXTURES_DIR
 
 class HeaderToolTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zeqtool-header.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "mkdtemp: " << std::strerror(errno);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   fs::path write(const std::string& name, const std::string& bytes) {
     const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << bytes;
+    zeqtool_test::writeFile(p, bytes);
     return p;
   }
   RunResult run(const std::vector<std::string>& args) { return zeqtool_test::runTool(dir_, args); }
@@ -48,7 +38,8 @@ class HeaderToolTest : public ::testing::Test {
     EXPECT_FALSE(j.is_discarded()) << r.out;
     return j;
   }
-  fs::path dir_;
+  zeq::testing_support::ScratchDir scratch_{"zeqtool-header"};
+  fs::path dir_{scratch_.path()};
 };
 
 using zeqtool_header = HeaderToolTest;

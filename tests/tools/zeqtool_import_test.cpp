@@ -25,11 +25,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using zeqtool_test::readFile;
 using zeqtool_test::RunResult;
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using zeqtool_test::writeFile;
 
 // One 791-byte ".prj" entry: number, Pascal-style file name at 4, title at 260, the
 // MS-DOS date 1980-01-01 at 789.
@@ -56,10 +52,6 @@ std::string resChunk(const char* tag, std::uint16_t id, const std::string& data)
 class ZeqtoolImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zeqtool-import.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "mkdtemp: " << std::strerror(errno);
-    dir_ = pattern;
     // The settings of a home of the test's own, and no data source anywhere.
     sandbox_ = std::make_unique<zeqtool_test::SettingsSandbox>(dir_);
 
@@ -72,15 +64,14 @@ class ZeqtoolImportTest : public ::testing::Test {
   }
   void TearDown() override {
     sandbox_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   RunResult run(const std::vector<std::string>& args) { return zeqtool_test::runTool(dir_, args); }
   RunResult importOld(const fs::path& target) {
     return run({"project", "import-old", (dir_ / "OLD.prj").string(), target.string()});
   }
 
-  fs::path dir_;
+  zeq::testing_support::ScratchDir scratch_{"zeqtool-import"};
+  fs::path dir_{scratch_.path()};
   std::unique_ptr<zeqtool_test::SettingsSandbox> sandbox_;
 };
 

@@ -25,16 +25,6 @@ fs::path sectionFixture(const std::string& name) { return fs::path(ZEQ_FIXTURES_
 
 class SectionToolTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zeqtool-section.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "mkdtemp: " << std::strerror(errno);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   RunResult run(const std::vector<std::string>& args) { return zeqtool_test::runTool(dir_, args); }
   json runJson(std::vector<std::string> args) {
     args.push_back("--json");
@@ -44,7 +34,8 @@ class SectionToolTest : public ::testing::Test {
     EXPECT_FALSE(j.is_discarded()) << r.out;
     return j;
   }
-  fs::path dir_;
+  zeq::testing_support::ScratchDir scratch_{"zeqtool-section"};
+  fs::path dir_{scratch_.path()};
 };
 
 using zeqtool_section = SectionToolTest;

@@ -29,22 +29,14 @@ using zeqtool_test::readFile;
 
 class ZeqtoolSgml : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "zeqtool-sgml-test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr) << std::strerror(errno);
-    dir_ = templ;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
 
   // zeqtool with exactly these arguments, no shell; the streams go to files.
   ToolRun run(const std::vector<std::string>& args) {
     return zeqtool_test::runTool(dir_, args);
   }
 
-  fs::path dir_;
+  zeq::testing_support::ScratchDir scratch_{"zeqtool-sgml-test"};
+  fs::path dir_{scratch_.path()};
 };
 
 TEST_F(ZeqtoolSgml, TokensShowsEveryTokenWithItsTextAndTheEntitysTokens) {
@@ -75,7 +67,7 @@ TEST_F(ZeqtoolSgml, TokensShowsEveryTokenWithItsTextAndTheEntitysTokens) {
 
 TEST_F(ZeqtoolSgml, EscapesBytesBackslashesAndQuotesAndShowsTheTextLeftAtTheEnd) {
   const fs::path file = dir_ / "odd.sgm";
-  std::ofstream(file, std::ios::binary) << "<p a=\"x\\y\">\x82t\xe9 \"q\"</p>\ntail\\";
+  zeqtool_test::writeFile(file, "<p a=\"x\\y\">\x82t\xe9 \"q\"</p>\ntail\\");
   const ToolRun r = run({"sgml", "tokens", file.string()});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,

@@ -65,15 +65,7 @@ void patch(const fs::path& path, std::size_t at, std::uint32_t value, int bytes)
 class ZeqtoolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zeqtool-test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "mkdtemp: " << std::strerror(errno);
-    dir_ = pattern;
     project_ = (dir_ / "project.spp").string();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   // Runs zeqtool with exactly these arguments (no shell); the streams go to files.
@@ -107,7 +99,8 @@ class ZeqtoolTest : public ::testing::Test {
     return j;
   }
 
-  fs::path dir_;
+  zeq::testing_support::ScratchDir scratch_{"zeqtool-test"};
+  fs::path dir_{scratch_.path()};
   std::string project_;
 };
 

@@ -1,0 +1,709 @@
+// zeqtool project new|add|dump|text|checkout|checkin|save-as|export: the project file
+// commands over the store, and the dispatch of the project commands that live in files
+// of their own (import-old, xref, uppercase-titles, renumber).
+
+#include "tools/zeqtool_project.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/codepage/codepage.hpp"
+#include "platform/files/whole_file.hpp"
+#include "store/app_context.hpp"
+#include "store/escaped_bytes.hpp"
+#include "store/hdr_utils.hpp"
+#include "store/project_store.hpp"
+#include "store/section_export.hpp"
+#include "store/section_walk.hpp"
+#include "text/rtf_writer.hpp"
+#include "tools/zeqtool_common.hpp"
+#include "tools/zeqtool_import.hpp"
+#include "tools/zeqtool_rewrite.hpp"
+#include "tools/zeqtool_xref.hpp"
+
+namespace zeqtool {
+namespace {
+
+using zeq::SectionDescription;
+using zeq::SectionEntry;
+using zeq::SectionHandle;
+using zeq::ZEQPIO;
+
+constexpr int kExitPartial = 2;  // shown or copied, but divisions past damage were unread
+
+struct Options {
+  std::string command;  // new, add, dump, text, checkout, checkin, save-as
+  std::string file;
+  std::string newFile;  // save-as only
+  std::optional<std::string> title;
+  std::optional<std::string> lang;
+  std::optional<std::string> number;
+  std::optional<std::string> text;
+  std::optional<std::string> out;   // checkout
+  std::optional<std::string> from;  // checkin
+  std::optional<std::string> format;  // export
+  bool all = false;                   // export
+  bool json = false;
+};
+
+int usageError(const std::string& why) { return printUsageError(why, kToolUsage); }
+
+int help() {
+  std::fputs(kToolUsage, stdout);
+  return 0;
+}
+
+int fail(const char* command, const char* operation, int rc) {
+  std::fprintf(stderr, "project %s: %s failed, rc=%d\n", command, operation, rc);
+  return kExitFailure;
+}
+
+// Parses "CMD FILE [options]" (the arguments after "project"). Returns -1 when parsing
+// succeeded, else the exit status to return at once.
+int parseArguments(int argc, char** argv, Options& out) {
+  out.command = argv[0];
+
+  struct Allowed {
+    std::string_view command;
+    std::vector<std::string_view> options;
+  };
+  static const std::array<Allowed, 8> kAllowed{{
+      {"new", {"--title", "--lang"}},
+      {"add", {"--number", "--title", "--text"}},
+      {"dump", {"--json"}},
+      {"text", {"--number"}},
+      {"checkout", {"--number", "--out"}},
+      {"checkin", {"--number", "--from"}},
+      {"save-as", {}},
+      {"export", {"--format", "--all"}},
+  }};
+  const Allowed* allowed = nullptr;
+  for (const auto& a : kAllowed)
+    if (a.command == out.command) allowed = &a;
+  if (!allowed) return usageError("unknown subcommand 'project " + out.command + "'");
+
+  const std::size_t wantedFiles = out.command == "save-as" || out.command == "export" ? 2 : 1;
+  std::size_t files = 0;
+  for (OptionReader r(argc - 1, argv + 1); r.next();) {
+    const std::string_view a = r.current();
+    if (isHelpOption(a)) return help();
+    if (!r.isOption()) {
+      if (files == wantedFiles)
+        return usageError(wantedFiles == 1 ? "more than one FILE given"
+                          : out.command == "export" ? "more than FILE and DIR given"
+                                                    : "more than FILE and NEWFILE given");
+      (files == 0 ? out.file : out.newFile) = std::string(a);
+      ++files;
+      continue;
+    }
+    if (std::find(allowed->options.begin(), allowed->options.end(), a) == allowed->options.end())
+      return usageError(r.unknownOption("project " + out.command));
+    bool taken = true;
+    if (a == "--json") taken = r.takeFlag(out.json);
+    else if (a == "--all") taken = r.takeFlag(out.all);
+    else if (a == "--title") taken = r.takeValue(out.title);
+    else if (a == "--lang") taken = r.takeValue(out.lang);
+    else if (a == "--number") taken = r.takeValue(out.number);
+    else if (a == "--text") taken = r.takeValue(out.text);
+    else if (a == "--out") taken = r.takeValue(out.out);
+    else if (a == "--from") taken = r.takeValue(out.from);
+    else if (a == "--format") taken = r.takeValue(out.format);
+    if (!taken) return usageError(r.why());
+  }
+  if (files == 0) return usageError("no FILE given");
+  if (files < wantedFiles) return usageError(out.command == "export" ? "no DIR given" : "no NEWFILE given");
+  if (out.lang && *out.lang != "en" && *out.lang != "fr")
+    return usageError("--lang takes en or fr");
+  if ((out.command == "add" || out.command == "text" || out.command == "checkout" ||
+       out.command == "checkin") &&
+      !out.number)
+    return usageError("'project " + out.command + "' needs --number");
+  if (out.command == "checkout" && !out.out) return usageError("'project checkout' needs --out");
+  if (out.command == "checkin" && !out.from) return usageError("'project checkin' needs --from");
+  if (out.command == "export" && (!out.format || (*out.format != "rtf" && *out.format != "native")))
+    return usageError("'project export' needs --format rtf or --format native");
+  return -1;
+}
+
+// The number as the command line gives it (UTF-8) into a description: short numbers
+// of up to five characters as stored, longer ones as six digits with a suffix.
+void setNumber(SectionDescription& d, const std::string& utf8) {
+  std::string number = zeq::codepage::utf8ToCp437(utf8);
+  if (number.size() <= 5) zeq::section_number::setShortNumber(d, number);
+  else zeq::section_number::parseNumber(d, number);
+}
+
+// Entry titles keep the ANSI form that the OEM table makes of a header's title: the
+// command line's UTF-8 goes to code page 437 and through that table.
+std::string ansiTitle(const std::string& utf8) {
+  static const zeq::ANSI_OEM_Cnvrt convert;
+  std::string title = zeq::codepage::utf8ToCp437(utf8);
+  for (char& c : title) c = convert.toAnsi(c);
+  return title;
+}
+
+// How a project came to be loaded.
+enum class Loaded { Fully, Partly };
+
+// Opens and loads for the subcommand. A division chain damaged part-way is a warning:
+// the divisions before the damage are there. Returns -1 when loaded, else the exit status.
+int openAndLoad(ZEQPIO& store, const Options& o, int mode, int& slot, Loaded& loaded) {
+  const char* command = o.command.c_str();
+  int rc = store.openProjectFile(o.file, mode, slot);
+  if (rc != 0) return reportOpenFailure(o.command, o.file, store, rc);
+  rc = store.loadProjectTables(slot);
+  loaded = Loaded::Fully;
+  if (rc == zeq::rc::kLoadWarnings) {
+    loaded = Loaded::Partly;
+    reportLoadWarning(o.command, o.file, store, slot, rc);
+  } else if (rc != 0) {
+    return fail(command, "loadProjectTables", rc);
+  }
+  return -1;
+}
+
+// Every entry of the project, live or superseded.
+int sectionCount(const ZEQPIO& store, int slot) {
+  int total = 0;
+  zeq::forEachSection(store, slot, [&total](SectionHandle, const SectionEntry&) { ++total; });
+  return total;
+}
+
+int commandNew(ZEQPIO& store, const Options& o) {
+  int slot = 0;
+  SlotGuard guard(store, slot);
+  std::uint8_t language = (o.lang && *o.lang == "fr") ? 1 : 0;
+  int rc = store.createProjectSlot(0, slot, language, 0, o.file, true);
+  if (rc != 0) return fail("new", "createProjectSlot", rc);
+  zeq::ProjectSlot& s = store.slot(slot);
+  s.header->setTitle(zeq::codepage::utf8ToCp437(o.title.value_or("NewProject")));
+  s.headerDirty = 1;
+  rc = store.closeProject(slot);
+  if (rc != 0) return fail("new", "closeProject", rc);
+  return 0;
+}
+
+int commandAdd(ZEQPIO& store, const Options& o) {
+  int slot = 0;
+  SlotGuard guard(store, slot);
+  Loaded loaded{};
+  if (int status = openAndLoad(store, o, 2, slot, loaded); status >= 0) return status;
+
+  SectionDescription d;
+  d.kind = 0;
+  d.state = zeq::state::kFromMaster;
+  setNumber(d, *o.number);
+  d.setTitle(ansiTitle(o.title.value_or("")));
+  d.type = zeq::texttype::kLinePair;
+  if (o.text) {
+    // The entry's type is the text's format as the header utilities classify it.
+    std::string head;
+    int rc = zeq::files::readWholeFile(*o.text, head, 1024);
+    if (rc != 0) return fail("add", "readWholeFile", rc);
+    zeq::HDRUtils classifier;
+    std::int32_t kind = zeq::formatkind::kOther;
+    classifier.chkSectionFormat(head, kind);
+    d.type = kind;
+  }
+
+  SectionHandle handle;
+  int rc = store.addSectionRecord(slot, d, o.text ? &*o.text : nullptr, handle, nullptr, nullptr);
+  if (rc != 0) return fail("add", "addSectionRecord", rc);
+  rc = store.closeProject(slot);
+  if (rc != 0) return fail("add", "closeProject", rc);
+  std::printf("%4.4X\n", static_cast<unsigned>(handle.value));
+  return 0;
+}
+
+int commandSaveAs(ZEQPIO& store, const Options& o) {
+  int slot = 0;
+  int newSlot = 0;
+  SlotGuard guard(store, slot);
+  SlotGuard newGuard(store, newSlot);
+  Loaded loaded{};
+  if (int status = openAndLoad(store, o, 1, slot, loaded); status >= 0) return status;
+
+  // The save-as closes its source when it succeeds: count its sections first.
+  const int sourceSections = sectionCount(store, slot);
+  const std::int32_t kind = store.slot(slot).header->kind;
+  int rc = store.saveProjectAs(slot, o.newFile, newSlot, kind, nullptr);
+  if (rc != 0 && !store.lastFileProblem().empty())
+    return reportOpenFailure("save-as", o.newFile, store, rc);
+  if (rc != 0) return fail("save-as", "saveProjectAs", rc);
+  const std::string newPath = store.slot(newSlot).path;
+  const int copied = sectionCount(store, newSlot);
+  rc = store.closeProject(newSlot);
+  if (rc != 0) return fail("save-as", "closeProject", rc);
+  std::printf("%s\nsections copied: %d, skipped: %d\n", newPath.c_str(), copied, sourceSections - copied);
+  return loaded == Loaded::Partly ? kExitPartial : 0;
+}
+
+// Bytes outside printable ASCII as \xNN; the line's CR LF is left off.
+std::string printable(std::string_view bytes) {
+  if (bytes.size() >= 2 && bytes.substr(bytes.size() - 2) == "\r\n") bytes.remove_suffix(2);
+  return zeq::escapeBytes(bytes);
+}
+
+std::string stampText(const zeq::DateStamp& stamp) {
+  if (!stamp.isSet()) return {};
+  std::string s(stamp.date());
+  s += ' ';
+  s += stamp.time();
+  return zeq::codepage::cp437ToUtf8(s);
+}
+
+std::string hex(unsigned value, int digits) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%*.*X", digits, digits, value);
+  return buf;
+}
+
+struct EntryView {
+  std::string handle;
+  std::string number;
+  std::string numberText;
+  std::string title;
+  std::uint32_t recordOffset = 0;
+  std::optional<std::uint64_t> recordAbsolute;
+  std::string source;
+  std::string edit;
+};
+
+EntryView viewOf(ZEQPIO& store, const SectionEntry& e, SectionHandle h) {
+  EntryView v;
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%4.4X", static_cast<unsigned>(h.value));
+  v.handle = buf;
+  v.number = zeq::codepage::cp437ToUtf8(zeq::section_number::formatNumber(e.desc));
+  v.numberText = zeq::codepage::cp437ToUtf8(e.desc.numberText.view());
+  v.title = zeq::codepage::cp1252ToUtf8(e.desc.title.view());
+  v.recordOffset = e.recordOffset;
+  if (e.recordOffset != 0) v.recordAbsolute = store.recordFileOffset(h);
+  v.source = stampText(e.desc.source);
+  v.edit = stampText(e.edit);
+  return v;
+}
+
+// The run-time words the store keeps beside a section's entry: its versions' links.
+struct LinkView {
+  std::uint16_t firstSuccessor = 0;
+  std::uint16_t secondSuccessor = 0;
+  std::uint16_t baseCode = 0;
+  std::uint16_t parentCode = 0;
+  std::uint16_t linkTarget = 0;
+  std::uint16_t linkPosition = 0;
+};
+
+// The links of entry `i` (0-based).
+LinkView linksOf(const zeq::DivisionSideTable& side, std::size_t i) {
+  return {side.firstSuccessor[i], side.secondSuccessor[i], side.baseCode[i],
+          side.parentCode[i],     side.linkTarget[i],      side.linkPosition[i]};
+}
+
+// Closes a project that was only read; the exit status: 0, or kExitPartial when
+// divisions were left unread.
+int closeAfterReading(ZEQPIO& store, int& slot, Loaded loaded) {
+  store.closeProjectDiscarding(slot);
+  slot = 0;
+  return loaded == Loaded::Partly ? kExitPartial : 0;
+}
+
+int commandDump(ZEQPIO& store, const Options& o) {
+  int slot = 0;
+  SlotGuard guard(store, slot);
+  Loaded loaded{};
+  if (int status = openAndLoad(store, o, 1, slot, loaded); status >= 0) return status;
+
+  const zeq::ProjectSlot& s = store.slot(slot);
+  const zeq::ProjectHeader& h = *s.header;
+  std::array<std::uint8_t, zeq::FormatLine::kShortTextLength> formatText{};
+  int rc = store.getProjectDefaultFormatText(slot, formatText);
+  if (rc != 0) return fail("dump", "getProjectDefaultFormatText", rc);
+  const std::string defaultFormat =
+      printable(std::string_view(reinterpret_cast<const char*>(formatText.data()), formatText.size()));
+  const std::string title = zeq::codepage::cp437ToUtf8(h.title.view());
+  const int changeState = store.getProjectChangeState(slot);
+
+  if (o.json) {
+    // Keys in the order shown, header first.
+    using json = nlohmann::ordered_json;
+    json header = {
+        {"kind", h.kind},
+        {"language", h.language},
+        {"title", title},
+        {"readOnly", h.readOnly},
+        {"version", h.version},
+        {"subVersion", h.subVersion},
+        {"layoutKind", h.defaultHeaderLayout},
+        {"locOptions", h.locOptions},
+        {"margins", json::array({h.margins[0], h.margins[1], h.margins[2], h.margins[3]})},
+        {"defaultFormat", defaultFormat},
+        {"changeState", changeState},
+    };
+    json divisionList = json::array();
+    zeq::forEachDivision(store, slot, [&](const zeq::DivisionView& division) {
+      json sections = json::array();
+      for (std::size_t i = 0; i < division.entries.size(); ++i) {
+        const SectionEntry& e = division.entries[i];
+        EntryView v = viewOf(store, e, division.handle(i));
+        const LinkView l = linksOf(*division.side, i);
+        sections.push_back({
+            {"handle", v.handle},
+            {"number", v.number},
+            {"numberText", v.numberText},
+            {"title", v.title},
+            {"kind", e.desc.kind},
+            {"type", e.desc.type},
+            {"state", e.desc.state},
+            {"marks", e.desc.marks},
+            {"flagBits", e.desc.flagBits},
+            {"flagValues", e.desc.flagValues},
+            {"formatOption", e.format.option},
+            {"formatFlags", e.format.flags},
+            {"source", v.source.empty() ? json(nullptr) : json(v.source)},
+            {"edit", v.edit.empty() ? json(nullptr) : json(v.edit)},
+            {"recordOffset", v.recordOffset},
+            {"recordAbsolute", v.recordAbsolute ? json(*v.recordAbsolute) : json(nullptr)},
+            {"linkWord", e.linkWord},
+            {"copyLevel", e.copyLevel},
+            {"successors", json::array({l.firstSuccessor, l.secondSuccessor})},
+            {"baseCode", l.baseCode},
+            {"parentCode", l.parentCode},
+            {"linkTarget", l.linkTarget},
+            {"linkPosition", l.linkPosition},
+        });
+      }
+      divisionList.push_back({{"division", division.division}, {"offset", division.offset},
+                              {"count", division.count}, {"sections", std::move(sections)}});
+    });
+    json all = {{"header", std::move(header)}, {"divisions", std::move(divisionList)}};
+    put(all.dump(2, ' ', false, json::error_handler_t::replace));
+    put("\n");
+    return closeAfterReading(store, slot, loaded);
+  }
+
+  std::string out;
+  auto line = [&out](const char* label, const std::string& value) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "  %-16s", label);
+    out += buf;
+    out += value;
+    out += '\n';
+  };
+  out += "header\n";
+  line("kind", std::to_string(h.kind));
+  line("language", std::to_string(h.language) + (h.language == 0 ? " (English)" : " (French)"));
+  line("title", "\"" + title + "\"");
+  line("read-only", std::to_string(h.readOnly));
+  line("version", std::to_string(h.version) + "." + std::to_string(h.subVersion));
+  line("layout kind", std::to_string(h.defaultHeaderLayout));
+  line("LOC options", hex(h.locOptions, 2));
+  line("margins", std::to_string(h.margins[0]) + "," + std::to_string(h.margins[1]) + "," +
+                      std::to_string(h.margins[2]) + "," + std::to_string(h.margins[3]));
+  line("default format", defaultFormat);
+  line("change state", std::to_string(changeState) + (changeState == 0   ? " (unchanged)"
+                                                       : changeState == 1 ? " (header or events changed)"
+                                                                          : " (sections changed)"));
+  line("divisions", std::to_string(s.divisions->count));
+  zeq::forEachDivision(store, slot, [&](const zeq::DivisionView& division) {
+    out += "\ndivision " + std::to_string(division.division) + "  offset " + std::to_string(division.offset) +
+           "  count " + std::to_string(division.count) + "\n";
+    for (std::size_t i = 0; i < division.entries.size(); ++i) {
+      const SectionEntry& e = division.entries[i];
+      EntryView v = viewOf(store, e, division.handle(i));
+      const LinkView l = linksOf(*division.side, i);
+      out += "  " + v.handle + "  " + v.number + "  \"" + v.title + "\"\n";
+      out += "        number text \"" + v.numberText + "\"  kind " + std::to_string(e.desc.kind) +
+             "  type " + std::to_string(e.desc.type) + "  state " + std::to_string(e.desc.state) +
+             "  marks " + hex(e.desc.marks, 2) + "  bytes 48/49 " + hex(e.desc.flagBits, 2) + "/" +
+             hex(e.desc.flagValues, 2) + "\n";
+      out += "        format option " + hex(e.format.option, 2) + "  flags " + hex(e.format.flags, 2) +
+             "  link " + hex(e.linkWord, 4) + "  copy level " + std::to_string(e.copyLevel) + "\n";
+      out += "        source " + (v.source.empty() ? std::string("-") : v.source) + "  edit " +
+             (v.edit.empty() ? std::string("-") : v.edit) + "\n";
+      out += "        record " + (v.recordAbsolute ? std::to_string(v.recordOffset) + " (at " +
+                                                         std::to_string(*v.recordAbsolute) + ")"
+                                                   : std::string("none")) +
+             "\n";
+      // Positions as numbers; 4095 is unassigned.
+      out += "        successors " + std::to_string(l.firstSuccessor) + "," +
+             std::to_string(l.secondSuccessor) + "  base " + std::to_string(l.baseCode) + "  parent " +
+             std::to_string(l.parentCode) + "  link target " + std::to_string(l.linkTarget) +
+             "  link position " + std::to_string(l.linkPosition) + "\n";
+    }
+  });
+  put(out);
+  return closeAfterReading(store, slot, loaded);
+}
+
+// The live section with that number (no edit stamp): the last one in table order wins,
+// as a structured master and the working copy checked in after it are both live. The
+// same lookup serves text, checkout and checkin, so they all reach one section. Returns
+// -1 with `out` set, else the exit status after the message.
+int findLiveSection(ZEQPIO& store, const Options& o, int slot, Loaded loaded, SectionHandle& out) {
+  SectionDescription wanted;
+  setNumber(wanted, *o.number);
+
+  const std::vector<SectionHandle> live = liveSections(store, slot, [&wanted](const SectionEntry& e) {
+    return zeq::section_number::compareFormatted(e.desc, wanted) == 0;
+  });
+  const SectionHandle found = live.empty() ? SectionHandle::none() : live.back();
+  if (found.isNone()) {
+    std::fprintf(stderr, "project %s: no live section numbered \"%s\" in %s%s\n", o.command.c_str(),
+                 o.number->c_str(), o.file.c_str(),
+                 loaded == Loaded::Partly ? " (in the divisions that could be read)" : "");
+    return kExitFailure;
+  }
+  if (store.recordFileOffset(found) == 0) {
+    std::fprintf(stderr, "project %s: section \"%s\" has no text record, rc=%d\n", o.command.c_str(),
+                 o.number->c_str(), zeq::rc::kNoRecord);
+    return kExitFailure;
+  }
+  out = found;
+  return -1;
+}
+
+// Opens in `mode`, loads, and finds the live section: -1 with `out` set, else the exit status.
+int openAndFindLiveSection(ZEQPIO& store, const Options& o, int mode, int& slot, Loaded& loaded,
+                           SectionHandle& out) {
+  if (int status = openAndLoad(store, o, mode, slot, loaded); status >= 0) return status;
+  return findLiveSection(store, o, slot, loaded, out);
+}
+
+int commandText(ZEQPIO& store, const Options& o) {
+  int slot = 0;
+  SlotGuard guard(store, slot);
+  Loaded loaded{};
+  SectionHandle found;
+  if (int status = openAndFindLiveSection(store, o, 1, slot, loaded, found); status >= 0) return status;
+
+  std::string text;
+  int rc = store.readSectionRecord(slot, store.recordFileOffset(found), nullptr, nullptr, &text, nullptr);
+  if (rc == zeq::rc::kShortRead || rc == zeq::rc::kBadMagic) {
+    std::fprintf(stderr, "project text: the stored text of section \"%s\" is damaged (%s), rc=%d\n",
+                 o.number->c_str(), rc == zeq::rc::kShortRead ? "it runs past the end of the file" : "its record is broken",
+                 rc);
+    return kExitFailure;
+  }
+  if (rc != 0) return fail("text", "readSectionRecord", rc);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "project text: writing to stdout failed: %s\n", std::strerror(errno));
+    return kExitFailure;
+  }
+  return closeAfterReading(store, slot, loaded);
+}
+
+// What the codes of the check-out road mean to the person at the command line.
+const char* checkoutReason(int rc) {
+  switch (rc) {
+    case zeq::rc::kNoRecord: return "the section has no stored text";
+    case zeq::rc::kTextOut: return "the section's text is already checked out";
+    case zeq::rc::kTextNotOut: return "the section's text is not checked out";
+    case zeq::rc::kAlreadyStamped: return "the section has been superseded already";
+    case zeq::rc::kNoTempName: return "no data file could be made in the private temporary folder";
+    case zeq::rc::kOpenFailed: return "a file could not be opened or created";
+    case zeq::rc::kWriteFailed: return "a file could not be written";
+    case zeq::rc::kFileInUse: return "the data file is still held by another program";
+    default: return nullptr;
+  }
+}
+
+int failCheckout(const char* command, const char* operation, int rc) {
+  if (const char* why = checkoutReason(rc)) {
+    std::fprintf(stderr, "project %s: %s failed: %s, rc=%d\n", command, operation, why, rc);
+    return kExitFailure;
+  }
+  return fail(command, operation, rc);
+}
+
+// Writes all of `bytes` at the descriptor's position; 0 or an errno value.
+int writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+// Creates or truncates the user's output file and writes the bytes; 0 or an errno value.
+int writeOutputFile(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int err = writeAll(fd, bytes);
+  if (::close(fd) != 0 && err == 0) err = errno;
+  return err;
+}
+
+// Saves into the data file as the section editor does: the same file, rewritten in place
+// under the editor's whole-file OFD write lock, which closing the file drops again before
+// the check-in probes it. 0 or an errno value.
+int saveDataFileAsEditor(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  int err = ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+  if (err == 0 && ::ftruncate(fd, 0) != 0) err = errno;
+  if (err == 0) err = writeAll(fd, bytes);
+  if (::close(fd) != 0 && err == 0) err = errno;
+  return err;
+}
+
+int commandCheckout(ZEQPIO& store, const Options& o) {
+  int slot = 0;
+  SlotGuard guard(store, slot);
+  Loaded loaded{};
+  SectionHandle h;
+  if (int status = openAndFindLiveSection(store, o, 1, slot, loaded, h); status >= 0) return status;
+
+  std::string dataPath;
+  int rc = store.extractSectionToTempFile(h, dataPath, 0);
+  if (rc != 0) return failCheckout("checkout", "extractSectionToTempFile", rc);
+  std::string bytes;
+  rc = zeq::files::readWholeFile(dataPath, bytes, zeq::files::kSectionTextInput);
+  // Dropped before anything else can fail; the project was only read and stays as it was.
+  const int discarded = store.discardSectionTempFile(h);
+  if (rc != 0) return fail("checkout", "reading the data file", rc);
+  if (discarded != 0) return failCheckout("checkout", "discardSectionTempFile", discarded);
+  if (int err = writeOutputFile(*o.out, bytes); err != 0) {
+    std::fprintf(stderr, "project checkout: %s cannot be written: %s\n", o.out->c_str(), std::strerror(err));
+    return kExitFailure;
+  }
+  return closeAfterReading(store, slot, loaded);
+}
+
+int commandCheckin(ZEQPIO& store, const Options& o) {
+  // The new text first: a file that cannot be read leaves the project unopened.
+  std::string edited;
+  std::string why;
+  int rc = zeq::files::readWholeFile(*o.from, edited, zeq::files::kSectionTextInput, &why);
+  if (rc != 0) {
+    if (!why.empty()) std::fprintf(stderr, "project checkin: %s, rc=%d\n", why.c_str(), rc);
+    else std::fprintf(stderr, "project checkin: %s cannot be read, rc=%d\n", o.from->c_str(), rc);
+    return kExitFailure;
+  }
+
+  int slot = 0;
+  SlotGuard guard(store, slot);
+  Loaded loaded{};
+  SectionHandle h;
+  if (int status = openAndFindLiveSection(store, o, 2, slot, loaded, h); status >= 0) return status;
+
+  std::string dataPath;
+  rc = store.extractSectionToTempFile(h, dataPath, 0);
+  if (rc != 0) return failCheckout("checkin", "extractSectionToTempFile", rc);
+  if (int err = saveDataFileAsEditor(dataPath, edited); err != 0) {
+    std::fprintf(stderr, "project checkin: the data file %s cannot be written: %s\n", dataPath.c_str(),
+                 std::strerror(err));
+    store.discardSectionTempFile(h);
+    return kExitFailure;
+  }
+  SectionHandle added;
+  rc = store.checkInSectionText(h, added, 0, 0);
+  if (rc != 0) {
+    const int status = failCheckout("checkin", "checkInSectionText", rc);
+    // Still out unless the check-in got past adding the new section (-58); the slot
+    // guard then closes without a commit, which also cuts the new record off again.
+    store.discardSectionTempFile(h);
+    return status;
+  }
+  store.rebuildSectionLinks(slot);
+  rc = store.commitProject(slot);
+  if (rc != 0) return fail("checkin", "commitProject", rc);
+  // Everything is committed: closing needs no second commit.
+  store.closeProjectDiscarding(slot);
+  slot = 0;
+  std::printf("%4.4X\n", static_cast<unsigned>(added.value));
+  return 0;
+}
+
+// What the codes of an export run mean to the person at the command line.
+const char* exportReason(int rc) {
+  switch (rc) {
+    case zeq::rc::kAlreadyExists: return "a file of that name exists in the folder and was not replaced";
+    case zeq::kExportPathRefused: return "a path was refused or a file could not be created";
+    case zeq::rc::kNoFolder: return "the folder does not exist";
+    case zeq::rc::kShortRead: return "a section has no text to write";
+    case zeq::rc::kWriteFailed: return "a file could not be written";
+    default: return nullptr;
+  }
+}
+
+// Marks the live sections (native ones only unless --all) and exports them into DIR.
+int commandExport(ZEQPIO& store, const Options& o) {
+  int slot = 0;
+  SlotGuard guard(store, slot);
+  Loaded loaded{};
+  if (int status = openAndLoad(store, o, 1, slot, loaded); status >= 0) return status;
+
+  store.clearSectionMarks(slot);
+  for (SectionHandle h : liveSections(store, slot, [&](const SectionEntry& e) {
+         return o.all || e.desc.type == zeq::texttype::kLinePair;
+       }))
+    store.markSection(h, 0, true);
+
+  zeq::SectionExportRun run;
+  run.slot = slot;
+  run.folder = o.newFile;
+  // Word documents as the export dialog proposes them: mirrored margins, no list numbering.
+  run.options.targetKind = *o.format == "rtf" ? zeq::exportkind::kWord : zeq::exportkind::kNative;
+  run.options.mirrorMargins = *o.format == "rtf" ? 1 : 0;
+  const int rc = store.exportSections(run);
+  std::string out;
+  for (const std::string& path : run.written) out += path + "\n";
+  out += std::to_string(run.sectionsWritten) + " written, " + std::to_string(run.externalsRemoved) +
+         " export files of external sections removed\n";
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  if (rc != 0) {
+    const char* why = exportReason(rc);
+    std::fprintf(stderr, "project export: %s%s%s, rc=%d\n", why ? why : "the export failed",
+                 run.failedPath.empty() ? "" : ": ", run.failedPath.c_str(), rc);
+    return kExitFailure;
+  }
+  return closeAfterReading(store, slot, loaded);
+}
+
+}  // namespace
+
+int runProject(int argc, char** argv) {
+  if (argc < 1) return usageError("no project subcommand given");
+  const std::string_view command = argv[0];
+  if (command == "import-old") return runImportOld(argc - 1, argv + 1);
+  if (command == "xref") return runProjectXref(argc - 1, argv + 1);
+  if (command == "uppercase-titles") return runProjectUppercaseTitles(argc - 1, argv + 1);
+  if (command == "renumber") return runProjectRenumber(argc - 1, argv + 1);
+  Options options;
+  if (int status = parseArguments(argc, argv, options); status >= 0) return status;
+  // The data side's process-wide objects; notices go to stderr as one line each.
+  zeq::AppContext context;
+  context.setRtfWriter(&zeq::sectionRtfWriter());
+  ZEQPIO& store = zeq::appContext().store();
+  if (options.command == "new") return commandNew(store, options);
+  if (options.command == "add") return commandAdd(store, options);
+  if (options.command == "dump") return commandDump(store, options);
+  if (options.command == "save-as") return commandSaveAs(store, options);
+  if (options.command == "checkout") return commandCheckout(store, options);
+  if (options.command == "checkin") return commandCheckin(store, options);
+  if (options.command == "export") return commandExport(store, options);
+  return commandText(store, options);
+}
+
+}  // namespace zeqtool
