@@ -7,11 +7,49 @@
 #include <cstdint>
 
 #include "platform/codepage/codepage.hpp"
+#include "platform/syslib/system_library.hpp"
 
 namespace zeq::odbc {
 namespace {
 
 constexpr SQLLEN kMaxText = 255;
+
+// The driver manager, loaded on the first read: most runs never read a data source.
+struct DriverManager {
+  syslib::SystemLibrary library{ZEQ_ODBC_LIBRARY};
+  decltype(&::SQLAllocHandle) SQLAllocHandle = nullptr;
+  decltype(&::SQLDisconnect) SQLDisconnect = nullptr;
+  decltype(&::SQLDriverConnect) SQLDriverConnect = nullptr;
+  decltype(&::SQLExecDirect) SQLExecDirect = nullptr;
+  decltype(&::SQLFetch) SQLFetch = nullptr;
+  decltype(&::SQLFreeHandle) SQLFreeHandle = nullptr;
+  decltype(&::SQLGetData) SQLGetData = nullptr;
+  decltype(&::SQLGetDiagRec) SQLGetDiagRec = nullptr;
+  decltype(&::SQLGetInfo) SQLGetInfo = nullptr;
+  decltype(&::SQLSetConnectAttr) SQLSetConnectAttr = nullptr;
+  decltype(&::SQLSetEnvAttr) SQLSetEnvAttr = nullptr;
+  decltype(&::SQLSetStmtAttr) SQLSetStmtAttr = nullptr;
+
+  DriverManager() {
+    library.bind(SQLAllocHandle, "SQLAllocHandle");
+    library.bind(SQLDisconnect, "SQLDisconnect");
+    library.bind(SQLDriverConnect, "SQLDriverConnect");
+    library.bind(SQLExecDirect, "SQLExecDirect");
+    library.bind(SQLFetch, "SQLFetch");
+    library.bind(SQLFreeHandle, "SQLFreeHandle");
+    library.bind(SQLGetData, "SQLGetData");
+    library.bind(SQLGetDiagRec, "SQLGetDiagRec");
+    library.bind(SQLGetInfo, "SQLGetInfo");
+    library.bind(SQLSetConnectAttr, "SQLSetConnectAttr");
+    library.bind(SQLSetEnvAttr, "SQLSetEnvAttr");
+    library.bind(SQLSetStmtAttr, "SQLSetStmtAttr");
+  }
+};
+
+const DriverManager& api() {
+  static const DriverManager manager;
+  return manager;
+}
 
 bool ok(SQLRETURN r) { return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO; }
 
@@ -26,8 +64,8 @@ struct Handle {
   Handle& operator=(const Handle&) = delete;
   ~Handle() {
     if (h == SQL_NULL_HANDLE) return;
-    if (connected) SQLDisconnect(h);
-    SQLFreeHandle(type, h);
+    if (connected) api().SQLDisconnect(h);
+    api().SQLFreeHandle(type, h);
   }
 };
 
@@ -40,7 +78,7 @@ void appendDiagnostics(std::string& out, const char* step, SQLSMALLINT type, SQL
       SQLINTEGER native = 0;
       SQLCHAR message[SQL_MAX_MESSAGE_LENGTH + 1] = {};
       SQLSMALLINT length = 0;
-      SQLRETURN d = SQLGetDiagRec(type, h, i, state, &native, message, sizeof message, &length);
+      SQLRETURN d = api().SQLGetDiagRec(type, h, i, state, &native, message, sizeof message, &length);
       if (!ok(d)) break;
       if (!text.empty()) text += "; ";
       text += "[";
@@ -105,23 +143,27 @@ ReadResult readFirstRow(const std::string& dsn, const std::string& table, const 
     result.diagnostic = "the data source name \"" + dsn + "\" cannot be used in a connection string";
     return result;
   }
+  if (!api().library.loaded()) {
+    result.diagnostic = "the ODBC driver manager cannot be used: " + api().library.error();
+    return result;
+  }
   auto timeout = reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max(timeoutSeconds, 1)));
 
   Handle env(SQL_HANDLE_ENV);
-  SQLRETURN r = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env.h);
+  SQLRETURN r = api().SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env.h);
   if (!ok(r)) {
     env.h = SQL_NULL_HANDLE;
     result.diagnostic = "SQLAllocHandle(environment): the ODBC driver manager cannot be used";
     return result;
   }
-  r = SQLSetEnvAttr(env.h, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  r = api().SQLSetEnvAttr(env.h, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
   if (!ok(r)) {
     appendDiagnostics(result.diagnostic, "SQLSetEnvAttr(ODBC 3)", SQL_HANDLE_ENV, env.h, r);
     return result;
   }
 
   Handle dbc(SQL_HANDLE_DBC);
-  r = SQLAllocHandle(SQL_HANDLE_DBC, env.h, &dbc.h);
+  r = api().SQLAllocHandle(SQL_HANDLE_DBC, env.h, &dbc.h);
   if (!ok(r)) {
     dbc.h = SQL_NULL_HANDLE;
     appendDiagnostics(result.diagnostic, "SQLAllocHandle(connection)", SQL_HANDLE_ENV, env.h, r);
@@ -129,13 +171,13 @@ ReadResult readFirstRow(const std::string& dsn, const std::string& table, const 
   }
   // Both are requests a driver may decline; the query below only reads, and a driver
   // without a login time-out is still asked not to prompt.
-  SQLSetConnectAttr(dbc.h, SQL_ATTR_LOGIN_TIMEOUT, timeout, 0);
-  SQLSetConnectAttr(dbc.h, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+  api().SQLSetConnectAttr(dbc.h, SQL_ATTR_LOGIN_TIMEOUT, timeout, 0);
+  api().SQLSetConnectAttr(dbc.h, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
 
   std::string connect = "DSN=" + dsn + ";";
   SQLCHAR completed[1024] = {};
   SQLSMALLINT completedLength = 0;
-  r = SQLDriverConnect(dbc.h, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()),
+  r = api().SQLDriverConnect(dbc.h, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()),
                        static_cast<SQLSMALLINT>(connect.size()), completed, sizeof completed, &completedLength,
                        SQL_DRIVER_NOPROMPT);
   if (!ok(r)) {
@@ -143,31 +185,31 @@ ReadResult readFirstRow(const std::string& dsn, const std::string& table, const 
     return result;
   }
   dbc.connected = true;
-  SQLSetConnectAttr(dbc.h, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+  api().SQLSetConnectAttr(dbc.h, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
 
   result.rc = kQueryFailed;
   SQLCHAR quoteChar[8] = {};
   SQLSMALLINT quoteLength = 0;
   std::string quote;
-  if (ok(SQLGetInfo(dbc.h, SQL_IDENTIFIER_QUOTE_CHAR, quoteChar, sizeof quoteChar, &quoteLength)))
+  if (ok(api().SQLGetInfo(dbc.h, SQL_IDENTIFIER_QUOTE_CHAR, quoteChar, sizeof quoteChar, &quoteLength)))
     quote.assign(reinterpret_cast<const char*>(quoteChar));
   result.query = buildSelect(table, columns, quote);
 
   Handle stmt(SQL_HANDLE_STMT);
-  r = SQLAllocHandle(SQL_HANDLE_STMT, dbc.h, &stmt.h);
+  r = api().SQLAllocHandle(SQL_HANDLE_STMT, dbc.h, &stmt.h);
   if (!ok(r)) {
     stmt.h = SQL_NULL_HANDLE;
     appendDiagnostics(result.diagnostic, "SQLAllocHandle(statement)", SQL_HANDLE_DBC, dbc.h, r);
     return result;
   }
-  SQLSetStmtAttr(stmt.h, SQL_ATTR_QUERY_TIMEOUT, timeout, 0);
-  r = SQLExecDirect(stmt.h, reinterpret_cast<SQLCHAR*>(result.query.data()),
+  api().SQLSetStmtAttr(stmt.h, SQL_ATTR_QUERY_TIMEOUT, timeout, 0);
+  r = api().SQLExecDirect(stmt.h, reinterpret_cast<SQLCHAR*>(result.query.data()),
                     static_cast<SQLINTEGER>(result.query.size()));
   if (!ok(r)) {
     appendDiagnostics(result.diagnostic, "SQLExecDirect", SQL_HANDLE_STMT, stmt.h, r);
     return result;
   }
-  r = SQLFetch(stmt.h);
+  r = api().SQLFetch(stmt.h);
   if (r == SQL_NO_DATA) {
     result.rc = kEmptyTable;
     return result;
@@ -182,7 +224,7 @@ ReadResult readFirstRow(const std::string& dsn, const std::string& table, const 
     SQLLEN indicator = 0;
     if (columns[i].type == ColumnType::Text) {
       char buffer[kMaxText + 1] = {};
-      r = SQLGetData(stmt.h, number, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+      r = api().SQLGetData(stmt.h, number, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
       if (!ok(r)) {
         appendDiagnostics(result.diagnostic, ("SQLGetData(" + columns[i].name + ")").c_str(), SQL_HANDLE_STMT,
                           stmt.h, r);
@@ -199,7 +241,7 @@ ReadResult readFirstRow(const std::string& dsn, const std::string& table, const 
       row.texts[i] = codepage::utf8ToCp437(std::string_view(buffer, static_cast<std::size_t>(length)));
     } else {
       SQLINTEGER value = 0;
-      r = SQLGetData(stmt.h, number, SQL_C_SLONG, &value, sizeof value, &indicator);
+      r = api().SQLGetData(stmt.h, number, SQL_C_SLONG, &value, sizeof value, &indicator);
       if (!ok(r)) {
         appendDiagnostics(result.diagnostic, ("SQLGetData(" + columns[i].name + ")").c_str(), SQL_HANDLE_STMT,
                           stmt.h, r);

@@ -12,9 +12,120 @@
 #include <string>
 
 #include "platform/printer/printer_metrics.hpp"
+#include "platform/syslib/system_library.hpp"
 
 namespace zeq::printer {
 namespace {
+
+// The libraries are loaded on first use, each once: most runs never ask for the printer
+// and never measure a font.
+struct CupsLibrary {
+  syslib::SystemLibrary library{ZEQ_CUPS_LIBRARY};
+  decltype(&::cupsDoRequest) cupsDoRequest = nullptr;
+  decltype(&::cupsEncryption) cupsEncryption = nullptr;
+  decltype(&::cupsFreeDests) cupsFreeDests = nullptr;
+  decltype(&::cupsGetNamedDest) cupsGetNamedDest = nullptr;
+  decltype(&::cupsGetOption) cupsGetOption = nullptr;
+  decltype(&::cupsServer) cupsServer = nullptr;
+  decltype(&::httpAssembleURIf) httpAssembleURIf = nullptr;
+  decltype(&::httpClose) httpClose = nullptr;
+  decltype(&::httpConnect2) httpConnect2 = nullptr;
+  decltype(&::httpSetTimeout) httpSetTimeout = nullptr;
+  decltype(&::ippAddString) ippAddString = nullptr;
+  decltype(&::ippDelete) ippDelete = nullptr;
+  decltype(&::ippFindAttribute) ippFindAttribute = nullptr;
+  decltype(&::ippGetCount) ippGetCount = nullptr;
+  decltype(&::ippGetResolution) ippGetResolution = nullptr;
+  decltype(&::ippNewRequest) ippNewRequest = nullptr;
+  decltype(&::ippPort) ippPort = nullptr;
+
+  CupsLibrary() {
+    library.bind(cupsDoRequest, "cupsDoRequest");
+    library.bind(cupsEncryption, "cupsEncryption");
+    library.bind(cupsFreeDests, "cupsFreeDests");
+    library.bind(cupsGetNamedDest, "cupsGetNamedDest");
+    library.bind(cupsGetOption, "cupsGetOption");
+    library.bind(cupsServer, "cupsServer");
+    library.bind(httpAssembleURIf, "httpAssembleURIf");
+    library.bind(httpClose, "httpClose");
+    library.bind(httpConnect2, "httpConnect2");
+    library.bind(httpSetTimeout, "httpSetTimeout");
+    library.bind(ippAddString, "ippAddString");
+    library.bind(ippDelete, "ippDelete");
+    library.bind(ippFindAttribute, "ippFindAttribute");
+    library.bind(ippGetCount, "ippGetCount");
+    library.bind(ippGetResolution, "ippGetResolution");
+    library.bind(ippNewRequest, "ippNewRequest");
+    library.bind(ippPort, "ippPort");
+  }
+};
+
+const CupsLibrary& cups() {
+  static const CupsLibrary loaded;
+  return loaded;
+}
+
+struct FontconfigLibrary {
+  syslib::SystemLibrary library{ZEQ_FONTCONFIG_LIBRARY};
+  decltype(&::FcConfigDestroy) FcConfigDestroy = nullptr;
+  decltype(&::FcConfigSubstitute) FcConfigSubstitute = nullptr;
+  decltype(&::FcDefaultSubstitute) FcDefaultSubstitute = nullptr;
+  decltype(&::FcFontMatch) FcFontMatch = nullptr;
+  decltype(&::FcInitLoadConfigAndFonts) FcInitLoadConfigAndFonts = nullptr;
+  decltype(&::FcPatternAddBool) FcPatternAddBool = nullptr;
+  decltype(&::FcPatternAddDouble) FcPatternAddDouble = nullptr;
+  decltype(&::FcPatternAddString) FcPatternAddString = nullptr;
+  decltype(&::FcPatternCreate) FcPatternCreate = nullptr;
+  decltype(&::FcPatternDestroy) FcPatternDestroy = nullptr;
+  decltype(&::FcPatternGetInteger) FcPatternGetInteger = nullptr;
+  decltype(&::FcPatternGetString) FcPatternGetString = nullptr;
+  decltype(&::FcUtf8ToUcs4) FcUtf8ToUcs4 = nullptr;
+
+  FontconfigLibrary() {
+    library.bind(FcConfigDestroy, "FcConfigDestroy");
+    library.bind(FcConfigSubstitute, "FcConfigSubstitute");
+    library.bind(FcDefaultSubstitute, "FcDefaultSubstitute");
+    library.bind(FcFontMatch, "FcFontMatch");
+    library.bind(FcInitLoadConfigAndFonts, "FcInitLoadConfigAndFonts");
+    library.bind(FcPatternAddBool, "FcPatternAddBool");
+    library.bind(FcPatternAddDouble, "FcPatternAddDouble");
+    library.bind(FcPatternAddString, "FcPatternAddString");
+    library.bind(FcPatternCreate, "FcPatternCreate");
+    library.bind(FcPatternDestroy, "FcPatternDestroy");
+    library.bind(FcPatternGetInteger, "FcPatternGetInteger");
+    library.bind(FcPatternGetString, "FcPatternGetString");
+    library.bind(FcUtf8ToUcs4, "FcUtf8ToUcs4");
+  }
+};
+
+const FontconfigLibrary& fontconfig() {
+  static const FontconfigLibrary loaded;
+  return loaded;
+}
+
+struct FreeTypeLibrary {
+  syslib::SystemLibrary library{ZEQ_FREETYPE_LIBRARY};
+  decltype(&::FT_Done_Face) FT_Done_Face = nullptr;
+  decltype(&::FT_Done_FreeType) FT_Done_FreeType = nullptr;
+  decltype(&::FT_Init_FreeType) FT_Init_FreeType = nullptr;
+  decltype(&::FT_Load_Char) FT_Load_Char = nullptr;
+  decltype(&::FT_New_Face) FT_New_Face = nullptr;
+  decltype(&::FT_Set_Char_Size) FT_Set_Char_Size = nullptr;
+
+  FreeTypeLibrary() {
+    library.bind(FT_Done_Face, "FT_Done_Face");
+    library.bind(FT_Done_FreeType, "FT_Done_FreeType");
+    library.bind(FT_Init_FreeType, "FT_Init_FreeType");
+    library.bind(FT_Load_Char, "FT_Load_Char");
+    library.bind(FT_New_Face, "FT_New_Face");
+    library.bind(FT_Set_Char_Size, "FT_Set_Char_Size");
+  }
+};
+
+const FreeTypeLibrary& freetype() {
+  static const FreeTypeLibrary loaded;
+  return loaded;
+}
 
 // How long a scheduler may take to accept the connection and to answer: a missing one
 // refuses at once; this only bounds a configured server that does not answer.
@@ -22,10 +133,10 @@ constexpr int kConnectMilliseconds = 500;
 constexpr double kAnswerSeconds = 2.0;
 
 int resolutionOfAttribute(ipp_attribute_t* attr) {
-  if (!attr || ippGetCount(attr) < 1) return 0;
+  if (!attr || cups().ippGetCount(attr) < 1) return 0;
   int y = 0;
   ipp_res_t units = IPP_RES_PER_INCH;
-  const int x = ippGetResolution(attr, 0, &y, &units);
+  const int x = cups().ippGetResolution(attr, 0, &y, &units);
   if (x <= 0) return 0;
   if (units == IPP_RES_PER_CM) return static_cast<int>((static_cast<long>(x) * 254 + 50) / 100);
   return x;
@@ -34,21 +145,21 @@ int resolutionOfAttribute(ipp_attribute_t* attr) {
 // The scheduler's default resolution of the destination, 0 when it has none.
 int askDefaultResolution(http_t* http, cups_dest_t* dest) {
   char uri[HTTP_MAX_URI];
-  if (const char* supported = cupsGetOption("printer-uri-supported", dest->num_options, dest->options)) {
+  if (const char* supported = cups().cupsGetOption("printer-uri-supported", dest->num_options, dest->options)) {
     std::snprintf(uri, sizeof uri, "%s", supported);
-  } else if (httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+  } else if (cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", cups().ippPort(),
                               "/printers/%s", dest->name) != HTTP_URI_STATUS_OK) {
     return 0;
   }
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+  ipp_t* request = cups().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
                "printer-resolution-default");
-  ipp_t* response = cupsDoRequest(http, request, "/");  // frees the request
+  ipp_t* response = cups().cupsDoRequest(http, request, "/");  // frees the request
   int dpi = 0;
   if (response) {
-    dpi = resolutionOfAttribute(ippFindAttribute(response, "printer-resolution-default", IPP_TAG_RESOLUTION));
-    ippDelete(response);
+    dpi = resolutionOfAttribute(cups().ippFindAttribute(response, "printer-resolution-default", IPP_TAG_RESOLUTION));
+    cups().ippDelete(response);
   }
   return dpi;
 }
@@ -57,8 +168,8 @@ class SystemPrinterMetrics final : public PrinterMetrics {
  public:
   explicit SystemPrinterMetrics(const DefaultPrinter& p) : printer_(p) {}
   ~SystemPrinterMetrics() override {
-    if (freetype_) FT_Done_FreeType(freetype_);
-    if (fonts_) FcConfigDestroy(fonts_);
+    if (freetype_) freetype().FT_Done_FreeType(freetype_);
+    if (fonts_) fontconfig().FcConfigDestroy(fonts_);
   }
   SystemPrinterMetrics(const SystemPrinterMetrics&) = delete;
   SystemPrinterMetrics& operator=(const SystemPrinterMetrics&) = delete;
@@ -74,18 +185,19 @@ class SystemPrinterMetrics final : public PrinterMetrics {
     int index = 0;
     if (!matchFace(face, points, file, index)) return std::nullopt;
     FT_Face ftFace = nullptr;
-    if (FT_New_Face(freetype_, file.c_str(), index, &ftFace) != 0) return std::nullopt;
+    if (freetype().FT_New_Face(freetype_, file.c_str(), index, &ftFace) != 0) return std::nullopt;
     std::optional<long> advance = measure(ftFace, text, points);
-    FT_Done_Face(ftFace);
+    freetype().FT_Done_Face(ftFace);
     return advance;
   }
 
  private:
   // The font configuration is loaded on the first measurement: most runs never measure.
   bool start() {
-    if (!fonts_) fonts_ = FcInitLoadConfigAndFonts();
+    if (!fontconfig().library.loaded() || !freetype().library.loaded()) return false;
+    if (!fonts_) fonts_ = fontconfig().FcInitLoadConfigAndFonts();
     if (!fonts_) return false;
-    if (!freetype_ && FT_Init_FreeType(&freetype_) != 0) {
+    if (!freetype_ && freetype().FT_Init_FreeType(&freetype_) != 0) {
       freetype_ = nullptr;
       return false;
     }
@@ -93,33 +205,33 @@ class SystemPrinterMetrics final : public PrinterMetrics {
   }
 
   bool matchFace(const std::string& face, int points, std::string& file, int& index) {
-    FcPattern* pattern = FcPatternCreate();
+    FcPattern* pattern = fontconfig().FcPatternCreate();
     if (!pattern) return false;
     // The face comes from a project file: it is the family and nothing else, never a
     // pattern text whose ':' and '=' would set further properties.
     const std::string family = face.substr(0, face.find('\0'));
-    if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddDouble(pattern, FC_SIZE, points);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(fonts_, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    if (!family.empty()) fontconfig().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    fontconfig().FcPatternAddDouble(pattern, FC_SIZE, points);
+    fontconfig().FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    fontconfig().FcConfigSubstitute(fonts_, pattern, FcMatchPattern);
+    fontconfig().FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(fonts_, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = fontconfig().FcFontMatch(fonts_, pattern, &result);
+    fontconfig().FcPatternDestroy(pattern);
     if (!match) return false;
     FcChar8* path = nullptr;
-    bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
+    bool found = fontconfig().FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
     if (found) {
       file = reinterpret_cast<const char*>(path);
-      if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+      if (fontconfig().FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
     }
-    FcPatternDestroy(match);
+    fontconfig().FcPatternDestroy(match);
     return found;
   }
 
   std::optional<long> measure(FT_Face face, std::string_view text, int points) {
     const int dpi = printer_.dotsPerInch > 0 ? printer_.dotsPerInch : kDefaultDotsPerInch;
-    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(points) * 64, static_cast<FT_UInt>(dpi),
+    if (freetype().FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(points) * 64, static_cast<FT_UInt>(dpi),
                          static_cast<FT_UInt>(dpi)) != 0)
       return std::nullopt;
     long sum = 0;  // 26.6 fixed point
@@ -127,12 +239,12 @@ class SystemPrinterMetrics final : public PrinterMetrics {
     int left = static_cast<int>(text.size());
     while (left > 0) {
       FcChar32 code = 0;
-      const int used = FcUtf8ToUcs4(bytes, &code, left);
+      const int used = fontconfig().FcUtf8ToUcs4(bytes, &code, left);
       if (used <= 0) return std::nullopt;
       bytes += used;
       left -= used;
       // Hinted, as the printer driver sets the glyphs.
-      if (FT_Load_Char(face, code, FT_LOAD_DEFAULT) != 0) return std::nullopt;
+      if (freetype().FT_Load_Char(face, code, FT_LOAD_DEFAULT) != 0) return std::nullopt;
       sum += face->glyph->advance.x;
     }
     return (sum + 32) / 64;
@@ -147,25 +259,26 @@ class SystemPrinterMetrics final : public PrinterMetrics {
 
 DefaultPrinter queryDefaultPrinter(const std::string& server) {
   DefaultPrinter result;
+  if (!cups().library.loaded()) return result;
   // Only the configured scheduler is asked, on a connection of our own with short
   // time-outs; the destination enumeration would browse the network for printers.
-  const std::string host = server.empty() ? std::string(cupsServer()) : server;
-  http_t* http = httpConnect2(host.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMilliseconds,
+  const std::string host = server.empty() ? std::string(cups().cupsServer()) : server;
+  http_t* http = cups().httpConnect2(host.c_str(), cups().ippPort(), nullptr, AF_UNSPEC, cups().cupsEncryption(), 1, kConnectMilliseconds,
                               nullptr);
   if (!http) return result;
-  httpSetTimeout(http, kAnswerSeconds, nullptr, nullptr);
-  if (cups_dest_t* dest = cupsGetNamedDest(http, nullptr, nullptr)) {
+  cups().httpSetTimeout(http, kAnswerSeconds, nullptr, nullptr);
+  if (cups_dest_t* dest = cups().cupsGetNamedDest(http, nullptr, nullptr)) {
     result.present = true;
     result.name = dest->name ? dest->name : "";
     // The user's own choice of resolution first, then the printer's default.
     int dpi = 0;
-    if (const char* chosen = cupsGetOption("printer-resolution", dest->num_options, dest->options))
+    if (const char* chosen = cups().cupsGetOption("printer-resolution", dest->num_options, dest->options))
       dpi = resolutionFromText(chosen);
     if (dpi <= 0) dpi = askDefaultResolution(http, dest);
     result.dotsPerInch = dpi > 0 ? dpi : kDefaultDotsPerInch;
-    cupsFreeDests(1, dest);
+    cups().cupsFreeDests(1, dest);
   }
-  httpClose(http);
+  cups().httpClose(http);
   return result;
 }
 
