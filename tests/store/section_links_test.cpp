@@ -364,7 +364,7 @@ class Stamps : public Chain {
   std::string localText(std::time_t t) {
     std::tm tm{};
     localtime_r(&t, &tm);
-    char buf[32];
+    char buf[80];  // room for any int the format could be given
     std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_hour, tm.tm_min, tm.tm_sec);
     return buf;
