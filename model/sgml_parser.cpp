@@ -254,7 +254,7 @@ void SGMLParser::OpenFile(const std::string& path) {
   emptySummaries();
 }
 
-void SGMLParser::OpenBuffer(std::string_view text, std::string sourcePath) {
+void SGMLParser::OpenBuffer(InPlaceBuffer text, std::string sourcePath) {
   tokenizer_.reset();
   tokenizer_.setBuffer(text, std::move(sourcePath));
   bufferMode_ = true;
@@ -527,6 +527,7 @@ int SGMLParser::parseDocument(int language, bool dump, int approvalFlag, PrintCa
         }
       }
       if (!pushback_) pool_.resetStringPool();
+      if (!flushText()) break;
     } else if (isSectionId(id) && exportSink && events != nullptr) {
       events->event(2, tag_id::kSect, std::nullopt, std::nullopt);
     }
@@ -566,14 +567,43 @@ int SGMLParser::ParseBufferHeader() {
   return 0;
 }
 
+bool SGMLParser::flushText() {
+  if (textSink_ == nullptr || pendingOutput_.empty()) return true;
+  const int rc = textSink_->write(pendingOutput_);
+  pendingOutput_.clear();
+  if (rc == 0) return true;
+  textSinkRc_ = rc;
+  textSink_ = nullptr;
+  return false;
+}
+
+// Opens the input of a full parse: the buffer in buffer mode, the file in file mode.
+int SGMLParser::openParseInput(std::uint64_t startOffset) {
+  int opened = 0;
+  if (bufferMode_) {
+    opened = tokenizer_.openBufferInput(static_cast<std::size_t>(std::min<std::uint64_t>(startOffset, SIZE_MAX)));
+  } else {
+    std::unique_ptr<files::File> file;
+    openError_.clear();
+    if (const int rc = openSgmlSourceFile(tokenizer_.inputPath(), file, &openError_); rc != 0) return rc;
+    opened = tokenizer_.openFileInput(false, std::move(file), startOffset);
+  }
+  if (opened == 1) return 0;
+  tokenizer_.closeInputs();
+  return kParserInputFailed;
+}
+
 int SGMLParser::runSelectionParse(int language, int mode, int approvalFlag, std::string* output, PrintCallback& sink,
-                                  ParseSelection& selection) {
+                                  ParseSelection& selection, ParseTextSink* textSink, std::uint64_t startOffset) {
   resetParse();
   selection_ = selection;
   chart_.chartFree();
-  if (tokenizer_.openBufferInput() != 1) {
-    tokenizer_.closeInputs();
-    return kParserInputFailed;
+  if (const int rc = openParseInput(startOffset); rc != 0) return rc;
+  textSinkRc_ = 0;
+  if (textSink != nullptr) {
+    textSink_ = textSink;
+    pendingOutput_.clear();
+    output = &pendingOutput_;
   }
   if (output && mode == 0) {
     output->clear();
@@ -587,13 +617,19 @@ int SGMLParser::runSelectionParse(int language, int mode, int approvalFlag, std:
     const ActiveSelection active(selection_);
     parseDocument(language, false, approvalFlag, sink);
   }
+  flushText();
+  const int readError = tokenizer_.readError();
   tokenizer_.closeInputs();
   // The caller's string must not be written to after this call.
   sinkOutput_.setBuffer(nullptr);
+  textSink_ = nullptr;
+  // A streaming parse keeps no more than its largest element's text between parses.
+  std::string().swap(pendingOutput_);
   for (std::size_t word : {ParseSelection::kSkippedParagraphs, ParseSelection::kSkippedSubParagraphs,
                            ParseSelection::kSkippedSpecNotes, ParseSelection::kSkippedInlineElements})
     selection.words[word] = selection_.words[word];
-  return 0;
+  if (textSinkRc_ != 0) return textSinkRc_;
+  return readError;
 }
 
 int SGMLParser::ParseAndCopyText(int language, int mode, int approvalFlag, std::string* output,
@@ -605,6 +641,13 @@ int SGMLParser::ParseAndCopyText(int language, int mode, int approvalFlag, std::
   const int rc = runSelectionParse(language, mode, approvalFlag, mode == 0 ? output : nullptr, sink, selection);
   if (outputLength && output && mode == 0) *outputLength = output->size();
   return rc;
+}
+
+int SGMLParser::ParseAndWriteText(int language, int approvalFlag, ParseTextSink* sink, ParseSelection& selection,
+                                  std::uint64_t startOffset) {
+  if (bufferMode_ == fileMode_) return kParserWrongMode;
+  std::string* const noOutput = nullptr;
+  return runSelectionParse(language, 0, approvalFlag, noOutput, printBuffer_, selection, sink, startOffset);
 }
 
 int SGMLParser::ParseAndSearchForText(int language, int approvalFlag, ParseSelection& selection) {

@@ -142,7 +142,7 @@ void TagServr::reset() {
   attributes_.clear();
   carry_.clear();
   inputPath_.clear();
-  buffer_.clear();
+  buffer_ = {};
   bufferSource_.clear();
   entityBase_.clear();
   elementText_.clear();
@@ -180,8 +180,8 @@ int TagServr::openFileInput(bool traceFlag, std::unique_ptr<files::File> file, s
   return ok;
 }
 
-int TagServr::openBufferInput() {
-  if (setBufferLevel(buffer_) != 1) return 0;
+int TagServr::openBufferInput(std::size_t startOffset) {
+  if (setBufferLevel(buffer_.substr(std::min(startOffset, buffer_.size()))) != 1) return 0;
   if (!bufferSource_.empty()) {
     // The text of a file: its entities are the ones that file would read.
     entityBase_ = files::folderOf(bufferSource_);
@@ -190,12 +190,12 @@ int TagServr::openBufferInput() {
   return 1;
 }
 
-int TagServr::setBufferLevel(std::string_view buffer) {
+int TagServr::setBufferLevel(InPlaceBuffer buffer) {
   if (level_ != 0) return 0;
   // No folder: entity paths would resolve against the working folder, so such input
   // reads no file entities (see entityFile).
   entityBase_.clear();
-  return pushInput(std::string(), std::make_unique<BufferPieceReader>(std::string(buffer)));
+  return pushInput(std::string(), std::make_unique<BufferPieceReader>(buffer));
 }
 
 void TagServr::closeInputs() {
