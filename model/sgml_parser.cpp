@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <span>
+#include <unordered_map>
 
 #include "model/inline_elements.hpp"
 #include "model/list_elements.hpp"
@@ -22,18 +23,23 @@ char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 
 // ---- Tag names ----
 
-// The table and the empty-element list upper-cased once: the lookup compares whole cells.
+// The table and the empty-element list upper-cased once, with the first index of every
+// cell: a token's name is found with one hash look-up of its whole cell.
 template <std::size_t N>
 struct UpperCells {
   std::array<char, N> cells{};
+  std::unordered_map<std::string_view, int> firstIndex;  // views into `cells`
   explicit UpperCells(std::string_view table) {
     for (std::size_t i = 0; i < N && i < table.size(); ++i) cells[i] = upperAscii(table[i]);
+    for (std::size_t cell = 0; cell * kTagNameWidth < N; ++cell)
+      firstIndex.emplace(std::string_view(cells.data() + cell * kTagNameWidth, kTagNameWidth), static_cast<int>(cell));
   }
+  UpperCells(const UpperCells&) = delete;
+  UpperCells& operator=(const UpperCells&) = delete;
   // The index of the first cell equal to `key`, or -1.
   int find(std::string_view key) const {
-    for (std::size_t cell = 0; cell * kTagNameWidth < N; ++cell)
-      if (std::string_view(cells.data() + cell * kTagNameWidth, kTagNameWidth) == key) return static_cast<int>(cell);
-    return -1;
+    const auto it = firstIndex.find(key);
+    return it == firstIndex.end() ? -1 : it->second;
   }
 };
 
@@ -203,8 +209,10 @@ bool isSectionId(int id) { return id >= 25 && id <= 28; }
 // ---- Tables ----
 
 int lookupTagId(std::string_view name, bool& empty) {
-  std::string key(kTagNameWidth, ' ');
-  for (std::size_t i = 0; i < kTagNameWidth && i < name.size(); ++i) key[i] = upperAscii(name[i]);
+  std::array<char, kTagNameWidth> cell;
+  cell.fill(' ');
+  for (std::size_t i = 0; i < kTagNameWidth && i < name.size(); ++i) cell[i] = upperAscii(name[i]);
+  const std::string_view key(cell.data(), cell.size());
   empty = upperEmptyElements().find(key) >= 0;
   const int id = upperTagNames().find(key);
   if (id >= 0) return id;
@@ -214,14 +222,17 @@ int lookupTagId(std::string_view name, bool& empty) {
 }
 
 int lookupCharacterEntity(std::string_view name) {
-  std::string key(name.substr(0, std::min(name.size(), kEntityNameWidth)));
-  key.resize(kEntityNameWidth, ' ');
-  for (const CharacterEntity& e : kCharacterEntities) {
-    std::string padded(e.name);
-    padded.resize(kEntityNameWidth, ' ');
-    if (padded == key) return e.byte;
-  }
-  return -1;
+  // Names compare as blank-padded 6-character cells: the name's first 6 characters, its
+  // trailing blanks not counting, against a table name (which has none).
+  std::string_view key = name.substr(0, std::min(name.size(), kEntityNameWidth));
+  while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+  static const std::unordered_map<std::string_view, std::uint8_t> firstByte = [] {
+    std::unordered_map<std::string_view, std::uint8_t> map;
+    for (const CharacterEntity& e : kCharacterEntities) map.emplace(e.name, e.byte);
+    return map;
+  }();
+  const auto it = firstByte.find(key);
+  return it == firstByte.end() ? -1 : it->second;
 }
 
 std::string formatTitleListLine(std::string_view number, std::string_view date, std::string_view title) {

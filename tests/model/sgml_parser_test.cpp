@@ -147,6 +147,8 @@ TEST(SgmlParserEntities, ReferencesBecomeCodePage437Bytes) {
       {"1&plus;2 &plusmn;3", "1+2 \xF1" "3", {}},
       {"&ecircum;", "\x88", {}},  // seven characters: the first six are looked up
       {"&sect; 4", "\x15 4", {}},
+      {"&amp  ;", "&", {}},  // blanks after the name pad its cell as the table's are padded
+      {"&a mp;", "?", {"model: WARNING: System data entity '&a mp;' not defined."}},
       {"&zzz;", "?", {"model: WARNING: System data entity '&zzz;' not defined."}},
       {"&EACUTE;", "?", {"model: WARNING: System data entity '&EACUTE;' not defined."}},
       {"a & b;", "a & b;", {}},
