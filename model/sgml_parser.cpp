@@ -1,6 +1,7 @@
 #include "model/sgml_parser.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -23,34 +24,40 @@ char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 
 // ---- Tag names ----
 
-// The table and the empty-element list upper-cased once, with the first index of every
-// cell: a token's name is found with one hash look-up of its whole cell.
-template <std::size_t N>
-struct UpperCells {
-  std::array<char, N> cells{};
-  std::unordered_map<std::string_view, int> firstIndex;  // views into `cells`
-  explicit UpperCells(std::string_view table) {
-    for (std::size_t i = 0; i < N && i < table.size(); ++i) cells[i] = upperAscii(table[i]);
-    for (std::size_t cell = 0; cell * kTagNameWidth < N; ++cell)
-      firstIndex.emplace(std::string_view(cells.data() + cell * kTagNameWidth, kTagNameWidth), static_cast<int>(cell));
-  }
-  UpperCells(const UpperCells&) = delete;
-  UpperCells& operator=(const UpperCells&) = delete;
-  // The index of the first cell equal to `key`, or -1.
-  int find(std::string_view key) const {
-    const auto it = firstIndex.find(key);
-    return it == firstIndex.end() ? -1 : it->second;
-  }
-};
-
-const UpperCells<kTagNameWidth * kTagNameCount>& upperTagNames() {
-  static const UpperCells<kTagNameWidth * kTagNameCount> table(kTagNameTable);
-  return table;
+// An 8-character cell as one number, for the look-up below.
+std::uint64_t cellKey(const char* cell) {
+  std::uint64_t key = 0;
+  std::memcpy(&key, cell, kTagNameWidth);
+  return key;
 }
 
-const UpperCells<kTagNameWidth * kEmptyElementCount>& upperEmptyElements() {
-  static const UpperCells<kTagNameWidth * kEmptyElementCount> list(kEmptyElementList);
-  return list;
+// What a token's upper-cased, blank-padded cell stands for: the index of the first cell
+// of the tag-name table equal to it (-1 when none) and whether the empty-element list
+// holds it. Built once from both tables, so that every token costs one hash look-up.
+struct TagCell {
+  int id = -1;
+  bool empty = false;
+};
+
+const std::unordered_map<std::uint64_t, TagCell>& tagCells() {
+  static const std::unordered_map<std::uint64_t, TagCell> cells = [] {
+    std::unordered_map<std::uint64_t, TagCell> map;
+    const auto upperCell = [](std::string_view table, std::size_t cell) {
+      std::array<char, kTagNameWidth> upper;
+      upper.fill(' ');
+      for (std::size_t i = 0; i < kTagNameWidth && cell * kTagNameWidth + i < table.size(); ++i)
+        upper[i] = upperAscii(table[cell * kTagNameWidth + i]);
+      return cellKey(upper.data());
+    };
+    for (std::size_t cell = 0; cell < static_cast<std::size_t>(kTagNameCount); ++cell) {
+      TagCell& entry = map[upperCell(kTagNameTable, cell)];
+      if (entry.id < 0) entry.id = static_cast<int>(cell);
+    }
+    for (std::size_t cell = 0; cell < static_cast<std::size_t>(kEmptyElementCount); ++cell)
+      map[upperCell(kEmptyElementList, cell)].empty = true;
+    return map;
+  }();
+  return cells;
 }
 
 // ---- Character entities ----
@@ -212,10 +219,11 @@ int lookupTagId(std::string_view name, bool& empty) {
   std::array<char, kTagNameWidth> cell;
   cell.fill(' ');
   for (std::size_t i = 0; i < kTagNameWidth && i < name.size(); ++i) cell[i] = upperAscii(name[i]);
-  const std::string_view key(cell.data(), cell.size());
-  empty = upperEmptyElements().find(key) >= 0;
-  const int id = upperTagNames().find(key);
-  if (id >= 0) return id;
+  const auto& cells = tagCells();
+  const auto found = cells.find(cellKey(cell.data()));
+  const TagCell entry = found == cells.end() ? TagCell{} : found->second;
+  empty = entry.empty;
+  if (entry.id >= 0) return entry.id;
   traceLine(traceFormat("WARNING: Tag '%.*s' not found in the tag array.",
                         static_cast<int>(std::min<std::size_t>(name.size(), 200)), name.data()));
   return 0;
