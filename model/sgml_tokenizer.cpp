@@ -44,8 +44,19 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 std::size_t findIgnoringCase(std::string_view text, std::string_view word, std::size_t from) {
-  for (std::size_t at = from; at + word.size() <= text.size(); ++at)
+  if (word.empty()) return from <= text.size() ? from : npos;
+  // Only the word's first character itself or its other case can begin it: the scan goes
+  // from one of those to the next.
+  const char first = lowerAscii(word[0]);
+  const char other = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+  for (std::size_t at = from; at + word.size() <= text.size(); ++at) {
+    if (first == other) {
+      const void* p = std::memchr(text.data() + at, first, text.size() - word.size() + 1 - at);
+      if (p == nullptr) return npos;
+      at = static_cast<std::size_t>(static_cast<const char*>(p) - text.data());
+    }
     if (startsWithIgnoringCase(text, at, word)) return at;
+  }
   return npos;
 }
 
@@ -78,9 +89,18 @@ bool isMarkupStart(std::string_view t, std::size_t p) {
 // The first markup start at or after `from`, or the window end. Inside an internal subset
 // its closing ']' counts as markup too, so that text stops there.
 std::size_t firstMarkupStart(std::string_view t, std::size_t from, bool subset) {
+  if (!subset) {
+    for (std::size_t p = from; p < t.size(); ++p) {
+      const void* lt = std::memchr(t.data() + p, '<', t.size() - p);
+      if (lt == nullptr) break;
+      p = static_cast<std::size_t>(static_cast<const char*>(lt) - t.data());
+      if (isMarkupStart(t, p)) return p;
+    }
+    return t.size();
+  }
   for (std::size_t p = from; p < t.size(); ++p) {
     if (t[p] == '<' && isMarkupStart(t, p)) return p;
-    if (subset && t[p] == ']') return p;
+    if (t[p] == ']') return p;
   }
   return t.size();
 }
