@@ -4,20 +4,23 @@
 //   BM_ParseAndLayout        OpenBuffer + ParseAndCopyText (English, mode 0) into line-pair
 //                            text, as the store checks a section out
 //   BM_ParseAndLayout70      the same over a 70-section master
-// All report bytes processed (MB/s). The parse benchmarks also report the peak resident
-// memory of their first iteration above the resident size before the parser was built,
-// less the two input copies the parser holds and the output written (excess_MB): the
-// memory the parse itself needs, which must stay that of one section whatever the
-// master's length. Compare the two with
-//   sgml_bench --benchmark_filter='BM_ParseAndLayout$'   and   ...='BM_ParseAndLayout70'
-// each in a run of its own (the peak is the process's).
+//   BM_StreamParse           the workload of `zeqtool sgml parse`: OpenFile +
+//                            ParseAndWriteText over the master in a file, each section's
+//                            text handed to a sink that keeps none of it
+//   BM_StreamStats           the workload of `zeqtool sgml stats`: the same with no sink
+// All report bytes processed (MB/s). Peak memory is a process's, and repetitions in one
+// process share it: it is measured on the commands themselves, one run a process, e.g.
+//   /usr/bin/time -v zeqtool sgml parse MASTER.sgm --out /dev/null   (Maximum resident)
+// over masters from `sgml_master_gen OUT.sgm --sections N`.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
+#include <string_view>
+
+#include <unistd.h>
 
 #include "bench/sgml_master_gen.hpp"
 #include "model/sgml_parser.hpp"
@@ -41,25 +44,34 @@ const std::string& smallMaster() {
 
 const std::string& master(int sections) { return sections == 70 ? smallMaster() : fullMaster(); }
 
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM"); -1 when it cannot be read.
-long long statusBytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string key = std::string(field) + ":";
-  while (std::getline(status, line)) {
-    if (line.compare(0, key.size(), key) == 0) return std::atoll(line.c_str() + key.size()) * 1024;
-  }
-  return -1;
+// The master written once to a temporary file, for the streaming workloads; removed at exit.
+// The file's name outlives every destructor, for the removal at exit.
+char masterFileName[] = "/tmp/sgml-bench-XXXXXX";
+
+const std::string& masterFile() {
+  static const std::string path = [] {
+    const int fd = ::mkstemp(masterFileName);
+    if (fd < 0) return std::string();
+    ::close(fd);
+    std::atexit([] { std::remove(masterFileName); });
+    if (zeq::bench::writeMaster(masterFileName, zeq::bench::MasterShape{}) != 0) return std::string();
+    return std::string(masterFileName);
+  }();
+  return path;
 }
 
-// Starts the peak resident size over at the current size; false where the kernel does
-// not allow it.
-bool resetPeak() {
-  std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
-  if (f == nullptr) return false;
-  const bool ok = std::fputs("5", f) >= 0;
-  return std::fclose(f) == 0 && ok;
-}
+// Counts what the parse hands on and keeps none of it, as a write to a file would.
+class CountingSink final : public zeq::ParseTextSink {
+ public:
+  std::size_t bytes = 0;
+  std::size_t writes = 0;
+  int write(std::string_view text) override {
+    bytes += text.size();
+    ++writes;
+    benchmark::DoNotOptimize(text.data());
+    return 0;
+  }
+};
 
 void BM_Tokenize(benchmark::State& state) {
   const std::string& text = master(700);
@@ -88,13 +100,8 @@ void BM_Tokenize(benchmark::State& state) {
 
 void parseAndLayout(benchmark::State& state, int sections) {
   const std::string& text = master(sections);
-  // Measured from here: the master is resident, the parser not yet built. Only the first
-  // iteration can show the parse's memory; later ones reuse what the allocator kept.
-  const bool peakKnown = resetPeak();
-  const long long before = statusBytes("VmRSS");
-  long long peakAbove = -1;
   zeq::SGMLParser parser;
-  // As the store calls it: an output buffer of the input's size (pages count once written).
+  // As the store calls it: an output buffer of the input's size.
   std::string output;
   output.reserve(text.size());
   for (auto _ : state) {
@@ -105,30 +112,51 @@ void parseAndLayout(benchmark::State& state, int sections) {
       state.SkipWithError("ParseAndCopyText failed");
       return;
     }
-    if (peakAbove < 0) {
-      state.PauseTiming();
-      peakAbove = statusBytes("VmHWM") - before;
-      state.ResumeTiming();
-    }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
   state.counters["input_MB"] = static_cast<double>(text.size()) / 1e6;
   state.counters["output_MB"] = static_cast<double>(output.size()) / 1e6;
-  if (peakKnown && peakAbove >= 0) {
-    // The parser keeps the buffer it was given and its reader's copy until the next open.
-    const long long excess =
-        peakAbove - 2 * static_cast<long long>(text.size()) - static_cast<long long>(output.size());
-    state.counters["peak_above_start_MB"] = static_cast<double>(peakAbove) / 1e6;
-    state.counters["excess_MB"] = static_cast<double>(excess) / 1e6;
-  }
 }
 
 void BM_ParseAndLayout(benchmark::State& state) { parseAndLayout(state, 700); }
 void BM_ParseAndLayout70(benchmark::State& state) { parseAndLayout(state, 70); }
 
+// The commands' workloads: the master read from its file in blocks, each section's text
+// handed on when finished (`laidOut`), or statistics and summaries only.
+void streamFromFile(benchmark::State& state, bool laidOut) {
+  const std::string& path = masterFile();
+  if (path.empty()) {
+    state.SkipWithError("the master file could not be written");
+    return;
+  }
+  zeq::SGMLParser parser;
+  CountingSink sink;
+  for (auto _ : state) {
+    sink = CountingSink();
+    parser.OpenFile(path);
+    zeq::ParseSelection selection;
+    if (parser.ParseAndWriteText(0, 0, laidOut ? &sink : nullptr, selection) != 0) {
+      state.SkipWithError("ParseAndWriteText failed");
+      return;
+    }
+  }
+  const std::size_t size = master(700).size();
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(size));
+  state.counters["input_MB"] = static_cast<double>(size) / 1e6;
+  if (laidOut) {
+    state.counters["output_MB"] = static_cast<double>(sink.bytes) / 1e6;
+    state.counters["writes"] = static_cast<double>(sink.writes);
+  }
+}
+
+void BM_StreamParse(benchmark::State& state) { streamFromFile(state, true); }
+void BM_StreamStats(benchmark::State& state) { streamFromFile(state, false); }
+
 BENCHMARK(BM_Tokenize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAndLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAndLayout70)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamStats)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

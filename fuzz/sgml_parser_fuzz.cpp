@@ -1,9 +1,10 @@
 // Any bytes as a structured section in memory, the ways the program reads one: the
 // header-only parse the header utilities run, the full parse into line-pair text that the
 // store runs when it loads a section (every processor, tables and lists included), in
-// both languages and under a privacy selection, and the search parse. A buffer of no file
-// reads no file entity, so nothing here touches the file system. Nothing may crash, hang, break
-// the header's field lengths or leave statistics and summaries that do not add up.
+// both languages and under a privacy selection, the same parse streamed an element at a
+// time as the commands run it, and the search parse. A buffer of no file reads no file
+// entity, so nothing here touches the file system. Nothing may crash, hang, break the
+// header's field lengths or leave statistics and summaries that do not add up.
 
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +55,16 @@ void requireConsistentResults(zeq::SGMLParser& parser) {
   }
 }
 
+class Collector final : public zeq::ParseTextSink {
+ public:
+  std::string text;
+  int write(std::string_view bytes) override {
+    require(!bytes.empty());
+    text.append(bytes);
+    return 0;
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -82,6 +93,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(length == out.size());
   require(publicOnly.skippedParagraphs() >= 0 && publicOnly.skippedInlineElements() >= 0);
   requireConsistentResults(parser);
+
+  // The streaming parse of the same bytes, read in place and handed on an element at a
+  // time: the same text, and the buffer left as it was.
+  const std::string before(input);
+  Collector collector;
+  zeq::ParseSelection streamed;
+  streamed.selection() = 2;
+  require(parser.ParseAndWriteText(1, 0, &collector, streamed) == 0);
+  require(collector.text == out);
+  require(streamed.words == publicOnly.words);
+  require(input == before);
+  require(parser.sinkOutput().buffer() == nullptr);
 
   zeq::ParseSelection none;
   require(parser.ParseAndSearchForText(0, 1, none) == 0);

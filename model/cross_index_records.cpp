@@ -184,8 +184,11 @@ std::unique_ptr<ItemElement> CMapStringToElement::makeElementCopy(const ItemElem
 
 void CMapStringToElement::sortedInsert(ItemList& list, std::unique_ptr<ItemElement> element) const {
   if (!element) return;
-  auto at = std::find_if(list.begin(), list.end(), [&](const std::unique_ptr<ItemElement>& existing) {
-    return compareElements(*existing, *element) > 0;
+  // The list is in this order (every insert keeps it so), so the first item greater than
+  // the new one is found by halving: a summary of a long master holds thousands of items.
+  using Item = std::unique_ptr<ItemElement>;
+  auto at = std::upper_bound(list.begin(), list.end(), element, [&](const Item& added, const Item& existing) {
+    return compareElements(*existing, *added) > 0;
   });
   list.insert(at, std::move(element));
 }

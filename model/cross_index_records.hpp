@@ -403,7 +403,7 @@ class CMapStringToElement : public RecordMap<ItemElement> {
   // A deep copy (fields and citations) of an item of this map's kind; null otherwise.
   virtual std::unique_ptr<ItemElement> makeElementCopy(const ItemElement& element, CopyMode mode) const;
   // Before the first item that compares greater than `element`; at the tail when none
-  // does. Null is ignored.
+  // does. The list is in this map's order, as these inserts leave it. Null is ignored.
   virtual void sortedInsert(ItemList& list, std::unique_ptr<ItemElement> element) const;
   // Copies every item for the summary, in this map's order, and adds to its counts.
   virtual void mergeIntoSummary(CitationSummary& summary) const;

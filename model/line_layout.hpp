@@ -91,7 +91,7 @@ struct RowBlock {
 
   int rows = 0;
   int rowsAbove = 0;
-  std::array<Row, kRowBlockRows> row{};
+  std::array<Row, kRowBlockRows> row;  // every row blanked by clear()
 
   RowBlock() { clear(); }
   // No rows; every row 72 blanks.

@@ -1,8 +1,10 @@
 #include "model/sgml_parser.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <span>
+#include <unordered_map>
 
 #include "model/inline_elements.hpp"
 #include "model/list_elements.hpp"
@@ -22,29 +24,40 @@ char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 
 // ---- Tag names ----
 
-// The table and the empty-element list upper-cased once: the lookup compares whole cells.
-template <std::size_t N>
-struct UpperCells {
-  std::array<char, N> cells{};
-  explicit UpperCells(std::string_view table) {
-    for (std::size_t i = 0; i < N && i < table.size(); ++i) cells[i] = upperAscii(table[i]);
-  }
-  // The index of the first cell equal to `key`, or -1.
-  int find(std::string_view key) const {
-    for (std::size_t cell = 0; cell * kTagNameWidth < N; ++cell)
-      if (std::string_view(cells.data() + cell * kTagNameWidth, kTagNameWidth) == key) return static_cast<int>(cell);
-    return -1;
-  }
-};
-
-const UpperCells<kTagNameWidth * kTagNameCount>& upperTagNames() {
-  static const UpperCells<kTagNameWidth * kTagNameCount> table(kTagNameTable);
-  return table;
+// An 8-character cell as one number, for the look-up below.
+std::uint64_t cellKey(const char* cell) {
+  std::uint64_t key = 0;
+  std::memcpy(&key, cell, kTagNameWidth);
+  return key;
 }
 
-const UpperCells<kTagNameWidth * kEmptyElementCount>& upperEmptyElements() {
-  static const UpperCells<kTagNameWidth * kEmptyElementCount> list(kEmptyElementList);
-  return list;
+// What a token's upper-cased, blank-padded cell stands for: the index of the first cell
+// of the tag-name table equal to it (-1 when none) and whether the empty-element list
+// holds it. Built once from both tables, so that every token costs one hash look-up.
+struct TagCell {
+  int id = -1;
+  bool empty = false;
+};
+
+const std::unordered_map<std::uint64_t, TagCell>& tagCells() {
+  static const std::unordered_map<std::uint64_t, TagCell> cells = [] {
+    std::unordered_map<std::uint64_t, TagCell> map;
+    const auto upperCell = [](std::string_view table, std::size_t cell) {
+      std::array<char, kTagNameWidth> upper;
+      upper.fill(' ');
+      for (std::size_t i = 0; i < kTagNameWidth && cell * kTagNameWidth + i < table.size(); ++i)
+        upper[i] = upperAscii(table[cell * kTagNameWidth + i]);
+      return cellKey(upper.data());
+    };
+    for (std::size_t cell = 0; cell < static_cast<std::size_t>(kTagNameCount); ++cell) {
+      TagCell& entry = map[upperCell(kTagNameTable, cell)];
+      if (entry.id < 0) entry.id = static_cast<int>(cell);
+    }
+    for (std::size_t cell = 0; cell < static_cast<std::size_t>(kEmptyElementCount); ++cell)
+      map[upperCell(kEmptyElementList, cell)].empty = true;
+    return map;
+  }();
+  return cells;
 }
 
 // ---- Character entities ----
@@ -203,25 +216,31 @@ bool isSectionId(int id) { return id >= 25 && id <= 28; }
 // ---- Tables ----
 
 int lookupTagId(std::string_view name, bool& empty) {
-  std::string key(kTagNameWidth, ' ');
-  for (std::size_t i = 0; i < kTagNameWidth && i < name.size(); ++i) key[i] = upperAscii(name[i]);
-  empty = upperEmptyElements().find(key) >= 0;
-  const int id = upperTagNames().find(key);
-  if (id >= 0) return id;
+  std::array<char, kTagNameWidth> cell;
+  cell.fill(' ');
+  for (std::size_t i = 0; i < kTagNameWidth && i < name.size(); ++i) cell[i] = upperAscii(name[i]);
+  const auto& cells = tagCells();
+  const auto found = cells.find(cellKey(cell.data()));
+  const TagCell entry = found == cells.end() ? TagCell{} : found->second;
+  empty = entry.empty;
+  if (entry.id >= 0) return entry.id;
   traceLine(traceFormat("WARNING: Tag '%.*s' not found in the tag array.",
                         static_cast<int>(std::min<std::size_t>(name.size(), 200)), name.data()));
   return 0;
 }
 
 int lookupCharacterEntity(std::string_view name) {
-  std::string key(name.substr(0, std::min(name.size(), kEntityNameWidth)));
-  key.resize(kEntityNameWidth, ' ');
-  for (const CharacterEntity& e : kCharacterEntities) {
-    std::string padded(e.name);
-    padded.resize(kEntityNameWidth, ' ');
-    if (padded == key) return e.byte;
-  }
-  return -1;
+  // Names compare as blank-padded 6-character cells: the name's first 6 characters, its
+  // trailing blanks not counting, against a table name (which has none).
+  std::string_view key = name.substr(0, std::min(name.size(), kEntityNameWidth));
+  while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+  static const std::unordered_map<std::string_view, std::uint8_t> firstByte = [] {
+    std::unordered_map<std::string_view, std::uint8_t> map;
+    for (const CharacterEntity& e : kCharacterEntities) map.emplace(e.name, e.byte);
+    return map;
+  }();
+  const auto it = firstByte.find(key);
+  return it == firstByte.end() ? -1 : it->second;
 }
 
 std::string formatTitleListLine(std::string_view number, std::string_view date, std::string_view title) {
@@ -254,7 +273,7 @@ void SGMLParser::OpenFile(const std::string& path) {
   emptySummaries();
 }
 
-void SGMLParser::OpenBuffer(std::string_view text, std::string sourcePath) {
+void SGMLParser::OpenBuffer(InPlaceBuffer text, std::string sourcePath) {
   tokenizer_.reset();
   tokenizer_.setBuffer(text, std::move(sourcePath));
   bufferMode_ = true;
@@ -527,6 +546,7 @@ int SGMLParser::parseDocument(int language, bool dump, int approvalFlag, PrintCa
         }
       }
       if (!pushback_) pool_.resetStringPool();
+      if (!flushText()) break;
     } else if (isSectionId(id) && exportSink && events != nullptr) {
       events->event(2, tag_id::kSect, std::nullopt, std::nullopt);
     }
@@ -566,14 +586,43 @@ int SGMLParser::ParseBufferHeader() {
   return 0;
 }
 
+bool SGMLParser::flushText() {
+  if (textSink_ == nullptr || pendingOutput_.empty()) return true;
+  const int rc = textSink_->write(pendingOutput_);
+  pendingOutput_.clear();
+  if (rc == 0) return true;
+  textSinkRc_ = rc;
+  textSink_ = nullptr;
+  return false;
+}
+
+// Opens the input of a full parse: the buffer in buffer mode, the file in file mode.
+int SGMLParser::openParseInput(std::uint64_t startOffset) {
+  int opened = 0;
+  if (bufferMode_) {
+    opened = tokenizer_.openBufferInput(static_cast<std::size_t>(std::min<std::uint64_t>(startOffset, SIZE_MAX)));
+  } else {
+    std::unique_ptr<files::File> file;
+    openError_.clear();
+    if (const int rc = openSgmlSourceFile(tokenizer_.inputPath(), file, &openError_); rc != 0) return rc;
+    opened = tokenizer_.openFileInput(false, std::move(file), startOffset);
+  }
+  if (opened == 1) return 0;
+  tokenizer_.closeInputs();
+  return kParserInputFailed;
+}
+
 int SGMLParser::runSelectionParse(int language, int mode, int approvalFlag, std::string* output, PrintCallback& sink,
-                                  ParseSelection& selection) {
+                                  ParseSelection& selection, ParseTextSink* textSink, std::uint64_t startOffset) {
   resetParse();
   selection_ = selection;
   chart_.chartFree();
-  if (tokenizer_.openBufferInput() != 1) {
-    tokenizer_.closeInputs();
-    return kParserInputFailed;
+  if (const int rc = openParseInput(startOffset); rc != 0) return rc;
+  textSinkRc_ = 0;
+  if (textSink != nullptr) {
+    textSink_ = textSink;
+    pendingOutput_.clear();
+    output = &pendingOutput_;
   }
   if (output && mode == 0) {
     output->clear();
@@ -587,13 +636,19 @@ int SGMLParser::runSelectionParse(int language, int mode, int approvalFlag, std:
     const ActiveSelection active(selection_);
     parseDocument(language, false, approvalFlag, sink);
   }
+  flushText();
+  const int readError = tokenizer_.readError();
   tokenizer_.closeInputs();
   // The caller's string must not be written to after this call.
   sinkOutput_.setBuffer(nullptr);
+  textSink_ = nullptr;
+  // A streaming parse keeps no more than its largest element's text between parses.
+  std::string().swap(pendingOutput_);
   for (std::size_t word : {ParseSelection::kSkippedParagraphs, ParseSelection::kSkippedSubParagraphs,
                            ParseSelection::kSkippedSpecNotes, ParseSelection::kSkippedInlineElements})
     selection.words[word] = selection_.words[word];
-  return 0;
+  if (textSinkRc_ != 0) return textSinkRc_;
+  return readError;
 }
 
 int SGMLParser::ParseAndCopyText(int language, int mode, int approvalFlag, std::string* output,
@@ -605,6 +660,13 @@ int SGMLParser::ParseAndCopyText(int language, int mode, int approvalFlag, std::
   const int rc = runSelectionParse(language, mode, approvalFlag, mode == 0 ? output : nullptr, sink, selection);
   if (outputLength && output && mode == 0) *outputLength = output->size();
   return rc;
+}
+
+int SGMLParser::ParseAndWriteText(int language, int approvalFlag, ParseTextSink* sink, ParseSelection& selection,
+                                  std::uint64_t startOffset) {
+  if (bufferMode_ == fileMode_) return kParserWrongMode;
+  std::string* const noOutput = nullptr;
+  return runSelectionParse(language, 0, approvalFlag, noOutput, printBuffer_, selection, sink, startOffset);
 }
 
 int SGMLParser::ParseAndSearchForText(int language, int approvalFlag, ParseSelection& selection) {

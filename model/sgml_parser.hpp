@@ -58,6 +58,16 @@ struct ParseSelection {
   std::int32_t& skippedInlineElements() { return words[kSkippedInlineElements]; }
 };
 
+// Where a streaming parse hands its laid-out line-pair text: each top-level element's
+// text (a section's, as a rule) in one call as soon as it is finished, in order; their
+// concatenation is what ParseAndCopyText gives.
+class ParseTextSink {
+ public:
+  virtual ~ParseTextSink() = default;
+  // 0, or a negative code that ends the parse with it.
+  virtual int write(std::string_view bytes) = 0;
+};
+
 // One slot of the section selection: kind 0 selects one number, kind 1 an inclusive
 // range in byte order. Numbers hold at most 7 characters; unused slots are blank.
 struct SectionNumberRange {
@@ -97,10 +107,11 @@ class SGMLParser final : public TagSource {
   // File mode on `path`: the tokenizer is reset and given the path, the input folder
   // becomes the path's drive and folder, the header and statistics are cleared.
   void OpenFile(const std::string& path);
-  // Buffer mode on a copy of `text`; the header and statistics are cleared. With the
-  // path of the file the text was read from, file entities are read as for that file;
-  // without one, none are.
-  void OpenBuffer(std::string_view text, std::string sourcePath = {});
+  // Buffer mode on `text`, read in place: it is neither copied nor changed, and must
+  // outlive the parses of it. The header and statistics are cleared. With the path of
+  // the file the text was read from, file entities are read as for that file; without
+  // one, none are.
+  void OpenBuffer(InPlaceBuffer text, std::string sourcePath = {});
 
   // The header-only parse of the file from `startOffset` (taken modulo 65,536) on, in
   // file mode only, with the tag chart off. 0; -40 or -48 when the file cannot be opened,
@@ -120,6 +131,17 @@ class SGMLParser final : public TagSource {
   // (kParserWrongMode otherwise); mode 0 with a buffer size of 0 does nothing and gives 0.
   int ParseAndCopyText(int language, int mode, int approvalFlag, std::string* output, std::size_t* outputLength,
                        std::size_t bufferSize, ParseSelection& selection);
+  // The full parse into line-pair text as ParseAndCopyText mode 0 gives it, handed to
+  // `sink` an element at a time instead of kept: only the element being laid out is in
+  // memory. In file mode the file is read in blocks; in buffer mode the buffer in place.
+  // Either is read from byte `startOffset` on. With no sink nothing is laid out, and only
+  // the header, statistics and summaries are kept (ParseAndCopyText with no output). The
+  // selection as for ParseAndCopyText. 0; in file mode -40, -48 or -53 when the file
+  // cannot be opened (openError() says why) and the read error's code when reading
+  // failed part-way; kParserWrongMode in neither mode; kParserInputFailed when no input
+  // level opens; the sink's code when a write failed (the parse stops there).
+  int ParseAndWriteText(int language, int approvalFlag, ParseTextSink* sink, ParseSelection& selection,
+                        std::uint64_t startOffset = 0);
   // The variant with the search sink: every section content, nothing written anywhere but
   // the search line sink's records. In buffer mode only.
   int ParseAndSearchForText(int language, int approvalFlag, ParseSelection& selection);
@@ -198,8 +220,12 @@ class SGMLParser final : public TagSource {
   enum class EmptyState { None, EndOwed, ExplicitEndMayFollow };
 
   int openHeaderParse();
+  int openParseInput(std::uint64_t startOffset);
   int runSelectionParse(int language, int mode, int approvalFlag, std::string* output, PrintCallback& sink,
-                        ParseSelection& selection);
+                        ParseSelection& selection, ParseTextSink* textSink = nullptr, std::uint64_t startOffset = 0);
+  // Hands what the sink buffer holds to the streaming parse's text sink and empties it:
+  // false once a write has failed.
+  bool flushText();
   void boundHeader();
 
   SGMLSectionHeader header_;
@@ -232,6 +258,11 @@ class SGMLParser final : public TagSource {
   EmptyState emptyState_ = EmptyState::None;
   std::string emptyName_;
   int emptyId_ = 0;
+
+  // The streaming parse's sink, and the laid-out text not yet handed to it.
+  ParseTextSink* textSink_ = nullptr;
+  std::string pendingOutput_;
+  int textSinkRc_ = 0;
 
   PrintNULL printNull_;
   PrintBuffer printBuffer_{sinkOutput_};

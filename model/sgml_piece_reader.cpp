@@ -57,7 +57,7 @@ const char* BufferPieceReader::available(std::size_t& count) {
 }
 
 int BufferPieceReader::readHead(std::size_t limit, std::string& out) {
-  out.assign(text_, 0, std::min(limit, text_.size()));
+  out.assign(text_.substr(0, std::min(limit, text_.size())));
   return 0;
 }
 

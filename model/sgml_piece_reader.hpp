@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files/file.hpp"
@@ -44,10 +45,25 @@ class SgmlPieceReader {
   virtual void consume(std::size_t count) = 0;
 };
 
-// A copy of a memory buffer, read from its first byte to its last.
+// A caller's buffer that is read where it lies, neither copied nor written to: a string
+// or view that outlives the reading, or a literal. A temporary string does not compile,
+// as its bytes would be gone before they are read.
+class InPlaceBuffer {
+ public:
+  InPlaceBuffer(std::string_view text) : text_(text) {}  // NOLINT(google-explicit-constructor)
+  InPlaceBuffer(const std::string& text) : text_(text) {}  // NOLINT(google-explicit-constructor)
+  InPlaceBuffer(const char* text) : text_(text) {}  // NOLINT(google-explicit-constructor)
+  InPlaceBuffer(std::string&&) = delete;
+  std::string_view view() const { return text_; }
+
+ private:
+  std::string_view text_;
+};
+
+// A memory buffer read in place, from its first byte to its last.
 class BufferPieceReader final : public SgmlPieceReader {
  public:
-  explicit BufferPieceReader(std::string text) : text_(std::move(text)) {}
+  explicit BufferPieceReader(InPlaceBuffer text) : text_(text.view()) {}
   bool atEnd() const override { return position_ >= text_.size(); }
   int readHead(std::size_t limit, std::string& out) override;
 
@@ -57,7 +73,7 @@ class BufferPieceReader final : public SgmlPieceReader {
   void consume(std::size_t count) override { position_ += count; }
 
  private:
-  std::string text_;
+  std::string_view text_;
   std::size_t position_ = 0;
 };
 

@@ -44,8 +44,19 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 std::size_t findIgnoringCase(std::string_view text, std::string_view word, std::size_t from) {
-  for (std::size_t at = from; at + word.size() <= text.size(); ++at)
+  if (word.empty()) return from <= text.size() ? from : npos;
+  // Only the word's first character itself or its other case can begin it: the scan goes
+  // from one of those to the next.
+  const char first = lowerAscii(word[0]);
+  const char other = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+  for (std::size_t at = from; at + word.size() <= text.size(); ++at) {
+    if (first == other) {
+      const void* p = std::memchr(text.data() + at, first, text.size() - word.size() + 1 - at);
+      if (p == nullptr) return npos;
+      at = static_cast<std::size_t>(static_cast<const char*>(p) - text.data());
+    }
     if (startsWithIgnoringCase(text, at, word)) return at;
+  }
   return npos;
 }
 
@@ -78,9 +89,18 @@ bool isMarkupStart(std::string_view t, std::size_t p) {
 // The first markup start at or after `from`, or the window end. Inside an internal subset
 // its closing ']' counts as markup too, so that text stops there.
 std::size_t firstMarkupStart(std::string_view t, std::size_t from, bool subset) {
+  if (!subset) {
+    for (std::size_t p = from; p < t.size(); ++p) {
+      const void* lt = std::memchr(t.data() + p, '<', t.size() - p);
+      if (lt == nullptr) break;
+      p = static_cast<std::size_t>(static_cast<const char*>(lt) - t.data());
+      if (isMarkupStart(t, p)) return p;
+    }
+    return t.size();
+  }
   for (std::size_t p = from; p < t.size(); ++p) {
     if (t[p] == '<' && isMarkupStart(t, p)) return p;
-    if (subset && t[p] == ']') return p;
+    if (t[p] == ']') return p;
   }
   return t.size();
 }
@@ -142,7 +162,7 @@ void TagServr::reset() {
   attributes_.clear();
   carry_.clear();
   inputPath_.clear();
-  buffer_.clear();
+  buffer_ = {};
   bufferSource_.clear();
   entityBase_.clear();
   elementText_.clear();
@@ -180,8 +200,8 @@ int TagServr::openFileInput(bool traceFlag, std::unique_ptr<files::File> file, s
   return ok;
 }
 
-int TagServr::openBufferInput() {
-  if (setBufferLevel(buffer_) != 1) return 0;
+int TagServr::openBufferInput(std::size_t startOffset) {
+  if (setBufferLevel(buffer_.substr(std::min(startOffset, buffer_.size()))) != 1) return 0;
   if (!bufferSource_.empty()) {
     // The text of a file: its entities are the ones that file would read.
     entityBase_ = files::folderOf(bufferSource_);
@@ -190,12 +210,12 @@ int TagServr::openBufferInput() {
   return 1;
 }
 
-int TagServr::setBufferLevel(std::string_view buffer) {
+int TagServr::setBufferLevel(InPlaceBuffer buffer) {
   if (level_ != 0) return 0;
   // No folder: entity paths would resolve against the working folder, so such input
   // reads no file entities (see entityFile).
   entityBase_.clear();
-  return pushInput(std::string(), std::make_unique<BufferPieceReader>(std::string(buffer)));
+  return pushInput(std::string(), std::make_unique<BufferPieceReader>(buffer));
 }
 
 void TagServr::closeInputs() {

@@ -87,11 +87,11 @@ class TagServr {
   // The main document's path; its folder is the base of every entity path.
   void setInputPath(std::string path) { inputPath_ = std::move(path); }
   const std::string& inputPath() const { return inputPath_; }
-  // The buffer of buffer input (copied) and, when it was read from a file, that file's
-  // path: its entity paths then resolve against that file's folder, as for file input.
-  // Without a path the buffer reads no file entity.
-  void setBuffer(std::string_view buffer, std::string sourcePath = {}) {
-    buffer_.assign(buffer);
+  // The buffer of buffer input, read in place (it must outlive the reading) and, when it
+  // was read from a file, that file's path: its entity paths then resolve against that
+  // file's folder, as for file input. Without a path the buffer reads no file entity.
+  void setBuffer(InPlaceBuffer buffer, std::string sourcePath = {}) {
+    buffer_ = buffer.view();
     bufferSource_ = std::move(sourcePath);
   }
   // A folder for the trace files; empty (the default) leaves the trace as it is.
@@ -102,12 +102,12 @@ class TagServr {
   // the level is open, 0 otherwise.
   int openFileInput(bool traceFlag, std::uint64_t startOffset = 0);
   int openFileInput(bool traceFlag, std::unique_ptr<files::File> file, std::uint64_t startOffset = 0);
-  // The buffer given to setBuffer as level 1, with the folder of its source path: 1, or
-  // 0 when a level is already open.
-  int openBufferInput();
-  // Only when no level is open: `buffer` (copied) becomes level 1 with an empty folder;
-  // it reads no file entity.
-  int setBufferLevel(std::string_view buffer);
+  // The buffer given to setBuffer as level 1, from its byte `startOffset` on (none past
+  // its end), with the folder of its source path: 1, or 0 when a level is already open.
+  int openBufferInput(std::size_t startOffset = 0);
+  // Only when no level is open: `buffer`, read in place, becomes level 1 with an empty
+  // folder; it reads no file entity.
+  int setBufferLevel(InPlaceBuffer buffer);
   void closeInputs();
 
   // Reads on until one markup token is complete: 1 with its kind, its name as written
@@ -180,7 +180,7 @@ class TagServr {
   std::vector<AttributeSlot> attributes_;
   std::map<std::string, std::string> entities_;
   std::string inputPath_;
-  std::string buffer_;
+  std::string_view buffer_;
   std::string bufferSource_;  // the file the buffer was read from; empty when unknown
   // The main document's folder: every entity path is read relative to it. Empty for
   // buffer input of no known file.

@@ -105,14 +105,10 @@ int standardOrganisationGroup(int index) {
   return row.starred ? 1 : 2;
 }
 
-// The gates only save work: a word cannot occur where its gate text does not.
 const std::array<StandardAcronym, kStandardAcronymCount> StandardAcronyms = {{
-    {"UL", ""},        {"CAN", "C"},   {"CGA", "C"},   {"CISC/CPMA", "C"}, {"CSA", "C"},
-    {"CSSBI", "C"},    {"CGSB", "C"},  {"EEMAC", "E"}, {"EIMA", "E"},      {"MSS", ""},
-    {"NAAMM", "N"},    {"NEMA", "N"},  {"NFPA", "N"},  {"SSPC", ""},       {"AWPA", "AW"},
-    {"AWSA", "AW"},    {"AWS", "AW"},  {"AWWA", "AW"}, {"AASHTO", "A"},    {"AA", "A"},
-    {"AITC", "A"},     {"AMCA", "A"},  {"AMMA", "A"},  {"ANSI", "A"},      {"API", "A"},
-    {"ARI", "A"},      {"ASHRAE", "A"}, {"ASME", "A"}, {"ASTM", "A"},      {"AWSA", "A"},
+    {"UL"},   {"CAN"},  {"CGA"},  {"CISC/CPMA"}, {"CSA"},    {"CSSBI"}, {"CGSB"}, {"EEMAC"}, {"EIMA"}, {"MSS"},
+    {"NAAMM"}, {"NEMA"}, {"NFPA"}, {"SSPC"},      {"AWPA"},   {"AWSA"},  {"AWS"},  {"AWWA"},  {"AASHTO"}, {"AA"},
+    {"AITC"}, {"AMCA"}, {"AMMA"}, {"ANSI"},      {"API"},    {"ARI"},   {"ASHRAE"}, {"ASME"}, {"ASTM"},   {"AWSA"},
 }};
 
 bool isStandardDelimiter(char c, bool bracket) {
@@ -202,6 +198,29 @@ bool startsActionTag(std::string_view v, std::size_t at) {
          v[next] == '\r';
 }
 
+// The first letters of the words.
+bool isAcronymInitial(char c) {
+  switch (c) {
+    case 'A':
+    case 'C':
+    case 'E':
+    case 'M':
+    case 'N':
+    case 'S':
+    case 'U':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether one of the words stands whole at `at`.
+bool acronymAt(std::string_view v, std::size_t at) {
+  for (const StandardAcronym& acronym : StandardAcronyms)
+    if (startsWith(v, at, acronym.word)) return true;
+  return false;
+}
+
 bool endsNumber(char c) {
   return c == ' ' || c == '\n' || c == ')' || c == ',' || c == ':' || c == ';';
 }
@@ -216,39 +235,17 @@ std::size_t findStandardNumber(std::string_view text, std::size_t pos, std::size
   if (limit > end) limit = end;
   if (pos >= end) return none;
   const std::string_view v = text.substr(0, end);
-
-  if (v.find_first_of("ACEMNSU", pos) == std::string_view::npos) return none;
-
-  std::size_t best = kNone;
-  std::optional<std::size_t> bestDelimiter;
-  const char* lastGate = nullptr;
-  bool gateOpen = true;
-  for (const StandardAcronym& acronym : StandardAcronyms) {
-    if (acronym.gate != lastGate) {
-      lastGate = acronym.gate;
-      gateOpen = *acronym.gate == '\0' || v.find(acronym.gate, pos) != std::string_view::npos;
-    }
-    if (!gateOpen) continue;
-    const std::string_view word = acronym.word;
-    // An occurrence inside a longer word is no candidate, but a later one of the same
-    // word may be: keep looking up to the limit (or the best found so far).
-    for (std::size_t at = v.find(word, pos); at != std::string_view::npos && at < limit && (best == kNone || at <= best);
-         at = v.find(word, at + 1)) {
-      if (at == lineStart) {
-        best = at;
-        bestDelimiter.reset();
-        break;
-      }
-      if (at > 0 && isStandardDelimiter(v[at - 1], bracket)) {
-        best = at;
-        bestDelimiter = at - 1;
-        break;
-      }
-    }
+  // The earliest admitted position at which any word stands whole: one pass over the
+  // text, the words tried only where an acronym may begin and be admitted.
+  for (std::size_t at = pos; at < limit; ++at) {
+    if (!isAcronymInitial(v[at])) continue;
+    const bool atLineStart = at == lineStart;
+    if (!atLineStart && (at == 0 || !isStandardDelimiter(v[at - 1], bracket))) continue;
+    if (!acronymAt(v, at)) continue;
+    if (!atLineStart) delimiter = at - 1;
+    return at;
   }
-  if (best == kNone) return none;
-  delimiter = bestDelimiter;
-  return best;
+  return none;
 }
 
 int matchStandardPrefix(int& index, std::string_view text, std::size_t pos, std::size_t end) {

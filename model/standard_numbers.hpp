@@ -21,11 +21,9 @@ struct StandardPrefix {
 inline constexpr std::size_t kStandardPrefixCount = 81;
 extern const std::array<StandardPrefix, kStandardPrefixCount> StandardPrefixTable;
 
-// The words a search looks for, in the order they are tested. `gate` is text that must
-// occur from the search position on before the word is looked for at all ("" for none).
+// The words a search looks for.
 struct StandardAcronym {
   const char* word;
-  const char* gate;
 };
 
 // Organisation groups of the normalisation of laid-out standard numbers. Group 1 is the

@@ -20,7 +20,6 @@
 #include "model/sgml_tokenizer.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/file.hpp"
-#include "platform/files/whole_file.hpp"
 #include "store/escaped_bytes.hpp"
 #include "tools/zeqtool_common.hpp"
 
@@ -135,54 +134,108 @@ int header(const std::string& path, bool json) {
   return 0;
 }
 
-// Reads the master into memory and opens it as the parser's buffer; its file entities
-// are read from its folder, as `sgml tokens` and `sgml header` read them.
+// Opens the master for a full parse, read from its file in blocks as the parse goes;
+// its file entities are read from its folder, as `sgml tokens` and `sgml header` read
+// them. A master that cannot be opened is reported here, before anything is written.
 int openMaster(zeq::SGMLParser& parser, const std::string& path, const char* command) {
-  std::string text;
+  std::unique_ptr<zeq::files::File> file;
   std::string why;
-  if (const int rc = zeq::files::readWholeFile(path, text, zeq::files::kMasterInput, &why); rc != 0) {
+  if (const int rc = zeq::openSgmlSourceFile(path, file, &why); rc != 0) {
     if (!why.empty()) std::fprintf(stderr, "sgml %s: %s, rc=%d\n", command, why.c_str(), rc);
     else std::fprintf(stderr, "sgml %s: cannot read %s, rc=%d\n", command, path.c_str(), rc);
     return kExitFailure;
   }
-  parser.OpenBuffer(text, path);
+  parser.OpenFile(path);
   return 0;
 }
 
-int writeOut(const std::string& bytes, const char* outPath, const char* command) {
-  if (outPath == nullptr) {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    if (std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "sgml %s: writing to stdout failed\n", command);
-      return kExitFailure;
+// The parse's text written as each section is finished: to standard output, or to the
+// output file, which is made at the first write (or at the end, when nothing was).
+class TextOut final : public zeq::ParseTextSink {
+ public:
+  explicit TextOut(const char* outPath) : outPath_(outPath) {}
+  ~TextOut() override {
+    if (file_ != nullptr && file_ != stdout) std::fclose(file_);
+  }
+  TextOut(const TextOut&) = delete;
+  TextOut& operator=(const TextOut&) = delete;
+
+  int write(std::string_view bytes) override {
+    if (!open()) return zeq::files::kWriteFailed;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+      failed_ = true;
+      return zeq::files::kWriteFailed;
     }
     return 0;
   }
-  std::FILE* f = std::fopen(outPath, "wbe");
-  if (f == nullptr) {
-    std::fprintf(stderr, "sgml %s: cannot create %s\n", command, outPath);
+  bool failed() const { return failed_; }
+
+  // Flushes or closes what was written: 0, or the exit status after the message.
+  int finish(const char* command) {
+    if (!failed_ && open()) {
+      const bool ok = file_ == stdout ? std::fflush(stdout) == 0 : std::fclose(file_) == 0;
+      if (file_ != stdout) file_ = nullptr;
+      if (ok) return 0;
+      failed_ = true;
+    }
+    return report(command);
+  }
+  int report(const char* command) const {
+    if (outPath_ == nullptr) std::fprintf(stderr, "sgml %s: writing to stdout failed\n", command);
+    else if (created_) std::fprintf(stderr, "sgml %s: writing %s failed\n", command, outPath_);
+    else std::fprintf(stderr, "sgml %s: cannot create %s\n", command, outPath_);
     return kExitFailure;
   }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0 || !written) {
-    std::fprintf(stderr, "sgml %s: writing %s failed\n", command, outPath);
-    return kExitFailure;
+
+ private:
+  bool open() {
+    if (file_ != nullptr) return true;
+    if (failed_) return false;
+    if (outPath_ == nullptr) {
+      file_ = stdout;
+      return true;
+    }
+    file_ = std::fopen(outPath_, "wbe");
+    if (file_ == nullptr) {
+      failed_ = true;
+      return false;
+    }
+    created_ = true;
+    return true;
   }
-  return 0;
+
+  const char* outPath_;
+  std::FILE* file_ = nullptr;
+  bool created_ = false;
+  bool failed_ = false;
+};
+
+// The message and exit status of a full parse that did not end well.
+int parseFailure(int rc, const std::string& path, const char* command) {
+  if (rc == zeq::files::kReadFailed)
+    std::fprintf(stderr, "sgml %s: reading %s failed part-way, rc=%d\n", command, path.c_str(), rc);
+  else
+    std::fprintf(stderr, "sgml %s: parsing %s failed, rc=%d\n", command, path.c_str(), rc);
+  return kExitFailure;
 }
 
 int parse(const std::string& path, int language, const char* outPath) {
   zeq::SGMLParser parser;
   if (const int rc = openMaster(parser, path, "parse"); rc != 0) return rc;
-  std::string output;
-  std::size_t length = 0;
+  TextOut out(outPath);
   zeq::ParseSelection selection;
-  // Any size above 0 asks for the text; the output grows as needed.
-  if (const int rc = parser.ParseAndCopyText(language, 0, 0, &output, &length, 1, selection); rc != 0) {
-    std::fprintf(stderr, "sgml parse: parsing %s failed, rc=%d\n", path.c_str(), rc);
+  if (const int rc = parser.ParseAndWriteText(language, 0, &out, selection); rc != 0)
+    return out.failed() ? out.report("parse") : parseFailure(rc, path, "parse");
+  return out.finish("parse");
+}
+
+int writeOut(const std::string& bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  if (std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "sgml stats: writing to stdout failed\n");
     return kExitFailure;
   }
-  return writeOut(output, outPath, "parse");
+  return 0;
 }
 
 const char* const kBlockNames[] = {"total", "part1", "part2", "part3", "notes"};
@@ -241,11 +294,9 @@ int stats(const std::string& path, bool json) {
   zeq::SGMLParser parser;
   if (const int rc = openMaster(parser, path, "stats"); rc != 0) return rc;
   zeq::ParseSelection selection;
-  // No output buffer: no section is laid out, the statistics and summaries are kept.
-  if (const int rc = parser.ParseAndCopyText(0, 0, 0, nullptr, nullptr, 1, selection); rc != 0) {
-    std::fprintf(stderr, "sgml stats: parsing %s failed, rc=%d\n", path.c_str(), rc);
-    return kExitFailure;
-  }
+  // No sink: no section is laid out, the statistics and summaries are kept.
+  if (const int rc = parser.ParseAndWriteText(0, 0, nullptr, selection); rc != 0)
+    return parseFailure(rc, path, "stats");
   using zeq::codepage::cp437ToUtf8;
   const zeq::SectionStatistics& st = parser.statistics();
   std::string out;
@@ -287,7 +338,7 @@ int stats(const std::string& path, bool json) {
     out += summaryText("englishReferences", parser.englishReferences());
     out += summaryText("frenchReferences", parser.frenchReferences());
   }
-  return writeOut(out, nullptr, "stats");
+  return writeOut(out);
 }
 
 // The arguments of a command taking one FILE and --json: 0, or the usage error's status.

@@ -754,6 +754,38 @@ TEST(CrossIndexMerge, CopiesInKeyOrderAmongItemsAlreadyThereAndCounts) {
   EXPECT_EQ(summary.otherUses, 1 + (3 - 1) + 1 + (2 - 1) + 1);
 }
 
+TEST(CrossIndexMerge, ManySectionsMergeIntoOneStableKeyOrder) {
+  // As the sections of a long master merge in turn: the items in key order, and the
+  // copies of one key in the order their sections came.
+  std::vector<std::unique_ptr<StandSummElem>> owner;
+  CitationSummary summary;
+  std::size_t copies = 0;
+  std::uint32_t seed = 7;
+  for (int section = 1; section <= 200; ++section) {
+    zeq::CMapStringToStandSummary map;
+    for (int k = 0; k < 6; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      const std::string key = "CSA " + std::to_string((seed >> 8) % 40);
+      StandSummElem* known = nullptr;
+      if (map.lookup(key, known)) continue;
+      owner.push_back(std::make_unique<StandSummElem>(key));
+      owner.back()->count = section;  // tells the sections' copies apart
+      map.setAt(key, owner.back().get());
+      ++copies;
+    }
+    map.mergeIntoSummary(summary);
+  }
+  ASSERT_EQ(summary.items.size(), copies);
+  for (std::size_t i = 1; i < summary.items.size(); ++i) {
+    const ItemElement& before = *summary.items[i - 1];
+    const ItemElement& item = *summary.items[i];
+    ASSERT_LE(*before.keyText(), *item.keyText()) << i;
+    if (*before.keyText() == *item.keyText()) {
+      ASSERT_LT(before.count, item.count) << i;
+    }
+  }
+}
+
 // The 256th citation of one item must neither read 0 nor push the uses below zero.
 TEST(CrossIndexMerge, CitationCountsDoNotWrap) {
   for (int citations : {1, 255, 256, 257, 70000}) {

@@ -147,6 +147,8 @@ TEST(SgmlParserEntities, ReferencesBecomeCodePage437Bytes) {
       {"1&plus;2 &plusmn;3", "1+2 \xF1" "3", {}},
       {"&ecircum;", "\x88", {}},  // seven characters: the first six are looked up
       {"&sect; 4", "\x15 4", {}},
+      {"&amp  ;", "&", {}},  // blanks after the name pad its cell as the table's are padded
+      {"&a mp;", "?", {"model: WARNING: System data entity '&a mp;' not defined."}},
       {"&zzz;", "?", {"model: WARNING: System data entity '&zzz;' not defined."}},
       {"&EACUTE;", "?", {"model: WARNING: System data entity '&EACUTE;' not defined."}},
       {"a & b;", "a & b;", {}},
@@ -331,7 +333,8 @@ TEST(SgmlParserSelection, TheStoresParseGivesTextOnlyToSectionsInItsRange) {
   }
 
   // Without an output buffer (mode 0) no section content is selected at all.
-  p.OpenBuffer(sectionText("S1", "012345", "Concrete", "", ""));
+  const std::string unselected = sectionText("S1", "012345", "Concrete", "", "");
+  p.OpenBuffer(unselected);
   std::size_t length = 99;
   ParseSelection selection;
   ASSERT_EQ(p.ParseAndCopyText(0, 0, 0, nullptr, &length, 11, selection), 0);
@@ -393,8 +396,9 @@ TEST(SgmlParserTitleList, LinesMarkTheThirdQuarterOf2006) {
 
 TEST(SgmlParserHeader, ASectionFillsTheHeaderWithTheQuarterEndOfItsApproval) {
   SGMLParser p;
-  p.OpenBuffer("<!-- a master -->\n<logo>x</logo>" +
-               sectionText("S033000", "  03 30 00  ", "Cast-in-Place  Concrete", "B&eacute;ton", "2005-05-17"));
+  const std::string text = "<!-- a master -->\n<logo>x</logo>" +
+                           sectionText("S033000", "  03 30 00  ", "Cast-in-Place  Concrete", "B&eacute;ton", "2005-05-17");
+  p.OpenBuffer(text);
   ASSERT_EQ(p.ParseBufferHeader(), 0);
   EXPECT_EQ(p.header().number, "03 30 00");
   EXPECT_EQ(p.header().id, "S033000");
@@ -406,10 +410,12 @@ TEST(SgmlParserHeader, ASectionFillsTheHeaderWithTheQuarterEndOfItsApproval) {
 TEST(SgmlParserHeader, TheDateComesOnlyFromTheFirst640Characters) {
   SGMLParser p;
   // With the date, then without it right after: no date is left over.
-  p.OpenBuffer(sectionText("S011000", "01 10 00", "General", "", "2006-10-02"));
+  const std::string dated = sectionText("S011000", "01 10 00", "General", "", "2006-10-02");
+  p.OpenBuffer(dated);
   ASSERT_EQ(p.ParseBufferHeader(), 0);
   EXPECT_EQ(p.header().date, "2006-12-31");
-  p.OpenBuffer(sectionText("S051200", "05 12 00", "Steel", "Acier", ""));
+  const std::string undated = sectionText("S051200", "05 12 00", "Steel", "Acier", "");
+  p.OpenBuffer(undated);
   ASSERT_EQ(p.ParseBufferHeader(), 0);
   EXPECT_EQ(p.header().number, "05 12 00");
   EXPECT_EQ(p.header().id, "S051200");
@@ -418,7 +424,8 @@ TEST(SgmlParserHeader, TheDateComesOnlyFromTheFirst640Characters) {
 
   // An approval date past the first 640 characters is not looked at.
   const std::string filler = "<logo>" + std::string(640, 'x') + "</logo>\n";
-  p.OpenBuffer(filler + sectionText("S051200", "05 12 00", "Steel", "", "2005-05-17"));
+  const std::string late = filler + sectionText("S051200", "05 12 00", "Steel", "", "2005-05-17");
+  p.OpenBuffer(late);
   ASSERT_EQ(p.ParseBufferHeader(), 0);
   EXPECT_EQ(p.header().number, "05 12 00");
   EXPECT_EQ(p.header().date, "");
@@ -426,10 +433,12 @@ TEST(SgmlParserHeader, TheDateComesOnlyFromTheFirst640Characters) {
 
 TEST(SgmlParserHeader, NumbersOfElevenCharactersAreKeptAndLongerOnesCut) {
   SGMLParser p;
-  p.OpenBuffer(sectionText("S1", "01 23 45.21", "A", "", ""));
+  const std::string eleven = sectionText("S1", "01 23 45.21", "A", "", "");
+  p.OpenBuffer(eleven);
   ASSERT_EQ(p.ParseBufferHeader(), 0);
   EXPECT_EQ(p.header().number, "01 23 45.21");
-  p.OpenBuffer(sectionText("S123456789012345", "01 23 45.2199999", "A", "", ""));
+  const std::string longer = sectionText("S123456789012345", "01 23 45.2199999", "A", "", "");
+  p.OpenBuffer(longer);
   trace::Capture capture;
   ASSERT_EQ(p.ParseBufferHeader(), 0);
   EXPECT_EQ(p.header().number, "01 23 45.21999");
@@ -439,7 +448,8 @@ TEST(SgmlParserHeader, NumbersOfElevenCharactersAreKeptAndLongerOnesCut) {
 
 TEST(SgmlParserHeader, ASectionInsideAnotherElementLeavesTheHeaderCleared) {
   SGMLParser p;
-  p.OpenBuffer("<zeq>" + sectionText("S033000", "03 30 00", "Concrete", "", "2005-05-17") + "</zeq>");
+  const std::string inside = "<zeq>" + sectionText("S033000", "03 30 00", "Concrete", "", "2005-05-17") + "</zeq>";
+  p.OpenBuffer(inside);
   ASSERT_EQ(p.ParseBufferHeader(), 0);
   EXPECT_EQ(p.header().number, "");
   EXPECT_EQ(p.header().id, "");
@@ -517,7 +527,8 @@ TEST(SgmlParserGates, EntriesInTheWrongModeDoNothing) {
   EXPECT_EQ(p.ParseFileHeader(0), kParserWrongMode);
   EXPECT_EQ(p.ParseBufferHeader(), kParserWrongMode);
 
-  p.OpenBuffer(sectionText("S1", "01", "A", "", ""));
+  const std::string section = sectionText("S1", "01", "A", "", "");
+  p.OpenBuffer(section);
   p.header().number = "kept";
   EXPECT_EQ(p.ParseFileHeader(0), kParserWrongMode);
   EXPECT_EQ(p.header().number, "kept");
@@ -537,7 +548,8 @@ TEST(SgmlParserGates, EntriesInTheWrongModeDoNothing) {
 
 TEST(SgmlParserGates, ModeZeroWithSizeZeroDoesNothing) {
   SGMLParser p;
-  p.OpenBuffer(sectionText("S1", "01", "A", "", ""));
+  const std::string section = sectionText("S1", "01", "A", "", "");
+  p.OpenBuffer(section);
   ASSERT_EQ(p.addSectionRange(0, "99", ""), 0);
   std::string out = "kept";
   std::size_t length = 5;
@@ -585,7 +597,8 @@ TEST(SgmlParserDocument, TheStoresParseCopiesTheSelectionAndFillsTheHeader) {
 
 TEST(SgmlParserDocument, SectionsEndWithAnEndEventForTheExportSink) {
   SGMLParser p;
-  p.OpenBuffer(sectionText("S1", "01 10 00", "One", "", "") + sectionText("S2", "01 20 00", "Two", "", "", 26));
+  const std::string two = sectionText("S1", "01 10 00", "One", "", "") + sectionText("S2", "01 20 00", "Two", "", "", 26);
+  p.OpenBuffer(two);
   p.resetParse();
   ASSERT_EQ(p.tokenizer().openBufferInput(), 1);
   PrintExport sink;
@@ -600,7 +613,8 @@ TEST(SgmlParserDocument, SectionsEndWithAnEndEventForTheExportSink) {
   EXPECT_EQ(p.header().number, "01 20 00");  // the last section's
 
   // Any other sink gets no events.
-  p.OpenBuffer(sectionText("S1", "01 10 00", "One", "", ""));
+  const std::string one = sectionText("S1", "01 10 00", "One", "", "");
+  p.OpenBuffer(one);
   p.resetParse();
   ASSERT_EQ(p.tokenizer().openBufferInput(), 1);
   PrintNULL null;

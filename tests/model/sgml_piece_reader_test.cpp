@@ -22,7 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using Pieces = std::vector<std::string>;
 
-std::unique_ptr<SgmlPieceReader> bufferReader(const std::string& bytes) {
+// The buffer is read in place: it must outlive the reader.
+std::unique_ptr<SgmlPieceReader> bufferReader(InPlaceBuffer bytes) {
   return std::make_unique<BufferPieceReader>(bytes);
 }
 

@@ -5,8 +5,10 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/standard_numbers.hpp"
 
@@ -213,6 +215,63 @@ TEST(StandardNumbers, DelimitersBeforeAnAcronym) {
         EXPECT_EQ(at, text.size() + 1);
       }
     }
+  }
+}
+
+// The search as the rule reads: for each word, its first occurrence before the limit (and
+// whole before the end) that stands at the line start or after a delimiter; the earliest
+// of them wins.
+std::size_t referenceFind(std::string_view text, std::size_t pos, std::size_t limit, std::size_t end,
+                          std::size_t lineStart, std::optional<std::size_t>& delimiter, bool bracket) {
+  delimiter.reset();
+  const std::size_t none = end + 1;
+  end = std::min(end, text.size());
+  limit = std::min(limit, end);
+  if (pos >= end) return none;
+  const std::string_view v = text.substr(0, end);
+  std::size_t best = kNo;
+  for (const StandardAcronym& acronym : StandardAcronyms) {
+    for (std::size_t at = v.find(acronym.word, pos); at != std::string_view::npos && at < limit;
+         at = v.find(acronym.word, at + 1)) {
+      if (at == lineStart || (at > 0 && isStandardDelimiter(v[at - 1], bracket))) {
+        if (best == kNo || at < best) best = at;
+        break;
+      }
+    }
+  }
+  if (best == kNo) return none;
+  if (best != lineStart) delimiter = best - 1;
+  return best;
+}
+
+TEST(StandardNumbers, TheOnePassSearchFindsWhatEveryWordsOwnSearchFinds) {
+  // Texts made of words, pieces of words, delimiters and other bytes, searched over
+  // every kind of bounds.
+  const std::vector<std::string> parts = {"CSA", "CS", "ANSI", "AN", "AA", "AASHTO", "AWS", "AWSA", "UL", "U",
+                                          "CISC/CPMA", "CISC", "NEMA", "MSS", "SSPC", "x", "1", " ", "(", ";",
+                                          "[", ">", "\n", "-", "/", "Ab"};
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    const std::uint32_t count = next(12);
+    for (std::uint32_t i = 0; i < count; ++i) text += parts[next(static_cast<std::uint32_t>(parts.size()))];
+    const std::size_t size = text.size();
+    const std::size_t end = next(static_cast<std::uint32_t>(size + 3));
+    const std::size_t pos = next(static_cast<std::uint32_t>(size + 2));
+    const std::size_t limit = next(static_cast<std::uint32_t>(size + 3));
+    const std::size_t lineStart = next(4) == 0 ? 99 : next(static_cast<std::uint32_t>(size + 1));
+    const bool bracket = next(2) == 1;
+    SCOPED_TRACE(::testing::Message() << "'" << text << "' pos " << pos << " limit " << limit << " end " << end
+                                      << " line start " << lineStart << (bracket ? " bracket" : ""));
+    std::optional<std::size_t> expectedDelimiter;
+    std::optional<std::size_t> delimiter = 7;
+    const std::size_t expected = referenceFind(text, pos, limit, end, lineStart, expectedDelimiter, bracket);
+    ASSERT_EQ(findStandardNumber(text, pos, limit, end, lineStart, delimiter, bracket), expected);
+    ASSERT_EQ(delimiter, expectedDelimiter);
   }
 }
 
