@@ -5,6 +5,8 @@
 //                                                                        goal: < 50 ms
 //   BM_CompareReordered     alignMetaLists with a copy whose middle third is shuffled,
 //                           so that the front and back walks pair almost nothing
+//   BM_PartnerPlaces        after the scattered compare, the place in the base of every
+//                           element's partner, as `zeqtool section compare` prints them
 // The compare changes both lists (states, partners, inserted copies), so every iteration
 // builds fresh lists with the timer paused.
 
@@ -82,9 +84,26 @@ void BM_CompareReordered(benchmark::State& state) {
   runCompare(state, baseSection().text(), viewed);
 }
 
+void BM_PartnerPlaces(benchmark::State& state) {
+  static const std::string viewedText = zeq::bench::scatteredEdit(baseSection(), 2.0, 77).text();
+  const std::string baseText = baseSection().text();
+  auto base = buildList(baseText);
+  auto viewed = buildList(viewedText);
+  viewed->alignMetaLists(*base);
+  long paired = 0;
+  for (auto _ : state) {
+    paired = 0;
+    for (const zeq::DocMeta& e : *viewed->elements)
+      if (base->elements->indexOf(e.partner) >= 0) ++paired;
+    benchmark::DoNotOptimize(paired);
+  }
+  state.counters["paired"] = static_cast<double>(paired);
+}
+
 BENCHMARK(BM_BuildMetaList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareScattered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareReordered)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartnerPlaces)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

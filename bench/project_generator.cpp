@@ -79,17 +79,11 @@ void GeneratedProject::remove() {
   sections_ = 0;
 }
 
-int GeneratedProject::build(const ProjectShape& shape, std::string* failedStep) {
-  remove();
-  std::string path;
-  int rc = reserveProjectPath(path);
-  if (rc != 0) return fail(failedStep, "createPrivateTempFile", rc);
-
+int writeProject(const std::string& path, const ProjectShape& shape, std::string* failedStep) {
   ZEQPIO store;
   int slot = 0;
-  rc = store.createProjectSlot(0, slot, 0, 0, path, true);
+  int rc = store.createProjectSlot(0, slot, 0, 0, path, true);
   if (rc != 0) return fail(failedStep, "createProjectSlot", rc);
-  path_ = path;  // from here on the file is ours to remove
 
   store.slot(slot).header->setTitle("Benchmark project");
   store.slot(slot).headerDirty = 1;
@@ -122,6 +116,7 @@ int GeneratedProject::build(const ProjectShape& shape, std::string* failedStep) 
     SectionHandle h;
     const std::size_t index = static_cast<std::size_t>(i);
     const std::string text = i >= regular        ? sectionLines(formatLine, index, shape.longSectionLines)
+                             : shape.text         ? shape.text(formatLine, index)
                              : shape.textLines > 0 ? sectionLines(formatLine, index, shape.textLines)
                                                    : sectionText(formatLine, index, shape.textBytes);
     rc = store.addSectionWithText(slot, desc, text, h, nullptr, nullptr);
@@ -136,7 +131,20 @@ int GeneratedProject::build(const ProjectShape& shape, std::string* failedStep) 
     if (store.checkSlot(slot) == 0) store.freeSlot(slot);
     return fail(failedStep, "closeProject", rc);
   }
-  sections_ = static_cast<std::size_t>(total);
+  return 0;
+}
+
+int GeneratedProject::build(const ProjectShape& shape, std::string* failedStep) {
+  remove();
+  std::string path;
+  int rc = reserveProjectPath(path);
+  if (rc != 0) return fail(failedStep, "createPrivateTempFile", rc);
+  path_ = path;  // from here on the file is ours to remove
+  rc = writeProject(path, shape, failedStep);
+  if (rc != 0) return rc;
+  const int grid = shape.divisions * shape.sectionsPerDivision;
+  const int regular = shape.sections > 0 && shape.sections < grid ? shape.sections : grid;
+  sections_ = static_cast<std::size_t>(regular + (shape.longSectionLines > 0 ? 1 : 0));
   return 0;
 }
 

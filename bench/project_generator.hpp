@@ -3,6 +3,7 @@
 // private temporary folder. A generated file is removed when its owner goes away.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace zeq::bench {
@@ -18,7 +19,14 @@ struct ProjectShape {
   int sections = 0;
   // When above 0: one more section after the others, of this many text lines.
   int longSectionLines = 0;
+  // When set: the stored text of regular section `index` (0-based), given the project's
+  // default format line; textBytes and textLines are not used.
+  std::function<std::string(const std::string& formatLine, std::size_t index)> text;
 };
+
+// Writes a new project of the given shape at `path` (no file may be there yet): 0, or the
+// store's code of the step that failed (`failedStep` names it). The file is the caller's.
+int writeProject(const std::string& path, const ProjectShape& shape, std::string* failedStep = nullptr);
 
 // A project file that lives as long as this object.
 class GeneratedProject {

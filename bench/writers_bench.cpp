@@ -2,14 +2,29 @@
 //   BM_HtmlPage        structure list build and the viewer's HTML page
 //   BM_RtfDocument     the RTF document through the parse route
 //   BM_EditorRewrite   structure list build and the editor-format rewrite
+// And the whole-project path of the RTF writer:
+//   BM_RtfProjectExport  exportSections of a project of 700 generated sections of about
+//                        200 elements each into an empty folder, as `zeqtool project export
+//                        FILE DIR --format rtf --all` runs it (goal: < 1.5 s)
 // No pass mark: the figures are for comparison between changes.
 
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/project_generator.hpp"
 #include "bench/section_generator.hpp"
+#include "platform/files/temp_folder.hpp"
+#include "store/app_context.hpp"
+#include "store/project_store.hpp"
+#include "store/section_walk.hpp"
 #include "text/editor_format_writer.hpp"
 #include "text/html_writer.hpp"
 #include "text/rtf_writer.hpp"
@@ -63,9 +78,96 @@ void BM_EditorRewrite(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 
+constexpr int kProjectSections = 700;
+constexpr int kProjectSectionElements = 200;
+
+// The project of the export benchmark, made once and removed at exit.
+const zeq::bench::GeneratedProject& exportProject() {
+  static zeq::bench::GeneratedProject project = [] {
+    zeq::bench::ProjectShape shape;
+    shape.sections = kProjectSections;
+    shape.text = [](const std::string& formatLine, std::size_t index) {
+      zeq::bench::SectionShape s;
+      s.seed = 5000u + static_cast<std::uint32_t>(index);
+      s.elements = kProjectSectionElements;
+      const std::string text = zeq::bench::generateSection(s).text();
+      return formatLine + text.substr(std::min(text.find('\n') + 1, text.size()));
+    };
+    zeq::bench::GeneratedProject p;
+    std::string step;
+    if (const int rc = p.build(shape, &step); rc != 0) {
+      std::fprintf(stderr, "writers_bench: generating the project failed in %s, rc=%d\n", step.c_str(), rc);
+      std::exit(1);
+    }
+    return p;
+  }();
+  return project;
+}
+
+// An empty folder of its own in the private temporary folder.
+std::string exportFolder() {
+  std::string base;
+  if (zeq::files::tempFolderPath(base) != 0) return {};
+  std::string folder = base + "writers-bench-XXXXXX";
+  if (::mkdtemp(folder.data()) == nullptr) return {};
+  return folder;
+}
+
+void emptyFolder(const std::string& folder) {
+  DIR* d = ::opendir(folder.c_str());
+  if (d == nullptr) return;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") ::unlink((folder + "/" + name).c_str());
+  }
+  ::closedir(d);
+}
+
+void BM_RtfProjectExport(benchmark::State& state) {
+  const std::string path = exportProject().path();
+  const std::string folder = exportFolder();
+  if (folder.empty()) {
+    state.SkipWithError("no export folder");
+    return;
+  }
+  zeq::AppContext context;
+  context.setRtfWriter(&zeq::sectionRtfWriter());
+  zeq::ZEQPIO& store = zeq::appContext().store();
+  int slot = 0;
+  if (store.openProjectFile(path, 1, slot) != 0 || store.loadProjectTables(slot) != 0) {
+    state.SkipWithError("the project does not open");
+    return;
+  }
+  store.clearSectionMarks(slot);
+  zeq::forEachSection(store, slot, [&store](zeq::SectionHandle h, const zeq::SectionEntry&) {
+    store.markSection(h, 0, true);
+  });
+  int written = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    emptyFolder(folder);
+    state.ResumeTiming();
+    zeq::SectionExportRun run;
+    run.slot = slot;
+    run.folder = folder;
+    run.options.targetKind = zeq::exportkind::kWord;
+    run.options.mirrorMargins = 1;
+    if (store.exportSections(run) != 0) {
+      state.SkipWithError("the export failed");
+      break;
+    }
+    written = run.sectionsWritten;
+  }
+  store.closeProjectDiscarding(slot);
+  emptyFolder(folder);
+  ::rmdir(folder.c_str());
+  state.counters["sections"] = written;
+}
+
 BENCHMARK(BM_HtmlPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RtfDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorRewrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RtfProjectExport)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -82,7 +82,13 @@ class SectionTextOut {
   const std::string& path() const { return bytes_; }
   // The record's name part kept with a memory text.
   const std::string& name() const { return name_; }
-  void reset() { *this = SectionTextOut{}; }
+  // Back to none, the bytes given back: assigning an empty value would keep the old
+  // buffers allocated (a moved-in short string reuses them).
+  void reset() {
+    kind_ = Kind::none;
+    std::string().swap(bytes_);
+    std::string().swap(name_);
+  }
 
  private:
   Kind kind_ = Kind::none;

@@ -30,6 +30,8 @@ constexpr std::size_t kUsedNamesBlock = 50;
 constexpr std::size_t kParserFormatLine = 48;
 // Where a format line keeps its language mark.
 constexpr std::size_t kLanguageMark = 45;
+// The most bytes of a written document that are kept for the next one.
+constexpr std::size_t kKeptDocumentBytes = std::size_t{8} << 20;
 
 // A caller's name wish without folder and extension.
 std::string wishStem(std::string_view name) { return splitStoredPath(name).stem; }
@@ -137,6 +139,27 @@ int refuseWithoutRtfWriter(UserNotices& notices, const char* operation) {
                   operation, NoticeIcon::Warning);
   return kUnknownTargetKind;
 }
+
+// The bytes of a written document. A run writes one after another: the buffer of the last
+// one is kept for the next (unless it grew large), so that it is not given back and taken
+// again for every section. Empty on construction.
+class DocumentBuffer {
+ public:
+  DocumentBuffer() : bytes_(kept()) { bytes_.clear(); }
+  ~DocumentBuffer() {
+    if (bytes_.capacity() > kKeptDocumentBytes) std::string().swap(bytes_);
+  }
+  DocumentBuffer(const DocumentBuffer&) = delete;
+  DocumentBuffer& operator=(const DocumentBuffer&) = delete;
+  std::string& bytes() { return bytes_; }
+
+ private:
+  static std::string& kept() {
+    thread_local std::string buffer;
+    return buffer;
+  }
+  std::string& bytes_;
+};
 
 // Releases the section's loaded text when the export leaves, whichever way.
 class LoadedText {
@@ -262,11 +285,12 @@ int ZEQPIO::exportSectionToFile(SectionHandle h, std::string& name, const std::s
 
   // The text: the stored format line first. A structured section is laid out as line-
   // pair text (all of the text after the format line is its structured part).
-  std::string text = loaded.text();
+  std::string_view text = loaded.text();
+  std::string laidOut;
   if (structured) {
     FormatLine line;
     const std::size_t skip = line.parse(text);
-    const std::string_view after = std::string_view(text).substr(skip);
+    const std::string_view after = text.substr(skip);
     HDRUtils hdr;
     hdr.headerLanguage = french ? 1 : 0;
     hdr.layoutNumber = 1;
@@ -277,17 +301,19 @@ int ZEQPIO::exportSectionToFile(SectionHandle h, std::string& name, const std::s
       if (int rc = convertStructured(after, french, options ? options->privacySelection : 0, skip == 0, converted);
           rc != 0)
         return fail(rc);
-      text.resize(skip);
-      text += converted;
-      if (!word && !mustHave) setLanguageMark(text, french);
+      laidOut.reserve(skip + converted.size());
+      laidOut.assign(text.substr(0, skip));
+      laidOut += converted;
+      if (!word && !mustHave) setLanguageMark(laidOut, french);
+      text = laidOut;
     }
   }
 
-  std::string bytes;
+  std::string_view bytes = text;
+  DocumentBuffer document;
   if (word) {
-    if (int rc = services_.rtfWriter->write(text, french, *options, bytes); rc != 0) return fail(rc);
-  } else {
-    bytes = std::move(text);
+    if (int rc = services_.rtfWriter->write(text, french, *options, document.bytes()); rc != 0) return fail(rc);
+    bytes = document.bytes();
   }
 
   if (makeFolder) {

@@ -39,7 +39,7 @@ char attributeControlOf(const ZEQDataLinePair& r) {
   return static_cast<char>(std::min(a, 0x7F));
 }
 
-bool isAttributeLine(const std::string& line) {
+bool isAttributeLine(std::string_view line) {
   return !line.empty() && static_cast<unsigned char>(line[0]) >= kAttributeBase;
 }
 
@@ -96,6 +96,7 @@ void clearRangeSpec(RangeSpec& spec) { spec = RangeSpec{}; }
 
 ZEQEditExport::ZEQEditExport(MyMetaList* list)
     : DocExportMetaEmission(list != nullptr && list->formatIndex == kAlternateFormat ? 1 : 0) {
+  attributeCallsAtChangesOnly = true;
   splitItemNumbers = 1;
   paragraphMode = 0;
   clearRangeSpec(numberSpec);
@@ -219,7 +220,7 @@ bool ZEQEditExport::mergeCurrentItem() {
                                                     ? rightTrimmed(item.marks).size()
                                                     : std::size_t{0});
   if (level > 1 && static_cast<std::size_t>(columnStop(format, level) - 1) + width > kLinePairMaxText) level = 1;
-  std::string line = *pos;
+  std::string line(*pos);
   const auto column = static_cast<std::size_t>(columnStop(format, level));
   if (line.size() < column) line.resize(column, ' ');
   line += item.text;
@@ -235,7 +236,7 @@ bool ZEQEditExport::mergeCurrentItem() {
     if (pos != output->end() && isAttributeLine(*pos)) {
       // The title line's own marks: the item's marks join them from its column, counted
       // from where that attribute line places its first mark.
-      std::string attr = *pos;
+      std::string attr(*pos);
       const int lineLevel = static_cast<unsigned char>(attr[0]) - kAttributeBase;
       const int base = std::max(columnStop(format, lineLevel), 1);
       const int length = marksColumn - base + 1;
@@ -494,7 +495,7 @@ void ZEQEditExport::mergeMarksBesideTitle(std::string_view marks) {
   marks = rightTrimmed(marks);
   if (marks.empty() || !mergePosition || !output) return;
   const DEList::Position line = *mergePosition;
-  const std::size_t column = std::max<std::size_t>(line->size(), 1);  // after the text (control byte first)
+  const std::size_t column = std::max<std::size_t>((*line).size(), 1);  // after the text (control byte first)
   const DEList::Position next = std::next(line);
   std::string attr;
   std::size_t base = 1;
@@ -615,11 +616,9 @@ int ZEQEditExport::endMarkup(std::string& /*out*/, int code) {
 // ---- The rewrite in one call ----
 
 std::string joinEditorLines(const DEList& lines) {
-  std::size_t size = 0;
-  for (const std::string& l : lines.lines()) size += l.size() + 2;
   std::string out;
-  out.reserve(size);
-  for (const std::string& l : lines.lines()) {
+  out.reserve(lines.byteSize() + 2 * lines.size());
+  for (const std::string_view l : lines.lines()) {
     // A tab or VT that a cut left at a finished line's end is gone at the next read: such a
     // tail is not written, so a second rewrite writes the same bytes. Blanks alone stay (the
     // format line keeps its own).

@@ -79,6 +79,8 @@ class ZEQEditExport : public DocExportMetaEmission, public ANSI_OEM_Cnvrt {
   void setLayoutMode(int layoutMode) override { inTableLayout = layoutMode; }
   void beginElement(int code, int first) override;
   std::string convertChar(char c) override { return std::string(1, c); }
+  void appendConverted(std::string& out, char c) override { out += c; }
+  void appendConvertedText(std::string& out, std::string_view text) override { out += text; }
   // Bold and underline travel in the marks, so no markup enters the text.
   int changeAttributes(std::string& /*out*/, int /*oldAttr*/, int newAttr, int /*flush*/) override {
     return newAttr;

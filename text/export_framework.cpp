@@ -47,24 +47,106 @@ std::size_t wordEnd(const std::string& line, std::size_t i) {
 
 // ---- DEList ----
 
-void DEList::addLine(std::string line) {
-  lines_.push_back(std::move(line));
-  current_ = std::prev(lines_.end());
+DEList::Storage& DEList::spareStorage() {
+  thread_local Storage spare;
+  return spare;
 }
 
-void DEList::replaceLine(Position pos, std::string line) {
-  if (pos == lines_.end()) return;
-  *pos = std::move(line);
-  current_ = pos;
+DEList::DEList() {
+  Storage& spare = spareStorage();
+  buffer_.swap(spare.buffer);
+  nodes_.swap(spare.nodes);
+  buffer_.clear();
+  nodes_.clear();
+  nodes_.emplace_back();
 }
 
-DEList::Position DEList::insertLineBefore(Position pos, std::string line) {
-  return lines_.insert(pos, std::move(line));
+DEList::~DEList() {
+  if (buffer_.capacity() + nodes_.capacity() * sizeof(Node) > kKeptBytes) return;
+  Storage& spare = spareStorage();
+  // Another list may have left larger ones since this one was made.
+  if (spare.buffer.capacity() >= buffer_.capacity()) return;
+  spare.buffer.swap(buffer_);
+  spare.nodes.swap(nodes_);
+}
+
+std::size_t DEList::store(std::string_view line) {
+  const std::size_t offset = buffer_.size();
+  // The line may be one of ours: growing the buffer would move it.
+  if (!line.empty() && line.data() >= buffer_.data() && line.data() < buffer_.data() + buffer_.size()) {
+    const std::size_t from = static_cast<std::size_t>(line.data() - buffer_.data());
+    buffer_.append(buffer_, from, line.size());
+  } else {
+    buffer_.append(line);
+  }
+  return offset;
+}
+
+std::uint32_t DEList::link(std::uint32_t before, std::size_t offset, std::size_t length) {
+  const auto node = static_cast<std::uint32_t>(nodes_.size());
+  Node n;
+  n.offset = offset;
+  n.length = length;
+  n.room = length;
+  n.prev = nodes_[before].prev;
+  n.next = before;
+  nodes_.push_back(n);
+  nodes_[n.prev].next = node;
+  nodes_[before].prev = node;
+  bytes_ += length;
+  return node;
+}
+
+void DEList::addLine(std::string_view line) {
+  const std::size_t offset = store(line);
+  current_ = link(0, offset, line.size());
+}
+
+void DEList::replaceLine(Position pos, std::string_view line) {
+  if (pos.list_ != this || pos.node_ == 0) return;
+  Node& n = nodes_[pos.node_];
+  bytes_ -= n.length;
+  if (line.size() <= n.room) {
+    // In place; the new bytes may overlap the old ones.
+    if (!line.empty()) std::memmove(buffer_.data() + n.offset, line.data(), line.size());
+  } else {
+    n.offset = store(line);
+    n.room = line.size();
+  }
+  n.length = line.size();
+  bytes_ += n.length;
+  current_ = pos.node_;
+}
+
+DEList::Position DEList::insertLineBefore(Position pos, std::string_view line) {
+  const std::uint32_t before = pos.list_ == this ? pos.node_ : 0;
+  const std::size_t offset = store(line);
+  return Position(this, link(before, offset, line.size()));
+}
+
+void DEList::clear() {
+  buffer_.clear();
+  nodes_.resize(1);
+  nodes_[0] = Node{};
+  current_ = 0;
+  bytes_ = 0;
 }
 
 // ---- DocStrs ----
 
 void DocStrs::appendText(const std::string& /*line*/) { appended = true; }
+
+void dropEmptyElement(DocStrsList& records, DocStrs* element) {
+  if (element == nullptr || !element->lines.empty()) return;
+  // The current element is the last one made, so the search starts there.
+  for (auto it = records.end(); it != records.begin();) {
+    --it;
+    if (&*it == element) {
+      records.erase(it);
+      return;
+    }
+  }
+}
 
 // ---- Helpers ----
 
@@ -152,7 +234,8 @@ int DocExport::emitLine(std::string& line) {
     return 0;
   }
   if (output) output->addLine(line);
-  if (currentElement != nullptr) currentElement->lines.push_back(line);
+  if (currentElement != nullptr)
+    currentElement->lines.add(output.get(), output ? output->currentPosition() : DEList::Position());
   ++linesEmitted;
   return 1;
 }
@@ -173,14 +256,7 @@ void DocExport::closeElement(int c) {
 
 void DocExport::startElement(int code, int layout) {
   if (!elementRecords) return;
-  if (currentElement != nullptr && currentElement->lines.empty()) {
-    for (auto it = elementRecords->begin(); it != elementRecords->end(); ++it) {
-      if (&*it == currentElement) {
-        elementRecords->erase(it);
-        break;
-      }
-    }
-  }
+  dropEmptyElement(*elementRecords, currentElement);
   elementRecords->emplace_back(code, french, layout);
   currentElement = &elementRecords->back();
 }
@@ -214,9 +290,9 @@ void DocExport::formatHeaderLine(std::string& out, std::string text, std::string
       pushAttributes(out, state);
       pageFieldWritten = true;
     } else if (c == ' ' && a != 0 && padding > 0 && i + 1 == text.size()) {
-      out += convertChar(inParagraphs ? kHardSpace : kBlankAtEnd);
+      appendConverted(out, inParagraphs ? kHardSpace : kBlankAtEnd);
     } else {
-      out += convertChar(c);
+      appendConverted(out, c);
     }
   }
   if (hasMarks) popAttributes(out, state);
@@ -236,13 +312,16 @@ void DocExport::composeLine(std::string text, std::string marks, std::string& ou
   }
   const std::size_t paddedFrom = text.size() - padding;
 
-  std::string line;
+  // A callback that composes a line of its own gets a buffer of its own.
+  std::string line = std::move(composeBuffer_);
+  line.clear();
   int state = 0;
   const int flush = paragraphMode ? 1 : 0;
+  const auto attributeAt = [&marks](std::size_t i) { return i < marks.size() ? attributeOfMark(marks[i]) : 0; };
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const int a = i < marks.size() ? attributeOfMark(marks[i]) : 0;
+    const int a = attributeAt(i);
     std::string& target = (i == 0 && paragraphMode) ? out : line;
-    state = changeAttributes(target, state, a, flush);
+    if (!attributeCallsAtChangesOnly || a != state) state = changeAttributes(target, state, a, flush);
     const char c = text[i];
     if (c == '[' && text.size() - i >= kBlankFieldLength &&
         text.compare(i, kBlankFieldLength, kBlankField) == 0) {
@@ -252,11 +331,19 @@ void DocExport::composeLine(std::string text, std::string marks, std::string& ou
       i += kBlankFieldLength - 1;
     } else if (c == ' ' && a != 0 && i >= paddedFrom) {
       if (i + 1 == text.size())
-        line += convertChar(paragraphMode ? kHardSpace : kBlankAtEnd);
+        appendConverted(line, paragraphMode ? kHardSpace : kBlankAtEnd);
       else
-        line += convertChar(' ');
+        appendConverted(line, ' ');
+    } else if (attributeCallsAtChangesOnly) {
+      // The run under the same attribute, up to the next field or the padding that stands
+      // under a mark, is converted in one go.
+      const std::size_t limit = a != 0 ? std::max(paddedFrom, i + 1) : text.size();
+      std::size_t end = i + 1;
+      while (end < limit && text[end] != '[' && attributeAt(end) == a) ++end;
+      appendConvertedText(line, std::string_view(text).substr(i, end - i));
+      i = end - 1;
     } else {
-      line += convertChar(c);
+      appendConverted(line, c);
     }
   }
   endComposedLine(line);
@@ -274,6 +361,7 @@ void DocExport::composeLine(std::string text, std::string marks, std::string& ou
   }
 
   out += line;
+  composeBuffer_ = std::move(line);
   emitComposedLine(out, marks, extra);
   out.clear();
 }

@@ -7,9 +7,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "text/element_kind.hpp"
 #include "text/line_pair_text.hpp"
@@ -21,42 +24,163 @@ class ZEQDataLinePair;
 
 // The output lines of one pass. Positions stay valid while lines are added, replaced or
 // inserted elsewhere, so writers can come back to a line they wrote earlier.
+//
+// A pass writes thousands of short lines: their bytes go into one buffer and each line is
+// a small record linked in text order, so a line costs no allocation of its own. Sections
+// are written one after another: a list that goes away leaves its buffers to the next
+// one made on the same thread (up to kKeptBytes), and a list that is cleared keeps them,
+// so the heap is not given back and taken again for every section. A line reads as a
+// string_view that holds until the next change of the list.
 class DEList {
- public:
-  using Lines = std::list<std::string>;
-  using Position = Lines::iterator;
+  // A line's bytes in the buffer, and its neighbours; node 0 stands for end().
+  struct Node {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+    std::size_t room = 0;  // bytes a replacement may use in place
+    std::uint32_t prev = 0;
+    std::uint32_t next = 0;
+  };
 
-  DEList() = default;
-  // Not copied or moved: currentPosition points into this list.
+ public:
+  class Position {
+   public:
+    using iterator_category = std::bidirectional_iterator_tag;
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::string_view;
+
+    Position() = default;
+    std::string_view operator*() const { return list_->text(node_); }
+    Position& operator++() {
+      node_ = list_->nodes_[node_].next;
+      return *this;
+    }
+    Position operator++(int) {
+      Position old = *this;
+      ++*this;
+      return old;
+    }
+    Position& operator--() {
+      node_ = list_->nodes_[node_].prev;
+      return *this;
+    }
+    Position operator--(int) {
+      Position old = *this;
+      --*this;
+      return old;
+    }
+    bool operator==(const Position& other) const { return node_ == other.node_ && list_ == other.list_; }
+
+   private:
+    friend class DEList;
+    Position(const DEList* list, std::uint32_t node) : list_(list), node_(node) {}
+    const DEList* list_ = nullptr;
+    std::uint32_t node_ = 0;
+  };
+
+  // The lines in order, as DEList::lines() gives them.
+  class Lines {
+   public:
+    Position begin() const { return list_.begin(); }
+    Position end() const { return list_.end(); }
+    std::string_view front() const { return *begin(); }
+    std::string_view back() const { return *std::prev(end()); }
+    std::size_t size() const { return list_.size(); }
+    bool empty() const { return list_.empty(); }
+
+   private:
+    friend class DEList;
+    explicit Lines(const DEList& list) : list_(list) {}
+    const DEList& list_;
+  };
+
+  // The most bytes of buffers a list leaves to the next one.
+  static constexpr std::size_t kKeptBytes = std::size_t{8} << 20;
+
+  DEList();
+  ~DEList();
+  // Not copied or moved: positions point into this list.
   DEList(const DEList&) = delete;
   DEList& operator=(const DEList&) = delete;
 
   // Appends at the tail; the new line becomes the current position.
-  void addLine(std::string line);
+  void addLine(std::string_view line);
   // Replaces the line at pos (a position of this list, not end()); pos becomes current.
-  void replaceLine(Position pos, std::string line);
+  void replaceLine(Position pos, std::string_view line);
   // Inserts before pos (end() appends) and returns the new line's position. The current
   // position is left where it was.
-  Position insertLineBefore(Position pos, std::string line);
+  Position insertLineBefore(Position pos, std::string_view line);
+  // No lines, no current position; the buffers stay for the next pass. Every earlier
+  // position is void.
+  void clear();
 
   // The line added or replaced last; end() before any.
-  Position currentPosition() const { return current_; }
-  bool hasCurrentPosition() const { return current_ != lines_.end(); }
+  Position currentPosition() const { return Position(this, current_); }
+  bool hasCurrentPosition() const { return current_ != 0; }
 
-  const Lines& lines() const { return lines_; }
-  Position begin() { return lines_.begin(); }
-  Position end() { return lines_.end(); }
-  std::size_t size() const { return lines_.size(); }
-  bool empty() const { return lines_.empty(); }
+  Lines lines() const { return Lines(*this); }
+  Position begin() const { return Position(this, nodes_[0].next); }
+  Position end() const { return Position(this, 0); }
+  std::size_t size() const { return nodes_.size() - 1; }
+  bool empty() const { return nodes_.size() == 1; }
+  // Bytes of all lines together (replaced lines counted as they stand now).
+  std::size_t byteSize() const { return bytes_; }
 
  private:
-  Lines lines_;
-  Position current_ = lines_.end();
+  std::string_view text(std::uint32_t node) const {
+    const Node& n = nodes_[node];
+    return std::string_view(buffer_.data() + n.offset, n.length);
+  }
+  // The line's bytes at the buffer's end; their offset.
+  std::size_t store(std::string_view line);
+  // A new node for bytes at `offset`, linked before node `before`.
+  std::uint32_t link(std::uint32_t before, std::size_t offset, std::size_t length);
+
+  // Buffers left by the last list that went away on this thread.
+  struct Storage {
+    std::string buffer;
+    std::vector<Node> nodes;
+  };
+  static Storage& spareStorage();
+
+  std::string buffer_;
+  std::vector<Node> nodes_;
+  std::uint32_t current_ = 0;
+  std::size_t bytes_ = 0;
+};
+
+// The output lines an element record accepted: a run of the writer's output, which the
+// parse route only ever appends to. Without an output only their count is kept.
+class ElementLines {
+ public:
+  DEList::Position begin() const { return count_ == 0 || list_ == nullptr ? end() : first_; }
+  DEList::Position end() const { return count_ == 0 || list_ == nullptr ? DEList::Position() : std::next(last_); }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+
+  // One more line accepted; pos is where the output holds it (output null: none).
+  void add(const DEList* output, DEList::Position pos) {
+    if (count_ == 0) {
+      first_ = pos;
+      list_ = output;
+    } else if (output != list_) {
+      list_ = nullptr;  // not one run of one output: only the count is kept
+    }
+    last_ = pos;
+    ++count_;
+  }
+
+ private:
+  const DEList* list_ = nullptr;
+  DEList::Position first_;
+  DEList::Position last_;
+  std::size_t count_ = 0;
 };
 
 // One element record of a run pass: its code and kind and the output lines accepted while
 // it was the current element. Only the kind is read back (by the RTF writer), so the
-// record keeps no key or text of its own.
+// record keeps no key or text of its own, and its lines are the output's, not copies.
 struct DocStrs {
   DocStrs(int elementCode, bool isFrench, int layoutValue = 4)
       : kind(elementKindOf(elementCode)), french(isFrench), code(elementCode), layout(layoutValue) {}
@@ -69,10 +193,14 @@ struct DocStrs {
   int code;
   int layout;
   bool appended = false;  // composeLine has given this element a line
-  std::list<std::string> lines;
+  ElementLines lines;
 };
 
 using DocStrsList = std::list<DocStrs>;
+
+// Removes `element` from records when it accepted no line (null, or one with lines: no
+// change).
+void dropEmptyElement(DocStrsList& records, DocStrs* element);
 
 // The word after the first "PART" ("PARTIE" when french), blanks skipped, up to the next
 // blank or the line's end. Returns the offset just after that word, or 0 when the line has
@@ -132,6 +260,13 @@ class DocExport : public ZEQParser {
   virtual void setLayoutMode(int /*layoutMode*/) {}
   virtual void beginElement(int /*code*/, int /*first*/) {}
   virtual std::string convertChar(char /*c*/) { return {}; }
+  // convertChar(c) appended to out, as composeLine and formatHeaderLine use it. A writer
+  // may override it to spare the string per character; it must append the same bytes.
+  virtual void appendConverted(std::string& out, char c) { out += convertChar(c); }
+  // appendConverted for each character of text in turn; the same applies to an override.
+  virtual void appendConvertedText(std::string& out, std::string_view text) {
+    for (const char c : text) appendConverted(out, c);
+  }
   virtual int changeAttributes(std::string& /*out*/, int /*oldAttr*/, int /*newAttr*/, int /*flush*/) {
     return 0;
   }
@@ -183,6 +318,11 @@ class DocExport : public ZEQParser {
   // The attribute of one mark byte: '*' 1, '_' 2, '%' 3, anything else 0.
   static int attributeOfMark(char mark);
 
+  // Set by a writer whose changeAttributes writes nothing and returns the new attribute
+  // when the attribute stays: composeLine then calls it only where the marks change, and
+  // hands the text between to appendConvertedText in runs.
+  bool attributeCallsAtChangesOnly = false;
+
   // ---- Pass state, in the framework's order ----
   int mode = 0;                 // 1: alternate column format, no layout modes signalled
   bool french = false;          // PART lines read "PARTIE"; set by the writer's owner
@@ -202,6 +342,9 @@ class DocExport : public ZEQParser {
 
  private:
   void resetPassState(int readMode);
+
+  // composeLine's line under construction, kept so that its buffer serves every line.
+  std::string composeBuffer_;
 };
 
 }  // namespace zeq

@@ -183,6 +183,7 @@ std::string_view HTMLExport::fragmentText(Fragment f) {
 HTMLExport::HTMLExport(MyMetaList* list) : HTMLExport(list, list != nullptr ? list->formatIndex : kStandardFormat) {}
 
 HTMLExport::HTMLExport(MyMetaList* list, int format) : DocExportMetaEmission(format == kAlternateFormat ? 1 : 0) {
+  attributeCallsAtChangesOnly = true;
   splitItemNumbers = 1;
   paragraphMode = 0;
   attachList(list, true);
@@ -191,8 +192,12 @@ HTMLExport::HTMLExport(MyMetaList* list, int format) : DocExportMetaEmission(for
 HTMLExport::~HTMLExport() = default;
 
 void HTMLExport::emitText(std::string_view text) {
-  std::string line(text);
+  // The fixed lines go out through one buffer; a callback that emits text of its own while
+  // this one is out gets a buffer of its own.
+  std::string line = std::move(textBuffer_);
+  line.assign(text);
   emitLine(line);
+  textBuffer_ = std::move(line);
 }
 
 void HTMLExport::openBody() {
@@ -255,14 +260,40 @@ void HTMLExport::beginElement(int code, int first) {
 }
 
 std::string HTMLExport::convertChar(char c) {
+  std::string s;
+  appendConverted(s, c);
+  return s;
+}
+
+void HTMLExport::appendConverted(std::string& out, char c) {
   const auto b = static_cast<unsigned char>(c);
-  if (const std::string_view listed = listedConversion(b); !listed.empty()) return std::string(listed);
-  if (b < 0x20) return " ";
-  if (b < 0x7F) return std::string(1, c);
-  std::string shown = codepage::cp437ToUtf8(std::string_view(&c, 1));
-  // The display table keeps 0x7F a control byte; controls show as a blank.
-  if (shown.size() == 1 && static_cast<unsigned char>(shown[0]) < 0x80) return " ";
-  return shown;
+  if (const std::string_view listed = listedConversion(b); !listed.empty()) {
+    out += listed;
+  } else if (b < 0x20) {
+    out += ' ';
+  } else if (b < 0x7F) {
+    out += c;
+  } else {
+    const std::string shown = codepage::cp437ToUtf8(std::string_view(&c, 1));
+    // The display table keeps 0x7F a control byte; controls show as a blank.
+    if (shown.size() == 1 && static_cast<unsigned char>(shown[0]) < 0x80)
+      out += ' ';
+    else
+      out += shown;
+  }
+}
+
+void HTMLExport::appendConvertedText(std::string& out, std::string_view text) {
+  // Printable ASCII that no entity or markup replaces stands for itself.
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b >= 0x20 && b < 0x7F && listedConversion(b).empty()) continue;
+    out.append(text.data() + from, i - from);
+    appendConverted(out, text[i]);
+    from = i + 1;
+  }
+  out.append(text.data() + from, text.size() - from);
 }
 
 int HTMLExport::changeAttributes(std::string& out, int oldAttr, int newAttr, int flush) {
@@ -365,33 +396,57 @@ void HTMLExport::insertPageNumber(int pageNumber, std::string& out) { out += std
 
 // ---- Entry points ----
 
-std::vector<std::string> htmlPageOf(MyMetaList& list, int format, bool french, bool useAlternate) {
+namespace {
+
+// The page's lines; null when the writer made none.
+std::unique_ptr<DEList> pageLines(MyMetaList& list, int format, bool french, bool useAlternate) {
   HTMLExport writer(&list, format);
   writer.french = french;
   writer.runWithList(useAlternate ? 1 : 0, 0);
-  std::vector<std::string> page;
-  if (writer.output) page.assign(writer.output->lines().begin(), writer.output->lines().end());
-  return page;
+  return writer.takeOutput();
 }
 
-namespace {
-
 template <typename Lines>
-int writeLines(const std::string& path, const Lines& lines) {
+std::string joinedLines(const Lines& lines) {
+  std::size_t size = 0;
+  for (const std::string_view line : lines) size += line.size() + 2;
   std::string bytes;
-  for (const std::string& line : lines) {
+  bytes.reserve(size);
+  for (const std::string_view line : lines) {
     bytes += line;
     bytes += "\r\n";
   }
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<std::string> htmlPageOf(MyMetaList& list, int format, bool french, bool useAlternate) {
+  const std::unique_ptr<DEList> lines = pageLines(list, format, french, useAlternate);
+  std::vector<std::string> page;
+  if (!lines) return page;
+  page.reserve(lines->size());
+  for (const std::string_view line : lines->lines()) page.emplace_back(line);
+  return page;
+}
+
+std::string htmlPageBytes(MyMetaList& list, int format, bool french, bool useAlternate) {
+  const std::unique_ptr<DEList> lines = pageLines(list, format, french, useAlternate);
+  return lines ? joinedLines(lines->lines()) : std::string();
+}
+
+int writeHtmlPageBytes(const std::string& path, std::string_view bytes) {
   const int rc = files::writeWholeFile(path, bytes, files::kModeCreate | files::kModeWrite);
   // A page whose folder is missing cannot be opened, as the callers have always been told.
   return rc == files::kNoFolder ? files::kOpenFailed : rc;
 }
 
-}  // namespace
+int writeHtmlPage(const std::string& path, const std::vector<std::string>& lines) {
+  return writeHtmlPageBytes(path, joinedLines(lines));
+}
 
-int writeHtmlPage(const std::string& path, const std::vector<std::string>& lines) { return writeLines(path, lines); }
-
-int writeHtmlPage(const std::string& path, const DEList& lines) { return writeLines(path, lines.lines()); }
+int writeHtmlPage(const std::string& path, const DEList& lines) {
+  return writeHtmlPageBytes(path, joinedLines(lines.lines()));
+}
 
 }  // namespace zeq

@@ -73,6 +73,8 @@ class HTMLExport : public DocExportMetaEmission, public ANSI_OEM_Cnvrt {
   void setLayoutMode(int layoutMode) override;
   void beginElement(int code, int first) override;
   std::string convertChar(char c) override;
+  void appendConverted(std::string& out, char c) override;
+  void appendConvertedText(std::string& out, std::string_view text) override;
   int changeAttributes(std::string& out, int oldAttr, int newAttr, int flush) override;
   void beginMarkup(std::string& out, int code) override;
   void pushAttributes(std::string& out, int attr) override;
@@ -93,6 +95,7 @@ class HTMLExport : public DocExportMetaEmission, public ANSI_OEM_Cnvrt {
   // Closes the PRE of the head if no header did, and opens the body as closeHeader does.
   void openBody();
 
+  std::string textBuffer_;  // see emitText
   bool preOpen_ = false;  // the head's PRE is still open
   // While bold and underline are both on: which one was opened first (the outer tag).
   int outerAttribute_ = 0;
@@ -105,10 +108,15 @@ class HTMLExport : public DocExportMetaEmission, public ANSI_OEM_Cnvrt {
 // section viewer and of zeqtool's section html.
 std::vector<std::string> htmlPageOf(MyMetaList& list, int format, bool french, bool useAlternate);
 
+// The same page as the file holds it: each line followed by CR LF.
+std::string htmlPageBytes(MyMetaList& list, int format, bool french, bool useAlternate);
+
 // Writes the page lines to `path`, each followed by CR LF as the program's other line
 // files are written; an existing file is replaced. 0, -48 when the file cannot be
 // created, -55 when writing fails.
 int writeHtmlPage(const std::string& path, const std::vector<std::string>& lines);
 int writeHtmlPage(const std::string& path, const DEList& lines);
+// The same for a page already joined (htmlPageBytes).
+int writeHtmlPageBytes(const std::string& path, std::string_view bytes);
 
 }  // namespace zeq

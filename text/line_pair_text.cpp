@@ -29,13 +29,13 @@ int textColumn(int format, unsigned char control) {
 int marksColumn(int format, unsigned char attrControl) { return columnStop(format, attrControl - '@'); }
 
 // Trailing blanks carry no meaning; the whitespace class also drops a stray CR or tab.
-std::string trimmedRight(const char* p, std::size_t n) {
+std::string_view trimmedRight(const char* p, std::size_t n) {
   while (n > 0) {
     const char c = p[n - 1];
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\v' && c != '\f') break;
     --n;
   }
-  return std::string(p, n);
+  return std::string_view(p, n);
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -50,25 +50,29 @@ int columnStop(int format, int level) {
 
 // ---- ZEQLine ----
 
-void ZEQLine::setText(unsigned char controlByte, std::string lineText, int column) {
-  textTaken = 0;
-  control = controlByte;
-  text = std::move(lineText);
-  if (column > 0)
-    indentedText = std::string(static_cast<std::size_t>(column - 1), ' ') + text;
-  else
-    indentedText = text;
+namespace {
+
+// `line` placed after column - 1 blanks (as it is for column 0), in the buffers the line
+// already has: a reader sets every line it reads.
+void placeAt(std::string& stored, std::string& placed, std::string_view line, int column) {
+  stored.assign(line);
+  placed.assign(column > 0 ? static_cast<std::size_t>(column - 1) : 0, ' ');
+  placed += stored;
 }
 
-void ZEQLine::setAttributes(unsigned char attrControlByte, std::string marks, int column) {
+}  // namespace
+
+void ZEQLine::setText(unsigned char controlByte, std::string_view lineText, int column) {
+  textTaken = 0;
+  control = controlByte;
+  placeAt(text, indentedText, lineText, column);
+}
+
+void ZEQLine::setAttributes(unsigned char attrControlByte, std::string_view marks, int column) {
   attributesTaken = 0;
   hasAttributes = true;
   attrControl = attrControlByte;
-  attrText = std::move(marks);
-  if (column > 0)
-    indentedAttrText = std::string(static_cast<std::size_t>(column - 1), ' ') + attrText;
-  else
-    indentedAttrText = attrText;
+  placeAt(attrText, indentedAttrText, marks, column);
 }
 
 void ZEQLine::reset() {
@@ -205,7 +209,7 @@ bool ZEQParser::readLine() {
     endState_ = kEndLineDelivered;
     lineStart_ = length_;
     cursor_ = length_;
-    line_.setText(0, std::string(), 0);
+    line_.setText(0, {}, 0);
     line_.reset();
     return true;
   }

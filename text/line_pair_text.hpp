@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "text/element_kind.hpp"
 
@@ -46,8 +47,8 @@ class ZEQLine {
   std::string indentedAttrText;      // the marks placed at their column
 
   // column > 0 places the text after column - 1 blanks; otherwise it stands as given.
-  void setText(unsigned char controlByte, std::string lineText, int column);
-  void setAttributes(unsigned char attrControlByte, std::string marks, int column);
+  void setText(unsigned char controlByte, std::string_view lineText, int column);
+  void setAttributes(unsigned char attrControlByte, std::string_view marks, int column);
   // Drops the attribute line.
   void reset();
 

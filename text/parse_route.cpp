@@ -98,14 +98,7 @@ int itemLevelOf(const ZEQLine& line, int format) {
 
 // Drops the current element when it took no lines; the current element is cleared.
 void dropEmptyCurrent(DocStrsList* records, DocStrs*& current) {
-  if (records != nullptr && current != nullptr && current->lines.empty()) {
-    for (auto it = records->begin(); it != records->end(); ++it) {
-      if (&*it == current) {
-        records->erase(it);
-        break;
-      }
-    }
-  }
+  if (records != nullptr) dropEmptyElement(*records, current);
   current = nullptr;
 }
 

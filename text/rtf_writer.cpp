@@ -65,6 +65,7 @@ bool findPartNumber(const std::string& line, std::size_t& start, std::size_t& en
 }  // namespace
 
 WordExport::WordExport(const WordExportOptions* callerOptions) : DocExport(0) {
+  attributeCallsAtChangesOnly = true;
   if (callerOptions != nullptr) options = *callerOptions;
   listNumbering = options.listNumbering ? 1 : 0;
 }
@@ -263,15 +264,42 @@ void WordExport::beginElement(int code, int /*first*/) {
 }
 
 std::string WordExport::convertChar(char c) {
+  std::string s;
+  appendConverted(s, c);
+  return s;
+}
+
+void WordExport::appendConverted(std::string& out, char c) {
   const auto b = static_cast<unsigned char>(c);
-  if (b <= 0x20) return " ";
-  if (b == 0xB0) return R"(\~)";
-  // Section text never becomes control words or groups.
-  if (c == '{' || c == '}' || c == '\\') return std::string{'\\', c};
-  if (b < 0x80) return std::string(1, c);
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "\\'%02x", static_cast<unsigned>(oemToAnsi[b]));
-  return buf;
+  if (b <= 0x20) {
+    out += ' ';
+  } else if (b == 0xB0) {
+    out += R"(\~)";
+  } else if (c == '{' || c == '}' || c == '\\') {
+    // Section text never becomes control words or groups.
+    out += '\\';
+    out += c;
+  } else if (b < 0x80) {
+    out += c;
+  } else {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const unsigned ansi = oemToAnsi[b];
+    const char escaped[4] = {'\\', '\'', kHex[(ansi >> 4) & 0xF], kHex[ansi & 0xF]};
+    out.append(escaped, sizeof escaped);
+  }
+}
+
+void WordExport::appendConvertedText(std::string& out, std::string_view text) {
+  // Printable ASCII stands for itself, braces and the backslash aside.
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b >= 0x20 && b < 0x80 && b != '{' && b != '}' && b != '\\') continue;
+    out.append(text.data() + from, i - from);
+    appendConverted(out, text[i]);
+    from = i + 1;
+  }
+  out.append(text.data() + from, text.size() - from);
 }
 
 int WordExport::changeAttributes(std::string& out, int oldAttr, int newAttr, int flush) {
@@ -386,32 +414,61 @@ int WordExport::firstElementLine(std::string& line) {
   return 1;
 }
 
-bool sectionTextToRtf(std::string_view storedText, bool french, const WordExportOptions* options,
-                      std::vector<std::string>& lines, bool skipFirstLine) {
-  lines.clear();
+namespace {
+
+// One pass of the writer over the stored text into a new list of lines.
+bool writeRtfLines(std::string_view storedText, bool french, const WordExportOptions* options, bool skipFirstLine,
+                   std::unique_ptr<DEList>& lines) {
   if (storedText.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
   WordExport writer(options);
   writer.setOutput(std::make_unique<DEList>());
   writer.setElementList(std::make_unique<DocStrsList>());
   writer.french = french;
   writer.setRange(storedText.data(), static_cast<int>(storedText.size()));
-  if (!writer.run(skipFirstLine ? 1 : 0)) return false;
-  const std::unique_ptr<DEList> output = writer.takeOutput();
-  lines.assign(output->lines().begin(), output->lines().end());
+  const bool written = writer.run(skipFirstLine ? 1 : 0);
+  lines = writer.takeOutput();
+  return written;
+}
+
+// Appends one line as file bytes: its "\n"s and its end become CR LF.
+void appendRtfLine(std::string& bytes, std::string_view line) {
+  for (std::size_t at = line.find('\n'); at != std::string_view::npos; at = line.find('\n')) {
+    bytes.append(line.data(), at);
+    bytes += "\r\n";
+    line.remove_prefix(at + 1);
+  }
+  bytes += line;
+  bytes += "\r\n";
+}
+
+}  // namespace
+
+bool sectionTextToRtf(std::string_view storedText, bool french, const WordExportOptions* options,
+                      std::vector<std::string>& lines, bool skipFirstLine) {
+  lines.clear();
+  std::unique_ptr<DEList> output;
+  if (!writeRtfLines(storedText, french, options, skipFirstLine, output)) return false;
+  lines.reserve(output->size());
+  for (const std::string_view line : output->lines()) lines.emplace_back(line);
+  return true;
+}
+
+bool sectionTextToRtfBytes(std::string_view storedText, bool french, const WordExportOptions* options,
+                           std::string& bytes, bool skipFirstLine) {
+  bytes.clear();
+  std::unique_ptr<DEList> output;
+  if (!writeRtfLines(storedText, french, options, skipFirstLine, output)) return false;
+  bytes.reserve(output->byteSize() + 2 * output->size() + output->size() / 4);
+  for (const std::string_view line : output->lines()) appendRtfLine(bytes, line);
   return true;
 }
 
 std::string joinRtfLines(const std::vector<std::string>& lines) {
+  std::size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 2;
   std::string bytes;
-  for (const std::string& line : lines) {
-    for (const char c : line) {
-      if (c == '\n')
-        bytes += "\r\n";
-      else
-        bytes += c;
-    }
-    bytes += "\r\n";
-  }
+  bytes.reserve(size);
+  for (const std::string& line : lines) appendRtfLine(bytes, line);
   return bytes;
 }
 
@@ -437,9 +494,7 @@ class StoreRtfWriter final : public SectionRtfWriter {
   int write(std::string_view text, bool french, const SectionExportOptions& options,
             std::string& out) const override {
     const WordExportOptions word = wordExportOptions(options);
-    std::vector<std::string> lines;
-    if (!sectionTextToRtf(text, french, &word, lines)) return rc::kShortRead;
-    out = joinRtfLines(lines);
+    if (!sectionTextToRtfBytes(text, french, &word, out)) return rc::kShortRead;
     return 0;
   }
 };

@@ -57,6 +57,8 @@ class WordExport : public DocExport, public ANSI_OEM_Cnvrt {
   void setLayoutMode(int layoutMode) override;
   void beginElement(int code, int first) override;
   std::string convertChar(char c) override;
+  void appendConverted(std::string& out, char c) override;
+  void appendConvertedText(std::string& out, std::string_view text) override;
   int changeAttributes(std::string& out, int oldAttr, int newAttr, int flush) override;
   void pushAttributes(std::string& out, int attr) override;
   int popAttributes(std::string& out, int attr) override;
@@ -105,6 +107,12 @@ bool sectionTextToRtf(std::string_view storedText, bool french, const WordExport
 
 // The lines as file bytes: each line, and each "\n" inside one, ends in CR LF.
 std::string joinRtfLines(const std::vector<std::string>& lines);
+
+// sectionTextToRtf and joinRtfLines in one: the document's file bytes into `bytes`
+// (cleared first; empty when false). Made for one section after another: the line
+// buffers are kept between calls (per thread), and `bytes` keeps its capacity.
+bool sectionTextToRtfBytes(std::string_view storedText, bool french, const WordExportOptions* options,
+                           std::string& bytes, bool skipFirstLine = true);
 
 // The writer's reading of the store's export options: the header layout's number and the
 // columns of its third item (the section number), mirrored margins, list numbering.

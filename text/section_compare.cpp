@@ -2,7 +2,6 @@
 // marks the rest added or deleted and inserts copies of the deleted ones into the viewed list.
 
 #include <cstdio>
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -67,15 +66,34 @@ bool segmentsInOrder(const MyMetaList& list, const std::array<DocMeta*, 8>& b) {
   return true;
 }
 
+// An element by its kind and compare text: equal keys are equal texts, not only equal
+// hashes.
 struct MiddleKey {
   int kind;
-  std::string_view text;  // a cached normalised text, stable during the pass
-  bool operator==(const MiddleKey&) const = default;
+  std::size_t hash;     // compareTextHash, stable during the pass
+  const DocMeta* text;  // whose text it is
+  bool operator==(const MiddleKey& o) const { return kind == o.kind && hash == o.hash && text->equalText(*o.text); }
+};
+
+// The elements of one (kind, text) in list order, taken from the front. Most texts occur
+// once, so a vector and a read position instead of a deque's block per key.
+class WaitingQueue {
+ public:
+  void push(DocMeta* e) { items_.push_back(e); }
+  // The first element not paired meanwhile, taken off; null when there is none.
+  DocMeta* takeUnpaired() {
+    while (next_ < items_.size() && items_[next_]->partner) ++next_;
+    return next_ < items_.size() ? items_[next_++] : nullptr;
+  }
+
+ private:
+  std::vector<DocMeta*> items_;
+  std::size_t next_ = 0;
 };
 
 struct MiddleKeyHash {
   std::size_t operator()(const MiddleKey& k) const noexcept {
-    return std::hash<std::string_view>()(k.text) * 31u + static_cast<std::size_t>(k.kind);
+    return k.hash * 31u + static_cast<std::size_t>(k.kind);
   }
 };
 
@@ -84,42 +102,59 @@ struct MiddleKeyHash {
 // Both replacements are deletions of unbordered patterns ("&nbsp;" and the "<br>" before a
 // blank) that never share a byte, so rewriting on a stack gives the repeat-until-stable
 // result. A completed "<br>" is kept as a marked blank: a blank pushed onto it absorbs it
-// (the "<br> " rule), and one left at the end is the blank of the plain "<br>" rule.
+// (the "<br> " rule), and one left at the end is the blank of the plain "<br>" rule. Only
+// a blank, ';' and '>' can complete or absorb anything, so the text between them is
+// copied a run at a time.
 std::string normaliseCompareText(std::string_view in) {
   std::string out;
-  std::vector<bool> isBreak;  // out[i] is a blank standing for "<br>"
+  normaliseCompareTextInto(in, out);
+  return out;
+}
+
+void normaliseCompareTextInto(std::string_view in, std::string& out) {
+  out.clear();
   out.reserve(in.size());
-  isBreak.reserve(in.size());
+  std::vector<std::size_t> breaks;  // where out holds a blank standing for "<br>", in order
   auto endsWith = [&out](std::string_view tail) {
     return out.size() >= tail.size() && std::string_view(out).substr(out.size() - tail.size()) == tail;
   };
-  for (const char c : in) {
+  auto cutTo = [&out, &breaks](std::size_t size) {
+    out.resize(size);
+    while (!breaks.empty() && breaks.back() >= size) breaks.pop_back();
+  };
+  std::size_t i = 0;
+  while (i < in.size()) {
+    std::size_t end = i;
+    while (end < in.size() && in[end] != ' ' && in[end] != ';' && in[end] != '>') ++end;
+    out.append(in.data() + i, end - i);
+    if (end == in.size()) break;
+    const char c = in[end];
+    i = end + 1;
     if (c == ' ') {
-      while (!isBreak.empty() && isBreak.back()) {
+      while (!breaks.empty() && breaks.back() + 1 == out.size()) {
         out.pop_back();
-        isBreak.pop_back();
+        breaks.pop_back();
       }
       out.push_back(' ');
-      isBreak.push_back(false);
       continue;
     }
     out.push_back(c);
-    isBreak.push_back(false);
     if (c == ';' && endsWith("&nbsp;")) {
-      out.resize(out.size() - 6);
-      isBreak.resize(isBreak.size() - 6);
+      cutTo(out.size() - 6);
     } else if (c == '>' && endsWith("<br>")) {
-      out.resize(out.size() - 4);
-      isBreak.resize(isBreak.size() - 4);
+      cutTo(out.size() - 4);
       out.push_back(' ');
-      isBreak.push_back(true);
+      breaks.push_back(out.size() - 1);
     }
   }
   const char* ws = " \t\r\n\v\f";
   const std::size_t b = out.find_first_not_of(ws);
-  if (b == std::string::npos) return {};
-  const std::size_t e = out.find_last_not_of(ws);
-  return out.substr(b, e - b + 1);
+  if (b == std::string::npos) {
+    out.clear();
+    return;
+  }
+  out.erase(out.find_last_not_of(ws) + 1);
+  out.erase(0, b);
 }
 
 void DocExportMeta::splitIntoParts(const MyMetaList* list, std::array<DocMeta*, 8>& bounds) {
@@ -227,22 +262,16 @@ void DocExportMeta::alignSegment(DocExportMeta& other, DocMeta*& p, DocMeta*& q,
     if (!pairedP) {
       // Middle pass: each unpaired element takes the first unpaired equal one of the other
       // segment, in list order; one queue per (kind, text) instead of a scan per element.
-      std::unordered_map<MiddleKey, std::deque<DocMeta*>, MiddleKeyHash> waiting;
+      std::unordered_map<MiddleKey, WaitingQueue, MiddleKeyHash> waiting;
       if (r) {
         for (DocMeta* e = r; e; e = stepTo(e, s))
-          if (!e->partner && isMarkedKind(e->kind)) waiting[MiddleKey{e->kind, e->compareText()}].push_back(e);
+          if (!e->partner && isMarkedKind(e->kind)) waiting[MiddleKey{e->kind, e->compareTextHash(), e}].push(e);
       }
       for (DocMeta* c = p; c; c = stepTo(c, q)) {
         if (c->partner || !isMarkedKind(c->kind)) continue;
         DocMeta* found = nullptr;
-        if (auto it = waiting.find(MiddleKey{c->kind, c->compareText()}); it != waiting.end()) {
-          std::deque<DocMeta*>& queue = it->second;
-          while (!queue.empty() && queue.front()->partner) queue.pop_front();
-          if (!queue.empty()) {
-            found = queue.front();
-            queue.pop_front();
-          }
-        }
+        if (auto it = waiting.find(MiddleKey{c->kind, c->compareTextHash(), c}); it != waiting.end())
+          found = it->second.takeUnpaired();
         if (found) pairElements(c, found, kMatch);
         else c->matchState = kAdded;
       }

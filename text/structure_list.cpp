@@ -56,7 +56,7 @@ int DocMeta::kindOfCode(int c) {
 void DocMeta::setTexts(std::string_view newText, std::string_view newMarks) {
   text.assign(rightTrimmed(newText));
   marks.assign(rightTrimmed(newMarks));
-  compareTextValid_ = false;
+  textChanged();
   textJoins_ = {};
   marksJoins_ = {};
 }
@@ -81,6 +81,7 @@ void joinOn(std::string& s, DocMeta::Joins& joins, std::string_view more) {
     joins.known = true;
   }
   joins.at.push_back(s.size());
+  s.reserve(s.size() + kJoin.size() + more.size());
   s += kJoin;
   s += more;
   joins.size = s.size();
@@ -91,7 +92,12 @@ void joinOn(std::string& s, DocMeta::Joins& joins, std::string_view more) {
 void DocMeta::appendTexts(std::string_view moreText, std::string_view moreMarks) {
   joinOn(text, textJoins_, rightTrimmed(moreText));
   joinOn(marks, marksJoins_, rightTrimmed(moreMarks));
+  textChanged();
+}
+
+void DocMeta::textChanged() {
   compareTextValid_ = false;
+  compareHashValid_ = false;
 }
 
 std::size_t DocMeta::lineEnd(bool ofMarks, std::size_t from) const {
@@ -137,19 +143,69 @@ void DocMeta::assign(const DocMeta& other) {
   marks = other.marks;
   compareText_ = other.compareText_;
   compareTextValid_ = other.compareTextValid_;
+  compareTextIsText_ = other.compareTextIsText_;
+  compareHash_ = other.compareHash_;
+  compareHashValid_ = other.compareHashValid_;
   textJoins_ = other.textJoins_;
   marksJoins_ = other.marksJoins_;
 }
 
-const std::string& DocMeta::compareText() const {
-  if (!compareTextValid_) {
-    compareText_ = normaliseCompareText(text);
-    compareTextValid_ = true;
-  }
-  return compareText_;
+void DocMeta::shrinkToFit() {
+  text.shrink_to_fit();
+  marks.shrink_to_fit();
+  textJoins_.at.shrink_to_fit();
+  marksJoins_.at.shrink_to_fit();
 }
 
-bool DocMeta::equalText(const DocMeta& other) const { return compareText() == other.compareText(); }
+namespace {
+
+// Whether normaliseCompareText leaves s as it is: nothing to replace, nothing to trim.
+bool isOwnCompareText(std::string_view s) {
+  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+  if (!s.empty() && (isSpace(s.front()) || isSpace(s.back()))) return false;
+  return s.find("<br>") == std::string_view::npos && s.find("&nbsp;") == std::string_view::npos;
+}
+
+}  // namespace
+
+const std::string& DocMeta::compareText() const {
+  if (!compareTextValid_) {
+    // Most texts of one line are their own compare text: they are not copied.
+    compareTextIsText_ = isOwnCompareText(text);
+    if (compareTextIsText_)
+      std::string().swap(compareText_);
+    else
+      compareText_ = normaliseCompareText(text);
+    compareTextValid_ = true;
+  }
+  return compareTextIsText_ ? text : compareText_;
+}
+
+std::size_t DocMeta::compareTextHash() const {
+  if (!compareHashValid_) {
+    const auto hash = [](std::string_view s) { return std::hash<std::string_view>()(s); };
+    if (compareTextValid_ || isOwnCompareText(text)) {
+      compareHash_ = hash(compareText());
+    } else {
+      thread_local std::string normalised;
+      normaliseCompareTextInto(text, normalised);
+      compareHash_ = hash(normalised);
+    }
+    compareHashValid_ = true;
+  }
+  return compareHash_;
+}
+
+bool DocMeta::equalText(const DocMeta& other) const {
+  if (text == other.text) return true;
+  if (compareHashValid_ && other.compareHashValid_ && compareHash_ != other.compareHash_) return false;
+  if (compareTextValid_ && other.compareTextValid_) return compareText() == other.compareText();
+  thread_local std::string mine;
+  thread_local std::string theirs;
+  normaliseCompareTextInto(text, mine);
+  normaliseCompareTextInto(other.text, theirs);
+  return mine == theirs;
+}
 
 // ---- MyMetaList ----
 
@@ -163,12 +219,14 @@ DocMeta* MyMetaList::insertBefore(DocMeta* position, std::unique_ptr<DocMeta> el
   DocMeta* e = element.release();
   e->owner_ = this;
   if (!position) {
+    e->position_ = size_;
     e->prev_ = tail_;
     e->next_ = nullptr;
     if (tail_) tail_->next_ = e;
     else head_ = e;
     tail_ = e;
   } else {
+    positionsKnown_ = false;
     e->next_ = position;
     e->prev_ = position->prev_;
     if (position->prev_) position->prev_->next_ = e;
@@ -188,14 +246,17 @@ void MyMetaList::clear() {
   }
   head_ = tail_ = nullptr;
   size_ = 0;
+  positionsKnown_ = true;
 }
 
 int MyMetaList::indexOf(const DocMeta* e) const {
   if (!holds(e)) return -1;
-  int i = 0;
-  for (const DocMeta* c = head_; c; c = c->next_, ++i)
-    if (c == e) return i;
-  return -1;
+  if (!positionsKnown_) {
+    std::size_t i = 0;
+    for (const DocMeta* c = head_; c; c = c->next_) c->position_ = i++;
+    positionsKnown_ = true;
+  }
+  return static_cast<int>(e->position_);
 }
 
 // ---- MetaData ----
@@ -261,15 +322,15 @@ int firstNonBlankFrom(std::string_view s, int column) {
 }
 
 // s without its first n characters (empty when it is no longer).
-std::string dropFront(std::string_view s, int n) {
-  if (n <= 0) return std::string(s);
+std::string_view dropFront(std::string_view s, int n) {
+  if (n <= 0) return s;
   if (static_cast<std::size_t>(n) >= s.size()) return {};
-  return std::string(s.substr(static_cast<std::size_t>(n)));
+  return s.substr(static_cast<std::size_t>(n));
 }
 
-std::string keepFront(std::string_view s, int n) {
+std::string_view keepFront(std::string_view s, int n) {
   if (n <= 0) return {};
-  return std::string(s.substr(0, std::min(s.size(), static_cast<std::size_t>(n))));
+  return s.substr(0, std::min(s.size(), static_cast<std::size_t>(n)));
 }
 
 bool isLevelled(const ZEQLine& line) { return line.control != 0; }
@@ -516,31 +577,34 @@ void DocExportMeta::addElement(int code, int mode, int withMarks) {
   ZEQLine& line = currentLine();
   const int format = formatIndex();
   const int col = columnStop(format, 1);
-  const std::string laidOut = line.getIndentedText();
-  const std::string laidOutMarks = withMarks && line.hasAttributes ? line.getIndentedAttrText() : std::string();
+  // Views of the current line: it stays as it is until the element holds its texts.
+  const std::string_view laidOut = line.getIndentedText();
+  const std::string_view laidOutMarks =
+      withMarks && line.hasAttributes ? std::string_view(line.getIndentedAttrText()) : std::string_view();
 
   std::unique_ptr<DocMeta> element;
-  std::string text;
-  std::string marks;
+  std::string_view text;
+  std::string_view marks;
   if (mode == 0) {
     std::string number;
-    if (code == element_code::kPartLine) extractPartNumber(number, laidOut, french);
+    if (code == element_code::kPartLine) extractPartNumber(number, line.indentedText, french);
     element = std::make_unique<DocMeta>(code, meta_layout::kExpd, std::move(number));
     text = laidOut;
     marks = laidOutMarks;
   } else if (mode == 1) {
     // The left margin: "number blanks title".
-    const std::string z = keepFront(laidOut, col - 1);
-    const std::string zm(rightTrimmed(keepFront(laidOutMarks, col - 1)));
+    const std::string_view z = keepFront(laidOut, col - 1);
+    const std::string_view zm = rightTrimmed(keepFront(laidOutMarks, col - 1));
     std::size_t b = 0;
     std::size_t t = 0;
     const std::size_t blank = z.find(' ');
-    if (blank != std::string::npos) {
+    if (blank != std::string_view::npos) {
       b = blank;
       t = z.find_first_not_of(' ', blank);
-      if (t == std::string::npos) t = z.size();
+      if (t == std::string_view::npos) t = z.size();
     }
-    element = std::make_unique<DocMeta>(code, meta_layout::kLfMr, z.substr(0, b), keepFront(zm, static_cast<int>(t)));
+    element = std::make_unique<DocMeta>(code, meta_layout::kLfMr, std::string(z.substr(0, b)),
+                                        std::string(keepFront(zm, static_cast<int>(t))));
     element->numberGap = static_cast<std::uint8_t>(std::min<std::size_t>(t - b, 0xFF));
     text = z.substr(t);
     marks = dropFront(zm, static_cast<int>(t));
@@ -559,8 +623,9 @@ void DocExportMeta::addElement(int code, int mode, int withMarks) {
     marks = dropFront(laidOutMarks, c - 1);
     if (!text.empty() && text[0] == '.') {
       const std::size_t blank = text.find(' ');
-      const int u = blank == std::string::npos ? 0 : static_cast<int>(blank);
-      element = std::make_unique<DocMeta>(code, meta_layout::kRPar, keepFront(text, u), keepFront(marks, u));
+      const int u = blank == std::string_view::npos ? 0 : static_cast<int>(blank);
+      element = std::make_unique<DocMeta>(code, meta_layout::kRPar, std::string(keepFront(text, u)),
+                                          std::string(keepFront(marks, u)));
       text = dropFront(text, u);
       marks = dropFront(marks, u);
       // Blanks after the number left of the limit column go; those from it on are indent.
@@ -581,6 +646,7 @@ void DocExportMeta::addElement(int code, int mode, int withMarks) {
       element = std::make_unique<DocMeta>(element_code::kTableBlankLine, meta_layout::kRPar);
     }
   }
+  if (currentMeta != nullptr) currentMeta->shrinkToFit();  // finished: no more lines join it
   currentMeta = elements->addTail(std::move(element));
   currentMeta->setFirstLine(text, marks);
 }
@@ -590,8 +656,9 @@ void DocExportMeta::appendLine(int mode, int withMarks) {
   ZEQLine& line = currentLine();
   const int format = formatIndex();
   const int col = columnStop(format, 1);
-  const std::string laidOut = line.getIndentedText();
-  const std::string laidOutMarks = withMarks && line.hasAttributes ? line.getIndentedAttrText() : std::string();
+  const std::string_view laidOut = line.getIndentedText();
+  const std::string_view laidOutMarks =
+      withMarks && line.hasAttributes ? std::string_view(line.getIndentedAttrText()) : std::string_view();
   if (mode == 1) {
     currentMeta->appendTexts(keepFront(laidOut, col - 1), keepFront(laidOutMarks, col - 1));
   } else if (mode == 2) {

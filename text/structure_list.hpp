@@ -68,6 +68,9 @@ class DocMeta {
   std::size_t lineEnd(bool ofMarks, std::size_t from) const;
   // The lines of text (or of marks), split as lineEnd splits them.
   std::vector<std::string> lines(bool ofMarks = false) const;
+  // Gives back the room that the appends left in the texts; the builder calls it on each
+  // element it has finished, so that a list holds about what its texts need.
+  void shrinkToFit();
 
   // The offsets of the joins appendTexts made, and the size of the text they hold for.
   struct Joins {
@@ -85,7 +88,10 @@ class DocMeta {
 
   // The text as the compare sees it (normaliseCompareText), worked out once per text.
   const std::string& compareText() const;
-  // Equal normalised texts of this and other.
+  // A hash of compareText(), worked out once per text; the compare text is not kept for it.
+  std::size_t compareTextHash() const;
+  // Equal normalised texts of this and other. Equal texts need no normalising, and none is
+  // kept for the others.
   bool equalText(const DocMeta& other) const;
 
   std::int32_t kind;
@@ -110,8 +116,15 @@ class DocMeta {
   DocMeta* prev_ = nullptr;
   DocMeta* next_ = nullptr;
   MyMetaList* owner_ = nullptr;
+  mutable std::size_t position_ = 0;  // see MyMetaList::indexOf
+  // Forgets what compareText and compareTextHash worked out.
+  void textChanged();
+
   mutable std::string compareText_;
   mutable bool compareTextValid_ = false;
+  mutable bool compareTextIsText_ = false;  // text is its own compare text: not copied
+  mutable std::size_t compareHash_ = 0;
+  mutable bool compareHashValid_ = false;
   Joins textJoins_;
   Joins marksJoins_;
 };
@@ -120,6 +133,8 @@ class DocMeta {
 // each replacement were repeated until nothing is left to replace, and trims white space
 // (blank, tab, CR, LF, VT, FF) on both sides. One pass over the text.
 std::string normaliseCompareText(std::string_view text);
+// The same into `out` (replaced), whose buffer serves again.
+void normaliseCompareTextInto(std::string_view text, std::string& out);
 
 // One section's elements in text order; the list owns them. Nodes never move, so pointers
 // to elements stay valid while others are inserted.
@@ -145,7 +160,9 @@ class MyMetaList {
   bool holds(const DocMeta* e) const { return e && e->owner_ == this; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  // 0-based position of e in this list; -1 when it is not one of its nodes. Linear.
+  // 0-based position of e in this list; -1 when it is not one of its nodes. Constant time
+  // while the list has only grown at its tail (a built list, the base of a compare); the
+  // first call after an insertion elsewhere numbers the nodes again.
   int indexOf(const DocMeta* e) const;
 
   class Iterator {
@@ -181,6 +198,8 @@ class MyMetaList {
   DocMeta* head_ = nullptr;
   DocMeta* tail_ = nullptr;
   std::size_t size_ = 0;
+  // Whether every node's position_ is its place in the list.
+  mutable bool positionsKnown_ = true;
 };
 
 // The list an object builds or emits, the emitters' reading state and the line-buffer

@@ -178,19 +178,24 @@ int compare(const std::string& basePath, const std::string& viewedPath, bool jso
     std::printf("%s\n", s.c_str());
     return 0;
   }
+  // Line by line through stdout's buffer: a long listing is never held whole.
   std::string out = std::string("compared ") + scopeName(scope) + "\n";
   out += "base   " + readingLine(base.reading) + "\n";
   out += "viewed " + readingLine(viewed.reading) + "\n";
+  std::fwrite(out.data(), 1, out.size(), stdout);
   int index = 0;
   char buf[96];
   for (const zeq::DocMeta& e : list) {
     const int p = partnerIndex(e);
     std::snprintf(buf, sizeof buf, "%4d %-10s kind %2d partner %4s number \"", index++,
                   zeq::matchStateName(e.matchState), e.kind, p >= 0 ? std::to_string(p).c_str() : "-");
-    out += buf;
-    out += shown(e.numberText) + "\" text \"" + shown(firstLine(e.text)) + "\"\n";
+    out.assign(buf);
+    out += shown(e.numberText);
+    out += "\" text \"";
+    out += shown(std::string_view(e.text).substr(0, e.text.find("<br>")));
+    out += "\"\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }
 
@@ -203,18 +208,16 @@ int html(const std::string& path, const std::string* basePath, const std::string
     (void)viewed.builder->alignMetaLists(*base.builder);
   }
   zeq::MyMetaList& list = *viewed.builder->elements;
-  const std::vector<std::string> lines = zeq::htmlPageOf(list, list.formatIndex, viewed.reading.french, false);
+  // The same bytes for the file and for stdout: CR LF after every line.
+  const std::string page = zeq::htmlPageBytes(list, list.formatIndex, viewed.reading.french, false);
   if (outPath) {
-    if (const int rc = zeq::writeHtmlPage(*outPath, lines); rc != 0) {
+    if (const int rc = zeq::writeHtmlPageBytes(*outPath, page); rc != 0) {
       std::fprintf(stderr, "section html: cannot write %s, rc=%d\n", outPath->c_str(), rc);
       return kExitFailure;
     }
     return 0;
   }
-  // The same bytes as the file: CR LF after every line.
-  std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fwrite(page.data(), 1, page.size(), stdout);
   return 0;
 }
 
@@ -233,12 +236,12 @@ int rtf(const std::string& path, const std::string* outPath) {
   std::string text;
   SectionReading reading;
   if (const int rc = readSection("rtf", path, text, reading); rc != 0) return rc;
-  std::vector<std::string> lines;
-  if (!zeq::sectionTextToRtf(text, reading.french, nullptr, lines, reading.hasFormatLine)) {
+  std::string bytes;
+  if (!zeq::sectionTextToRtfBytes(text, reading.french, nullptr, bytes, reading.hasFormatLine)) {
     std::fprintf(stderr, "section rtf: %s holds no section text\n", path.c_str());
     return kExitFailure;
   }
-  return emitBytes("section rtf", zeq::joinRtfLines(lines), outPath);
+  return emitBytes("section rtf", bytes, outPath);
 }
 
 int rewrite(const std::string& path, const std::string* outPath) {

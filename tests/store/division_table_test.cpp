@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "store/project_store.hpp"
 #include "tests/support/scratch.hpp"
@@ -13,6 +14,22 @@ namespace zeq {
 namespace {
 
 using namespace zeq::testing;
+
+// A text is released after every export and view of a section: its bytes must go with it,
+// or a run over a project keeps every text it read until the project closes.
+TEST(DivisionTableTest, AReleasedTextGivesItsBytesBack) {
+  SectionTextOut out = SectionTextOut::memory(std::string(100000, 'x'), std::string(5000, 'n'));
+  ASSERT_TRUE(out.inMemory());
+  out.reset();
+  EXPECT_FALSE(out);
+  EXPECT_TRUE(out.text().empty());
+  EXPECT_TRUE(out.name().empty());
+  EXPECT_LT(out.text().capacity(), 100u);
+  EXPECT_LT(out.name().capacity(), 100u);
+  out = SectionTextOut::dataFile("/tmp/section.dat");
+  EXPECT_TRUE(out.inDataFile());
+  EXPECT_EQ(out.path(), "/tmp/section.dat");
+}
 
 TEST(DivisionTableTest, The65thSectionOpensDivisionTwoAndThe4097thIsRefused) {
   MemoryProject p;

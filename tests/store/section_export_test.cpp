@@ -427,6 +427,53 @@ TEST_F(SectionExport, WithoutAnRtfWriterWordFilesAreRefusedAndNothingIsWritten) 
   EXPECT_EQ(r.sectionsWritten, 1);
 }
 
+// A writer that adds to what it is handed instead of replacing it, and remembers the
+// text it was given.
+class AppendingRtfWriter final : public SectionRtfWriter {
+ public:
+  int write(std::string_view text, bool, const SectionExportOptions&, std::string& out) const override {
+    texts.emplace_back(text);
+    out += "document of " + std::to_string(text.size()) + " bytes";
+    return 0;
+  }
+  mutable std::vector<std::string> texts;
+};
+
+// The documents of a run are made one after another in the same buffer: each file holds its
+// own document only, after a long one as after a short one.
+TEST_F(SectionExport, EachFileOfARunHoldsItsOwnDocumentOnly) {
+  std::string longText = plainText("11111");
+  for (int i = 0; i < 5000; ++i) longText += std::string(1, '\0') + "line " + std::to_string(i) + " of the long section\r\n";
+  add("11111", longText);
+  addPlain("22222");
+  add("33333", defaultFormatLineText());  // the format line alone
+  for (int s = 1; s <= 3; ++s) mark(SectionHandle::make(slot, 1, s));
+  AppendingRtfWriter writer;
+  ctx.setRtfWriter(&writer);
+  SectionExportRun r = run(exportkind::kWord);
+  ASSERT_EQ(store().exportSections(r), 0);
+  ASSERT_EQ(writer.texts.size(), 3u);
+  EXPECT_EQ(writer.texts[0], longText);
+  EXPECT_EQ(writer.texts[1], plainText("22222"));
+  EXPECT_EQ(writer.texts[2], defaultFormatLineText());
+  EXPECT_EQ(fileText(out + "/ES11111.rtf"), "document of " + std::to_string(longText.size()) + " bytes");
+  EXPECT_EQ(fileText(out + "/ES22222.rtf"), "document of " + std::to_string(plainText("22222").size()) + " bytes");
+  EXPECT_EQ(fileText(out + "/ES33333.rtf"), "document of 48 bytes");
+
+  // With the program's writer: the short document after the long one is the one it makes alone.
+  ctx.setRtfWriter(&sectionRtfWriter());
+  fs::remove_all(out);
+  fs::create_directories(out);
+  r = run(exportkind::kWord);
+  ASSERT_EQ(store().exportSections(r), 0);
+  SectionExportOptions options = r.options;
+  options.headerLayout = &store().getSectionRecord(SectionHandle::make(slot, 1, 2))->layout;
+  std::string alone;
+  ASSERT_EQ(sectionRtfWriter().write(plainText("22222"), false, options, alone), 0);
+  EXPECT_EQ(fileText(out + "/ES22222.rtf"), alone);
+  EXPECT_GT(fileText(out + "/ES11111.rtf").size(), 200000u);
+}
+
 TEST_F(SectionExport, AnUnknownTargetKindIsRefusedAndWritesNothing) {
   SectionHandle h = addPlain("12345");
   mark(h);

@@ -378,6 +378,88 @@ TEST(FrameworkDEList, PositionsStayOnTheirLines) {
   EXPECT_EQ(list.size(), 204U);
 }
 
+TEST(FrameworkDEList, ReplacementsLongerOrShorterAndLinesOfItsOwnAsTheText) {
+  DEList list;
+  list.addLine("first line");
+  const DEList::Position first = list.currentPosition();
+  list.addLine("second");
+  const DEList::Position second = list.currentPosition();
+  list.addLine("third");
+
+  list.replaceLine(first, "one");                                  // shorter: in place
+  list.replaceLine(second, "the second line, now much longer");   // longer: moved
+  EXPECT_EQ(linesOf(list), (std::vector<std::string>{"one", "the second line, now much longer", "third"}));
+  list.replaceLine(first, "one, grown past its old room");
+  EXPECT_EQ(*first, "one, grown past its old room");
+
+  // A line of the list itself as the new text, while the buffer may grow under it.
+  for (int i = 0; i < 100; ++i) list.addLine(*second);
+  list.replaceLine(first, *second);
+  const DEList::Position copy = list.insertLineBefore(second, *std::prev(list.end()));
+  EXPECT_EQ(*first, "the second line, now much longer");
+  EXPECT_EQ(*copy, "the second line, now much longer");
+  EXPECT_EQ(*std::next(copy), "the second line, now much longer");
+  EXPECT_EQ(list.size(), 104U);
+  EXPECT_EQ(list.byteSize(), 103U * 32U + 5U);
+
+  // Empty lines are lines too.
+  list.addLine("");
+  EXPECT_EQ(list.lines().back(), "");
+  EXPECT_EQ(list.size(), 105U);
+}
+
+TEST(FrameworkDEList, AListAfterALongerOneHoldsOnlyItsOwnLines) {
+  // A list leaves its buffers to the next one made on the thread, and a cleared list keeps
+  // them: neither may show what was there before.
+  {
+    DEList longer;
+    for (int i = 0; i < 5000; ++i) longer.addLine("a long line of the first section, number " + std::to_string(i));
+  }
+  DEList list;
+  EXPECT_TRUE(list.empty());
+  EXPECT_FALSE(list.hasCurrentPosition());
+  EXPECT_EQ(list.begin(), list.end());
+  EXPECT_EQ(list.byteSize(), 0U);
+  list.addLine("short");
+  list.addLine("");
+  EXPECT_EQ(linesOf(list), (std::vector<std::string>{"short", ""}));
+
+  list.clear();
+  EXPECT_TRUE(list.empty());
+  EXPECT_TRUE(list.lines().empty());
+  EXPECT_FALSE(list.hasCurrentPosition());
+  list.addLine("x");
+  EXPECT_EQ(linesOf(list), (std::vector<std::string>{"x"}));
+  EXPECT_EQ(list.byteSize(), 1U);
+}
+
+TEST(FrameworkElementLines, AnElementShowsTheOutputLinesItTookAndWithoutAnOutputOnlyCounts) {
+  Recorder w;
+  w.setElementList(std::make_unique<DocStrsList>());
+  std::string a = "a", b = "b", c = "c";
+  w.emitLine(a);
+  w.startElement(-7);
+  w.emitLine(b);
+  w.emitLine(c);
+  w.startElement(-8);
+  ASSERT_EQ(w.elementRecords->size(), 2U);
+  const DocStrs& taken = w.elementRecords->front();
+  EXPECT_EQ(std::vector<std::string>(taken.lines.begin(), taken.lines.end()), (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(taken.lines.size(), 2U);
+  EXPECT_TRUE(w.currentElement->lines.empty());
+  EXPECT_EQ(w.currentElement->lines.begin(), w.currentElement->lines.end());
+
+  Recorder none;
+  none.setOutput(nullptr);
+  none.setElementList(std::make_unique<DocStrsList>());
+  none.startElement(-7);
+  none.emitLine(a);
+  none.startElement(-8);  // the first took a line, so it stays
+  ASSERT_EQ(none.elementRecords->size(), 2U);
+  EXPECT_EQ(none.elementRecords->front().lines.size(), 1U);
+  EXPECT_EQ(none.elementRecords->front().lines.begin(), none.elementRecords->front().lines.end());
+}
+
 // ---- Helpers ----
 
 TEST(FrameworkExtract, PartNumber) {

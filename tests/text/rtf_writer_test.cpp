@@ -672,6 +672,39 @@ TEST(RtfWriterJoin, LineEnds) {
   EXPECT_EQ(zeq::joinRtfLines({}), "");
 }
 
+// The documents of an export run come one after another through the same buffers: a long
+// section, one with no line, then a short one each give what they give on their own.
+TEST(RtfWriterBytes, EachSectionOfARunGivesItsOwnDocument) {
+  Text longer = section();
+  for (int i = 0; i < 3000; ++i)
+    longer.line(at(22, ".1   Item " + std::to_string(i) + " of the long section, {braced} and *marked*."))
+        .marks('@', at(30, "******"));
+  Text shorter = section();
+  shorter.line(at(22, ".1   The one item.")).line("");
+  const WordExportOptions list = listOptions();
+
+  for (const WordExportOptions* options : {static_cast<const WordExportOptions*>(nullptr), &list}) {
+    SCOPED_TRACE(options ? "list numbering" : "no options");
+    const std::string alone = zeq::joinRtfLines(toRtf(shorter.bytes, options));
+    const std::string formatLineOnly = Text().line("\x03 ").bytes;
+    const std::string headerOnly = zeq::joinRtfLines(toRtf(formatLineOnly, options));
+    std::string bytes = "stale";
+    ASSERT_TRUE(zeq::sectionTextToRtfBytes(longer.bytes, false, options, bytes));
+    EXPECT_EQ(bytes, zeq::joinRtfLines(toRtf(longer.bytes, options)));
+    const std::size_t longSize = bytes.size();
+
+    EXPECT_FALSE(zeq::sectionTextToRtfBytes("", false, options, bytes));
+    EXPECT_TRUE(bytes.empty());
+    ASSERT_TRUE(zeq::sectionTextToRtfBytes(formatLineOnly, false, options, bytes));
+    EXPECT_EQ(bytes, headerOnly);
+    ASSERT_TRUE(zeq::sectionTextToRtfBytes(shorter.bytes, false, options, bytes));
+    EXPECT_EQ(bytes, alone);
+    EXPECT_LT(bytes.size(), longSize / 100);
+    EXPECT_EQ(bytes.substr(bytes.size() - 8), "\\sect}\r\n");
+    EXPECT_EQ(checkRtf(bytes), "");
+  }
+}
+
 // Every section fixture, in both forms, is a sound document.
 TEST(RtfWriterFixtures, EveryFixturePassesTheCheck) {
   const std::filesystem::path folder = std::filesystem::path(ZEQ_FIXTURES_DIR) / "sections";

@@ -695,6 +695,32 @@ TEST(MyMetaList, InsertBeforeKeepsNodes) {
   EXPECT_EQ(list.formatIndex, 1);
 }
 
+// A compare inserts copies anywhere in the viewed list; positions asked before, between and
+// after the insertions are the places of a walk from the head.
+TEST(MyMetaList, IndexOfFollowsInsertionsAnywhere) {
+  MyMetaList list;
+  std::vector<DocMeta*> nodes;
+  for (int i = 0; i < 50; ++i) nodes.push_back(list.addTail(std::make_unique<DocMeta>(-7, 0)));
+  const auto expectPlaces = [&list](const char* when) {
+    int i = 0;
+    for (const DocMeta& e : list) EXPECT_EQ(list.indexOf(&e), i++) << when;
+  };
+  expectPlaces("built");
+  EXPECT_EQ(list.indexOf(nodes[49]), 49);
+  list.insertBefore(nodes[0], std::make_unique<DocMeta>(-7, 0));
+  list.insertBefore(nodes[25], std::make_unique<DocMeta>(-7, 0));
+  EXPECT_EQ(list.indexOf(nodes[0]), 1);
+  EXPECT_EQ(list.indexOf(nodes[25]), 27);
+  list.addTail(std::make_unique<DocMeta>(-7, 0));
+  list.insertBefore(nodes[49], std::make_unique<DocMeta>(-7, 0));
+  expectPlaces("after the insertions");
+  EXPECT_EQ(list.indexOf(list.tail()), 53);
+  list.clear();
+  DocMeta* again = list.addTail(std::make_unique<DocMeta>(-7, 0));
+  EXPECT_EQ(list.indexOf(again), 0);
+  EXPECT_EQ(list.indexOf(nullptr), -1);
+}
+
 TEST(MetaData, BorrowedListIsNotDeleted) {
   auto list = std::make_unique<MyMetaList>();
   list->addTail(std::make_unique<DocMeta>(-7, 0));

@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -143,6 +145,70 @@ TEST_F(zeqtool_section, CompareShowsTheMergedViewedList) {
   EXPECT_NE(r.out.find("Deleted    kind 28 partner    - number \".3\" text \"Submittals are listed in the schedule.\""),
             std::string::npos)
       << r.out;
+}
+
+// Every partner the compare shows is the place of the paired element in the base's own list,
+// with elements left unpaired on both sides and in several parts, read either way round.
+TEST_F(zeqtool_section, ComparePartnersAreTheirPlacesInTheBaseBothWays) {
+  const std::string original = zeqtool_test::readFile(sectionFixture("tool_base.mas"));
+  std::string edited = original;
+  const auto replace = [&edited](const std::string& from, const std::string& to) {
+    const std::size_t at = edited.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    edited.replace(at, from.size(), to);
+  };
+  const std::string c0(1, '\0');
+  const std::string c1(1, '\1');
+  replace(c1 + ".2 Related sections: 01 33 00.\r\n" + c0 + "\r\n", "");
+  replace("Submittals are listed in the schedule.", "Submittals are listed in the new schedule.");
+  replace(c1 + ".2 Store materials off the ground.\r\n",
+          c1 + ".2 Store materials off the ground.\r\n" + c0 + "\r\n" + c1 + ".3 Keep the labels on.\r\n");
+  edited += c0 + "\r\n" + c1 + ".2 Clean up at the end.\r\n";
+  const std::string a = (dir_ / "a.mas").string();
+  const std::string b = (dir_ / "b.mas").string();
+  zeqtool_test::writeFile(a, original);
+  zeqtool_test::writeFile(b, edited);
+
+  for (const auto& [base, viewed] : {std::pair{a, b}, std::pair{b, a}}) {
+    SCOPED_TRACE(base);
+    const json baseList = runJson({"section", "meta", base})["elements"];
+    const json merged = runJson({"section", "compare", base, viewed})["elements"];
+    const RunResult text = run({"section", "compare", base, viewed});
+    ASSERT_EQ(text.status, 0) << text.err;
+    std::vector<std::string> rows;
+    for (std::size_t from = 0, end; (end = text.out.find('\n', from)) != std::string::npos; from = end + 1)
+      rows.push_back(text.out.substr(from, end - from));
+    ASSERT_EQ(rows.size(), merged.size() + 3);  // after the compare's and the two files' lines
+
+    int paired = 0;
+    int unpaired = 0;
+    std::vector<bool> taken(baseList.size(), false);
+    for (std::size_t i = 0; i < merged.size(); ++i) {
+      const json& e = merged[i];
+      SCOPED_TRACE(e.dump());
+      const std::string& row = rows[i + 3];
+      if (e["partner"].is_null()) {
+        ++unpaired;
+        EXPECT_NE(row.find(" partner    - "), std::string::npos) << row;
+        continue;
+      }
+      ++paired;
+      const int p = e["partner"];
+      ASSERT_GE(p, 0);
+      ASSERT_LT(static_cast<std::size_t>(p), baseList.size());
+      EXPECT_FALSE(taken[static_cast<std::size_t>(p)]) << "two elements share a partner";
+      taken[static_cast<std::size_t>(p)] = true;
+      const json& partner = baseList[static_cast<std::size_t>(p)];
+      EXPECT_EQ(partner["kind"], e["kind"]);
+      const std::string partnerText = partner["text"];
+      EXPECT_EQ(partnerText.substr(0, partnerText.find("<br>")), e["text"]);
+      char column[32];
+      std::snprintf(column, sizeof column, " partner %4d ", p);
+      EXPECT_NE(row.find(column), std::string::npos) << row;
+    }
+    EXPECT_GT(paired, 10);
+    EXPECT_GE(unpaired, 4);
+  }
 }
 
 TEST_F(zeqtool_section, OneSideWithoutPartsIsComparedWhole) {
