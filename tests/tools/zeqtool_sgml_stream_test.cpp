@@ -103,6 +103,26 @@ TEST_F(ZeqtoolSgmlStream, ParseToStandardOutputAndOfAMasterCutShort) {
   }
 }
 
+TEST_F(ZeqtoolSgmlStream, AnOutputThatCannotBeMadeOrWrittenFails) {
+  const std::string path = write("master.sgm", master(2));
+  const std::string missing = (dir_ / "no" / "out.mas").string();
+  const zeqtool_test::RunResult notMade = run({"sgml", "parse", path, "--out", missing});
+  EXPECT_EQ(notMade.status, 1);
+  EXPECT_NE(notMade.err.find("sgml parse: cannot create " + missing), std::string::npos) << notMade.err;
+  EXPECT_FALSE(fs::exists(dir_ / "no"));
+  if (fs::exists("/dev/full")) {
+    const zeqtool_test::RunResult full = run({"sgml", "parse", path, "--out", "/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("sgml parse: writing /dev/full failed"), std::string::npos) << full.err;
+  }
+  // Nothing is made for a master that cannot be read.
+  const std::string out = (dir_ / "out.mas").string();
+  const zeqtool_test::RunResult unread = run({"sgml", "parse", (dir_ / "missing.sgm").string(), "--out", out});
+  EXPECT_EQ(unread.status, 1);
+  EXPECT_NE(unread.err.find("sgml parse: cannot read"), std::string::npos) << unread.err;
+  EXPECT_FALSE(fs::exists(out));
+}
+
 TEST_F(ZeqtoolSgmlStream, StatsOfAGeneratedMaster) {
   const std::string text = master(40);
   const std::string path = write("master.sgm", text);
