@@ -79,17 +79,13 @@ void GeneratedProject::remove() {
   sections_ = 0;
 }
 
-int GeneratedProject::build(const ProjectShape& shape, std::string* failedStep) {
-  remove();
-  std::string path;
-  int rc = reserveProjectPath(path);
-  if (rc != 0) return fail(failedStep, "createPrivateTempFile", rc);
-
+int writeProject(const std::string& path, const ProjectShape& shape, std::size_t& outSections,
+                 std::string* failedStep) {
+  outSections = 0;
   ZEQPIO store;
   int slot = 0;
-  rc = store.createProjectSlot(0, slot, 0, 0, path, true);
+  int rc = store.createProjectSlot(0, slot, 0, 0, path, true);
   if (rc != 0) return fail(failedStep, "createProjectSlot", rc);
-  path_ = path;  // from here on the file is ours to remove
 
   store.slot(slot).header->setTitle("Benchmark project");
   store.slot(slot).headerDirty = 1;
@@ -136,7 +132,24 @@ int GeneratedProject::build(const ProjectShape& shape, std::string* failedStep) 
     if (store.checkSlot(slot) == 0) store.freeSlot(slot);
     return fail(failedStep, "closeProject", rc);
   }
-  sections_ = static_cast<std::size_t>(total);
+  outSections = static_cast<std::size_t>(total);
+  return 0;
+}
+
+int GeneratedProject::build(const ProjectShape& shape, std::string* failedStep) {
+  remove();
+  std::string path;
+  int rc = reserveProjectPath(path);
+  if (rc != 0) return fail(failedStep, "createPrivateTempFile", rc);
+  std::size_t sections = 0;
+  rc = writeProject(path, shape, sections, failedStep);
+  // Whatever the store made at the path is ours to remove.
+  path_ = path;
+  if (rc != 0) {
+    remove();
+    return rc;
+  }
+  sections_ = sections;
   return 0;
 }
 

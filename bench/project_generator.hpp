@@ -45,6 +45,11 @@ class GeneratedProject {
   std::size_t sections_ = 0;
 };
 
+// Writes a new project of the given shape at `path` (created exclusively; -42 when it
+// exists): 0, or the store's code of the step that failed (`failedStep` names it).
+int writeProject(const std::string& path, const ProjectShape& shape, std::size_t& outSections,
+                 std::string* failedStep = nullptr);
+
 // A fresh project path in the private temporary folder, with no file there yet: the
 // name is made exclusively and given back, so that the store can create it itself.
 int reserveProjectPath(std::string& outPath);

@@ -626,9 +626,11 @@ int commandCheckin(ZEQPIO& store, const Options& o) {
     return status;
   }
   store.rebuildSectionLinks(slot);
-  rc = store.commitProject(slot);
-  if (rc != 0) return fail("checkin", "commitProject", rc);
-  // Everything is committed: closing needs no second commit.
+  // The editor's check-in commit: the new section and the one it supersedes, with their
+  // division's count and link; nothing else of the project is rewritten.
+  rc = store.commitSection(added, h);
+  if (rc != 0) return fail("checkin", "commitSection", rc);
+  // The check-in is committed; anything else in memory was only read.
   store.closeProjectDiscarding(slot);
   slot = 0;
   std::printf("%4.4X\n", static_cast<unsigned>(added.value));
