@@ -165,6 +165,9 @@ int GeneratedProject::copyTo(GeneratedProject& out) const {
   out.path_ = path;
   out.sections_ = sections_;
   rc = file->write(0, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  // On the disk, as a project is that a program opens: a commit's sync then writes only
+  // what the commit changed, not the whole copy.
+  if (rc == 0) rc = file->sync();
   if (rc == 0) rc = file->close();
   return rc;
 }

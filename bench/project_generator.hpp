@@ -33,7 +33,7 @@ class GeneratedProject {
   // Writes a new project of the given shape: 0, or the store's code of the step that
   // failed (`failedStep` names it).
   int build(const ProjectShape& shape, std::string* failedStep = nullptr);
-  // A byte-for-byte copy of this project, for a benchmark that changes its file.
+  // A byte-for-byte copy of this project, synced, for a benchmark that changes its file.
   int copyTo(GeneratedProject& out) const;
 
   const std::string& path() const { return path_; }

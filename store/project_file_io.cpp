@@ -1,5 +1,6 @@
 // The file layer of the project store: header check, records, entries and blocks, and
-// the load of the event chain, the division chain and the record headers in one pass. Everything read from the file is checked before use.
+// the load of the event chain, the division chain and the record headers in one pass.
+// Everything read from the file is checked before use.
 
 #include <algorithm>
 #include <cstring>
@@ -370,7 +371,7 @@ class ZEQPIO::TableScan {
   int view(std::uint64_t offset, std::size_t size, bool more, std::span<const std::uint8_t>& out) {
     if (offset < at_ || offset + size > at_ + filled_) {
       std::size_t want = size;
-      if (more) want = static_cast<std::size_t>(std::max<std::uint64_t>(size, std::min<std::uint64_t>(kWindow, length_ - offset)));
+      if (more) want = std::max(size, static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, length_ - offset)));
       const std::size_t kept =
           offset >= at_ && offset < at_ + filled_ ? static_cast<std::size_t>(at_ + filled_ - offset) : 0;
       const std::uint8_t* from = kept > 0 ? buffer_.get() + static_cast<std::size_t>(offset - at_) : nullptr;

@@ -1,6 +1,7 @@
 // A section checked out to a data file, edited, checked in and committed, with the writer
-// killed at each I/O point of the whole run: the reopened project holds exactly the state
-// before the check-out or exactly the committed check-in, never a part of one.
+// (or zeqtool project checkin) killed at each I/O point of the whole run: the reopened
+// project holds exactly the state before the check-out or exactly the committed check-in,
+// never a part of one.
 
 #include "tests/crash/crash_support.hpp"
 
