@@ -6,6 +6,16 @@
 //                                   into a new project (arg: the destination's
 //                                   auto-save, whose commit runs inside the call) goal: < 3 s
 //   BM_ApplyDefaultFormat           applyDefaultFormat(0x7C) over 4,096 sections goal: < 50 ms
+//   BM_CommandLineCheckIn           zeqtool project checkin in one process: open for
+//                                   writing, load, check section 1.1 out to a data file,
+//                                   the editor's save, check-in, the commit, close; args:
+//                                   the sections before the check-in (63: the new one
+//                                   fills division 1; 4,095: it fills the project) and the
+//                                   commit (0 the section commit the command makes, 1 the
+//                                   whole project's, for comparison); counters: the bytes
+//                                   written to the project file and to its journal, and
+//                                   the syncs, per check-in                      goal: the
+//                                   section commit's time hardly grows with the sections
 // A project holds at most 64 divisions of 64 sections, and a check-in adds the successor
 // as one more section: the long section lives in a project of 4,094 short sections plus
 // itself, which leaves the check-in its place. The copy and the format push run on the
@@ -19,9 +29,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "bench/project_generator.hpp"
+#include "platform/files/file_ops.hpp"
+#include "platform/files/whole_file.hpp"
 #include "store/project_store.hpp"
 
 namespace {
@@ -214,6 +227,95 @@ void BM_ApplyDefaultFormat(benchmark::State& state) {
   state.counters["sections_changed"] = changed;
 }
 BENCHMARK(BM_ApplyDefaultFormat)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Every write and sync of the program's files (the project, its journal, the data file),
+// through the file layer's I/O hook.
+struct IoCounts {
+  std::uint64_t bytes = 0;
+  std::uint64_t syncs = 0;  // file and folder syncs
+};
+IoCounts gIo;
+
+void countIo(zeq::files::IoKind kind, std::size_t& allowed) {
+  if (kind == zeq::files::IoKind::Write) gIo.bytes += allowed;
+  if (kind == zeq::files::IoKind::Sync || kind == zeq::files::IoKind::FolderSync) ++gIo.syncs;
+}
+
+// Projects of `sections` sections of the default shape, built once per run.
+const GeneratedProject& projectOf(int sections) {
+  static std::map<int, GeneratedProject> made;
+  auto it = made.find(sections);
+  if (it == made.end()) {
+    ProjectShape shape;
+    shape.sections = sections;
+    it = made.emplace(sections, generate(shape, "project")).first;
+  }
+  return it->second;
+}
+
+void BM_CommandLineCheckIn(benchmark::State& state) {
+  const GeneratedProject& source = projectOf(static_cast<int>(state.range(0)));
+  const bool wholeProject = state.range(1) != 0;
+  ZEQPIO store;
+  std::uint64_t fileBytes = 0;
+  std::uint64_t syncs = 0;
+  std::uint64_t allBytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    GeneratedProject copy;
+    int rc = source.copyTo(copy);
+    std::uint64_t written = 0;
+    state.ResumeTiming();
+
+    gIo = {};
+    zeq::files::setIoHook(countIo);
+    int slot = 0;
+    if (rc == 0) rc = openLoaded(store, copy.path(), 2, slot);
+    const SectionHandle h = SectionHandle::make(slot, 1, 1);
+    std::string dataPath;
+    if (rc == 0) rc = store.extractSectionToTempFile(h, dataPath, 0);
+    if (rc == 0) {
+      // The editor's save: a changed first line.
+      std::string text;
+      rc = zeq::files::readWholeFile(dataPath, text);
+      if (rc == 0) {
+        text[text.size() - 3] = '!';
+        rc = zeq::files::writeWholeFile(dataPath, text, zeq::files::kModeWrite);
+      }
+    }
+    SectionHandle added;
+    if (rc == 0) rc = store.checkInSectionText(h, added, 0, 0);
+    if (rc == 0) {
+      store.rebuildSectionLinks(slot);
+      rc = wholeProject ? store.commitProject(slot) : store.commitSection(added, h);
+    }
+    if (rc == 0) written = store.slot(slot).file->bytesWritten();
+    discard(store, slot);
+    zeq::files::setIoHook(nullptr);
+
+    state.PauseTiming();
+    fileBytes += written;
+    allBytes += gIo.bytes;
+    syncs += gIo.syncs;
+    state.ResumeTiming();
+    if (rc != 0) {
+      state.SkipWithError(rcText("the check-in", rc).c_str());
+      break;
+    }
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["file_bytes"] = static_cast<double>(fileBytes) / n;
+  state.counters["journal_and_data_bytes"] = static_cast<double>(allBytes - fileBytes) / n;
+  state.counters["syncs"] = static_cast<double>(syncs) / n;
+}
+BENCHMARK(BM_CommandLineCheckIn)
+    ->ArgNames({"sections", "whole_project"})
+    ->Args({63, 0})
+    ->Args({4095, 0})
+    ->Args({63, 1})
+    ->Args({4095, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 
 }  // namespace
 

@@ -1,7 +1,7 @@
-// project_gen OUT.spp [--sections N] [--elements E]: writes a project of N generated native
-// sections of about E structure-list elements each (header, PARTs, titles, items, notes),
-// for manual runs of the project commands (zeqtool project export OUT.spp DIR --format rtf
-// --all). Defaults: 700 sections of 400 elements.
+// project_gen OUT.spp [--sections N] [--elements E]: writes a project of N generated
+// sections (default 4,096, the most a project holds) for timing the zeqtool project
+// commands by hand. With --elements, each section is a native section of about E
+// structure-list elements (header, PARTs, titles, items, notes), as the export is timed on.
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 #include "bench/project_generator.hpp"
 #include "bench/section_generator.hpp"
+#include "store/division_table.hpp"
 
 namespace {
 
@@ -28,14 +29,15 @@ bool readCount(const char* text, long low, long high, int& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int sections = 700;
-  int elements = 400;
+  constexpr long kMost = zeq::kMaxDivisions * zeq::kSectionsPerDivision;
+  zeq::bench::ProjectShape shape;
+  int elements = 0;
   std::string out;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--sections" && i + 1 < argc) {
-      if (!readCount(argv[++i], 1, 4096, sections)) {
-        std::fprintf(stderr, "project_gen: --sections takes a count from 1 to 4096\n");
+      if (!readCount(argv[++i], 1, kMost, shape.sections)) {
+        std::fprintf(stderr, "project_gen: --sections takes a count from 1 to %ld\n", kMost);
         return 2;
       }
     } else if (arg == "--elements" && i + 1 < argc) {
@@ -54,20 +56,20 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-
-  zeq::bench::ProjectShape shape;
-  shape.sections = sections;
-  shape.text = [elements](const std::string& formatLine, std::size_t index) {
-    zeq::bench::SectionShape s;
-    s.seed = 5000u + static_cast<std::uint32_t>(index);
-    s.elements = elements;
-    // The generated format line gives way to the project's own.
-    const std::string text = zeq::bench::generateSection(s).text();
-    return formatLine + text.substr(std::min(text.find('\n') + 1, text.size()));
-  };
+  if (elements > 0) {
+    shape.text = [elements](const std::string& formatLine, std::size_t index) {
+      zeq::bench::SectionShape s;
+      s.seed = 5000u + static_cast<std::uint32_t>(index);
+      s.elements = elements;
+      // The generated format line gives way to the project's own.
+      const std::string text = zeq::bench::generateSection(s).text();
+      return formatLine + text.substr(std::min(text.find('\n') + 1, text.size()));
+    };
+  }
+  std::size_t sections = 0;
   std::string step;
-  if (const int rc = zeq::bench::writeProject(out, shape, &step); rc != 0) {
-    std::fprintf(stderr, "project_gen: cannot write %s (%s), rc=%d\n", out.c_str(), step.c_str(), rc);
+  if (int rc = zeq::bench::writeProject(out, shape, sections, &step); rc != 0) {
+    std::fprintf(stderr, "project_gen: writing %s failed in %s, rc=%d\n", out.c_str(), step.c_str(), rc);
     return 1;
   }
   return 0;

@@ -79,7 +79,9 @@ void GeneratedProject::remove() {
   sections_ = 0;
 }
 
-int writeProject(const std::string& path, const ProjectShape& shape, std::string* failedStep) {
+int writeProject(const std::string& path, const ProjectShape& shape, std::size_t& outSections,
+                 std::string* failedStep) {
+  outSections = 0;
   ZEQPIO store;
   int slot = 0;
   int rc = store.createProjectSlot(0, slot, 0, 0, path, true);
@@ -131,6 +133,7 @@ int writeProject(const std::string& path, const ProjectShape& shape, std::string
     if (store.checkSlot(slot) == 0) store.freeSlot(slot);
     return fail(failedStep, "closeProject", rc);
   }
+  outSections = static_cast<std::size_t>(total);
   return 0;
 }
 
@@ -139,12 +142,15 @@ int GeneratedProject::build(const ProjectShape& shape, std::string* failedStep) 
   std::string path;
   int rc = reserveProjectPath(path);
   if (rc != 0) return fail(failedStep, "createPrivateTempFile", rc);
-  path_ = path;  // from here on the file is ours to remove
-  rc = writeProject(path, shape, failedStep);
-  if (rc != 0) return rc;
-  const int grid = shape.divisions * shape.sectionsPerDivision;
-  const int regular = shape.sections > 0 && shape.sections < grid ? shape.sections : grid;
-  sections_ = static_cast<std::size_t>(regular + (shape.longSectionLines > 0 ? 1 : 0));
+  std::size_t sections = 0;
+  rc = writeProject(path, shape, sections, failedStep);
+  // Whatever the store made at the path is ours to remove.
+  path_ = path;
+  if (rc != 0) {
+    remove();
+    return rc;
+  }
+  sections_ = sections;
   return 0;
 }
 
@@ -160,6 +166,9 @@ int GeneratedProject::copyTo(GeneratedProject& out) const {
   out.path_ = path;
   out.sections_ = sections_;
   rc = file->write(0, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  // On the disk, as a project is that a program opens: a commit's sync then writes only
+  // what the commit changed, not the whole copy.
+  if (rc == 0) rc = file->sync();
   if (rc == 0) rc = file->close();
   return rc;
 }

@@ -41,7 +41,7 @@ class GeneratedProject {
   // Writes a new project of the given shape: 0, or the store's code of the step that
   // failed (`failedStep` names it).
   int build(const ProjectShape& shape, std::string* failedStep = nullptr);
-  // A byte-for-byte copy of this project, for a benchmark that changes its file.
+  // A byte-for-byte copy of this project, synced, for a benchmark that changes its file.
   int copyTo(GeneratedProject& out) const;
 
   const std::string& path() const { return path_; }
@@ -52,6 +52,11 @@ class GeneratedProject {
   std::string path_;
   std::size_t sections_ = 0;
 };
+
+// Writes a new project of the given shape at `path` (created exclusively; -42 when it
+// exists): 0, or the store's code of the step that failed (`failedStep` names it).
+int writeProject(const std::string& path, const ProjectShape& shape, std::size_t& outSections,
+                 std::string* failedStep = nullptr);
 
 // A fresh project path in the private temporary folder, with no file there yet: the
 // name is made exclusively and given back, so that the store can create it itself.

@@ -5,6 +5,11 @@
 //   BM_CommitSectionJournaled  a new record for one section, then commitSection of it
 //   BM_CommitProjectOneChange  a new record for one section, then commitProject
 //   BM_SaveAs4096              save-as of the whole project into a fresh file
+//   BM_DumpFormat              the listing of zeqtool project dump of the loaded project
+//                              into one buffer (arg 0 text, 1 JSON); with open, load and
+//                              one write of it the command's own part, next to
+//                              BM_ReadFileSequential       goal: text at most 2x the read,
+//                                                          JSON at most 3x
 // The commits and the save-as report per iteration the bytes written to the project file
 // and to its journal, and the syncs (file and folder).
 
@@ -21,6 +26,7 @@
 #include "bench/project_generator.hpp"
 #include "platform/files/file_ops.hpp"
 #include "store/project_store.hpp"
+#include "tools/zeqtool_dump.hpp"
 
 namespace {
 
@@ -273,6 +279,33 @@ void BM_SaveAs4096(benchmark::State& state) {
   state.counters["new_file_size"] = static_cast<double>(size);
 }
 BENCHMARK(BM_SaveAs4096)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+void BM_DumpFormat(benchmark::State& state) {
+  const std::string& path = fullProject().path();
+  const bool json = state.range(0) != 0;
+  ZEQPIO store;
+  int slot = 0;
+  int rc = store.openProjectFile(path, 1, slot);
+  if (rc == 0) rc = store.loadProjectTables(slot);
+  if (rc != 0) {
+    state.SkipWithError(("open or load failed, rc=" + std::to_string(rc)).c_str());
+    return;
+  }
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string out;
+    if (int f = zeqtool::formatProjectDump(store, slot, json, out); f != 0) {
+      state.SkipWithError(("formatProjectDump failed, rc=" + std::to_string(f)).c_str());
+      break;
+    }
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  store.closeProjectDiscarding(slot);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["output_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_DumpFormat)->ArgName("json")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -23,6 +23,9 @@ class GatherScope {
 
 namespace {
 
+// The project header's version byte follows its three magic bytes and the magic byte.
+constexpr std::uint64_t kHeaderVersionOffset = 4;
+
 // The change flags of a project, kept so that a failed commit leaves them as they were:
 // what it could not write is written by the next commit.
 struct FlagSnapshot {
@@ -107,6 +110,8 @@ bool ZEQPIO::isWritable(int n) const {
 void ZEQPIO::markCommitted(int n) {
   ProjectSlot& s = slot(n);
   s.committedEnd = s.endOffset;
+  // The commit's sync put everything it references on the disk.
+  s.durableEnd = s.endOffset;
   s.appended = 0;
   // What the session wrote over is part of the commit now.
   s.overwritten.clear();
@@ -120,6 +125,10 @@ int ZEQPIO::commitSection(SectionHandle h, SectionHandle second) {
   sendStatus(203);
   std::vector<PendingWrite> writes;
   int rc = 0;
+  // The header's version byte tells older readers whether there are more than 16
+  // divisions: a section that opened the 17th takes the byte with it, and only the byte,
+  // so that the header's other changes still wait for the project's commit.
+  const bool versionUp = s.divisions->count > 16 && s.header->version < 2;
   {
     GatherScope gather(*this, writes);
     // One commit is one project's file: a second section of another project waits for its own.
@@ -127,12 +136,17 @@ int ZEQPIO::commitSection(SectionHandle h, SectionHandle second) {
     if (rc == 0) rc = writeSectionEntry(h);
     if (rc == 0) rc = writeDivisionCount(h);
     if (rc == 0) rc = writeDivisionLink(h);
+    if (rc == 0 && versionUp) {
+      static constexpr std::array<std::uint8_t, 1> kVersion2{2};
+      rc = writeAt(n, kHeaderVersionOffset, kVersion2, false);
+    }
   }
   if (rc == 0) rc = runCommit(n, writes);
   if (rc != 0) {
     if (checkSlot(n) == 0) before.restore(s);
     return rc;
   }
+  if (versionUp) s.header->version = 2;
   sendStatus(204);
   return 0;
 }

@@ -1,13 +1,18 @@
 // The journal that makes a commit atomic. The project file keeps its format; beside it,
 // NAME.spp-journal holds the old bytes of every region a commit rewrites in place:
-//   1. sync the file, so the records appended since the last commit are on disk first;
-//   2. write the journal (magic, the file's length, each region's offset, length and old
-//      bytes, a CRC-32 over all of it), sync it and its folder;
-//   3. rewrite the regions in place and sync the file;
-//   4. remove the journal (the commit point) and sync the folder.
-// A complete, valid journal with no live writer is hot: the next open puts the old bytes
-// back. A journal that is incomplete or invalid was written before any in-place write:
-// it is set aside, never applied.
+//   1. write the journal (magic, the length the file is cut back to, each region's offset,
+//      length and old bytes, a CRC-32 over all of it), sync it and its folder;
+//   2. rewrite the regions in place and sync the file (which takes the records appended
+//      since the last commit to the disk as well);
+//   3. remove the journal (the commit point) and sync the folder.
+// The length a journal cuts back to is where the last commit left the file, which that
+// commit's sync put on the disk: the records appended since need no sync of their own
+// before the journal, as a rollback cuts them off. Where that end is not known (the first
+// commit of a new file, a partial load), the file is synced first and the journal keeps
+// its whole length. A complete, valid journal with no live writer is hot: the next open
+// puts the old bytes back. A journal that is incomplete or invalid was written before any
+// in-place write: it is set aside, never applied. docs/formats/commit-journal.md says
+// why each sync is there.
 
 #include <array>
 #include <chrono>
@@ -55,20 +60,34 @@ struct Journal {
   std::vector<Region> regions;
 };
 
-std::vector<std::uint8_t> encode(const Journal& j) {
+// The journal of `j` that cuts the file back to `cut` (at most j.length): only the
+// regions that start below the cut, their old bytes up to it.
+std::vector<std::uint8_t> encode(const Journal& j, std::uint64_t cut) {
+  auto kept = [cut](const Region& r) { return r.offset < cut; };
+  auto oldPart = [cut](const Region& r) {
+    return std::span<const std::uint8_t>(r.old).first(
+        static_cast<std::size_t>(std::min<std::uint64_t>(r.old.size(), cut - r.offset)));
+  };
   std::size_t size = kJournalHead + 4;
-  for (const auto& r : j.regions) size += kRegionHead + r.old.size();
+  std::uint32_t count = 0;
+  for (const auto& r : j.regions)
+    if (kept(r)) {
+      size += kRegionHead + oldPart(r).size();
+      ++count;
+    }
   std::vector<std::uint8_t> out(size);
   bytes::ByteWriter w(out);
   w.bytes(kJournalMagic);
-  w.u32(static_cast<std::uint32_t>(j.length));
-  w.u32(static_cast<std::uint32_t>(j.length >> 32));
-  w.u32(static_cast<std::uint32_t>(j.regions.size()));
+  w.u32(static_cast<std::uint32_t>(cut));
+  w.u32(static_cast<std::uint32_t>(cut >> 32));
+  w.u32(count);
   for (const auto& r : j.regions) {
+    if (!kept(r)) continue;
+    const auto old = oldPart(r);
     w.u32(static_cast<std::uint32_t>(r.offset));
     w.u32(static_cast<std::uint32_t>(r.offset >> 32));
-    w.u32(static_cast<std::uint32_t>(r.old.size()));
-    w.bytes(r.old);
+    w.u32(static_cast<std::uint32_t>(old.size()));
+    w.bytes(old);
   }
   w.u32(crc32(std::span<const std::uint8_t>(out).first(size - 4)));
   return out;
@@ -149,16 +168,22 @@ int ZEQPIO::runCommit(int n, std::vector<PendingWrite>& writes) {
   if (!s.appended && writes.empty()) return 0;
   files::File* f = fileFor(n);
   if (!f) return rc::kWriteFailed;
-  // Records appended since the last commit reach the disk before anything points at them.
-  if (f->sync() != 0) return rc::kWriteFailed;
+  // Without a journal, or without a known end of the last commit for one to cut back to,
+  // the records appended since the last commit reach the disk before anything points at
+  // them; so does a commit that only appended.
+  const bool cutKnown = s.journaled && s.durableEnd != 0;
+  if ((writes.empty() || !cutKnown) && f->sync() != 0) return rc::kWriteFailed;
   if (writes.empty()) {
     markCommitted(n);
     return 0;
   }
   if (s.journalLeft) return rc::kWriteFailed;  // the last failed commit is not rolled back yet
 
+  // `j` undoes the commit in this process, which keeps what was appended since the last
+  // commit; the journal on the disk cuts it off.
   Journal j;
   if (f->length(j.length) != 0) return rc::kReadFailed;
+  const std::uint64_t cut = cutKnown ? std::min<std::uint64_t>(s.durableEnd, j.length) : j.length;
   for (const auto& w : writes) {
     Region reg;
     reg.offset = w.offset;
@@ -170,7 +195,7 @@ int ZEQPIO::runCommit(int n, std::vector<PendingWrite>& writes) {
   }
   const std::string jpath = journalPath(s.path);
   if (s.journaled) {
-    if (int rc = writeJournalFile(jpath, encode(j)); rc != 0) return rc;
+    if (int rc = writeJournalFile(jpath, encode(j, cut)); rc != 0) return rc;
     // Readers that are loading finish first; new readers wait for the commit.
     if (lockWithin(*f, files::LockByte::Commit, true) != 0) {
       files::removeFile(jpath);

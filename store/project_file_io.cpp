@@ -1,7 +1,11 @@
 // The file layer of the project store: header check, records, entries and blocks, and
-// the two chain loaders. Everything read from the file is checked before use.
+// the load of the event chain, the division chain and the record headers in one pass.
+// Everything read from the file is checked before use.
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/trace/trace.hpp"
@@ -344,14 +348,100 @@ int ZEQPIO::writeEventBlock(int n, int index, bool append) {
   return 0;
 }
 
-int ZEQPIO::loadEventBlocks(int n) {
+// ---- Loading the tables ----
+
+// The tables of a project are read front to back through one buffer: each refill starts
+// at the first byte wanted and, while more is wanted soon after, takes in a whole window,
+// so the event chain, the division blocks and every record header cost a few large reads
+// instead of one read each.
+class ZEQPIO::TableScan {
+ public:
+  // As large as cat reads, and below the size malloc hands out by mmap: the pages come
+  // from the heap and serve the allocations that follow the load.
+  static constexpr std::size_t kWindow = std::size_t{128} << 10;
+
+  TableScan(files::File& file, std::uint64_t length) : file_(file), length_(length) {}
+
+  std::uint64_t length() const { return length_; }
+
+  // `size` bytes at `offset`, which the caller has checked lie inside the file: 0 with
+  // `out` pointing into the buffer, or the file's code. `more`: bytes after these are
+  // wanted soon, so a refill reads a whole window. What the buffer holds already of the
+  // bytes wanted stays and is not read again.
+  int view(std::uint64_t offset, std::size_t size, bool more, std::span<const std::uint8_t>& out) {
+    if (offset < at_ || offset + size > at_ + filled_) {
+      std::size_t want = size;
+      if (more) want = std::max(size, static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, length_ - offset)));
+      const std::size_t kept =
+          offset >= at_ && offset < at_ + filled_ ? static_cast<std::size_t>(at_ + filled_ - offset) : 0;
+      const std::uint8_t* from = kept > 0 ? buffer_.get() + static_cast<std::size_t>(offset - at_) : nullptr;
+      if (capacity_ < want) {
+        // Every byte handed out was read first: the buffer needs no zeroing.
+        std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[want]);
+        if (kept > 0) std::memcpy(larger.get(), from, kept);
+        buffer_ = std::move(larger);
+        capacity_ = want;
+      } else if (kept > 0) {
+        std::memmove(buffer_.get(), from, kept);
+      }
+      filled_ = 0;
+      if (int rc = file_.read(offset + kept, std::span<std::uint8_t>(buffer_.get() + kept, want - kept)); rc != 0)
+        return rc;
+      at_ = offset;
+      filled_ = want;
+    }
+    out = std::span<const std::uint8_t>(buffer_.get() + static_cast<std::size_t>(offset - at_), size);
+    return 0;
+  }
+
+  // What the pass found at each entry's record, for settleAppendPoint.
+  struct RecordProbe {
+    std::uint8_t present = 0;   // header bytes inside the file
+    bool read = false;          // those bytes were read
+    bool magic = false;         // the record magic is there (3 bytes or more present)
+    std::uint16_t nameLength = 0;
+    std::uint32_t textLength = 0;
+  };
+  RecordProbe& probe(int division, int section) {
+    if (probes_.empty()) probes_.resize(static_cast<std::size_t>(kMaxDivisions) * kSectionsPerDivision);
+    return probes_[static_cast<std::size_t>(division - 1) * kSectionsPerDivision + (section - 1)];
+  }
+  const RecordProbe* probe(int division, int section) const {
+    if (probes_.empty()) return nullptr;
+    return &probes_[static_cast<std::size_t>(division - 1) * kSectionsPerDivision + (section - 1)];
+  }
+
+ private:
+  files::File& file_;
+  std::uint64_t length_;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t capacity_ = 0;
+  std::uint64_t at_ = 0;
+  std::size_t filled_ = 0;
+  std::vector<RecordProbe> probes_;
+};
+
+int ZEQPIO::loadTables(int n, int& divisions) {
+  divisions = 0;
   if (int rc = checkSlot(n); rc != 0) return rc;
-  ProjectSlot& s = slot(n);
   std::uint64_t len = 0;
   if (int rc = fileLength(n, len); rc != 0) {
     freeSlot(n);
     return rc;
   }
+  TableScan scan(*slot(n).target(), len);
+  if (int rc = loadEventBlocks(n, scan); rc != 0) return rc;
+  divisions = loadDivisionBlocks(n, scan);
+  if (int rc = settleAppendPoint(n, divisions != 0, scan); rc != 0) {
+    freeSlot(n);
+    return rc;
+  }
+  return 0;
+}
+
+int ZEQPIO::loadEventBlocks(int n, TableScan& scan) {
+  ProjectSlot& s = slot(n);
+  const std::uint64_t len = scan.length();
   if (len <= kFirstEventOffset) return 0;
   if (len < kFirstDivisionOffset) {
     // A writer stopped inside the very first block: the project holds nothing yet and
@@ -371,8 +461,8 @@ int ZEQPIO::loadEventBlocks(int n) {
       rc = rc::kShortRead;
       break;
     }
-    std::array<std::uint8_t, EventBlock::kSize> b{};
-    if ((rc = s.target()->read(offset, b)) != 0) break;
+    std::span<const std::uint8_t> b;
+    if ((rc = scan.view(offset, EventBlock::kSize, true, b)) != 0) break;
     std::array<std::uint8_t, 8> magic{};
     std::copy(b.begin(), b.begin() + 8, magic.begin());
     if (!magicMatches(magic, EventBlock::kMagic)) {
@@ -380,7 +470,7 @@ int ZEQPIO::loadEventBlocks(int n) {
       break;
     }
     auto block = std::make_unique<EventBlock>();
-    bytes::ByteReader r(std::span<const std::uint8_t>(b).subspan(8));
+    bytes::ByteReader r(b.subspan(8));
     block->readBody(r);
     std::uint32_t distance = block->nextDistance;
     EventBlockChain::Link& link = c.blocks[c.count++];
@@ -405,11 +495,12 @@ int ZEQPIO::loadEventBlocks(int n) {
   return rc;
 }
 
-int ZEQPIO::loadDivisionBlocks(int n) {
-  if (int rc = checkSlot(n); rc != 0) return rc;
+// The division chain and the header of every record its entries point to, in one pass
+// in file order: a block's records and the next block all lie after it, so taking the
+// lowest offset still wanted each time never steps back.
+int ZEQPIO::loadDivisionBlocks(int n, TableScan& scan) {
   ProjectSlot& s = slot(n);
-  std::uint64_t len = 0;
-  if (int rc = fileLength(n, len); rc != 0) return rc;
+  const std::uint64_t len = scan.length();
   if (len <= kFirstEventOffset) return 0;
   if (len < kFirstDivisionEnd) {
     // No division yet: appends continue behind the event chain (settleAppendPoint).
@@ -417,55 +508,96 @@ int ZEQPIO::loadDivisionBlocks(int n) {
       traceDrop("ZEQPIO::loadDivisionBlocks", "incomplete division", 1, kFirstDivisionOffset, 0);
     return 0;
   }
+  // What is still to be read: the next block (section 0) or an entry's record header.
+  struct Wanted {
+    std::uint64_t offset;
+    int division;
+    int section;
+    bool operator>(const Wanted& o) const {
+      return offset != o.offset ? offset > o.offset : section > o.section;
+    }
+  };
+  std::vector<Wanted> wanted;
+  auto push = [&wanted](Wanted w) {
+    wanted.push_back(w);
+    std::push_heap(wanted.begin(), wanted.end(), std::greater<>{});
+  };
+  push({kFirstDivisionOffset, 1, 0});
   DivisionTable& t = *s.divisions;
-  std::uint64_t offset = kFirstDivisionOffset;
+  std::uint64_t offset = kFirstDivisionOffset;  // of the block the chain stopped at
   int rc = 0;
-  std::vector<std::uint8_t> b(DivisionRecord::kSize);  // one buffer for every block
-  while (true) {
+  while (!wanted.empty()) {
+    std::pop_heap(wanted.begin(), wanted.end(), std::greater<>{});
+    const Wanted w = wanted.back();
+    wanted.pop_back();
+    // A refill takes a whole window only while the next thing wanted lies within it.
+    const bool more = !wanted.empty() && wanted.front().offset < w.offset + TableScan::kWindow;
+    if (w.section > 0) {
+      TableScan::RecordProbe& p = scan.probe(w.division, w.section);
+      p.present = static_cast<std::uint8_t>(
+          std::min<std::uint64_t>(SectionRecordHeader::kSize, w.offset < len ? len - w.offset : 0));
+      std::span<const std::uint8_t> b;
+      if (p.present == 0 || scan.view(w.offset, p.present, more, b) != 0) continue;
+      p.read = true;
+      std::array<std::uint8_t, SectionRecordHeader::kSize> hb{};
+      std::copy(b.begin(), b.end(), hb.begin());
+      SectionRecordHeader header;
+      bytes::ByteReader r(hb);
+      header.read(r);
+      p.magic = p.present >= 3 && header.magicOk();
+      p.nameLength = header.nameLength;
+      p.textLength = header.textLength;
+      continue;
+    }
+    offset = w.offset;
     if (t.count == kMaxDivisions) {
       rc = rc::kBadMagic;  // a 65th link is damage
-      break;
+      continue;
     }
     if (offset + DivisionRecord::kSize > len) {
       rc = rc::kShortRead;
-      break;
+      continue;
     }
-    if ((rc = s.target()->read(offset, b)) != 0) break;
+    std::span<const std::uint8_t> b;
+    if ((rc = scan.view(offset, DivisionRecord::kSize, true, b)) != 0) continue;
     std::array<std::uint8_t, 8> magic{};
     std::copy(b.begin(), b.begin() + 8, magic.begin());
     if (!magicMatches(magic, DivisionRecord::kMagic)) {
       rc = rc::kBadMagic;
-      break;
+      continue;
     }
     auto record = std::make_unique<DivisionRecord>();
-    bytes::ByteReader r(std::span<const std::uint8_t>(b).subspan(8));
+    bytes::ByteReader r(b.subspan(8));
     if (!record->readBody(r)) {
       rc = rc::kBadMagic;
-      break;
+      continue;
     }
     std::uint32_t distance = record->nextDistance;
+    const int d = t.count + 1;
     t.offsets[t.count] = static_cast<std::uint32_t>(offset);
     t.records[t.count] = std::move(record);
     t.sides[t.count] = std::make_unique<DivisionSideTable>();
     ++t.count;
-    if (distance == 0) break;
+    const DivisionRecord& rec = t.record(d);
+    for (int sec = 1; sec <= std::min<int>(rec.count, kSectionsPerDivision); ++sec)
+      if (const std::uint64_t at = recordFileOffset(SectionHandle::make(n, d, sec)); at != 0) push({at, d, sec});
+    if (distance == 0) continue;
     std::uint64_t next = static_cast<std::uint32_t>(offset + distance);
     if (next < offset + DivisionRecord::kSize) {
       rc = rc::kBadMagic;
-      break;
+      continue;
     }
-    offset = next;
+    push({next, d + 1, 0});
   }
   if (rc != 0) traceDrop("ZEQPIO::loadDivisionBlocks", "division", t.count + 1, offset, rc);
   return rc;
 }
 
-int ZEQPIO::settleAppendPoint(int n, bool partial) {
+int ZEQPIO::settleAppendPoint(int n, bool partial, const TableScan& scan) {
   ProjectSlot& s = slot(n);
   s.damagedRecords = 0;
   s.cutRecords.clear();
-  std::uint64_t len = 0;
-  if (int rc = fileLength(n, len); rc != 0) return rc;
+  const std::uint64_t len = scan.length();
   // Appends go behind the last thing the project references: the blocks and every
   // entry's record. Bytes past that were appended by a writer that did not get to its
   // commit, and the next records go over them instead of behind them.
@@ -487,14 +619,13 @@ int ZEQPIO::settleAppendPoint(int n, bool partial) {
       std::uint64_t claim = at + SectionRecordHeader::kSize;
       bool damaged = true;
       bool magicInFile = false;
-      std::array<std::uint8_t, SectionRecordHeader::kSize> hb{};
-      const std::size_t present = static_cast<std::size_t>(std::min<std::uint64_t>(hb.size(), at < len ? len - at : 0));
-      if (present > 0 && s.target()->read(at, std::span<std::uint8_t>(hb).first(present)) == 0) {
-        SectionRecordHeader header;
-        bytes::ByteReader r(hb);
-        header.read(r);
-        magicInFile = present >= 3 && header.magicOk();
-        if (magicInFile && present == hb.size()) {
+      const TableScan::RecordProbe* p = scan.probe(d, sec);
+      if (p && p->read) {
+        magicInFile = p->magic;
+        if (magicInFile && p->present == SectionRecordHeader::kSize) {
+          SectionRecordHeader header;
+          header.nameLength = p->nameLength;
+          header.textLength = p->textLength;
           const std::uint64_t whole = at + header.recordSize();
           damaged = claim + header.nameLength + header.textLength > len;
           if (!damaged || whole - len <= kMaxCutRecordTail) claim = whole;
@@ -516,6 +647,10 @@ int ZEQPIO::settleAppendPoint(int n, bool partial) {
   // written over, appends go behind the file's end.
   if (partial) end = std::max(end, len);
   s.endOffset = static_cast<std::uint32_t>(std::min<std::uint64_t>(end, files::kMaxOffset));
+  // What the project references was committed, and so synced, by whoever wrote it; what
+  // lies past it may be a killed writer's appends that never reached the disk. After a
+  // partial load nobody knows where the references end.
+  s.durableEnd = partial ? 0 : static_cast<std::uint32_t>(std::min<std::uint64_t>(s.endOffset, len));
   return 0;
 }
 

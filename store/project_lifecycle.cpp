@@ -247,13 +247,9 @@ int ZEQPIO::loadProjectTables(int n) {
     freeSlot(n);
     return rc;
   }
-  if (int rc = loadEventBlocks(n); rc != 0) {
-    freeSlot(n);
-    return rc;
-  }
-  int divisions = loadDivisionBlocks(n);
-  if (int rc = settleAppendPoint(n, divisions != 0); rc != 0) {
-    freeSlot(n);
+  int divisions = 0;
+  if (int rc = loadTables(n, divisions); rc != 0) {
+    if (checkSlot(n) == 0) freeSlot(n);
     return rc;
   }
   if (s.holdsCommitReadLock) {
@@ -519,6 +515,8 @@ int ZEQPIO::saveProjectAs(int n, const std::string& path, int& outSlot, std::int
   closeProjectDiscarding(n);
   out.scratch = 0;
   out.committedEnd = out.endOffset;
+  // Synced before its rename; a file an archive wrote is on the disk as the caller left it.
+  if (!out.attachOnUse) out.durableEnd = out.endOffset;
   out.appended = 0;
   outSlot = dst;
   return 0;

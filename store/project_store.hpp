@@ -47,6 +47,9 @@ struct ProjectSlot {
   std::unique_ptr<EventBlockChain> events;
   std::uint32_t endOffset = 0;       // where the next record or block is appended
   std::uint32_t committedEnd = 0;    // end of the file at the last commit (or at the open)
+  // Up to where the file is on the disk as the last commit (or the load) left it, which
+  // that commit's sync saw to; 0 while it is not known. A journal cuts the file back to it.
+  std::uint32_t durableEnd = 0;
   std::uint8_t scratch = 0;
   std::unique_ptr<files::File> file;
   files::File* archive = nullptr;    // sequential sink used instead of `file` when set
@@ -185,8 +188,6 @@ class ZEQPIO {
   int writeDivisionBlock(int slot, int division, bool append, bool force);
   int addEventBlock(int slot);
   int writeEventBlock(int slot, int n, bool append);
-  int loadEventBlocks(int slot);
-  int loadDivisionBlocks(int slot);
 
   // ---- Divisions and sections ----
   int addDivision(int slot);
@@ -377,9 +378,18 @@ class ZEQPIO {
   // The slot's target, once the file an archive save-as wrote is attached.
   files::File* fileFor(int slot);
   int attachSavedFile(int slot);
+  // The tables after the header, read in one pass through one buffer (project_file_io.cpp).
+  class TableScan;
+  // The event chain, the division chain, and where appends go: 0, or an error that has
+  // freed the slot; `divisions` gets 0 or the code that stopped the division chain (the
+  // divisions before it are loaded).
+  int loadTables(int slot, int& divisions);
+  int loadEventBlocks(int slot, TableScan& scan);
+  // The division blocks and the header of every record their entries point to.
+  int loadDivisionBlocks(int slot, TableScan& scan);
   // After the tables are read: where appends go (behind everything the project
   // references) and which entries' records are damaged.
-  int settleAppendPoint(int slot, bool partial);
+  int settleAppendPoint(int slot, bool partial, const TableScan& scan);
   // A reader's wait for a finished commit: 0 with the shared commit lock held.
   int waitForCommittedState(files::File& file, const std::string& path, const char** problem);
   // Save-as: the writer lock of the file about to be replaced (none when there is no file).

@@ -18,18 +18,16 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/whole_file.hpp"
 #include "store/app_context.hpp"
-#include "store/escaped_bytes.hpp"
 #include "store/hdr_utils.hpp"
 #include "store/project_store.hpp"
 #include "store/section_export.hpp"
 #include "store/section_walk.hpp"
 #include "text/rtf_writer.hpp"
 #include "tools/zeqtool_common.hpp"
+#include "tools/zeqtool_dump.hpp"
 #include "tools/zeqtool_import.hpp"
 #include "tools/zeqtool_rewrite.hpp"
 #include "tools/zeqtool_xref.hpp"
@@ -251,68 +249,6 @@ int commandSaveAs(ZEQPIO& store, const Options& o) {
   return loaded == Loaded::Partly ? kExitPartial : 0;
 }
 
-// Bytes outside printable ASCII as \xNN; the line's CR LF is left off.
-std::string printable(std::string_view bytes) {
-  if (bytes.size() >= 2 && bytes.substr(bytes.size() - 2) == "\r\n") bytes.remove_suffix(2);
-  return zeq::escapeBytes(bytes);
-}
-
-std::string stampText(const zeq::DateStamp& stamp) {
-  if (!stamp.isSet()) return {};
-  std::string s(stamp.date());
-  s += ' ';
-  s += stamp.time();
-  return zeq::codepage::cp437ToUtf8(s);
-}
-
-std::string hex(unsigned value, int digits) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%*.*X", digits, digits, value);
-  return buf;
-}
-
-struct EntryView {
-  std::string handle;
-  std::string number;
-  std::string numberText;
-  std::string title;
-  std::uint32_t recordOffset = 0;
-  std::optional<std::uint64_t> recordAbsolute;
-  std::string source;
-  std::string edit;
-};
-
-EntryView viewOf(ZEQPIO& store, const SectionEntry& e, SectionHandle h) {
-  EntryView v;
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%4.4X", static_cast<unsigned>(h.value));
-  v.handle = buf;
-  v.number = zeq::codepage::cp437ToUtf8(zeq::section_number::formatNumber(e.desc));
-  v.numberText = zeq::codepage::cp437ToUtf8(e.desc.numberText.view());
-  v.title = zeq::codepage::cp1252ToUtf8(e.desc.title.view());
-  v.recordOffset = e.recordOffset;
-  if (e.recordOffset != 0) v.recordAbsolute = store.recordFileOffset(h);
-  v.source = stampText(e.desc.source);
-  v.edit = stampText(e.edit);
-  return v;
-}
-
-// The run-time words the store keeps beside a section's entry: its versions' links.
-struct LinkView {
-  std::uint16_t firstSuccessor = 0;
-  std::uint16_t secondSuccessor = 0;
-  std::uint16_t baseCode = 0;
-  std::uint16_t parentCode = 0;
-  std::uint16_t linkTarget = 0;
-  std::uint16_t linkPosition = 0;
-};
-
-// The links of entry `i` (0-based).
-LinkView linksOf(const zeq::DivisionSideTable& side, std::size_t i) {
-  return {side.firstSuccessor[i], side.secondSuccessor[i], side.baseCode[i],
-          side.parentCode[i],     side.linkTarget[i],      side.linkPosition[i]};
-}
-
 // Closes a project that was only read; the exit status: 0, or kExitPartial when
 // divisions were left unread.
 int closeAfterReading(ZEQPIO& store, int& slot, Loaded loaded) {
@@ -321,131 +257,30 @@ int closeAfterReading(ZEQPIO& store, int& slot, Loaded loaded) {
   return loaded == Loaded::Partly ? kExitPartial : 0;
 }
 
+// Writes all of `bytes` at the descriptor's position; 0 or an errno value.
+int writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
 int commandDump(ZEQPIO& store, const Options& o) {
   int slot = 0;
   SlotGuard guard(store, slot);
   Loaded loaded{};
   if (int status = openAndLoad(store, o, 1, slot, loaded); status >= 0) return status;
-
-  const zeq::ProjectSlot& s = store.slot(slot);
-  const zeq::ProjectHeader& h = *s.header;
-  std::array<std::uint8_t, zeq::FormatLine::kShortTextLength> formatText{};
-  int rc = store.getProjectDefaultFormatText(slot, formatText);
-  if (rc != 0) return fail("dump", "getProjectDefaultFormatText", rc);
-  const std::string defaultFormat =
-      printable(std::string_view(reinterpret_cast<const char*>(formatText.data()), formatText.size()));
-  const std::string title = zeq::codepage::cp437ToUtf8(h.title.view());
-  const int changeState = store.getProjectChangeState(slot);
-
-  if (o.json) {
-    // Keys in the order shown, header first.
-    using json = nlohmann::ordered_json;
-    json header = {
-        {"kind", h.kind},
-        {"language", h.language},
-        {"title", title},
-        {"readOnly", h.readOnly},
-        {"version", h.version},
-        {"subVersion", h.subVersion},
-        {"layoutKind", h.defaultHeaderLayout},
-        {"locOptions", h.locOptions},
-        {"margins", json::array({h.margins[0], h.margins[1], h.margins[2], h.margins[3]})},
-        {"defaultFormat", defaultFormat},
-        {"changeState", changeState},
-    };
-    json divisionList = json::array();
-    zeq::forEachDivision(store, slot, [&](const zeq::DivisionView& division) {
-      json sections = json::array();
-      for (std::size_t i = 0; i < division.entries.size(); ++i) {
-        const SectionEntry& e = division.entries[i];
-        EntryView v = viewOf(store, e, division.handle(i));
-        const LinkView l = linksOf(*division.side, i);
-        sections.push_back({
-            {"handle", v.handle},
-            {"number", v.number},
-            {"numberText", v.numberText},
-            {"title", v.title},
-            {"kind", e.desc.kind},
-            {"type", e.desc.type},
-            {"state", e.desc.state},
-            {"marks", e.desc.marks},
-            {"flagBits", e.desc.flagBits},
-            {"flagValues", e.desc.flagValues},
-            {"formatOption", e.format.option},
-            {"formatFlags", e.format.flags},
-            {"source", v.source.empty() ? json(nullptr) : json(v.source)},
-            {"edit", v.edit.empty() ? json(nullptr) : json(v.edit)},
-            {"recordOffset", v.recordOffset},
-            {"recordAbsolute", v.recordAbsolute ? json(*v.recordAbsolute) : json(nullptr)},
-            {"linkWord", e.linkWord},
-            {"copyLevel", e.copyLevel},
-            {"successors", json::array({l.firstSuccessor, l.secondSuccessor})},
-            {"baseCode", l.baseCode},
-            {"parentCode", l.parentCode},
-            {"linkTarget", l.linkTarget},
-            {"linkPosition", l.linkPosition},
-        });
-      }
-      divisionList.push_back({{"division", division.division}, {"offset", division.offset},
-                              {"count", division.count}, {"sections", std::move(sections)}});
-    });
-    json all = {{"header", std::move(header)}, {"divisions", std::move(divisionList)}};
-    put(all.dump(2, ' ', false, json::error_handler_t::replace));
-    put("\n");
-    return closeAfterReading(store, slot, loaded);
-  }
-
+  // The whole listing in one buffer, written with one call.
   std::string out;
-  auto line = [&out](const char* label, const std::string& value) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "  %-16s", label);
-    out += buf;
-    out += value;
-    out += '\n';
-  };
-  out += "header\n";
-  line("kind", std::to_string(h.kind));
-  line("language", std::to_string(h.language) + (h.language == 0 ? " (English)" : " (French)"));
-  line("title", "\"" + title + "\"");
-  line("read-only", std::to_string(h.readOnly));
-  line("version", std::to_string(h.version) + "." + std::to_string(h.subVersion));
-  line("layout kind", std::to_string(h.defaultHeaderLayout));
-  line("LOC options", hex(h.locOptions, 2));
-  line("margins", std::to_string(h.margins[0]) + "," + std::to_string(h.margins[1]) + "," +
-                      std::to_string(h.margins[2]) + "," + std::to_string(h.margins[3]));
-  line("default format", defaultFormat);
-  line("change state", std::to_string(changeState) + (changeState == 0   ? " (unchanged)"
-                                                       : changeState == 1 ? " (header or events changed)"
-                                                                          : " (sections changed)"));
-  line("divisions", std::to_string(s.divisions->count));
-  zeq::forEachDivision(store, slot, [&](const zeq::DivisionView& division) {
-    out += "\ndivision " + std::to_string(division.division) + "  offset " + std::to_string(division.offset) +
-           "  count " + std::to_string(division.count) + "\n";
-    for (std::size_t i = 0; i < division.entries.size(); ++i) {
-      const SectionEntry& e = division.entries[i];
-      EntryView v = viewOf(store, e, division.handle(i));
-      const LinkView l = linksOf(*division.side, i);
-      out += "  " + v.handle + "  " + v.number + "  \"" + v.title + "\"\n";
-      out += "        number text \"" + v.numberText + "\"  kind " + std::to_string(e.desc.kind) +
-             "  type " + std::to_string(e.desc.type) + "  state " + std::to_string(e.desc.state) +
-             "  marks " + hex(e.desc.marks, 2) + "  bytes 48/49 " + hex(e.desc.flagBits, 2) + "/" +
-             hex(e.desc.flagValues, 2) + "\n";
-      out += "        format option " + hex(e.format.option, 2) + "  flags " + hex(e.format.flags, 2) +
-             "  link " + hex(e.linkWord, 4) + "  copy level " + std::to_string(e.copyLevel) + "\n";
-      out += "        source " + (v.source.empty() ? std::string("-") : v.source) + "  edit " +
-             (v.edit.empty() ? std::string("-") : v.edit) + "\n";
-      out += "        record " + (v.recordAbsolute ? std::to_string(v.recordOffset) + " (at " +
-                                                         std::to_string(*v.recordAbsolute) + ")"
-                                                   : std::string("none")) +
-             "\n";
-      // Positions as numbers; 4095 is unassigned.
-      out += "        successors " + std::to_string(l.firstSuccessor) + "," +
-             std::to_string(l.secondSuccessor) + "  base " + std::to_string(l.baseCode) + "  parent " +
-             std::to_string(l.parentCode) + "  link target " + std::to_string(l.linkTarget) +
-             "  link position " + std::to_string(l.linkPosition) + "\n";
-    }
-  });
-  put(out);
+  if (int rc = formatProjectDump(store, slot, o.json, out); rc != 0)
+    return fail("dump", "getProjectDefaultFormatText", rc);
+  std::fflush(stdout);
+  writeAll(STDOUT_FILENO, out);
   return closeAfterReading(store, slot, loaded);
 }
 
@@ -527,19 +362,6 @@ int failCheckout(const char* command, const char* operation, int rc) {
     return kExitFailure;
   }
   return fail(command, operation, rc);
-}
-
-// Writes all of `bytes` at the descriptor's position; 0 or an errno value.
-int writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
 }
 
 // Creates or truncates the user's output file and writes the bytes; 0 or an errno value.
@@ -626,9 +448,11 @@ int commandCheckin(ZEQPIO& store, const Options& o) {
     return status;
   }
   store.rebuildSectionLinks(slot);
-  rc = store.commitProject(slot);
-  if (rc != 0) return fail("checkin", "commitProject", rc);
-  // Everything is committed: closing needs no second commit.
+  // The editor's check-in commit: the new section and the one it supersedes, with their
+  // division's count and link; nothing else of the project is rewritten.
+  rc = store.commitSection(added, h);
+  if (rc != 0) return fail("checkin", "commitSection", rc);
+  // The check-in is committed; anything else in memory was only read.
   store.closeProjectDiscarding(slot);
   slot = 0;
   std::printf("%4.4X\n", static_cast<unsigned>(added.value));

@@ -1,6 +1,7 @@
 // A section checked out to a data file, edited, checked in and committed, with the writer
-// killed at each I/O point of the whole run: the reopened project holds exactly the state
-// before the check-out or exactly the committed check-in, never a part of one.
+// (or zeqtool project checkin) killed at each I/O point of the whole run: the reopened
+// project holds exactly the state before the check-out or exactly the committed check-in,
+// never a part of one.
 
 #include "tests/crash/crash_support.hpp"
 
@@ -193,6 +194,105 @@ TEST(CheckInOutLeftoverTest, DataFileOfAKilledCheckInIsRemovedByTheNextOpen) {
   reader.closeStdin();
   EXPECT_EQ(reader.wait(), 0);
 }
+
+// ---- zeqtool project checkin ----
+
+// The command line's check-in, killed at each I/O point of the whole command (and torn at
+// its writes): the project opens as it was or with the check-in committed.
+class ToolCheckInCrashTest : public ::testing::TestWithParam<bool> {
+ protected:
+  ScratchDir dir_;
+};
+
+TEST_P(ToolCheckInCrashTest, KilledAtEveryIoPointOpensOldOrCheckedIn) {
+  const bool torn = GetParam();
+  const std::string seedFile = dir_ / "seed.spp";
+  const Contents seed = makeSeed(seedFile, kSeedSections, "Seed", true);
+  const std::string seedBytes = readFile(seedFile);
+  const std::string project = dir_ / "p.spp";
+  const std::string edited = dir_ / "edited.txt";
+  const std::string temp = dir_ / "tmp";
+  const std::string outPath = dir_ / "tool.out";
+  const std::string errPath = dir_ / "tool.err";
+  const std::string pointsPath = dir_ / "points";
+  fs::create_directories(temp);
+  fs::create_directories(dir_ / "home");
+  writeFile(edited, crash::crashText("edited"));
+  auto fresh = [&] {
+    fs::remove(project);
+    fs::remove(ZEQPIO::journalPath(project));
+    writeFile(project, seedBytes);
+  };
+  const std::vector<std::string> args{"project", "checkin", project, "--number", "01 01 00", "--from", edited};
+  // The data file goes to a private folder of the test's own; no settings of the machine.
+  const std::vector<std::string> env{"XDG_RUNTIME_DIR=" + temp, "HOME=" + (dir_ / "home"),
+                                     "XDG_CONFIG_HOME=" + (dir_ / "home/config"), "XDG_CONFIG_DIRS=" + (dir_ / "etc"),
+                                     "ZEQ_CRASH_POINTS=" + pointsPath};
+
+  // The run that is not killed: the new section opens division 2 and supersedes 1.1.
+  const Position oldPos{1, 1};
+  const Position newPos{2, 1};
+  fresh();
+  ASSERT_EQ(runProgram(ZEQTOOL_CRASH_PATH, args, env, outPath, errPath), 0) << readFile(errPath);
+  char handle[8];
+  std::snprintf(handle, sizeof handle, "%4.4X\n", static_cast<unsigned>(SectionHandle::make(1, 2, 1).value));
+  ASSERT_EQ(readFile(outPath), handle);
+  long points = 0;
+  char kinds[4096] = {};
+  unsigned long long bytes = 0;
+  ASSERT_EQ(std::sscanf(readFile(pointsPath).c_str(), "%ld %4095s %llu", &points, kinds, &bytes), 3)
+      << readFile(pointsPath);
+  ASSERT_EQ(std::string(kinds).size(), static_cast<std::size_t>(points));
+  // The new division's block is appended whole; the commit itself writes the entries, the
+  // count and the link in place, and journals only those: no block is rewritten.
+  EXPECT_LT(bytes, 2 * DivisionRecord::kSize) << kinds;
+  for (const auto& e : fs::recursive_directory_iterator(temp))
+    EXPECT_FALSE(e.is_regular_file()) << "left behind: " << e.path();
+
+  Contents checkedIn = seed;
+  checkedIn.tags[newPos] = "edited";
+  const State before{seed, false, 0, 0};
+  const State after{checkedIn, true, static_cast<std::uint16_t>(positionCode(oldPos) | 0x8000), positionCode(newPos)};
+  {
+    Observed done = observe(project, 1, oldPos, newPos);
+    ASSERT_TRUE(done.read.sound()) << done.read.what();
+    ASSERT_EQ(done.state, after) << describe(done.state);
+  }
+
+  auto killEnv = env;
+  killEnv.push_back("ZEQ_CRASH_TORN=" + std::string(torn ? "1" : "0"));
+  killEnv.push_back("ZEQ_CRASH_KILL_AT=0");
+  for (long n = 1; n <= points; ++n) {
+    if (torn && kinds[n - 1] != 'W') continue;
+    fresh();
+    killEnv.back() = "ZEQ_CRASH_KILL_AT=" + std::to_string(n);
+    const int status = runProgram(ZEQTOOL_CRASH_PATH, args, killEnv, outPath, errPath);
+    SCOPED_TRACE(std::string("killed at I/O point ") + std::to_string(n) + " of " + kinds + (torn ? ", torn" : ""));
+    ASSERT_EQ(status, 128 + SIGKILL) << readFile(errPath);
+
+    const std::string asWriter = copyProject(project, dir_ / "as-writer");
+    const std::string asReader = copyProject(project, dir_ / "as-reader");
+    Observed w = observe(asWriter, 2, oldPos, newPos);
+    EXPECT_TRUE(w.read.sound()) << w.read.what();
+    EXPECT_TRUE(w.state == before || w.state == after)
+        << "found:  " << describe(w.state) << "\nbefore: " << describe(before) << "\nafter:  " << describe(after);
+    // Nothing is committed before the first point, and the last point (the folder sync
+    // after the journal is gone) comes after the commit point.
+    if (n == 1) {
+      EXPECT_EQ(w.state, before) << describe(w.state);
+    }
+    if (n == points) {
+      EXPECT_EQ(w.state, after) << describe(w.state);
+    }
+    Observed rd = observe(asReader, 1, oldPos, newPos);
+    EXPECT_TRUE(rd.read.sound()) << rd.read.what();
+    EXPECT_EQ(rd.state, w.state) << describe(rd.state);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, ToolCheckInCrashTest, ::testing::Values(false, true),
+                         [](const auto& param) { return std::string(param.param ? "Torn" : "Whole"); });
 
 INSTANTIATE_TEST_SUITE_P(Commits, CheckInOutCrashTest,
                          ::testing::Values(Case{"SectionCommit", "section", false},

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -148,8 +149,10 @@ inline ReadBack readBack(const std::string& path, int mode) {
   return r;
 }
 
-// A new project with `count` sections tagged seed1.. and the given title, closed with a commit.
-inline Contents makeSeed(const std::string& path, int count, const std::string& title = "Seed") {
+// A new project with `count` sections tagged seed1.. and the given title, closed with a
+// commit. `numbered`: section i is numbered 01 ii 00 (i up to 99), as zeqtool names it.
+inline Contents makeSeed(const std::string& path, int count, const std::string& title = "Seed",
+                         bool numbered = false) {
   Contents c;
   ZEQPIO store;
   int slot = 0;
@@ -161,6 +164,11 @@ inline Contents makeSeed(const std::string& path, int count, const std::string& 
     SectionDescription d;
     d.state = state::kNormal;
     d.setTitle(tag);
+    if (numbered) {
+      char number[16];
+      std::snprintf(number, sizeof number, "01 %02d 00", i % 100);
+      section_number::parseNumber(d, number);
+    }
     SectionHandle h;
     EXPECT_EQ(store.addSectionWithText(slot, d, crash::crashText(tag), h, nullptr, nullptr), 0);
     c.tags[{h.division(), h.section()}] = tag;
@@ -353,6 +361,45 @@ class Writer {
   int fromChild_ = -1;
   std::string buffer_;
 };
+
+// A program other than the writer, run to its end with `env` ("NAME=VALUE") put over the
+// test's environment and stdout and stderr going to files: its exit status (or 128 + the
+// signal).
+inline int runProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& env, const std::string& outPath, const std::string& errPath) {
+  std::vector<std::string> all{program};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> vars = env;
+  for (char** e = environ; *e; ++e) {
+    const std::string var = *e;
+    const std::string name = var.substr(0, var.find('='));
+    bool replaced = false;
+    for (const auto& v : env) replaced = replaced || v.rfind(name + "=", 0) == 0;
+    if (!replaced) vars.push_back(var);
+  }
+  std::vector<char*> envp;
+  for (auto& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    ADD_FAILURE() << "posix_spawn " << program << ": " << std::strerror(rc);
+    return -1;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 // Runs the writer to its end: its status and reports.
 inline std::pair<int, Reports> runWriter(const std::vector<std::string>& args, const std::string& errPath) {

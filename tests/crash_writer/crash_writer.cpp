@@ -57,6 +57,7 @@
 #include "platform/files/file_ops.hpp"
 #include "store/project_store.hpp"
 #include "tests/crash_writer/crash_text.hpp"
+#include "tests/crash_writer/kill_points.hpp"
 
 namespace {
 
@@ -64,16 +65,12 @@ using namespace zeq;
 
 // ---- The hook ----
 
-long gKillAt = 0;
-bool gTorn = false;
+crash::KillPoints gKill;
 int gPauseAt = 0;
-long gPoints = 0;
-bool gTornPending = false;
 bool gInCommit = false;
 bool gPauseDone = false;
 bool gJournalSynced = false;
 int gInPlaceWrites = 0;
-std::string gKinds;
 
 void report(const std::string& line) {
   std::string out = line + "\n";
@@ -87,26 +84,8 @@ void report(const std::string& line) {
   }
 }
 
-char kindLetter(files::IoKind kind) {
-  switch (kind) {
-    case files::IoKind::Write: return 'W';
-    case files::IoKind::Sync: return 'S';
-    case files::IoKind::Truncate: return 'T';
-    case files::IoKind::Rename: return 'R';
-    case files::IoKind::Remove: return 'X';
-    case files::IoKind::FolderSync: return 'F';
-    case files::IoKind::TornWriteDone: return '-';
-  }
-  return '?';
-}
-
 void hook(files::IoKind kind, std::size_t& allowed) {
-  if (kind == files::IoKind::TornWriteDone) {
-    if (gTornPending) ::raise(SIGKILL);
-    return;
-  }
-  ++gPoints;
-  gKinds.push_back(kindLetter(kind));
+  if (!gKill.count(kind)) return;
   if (gInCommit && !gPauseDone && gPauseAt > 0) {
     // The journal's folder sync comes right before the first in-place write.
     if (kind == files::IoKind::FolderSync) gJournalSynced = true;
@@ -118,14 +97,7 @@ void hook(files::IoKind kind, std::size_t& allowed) {
       }
     }
   }
-  if (gKillAt > 0 && gPoints == gKillAt) {
-    if (gTorn && kind == files::IoKind::Write && allowed > 0) {
-      allowed /= 2;
-      gTornPending = true;
-      return;
-    }
-    ::raise(SIGKILL);
-  }
+  gKill.killIfChosen(kind, allowed);
 }
 
 // ---- The project ----
@@ -294,8 +266,8 @@ int main(int argc, char** argv) {
     else if (a == "--mode") mode = std::atoi(value().c_str());
     else if (a == "--steps") steps = std::atoi(value().c_str());
     else if (a == "--target") target = value();
-    else if (a == "--kill-at") gKillAt = std::atol(value().c_str());
-    else if (a == "--torn") gTorn = true;
+    else if (a == "--kill-at") gKill.killAt = std::atol(value().c_str());
+    else if (a == "--torn") gKill.torn = true;
     else if (a == "--pause-inplace") gPauseAt = std::atoi(value().c_str());
     else if (a == "--commit") commitKind = value();
     else if (a == "--temp") ::setenv("XDG_RUNTIME_DIR", value().c_str(), 1);
@@ -349,6 +321,6 @@ int main(int argc, char** argv) {
     }
     finish();
   }
-  report("points " + std::to_string(gPoints) + " " + gKinds);
+  report("points " + std::to_string(gKill.points) + " " + gKill.kinds);
   return 0;
 }

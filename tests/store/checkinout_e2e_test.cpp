@@ -179,5 +179,85 @@ TEST_F(CheckInOutEndToEnd, BothRoadsSurviveCommitAndReopen) {
   ASSERT_EQ(store().closeProjectDiscarding(again), 0);
 }
 
+// The check-in of the command line: check-out to a data file, the editor's save, check-in,
+// and the editor's commit of the new section and the one it supersedes. It must store
+// the bytes the whole project's commit stored for the same check-in; the one difference
+// is a section that a program left checked out, which every load sets back to normal
+// in memory: the project's commit wrote that back, the section commit leaves it.
+struct CheckInRoadCase {
+  const char* name;
+  int sections;     // in the project before the check-in (numberOf / textOf)
+  int leftOut = -1;  // this section is stored as checked out
+};
+
+class CheckInCommitRoads : public CheckInOutEndToEnd, public ::testing::WithParamInterface<CheckInRoadCase> {
+ protected:
+  // Checks the first section in (with an edited text) and commits it one way; the file.
+  std::vector<std::uint8_t> checkIn(const std::string& seed, const std::string& name, bool wholeProject) {
+    const std::string path = dir / name;
+    writeBytes(path, readBytes(seed));
+    int slot = 0;
+    int load = -1;
+    EXPECT_EQ(openLoaded(path, 2, slot, &load), 0);
+    EXPECT_EQ(load, 0);
+    if (slot == 0) return {};
+    const SectionHandle h = nth(slot, 0);
+    std::string dataPath;
+    EXPECT_EQ(store().extractSectionToTempFile(h, dataPath, 0), 0);
+    const std::string text = "edited " + textOf(0);
+    writeBytes(dataPath, std::vector<std::uint8_t>(text.begin(), text.end()));
+    SectionHandle added;
+    EXPECT_EQ(store().checkInSectionText(h, added, 0, 0), 0);
+    store().rebuildSectionLinks(slot);
+    EXPECT_EQ(wholeProject ? store().commitProject(slot) : store().commitSection(added, h), 0);
+    EXPECT_EQ(store().closeProjectDiscarding(slot), 0);
+    return readBytes(path);
+  }
+};
+
+TEST_P(CheckInCommitRoads, SectionCommitStoresWhatTheProjectCommitStored) {
+  const CheckInRoadCase& c = GetParam();
+  const std::string seed = dir / "seed.spp";
+  makeProject(seed, c.sections, [&c](ZEQPIO& store, int slot) {
+    if (c.leftOut < 0) return;
+    const SectionHandle h = nth(slot, c.leftOut);
+    store.getSectionRecord(h)->desc.state = state::kCheckedOut;
+    store.markSectionChanged(h);
+  });
+  const std::vector<std::uint8_t> before = readBytes(seed);
+  const std::vector<std::uint8_t> project = checkIn(seed, "project.spp", true);
+  const std::vector<std::uint8_t> section = checkIn(seed, "section.spp", false);
+  ASSERT_GT(project.size(), before.size());
+  ASSERT_EQ(section.size(), project.size());
+  // The header's version byte: 2 once there are more than 16 divisions.
+  EXPECT_EQ(section[4], c.sections >= 16 * 64 ? 2 : 1);
+
+  // Where the two files differ: nowhere, or only in the left-out section's state field.
+  std::vector<std::size_t> differ;
+  for (std::size_t i = 0; i < project.size(); ++i)
+    if (project[i] != section[i]) differ.push_back(i);
+  if (c.leftOut < 0) {
+    EXPECT_TRUE(differ.empty()) << differ.size() << " bytes differ, the first at " << differ.front();
+    return;
+  }
+  const std::size_t division = c.leftOut / 64;
+  ASSERT_EQ(division, 0u) << "the case keeps the left-out section in division 1";
+  const std::size_t state = 1648 + DivisionRecord::entryOffset(c.leftOut % 64 + 1) + 8;
+  ASSERT_FALSE(differ.empty());
+  for (std::size_t at : differ) EXPECT_TRUE(at >= state && at < state + 4) << at;
+  EXPECT_EQ(section[state], state::kCheckedOut);
+  EXPECT_EQ(section[state], before[state]);
+  EXPECT_EQ(project[state], state::kNormal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckInCommitRoads,
+    ::testing::Values(CheckInRoadCase{"NewSectionInTheSameDivision", 10},
+                      CheckInRoadCase{"NewSectionOpensADivision", 64},
+                      // The 17th division raises the header's version byte.
+                      CheckInRoadCase{"NewSectionOpensTheSeventeenthDivision", 16 * 64},
+                      CheckInRoadCase{"ASectionLeftCheckedOut", 10, 4}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 }  // namespace
 }  // namespace zeq::testing

@@ -66,9 +66,25 @@ struct Recorder {
     static std::string p;
     return p;
   }
+  static std::string& projectPath() {
+    static std::string p;
+    return p;
+  }
   static Bytes& journalAtRemoval() {
     static Bytes b;
     return b;
+  }
+  static Bytes& projectAtRemoval() {
+    static Bytes b;
+    return b;
+  }
+  static void start(const std::string& project) {
+    kinds().clear();
+    journalAtRemoval().clear();
+    projectAtRemoval().clear();
+    projectPath() = project;
+    journalPath() = ZEQPIO::journalPath(project);
+    files::setIoHook(&Recorder::hook);
   }
   static void hook(files::IoKind kind, std::size_t&) {
     switch (kind) {
@@ -77,8 +93,12 @@ struct Recorder {
       case files::IoKind::FolderSync: kinds() += 'F'; break;
       case files::IoKind::Remove:
         kinds() += 'R';
-        // The removal is the commit point: what it removes is the complete journal.
-        if (journalAtRemoval().empty()) journalAtRemoval() = readBytes(journalPath());
+        // The removal is the commit point: what it removes is the complete journal, and
+        // the file has every in-place write.
+        if (journalAtRemoval().empty()) {
+          journalAtRemoval() = readBytes(journalPath());
+          projectAtRemoval() = readBytes(projectPath());
+        }
         break;
       case files::IoKind::Truncate: kinds() += 'T'; break;
       case files::IoKind::Rename: kinds() += 'N'; break;
@@ -93,6 +113,10 @@ class CommitJournalFormat : public ProjectFileTest {
   std::string path() const { return dir / "p.spp"; }
 };
 
+// Section 1's 512-byte entry in the first division block, and its copy level.
+constexpr std::size_t kEntry = 1648 + 384;
+constexpr std::size_t kCopyLevel = kEntry + 452;
+
 TEST_F(CommitJournalFormat, ACommitWritesTheDocumentedJournalInTheDocumentedOrder) {
   makeProject(path(), 1);
   const Bytes before = readBytes(path());
@@ -101,24 +125,95 @@ TEST_F(CommitJournalFormat, ACommitWritesTheDocumentedJournalInTheDocumentedOrde
   const SectionHandle h = SectionHandle::make(slot, 1, 1);
   ASSERT_EQ(store().setSectionCopyLevel(h, 7), 1);
 
-  Recorder::kinds().clear();
-  Recorder::journalAtRemoval().clear();
-  Recorder::journalPath() = ZEQPIO::journalPath(path());
-  files::setIoHook(&Recorder::hook);
+  Recorder::start(path());
   ASSERT_EQ(store().commitSection(h, SectionHandle::none()), 0);
   files::setIoHook(nullptr);
 
-  // Sync the records appended so far; write the journal, sync it and its folder; rewrite
-  // the entry in place and sync; remove the journal (the commit point) and sync the folder.
-  EXPECT_EQ(Recorder::kinds(), "SWSFWSRF");
-  // One region: section 1's 512-byte entry in the first division block, as it was.
-  const std::size_t entry = 1648 + 384;
-  const Bytes oldEntry(before.begin() + entry, before.begin() + entry + 512);
-  EXPECT_EQ(Recorder::journalAtRemoval(), journal(before.size(), {{entry, oldEntry}}));
+  // Write the journal, sync it and its folder; rewrite the entry in place and sync;
+  // remove the journal (the commit point) and sync the folder.
+  EXPECT_EQ(Recorder::kinds(), "WSFWSRF");
+  // One region: section 1's entry as it was; the file is cut back to where it ends.
+  const Bytes oldEntry(before.begin() + kEntry, before.begin() + kEntry + 512);
+  EXPECT_EQ(Recorder::journalAtRemoval(), journal(before.size(), {{kEntry, oldEntry}}));
   EXPECT_FALSE(exists(ZEQPIO::journalPath(path())));
   const Bytes after = readBytes(path());
-  EXPECT_EQ(after[entry + 452], 7);  // the copy level, written in place
+  EXPECT_EQ(after[kCopyLevel], 7);  // the copy level, written in place
   ASSERT_EQ(store().closeProject(slot), 0);
+}
+
+// Records appended since the last commit get no sync before the journal: the journal
+// states the last commit's end, so a rollback cuts them off, whether the disk kept them
+// or not. The first commit of a new file has no such end: it syncs first and states the
+// file's whole length.
+TEST_F(CommitJournalFormat, TheJournalCutsBackToTheLastCommitsEnd) {
+  makeProject(path(), 1);
+  const Bytes before = readBytes(path());
+  int slot = 0;
+  ASSERT_EQ(openLoaded(path(), 2, slot), 0);
+  const SectionHandle h = SectionHandle::make(slot, 1, 1);
+  ASSERT_EQ(store().storeSectionTextRecord(h, nullptr, "a new text\r\n", nullptr, nullptr), 0);
+  ASSERT_GT(readBytes(path()).size(), before.size());
+
+  Recorder::start(path());
+  ASSERT_EQ(store().commitSection(h, SectionHandle::none()), 0);
+  files::setIoHook(nullptr);
+  EXPECT_EQ(Recorder::kinds(), "WSFWSRF");
+  const Bytes oldEntry(before.begin() + kEntry, before.begin() + kEntry + 512);
+  EXPECT_EQ(Recorder::journalAtRemoval(), journal(before.size(), {{kEntry, oldEntry}}));
+  ASSERT_EQ(store().closeProject(slot), 0);
+
+  const std::string created = dir / "new.spp";
+  ASSERT_EQ(store().createProjectSlot(0, slot, 0, 0, created, true), 0);
+  SectionHandle added;
+  ASSERT_EQ(store().addSectionWithText(slot, description("01 00 00", "First"), "text\r\n", added, nullptr, nullptr), 0);
+  const std::size_t length = readBytes(created).size();
+  Recorder::start(created);
+  ASSERT_EQ(store().commitSection(added, SectionHandle::none()), 0);
+  files::setIoHook(nullptr);
+  // The entry and the division's count go in place.
+  EXPECT_EQ(Recorder::kinds(), "SWSFWWSRF");
+  const Bytes journalOfNew = Recorder::journalAtRemoval();
+  ASSERT_GE(journalOfNew.size(), 16u);
+  std::uint64_t stated = 0;
+  for (int i = 7; i >= 0; --i) stated = (stated << 8) | journalOfNew[8 + static_cast<std::size_t>(i)];
+  EXPECT_EQ(stated, length);
+  ASSERT_EQ(store().closeProject(slot), 0);
+}
+
+// A power cut after the in-place writes reached the disk and before the file's sync may
+// keep them and lose the record they point at: the journal still applies, and the open
+// finds the last commit byte for byte.
+TEST_F(CommitJournalFormat, AJournalUndoesACommitWhoseAppendedRecordAPowerCutLost) {
+  makeProject(path(), 2);
+  const Bytes before = readBytes(path());
+  int slot = 0;
+  ASSERT_EQ(openLoaded(path(), 2, slot), 0);
+  const SectionHandle h = SectionHandle::make(slot, 1, 2);
+  ASSERT_EQ(store().storeSectionTextRecord(h, nullptr, "a text that does not survive\r\n", nullptr, nullptr), 0);
+  Recorder::start(path());
+  ASSERT_EQ(store().commitSection(h, SectionHandle::none()), 0);
+  files::setIoHook(nullptr);
+  ASSERT_EQ(store().closeProject(slot), 0);
+
+  // The disk after the cut: the rewritten entry, no record behind the old end, the journal.
+  Bytes hot = Recorder::projectAtRemoval();
+  ASSERT_GT(hot.size(), before.size());
+  ASSERT_NE(Bytes(hot.begin(), hot.begin() + static_cast<std::ptrdiff_t>(before.size())), before);
+  hot.resize(before.size());
+  for (int mode : {2, 1}) {
+    SCOPED_TRACE(mode);
+    writeBytes(path(), hot);
+    writeBytes(ZEQPIO::journalPath(path()), Recorder::journalAtRemoval());
+    int again = 0;
+    int load = -1;
+    ASSERT_EQ(openLoaded(path(), mode, again, &load), 0);
+    EXPECT_EQ(load, 0);
+    EXPECT_EQ(readBytes(path()), before);
+    EXPECT_FALSE(exists(ZEQPIO::journalPath(path())));
+    ASSERT_NE(again, 0);
+    EXPECT_EQ(readText(again, SectionHandle::make(again, 1, 2)), textOf(1));
+    store().closeProjectDiscarding(again);
+  }
 }
 
 TEST(CommitJournalCrc, IsTheStandardCrc32) {
@@ -138,7 +233,7 @@ HotFile hotFile(const Bytes& committed) {
   HotFile f{committed, committed, {}};
   const std::string title = "NewProject";
   const std::size_t titleAt = 13;
-  const std::size_t copyLevelAt = 1648 + 384 + 452;
+  const std::size_t copyLevelAt = kCopyLevel;
   for (std::size_t i = 0; i < title.size(); ++i) f.hot[titleAt + i] = 'X';
   f.hot[copyLevelAt] = 9;
   f.hot.insert(f.hot.end(), 48, 0xEE);

@@ -153,6 +153,54 @@ TEST(FileLayoutTest, ReopenedProjectHoldsWhatWasCommitted) {
   EXPECT_EQ(o.store.slot(o.slot).endOffset, p.bytes().size());
 }
 
+// Counts the reads the store makes of a file held in memory.
+class CountingFile final : public files::File {
+ public:
+  explicit CountingFile(std::vector<std::uint8_t> data) : inner_(std::move(data)) {}
+  int read(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    ++reads;
+    bytesRead += out.size();
+    return inner_.read(offset, out);
+  }
+  int write(std::uint64_t offset, std::span<const std::uint8_t> bytes) override { return inner_.write(offset, bytes); }
+  int length(std::uint64_t& out) override { return inner_.length(out); }
+  int truncate(std::uint64_t length) override { return inner_.truncate(length); }
+  int sync() override { return 0; }
+  int close() override { return 0; }
+
+  int reads = 0;
+  std::uint64_t bytesRead = 0;
+
+ private:
+  files::MemoryFile inner_;
+};
+
+// The load reads the division blocks and the header of every section's record front to
+// back through one buffer: a few large reads, not one per block and one per record, and
+// no byte twice.
+TEST(FileLayoutTest, LoadReadsTheTablesInOnePass) {
+  MemoryProject p;
+  constexpr int kSections = 16 * 64;
+  for (int i = 0; i < kSections; ++i) p.addText("01 23 45", "text of section " + std::to_string(i) + "\r\n");
+  ASSERT_EQ(p.commit(), 0);
+  const std::vector<std::uint8_t> bytes = p.bytes();
+
+  ZEQPIO store;
+  auto file = std::make_unique<CountingFile>(bytes);
+  CountingFile& counted = *file;
+  int slot = 0;
+  ASSERT_EQ(store.openProjectOnFile(std::move(file), "counted.spp", 1, slot), 0);
+  const int openReads = counted.reads;
+  const std::uint64_t openBytes = counted.bytesRead;
+  ASSERT_EQ(store.loadProjectTables(slot), 0);
+  ASSERT_EQ(store.slot(slot).divisions->count, 16);
+  EXPECT_EQ(store.slot(slot).endOffset, bytes.size());
+  // The header once more, then the rest in reads far larger than a block.
+  const int loadReads = counted.reads - openReads;
+  EXPECT_LE(loadReads, 1 + static_cast<int>(bytes.size() / (2 * DivisionRecord::kSize)) + 1) << loadReads;
+  EXPECT_LE(counted.bytesRead - openBytes, bytes.size());
+}
+
 TEST(FileLayoutTest, SecondCommitRewritesOnlyWhatChanged) {
   MemoryProject p;
   for (int i = 0; i < 3; ++i) p.addText("01 23 4" + std::to_string(i), "text");

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "store/project_store.hpp"
 #include "tests/store/header_test_texts.hpp"
 #include "tests/tools/run_tool.hpp"
 
@@ -64,6 +65,48 @@ TEST_F(ZeqtoolJsonShapes, ProjectDump) {
             "type:i,state:i,marks:i,flagBits:i,flagValues:i,formatOption:i,formatFlags:i,source:s,edit:null,"
             "recordOffset:i,recordAbsolute:i,linkWord:i,copyLevel:i,successors:[i],baseCode:i,parentCode:i,"
             "linkTarget:i,linkPosition:i}]}]}");
+}
+
+// The dump streams its document: byte for byte what the JSON library prints of it with
+// an indent of two, over titles and number texts that hold every byte value (control
+// bytes, quotes, backslashes, the upper half), stamps, links, and an empty division list.
+TEST_F(ZeqtoolJsonShapes, ProjectDumpIsWhatTheLibraryPrints) {
+  const std::string odd = (dir_ / "odd.spp").string();
+  {
+    zeq::ZEQPIO store;
+    int slot = 0;
+    ASSERT_EQ(store.createProjectSlot(0, slot, 0, 0, odd, true), 0);
+    store.slot(slot).header->setTitle("Title \"quoted\" \\ \x01\x1F\x7F\x80\xFF");
+    zeq::SectionHandle previous = zeq::SectionHandle::none();
+    // Bytes 1 to 255 over the titles (79 each) and the number texts (15 each) of 70
+    // sections, so that a second division is made too.
+    for (int i = 0; i < 70; ++i) {
+      zeq::SectionDescription d;
+      std::string title, numberText;
+      for (int k = 0; k < 79; ++k) title += static_cast<char>(1 + (i * 79 + k) % 255);
+      for (int k = 0; k < 15; ++k) numberText += static_cast<char>(1 + (i * 15 + k) % 255);
+      d.setTitle(title);
+      d.numberText.assign(numberText);
+      zeq::section_number::parseNumber(d, "01 02 03");
+      d.source.setLocal(1700000000 + i);
+      zeq::SectionHandle h;
+      ASSERT_EQ(store.addSectionWithText(slot, d, "text\r\n", h, nullptr, nullptr), 0);
+      if (!previous.isNone()) store.getSectionRecord(h)->linkWord = static_cast<std::uint16_t>(previous.position() | 0x8000);
+      if (i % 3 == 0) {
+        ASSERT_EQ(store.stampSectionEdited(h, 11), 0);
+      }
+      previous = h;
+    }
+    ASSERT_EQ(store.closeProject(slot), 0);
+  }
+  // The fixture's project is a new one: no divisions.
+  for (const std::string& path : {project_, odd}) {
+    SCOPED_TRACE(path);
+    const std::string out = ok({"project", "dump", path, "--json"}).out;
+    const ordered j = ordered::parse(out, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << out;
+    EXPECT_EQ(out, j.dump(2, ' ', false, ordered::error_handler_t::replace) + "\n");
+  }
 }
 
 TEST_F(ZeqtoolJsonShapes, ProjectXrefKeysComeInAlphabeticalOrder) {

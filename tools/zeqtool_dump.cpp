@@ -1,0 +1,441 @@
+#include "tools/zeqtool_dump.hpp"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/codepage/codepage.hpp"
+#include "store/escaped_bytes.hpp"
+#include "store/project_store.hpp"
+#include "store/section_walk.hpp"
+
+namespace zeqtool {
+namespace {
+
+using zeq::SectionEntry;
+using zeq::SectionHandle;
+
+// What a listing takes, roughly, so that the buffer is reserved once.
+constexpr std::size_t kHeaderRoom = 1024;
+constexpr std::size_t kTextEntryRoom = 480;
+constexpr std::size_t kJsonEntryRoom = 960;
+
+// A literal without measuring it at run time.
+template <std::size_t N>
+void add(std::string& out, const char (&text)[N]) {
+  out.append(text, N - 1);
+}
+
+template <typename Number>
+void appendNumber(std::string& out, Number value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+constexpr char kUpperHex[] = "0123456789ABCDEF";
+
+// "0x" and the value in upper-case hex digits, at least `digits` of them.
+void appendHex(std::string& out, unsigned value, int digits) {
+  char buf[10];
+  int n = 0;
+  do {
+    buf[n++] = kUpperHex[value & 0xF];
+    value >>= 4;
+  } while (value != 0);
+  while (n < digits) buf[n++] = '0';
+  add(out, "0x");
+  while (n > 0) out += buf[--n];
+}
+
+// The handle as four upper-case hex digits.
+void appendHandle(std::string& out, SectionHandle h) {
+  const char digits[4] = {kUpperHex[(h.value >> 12) & 0xF], kUpperHex[(h.value >> 8) & 0xF],
+                          kUpperHex[(h.value >> 4) & 0xF], kUpperHex[h.value & 0xF]};
+  out.append(digits, 4);
+}
+
+bool ascii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// A stored text in UTF-8: both code pages keep ASCII as it is, so only a text with a byte
+// above it goes through the conversion.
+void appendCp437(std::string& out, std::string_view cp437) {
+  if (ascii(cp437)) out += cp437;
+  else out += zeq::codepage::cp437ToUtf8(cp437);
+}
+void appendCp1252(std::string& out, std::string_view cp1252) {
+  if (ascii(cp1252)) out += cp1252;
+  else out += zeq::codepage::cp1252ToUtf8(cp1252);
+}
+
+void appendStamp(std::string& out, const zeq::DateStamp& stamp) {
+  appendCp437(out, stamp.date());
+  out += ' ';
+  appendCp437(out, stamp.time());
+}
+
+// Bytes outside printable ASCII as \xNN; the line's CR LF is left off.
+std::string printable(std::string_view bytes) {
+  if (bytes.size() >= 2 && bytes.substr(bytes.size() - 2) == "\r\n") bytes.remove_suffix(2);
+  return zeq::escapeBytes(bytes);
+}
+
+// ---- JSON ----
+
+// Whether `s` is well-formed UTF-8: no overlong forms, surrogates or code points past
+// U+10FFFF, as the JSON library's decoder accepts it.
+bool wellFormedUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    // The continuation bytes that follow, and the range the first of them must lie in.
+    std::size_t n = 0;
+    unsigned lo = 0x80;
+    unsigned hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+      n = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      n = 2;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      n = 3;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    for (std::size_t k = 1; k <= n; ++k) {
+      if (i + k >= s.size()) return false;
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return false;
+    }
+    i += n + 1;
+  }
+  return true;
+}
+
+// A JSON string as the library writes it without forcing ASCII: quotes, backslashes and
+// control bytes escaped, everything else as it is. A text that is not well-formed UTF-8
+// (none that the dump makes) goes through the library itself, which puts U+FFFD in.
+void appendJsonString(std::string& out, std::string_view s) {
+  if (!wellFormedUtf8(s)) {
+    out += nlohmann::ordered_json(std::string(s)).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t plain = 0;  // bytes since the last escape, appended in one go
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b >= 0x20 && b != '"' && b != '\\') continue;
+    out.append(s.data() + plain, i - plain);
+    plain = i + 1;
+    switch (b) {
+      case '"': add(out, "\\\""); break;
+      case '\\': add(out, "\\\\"); break;
+      case 0x08: add(out, "\\b"); break;
+      case 0x09: add(out, "\\t"); break;
+      case 0x0A: add(out, "\\n"); break;
+      case 0x0C: add(out, "\\f"); break;
+      case 0x0D: add(out, "\\r"); break;
+      default: {
+        const char escape[6] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 0xF]};
+        out.append(escape, 6);
+      }
+    }
+  }
+  out.append(s.data() + plain, s.size() - plain);
+  out += '"';
+}
+
+// A stored text as a JSON string: ASCII needs no conversion, only escapes.
+void appendJsonCp437(std::string& out, std::string_view cp437) {
+  if (ascii(cp437)) appendJsonString(out, cp437);
+  else appendJsonString(out, zeq::codepage::cp437ToUtf8(cp437));
+}
+void appendJsonCp1252(std::string& out, std::string_view cp1252) {
+  if (ascii(cp1252)) appendJsonString(out, cp1252);
+  else appendJsonString(out, zeq::codepage::cp1252ToUtf8(cp1252));
+}
+
+// ---- What both forms show ----
+
+struct HeaderView {
+  std::string title;
+  std::string defaultFormat;
+  int changeState = 0;
+};
+
+void textHeader(std::string& out, const zeq::ProjectSlot& s, const HeaderView& v) {
+  const zeq::ProjectHeader& h = *s.header;
+  // Labels as "  %-16s".
+  add(out, "header\n  kind            ");
+  appendNumber(out, h.kind);
+  add(out, "\n  language        ");
+  appendNumber(out, h.language);
+  if (h.language == 0) add(out, " (English)");
+  else add(out, " (French)");
+  add(out, "\n  title           \"");
+  out += v.title;
+  add(out, "\"\n  read-only       ");
+  appendNumber(out, h.readOnly);
+  add(out, "\n  version         ");
+  appendNumber(out, h.version);
+  out += '.';
+  appendNumber(out, h.subVersion);
+  add(out, "\n  layout kind     ");
+  appendNumber(out, h.defaultHeaderLayout);
+  add(out, "\n  LOC options     ");
+  appendHex(out, h.locOptions, 2);
+  add(out, "\n  margins         ");
+  for (std::size_t i = 0; i < h.margins.size(); ++i) {
+    if (i > 0) out += ',';
+    appendNumber(out, h.margins[i]);
+  }
+  add(out, "\n  default format  ");
+  out += v.defaultFormat;
+  add(out, "\n  change state    ");
+  appendNumber(out, v.changeState);
+  if (v.changeState == 0) add(out, " (unchanged)");
+  else if (v.changeState == 1) add(out, " (header or events changed)");
+  else add(out, " (sections changed)");
+  add(out, "\n  divisions       ");
+  appendNumber(out, s.divisions->count);
+  out += '\n';
+}
+
+void textEntry(std::string& out, zeq::ZEQPIO& store, const zeq::DivisionView& division, std::size_t i) {
+  const SectionEntry& e = division.entries[i];
+  const zeq::DivisionSideTable& side = *division.side;
+  const SectionHandle h = division.handle(i);
+  add(out, "  ");
+  appendHandle(out, h);
+  add(out, "  ");
+  appendCp437(out, zeq::section_number::formatNumber(e.desc));
+  add(out, "  \"");
+  appendCp1252(out, e.desc.title.view());
+  add(out, "\"\n        number text \"");
+  appendCp437(out, e.desc.numberText.view());
+  add(out, "\"  kind ");
+  appendNumber(out, e.desc.kind);
+  add(out, "  type ");
+  appendNumber(out, e.desc.type);
+  add(out, "  state ");
+  appendNumber(out, e.desc.state);
+  add(out, "  marks ");
+  appendHex(out, e.desc.marks, 2);
+  add(out, "  bytes 48/49 ");
+  appendHex(out, e.desc.flagBits, 2);
+  out += '/';
+  appendHex(out, e.desc.flagValues, 2);
+  add(out, "\n        format option ");
+  appendHex(out, e.format.option, 2);
+  add(out, "  flags ");
+  appendHex(out, e.format.flags, 2);
+  add(out, "  link ");
+  appendHex(out, e.linkWord, 4);
+  add(out, "  copy level ");
+  appendNumber(out, e.copyLevel);
+  add(out, "\n        source ");
+  if (e.desc.source.isSet()) appendStamp(out, e.desc.source);
+  else out += '-';
+  add(out, "  edit ");
+  if (e.edit.isSet()) appendStamp(out, e.edit);
+  else out += '-';
+  add(out, "\n        record ");
+  if (e.recordOffset != 0) {
+    appendNumber(out, e.recordOffset);
+    add(out, " (at ");
+    appendNumber(out, store.recordFileOffset(h));
+    out += ')';
+  } else {
+    add(out, "none");
+  }
+  // Positions as numbers; 4095 is unassigned.
+  add(out, "\n        successors ");
+  appendNumber(out, side.firstSuccessor[i]);
+  out += ',';
+  appendNumber(out, side.secondSuccessor[i]);
+  add(out, "  base ");
+  appendNumber(out, side.baseCode[i]);
+  add(out, "  parent ");
+  appendNumber(out, side.parentCode[i]);
+  add(out, "  link target ");
+  appendNumber(out, side.linkTarget[i]);
+  add(out, "  link position ");
+  appendNumber(out, side.linkPosition[i]);
+  out += '\n';
+}
+
+// The JSON document is written as the library lays it out with an indent of two: every
+// member and element on a line of its own, ",\n" between them, a closing bracket on a
+// line of its own one step out, an empty array as []. The literals below carry the line
+// breaks and the indentation of their depth.
+
+void jsonHeader(std::string& out, const zeq::ProjectHeader& h, const HeaderView& v) {
+  add(out, "{\n  \"header\": {\n    \"kind\": ");
+  appendNumber(out, h.kind);
+  add(out, ",\n    \"language\": ");
+  appendNumber(out, h.language);
+  add(out, ",\n    \"title\": ");
+  appendJsonString(out, v.title);
+  add(out, ",\n    \"readOnly\": ");
+  appendNumber(out, h.readOnly);
+  add(out, ",\n    \"version\": ");
+  appendNumber(out, h.version);
+  add(out, ",\n    \"subVersion\": ");
+  appendNumber(out, h.subVersion);
+  add(out, ",\n    \"layoutKind\": ");
+  appendNumber(out, h.defaultHeaderLayout);
+  add(out, ",\n    \"locOptions\": ");
+  appendNumber(out, h.locOptions);
+  add(out, ",\n    \"margins\": [");
+  for (std::size_t i = 0; i < h.margins.size(); ++i) {
+    if (i > 0) out += ',';
+    add(out, "\n      ");
+    appendNumber(out, h.margins[i]);
+  }
+  add(out, "\n    ],\n    \"defaultFormat\": ");
+  appendJsonString(out, v.defaultFormat);
+  add(out, ",\n    \"changeState\": ");
+  appendNumber(out, v.changeState);
+  add(out, "\n  },\n  \"divisions\": ");
+}
+
+// A stamp as a string, or null when unset.
+void jsonStamp(std::string& out, const zeq::DateStamp& stamp) {
+  if (!stamp.isSet()) {
+    add(out, "null");
+    return;
+  }
+  std::string text;
+  appendStamp(text, stamp);
+  appendJsonString(out, text);
+}
+
+void jsonEntry(std::string& out, zeq::ZEQPIO& store, const zeq::DivisionView& division, std::size_t i) {
+  const SectionEntry& e = division.entries[i];
+  const zeq::DivisionSideTable& side = *division.side;
+  const SectionHandle h = division.handle(i);
+  add(out, "\n        {\n          \"handle\": \"");
+  appendHandle(out, h);
+  add(out, "\",\n          \"number\": ");
+  appendJsonCp437(out, zeq::section_number::formatNumber(e.desc));
+  add(out, ",\n          \"numberText\": ");
+  appendJsonCp437(out, e.desc.numberText.view());
+  add(out, ",\n          \"title\": ");
+  appendJsonCp1252(out, e.desc.title.view());
+  add(out, ",\n          \"kind\": ");
+  appendNumber(out, e.desc.kind);
+  add(out, ",\n          \"type\": ");
+  appendNumber(out, e.desc.type);
+  add(out, ",\n          \"state\": ");
+  appendNumber(out, e.desc.state);
+  add(out, ",\n          \"marks\": ");
+  appendNumber(out, e.desc.marks);
+  add(out, ",\n          \"flagBits\": ");
+  appendNumber(out, e.desc.flagBits);
+  add(out, ",\n          \"flagValues\": ");
+  appendNumber(out, e.desc.flagValues);
+  add(out, ",\n          \"formatOption\": ");
+  appendNumber(out, e.format.option);
+  add(out, ",\n          \"formatFlags\": ");
+  appendNumber(out, e.format.flags);
+  add(out, ",\n          \"source\": ");
+  jsonStamp(out, e.desc.source);
+  add(out, ",\n          \"edit\": ");
+  jsonStamp(out, e.edit);
+  add(out, ",\n          \"recordOffset\": ");
+  appendNumber(out, e.recordOffset);
+  add(out, ",\n          \"recordAbsolute\": ");
+  if (e.recordOffset != 0) appendNumber(out, store.recordFileOffset(h));
+  else add(out, "null");
+  add(out, ",\n          \"linkWord\": ");
+  appendNumber(out, e.linkWord);
+  add(out, ",\n          \"copyLevel\": ");
+  appendNumber(out, e.copyLevel);
+  add(out, ",\n          \"successors\": [\n            ");
+  appendNumber(out, side.firstSuccessor[i]);
+  add(out, ",\n            ");
+  appendNumber(out, side.secondSuccessor[i]);
+  add(out, "\n          ],\n          \"baseCode\": ");
+  appendNumber(out, side.baseCode[i]);
+  add(out, ",\n          \"parentCode\": ");
+  appendNumber(out, side.parentCode[i]);
+  add(out, ",\n          \"linkTarget\": ");
+  appendNumber(out, side.linkTarget[i]);
+  add(out, ",\n          \"linkPosition\": ");
+  appendNumber(out, side.linkPosition[i]);
+  add(out, "\n        }");
+}
+
+}  // namespace
+
+int formatProjectDump(zeq::ZEQPIO& store, int slot, bool json, std::string& out) {
+  const zeq::ProjectSlot& s = store.slot(slot);
+  std::array<std::uint8_t, zeq::FormatLine::kShortTextLength> formatText{};
+  if (int rc = store.getProjectDefaultFormatText(slot, formatText); rc != 0) return rc;
+  HeaderView v;
+  v.defaultFormat = printable(std::string_view(reinterpret_cast<const char*>(formatText.data()), formatText.size()));
+  v.title = zeq::codepage::cp437ToUtf8(s.header->title.view());
+  v.changeState = store.getProjectChangeState(slot);
+
+  std::size_t entries = 0;
+  for (int d = 1; d <= s.divisions->count; ++d)
+    if (s.divisions->records[d - 1]) entries += s.divisions->records[d - 1]->count;
+  out.reserve(out.size() + kHeaderRoom + entries * (json ? kJsonEntryRoom : kTextEntryRoom));
+
+  if (!json) {
+    textHeader(out, s, v);
+    zeq::forEachDivision(store, slot, [&](const zeq::DivisionView& division) {
+      add(out, "\ndivision ");
+      appendNumber(out, division.division);
+      add(out, "  offset ");
+      appendNumber(out, division.offset);
+      add(out, "  count ");
+      appendNumber(out, division.count);
+      out += '\n';
+      for (std::size_t i = 0; i < division.entries.size(); ++i) textEntry(out, store, division, i);
+    });
+    return 0;
+  }
+
+  // Keys in the order shown, header first.
+  jsonHeader(out, *s.header, v);
+  bool first = true;
+  zeq::forEachDivision(store, slot, [&](const zeq::DivisionView& division) {
+    if (first) add(out, "[\n    {\n      \"division\": ");
+    else add(out, ",\n    {\n      \"division\": ");
+    first = false;
+    appendNumber(out, division.division);
+    add(out, ",\n      \"offset\": ");
+    appendNumber(out, division.offset);
+    add(out, ",\n      \"count\": ");
+    appendNumber(out, division.count);
+    add(out, ",\n      \"sections\": [");
+    for (std::size_t i = 0; i < division.entries.size(); ++i) {
+      if (i > 0) out += ',';
+      jsonEntry(out, store, division, i);
+    }
+    if (!division.entries.empty()) add(out, "\n      ");
+    add(out, "]\n    }");
+  });
+  if (first) add(out, "[]");
+  else add(out, "\n  ]");
+  add(out, "\n}\n");
+  return 0;
+}
+
+}  // namespace zeqtool
