@@ -47,27 +47,36 @@ std::size_t wordEnd(const std::string& line, std::size_t i) {
 
 // ---- DEList ----
 
-DEList::Storage& DEList::spareStorage() {
-  thread_local Storage spare;
-  return spare;
+DEList::Storage* DEList::spareStorage() {
+  // Null once the thread's own objects are gone: a list that outlives them (one a static
+  // object holds) neither takes nor leaves anything.
+  static thread_local bool alive = false;
+  struct Holder {
+    Storage storage;
+    Holder() { alive = true; }
+    ~Holder() { alive = false; }
+  };
+  thread_local Holder holder;
+  return alive ? &holder.storage : nullptr;
 }
 
 DEList::DEList() {
-  Storage& spare = spareStorage();
-  buffer_.swap(spare.buffer);
-  nodes_.swap(spare.nodes);
-  buffer_.clear();
-  nodes_.clear();
+  if (Storage* spare = spareStorage()) {
+    buffer_.swap(spare->buffer);
+    nodes_.swap(spare->nodes);
+    buffer_.clear();
+    nodes_.clear();
+  }
   nodes_.emplace_back();
 }
 
 DEList::~DEList() {
   if (buffer_.capacity() + nodes_.capacity() * sizeof(Node) > kKeptBytes) return;
-  Storage& spare = spareStorage();
+  Storage* spare = spareStorage();
   // Another list may have left larger ones since this one was made.
-  if (spare.buffer.capacity() >= buffer_.capacity()) return;
-  spare.buffer.swap(buffer_);
-  spare.nodes.swap(nodes_);
+  if (spare == nullptr || spare->buffer.capacity() >= buffer_.capacity()) return;
+  spare->buffer.swap(buffer_);
+  spare->nodes.swap(nodes_);
 }
 
 std::size_t DEList::store(std::string_view line) {

@@ -142,7 +142,7 @@ class DEList {
     std::string buffer;
     std::vector<Node> nodes;
   };
-  static Storage& spareStorage();
+  static Storage* spareStorage();
 
   std::string buffer_;
   std::vector<Node> nodes_;

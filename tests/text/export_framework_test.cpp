@@ -3,6 +3,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "recording_writer.hpp"
@@ -431,6 +432,17 @@ TEST(FrameworkDEList, AListAfterALongerOneHoldsOnlyItsOwnLines) {
   list.addLine("x");
   EXPECT_EQ(linesOf(list), (std::vector<std::string>{"x"}));
   EXPECT_EQ(list.byteSize(), 1U);
+}
+
+// A list that goes away after its thread's own objects (held by one made earlier on the
+// thread) may not leave its buffers to storage that is gone.
+TEST(FrameworkDEList, AListThatOutlivesItsThreadsObjectsLeavesNothingBehind) {
+  std::thread([] {
+    thread_local std::unique_ptr<DEList> late;
+    late = std::make_unique<DEList>();
+    for (int i = 0; i < 1000; ++i) late->addLine("a line that outlives the thread's buffers");
+    EXPECT_EQ(late->size(), 1000U);
+  }).join();
 }
 
 TEST(FrameworkElementLines, AnElementShowsTheOutputLinesItTookAndWithoutAnOutputOnlyCounts) {
