@@ -5,9 +5,10 @@
 //   BM_CommitSectionJournaled  a new record for one section, then commitSection of it
 //   BM_CommitProjectOneChange  a new record for one section, then commitProject
 //   BM_SaveAs4096              save-as of the whole project into a fresh file
-//   BM_DumpFormat              the listing of zeqtool project dump of the loaded project
-//                              into one buffer (arg 0 text, 1 JSON); with open, load and
-//                              one write of it the command's own part, next to
+//   BM_DumpFormat              the listing of zeqtool project dump of the loaded project:
+//                              arg 0 the text into one buffer, 1 the JSON document
+//                              streamed in chunks (handed to a sink that drops them); with
+//                              open, load and the writes the command's own part, next to
 //                              BM_ReadFileSequential       goal: text at most 2x the read,
 //                                                          JSON at most 3x
 // The commits and the save-as report per iteration the bytes written to the project file
@@ -294,11 +295,16 @@ void BM_DumpFormat(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::string out;
-    if (int f = zeqtool::formatProjectDump(store, slot, json, out); f != 0) {
+    std::size_t streamed = 0;
+    const auto sink = [&streamed](std::string_view part) {
+      streamed += part.size();
+      benchmark::DoNotOptimize(part.data());
+    };
+    if (int f = zeqtool::formatProjectDump(store, slot, json, out, sink); f != 0) {
       state.SkipWithError(("formatProjectDump failed, rc=" + std::to_string(f)).c_str());
       break;
     }
-    bytes = out.size();
+    bytes = streamed + out.size();
     benchmark::DoNotOptimize(out.data());
   }
   store.closeProjectDiscarding(slot);

@@ -1,5 +1,6 @@
 #include "text/export_framework.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -62,64 +63,83 @@ DEList::Storage* DEList::spareStorage() {
 
 DEList::DEList() {
   if (Storage* spare = spareStorage()) {
-    buffer_.swap(spare->buffer);
-    nodes_.swap(spare->nodes);
-    buffer_.clear();
-    nodes_.clear();
+    blocks_.swap(spare->blocks);
+    nodeBlocks_.swap(spare->nodeBlocks);
   }
-  nodes_.emplace_back();
+  clear();
 }
 
 DEList::~DEList() {
-  if (buffer_.capacity() + nodes_.capacity() * sizeof(Node) > kKeptBytes) return;
+  const std::size_t kept = keptBytes();
+  if (kept > kKeptBytes) return;
   Storage* spare = spareStorage();
-  // Another list may have left larger ones since this one was made.
-  if (spare == nullptr || spare->buffer.capacity() >= buffer_.capacity()) return;
-  spare->buffer.swap(buffer_);
-  spare->nodes.swap(nodes_);
+  if (spare == nullptr) return;
+  // Another list may have left more since this one was made.
+  std::size_t spareBytes = spare->nodeBlocks.size() * kNodesPerBlock * sizeof(Node);
+  for (const Block& b : spare->blocks) spareBytes += b.size;
+  if (spareBytes >= kept) return;
+  spare->blocks.swap(blocks_);
+  spare->nodeBlocks.swap(nodeBlocks_);
 }
 
-std::size_t DEList::store(std::string_view line) {
-  const std::size_t offset = buffer_.size();
-  // The line may be one of ours: growing the buffer would move it.
-  if (!line.empty() && line.data() >= buffer_.data() && line.data() < buffer_.data() + buffer_.size()) {
-    const std::size_t from = static_cast<std::size_t>(line.data() - buffer_.data());
-    buffer_.append(buffer_, from, line.size());
-  } else {
-    buffer_.append(line);
+std::size_t DEList::keptBytes() const {
+  std::size_t bytes = nodeBlocks_.size() * kNodesPerBlock * sizeof(Node);
+  for (const Block& b : blocks_) bytes += b.size;
+  return bytes;
+}
+
+char* DEList::store(std::string_view line) {
+  if (line.empty()) return nullptr;
+  while (block_ < blocks_.size() && blocks_[block_].size - used_ < line.size()) {
+    // The rest of this block stays unused; the next block that holds the line is taken.
+    ++block_;
+    used_ = 0;
   }
-  return offset;
+  if (block_ == blocks_.size()) {
+    Block b;
+    b.size = std::max(kBlockBytes, line.size());
+    b.bytes = std::make_unique_for_overwrite<char[]>(b.size);
+    blocks_.push_back(std::move(b));
+    used_ = 0;
+  }
+  char* at = blocks_[block_].bytes.get() + used_;
+  std::memcpy(at, line.data(), line.size());
+  used_ += line.size();
+  return at;
 }
 
-std::uint32_t DEList::link(std::uint32_t before, std::size_t offset, std::size_t length) {
-  const auto node = static_cast<std::uint32_t>(nodes_.size());
-  Node n;
-  n.offset = offset;
+std::uint32_t DEList::link(std::uint32_t before, char* data, std::size_t length) {
+  const std::uint32_t i = nodeCount_;
+  if ((i >> kNodesPerBlockShift) == nodeBlocks_.size())
+    nodeBlocks_.push_back(std::make_unique_for_overwrite<Node[]>(kNodesPerBlock));
+  ++nodeCount_;
+  Node& n = node(i);
+  n.data = data;
   n.length = length;
   n.room = length;
-  n.prev = nodes_[before].prev;
+  if (i == 0) {
+    n.prev = n.next = 0;
+    return 0;
+  }
+  n.prev = node(before).prev;
   n.next = before;
-  nodes_.push_back(n);
-  nodes_[n.prev].next = node;
-  nodes_[before].prev = node;
+  node(n.prev).next = i;
+  node(before).prev = i;
   bytes_ += length;
-  return node;
+  return i;
 }
 
-void DEList::addLine(std::string_view line) {
-  const std::size_t offset = store(line);
-  current_ = link(0, offset, line.size());
-}
+void DEList::addLine(std::string_view line) { current_ = link(0, store(line), line.size()); }
 
 void DEList::replaceLine(Position pos, std::string_view line) {
   if (pos.list_ != this || pos.node_ == 0) return;
-  Node& n = nodes_[pos.node_];
+  Node& n = node(pos.node_);
   bytes_ -= n.length;
   if (line.size() <= n.room) {
     // In place; the new bytes may overlap the old ones.
-    if (!line.empty()) std::memmove(buffer_.data() + n.offset, line.data(), line.size());
+    if (!line.empty()) std::memmove(n.data, line.data(), line.size());
   } else {
-    n.offset = store(line);
+    n.data = store(line);
     n.room = line.size();
   }
   n.length = line.size();
@@ -129,16 +149,16 @@ void DEList::replaceLine(Position pos, std::string_view line) {
 
 DEList::Position DEList::insertLineBefore(Position pos, std::string_view line) {
   const std::uint32_t before = pos.list_ == this ? pos.node_ : 0;
-  const std::size_t offset = store(line);
-  return Position(this, link(before, offset, line.size()));
+  return Position(this, link(before, store(line), line.size()));
 }
 
 void DEList::clear() {
-  buffer_.clear();
-  nodes_.resize(1);
-  nodes_[0] = Node{};
+  block_ = 0;
+  used_ = 0;
+  nodeCount_ = 0;
   current_ = 0;
   bytes_ = 0;
+  link(0, nullptr, 0);  // the end node
 }
 
 // ---- DocStrs ----

@@ -25,21 +25,25 @@ class ZEQDataLinePair;
 // The output lines of one pass. Positions stay valid while lines are added, replaced or
 // inserted elsewhere, so writers can come back to a line they wrote earlier.
 //
-// A pass writes thousands of short lines: their bytes go into one buffer and each line is
-// a small record linked in text order, so a line costs no allocation of its own. Sections
-// are written one after another: a list that goes away leaves its buffers to the next
-// one made on the same thread (up to kKeptBytes), and a list that is cleared keeps them,
-// so the heap is not given back and taken again for every section. A line reads as a
-// string_view that holds until the next change of the list.
+// A pass writes thousands of short lines: their bytes go into large blocks and each line
+// is a small record linked in text order, so a line costs no allocation of its own and
+// nothing is moved as the list grows. Sections are written one after another: a list that
+// goes away leaves its blocks to the next one made on the same thread (up to kKeptBytes),
+// and a list that is cleared keeps them, so the heap is not given back and taken again for
+// every section. A line reads as a string_view that holds until that line is replaced or
+// the list is cleared.
 class DEList {
-  // A line's bytes in the buffer, and its neighbours; node 0 stands for end().
+  // A line's bytes and its neighbours; node 0 stands for end().
   struct Node {
-    std::size_t offset = 0;
-    std::size_t length = 0;
-    std::size_t room = 0;  // bytes a replacement may use in place
-    std::uint32_t prev = 0;
-    std::uint32_t next = 0;
+    char* data;
+    std::size_t length;
+    std::size_t room;  // bytes a replacement may use in place
+    std::uint32_t prev;
+    std::uint32_t next;
   };
+  static constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+  static constexpr std::uint32_t kNodesPerBlockShift = 11;  // 2,048 nodes, 64 KB
+  static constexpr std::uint32_t kNodesPerBlock = std::uint32_t{1} << kNodesPerBlockShift;
 
  public:
   class Position {
@@ -51,9 +55,12 @@ class DEList {
     using reference = std::string_view;
 
     Position() = default;
-    std::string_view operator*() const { return list_->text(node_); }
+    std::string_view operator*() const {
+      const Node& n = list_->node(node_);
+      return std::string_view(n.data, n.length);
+    }
     Position& operator++() {
-      node_ = list_->nodes_[node_].next;
+      node_ = list_->node(node_).next;
       return *this;
     }
     Position operator++(int) {
@@ -62,7 +69,7 @@ class DEList {
       return old;
     }
     Position& operator--() {
-      node_ = list_->nodes_[node_].prev;
+      node_ = list_->node(node_).prev;
       return *this;
     }
     Position operator--(int) {
@@ -95,7 +102,7 @@ class DEList {
     const DEList& list_;
   };
 
-  // The most bytes of buffers a list leaves to the next one.
+  // The most bytes of blocks a list leaves to the next one.
   static constexpr std::size_t kKeptBytes = std::size_t{8} << 20;
 
   DEList();
@@ -111,7 +118,7 @@ class DEList {
   // Inserts before pos (end() appends) and returns the new line's position. The current
   // position is left where it was.
   Position insertLineBefore(Position pos, std::string_view line);
-  // No lines, no current position; the buffers stay for the next pass. Every earlier
+  // No lines, no current position; the blocks stay for the next pass. Every earlier
   // position is void.
   void clear();
 
@@ -120,32 +127,40 @@ class DEList {
   bool hasCurrentPosition() const { return current_ != 0; }
 
   Lines lines() const { return Lines(*this); }
-  Position begin() const { return Position(this, nodes_[0].next); }
+  Position begin() const { return Position(this, node(0).next); }
   Position end() const { return Position(this, 0); }
-  std::size_t size() const { return nodes_.size() - 1; }
-  bool empty() const { return nodes_.size() == 1; }
+  std::size_t size() const { return nodeCount_ - 1; }
+  bool empty() const { return nodeCount_ == 1; }
   // Bytes of all lines together (replaced lines counted as they stand now).
   std::size_t byteSize() const { return bytes_; }
 
  private:
-  std::string_view text(std::uint32_t node) const {
-    const Node& n = nodes_[node];
-    return std::string_view(buffer_.data() + n.offset, n.length);
-  }
-  // The line's bytes at the buffer's end; their offset.
-  std::size_t store(std::string_view line);
-  // A new node for bytes at `offset`, linked before node `before`.
-  std::uint32_t link(std::uint32_t before, std::size_t offset, std::size_t length);
-
-  // Buffers left by the last list that went away on this thread.
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+  };
+  // Blocks left by the last list that went away on this thread.
   struct Storage {
-    std::string buffer;
-    std::vector<Node> nodes;
+    std::vector<Block> blocks;
+    std::vector<std::unique_ptr<Node[]>> nodeBlocks;
   };
   static Storage* spareStorage();
 
-  std::string buffer_;
-  std::vector<Node> nodes_;
+  Node& node(std::uint32_t i) { return nodeBlocks_[i >> kNodesPerBlockShift][i & (kNodesPerBlock - 1)]; }
+  const Node& node(std::uint32_t i) const {
+    return nodeBlocks_[i >> kNodesPerBlockShift][i & (kNodesPerBlock - 1)];
+  }
+  // A copy of the line's bytes in a block (null for an empty line).
+  char* store(std::string_view line);
+  // A new node for the bytes at data, linked before node `before`.
+  std::uint32_t link(std::uint32_t before, char* data, std::size_t length);
+  std::size_t keptBytes() const;
+
+  std::vector<Block> blocks_;
+  std::size_t block_ = 0;  // the block being filled
+  std::size_t used_ = 0;   // bytes of it in use
+  std::vector<std::unique_ptr<Node[]>> nodeBlocks_;
+  std::uint32_t nodeCount_ = 0;
   std::uint32_t current_ = 0;
   std::size_t bytes_ = 0;
 };

@@ -23,6 +23,8 @@ using zeq::SectionHandle;
 constexpr std::size_t kHeaderRoom = 1024;
 constexpr std::size_t kTextEntryRoom = 480;
 constexpr std::size_t kJsonEntryRoom = 960;
+// What a streamed document hands on at a time: its pages are used again and again.
+constexpr std::size_t kJsonChunk = std::size_t{64} << 10;
 
 // A literal without measuring it at run time.
 template <std::size_t N>
@@ -383,7 +385,7 @@ void jsonEntry(std::string& out, zeq::ZEQPIO& store, const zeq::DivisionView& di
 
 }  // namespace
 
-int formatProjectDump(zeq::ZEQPIO& store, int slot, bool json, std::string& out) {
+int formatProjectDump(zeq::ZEQPIO& store, int slot, bool json, std::string& out, const DumpSink& sink) {
   const zeq::ProjectSlot& s = store.slot(slot);
   std::array<std::uint8_t, zeq::FormatLine::kShortTextLength> formatText{};
   if (int rc = store.getProjectDefaultFormatText(slot, formatText); rc != 0) return rc;
@@ -395,7 +397,9 @@ int formatProjectDump(zeq::ZEQPIO& store, int slot, bool json, std::string& out)
   std::size_t entries = 0;
   for (int d = 1; d <= s.divisions->count; ++d)
     if (s.divisions->records[d - 1]) entries += s.divisions->records[d - 1]->count;
-  out.reserve(out.size() + kHeaderRoom + entries * (json ? kJsonEntryRoom : kTextEntryRoom));
+  const bool streamed = json && sink;
+  const std::size_t room = streamed ? kJsonChunk + kJsonEntryRoom : entries * (json ? kJsonEntryRoom : kTextEntryRoom);
+  out.reserve(out.size() + kHeaderRoom + room);
 
   if (!json) {
     textHeader(out, s, v);
@@ -428,6 +432,10 @@ int formatProjectDump(zeq::ZEQPIO& store, int slot, bool json, std::string& out)
     for (std::size_t i = 0; i < division.entries.size(); ++i) {
       if (i > 0) out += ',';
       jsonEntry(out, store, division, i);
+      if (streamed && out.size() >= kJsonChunk) {
+        sink(out);
+        out.clear();
+      }
     }
     if (!division.entries.empty()) add(out, "\n      ");
     add(out, "]\n    }");

@@ -3,7 +3,9 @@
 // loaded project, as text or as the JSON document docs/formats/zeqtool-json.md lays out,
 // formatted into one buffer that the command writes at once.
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace zeq {
 class ZEQPIO;
@@ -11,10 +13,16 @@ class ZEQPIO;
 
 namespace zeqtool {
 
-// Appends the listing of loaded project `slot` to `out` (reserving room for all of it
-// first); the JSON form comes out byte for byte as the library's dump with an indent of
-// two would print the same document, followed by one LF. 0, or the code of the store call
-// that failed (nothing is appended then).
-int formatProjectDump(zeq::ZEQPIO& store, int slot, bool json, std::string& out);
+// Where a streamed listing goes while it is being formatted.
+using DumpSink = std::function<void(std::string_view)>;
+
+// Appends the listing of loaded project `slot` to `out`. The text form is formatted whole
+// into `out`, room reserved for all of it first. The JSON form comes out byte for byte as
+// the library's dump with an indent of two would print the same document, followed by
+// one LF; with a sink it is streamed: whenever `out` holds a chunk, the sink takes it and
+// `out` starts again, so that the document never sits in memory whole (the caller writes
+// what is left in `out`). 0, or the code of the store call that failed (nothing is
+// appended then).
+int formatProjectDump(zeq::ZEQPIO& store, int slot, bool json, std::string& out, const DumpSink& sink = {});
 
 }  // namespace zeqtool

@@ -275,11 +275,13 @@ int commandDump(ZEQPIO& store, const Options& o) {
   SlotGuard guard(store, slot);
   Loaded loaded{};
   if (int status = openAndLoad(store, o, 1, slot, loaded); status >= 0) return status;
-  // The whole listing in one buffer, written with one call.
-  std::string out;
-  if (int rc = formatProjectDump(store, slot, o.json, out); rc != 0)
-    return fail("dump", "getProjectDefaultFormatText", rc);
+  // The text listing in one buffer, written with one call; the JSON document streamed
+  // out as it is formatted.
   std::fflush(stdout);
+  std::string out;
+  const auto write = [](std::string_view part) { writeAll(STDOUT_FILENO, part); };
+  if (int rc = formatProjectDump(store, slot, o.json, out, write); rc != 0)
+    return fail("dump", "getProjectDefaultFormatText", rc);
   writeAll(STDOUT_FILENO, out);
   return closeAfterReading(store, slot, loaded);
 }

@@ -393,7 +393,7 @@ TEST(FrameworkDEList, ReplacementsLongerOrShorterAndLinesOfItsOwnAsTheText) {
   list.replaceLine(first, "one, grown past its old room");
   EXPECT_EQ(*first, "one, grown past its old room");
 
-  // A line of the list itself as the new text, while the buffer may grow under it.
+  // A line of the list itself as the new text.
   for (int i = 0; i < 100; ++i) list.addLine(*second);
   list.replaceLine(first, *second);
   const DEList::Position copy = list.insertLineBefore(second, *std::prev(list.end()));
@@ -432,6 +432,27 @@ TEST(FrameworkDEList, AListAfterALongerOneHoldsOnlyItsOwnLines) {
   list.addLine("x");
   EXPECT_EQ(linesOf(list), (std::vector<std::string>{"x"}));
   EXPECT_EQ(list.byteSize(), 1U);
+
+  // Lines longer than the blocks lines are kept in, between short ones, before and after a
+  // clear; a line read earlier stays readable while others are added.
+  const std::string wide(100000, 'w');
+  const std::string wider(300000, 'v');
+  list.addLine(wide);
+  const std::string_view first = list.lines().back();
+  for (int i = 0; i < 3000; ++i) list.addLine("short line " + std::to_string(i));
+  list.addLine(wider);
+  list.addLine("after");
+  EXPECT_EQ(first, wide);
+  std::vector<std::string> lines = linesOf(list);
+  ASSERT_EQ(lines.size(), 3004U);
+  EXPECT_EQ(lines[1], wide);
+  EXPECT_EQ(lines[2], "short line 0");
+  EXPECT_EQ(lines[3002], wider);
+  EXPECT_EQ(lines[3003], "after");
+  list.clear();
+  list.addLine("again");
+  list.addLine(wider + wide);
+  EXPECT_EQ(linesOf(list), (std::vector<std::string>{"again", wider + wide}));
 }
 
 // A list that goes away after its thread's own objects (held by one made earlier on the
