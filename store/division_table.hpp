@@ -13,6 +13,8 @@
 #include "store/char_format.hpp"
 #include "store/header_layout.hpp"
 #include "store/section_entry.hpp"
+#include "store/editor_run_options.hpp"
+#include "store/section_document.hpp"
 
 namespace zeq {
 
@@ -44,12 +46,6 @@ struct DivisionRecord {
   std::vector<std::uint8_t> toBytes() const;
 };
 
-// The word array that the workspace keeps per section; the store owns it and never
-// looks inside.
-using SectionWordArray = std::vector<std::uint16_t>;
-
-// Opaque to the store: the workspace's open document of a section.
-class SectionDocument;
 
 // A section's text while it is out: nothing, a text in memory (with the record's name
 // part), or the path of a checked-out data file. A section is out exactly while this is
@@ -112,7 +108,7 @@ struct DivisionSideTable {
   std::array<std::uint16_t, N> linkPosition{};
   std::array<int, N> linkReserved{};
   std::array<int, N> linkedSlot{};
-  std::array<std::unique_ptr<SectionWordArray>, N> wordArrays;
+  std::array<std::unique_ptr<EditorRunOptions>, N> runOptions;  // owned, never read here
   std::array<std::unique_ptr<HeaderLayout>, N> headerCopies;
   std::array<std::unique_ptr<CharFormat>, N> formatCopies;
   // The section's text while it is out (loaded or checked out), else nothing.

@@ -293,19 +293,30 @@ int ZEQPIO::isSectionNumberChanged(SectionHandle h) {
   return same ? 0 : 1;
 }
 
-SectionWordArray* ZEQPIO::getSectionWordArray(SectionHandle h) {
-  return sideTable(h).wordArrays[h.section() - 1].get();
+EditorRunOptions* ZEQPIO::getSectionWordArray(SectionHandle h) {
+  return sideTable(h).runOptions[h.section() - 1].get();
 }
 
-void ZEQPIO::setSectionWordArray(SectionHandle h, std::unique_ptr<SectionWordArray> array) {
-  sideTable(h).wordArrays[h.section() - 1] = std::move(array);
+void ZEQPIO::setSectionWordArray(SectionHandle h, std::unique_ptr<EditorRunOptions> options) {
+  sideTable(h).runOptions[h.section() - 1] = std::move(options);
 }
 
-void ZEQPIO::freeSectionWordArray(SectionHandle h) { sideTable(h).wordArrays[h.section() - 1].reset(); }
+void ZEQPIO::freeSectionWordArray(SectionHandle h) { sideTable(h).runOptions[h.section() - 1].reset(); }
 
-void ZEQPIO::destroyWordArray(SectionWordArray& array) {
-  array.clear();
-  array.shrink_to_fit();
+bool ZEQPIO::isLoadedSectionHandle(SectionHandle h) const {
+  if (h.isNone() || checkSlot(h.slot()) != 0) return false;
+  const DivisionTable* t = slot(h.slot()).divisions.get();
+  return t && h.division() <= t->count && t->sides[h.division() - 1];
+}
+
+SectionDocument* ZEQPIO::openSectionDocument(SectionHandle h) const {
+  if (!isLoadedSectionHandle(h)) return nullptr;
+  return slot(h.slot()).divisions->sides[h.division() - 1]->openDocument[h.section() - 1];
+}
+
+void ZEQPIO::setOpenSectionDocument(SectionHandle h, SectionDocument* document) {
+  if (!isLoadedSectionHandle(h)) return;
+  sideTable(h).openDocument[h.section() - 1] = document;
 }
 
 std::int64_t ZEQPIO::recordSpan(int n, int division, int section, std::int64_t wanted,

@@ -288,10 +288,19 @@ class ZEQPIO {
   std::uint16_t getSectionCopyLevel(SectionHandle h);
   int setSectionCopyLevel(SectionHandle h, std::uint16_t value);
   int isSectionNumberChanged(SectionHandle h);
-  SectionWordArray* getSectionWordArray(SectionHandle h);
-  void setSectionWordArray(SectionHandle h, std::unique_ptr<SectionWordArray> array);
+  // The section's run options: read (null for none), store (the store owns them from
+  // then on) and delete.
+  EditorRunOptions* getSectionWordArray(SectionHandle h);
+  void setSectionWordArray(SectionHandle h, std::unique_ptr<EditorRunOptions> options);
   void freeSectionWordArray(SectionHandle h);
-  static void destroyWordArray(SectionWordArray& array);
+  // True when the handle names a section place of a loaded division of a slot in use.
+  // Handles that come from outside (an editor's topic) are checked with it before use.
+  bool isLoadedSectionHandle(SectionHandle h) const;
+  // The section's open document (not owned): read, set and clear. An invalid handle
+  // reads null and changes nothing.
+  SectionDocument* openSectionDocument(SectionHandle h) const;
+  void setOpenSectionDocument(SectionHandle h, SectionDocument* document);
+  void clearOpenSectionDocument(SectionHandle h) { setOpenSectionDocument(h, nullptr); }
   // Bytes from the section's record to the next later record of its division (or to
   // the next division block, or to the end of the file); see the definition.
   std::int64_t recordSpan(int slot, int division, int section, std::int64_t wanted,

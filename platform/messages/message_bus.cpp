@@ -17,7 +17,11 @@ std::intptr_t MessageBus::send(const Message& message) {
   return h(message);
 }
 
-void MessageBus::post(Message message) { queue_.push_back(std::move(message)); }
+void MessageBus::post(Message message) {
+  const bool wasEmpty = queue_.empty();
+  queue_.push_back(std::move(message));
+  if (wasEmpty && wakeUp_) wakeUp_();
+}
 
 std::size_t MessageBus::drain() {
   std::size_t n = 0;

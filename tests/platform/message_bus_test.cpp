@@ -109,4 +109,48 @@ TEST(MessageBusTest, HandlerReplacingItselfWhileRunning) {
   EXPECT_EQ(bus.send(Message{kOther, 0, {}}), 0);
 }
 
+// The event loop is woken once per batch: a post onto a queue that is already waiting
+// (or posts made while draining the same batch) need no second wake-up.
+TEST(MessageBusTest, WakeUpRunsWhenTheQueueStopsBeingEmpty) {
+  MessageBus bus;
+  int wakeUps = 0;
+  bus.setWakeUp([&] { ++wakeUps; });
+  bus.setHandler(kOther, [&](const Message& m) -> std::intptr_t {
+    if (std::get<std::intptr_t>(m.payload) == 1) bus.post(Message{kOther, 0, std::intptr_t{2}});
+    return 0;
+  });
+  bus.post(Message{kOther, 0, std::intptr_t{0}});
+  bus.post(Message{kOther, 0, std::intptr_t{1}});
+  EXPECT_EQ(wakeUps, 1);
+  EXPECT_EQ(bus.drain(), 3u);
+  // The message posted from inside the drain found the queue empty: one more wake-up,
+  // which finds nothing left to run.
+  EXPECT_EQ(wakeUps, 2);
+  bus.post(Message{kOther, 0, std::intptr_t{0}});
+  EXPECT_EQ(wakeUps, 3);
+}
+
+TEST(MessageBusTest, EditorReportKeepsTheEditorsPacking) {
+  struct Case {
+    int width, pages, code, size;
+    std::uint16_t handle;
+  };
+  const Case cases[] = {{660, 3, 1, 11, 0x1041}, {0xFFFF, 255, 6, 255, 0x7FFF}, {0, 0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    const EditorReport r = EditorReport::pack(c.width, c.pages, c.code, c.handle, c.size);
+    EXPECT_EQ(r.wparam, static_cast<std::uint32_t>(c.width) | (static_cast<std::uint32_t>(c.pages) << 16) |
+                            (static_cast<std::uint32_t>(c.code) << 24));
+    EXPECT_EQ(r.lparam, c.handle | (static_cast<std::uint32_t>(c.size) << 16));
+    EXPECT_EQ(r.pageWidth(), c.width);
+    EXPECT_EQ(r.pageCount(), c.pages);
+    EXPECT_EQ(r.code(), c.code);
+    EXPECT_EQ(r.handle(), c.handle);
+    EXPECT_EQ(r.charSize(), c.size);
+    // Passed on: width in bits 0-15, pages in 16-23, character size in 24-31.
+    EXPECT_EQ(r.details(), static_cast<std::uint32_t>(c.width) | (static_cast<std::uint32_t>(c.pages) << 16) |
+                               (static_cast<std::uint32_t>(c.size) << 24));
+  }
+  EXPECT_EQ(EditorReport::pack(660, 3, 1, 0, 11).details(), 660u | (3u << 16) | (11u << 24));
+}
+
 }  // namespace

@@ -234,13 +234,54 @@ TEST(DivisionTableTest, Section64UsesTheLastSideTablePlace) {
   side.clearChanged();
   p.store.setSectionEntryFlag(h, 0x01, true);
   EXPECT_TRUE(side.sectionChanged[63]);
-  p.store.setSectionWordArray(h, std::make_unique<SectionWordArray>(SectionWordArray{1, 2, 3}));
+  EditorRunOptions options;
+  options.firstPage = 2;
+  options.lastPage = 999;
+  options.seriesHandles = {SectionHandle::make(1, 1, 2), SectionHandle::make(1, 1, 3)};
+  options.exportTarget = "C:\\OUT\\A.WPD";
+  p.store.setSectionWordArray(h, std::make_unique<EditorRunOptions>(options));
   ASSERT_NE(p.store.getSectionWordArray(h), nullptr);
-  EXPECT_EQ(p.store.getSectionWordArray(h)->size(), 3u);
-  ZEQPIO::destroyWordArray(*p.store.getSectionWordArray(h));
-  EXPECT_TRUE(p.store.getSectionWordArray(h)->empty());
+  EXPECT_EQ(*p.store.getSectionWordArray(h), options);
+  // The place before it keeps none.
+  EXPECT_EQ(p.store.getSectionWordArray(SectionHandle::make(p.slot, 1, 63)), nullptr);
   p.store.freeSectionWordArray(h);
   EXPECT_EQ(p.store.getSectionWordArray(h), nullptr);
+}
+
+namespace {
+
+struct NamedDocument final : SectionDocument {
+  SectionHandle sectionHandle() const override { return SectionHandle::make(1, 1, 1); }
+  SectionHandle reportHandle() const override { return sectionHandle(); }
+  SectionHandle editorTopicHandle() const override { return SectionHandle::none(); }
+  void closeDocument() override {}
+  SectionDocumentView* firstView() override { return nullptr; }
+};
+
+}  // namespace
+
+TEST(DivisionTableTest, OpenDocumentEntryIsSetReadAndClearedOnlyForLoadedPlaces) {
+  MemoryProject p;
+  SectionHandle h;
+  ASSERT_EQ(p.store.addSectionRecord(p.slot, description("01 23 45", "T"), nullptr, h, nullptr, nullptr), 0);
+  NamedDocument doc;
+  p.store.setOpenSectionDocument(h, &doc);
+  EXPECT_EQ(p.store.openSectionDocument(h), &doc);
+  p.store.clearOpenSectionDocument(h);
+  EXPECT_EQ(p.store.openSectionDocument(h), nullptr);
+
+  // Handles that name no loaded place (as an editor's topic text can) are ignored.
+  const SectionHandle unloaded[] = {
+      SectionHandle::none(),
+      SectionHandle::make(p.slot, 2, 1),                  // past the loaded divisions
+      SectionHandle::make(p.slot == 8 ? 7 : p.slot + 1, 1, 1),  // a slot not in use
+  };
+  for (SectionHandle bad : unloaded) {
+    p.store.setOpenSectionDocument(bad, &doc);
+    EXPECT_EQ(p.store.openSectionDocument(bad), nullptr) << formatHandle(bad);
+    EXPECT_FALSE(p.store.isLoadedSectionHandle(bad)) << formatHandle(bad);
+  }
+  EXPECT_TRUE(p.store.isLoadedSectionHandle(h));
 }
 
 TEST(DivisionTableTest, FormatMergeRaisesOwnBitsOnlyWithAPreviousCopy) {

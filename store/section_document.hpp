@@ -1,0 +1,38 @@
+#pragma once
+// The open document of a section's editing run, as the store records it per section and
+// as the main frame reaches it. The workspace owns and sets it; the store only keeps the
+// pointer, so these are the operations the frame needs and nothing of windows.
+
+#include "store/section_handle.hpp"
+
+namespace zeq {
+
+// A window showing an editing run.
+class SectionDocumentView {
+ public:
+  virtual ~SectionDocumentView() = default;
+  virtual void destroyWindow() = 0;
+  // Hands the next section of a series print to the editor.
+  virtual void nextEditorCommand(SectionHandle reportHandle) = 0;
+};
+
+class SectionDocument {
+ public:
+  virtual ~SectionDocument() = default;
+  // The section the run is on.
+  virtual SectionHandle sectionHandle() const = 0;
+  // The handle the run reports its close under (the index file's, kept when the
+  // section is renumbered by a check-in).
+  virtual SectionHandle reportHandle() const = 0;
+  // The handle under which the editor first reported a save; none before that.
+  virtual SectionHandle editorTopicHandle() const = 0;
+  // Ends the run's document (its views close with it).
+  virtual void closeDocument() = 0;
+  // The first view, or null.
+  virtual SectionDocumentView* firstView() = 0;
+  // True while the document is inside one of its own operations (a transaction that
+  // waits on the editor); a close asked for then must wait until it returns.
+  virtual bool insideOperation() const { return false; }
+};
+
+}  // namespace zeq
