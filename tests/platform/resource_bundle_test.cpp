@@ -1,0 +1,251 @@
+// The whole resource bundle: its sections read into menus, toolbars, keys, dialog texts and
+// document strings, every bad line named by file and line.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/strings/resource_bundle.hpp"
+#include "platform/strings/resource_ids.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/scratch.hpp"
+
+namespace zeq::strings {
+namespace {
+
+using namespace std::string_view_literals;
+using testing_support::readFile;
+using testing_support::ScratchDir;
+using testing_support::writeFile;
+using Kind = MenuItem::Kind;
+
+constexpr const char* kEveryPart =
+    "\xEF\xBB\xBF# numbered strings first\r\n"
+    "3000\tThe file %1 cannot be opened.\r\n"
+    "\n"
+    "[menu 128]\n"
+    "popup\t&File\n"
+    "\titem\t57600\t&New\n"
+    "\tpopup\tRecent &Projects\n"
+    "\t\trecent-files\n"
+    "\tend\n"
+    "\tseparator\n"
+    "    # indented comment\n"
+    "\titem\t57665\tE&xit && close\n"
+    "end\n"
+    "popup\t&Help\n"
+    "end\n"
+    "[toolbar 128]\n"
+    "button\t57600\t401\tNew project\\nfrom scratch\n"
+    "separator\n"
+    "button\t57670\t409\t\n"
+    "[accelerators 128]\n"
+    "key\tCtrl+N\t57600\n"
+    "key\tShift+F10\t57670\n"
+    "[dialog 155]\n"
+    "caption\tStarting\n"
+    "control\t1002\tVersion %1\n"
+    "control\t1003\t\n"
+    "[document 136]\n"
+    "filter-extension\t.mas;.doc\n"
+    "doc-name\tMaster\tor section\n"
+    "[strings]\n"
+    "204\tSaved.\n";
+
+TEST(ResourceBundle, ReadsEveryPartOfABundle) {
+  ResourceBundle b;
+  std::string error;
+  ASSERT_EQ(b.loadText(kEveryPart, "t.strings", &error), 0) << error;
+
+  EXPECT_EQ(b.strings().format(3000, {"a.spp"}), "The file a.spp cannot be opened.");
+  ASSERT_NE(b.strings().text(204), nullptr);  // after "[strings]"
+  EXPECT_EQ(*b.strings().text(204), "Saved.");
+
+  const Menu* m = b.menu(128);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->id, 128);
+  ASSERT_EQ(m->items.size(), 2u);
+  const MenuItem& file = m->items[0];
+  EXPECT_EQ(file.kind, Kind::popup);
+  EXPECT_EQ(file.text, "&File");
+  ASSERT_EQ(file.items.size(), 4u);
+  EXPECT_EQ(file.items[0].kind, Kind::command);
+  EXPECT_EQ(file.items[0].id, 57600);
+  EXPECT_EQ(file.items[0].text, "&New");
+  ASSERT_EQ(file.items[1].kind, Kind::popup);
+  ASSERT_EQ(file.items[1].items.size(), 1u);
+  EXPECT_EQ(file.items[1].items[0].kind, Kind::recentFiles);
+  EXPECT_EQ(file.items[1].items[0].id, ids::kFirstRecentFile);
+  EXPECT_EQ(file.items[2].kind, Kind::separator);
+  EXPECT_EQ(file.items[3].text, "E&xit && close");
+  EXPECT_TRUE(m->items[1].items.empty());
+  EXPECT_EQ(b.menu(129), nullptr);
+
+  const Toolbar* t = b.toolbar(128);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->buttons.size(), 3u);
+  EXPECT_EQ(t->buttons[0].commandId, 57600);
+  EXPECT_EQ(t->buttons[0].iconId, 401);
+  EXPECT_EQ(t->buttons[0].toolTip, "New project\nfrom scratch");
+  EXPECT_EQ(t->buttons[1].commandId, 0);  // a separator
+  EXPECT_EQ(t->buttons[2].toolTip, "");
+
+  const AcceleratorTable* a = b.accelerators(128);
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->keys.size(), 2u);
+  EXPECT_EQ(a->keys[0].key, "Ctrl+N");
+  EXPECT_EQ(a->keys[0].commandId, 57600);
+  EXPECT_EQ(a->keys[1].key, "Shift+F10");
+
+  const DialogTexts* d = b.dialog(155);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->caption, "Starting");
+  EXPECT_EQ(d->controls.at(1002), "Version %1");
+  EXPECT_EQ(d->controls.at(1003), "");
+
+  const DocumentStrings* doc = b.documentStrings(136);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->templateId, 136);
+  EXPECT_EQ(doc->filterExtension, ".mas;.doc");
+  EXPECT_EQ(doc->docName, "Master\tor section");  // the text is the rest of the line
+  EXPECT_EQ(doc->filterName, "");
+  EXPECT_EQ(b.documentStrings(129), nullptr);
+}
+
+// Each bad line fails the load with the file's name and the line's number.
+TEST(ResourceBundle, ABadLineNamesItsFileAndLine) {
+  struct Case {
+    std::string_view text;
+    int line;
+    const char* says;  // a piece of the reason
+  };
+  const Case cases[] = {
+      // Numbered strings and the text itself.
+      {"1\tone\n1\tagain\n", 2, "twice (first at line 1)"},
+      {"1\tone\n2\tbad \xC3\x28 byte\n", 2, "UTF-8"},
+      {"1\t\xC0\xAF overlong\n", 1, "UTF-8"},
+      {"1\t\xED\xA0\x80 surrogate\n", 1, "UTF-8"},
+      {"1\t\xF4\x90\x80\x80 above U+10FFFF\n", 1, "UTF-8"},
+      {"1\tcut \xE2\x82\n", 1, "UTF-8"},
+      {"1\tbell \x07 inside\n", 1, "control character"},
+      {"1\tnul \0 inside\n"sv, 1, "control character"},
+      // Section headers.
+      {"1\tone\n[menu]\n", 2, "id from 1 to 65535"},
+      {"[menu 0]\n", 1, "id from 1 to 65535"},
+      {"[menu 65536]\n", 1, "id from 1 to 65535"},
+      {"[menu +5]\n", 1, "id from 1 to 65535"},
+      {"[menu 12 ]\n", 1, "id from 1 to 65535"},
+      {"[window 3]\n", 1, "unknown section"},
+      {"[strings 3]\n", 1, "takes no id"},
+      {"[menu 128\n", 1, "section header"},
+      {"[toolbar 5]\n\n[toolbar 5]\n", 3, "toolbar 5 is given twice (first at line 1)"},
+      // Menus.
+      {"[menu 128]\nitem\t1\tTop\n", 2, "popups only"},
+      {"[menu 128]\nseparator\n", 2, "popups only"},
+      {"[menu 128]\npopup\tA\nend\nend\n", 4, "without a popup"},
+      {"[menu 128]\npopup\t&File\n\titem\t1\tX\n", 2, "not closed"},
+      {"[menu 128]\npopup\t&File\n[toolbar 1]\n", 2, "not closed"},
+      {"[menu 128]\npopup\tA\npopup\tB\nend\n", 2, "not closed"},
+      {"[menu 128]\npopup\tA\nitem\tx\tText\n", 3, "command id"},
+      {"[menu 128]\npopup\tA\nitem\t70000\tText\n", 3, "command id"},
+      {"[menu 128]\npopup\tA\nitem\t0\tText\n", 3, "command id"},
+      {"[menu 128]\npopup\tA\nitem\t5\n", 3, "needs a text"},
+      {"[menu 128]\npopup\t\n", 2, "needs a text"},
+      {"[menu 128]\npopup\tA\nitem\t5\t&Save &As\n", 3, "one mnemonic"},
+      {"[menu 128]\npopup\tA\nitem\t5\tSave\\tCtrl+S\n", 3, "no tab"},
+      {"[menu 128]\npopup\tA\nitem\t5\tSave\tCtrl+S\n", 3, "no tab"},
+      {"[menu 128]\npopup\tA\nitem\t5\tSave &\n", 3, "before the mnemonic"},
+      {"[menu 128]\npopup\tA\nseparator\tx\n", 3, "nothing after"},
+      {"[menu 128]\npopup\tA\nrecent-files\t57616\n", 3, "nothing after"},
+      {"[menu 128]\npopup\tA\nend\tA\n", 3, "nothing after"},
+      {"[menu 128]\npopup\tA\ncommand\t5\tX\n", 3, "unknown line \"command\" in menu 128"},
+      // Toolbars.
+      {"[toolbar 128]\nbutton\t5\tNew\n", 2, "icon id"},
+      {"[toolbar 128]\nbutton\t5\t0\tNew\n", 2, "icon id"},
+      {"[toolbar 128]\nbuton\t5\t6\tNew\n", 2, "unknown line \"buton\" in toolbar 128"},
+      // Accelerators.
+      {"[accelerators 128]\nkey\tctrl+n\t5\n", 2, "not a key"},
+      {"[accelerators 128]\nkey\tShift+Ctrl+N\t5\n", 2, "not a key"},
+      {"[accelerators 128]\nkey\tN\t5\n", 2, "not a key"},
+      {"[accelerators 128]\nkey\tShift+A\t5\n", 2, "not a key"},
+      {"[accelerators 128]\nkey\tF25\t5\n", 2, "not a key"},
+      {"[accelerators 128]\nkey\tCtrl+\t5\n", 2, "not a key"},
+      {"[accelerators 128]\nkey\tF1\t0\n", 2, "command id"},
+      {"[accelerators 128]\nkey\tF1\n", 2, "command id"},
+      {"[accelerators 128]\nkey\tCtrl+N\t5\nkey\tF1\t6\nkey\tCtrl+N\t7\n", 4, "key Ctrl+N is given twice"},
+      {"[accelerators 128]\nCtrl+N\t5\n", 2, "unknown line"},
+      // Dialogs.
+      {"[dialog 100]\ncaption\tA\ncaption\tB\n", 3, "caption is given twice"},
+      {"[dialog 100]\ncontrol\t7\tA\ncontrol\t7\tB\n", 3, "control 7 is given twice"},
+      {"[dialog 100]\ncontrol\tx\tA\n", 2, "control id"},
+      {"[dialog 100]\ntitle\tA\n", 2, "unknown line"},
+      // Document strings.
+      {"[document 129]\nfilter-extension\tspp\n", 2, "filter-extension"},
+      {"[document 129]\nfilter-extension\t.mas;\n", 2, "filter-extension"},
+      {"[document 129]\nfilter-extension\t.m s\n", 2, "filter-extension"},
+      {"[document 129]\nfilter-extension\t*.spp\n", 2, "filter-extension"},
+      {"[document 129]\ndoc-name\tA\ndoc-name\tB\n", 3, "\"doc-name\" is given twice"},
+      {"[document 129]\nfilter\tA\n", 2, "unknown line \"filter\" in document 129"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    ResourceBundle b;
+    std::string error;
+    EXPECT_EQ(b.loadText(c.text, "ZEQResX.strings", &error), -54);
+    EXPECT_EQ(error.rfind("ZEQResX.strings:" + std::to_string(c.line) + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+}
+
+TEST(ResourceBundle, AFailedLoadKeepsWhatWasLoadedBefore) {
+  ScratchDir dir("zeq-bundle");
+  const std::string path = dir / "ZEQResE.strings";
+  writeFile(path, "1\tone\n[menu 128]\npopup\t&File\nitem\t5\t&Save\nend\n");
+  ResourceBundle b;
+  ASSERT_EQ(b.load(path), 0);
+  writeFile(path, "2\ttwo\n[menu 129]\npopup\t&Edit\n");
+  std::string error;
+  EXPECT_EQ(b.load(path, &error), -54);
+  EXPECT_EQ(error, path + ":3: popup not closed by \"end\" in menu 129");
+  EXPECT_NE(b.strings().text(1), nullptr);
+  EXPECT_EQ(b.strings().text(2), nullptr);
+  ASSERT_NE(b.menu(128), nullptr);
+  EXPECT_EQ(b.menu(128)->items.at(0).items.at(0).text, "&Save");
+  EXPECT_EQ(b.menu(129), nullptr);
+
+  // The numbered strings alone refuse the file as well, so a bad menu cannot pass unseen.
+  StringBundle s;
+  EXPECT_EQ(s.load(path, &error), -54);
+  EXPECT_EQ(error.rfind(path + ":3:", 0), 0u) << error;
+
+  EXPECT_EQ(b.load(dir / "missing.strings", &error), -40);
+  EXPECT_NE(error.find("missing.strings"), std::string::npos) << error;
+  EXPECT_NE(b.strings().text(1), nullptr);
+}
+
+TEST(ResourceBundle, AcceleratorKeysAreWrittenOneWay) {
+  for (const char* good : {"Ctrl+N", "F1", "F24", "Shift+F10", "Ctrl+Shift+S", "Ctrl+Alt+Shift+Delete", "Alt+4",
+                           "PageUp", "Ctrl+PageDown", "Escape", "Shift+Tab"})
+    EXPECT_TRUE(isAcceleratorKey(good)) << good;
+  for (const char* bad : {"", "N", "n", "Ctrl+n", "Shift+N", "Shift+Ctrl+N", "Ctrl+Ctrl+N", "F0", "F25", "F01", "Ctrl+",
+                          "Ctrl+NN", "Ctrl+PgUp", "ctrl+N", "Ctrl-N", "Ctrl+N ", "Alt+Shift+Ctrl+X", "F"})
+    EXPECT_FALSE(isAcceleratorKey(bad)) << bad;
+}
+
+TEST(ResourceBundle, MnemonicsAreTheLetterAfterTheAmpersand) {
+  EXPECT_EQ(mnemonicOf("&File"), U'F');
+  EXPECT_EQ(mnemonicOf("Save &as"), U'A');
+  EXPECT_EQ(mnemonicOf("R&&D &x"), U'X');
+  EXPECT_EQ(mnemonicOf("No mnemonic"), 0u);
+  EXPECT_EQ(mnemonicOf("&&"), 0u);
+  EXPECT_EQ(mnemonicOf("Trailing &"), 0u);
+  EXPECT_EQ(mnemonicOf("À &propos"), U'P');
+  EXPECT_EQ(mnemonicOf("&Étape"), U'\u00C9');
+}
+
+}  // namespace
+}  // namespace zeq::strings
