@@ -1,9 +1,14 @@
 // The whole resource bundle: its sections read into menus, toolbars, keys, dialog texts and
-// document strings, every bad line named by file and line.
+// document strings, every bad line named by file and line; and the help pages and icons
+// shipped beside the bundles.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,10 +18,12 @@
 #include "platform/strings/resource_ids.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/scratch.hpp"
+#include "tests/text/html_check.hpp"
 
 namespace zeq::strings {
 namespace {
 
+namespace fs = std::filesystem;
 using namespace std::string_view_literals;
 using testing_support::readFile;
 using testing_support::ScratchDir;
@@ -245,6 +252,127 @@ TEST(ResourceBundle, MnemonicsAreTheLetterAfterTheAmpersand) {
   EXPECT_EQ(mnemonicOf("Trailing &"), 0u);
   EXPECT_EQ(mnemonicOf("À &propos"), U'P');
   EXPECT_EQ(mnemonicOf("&Étape"), U'\u00C9');
+}
+
+// ---- The help pages ----
+
+const fs::path kData = ZEQ_SOURCE_DATA_DIR;
+
+// The topics file: topic id -> (page, anchor).
+std::map<int, std::pair<std::string, std::string>> readTopics(const fs::path& folder) {
+  std::map<int, std::pair<std::string, std::string>> topics;
+  const std::string text = readFile(folder / "topics");
+  EXPECT_FALSE(text.empty()) << folder;
+  static const std::regex line(R"(^(\d+)\t([a-z0-9-]+\.html)#([A-Za-z0-9_-]+)$)");
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string l = text.substr(start, end - start);
+    start = end + 1;
+    if (l.empty() || l[0] == '#') continue;
+    std::smatch m;
+    if (!std::regex_match(l, m, line)) {
+      ADD_FAILURE() << folder << ": not a topic line: " << l;
+      continue;
+    }
+    EXPECT_TRUE(topics.emplace(std::stoi(m[1]), std::make_pair(m[2].str(), m[3].str())).second) << l;
+  }
+  return topics;
+}
+
+std::set<std::string> idsOf(const std::string& html) {
+  std::set<std::string> ids;
+  static const std::regex id(R"re(\sid="([^"]+)")re");
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), id); it != std::sregex_iterator(); ++it)
+    ids.insert((*it)[1]);
+  return ids;
+}
+
+std::set<std::string> pagesOf(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+TEST(HelpPages, EveryTopicLeadsToAnAnchorAndEveryLinkResolves) {
+  const fs::path english = kData / "Help" / "ZEQTarn";
+  const fs::path french = kData / "Help" / "PLWTarn";
+  // The same pages in both languages, so that no window has help in only one of them.
+  EXPECT_EQ(pagesOf(english), pagesOf(french));
+  const auto englishTopics = readTopics(english);
+  EXPECT_EQ(englishTopics, readTopics(french));
+  EXPECT_TRUE(englishTopics.count(101)) << "the main window and the start-up window";
+
+  for (const auto& [folder, language] : {std::pair{english, "en"}, std::pair{french, "fr"}}) {
+    SCOPED_TRACE(folder.string());
+    ASSERT_TRUE(fs::exists(folder / "index.html"));
+    std::map<std::string, std::set<std::string>> anchors;
+    std::map<std::string, std::string> pages;
+    for (const std::string& name : pagesOf(folder)) {
+      if (fs::path(name).extension() != ".html") continue;
+      pages[name] = readFile(folder / name);
+      anchors[name] = idsOf(pages[name]);
+    }
+    for (const auto& [name, html] : pages) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(test_support::checkHtmlBalance(html), "");
+      EXPECT_NE(html.find(std::string("<html lang=\"") + language + "\">"), std::string::npos);
+      EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
+      EXPECT_NE(html.find("<title>"), std::string::npos);
+      // Links stay inside the folder and land on a page and an anchor that are there.
+      static const std::regex link(R"re((?:href|src)="([^"]*)")re");
+      for (auto it = std::sregex_iterator(html.begin(), html.end(), link); it != std::sregex_iterator(); ++it) {
+        const std::string target = (*it)[1];
+        const std::size_t hash = target.find('#');
+        const std::string file = hash == std::string::npos ? target : target.substr(0, hash);
+        EXPECT_EQ(file.find('/'), std::string::npos) << target;
+        EXPECT_EQ(file.find(':'), std::string::npos) << target;
+        const std::string page = file.empty() ? name : file;
+        EXPECT_TRUE(fs::exists(folder / page)) << target;
+        if (hash != std::string::npos) {
+          EXPECT_TRUE(anchors[page].count(target.substr(hash + 1))) << target;
+        }
+      }
+    }
+    for (const auto& [topic, where] : englishTopics) {
+      ASSERT_TRUE(anchors.count(where.first)) << topic << " " << where.first;
+      EXPECT_TRUE(anchors[where.first].count(where.second)) << topic << " " << where.second;
+    }
+  }
+}
+
+// ---- The icons ----
+
+std::uint32_t bigEndian32(const std::string& s, std::size_t at) {
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(s[at + i]);
+  return v;
+}
+
+TEST(Icons, EveryIconIdHasASixteenPixelPicture) {
+  // The program, the project list's and the division tree's pictures and overlays.
+  std::set<int> wanted = {148, 167, 158, 159, 162, 168, 166, 160, 161, 171, 186, 204, 205, 263, 331,
+                          264, 265, 328, 336, 337, 269, 309, 308, 310, 312, 314, 173, 172};
+  // And every toolbar button of both bundles.
+  for (int language : {0, 1}) {
+    ResourceBundle b;
+    ASSERT_EQ(b.load(bundlePath(ZEQ_SOURCE_DATA_DIR, language)), 0);
+    for (const auto& [id, bar] : b.toolbars())
+      for (const ToolButton& button : bar.buttons)
+        if (button.commandId != 0) wanted.insert(button.iconId);
+  }
+  const fs::path icons = kData.parent_path() / "icons";
+  for (int id : wanted) {
+    SCOPED_TRACE(id);
+    const std::string png = readFile(icons / (std::to_string(id) + ".png"));
+    ASSERT_GE(png.size(), 8u + 25u + 12u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    EXPECT_EQ(bigEndian32(png, 16), 16u);  // width
+    EXPECT_EQ(bigEndian32(png, 20), 16u);  // height
+    EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND");
+  }
 }
 
 }  // namespace
