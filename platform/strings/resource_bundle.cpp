@@ -12,6 +12,9 @@ namespace {
 
 constexpr int kFirstRecentFileId = 57616;  // the framework's first recent-file command
 constexpr int kMaxResourceId = 65535;      // resource and command ids are 16-bit
+// Real menus nest two or three deep; the bound keeps a damaged file from building a tree
+// that the recursive walks over menus (and their destruction) would overflow the stack on.
+constexpr std::size_t kMaxPopupDepth = 8;
 
 std::string unescape(std::string_view s) {
   std::string out;
@@ -274,6 +277,8 @@ class Reader {
     if (keyword == "popup") {
       item.kind = MenuItem::Kind::popup;
       if (!menuText(rest, item.text)) return false;
+      if (popups_.size() == kMaxPopupDepth)
+        return fail("popups nest " + std::to_string(kMaxPopupDepth) + " deep at most");
       popups_.emplace_back(std::move(item), line_);
       return true;
     }

@@ -121,6 +121,12 @@ TEST(ResourceBundle, ReadsEveryPartOfABundle) {
   EXPECT_EQ(doc->docName, "Master\tor section");  // the text is the rest of the line
   EXPECT_EQ(doc->filterName, "");
   EXPECT_EQ(b.documentStrings(129), nullptr);
+
+  // Popups nest eight deep.
+  std::string deep = "[menu 1]\n";
+  for (int i = 0; i < 8; ++i) deep += "popup\t&" + std::to_string(i) + "\n";
+  for (int i = 0; i < 8; ++i) deep += "end\n";
+  EXPECT_EQ(b.loadText(deep, "deep.strings", &error), 0) << error;
 }
 
 // Each bad line fails the load with the file's name and the line's number.
@@ -158,6 +164,8 @@ TEST(ResourceBundle, ABadLineNamesItsFileAndLine) {
       {"[menu 128]\npopup\t&File\n[toolbar 1]\n", 2, "not closed"},
       {"[menu 128]\npopup\tA\npopup\tB\nend\n", 2, "not closed"},
       {"[menu 128]\npopup\tA\nitem\tx\tText\n", 3, "command id"},
+      {"[menu 128]\npopup\t1\npopup\t2\npopup\t3\npopup\t4\npopup\t5\npopup\t6\npopup\t7\npopup\t8\npopup\t9\n", 10,
+       "8 deep at most"},
       {"[menu 128]\npopup\tA\nitem\t70000\tText\n", 3, "command id"},
       {"[menu 128]\npopup\tA\nitem\t0\tText\n", 3, "command id"},
       {"[menu 128]\npopup\tA\nitem\t5\n", 3, "needs a text"},
