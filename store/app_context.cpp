@@ -107,6 +107,10 @@ void AppContext::startSettings(const AppOptions& options) {
   s.detectWindowsVersion();
   s.getUILanguage(interfaceLanguage);
   s.setCWD();
+  if (options.beforeLoadSettings) {
+    startResult_ = options.beforeLoadSettings(s, interfaceLanguage);
+    if (startResult_ != 0) return;  // nothing loaded, nothing to save
+  }
   s.loadSettings();
   s.prefs.interfaceLanguage = interfaceLanguage;
   preferencesView_ = std::make_unique<PreferencesView>(s);

@@ -2,7 +2,9 @@
 
 #include <climits>
 
+#include "platform/printer/print_destinations.hpp"
 #include "platform/printer/printer_metrics.hpp"
+#include "platform/shell/shell.hpp"
 
 namespace zeq::printer {
 namespace {
@@ -109,6 +111,49 @@ TEST(SystemMeasure, TheFaceIsAFamilyNameNotAPattern) {
   ASSERT_TRUE(injected && unknown);
   EXPECT_EQ(*injected, *unknown);
   EXPECT_NE(*injected, 55);
+}
+
+}  // namespace
+}  // namespace zeq::printer
+
+// ---- Destinations ----
+
+namespace zeq::printer {
+namespace {
+
+class CountingShell final : public shell::Shell {
+ public:
+  shell::RunResult run(const std::string& program, const std::vector<std::string>& args, bool, const std::string&) override {
+    calls.push_back(program);
+    for (const auto& a : args) calls.push_back(a);
+    return {};
+  }
+  int execute(const std::string&, const std::string&, const std::string&, const std::string&) override { return 42; }
+  std::vector<std::string> calls;
+};
+
+TEST(PrintDestinations, OnlyPlainQueueNamesAreHandedOn) {
+  struct Case {
+    const char* name;
+    bool plain;
+  };
+  const Case cases[] = {{"Office_Laser", true}, {"hp-4250.2", true}, {"Imprimante\xC3\xA9", true},
+                        {"", false},           {"-d", false},       {"--help", false},
+                        {"a b", false},        {"a/b", false},      {"a#b", false},
+                        {"a\\b", false},       {"a\tb", false},     {"a\nb", false}};
+  for (const auto& c : cases) EXPECT_EQ(isPlainDestinationName(c.name), c.plain) << c.name;
+}
+
+TEST(PrintDestinations, WithoutASchedulerNothingIsStartedOrAwaited) {
+  CountingShell shell;
+  shell::setCurrentShell(&shell);
+  auto destinations = systemPrintDestinations("/nonexistent/zeq-test/cups.sock");
+  EXPECT_EQ(destinations->setDefault("Office"), kNoScheduler);
+  EXPECT_EQ(destinations->setDefault("-x"), kRefusedName);
+  EXPECT_TRUE(destinations->names().empty());
+  EXPECT_EQ(destinations->defaultName(), "");
+  shell::setCurrentShell(nullptr);
+  EXPECT_TRUE(shell.calls.empty());
 }
 
 }  // namespace
