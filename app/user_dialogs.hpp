@@ -39,6 +39,7 @@ class DialogNotices final : public UserNotices {
   DialogNotices(DialogShower& shower, const strings::StringBundle* strings, int language)
       : shower_(shower), strings_(strings), language_(language) {}
   void setStrings(const strings::StringBundle* strings) { strings_ = strings; }
+  void setLanguage(int language) { language_ = language; }
 
   void information(int stringId, const std::vector<std::string>& args) override;
   void notice(int stringId, const std::vector<std::string>& args, NoticeIcon icon) override;
