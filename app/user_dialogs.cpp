@@ -1,10 +1,17 @@
 #include "app/user_dialogs.hpp"
 
+#include "platform/codepage/codepage.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/folder_layout.hpp"
 
 namespace zeq::ui {
 namespace {
+
+// Texts arrive as UTF-8; bytes that are not (a message built from unconverted data-side
+// text) are read in the program's own code page rather than shown as nothing.
+std::string shown(const std::string& text) {
+  return codepage::isValidUtf8(text) ? text : codepage::cp437ToUtf8(text);
+}
 
 MessageIcon iconOf(NoticeIcon icon) {
   switch (icon) {
@@ -31,14 +38,16 @@ void DialogNotices::information(int stringId, const std::vector<std::string>& ar
 }
 
 void DialogNotices::notice(int stringId, const std::vector<std::string>& args, NoticeIcon icon) {
-  shower_.show(text(stringId, args), programName(language_), iconOf(icon), DialogShower::Buttons::ok, 1);
+  shower_.show(shown(text(stringId, args)), programName(language_), iconOf(icon), DialogShower::Buttons::ok, 1);
 }
 
 void DialogNotices::warning(const std::string& text, const std::string& caption, NoticeIcon icon) {
-  shower_.show(text, caption.empty() ? programName(language_) : caption, iconOf(icon), DialogShower::Buttons::ok, 1);
+  shower_.show(shown(text), caption.empty() ? programName(language_) : shown(caption), iconOf(icon),
+               DialogShower::Buttons::ok, 1);
 }
 
-void DialogNotices::fileError(const std::string& path, int code) {
+void DialogNotices::fileError(const std::string& rawPath, int code) {
+  const std::string path = shown(rawPath);
   const std::string t = language_ == 0 ? "The file '" + path + "' could not be used, rc=" + std::to_string(code) + "."
                                        : "Le fichier « " + path + " » n'a pas pu être utilisé, rc=" +
                                              std::to_string(code) + ".";
@@ -46,7 +55,7 @@ void DialogNotices::fileError(const std::string& path, int code) {
 }
 
 void DialogQuestions::message(const std::string& text, MessageIcon icon) {
-  shower_.show(text, programName(language_), icon, DialogShower::Buttons::ok, 1);
+  shower_.show(shown(text), programName(language_), icon, DialogShower::Buttons::ok, 1);
 }
 
 bool DialogQuestions::okCancel(const std::string& text, MessageIcon icon) {

@@ -37,6 +37,12 @@ TEST(UserDialogsTest, NumberedMessagesComeFromTheBundleWithTheirArgumentsTakenLi
   EXPECT_NE(shower.boxes[3].text.find("/p/\xC3\xA9.spp"), std::string::npos);
   EXPECT_NE(shower.boxes[3].text.find("rc=-48"), std::string::npos);
 
+  // A text that is not UTF-8 was built from unconverted data-side bytes: it is read in the
+  // program's code page rather than lost.
+  notices.warning("Section 09 \x90" "1", "Section 09 \x90", NoticeIcon::Warning);
+  EXPECT_EQ(shower.boxes.back().text, "Section 09 \xC3\x89" "1");
+  EXPECT_EQ(shower.boxes.back().caption, "Section 09 \xC3\x89");
+
   DialogNotices bare(shower, nullptr, 0);
   bare.information(77, {"x"});
   EXPECT_EQ(shower.boxes.back().text, "string 77 x");

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "platform/printer/print_destinations.hpp"
 #include "platform/printer/printer_metrics.hpp"
@@ -154,6 +161,32 @@ TEST(PrintDestinations, WithoutASchedulerNothingIsStartedOrAwaited) {
   EXPECT_EQ(destinations->defaultName(), "");
   shell::setCurrentShell(nullptr);
   EXPECT_TRUE(shell.calls.empty());
+}
+
+// A scheduler that accepts the connection is enough for the check before lpoptions runs.
+TEST(PrintDestinations, TheDefaultIsSetWithTheNameAsOneArgument) {
+  char folder[] = "/tmp/zeq-cups-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string socketPath = std::string(folder) + "/cups.sock";
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+
+  CountingShell shell;
+  shell::setCurrentShell(&shell);
+  auto destinations = systemPrintDestinations(socketPath);
+  EXPECT_EQ(destinations->setDefault("Office;rm -rf"), kRefusedName);  // a blank: no queue has one
+  EXPECT_EQ(destinations->setDefault("Office;x"), 0);
+  shell::setCurrentShell(nullptr);
+  EXPECT_EQ(shell.calls, (std::vector<std::string>{"lpoptions", "-h", socketPath, "-d", "Office;x"}));
+
+  ::close(listener);
+  ::unlink(socketPath.c_str());
+  ::rmdir(folder);
 }
 
 }  // namespace
