@@ -35,7 +35,34 @@ std::string findContentsHelpFile(const std::string& programFilesFolder, const st
 }
 
 CVantorqApp::CVantorqApp(const ApplicationPorts& ports, AppOptions contextOptions)
-    : ports_(ports), contextOptions_(std::move(contextOptions)), notices_(*ports.dialogs, nullptr, 0) {}
+    : ports_(ports), contextOptions_(std::move(contextOptions)), notices_(*ports.dialogs, nullptr, 0) {
+  registerCommands();
+}
+
+void CVantorqApp::registerCommands() {
+  commands.add(kFileNewCommand, [this] { onFileNew(); });
+  for (int i = 0; i < kRecentFileCount; ++i) {
+    const auto index = static_cast<std::size_t>(i);
+    commands.add(
+        kFirstRecentFileCommand + i,
+        [this, index] {
+          if (!recentFiles_ || index >= recentFiles_->entries().size()) return;
+          const std::string path = recentFiles_->entries()[index];
+          // An entry that no longer opens leaves the list, as the user would expect.
+          if (!openDocumentFile(path)) recentFiles_->remove(index);
+        },
+        [this, index](CommandState& state) { state.enabled = recentFiles_ && index < recentFiles_->entries().size(); });
+  }
+}
+
+int CVantorqApp::promptOpen(int templateId, std::string& name) {
+  const std::string* title = ports_.bundle->strings().text(text_ids::kOpenTitle);
+  return ports_.dialogs->promptOpen(title ? *title : std::string("Open"), templates_.filter(templateId), name) ? 1 : 0;
+}
+
+int CVantorqApp::promptOpenTextFile(std::string& name) { return promptOpen(kDivisionTitlesTemplate, name); }
+int CVantorqApp::promptOpenProjectFile(std::string& name) { return promptOpen(kProjectTemplate, name); }
+int CVantorqApp::promptOpenAnyFile(std::string& name) { return promptOpen(kAnyFileTemplate, name); }
 
 CVantorqApp::~CVantorqApp() {
   workspace_.setFrame(nullptr);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/command_line.hpp"
+#include "app/command_router.hpp"
 #include "app/doc_templates.hpp"
 #include "app/main_frame.hpp"
 #include "app/recent_files.hpp"
@@ -61,6 +62,9 @@ inline constexpr const char* kNoBundleMessage =
 inline constexpr int kNoBundleStatus = 1;
 inline constexpr int kNoMainWindowStatus = 1;
 
+inline constexpr int kFileNewCommand = 57600;
+inline constexpr int kFirstRecentFileCommand = 57616;  // to 57623
+
 class CVantorqApp {
  public:
   // `contextOptions` gives the registry paths, the machine and the printer metrics
@@ -88,6 +92,15 @@ class CVantorqApp {
   bool openDocumentFile(const std::string& path);
   // The clear-recent-files command's part here: the list goes, and is not saved at exit.
   void clearRecentFiles();
+  // The file prompts other parts open (title string 61440, the filter of template 133,
+  // 129 or 135): 1 when the user chose a file (its path in `name`), else 0.
+  int promptOpenTextFile(std::string& name);
+  int promptOpenProjectFile(std::string& name);
+  int promptOpenAnyFile(std::string& name);
+
+  // The application's commands: File New (57600) and the recent files (57616-57623), for
+  // the router's application place.
+  CommandTarget commands;
 
   // The start-up window's closers. Idle never asks for more idle time: the window's
   // one-shot timer brings the pass at which its time is up.
@@ -128,6 +141,8 @@ class CVantorqApp {
   bool peekAtNamedProject();
   void runInstaller(int slot);
   void tellError(const std::string& text);
+  int promptOpen(int templateId, std::string& name);
+  void registerCommands();
   std::uint32_t ticks() const;
   printer::PrintDestinations& printers();
 

@@ -47,6 +47,8 @@ CMainFrame::CMainFrame(AppContext& context, MainFramePorts& ports, const strings
   if (strings_) statusBar.setBundleTexts(*strings_);
   for (int id = kFirstMessage; id <= kLastMessage; ++id)
     bus_.setHandler(id, [this](const messages::Message& m) { return dispatch(m); });
+  commands.add(kHelpFinderCommand, [this] { onHelpFinder(); });
+  commands.add(kHelpCommand, [this] { onHelp(); });
 }
 
 CMainFrame::~CMainFrame() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_router.hpp"
 #include "app/context_help.hpp"
 #include "app/image_lists.hpp"
 #include "app/status_bar.hpp"
@@ -122,6 +123,11 @@ class CMainFrame {
   void setHelp(std::string helpFile, HelpServices services);
   int onHelp();
   int onHelpFinder() { return onHelp(); }
+  // The frame's commands (help finder 57667 and help 57670), for the router's main-frame
+  // place.
+  CommandTarget commands;
+  static constexpr int kHelpFinderCommand = 57667;
+  static constexpr int kHelpCommand = 57670;
 
   // Closes the open document on a section of the handle's project whose section or
   // report handle is `handle`: 1 when one was closed, else 0. Every section of the

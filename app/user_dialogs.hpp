@@ -28,6 +28,9 @@ class DialogShower {
   // A save prompt opened on `proposed` with the filter ("NAME|*.spp"): false when the
   // user cancels.
   virtual bool promptSave(const std::string& proposed, const std::string& filter, std::string& chosen) = 0;
+  // An open prompt for one existing file: `name` is the starting name on the way in and
+  // the chosen path on the way out; false when the user cancels.
+  virtual bool promptOpen(const std::string& title, const std::string& filter, std::string& name) = 0;
 };
 
 // The program's name as the boxes show it in their captions.

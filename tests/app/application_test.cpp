@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_router.hpp"
 #include "app/text_ids.hpp"
 #include "platform/printer/fake_print_destinations.hpp"
 #include "platform/printer/fake_printer_metrics.hpp"
@@ -111,7 +112,8 @@ class Application : public ::testing::Test {
     env.current = dir.path();
     env.documents = dir / "docs";
     write(dir / "program/ZEQResE.strings",
-          "3000\tUnknown type: %1\n3001\tMissing: %1\n3002\tRefused: %1\n3003\tNo installer here.\n");
+          "3000\tUnknown type: %1\n3001\tMissing: %1\n3002\tRefused: %1\n3003\tNo installer here.\n"
+          "3004\tNo help page %1\n61440\tOpen\n");
     write(dir / "program/ZEQResF.strings",
           "3000\tType inconnu : %1\n3001\tAbsent : %1\n3002\tRefus\xC3\xA9 : %1\n3003\tPas d'installateur.\n");
     ports.bundle = &bundle;
@@ -451,6 +453,50 @@ TEST_F(Application, TheStoredPlacementIsAppliedAndTheFrameClosesSectionDocuments
   EXPECT_TRUE(window.dropTarget);
   // The store's close of a project reaches the frame's walk.
   EXPECT_EQ(app->context().workspace().closeSectionDocument(SectionHandle::make(1, 1, 1)), 0);
+}
+
+TEST_F(Application, RecentFileCommandsOpenTheirEntryAndDropOneThatNoLongerOpens) {
+  const std::string kept = project("kept.spp");
+  write(userRegistry(), "[Recent File List]\n\"File1\"=\"" + kept + "\"\n\"File2\"=\"" + (dir / "gone.spp") + "\"\n");
+  ASSERT_TRUE(start({}));
+  CommandRouter router;
+  router.setTarget(CommandRouter::Level::application, &app->commands);
+  router.setTarget(CommandRouter::Level::mainFrame, &app->mainFrame()->commands);
+  EXPECT_TRUE(router.update(kFirstRecentFileCommand).enabled);
+  EXPECT_TRUE(router.update(kFirstRecentFileCommand + 1).enabled);
+  EXPECT_FALSE(router.update(kFirstRecentFileCommand + 2).enabled);
+
+  documents.created.clear();
+  documents.openSucceeds = false;
+  EXPECT_TRUE(router.run(kFirstRecentFileCommand + 1));
+  EXPECT_EQ(app->recentFiles()->entries(), Strings{kept});
+  EXPECT_FALSE(router.update(kFirstRecentFileCommand + 1).enabled);
+  documents.openSucceeds = true;
+  EXPECT_TRUE(router.run(kFirstRecentFileCommand));
+  EXPECT_EQ(documents.opened.back(), (std::pair<int, std::string>{kProjectTemplate, kept}));
+  EXPECT_TRUE(router.run(kFileNewCommand));
+  EXPECT_EQ(documents.created, std::vector<int>{kProjectTemplate});
+
+  // The frame's help commands reach the help (here without its pages: pane 0 says so).
+  EXPECT_TRUE(router.run(CMainFrame::kHelpCommand));
+  EXPECT_EQ(app->mainFrame()->statusBar.text(0), "No help page " + (dir / "program/Help/ZEQTarn/index.html"));
+  EXPECT_TRUE(router.handles(CMainFrame::kHelpFinderCommand));
+}
+
+TEST_F(Application, FilePromptsUseTheOpenTitleAndTheirTemplatesFilter) {
+  ASSERT_TRUE(start({}));
+  std::string name = "/p/*.spp";
+  shower.pick = "/p/Office.spp";
+  EXPECT_EQ(app->promptOpenProjectFile(name), 1);
+  EXPECT_EQ(name, "/p/Office.spp");
+  ASSERT_EQ(shower.openPrompts.size(), 1u);
+  EXPECT_EQ(shower.openPrompts[0], (Strings{"Open", "Projects (*.spp)|*.spp", "/p/*.spp"}));
+  shower.pick.reset();
+  EXPECT_EQ(app->promptOpenTextFile(name), 0);
+  EXPECT_EQ(shower.openPrompts[1][1], "Text files (*.txt)|*.txt");
+  EXPECT_EQ(app->promptOpenAnyFile(name), 0);
+  EXPECT_EQ(shower.openPrompts[2][1], "All files (*.*)|*.*");
+  EXPECT_EQ(name, "/p/Office.spp");
 }
 
 }  // namespace

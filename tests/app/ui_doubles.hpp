@@ -69,8 +69,15 @@ struct RecordingShower final : DialogShower {
     chosen = *pick;
     return true;
   }
+  bool promptOpen(const std::string& title, const std::string& filter, std::string& name) override {
+    openPrompts.push_back({title, filter, name});
+    if (!pick) return false;
+    name = *pick;
+    return true;
+  }
   std::vector<Box> boxes;
   std::vector<std::pair<std::string, std::string>> prompts;
+  std::vector<std::vector<std::string>> openPrompts;
   Answer answer = Answer::ok;
   std::optional<std::string> pick;
 };
