@@ -1,4 +1,5 @@
 #include "store/app_context.hpp"
+#include "platform/codepage/codepage.hpp"
 
 #include "model/sgml_parser.hpp"
 
@@ -87,7 +88,7 @@ void AppContext::startSettings(const AppOptions& options) {
   userRegistry_ = std::make_unique<registry::Store>(paths.user, true);
   std::string message;
   if (userRegistry_->load(message) != registry::kOk)
-    notices_->warning(message, kApplicationName, NoticeIcon::Warning);
+    notices_->warning(codepage::hostToUtf8(message), kApplicationName, NoticeIcon::Warning);
   int machineResult = registry::kOk;
   std::string machineMessage;
   if (!paths.machine.empty()) {
@@ -107,6 +108,10 @@ void AppContext::startSettings(const AppOptions& options) {
   s.detectWindowsVersion();
   s.getUILanguage(interfaceLanguage);
   s.setCWD();
+  if (options.beforeLoadSettings) {
+    startResult_ = options.beforeLoadSettings(s, interfaceLanguage);
+    if (startResult_ != 0) return;  // nothing loaded, nothing to save
+  }
   s.loadSettings();
   s.prefs.interfaceLanguage = interfaceLanguage;
   preferencesView_ = std::make_unique<PreferencesView>(s);

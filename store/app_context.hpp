@@ -3,6 +3,7 @@
 // The program makes one; a test makes its own, which is the current one while it lives.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,12 @@ struct AppOptions {
   // The folders converter modules load from; unset: the program's own converter folder.
   // A test gives its own (or none).
   std::optional<std::vector<std::string>> converterFolders;
+  // The program's own start-up work between fixing the folders and loading the
+  // preferences (printer, help path, command line, bundle, templates), given the settings
+  // store and the language "UILanguage" gave, which it may change: the preferences then
+  // take that language and save it at exit. A non-zero result stops the start there: the
+  // preferences are not loaded and never saved, and startResult() keeps the value.
+  std::function<int(SYSIO&, std::uint8_t& interfaceLanguage)> beforeLoadSettings;
 };
 
 // The size of the recent-file list the workspace keeps under "Recent File List".
@@ -78,6 +85,8 @@ class AppContext {
 
   // 0 English, 1 French.
   std::uint8_t interfaceLanguage = 0;
+  // What AppOptions::beforeLoadSettings answered (0 when it did not run).
+  int startResult() const { return startResult_; }
 
  private:
   void wire();
@@ -102,6 +111,7 @@ class AppContext {
   const StoreSettings* settings_ = &fixedSettings_;
   const SectionRtfWriter* rtfWriter_ = nullptr;
   bool saveAtExit_ = false;
+  int startResult_ = 0;
   std::unique_ptr<registry::Store> userRegistry_;
   std::unique_ptr<registry::Store> machineRegistry_;
   std::unique_ptr<SYSIO> sysio_;

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/bytes/byte_reader.hpp"
+#include "platform/codepage/codepage.hpp"
 #include "platform/bytes/byte_writer.hpp"
 #include "platform/files/file_ops.hpp"
 #include "platform/files/whole_file.hpp"
@@ -243,7 +244,7 @@ int ZEQPIO::recoverJournal(const std::string& projectPath, files::File& file) {
   int rc = files::readWholeFile(jpath, raw);
   if (rc == files::kNoSuchFile) return 0;
   if (rc != 0) {
-    services_.notices->fileError(jpath, rc::kOpenFailed);
+    services_.notices->fileError(codepage::hostToUtf8(jpath), rc::kOpenFailed);
     return rc::kOpenFailed;
   }
   std::uint64_t len = 0;
@@ -263,14 +264,14 @@ int ZEQPIO::recoverJournal(const std::string& projectPath, files::File& file) {
   int rolled = rollBack(file, j);
   file.unlock(files::LockByte::Commit);
   if (rolled != 0) {
-    services_.notices->fileError(jpath, rc::kOpenFailed);
+    services_.notices->fileError(codepage::hostToUtf8(jpath), rc::kOpenFailed);
     return rc::kOpenFailed;
   }
   trace::line("ZEQPIO::recoverJournal", "an interrupted commit was rolled back: " + projectPath);
   // A journal left behind would be applied again over later commits: the project is not
   // opened while it stays.
   if (int removed = files::removeFile(jpath); removed != 0 && removed != files::kNoSuchFile) {
-    services_.notices->fileError(jpath, rc::kOpenFailed);
+    services_.notices->fileError(codepage::hostToUtf8(jpath), rc::kOpenFailed);
     return rc::kOpenFailed;
   }
   files::syncFolderOf(jpath);

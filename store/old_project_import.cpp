@@ -50,7 +50,9 @@ enum class FileCheck { Ok, Refused, Empty, Unreadable };
 int readOldProjectFile(const std::string& path, std::string& out, UserNotices& notices) {
   std::string why;
   const int rc = files::readWholeFile(path, out, files::kOldProjectInput, &why);
-  if (!why.empty()) notices.warning(why + ", rc=" + std::to_string(rc), "ZEQPIO::importOldProject", NoticeIcon::Warning);
+  if (!why.empty())
+    notices.warning(codepage::hostToUtf8(why) + ", rc=" + std::to_string(rc), "ZEQPIO::importOldProject",
+                    NoticeIcon::Warning);
   return rc;
 }
 
@@ -201,7 +203,8 @@ int ZEQPIO::importPrjEntries(int n, const std::string& prjFolder, const std::uin
     d.pageCount = e.reservedByte;
     oldproject::dosDateStamp(e.date, e.time, d.source);
 
-    const std::vector<std::string> args{e.fileName};
+    // The name as the old project stores it, code page 437; the message shows it as text.
+    const std::vector<std::string> args{codepage::cp437ToUtf8(e.fileName)};
     std::optional<std::string> path;
     if (isPlainFileName(e.fileName)) path = findSectionFile(e, prjFolder);
     const FileCheck check = path ? checkSectionFile(*path) : FileCheck::Refused;

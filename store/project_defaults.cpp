@@ -1,4 +1,5 @@
 #include "store/project_defaults.hpp"
+#include "platform/codepage/codepage.hpp"
 
 #include <cstdio>
 #include <optional>
@@ -468,7 +469,7 @@ void SYSIO::initProjectFromSystemDefaults(int slot) {
                      systemDefaultsSource + "\" cannot be read; the project keeps its settings.\n" +
                      (r.diagnostic.empty() ? std::string("The driver gave no message.") : r.diagnostic) + " (" +
                      std::to_string(r.rc) + ")";
-  notices_.warning(text, kApplicationName, NoticeIcon::Warning);
+  notices_.warning(codepage::hostToUtf8(text), kApplicationName, NoticeIcon::Warning);
 }
 
 int SYSIO::checkSystemDefaults() {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/files/file_ops.hpp"
+#include "platform/codepage/codepage.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/trace/trace.hpp"
 #include "store/project_store.hpp"
@@ -196,7 +197,7 @@ int ZEQPIO::recoverJournalAsReader(const std::string& path) {
   probe.reset();
   std::unique_ptr<files::File> rw;
   if (files::PosixFile::openExisting(path, files::Access::ReadWrite, rw) != 0) {
-    services_.notices->fileError(journalPath(path), rc::kOpenFailed);
+    services_.notices->fileError(codepage::hostToUtf8(journalPath(path)), rc::kOpenFailed);
     return rc::kOpenFailed;
   }
   // A writer that came first rolls it back itself.
@@ -612,13 +613,13 @@ int ZEQPIO::closeProjectDiscarding(int n) {
   if (!scratch && s.file && !s.readOnlyOpen() && !s.journalLeft) {
     std::uint64_t len = 0;
     if (int rc = s.file->length(len); rc != 0) {
-      services_.notices->fileError(path, rc);
+      services_.notices->fileError(codepage::hostToUtf8(path), rc);
     } else if (len > s.committedEnd) {
-      if (int cut = s.file->truncate(s.committedEnd); cut != 0) services_.notices->fileError(path, cut);
+      if (int cut = s.file->truncate(s.committedEnd); cut != 0) services_.notices->fileError(codepage::hostToUtf8(path), cut);
     }
     for (auto it = s.overwritten.rbegin(); it != s.overwritten.rend(); ++it)
       if (int put = s.file->write(it->offset, it->old); put != 0) {
-        services_.notices->fileError(path, put);
+        services_.notices->fileError(codepage::hostToUtf8(path), put);
         break;
       }
   }

@@ -1,4 +1,5 @@
 #include "store/project_store.hpp"
+#include "platform/codepage/codepage.hpp"
 
 #include <algorithm>
 
@@ -149,7 +150,7 @@ int ZEQPIO::storeSectionFile(SectionHandle h, const std::string* path, const std
   std::string why;
   if (int rc = files::readWholeFile(*path, contents, files::kSectionTextInput, &why); rc != 0) {
     if (!why.empty())
-      services_.notices->warning(why + ", rc=" + std::to_string(rc),
+      services_.notices->warning(codepage::hostToUtf8(why) + ", rc=" + std::to_string(rc),
                                  "ZEQPIO::storeSectionFile", NoticeIcon::Warning);
     return rc;
   }

@@ -2,6 +2,7 @@
 // and back in as a new section that succeeds the old one.
 
 #include "store/section_checkout.hpp"
+#include "platform/codepage/codepage.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -171,7 +172,8 @@ int ZEQPIO::mergeHeaderIntoText(SectionHandle h, const HeaderData* change, const
     if (number.empty()) number = std::string(description.numberText.view());
     if (number.empty()) number = section_number::formatNumber(description);
     services_.notices->notice(kMergeFailedString,
-                              {std::to_string(rc), "ZEQPIO::mergeProjectHeaderIntoSection::storeZEQ1Header::" + number},
+                              {std::to_string(rc), "ZEQPIO::mergeProjectHeaderIntoSection::storeZEQ1Header::" +
+                                                       codepage::cp437ToUtf8(number)},
                               NoticeIcon::Warning);
     return 0;
   }
@@ -385,7 +387,7 @@ int ZEQPIO::extractSectionToTempFile(SectionHandle h, std::string& outPath, int 
   if (path.find(' ') != std::string::npos) {
     file->close();
     files::removeFile(path);
-    services_.notices->warning("The temporary folder " + path.substr(0, path.rfind('/')) +
+    services_.notices->warning("The temporary folder " + codepage::hostToUtf8(path.substr(0, path.rfind('/'))) +
                                    " holds a blank in its path; a section cannot be checked out there. (-41)",
                                "ZEQPIO::extractSectionToTempFile", NoticeIcon::Warning);
     return rc::kNoTempName;

@@ -7,6 +7,7 @@
 // the file itself is created exclusively (never opened through a link planted there).
 
 #include "store/section_export.hpp"
+#include "platform/codepage/codepage.hpp"
 
 #include <algorithm>
 #include <ctime>
@@ -252,8 +253,9 @@ int ZEQPIO::exportSectionToFile(SectionHandle h, std::string& name, const std::s
   int confined = refused ? kExportPathRefused : confineExportPath(folder, subFolder, fileName, path);
   if (refused) path = folder + (!folder.empty() && folder.back() == '/' ? "" : "/") + fileName;
   const auto refuse = [&]() {
-    services_.notices->warning("Section " + formatSectionNumber(h) + ": the export path \"" + escapeBytes(source) +
-                                   "\" is refused; files are written only inside " + folder + " (" +
+    services_.notices->warning("Section " + codepage::cp437ToUtf8(formatSectionNumber(h)) + ": the export path \"" +
+                                   escapeBytes(source) + "\" is refused; files are written only inside " +
+                                   codepage::hostToUtf8(folder) + " (" +
                                    std::to_string(kExportPathRefused) + ")",
                                kOperation, NoticeIcon::Warning);
     name = path;

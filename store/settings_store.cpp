@@ -2,6 +2,7 @@
 // machine-wide fallback, and the preferences' load and save.
 
 #include "store/settings_store.hpp"
+#include "platform/codepage/codepage.hpp"
 
 #include <cstring>
 
@@ -156,7 +157,7 @@ void SYSIO::reportRegistryError(int code, const std::string& context) {
     system = std::strerror(code);
   else
     system = "Error " + std::to_string(code) + ".";
-  notices_.warning(context + "\n" + system, kApplicationName, NoticeIcon::Warning);
+  notices_.warning(codepage::hostToUtf8(context + "\n" + system), kApplicationName, NoticeIcon::Warning);
 }
 
 // ---- Preferences ----

@@ -46,6 +46,9 @@ class ProjectViewFields {
 
 enum class NoticeIcon { Information, Warning, Error };
 
+// Every text handed to the notices is UTF-8, ready to show: where a message is built from
+// the data side's bytes (code page 437 numbers and titles, Windows-1252 entry titles,
+// host paths), the place that builds it converts them (platform/codepage).
 class UserNotices {
  public:
   virtual ~UserNotices() = default;

@@ -367,11 +367,11 @@ int CDocConvert::loadDocument(const std::string& path) {
   if (type < 0) {
     if (!detection.why.empty()) {
       failure = detection.why;
-      services_.notices->warning(detection.why + ", rc=" + std::to_string(files::kTooLarge),
+      services_.notices->warning(codepage::hostToUtf8(detection.why) + ", rc=" + std::to_string(files::kTooLarge),
                                  "CDocConvert::loadDocument", NoticeIcon::Warning);
     } else {
       failure = detection.error != 0 ? std::strerror(detection.error) : "it cannot be opened";
-      services_.notices->notice(doc_message::kCannotOpen, {path}, NoticeIcon::Warning);
+      services_.notices->notice(doc_message::kCannotOpen, {codepage::hostToUtf8(path)}, NoticeIcon::Warning);
     }
     return 0;
   }
@@ -394,7 +394,8 @@ int CDocConvert::loadDocument(const std::string& path) {
   std::unique_ptr<DocFile> file = openFile(path, DocOpenMode::Read, err);
   if (file == nullptr) {
     if (!failure.empty()) {
-      services_.notices->notice(doc_message::kConversionFailed, {path, failure}, NoticeIcon::Warning);
+      services_.notices->notice(doc_message::kConversionFailed,
+                                {codepage::hostToUtf8(path), codepage::hostToUtf8(failure)}, NoticeIcon::Warning);
     } else {
       failure = std::strerror(err != 0 ? err : EIO);
       reportFileException(path, err, false, doc_message::kCannotOpen);
@@ -425,7 +426,8 @@ int CDocConvert::loadDocument(const std::string& path) {
     if (!file->failureReason().empty()) {
       // A converter's own reason says more than any file error.
       failure = file->failureReason();
-      services_.notices->notice(doc_message::kConversionFailed, {path, failure}, NoticeIcon::Warning);
+      services_.notices->notice(doc_message::kConversionFailed,
+                                {codepage::hostToUtf8(path), codepage::hostToUtf8(failure)}, NoticeIcon::Warning);
     } else {
       failure = std::strerror(fileErr != 0 ? fileErr : EIO);
       reportFileException(path, fileErr != 0 ? fileErr : EIO, false, doc_message::kCannotOpen);
@@ -461,7 +463,8 @@ std::unique_ptr<DocFile> CDocConvert::openFile(const std::string& path, DocOpenM
 }
 
 void CDocConvert::reportFileException(const std::string& path, int err, bool saving, int defaultId) {
-  services_.notices->notice(fileExceptionMessageId(err, saving, defaultId), {path}, NoticeIcon::Warning);
+  services_.notices->notice(fileExceptionMessageId(err, saving, defaultId), {codepage::hostToUtf8(path)},
+                            NoticeIcon::Warning);
 }
 
 }  // namespace zeq

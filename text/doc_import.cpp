@@ -1,4 +1,5 @@
 #include "text/doc_import.hpp"
+#include "platform/codepage/codepage.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -106,7 +107,8 @@ int DocInit(DocImportSession& session, const std::string& path) {
   if (c.byteCount == 0) {
     // An empty file (or a converter that gave nothing) would only make a sample header.
     session.failure = "the document is empty";
-    session.services.notices->notice(doc_message::kNothingToImport, {path}, NoticeIcon::Warning);
+    session.services.notices->notice(doc_message::kNothingToImport, {codepage::hostToUtf8(path)},
+                                     NoticeIcon::Warning);
     return 0;
   }
   const int textType = c.type == doc_type::kOemText ? kImportTextType : c.type;
@@ -381,8 +383,8 @@ void WordImportMeta::emitTextParagraph(const std::string& text, bool continuing)
 
 int WordImportMeta::refuse(std::string reason) {
   failure_ = std::move(reason);
-  session->services.notices->warning("ZEQ file '" + documentPath + "' cannot be converted.\r\n", kApplicationName,
-                                     NoticeIcon::Warning);
+  session->services.notices->warning("ZEQ file '" + codepage::hostToUtf8(documentPath) + "' cannot be converted.\r\n",
+                                     kApplicationName, NoticeIcon::Warning);
   currentLine().setText(0, std::string(), 0);
   currentLine().reset();
   addElement(element_code::kTrailer, 0, 1);
@@ -400,7 +402,8 @@ int WordImportMeta::importDocument() {
   });
   if (header.empty() && !bodyHasText) {
     // Neither a header nor any text: the section would be the sample header alone.
-    session->services.notices->notice(doc_message::kNothingToImport, {documentPath}, NoticeIcon::Warning);
+    session->services.notices->notice(doc_message::kNothingToImport, {codepage::hostToUtf8(documentPath)},
+                                      NoticeIcon::Warning);
     return refuse("the document holds no text that can be imported");
   }
   importHeader(std::move(header));

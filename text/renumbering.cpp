@@ -180,7 +180,7 @@ int renumberProjectSections(ZEQPIO& store, SectionHandle h, CSuperReferenceIDLis
   }
   if (!table) {
     store.releaseSectionText(h);
-    tell(store, "renumberProjectSections: the section-titles table cannot be read: " + reason +
+    tell(store, "renumberProjectSections: the section-titles table cannot be read: " + codepage::hostToUtf8(reason) +
                     ", rc=" + std::to_string(renumber_rc::kTableUnavailable) + ".");
     return renumber_rc::kTableUnavailable;
   }
@@ -202,7 +202,8 @@ int renumberProjectSections(ZEQPIO& store, SectionHandle h, CSuperReferenceIDLis
       row.newTitle = headerTitle;
       row.flag = 0;
     } else {
-      store.services().notices->warning("Section number " + oldNumber + " not found.", {}, NoticeIcon::Warning);
+      store.services().notices->warning("Section number " + codepage::cp437ToUtf8(oldNumber) + " not found.", {},
+                                        NoticeIcon::Warning);
       return failBeforeCheckIn(renumber_rc::kNumberNotInTable);
     }
   }
@@ -270,7 +271,7 @@ int renumberProjectSections(ZEQPIO& store, SectionHandle h, CSuperReferenceIDLis
   if (!written.built) return failBeforeCheckIn(renumber_rc::kHeaderProblem);
   // A header that kept its old number must not be reported as renumbered.
   if (written.sectionNumber != MetaData::SectionNumberResult::Replaced) {
-    tell(store, "renumberProjectSections: the section number " + oldNumber +
+    tell(store, "renumberProjectSections: the section number " + codepage::cp437ToUtf8(oldNumber) +
                     " in the header could not be written as " + formatSpacedNumber(row.newNumber) +
                     "; the section was left as it was, rc=" + std::to_string(renumber_rc::kHeaderProblem) + ".");
     return failBeforeCheckIn(renumber_rc::kHeaderProblem);
@@ -289,7 +290,7 @@ int renumberProjectSections(ZEQPIO& store, SectionHandle h, CSuperReferenceIDLis
   writeRenumberReport(block, sortedKeys, *record, project, *compiled.referenceMap, unmatchedReferences, titleChanges,
                       texts);
   if (projectMode) addReportLines(block, *project);
-  else store.services().notices->warning(block, "Section " + oldNumber, NoticeIcon::Information);
+  else store.services().notices->warning(block, "Section " + codepage::cp437ToUtf8(oldNumber), NoticeIcon::Information);
   return finish(0);
 }
 

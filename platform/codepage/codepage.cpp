@@ -170,6 +170,22 @@ std::string utf8ToCp1252(std::string_view utf8, char replacement) {
   return out;
 }
 
+bool isValidUtf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t start = i;
+    // A replacement character taken from the text itself is valid; one made by the
+    // decoder for a malformed sequence is not.
+    if (decodeUtf8(bytes, i) == kReplacementChar && bytes.substr(start, i - start) != "\xEF\xBF\xBD")
+      return false;
+  }
+  return true;
+}
+
+std::string hostToUtf8(std::string_view host) {
+  if (isValidUtf8(host)) return std::string(host);
+  return cp1252ToUtf8(host);
+}
+
 }  // namespace zeq::codepage
 
 namespace zeq {

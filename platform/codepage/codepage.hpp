@@ -24,6 +24,14 @@ std::string utf8ToCp437(std::string_view utf8, char replacement = '?');
 std::string cp1252ToUtf8(std::string_view cp1252);
 std::string utf8ToCp1252(std::string_view utf8, char replacement = '?');
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values
+// above U+10FFFF).
+bool isValidUtf8(std::string_view bytes);
+// Host bytes (file paths as the file system gives them) for display: as they are when
+// they are UTF-8, else read byte by byte as Windows-1252, so that a path written by an
+// older program still shows readably instead of as replacement characters.
+std::string hostToUtf8(std::string_view host);
+
 }  // namespace zeq::codepage
 
 namespace zeq {

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/printer/print_destinations.hpp"
 #include "platform/printer/printer_metrics.hpp"
+#include "platform/shell/shell.hpp"
 #include "platform/syslib/system_library.hpp"
 
 namespace zeq::printer {
@@ -34,6 +36,8 @@ struct CupsLibrary {
   decltype(&::ippAddString) ippAddString = nullptr;
   decltype(&::ippDelete) ippDelete = nullptr;
   decltype(&::ippFindAttribute) ippFindAttribute = nullptr;
+  decltype(&::ippFindNextAttribute) ippFindNextAttribute = nullptr;
+  decltype(&::ippGetString) ippGetString = nullptr;
   decltype(&::ippGetCount) ippGetCount = nullptr;
   decltype(&::ippGetResolution) ippGetResolution = nullptr;
   decltype(&::ippNewRequest) ippNewRequest = nullptr;
@@ -53,6 +57,8 @@ struct CupsLibrary {
     library.bind(ippAddString, "ippAddString");
     library.bind(ippDelete, "ippDelete");
     library.bind(ippFindAttribute, "ippFindAttribute");
+    library.bind(ippFindNextAttribute, "ippFindNextAttribute");
+    library.bind(ippGetString, "ippGetString");
     library.bind(ippGetCount, "ippGetCount");
     library.bind(ippGetResolution, "ippGetResolution");
     library.bind(ippNewRequest, "ippNewRequest");
@@ -255,18 +261,76 @@ class SystemPrinterMetrics final : public PrinterMetrics {
   FT_Library freetype_ = nullptr;
 };
 
+// Only the configured scheduler is asked, on a connection of our own with short
+// time-outs; the destination enumeration would browse the network for printers.
+http_t* connectScheduler(const std::string& server) {
+  if (!cups().library.loaded()) return nullptr;
+  const std::string host = server.empty() ? std::string(cups().cupsServer()) : server;
+  http_t* http = cups().httpConnect2(host.c_str(), cups().ippPort(), nullptr, AF_UNSPEC, cups().cupsEncryption(), 1,
+                                     kConnectMilliseconds, nullptr);
+  if (http) cups().httpSetTimeout(http, kAnswerSeconds, nullptr, nullptr);
+  return http;
+}
+
+class SystemPrintDestinations final : public PrintDestinations {
+ public:
+  explicit SystemPrintDestinations(std::string server) : server_(std::move(server)) {}
+
+  std::string defaultName() override { return queryDefaultPrinter(server_).name; }
+
+  int setDefault(const std::string& name) override {
+    if (!isPlainDestinationName(name)) return kRefusedName;
+    // lpoptions would wait for a scheduler that is not there.
+    http_t* http = connectScheduler(server_);
+    if (!http) return kNoScheduler;
+    cups().httpClose(http);
+    std::vector<std::string> args;
+    if (!server_.empty()) args = {"-h", server_};
+    args.push_back("-d");
+    args.push_back(name);
+    const shell::RunResult r = shell::currentShell().run("lpoptions", args, true);
+    return r.error == 0 && r.exitStatus == 0 ? 0 : kSetFailed;
+  }
+
+  std::vector<std::string> names() override {
+    std::vector<std::string> out;
+    http_t* http = connectScheduler(server_);
+    if (!http) return out;
+    ipp_t* request = cups().ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+    if (ipp_t* response = cups().cupsDoRequest(http, request, "/")) {  // frees the request
+      for (ipp_attribute_t* a = cups().ippFindAttribute(response, "printer-name", IPP_TAG_NAME); a;
+           a = cups().ippFindNextAttribute(response, "printer-name", IPP_TAG_NAME))
+        if (const char* n = cups().ippGetString(a, 0, nullptr)) out.emplace_back(n);
+      cups().ippDelete(response);
+    }
+    cups().httpClose(http);
+    return out;
+  }
+
+ private:
+  std::string server_;
+};
+
 }  // namespace
+
+bool isPlainDestinationName(std::string_view name) {
+  if (name.empty() || name.front() == '-') return false;
+  for (char ch : name) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b <= 0x20 || b == 0x7F || ch == '/' || ch == '#' || ch == '\\') return false;
+  }
+  return true;
+}
+
+std::unique_ptr<PrintDestinations> systemPrintDestinations(const std::string& server) {
+  return std::make_unique<SystemPrintDestinations>(server);
+}
 
 DefaultPrinter queryDefaultPrinter(const std::string& server) {
   DefaultPrinter result;
-  if (!cups().library.loaded()) return result;
-  // Only the configured scheduler is asked, on a connection of our own with short
-  // time-outs; the destination enumeration would browse the network for printers.
-  const std::string host = server.empty() ? std::string(cups().cupsServer()) : server;
-  http_t* http = cups().httpConnect2(host.c_str(), cups().ippPort(), nullptr, AF_UNSPEC, cups().cupsEncryption(), 1, kConnectMilliseconds,
-                              nullptr);
+  http_t* http = connectScheduler(server);
   if (!http) return result;
-  cups().httpSetTimeout(http, kAnswerSeconds, nullptr, nullptr);
   if (cups_dest_t* dest = cups().cupsGetNamedDest(http, nullptr, nullptr)) {
     result.present = true;
     result.name = dest->name ? dest->name : "";

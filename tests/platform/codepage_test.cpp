@@ -171,3 +171,38 @@ TEST(Utf8, AnEmptyTextStaysEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+using zeq::codepage::hostToUtf8;
+using zeq::codepage::isValidUtf8;
+
+// Paths come as the file system gives them: UTF-8 on this platform, but a file copied
+// from an older machine may carry Windows-1252 bytes.
+TEST(HostText, Utf8PathsStayAndOtherBytesAreReadAsWindows1252) {
+  struct Case {
+    const char* what;
+    std::string host;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"ASCII", "/home/ada/a.spp", "/home/ada/a.spp"},
+      {"UTF-8", "/home/ada/\xC3\xA9t\xC3\xA9.spp", "/home/ada/\xC3\xA9t\xC3\xA9.spp"},
+      {"a replacement character of its own", "a\xEF\xBF\xBD" "b", "a\xEF\xBF\xBD" "b"},
+      {"Windows-1252", "/home/ada/\xE9t\xE9.spp", "/home/ada/\xC3\xA9t\xC3\xA9.spp"},
+      {"cut short at the end", "x\xC3", "x\xC3\x83"},
+      {"overlong", "\xC0\x80", "\xC3\x80\xE2\x82\xAC"},
+      {"surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(hostToUtf8(c.host), c.shown);
+    EXPECT_TRUE(isValidUtf8(hostToUtf8(c.host)));
+  }
+  EXPECT_FALSE(isValidUtf8("\xE9"));
+  EXPECT_TRUE(isValidUtf8("\xF4\x8F\xBF\xBF"));
+  EXPECT_FALSE(isValidUtf8("\xF4\x90\x80\x80"));
+}
+
+}  // namespace

@@ -1,8 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "platform/printer/print_destinations.hpp"
 #include "platform/printer/printer_metrics.hpp"
+#include "platform/shell/shell.hpp"
 
 namespace zeq::printer {
 namespace {
@@ -109,6 +118,75 @@ TEST(SystemMeasure, TheFaceIsAFamilyNameNotAPattern) {
   ASSERT_TRUE(injected && unknown);
   EXPECT_EQ(*injected, *unknown);
   EXPECT_NE(*injected, 55);
+}
+
+}  // namespace
+}  // namespace zeq::printer
+
+// ---- Destinations ----
+
+namespace zeq::printer {
+namespace {
+
+class CountingShell final : public shell::Shell {
+ public:
+  shell::RunResult run(const std::string& program, const std::vector<std::string>& args, bool, const std::string&) override {
+    calls.push_back(program);
+    for (const auto& a : args) calls.push_back(a);
+    return {};
+  }
+  int execute(const std::string&, const std::string&, const std::string&, const std::string&) override { return 42; }
+  std::vector<std::string> calls;
+};
+
+TEST(PrintDestinations, OnlyPlainQueueNamesAreHandedOn) {
+  struct Case {
+    const char* name;
+    bool plain;
+  };
+  const Case cases[] = {{"Office_Laser", true}, {"hp-4250.2", true}, {"Imprimante\xC3\xA9", true},
+                        {"", false},           {"-d", false},       {"--help", false},
+                        {"a b", false},        {"a/b", false},      {"a#b", false},
+                        {"a\\b", false},       {"a\tb", false},     {"a\nb", false}};
+  for (const auto& c : cases) EXPECT_EQ(isPlainDestinationName(c.name), c.plain) << c.name;
+}
+
+TEST(PrintDestinations, WithoutASchedulerNothingIsStartedOrAwaited) {
+  CountingShell shell;
+  shell::setCurrentShell(&shell);
+  auto destinations = systemPrintDestinations("/nonexistent/zeq-test/cups.sock");
+  EXPECT_EQ(destinations->setDefault("Office"), kNoScheduler);
+  EXPECT_EQ(destinations->setDefault("-x"), kRefusedName);
+  EXPECT_TRUE(destinations->names().empty());
+  EXPECT_EQ(destinations->defaultName(), "");
+  shell::setCurrentShell(nullptr);
+  EXPECT_TRUE(shell.calls.empty());
+}
+
+// A scheduler that accepts the connection is enough for the check before lpoptions runs.
+TEST(PrintDestinations, TheDefaultIsSetWithTheNameAsOneArgument) {
+  char folder[] = "/tmp/zeq-cups-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string socketPath = std::string(folder) + "/cups.sock";
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+
+  CountingShell shell;
+  shell::setCurrentShell(&shell);
+  auto destinations = systemPrintDestinations(socketPath);
+  EXPECT_EQ(destinations->setDefault("Office;rm -rf"), kRefusedName);  // a blank: no queue has one
+  EXPECT_EQ(destinations->setDefault("Office;x"), 0);
+  shell::setCurrentShell(nullptr);
+  EXPECT_EQ(shell.calls, (std::vector<std::string>{"lpoptions", "-h", socketPath, "-d", "Office;x"}));
+
+  ::close(listener);
+  ::unlink(socketPath.c_str());
+  ::rmdir(folder);
 }
 
 }  // namespace

@@ -552,6 +552,7 @@ TEST_F(OldImportTest, SectionFilesAreFoundOnlyWhereTheyMayBe) {
     std::string folder, fileName;
     std::function<void(const std::string& prjDir)> make;
     int notice;  // 0 imported
+    std::string shown = {};  // the name as the notice shows it, when it differs
   };
   const std::string out = outside.path();
   const Case cases[] = {
@@ -571,6 +572,9 @@ TEST_F(OldImportTest, SectionFilesAreFoundOnlyWhereTheyMayBe) {
        },
        0},
       {"missing", "", "NONE.MAS", [](const std::string&) {}, 165},
+      // Names are stored in code page 437; the notice shows them as text.
+      {"missing, named in code page 437", "", "\x90T\x82.MAS", [](const std::string&) {}, 165,
+       "\xC3\x89T\xC3\xA9.MAS"},
       {"empty", "", "EMPTY.MAS", [](const std::string& d) { writeBytes(d + "/EMPTY.MAS", Bytes{}); }, 166},
       {"name with a folder", "", "..\\x.mas", [](const std::string&) {}, 165},
       {"name with a slash", "", "../x.mas", [](const std::string&) {}, 165},
@@ -605,7 +609,7 @@ TEST_F(OldImportTest, SectionFilesAreFoundOnlyWhereTheyMayBe) {
       EXPECT_TRUE(got.empty());
       ASSERT_EQ(notices.infos.size(), 1u);
       EXPECT_EQ(notices.infos[0].id, c.notice);
-      EXPECT_EQ(notices.infos[0].args, std::vector<std::string>{c.fileName});
+      EXPECT_EQ(notices.infos[0].args, std::vector<std::string>{c.shown.empty() ? c.fileName : c.shown});
       EXPECT_EQ(notices.infos[0].icon, NoticeIcon::Warning);
       EXPECT_EQ((c.notice == 165 ? report.skipped : report.failed), std::vector<std::string>{c.fileName});
     }

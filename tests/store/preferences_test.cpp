@@ -267,5 +267,47 @@ TEST_F(StartUpTest, DamagedAndUnreadableFilesAreToldOnceAndTheDefaultsServe) {
   EXPECT_EQ(notices.warnings.size(), 2u);
 }
 
+
+TEST_F(StartUpTest, TheProgramsStartWorkRunsBetweenTheFoldersAndThePreferences) {
+  writeFile(userFile(), "[Settings]\n\"UILanguage\"=\"English\"\n\"AutoSaveSectionEdits\"=dword:00000001\n");
+  AppOptions o = options(true);
+  int calls = 0;
+  o.beforeLoadSettings = [&](SYSIO& s, std::uint8_t& language) {
+    ++calls;
+    EXPECT_EQ(language, 0);
+    EXPECT_FALSE(s.prefs.programFolder.empty());  // the folders are fixed
+    EXPECT_EQ(s.prefs.AutoSaveSectionEdits, 0);   // the preferences are not loaded yet
+    language = 1;                                 // a language switch on the command line
+    return 0;
+  };
+  {
+    AppContext context(o);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(context.startResult(), 0);
+    EXPECT_EQ(context.interfaceLanguage, 1);
+    EXPECT_EQ(context.sysio()->prefs.interfaceLanguage, 1);
+    EXPECT_EQ(context.sysio()->prefs.AutoSaveSectionEdits, 1);
+  }
+  registry::Store user(userFile(), true);
+  std::string message;
+  ASSERT_EQ(user.load(message), registry::kOk);
+  EXPECT_EQ(user.get("Settings", "UILanguage")->text, "French");
+}
+
+TEST_F(StartUpTest, AStartStoppedBeforeThePreferencesWritesNothing) {
+  writeFile(userFile(), "[Settings]\n\"UILanguage\"=\"English\"\n");
+  const auto before = testing::readBytes(userFile());
+  AppOptions o = options(true);
+  o.beforeLoadSettings = [](SYSIO&, std::uint8_t& language) {
+    language = 1;
+    return 2;
+  };
+  {
+    AppContext context(o);
+    EXPECT_EQ(context.startResult(), 2);
+  }
+  EXPECT_EQ(testing::readBytes(userFile()), before);
+}
+
 }  // namespace
 }  // namespace zeq

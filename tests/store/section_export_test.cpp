@@ -524,6 +524,20 @@ TEST_F(SectionExport, StoredPathsThatLeaveTheFolderAreRefused) {
   EXPECT_FALSE(exists(out + "/specs"));
 }
 
+// The message names the section by its number, which the entry keeps in code page 437:
+// the notice carries it as the text it is.
+TEST_F(SectionExport, TheRefusalNamesTheSectionNumberAsText) {
+  SectionHandle h = addExternal("..\\doc.txt", true);
+  section_number::setShortNumber(store().getSectionRecord(h)->desc, "\x90" "12");
+  notices.warnings.clear();
+  std::string name;
+  EXPECT_EQ(exportOne(h, name), kExportPathRefused);
+  ASSERT_EQ(notices.warnings.size(), 1u);
+  const std::string& text = notices.warnings[0].text;
+  EXPECT_NE(text.find("Section \xC3\x89" "12"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\x90'), std::string::npos) << text;
+}
+
 TEST_F(SectionExport, ADamagedNumberIsRefusedAndStopsTheRun) {
   SectionHandle bad = addPlain("12345");
   SectionHandle good = addPlain("23456");

@@ -1,0 +1,327 @@
+#include "app/application.hpp"
+
+#include <chrono>
+#include <cstdio>
+
+#include "app/context_help.hpp"
+#include "app/text_ids.hpp"
+#include "platform/codepage/codepage.hpp"
+#include "platform/files/file_codes.hpp"
+#include "platform/files/file_ops.hpp"
+#include "platform/printer/print_destinations.hpp"
+#include "platform/strings/string_bundle.hpp"
+#include "store/project_store.hpp"
+#include "store/settings_store.hpp"
+
+namespace zeq::ui {
+namespace {
+
+constexpr std::size_t kPrinterNameLength = 127;
+constexpr std::int32_t kInstallerProjectKind = 6;
+
+bool fileExists(const std::string& path) { return files::fileExistsWithSize(path) == 1; }
+
+}  // namespace
+
+std::string findContentsHelpFile(const std::string& programFilesFolder, const std::string& name) {
+  std::string base = programFilesFolder;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  if (base.empty()) return {};
+  for (const char* year : {"2006", "2005"}) {
+    const std::string path = base + "/ZEQS" + year + "/" + name;
+    if (fileExists(path)) return path;
+  }
+  return {};
+}
+
+CVantorqApp::CVantorqApp(const ApplicationPorts& ports, AppOptions contextOptions)
+    : ports_(ports), contextOptions_(std::move(contextOptions)), notices_(*ports.dialogs, nullptr, 0) {
+  registerCommands();
+}
+
+void CVantorqApp::registerCommands() {
+  commands.add(kFileNewCommand, [this] { onFileNew(); });
+  for (int i = 0; i < kRecentFileCount; ++i) {
+    const auto index = static_cast<std::size_t>(i);
+    commands.add(
+        kFirstRecentFileCommand + i,
+        [this, index] {
+          if (!recentFiles_ || index >= recentFiles_->entries().size()) return;
+          const std::string path = recentFiles_->entries()[index];
+          // An entry that no longer opens leaves the list, as the user would expect.
+          if (!openDocumentFile(path)) recentFiles_->remove(index);
+        },
+        [this, index](CommandState& state) { state.enabled = recentFiles_ && index < recentFiles_->entries().size(); });
+  }
+}
+
+int CVantorqApp::promptOpen(int templateId, std::string& name) {
+  const std::string* title = ports_.bundle->strings().text(text_ids::kOpenTitle);
+  return ports_.dialogs->promptOpen(title ? *title : std::string("Open"), templates_.filter(templateId), name) ? 1 : 0;
+}
+
+int CVantorqApp::promptOpenTextFile(std::string& name) { return promptOpen(kDivisionTitlesTemplate, name); }
+int CVantorqApp::promptOpenProjectFile(std::string& name) { return promptOpen(kProjectTemplate, name); }
+int CVantorqApp::promptOpenAnyFile(std::string& name) { return promptOpen(kAnyFileTemplate, name); }
+
+CVantorqApp::~CVantorqApp() {
+  workspace_.setFrame(nullptr);
+  mainFrame_.reset();
+  recentFiles_.reset();
+  profile_.reset();
+  // The context saves the preferences and deletes the data side in reverse order.
+  context_.reset();
+  restoreDefaultPrinter();
+}
+
+std::uint32_t CVantorqApp::ticks() const {
+  if (ports_.ticks) return ports_.ticks();
+  using namespace std::chrono;
+  return static_cast<std::uint32_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() & 0xFFFFFFFFu);
+}
+
+void CVantorqApp::tellError(const std::string& text) {
+  if (ports_.standardError)
+    ports_.standardError(text);
+  else
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+printer::PrintDestinations& CVantorqApp::printers() {
+  if (ports_.printers) return *ports_.printers;
+  if (!systemPrinters_) systemPrinters_ = printer::systemPrintDestinations();
+  return *systemPrinters_;
+}
+
+void CVantorqApp::rememberDefaultPrinter() {
+  startupDefaultPrinter.clear();
+  if (windowsClass_ <= 3) return;
+  startupDefaultPrinter = printers().defaultName().substr(0, kPrinterNameLength);
+}
+
+void CVantorqApp::restoreDefaultPrinter() {
+  if (windowsClass_ <= 3 || startupDefaultPrinter.empty()) return;
+  if (printers().defaultName() != startupDefaultPrinter) printers().setDefault(startupDefaultPrinter);
+}
+
+void CVantorqApp::findContentsHelpFiles() {
+  if (!context_ || !context_->sysio()) return;
+  const std::string programFiles(context_->sysio()->prefs.programFilesFolder.view());
+  englishContentsHelp = findContentsHelpFile(programFiles, "ZEQ_Contents.hlp");
+  frenchContentsHelp = findContentsHelpFile(programFiles, "PLW_Contents.hlp");
+}
+
+int CVantorqApp::loadBundle(const SYSIO& sysio, std::uint8_t language) {
+  const std::string folder(sysio.prefs.programFolder.view());
+  const std::string wanted = strings::bundlePath(folder, language);
+  std::string error;
+  const int wantedResult = ports_.bundle->load(wanted, &error);
+  if (wantedResult == 0) return 0;
+  // A missing file is said by the message below; a damaged one also by where it is.
+  if (wantedResult == files::kNoSuchFile) error.clear();
+  notices_.setLanguage(language);
+  const std::string other = strings::bundlePath(folder, language == 1 ? 0 : 1);
+  std::string otherError;
+  const int otherResult = ports_.bundle->load(other, &otherError);
+  if (otherResult == files::kNoSuchFile) otherError.clear();
+  if (otherResult == 0) {
+    // The texts come in the other language: said once, on the screen and on stderr.
+    notices_.setStrings(&ports_.bundle->strings());
+    const std::string text = ports_.bundle->strings().format(text_ids::kBundleMissing, {codepage::hostToUtf8(wanted)});
+    if (!error.empty()) tellError(error);
+    tellError(text);
+    notices_.warning(text, programName(language), NoticeIcon::Warning);
+    return 0;
+  }
+  if (!error.empty()) tellError(error);
+  if (!otherError.empty()) tellError(otherError);
+  tellError(kNoBundleMessage);
+  notices_.warning(kNoBundleMessage, programName(language), NoticeIcon::Error);
+  return kNoBundleStatus;
+}
+
+int CVantorqApp::beforeLoadSettings(SYSIO& sysio, std::uint8_t& language, const std::vector<std::string>& args) {
+  windowsClass_ = sysio.prefs.windowsClass;
+  // The command line first: a refused one ends the start before anything else is asked.
+  commandLine_ = ZEQCmdLn(fileExists);
+  if (!commandLine_.parse(args)) {
+    if (commandLine_.language) language = *commandLine_.language;
+    const std::string bundle = strings::bundlePath(std::string(sysio.prefs.programFolder.view()), language);
+    std::string ignored;
+    if (ports_.bundle->load(bundle, &ignored) == 0 && ports_.bundle->strings().text(text_ids::kRefusedCommandLine))
+      tellError(ports_.bundle->strings().format(text_ids::kRefusedCommandLine, {commandLine_.refused}));
+    else
+      tellError("vantorq: the command-line argument \"" + commandLine_.refused +
+                "\" is not accepted.\nUsage: vantorq [-e | -f] [PROJECT-FILE]");
+    return kRefusedCommandLineStatus;
+  }
+  if (commandLine_.language) language = *commandLine_.language;
+  interfaceLanguage = language;
+  rememberDefaultPrinter();
+  // After the switches, so that the help follows the language they chose.
+  helpFilePath = ui::helpFilePath(sysio.prefs, language);
+  if (int rc = loadBundle(sysio, language); rc != 0) return rc;
+  notices_.setStrings(&ports_.bundle->strings());
+  notices_.setLanguage(language);
+  templates_.create(*ports_.bundle);
+  return 0;
+}
+
+bool CVantorqApp::initInstance(const std::vector<std::string>& args) {
+  AppOptions o = contextOptions_;
+  o.settings = true;
+  o.notices = &notices_;
+  o.beforeLoadSettings = [this, &args](SYSIO& s, std::uint8_t& language) {
+    return beforeLoadSettings(s, language, args);
+  };
+  context_ = std::make_unique<AppContext>(o);
+  if (context_->startResult() != 0) {
+    exitCode_ = context_->startResult();
+    return false;
+  }
+  interfaceLanguage = context_->interfaceLanguage;
+  questions_ = std::make_unique<DialogQuestions>(*ports_.dialogs, interfaceLanguage, templates_.filter(kProjectTemplate));
+  workspace_.setViews(ports_.views);
+  context_->setWorkspace(&workspace_);
+  profile_ = std::make_unique<registry::Profile>(*context_->userRegistry());
+  recentFiles_ = std::make_unique<RecentFileList>(*profile_);
+  recentFiles_->load();
+
+  // The main frame.
+  mainFrame_ = std::make_unique<CMainFrame>(*context_, ports_.frame ? *ports_.frame : noFramePorts_,
+                                            &ports_.bundle->strings(), interfaceLanguage);
+  mainFrame_->preCreateWindow();
+  if (!ports_.mainWindow->create(*mainFrame_)) {
+    mainFrame_.reset();
+    exitCode_ = kNoMainWindowStatus;
+    return false;
+  }
+  workspace_.setFrame(mainFrame_.get());
+  HelpServices help;
+  help.shell = ports_.shell;
+  help.strings = &ports_.bundle->strings();
+  help.bus = &context_->messages();
+  help.notices = &notices_;
+  mainFrame_->setHelp(helpFilePath, help);
+  const WindowPlacement placement = restoreWindowPlacement(*profile_, ports_.mainWindow->placement(), kShowNormal);
+  mainFrame_->normalRect.reset(placement.normal);
+  ports_.mainWindow->setPlacement(placement);
+
+  // The start-up window, only when no file is named.
+  if (commandLine_.fileName.empty()) {
+    ports_.mainWindow->update();
+    if (!ports_.mainWindow->isMinimised() && ports_.splash && ports_.splash->create()) {
+      ports_.splash->moveTo(Splash::centredPosition(ports_.splash->screenSize(), ports_.splash->size()));
+      ports_.splash->startTimer(Splash::kTimerId, Splash::kShowMilliseconds);
+    }
+    splashStartTick = ticks();
+  }
+  ports_.mainWindow->acceptDroppedFiles();
+
+  // The printer and the parser are made by their first use.
+  (void)context_->printer().hasPrinter();
+  (void)context_->sgmlParser();
+  findContentsHelpFiles();
+
+  if (peekAtNamedProject()) {
+    // The installer ran: its program ends without the workspace.
+    ports_.mainWindow->destroy();
+    workspace_.setFrame(nullptr);
+    mainFrame_.reset();
+    return true;
+  }
+
+  openLastProjectOnNew = context_->sysio()->prefs.OpenLastProject;
+  const bool shellCommandDone =
+      commandLine_.fileName.empty() ? onFileNew() : openDocumentFile(commandLine_.fileName);
+  openLastProjectOnNew = 0;
+  if (!shellCommandDone) {
+    exitCode_ = 1;
+    return false;
+  }
+  ports_.mainWindow->update();
+  return true;
+}
+
+bool CVantorqApp::peekAtNamedProject() {
+  const std::string& path = commandLine_.fileName;
+  if (path.empty() || !fileExists(path)) return false;
+  ZEQPIO& store = context_->store();
+  int slot = 0;
+  const int rc = store.openProjectFile(path, 1, slot);
+  if ((rc != 0 && rc != rc::kOpenedReadOnly) || slot == 0) return false;
+  bool installerRan = false;
+  if (store.loadProjectTables(slot) == 0 && store.slot(slot).header &&
+      store.slot(slot).header->kind == kInstallerProjectKind) {
+    context_->workspace().openLinkedProjects(slot);
+    runInstaller(slot);
+    store.releaseLinkedProjects(slot);
+    installerRan = true;
+  }
+  // A failed load has freed the slot already; an opened project holds its file's read
+  // lock until it is closed.
+  if (store.checkSlot(slot) == 0) store.closeProject(slot);
+  return installerRan;
+}
+
+void CVantorqApp::runInstaller(int slot) {
+  if (ports_.installer)
+    ports_.installer->run(slot);
+  else
+    notices_.notice(text_ids::kNoInstaller, {}, NoticeIcon::Warning);
+}
+
+bool CVantorqApp::openDocumentFile(const std::string& path) {
+  if (!ui::openDocumentFile(templates_, *ports_.documents, notices_, path)) return false;
+  if (recentFiles_) recentFiles_->add(path);
+  return true;
+}
+
+bool CVantorqApp::onFileNew() {
+  if (openLastProjectOnNew != 0 && profile_) {
+    // The list as the registry holds it, not as this run has changed it.
+    RecentFileList stored(*profile_);
+    stored.load();
+    for (const std::string& entry : stored.entries()) {
+      std::string upper = entry;
+      for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (upper.find(".SPP") == std::string::npos) continue;
+      std::uint64_t size = 0;
+      if (files::fileExistsWithSize(entry, &size) == 1 && size > 0 && openDocumentFile(entry)) return true;
+      break;  // only the first project entry is ever tried
+    }
+  }
+  return ports_.documents->newDocument(kProjectTemplate);
+}
+
+void CVantorqApp::clearRecentFiles() {
+  if (recentFiles_) {
+    recentFiles_->clear();
+    recentFiles_->save();
+  }
+  recentFileListCleared = 1;
+}
+
+bool CVantorqApp::splashShowing() const { return ports_.splash && ports_.splash->exists(); }
+
+void CVantorqApp::onIdle() {
+  if (!splashShowing() || !Splash::timeIsUp(splashStartTick, ticks())) return;
+  ports_.splash->destroy();
+  ports_.mainWindow->update();
+}
+
+void CVantorqApp::filterInput(InputEvent e) {
+  if (!splashShowing() || !Splash::closesOn(e)) return;
+  ports_.splash->destroy();
+  ports_.mainWindow->update();
+}
+
+int CVantorqApp::exitInstance() {
+  if (recentFiles_ && recentFileListCleared == 0) recentFiles_->save();
+  templates_.releaseFilterSources();
+  return exitCode_;
+}
+
+}  // namespace zeq::ui

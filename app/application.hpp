@@ -1,0 +1,170 @@
+#pragma once
+// The application without windows: start-up in its order, the process-wide objects and
+// members other parts read, File New, the closing of the start-up window, the contents
+// help files, the default printer kept across the run, and shutdown.
+//
+// Start-up, as initInstance runs it:
+//   the settings store with its defaults, version class, "UILanguage" and folders (the
+//   application context); the start-up default printer; the command line (a refused one
+//   ends here with status 2, before any window or write); the help path; the bundle of
+//   the language (the other language's when it is missing, said once; neither: a fixed
+//   English message and status 1); the templates; the preferences, which take the
+//   language; the project store; the main frame and its placement; the start-up window
+//   when no file is named; dropped files; the printer; the parser; the contents help;
+//   the peek at a named project (an installer-kind project runs the installer and ends
+//   the program); the shell command (the named file, else File New).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/command_line.hpp"
+#include "app/command_router.hpp"
+#include "app/doc_templates.hpp"
+#include "app/main_frame.hpp"
+#include "app/recent_files.hpp"
+#include "app/startup.hpp"
+#include "app/user_dialogs.hpp"
+#include "dialogs/splash.hpp"
+#include "platform/registry/registry.hpp"
+#include "store/app_context.hpp"
+
+namespace zeq::printer {
+class PrintDestinations;
+}
+
+namespace zeq::ui {
+
+class ProjectViewPort;
+
+// The program's one WorkspaceCalls: section documents close through the main frame,
+// the rest goes to the views of later parts.
+class AppWorkspace final : public WorkspaceCalls {
+ public:
+  int openLinkedProjects(int slot) override { return views_ ? views_->openLinkedProjects(slot) : 0; }
+  void refreshViewers(int slot, int keepScroll, int mode) override {
+    if (views_) views_->refreshViewers(slot, keepScroll, mode);
+  }
+  int closeSectionDocument(SectionHandle h) override { return frame_ ? frame_->closeSectionDocument(h) : 0; }
+  void setViews(WorkspaceViewsPort* views) { views_ = views; }
+  void setFrame(CMainFrame* frame) { frame_ = frame; }
+
+ private:
+  WorkspaceViewsPort* views_ = nullptr;
+  CMainFrame* frame_ = nullptr;
+};
+
+// The fixed text of a start without any bundle.
+inline constexpr const char* kNoBundleMessage =
+    "vantorq: neither resource bundle (ZEQResE.strings, ZEQResF.strings) could be read from the "
+    "program folder; the program cannot start.";
+inline constexpr int kNoBundleStatus = 1;
+inline constexpr int kNoMainWindowStatus = 1;
+
+inline constexpr int kFileNewCommand = 57600;
+inline constexpr int kFirstRecentFileCommand = 57616;  // to 57623
+
+class CVantorqApp {
+ public:
+  // `contextOptions` gives the registry paths, the machine and the printer metrics
+  // (tests); the settings store is always run.
+  CVantorqApp(const ApplicationPorts& ports, AppOptions contextOptions = {});
+  // Saves the preferences (the context goes first), then puts back the default printer.
+  ~CVantorqApp();
+  CVantorqApp(const CVantorqApp&) = delete;
+  CVantorqApp& operator=(const CVantorqApp&) = delete;
+
+  // Start-up with the arguments after the program name. True: run the event loop (also
+  // after the installer road, whose main window is already gone). False: end at once
+  // with exitCode().
+  bool initInstance(const std::vector<std::string>& args);
+  // The recent-file list is saved unless it was cleared in this run; the filter-only
+  // templates go. Returns the exit code.
+  int exitInstance();
+  int exitCode() const { return exitCode_; }
+
+  // File New (57600): at start-up with "OpenLastProject", the first recent entry that
+  // names a project is tried (only that one); else a new project.
+  bool onFileNew();
+  // Opens a file through its template (the shell command, dropped files, the recent
+  // files); a successful open goes to the front of the recent-file list.
+  bool openDocumentFile(const std::string& path);
+  // The clear-recent-files command's part here: the list goes, and is not saved at exit.
+  void clearRecentFiles();
+  // The file prompts other parts open (title string 61440, the filter of template 133,
+  // 129 or 135): 1 when the user chose a file (its path in `name`), else 0.
+  int promptOpenTextFile(std::string& name);
+  int promptOpenProjectFile(std::string& name);
+  int promptOpenAnyFile(std::string& name);
+
+  // The application's commands: File New (57600) and the recent files (57616-57623), for
+  // the router's application place.
+  CommandTarget commands;
+
+  // The start-up window's closers. Idle never asks for more idle time: the window's
+  // one-shot timer brings the pass at which its time is up.
+  void onIdle();
+  // Every input event before it is handled; it still goes on to its target.
+  void filterInput(InputEvent e);
+  bool splashShowing() const;
+
+  void findContentsHelpFiles();
+  void rememberDefaultPrinter();
+  // At exit, on class 4: the start-up default again when the current one differs.
+  void restoreDefaultPrinter();
+
+  // ---- Process-wide objects and members ----
+  AppContext& context() { return *context_; }
+  bool hasContext() const { return context_ != nullptr; }
+  CMainFrame* mainFrame() { return mainFrame_.get(); }
+  DocTemplates& templates() { return templates_; }
+  RecentFileList* recentFiles() { return recentFiles_.get(); }
+  UserNotices& notices() { return notices_; }
+  UserQuestions& questions() { return *questions_; }
+  const ZEQCmdLn& commandLine() const { return commandLine_; }
+
+  std::uint8_t interfaceLanguage = 0;
+  std::string helpFilePath;
+  std::string englishContentsHelp;
+  std::string frenchContentsHelp;
+  int addFilesFilterIndex = 0;
+  std::uint32_t splashStartTick = 0;
+  std::string startupDefaultPrinter;  // at most 127 characters; empty below class 4
+  ProjectViewPort* currentProjectView = nullptr;
+  int openLastProjectOnNew = 0;
+  std::uint8_t recentFileListCleared = 0;
+
+ private:
+  int beforeLoadSettings(SYSIO& sysio, std::uint8_t& language, const std::vector<std::string>& args);
+  int loadBundle(const SYSIO& sysio, std::uint8_t language);
+  bool peekAtNamedProject();
+  void runInstaller(int slot);
+  void tellError(const std::string& text);
+  int promptOpen(int templateId, std::string& name);
+  void registerCommands();
+  std::uint32_t ticks() const;
+  printer::PrintDestinations& printers();
+
+  ApplicationPorts ports_;
+  AppOptions contextOptions_;
+  std::unique_ptr<printer::PrintDestinations> systemPrinters_;
+  std::unique_ptr<AppContext> context_;
+  std::unique_ptr<registry::Profile> profile_;
+  std::unique_ptr<RecentFileList> recentFiles_;
+  DialogNotices notices_;
+  std::unique_ptr<DialogQuestions> questions_;
+  AppWorkspace workspace_;
+  MainFramePorts noFramePorts_;
+  DocTemplates templates_;
+  ZEQCmdLn commandLine_;
+  std::unique_ptr<CMainFrame> mainFrame_;
+  int windowsClass_ = 0;
+  int exitCode_ = 0;
+};
+
+// The contents help files below the Program Files folder: the first of
+// "<P>/ZEQS2006/<name>" and "<P>/ZEQS2005/<name>" that exists, else empty.
+std::string findContentsHelpFile(const std::string& programFilesFolder, const std::string& name);
+
+}  // namespace zeq::ui

@@ -1,0 +1,96 @@
+#pragma once
+// The eight document templates of the program as a registry without windows: their ids
+// in the order of creation, which are registered with the document manager and which are
+// only sources of file filters, their strings from the bundle, and which template opens a
+// file. The adapter builds its document manager's templates from these records.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zeq {
+class UserNotices;
+}
+
+namespace zeq::ui {
+
+// A template's document strings, in the framework's order, as the bundle gives them.
+struct DocumentStrings {
+  int templateId = 0;
+  std::string windowTitle, docName, fileNewName, filterName, filterExtension, fileTypeId, fileTypeName;
+};
+
+// Where the document strings come from (the adapter's resource bundle); null for a
+// template the bundle has no strings for.
+class DocumentStringSource {
+ public:
+  virtual ~DocumentStringSource() = default;
+  virtual const DocumentStrings* documentStrings(int templateId) const = 0;
+};
+
+// The adapter's document manager.
+class DocumentManagerPort {
+ public:
+  virtual ~DocumentManagerPort() = default;
+  // Opens `path` as a document of the template; false when it could not be opened (the
+  // document has told the user why).
+  virtual bool openDocument(int templateId, const std::string& path) = 0;
+  // A new, visible document of the template.
+  virtual bool newDocument(int templateId) = 0;
+};
+
+inline constexpr int kProjectTemplate = 129;
+inline constexpr int kOldProjectTemplate = 132;
+inline constexpr int kEnglishSectionTemplate = 130;
+inline constexpr int kFrenchSectionTemplate = 131;
+inline constexpr int kDivisionTitlesTemplate = 133;
+inline constexpr int kHeaderTemplate = 134;
+inline constexpr int kAnyFileTemplate = 135;
+inline constexpr int kMasterFileTemplate = 136;
+// The order in which start-up creates them.
+inline constexpr std::array<int, 8> kTemplateOrder{129, 132, 130, 131, 133, 134, 135, 136};
+
+struct DocTemplate {
+  int id = 0;
+  bool registered = true;  // false: a filter source only (135, 136)
+  int containerMenu = 0;   // 6 project and header windows, 7 sections, 0 none
+  DocumentStrings strings;
+  // The filter's extensions with their dots (".mas", ".doc"); ".*" stands for any file.
+  std::vector<std::string> extensions;
+};
+
+class DocTemplates {
+ public:
+  // Creates the eight templates in their order with the bundle's strings. A template the
+  // bundle has no strings for keeps its built-in extensions, so files still open.
+  void create(const DocumentStringSource& source);
+  // ExitInstance's release of the two filter sources.
+  void releaseFilterSources();
+
+  const std::vector<DocTemplate>& templates() const { return templates_; }
+  const DocTemplate* find(int id) const;
+  // The first registered template whose extensions hold the file's, compared without
+  // regard to case; null when none does (".*" never matches: it only filters prompts).
+  const DocTemplate* forPath(const std::string& path) const;
+  // The prompt filter of a template: "NAME|*.spp", "NAME|*.mas;*.doc"; empty when unknown.
+  std::string filter(int id) const;
+
+  // The title a project's child frame shows: " [Read-Only]" appended when the project
+  // header's read-only byte is 1.
+  static std::string initialFrameTitle(const std::string& title, std::uint8_t readOnlyByte);
+
+ private:
+  std::vector<DocTemplate> templates_;
+};
+
+// Opens a file through the template its extension names. A file of no known type gets
+// the "unknown file type" message (the path) and nothing is opened. False then, or when
+// the document could not be opened.
+bool openDocumentFile(const DocTemplates& templates, DocumentManagerPort& manager, UserNotices& notices,
+                      const std::string& path);
+
+// The extensions of a filter text (".mas;.doc", "*.mas;*.doc"), each with its dot.
+std::vector<std::string> filterExtensions(const std::string& text);
+
+}  // namespace zeq::ui

@@ -1,0 +1,89 @@
+#pragma once
+// The ports through which start-up and shutdown reach the window system and the later
+// parts of the workspace. The adapters implement them over the toolkit; tests record.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/doc_templates.hpp"
+#include "app/window_placement.hpp"
+
+namespace zeq {
+namespace printer {
+class PrintDestinations;
+}
+namespace shell {
+class Shell;
+}
+namespace strings {
+class StringBundle;
+}
+}  // namespace zeq
+
+namespace zeq::ui {
+
+class CMainFrame;
+class DialogShower;
+class MainFramePorts;
+class SplashWindow;
+
+// The resource bundle of the interface language, which the adapter holds whole (menus,
+// toolbars, dialogs); the cores read its numbered strings and document strings.
+class BundlePort : public DocumentStringSource {
+ public:
+  // Loads the bundle file in place of what was loaded: 0; -40 when it cannot be read;
+  // -54 for a bad line ("FILE:LINE: what" in `error`).
+  virtual int load(const std::string& path, std::string* error) = 0;
+  virtual const strings::StringBundle& strings() const = 0;
+};
+
+// The main window as start-up drives it.
+class MainWindowPort {
+ public:
+  virtual ~MainWindowPort() = default;
+  // Makes the frame over its core, with menu, toolbar and accelerators 128, the six-pane
+  // status bar and icon 148; false when it cannot be made.
+  virtual bool create(CMainFrame& core) = 0;
+  virtual WindowPlacement placement() const = 0;
+  // Applies the placement and shows the window in its show state.
+  virtual void setPlacement(const WindowPlacement& placement) = 0;
+  virtual bool isMinimised() const = 0;
+  virtual void update() = 0;
+  virtual void acceptDroppedFiles() = 0;
+  // Destroys the window; the event loop then ends.
+  virtual void destroy() = 0;
+};
+
+// The content installer of an installer-kind project (a later part of the program).
+class InstallerPort {
+ public:
+  virtual ~InstallerPort() = default;
+  virtual void run(int slot) = 0;
+};
+
+// The views that later parts of the workspace fill: the project list and tree, and the
+// projects a project links to.
+class WorkspaceViewsPort {
+ public:
+  virtual ~WorkspaceViewsPort() = default;
+  virtual int openLinkedProjects(int /*slot*/) { return 0; }
+  virtual void refreshViewers(int /*slot*/, int /*keepScroll*/, int /*mode*/) {}
+};
+
+struct ApplicationPorts {
+  BundlePort* bundle = nullptr;              // required
+  MainWindowPort* mainWindow = nullptr;      // required
+  SplashWindow* splash = nullptr;            // null: no start-up window
+  DocumentManagerPort* documents = nullptr;  // required
+  DialogShower* dialogs = nullptr;           // required
+  MainFramePorts* frame = nullptr;           // null: the frame finds no views
+  WorkspaceViewsPort* views = nullptr;       // null: nothing to refresh or open
+  InstallerPort* installer = nullptr;        // null: not in this build (a message says so)
+  printer::PrintDestinations* printers = nullptr;  // null: the system's
+  shell::Shell* shell = nullptr;             // null: the current shell (the help's opener)
+  std::function<std::uint32_t()> ticks;      // milliseconds; empty: the steady clock
+  std::function<void(const std::string&)> standardError;  // empty: stderr
+};
+
+}  // namespace zeq::ui

@@ -1,0 +1,32 @@
+#pragma once
+// Destinations for tests: a list, a default, a "no scheduler" switch, and a record of
+// every default that was set.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/printer/print_destinations.hpp"
+
+namespace zeq::printer {
+
+class FakePrintDestinations final : public PrintDestinations {
+ public:
+  std::string defaultName() override { return scheduler ? current : std::string(); }
+  int setDefault(const std::string& name) override {
+    if (!isPlainDestinationName(name)) return kRefusedName;
+    if (!scheduler) return kNoScheduler;
+    setCalls.push_back(name);
+    if (std::find(destinations.begin(), destinations.end(), name) == destinations.end()) return kSetFailed;
+    current = name;
+    return 0;
+  }
+  std::vector<std::string> names() override { return scheduler ? destinations : std::vector<std::string>{}; }
+
+  bool scheduler = true;
+  std::string current;
+  std::vector<std::string> destinations;
+  std::vector<std::string> setCalls;
+};
+
+}  // namespace zeq::printer

@@ -1,0 +1,503 @@
+#include "app/application.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/command_router.hpp"
+#include "app/text_ids.hpp"
+#include "platform/printer/fake_print_destinations.hpp"
+#include "platform/printer/fake_printer_metrics.hpp"
+#include "platform/strings/string_bundle.hpp"
+#include "store/project_store.hpp"
+#include "tests/app/ui_doubles.hpp"
+#include "tests/store/fake_environment.hpp"
+#include "tests/support/scratch.hpp"
+
+namespace zeq::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
+void write(const std::string& path, const std::string& text) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct FakeBundle final : BundlePort {
+  int load(const std::string& path, std::string* error) override {
+    loads.push_back(path);
+    strings::StringBundle b;
+    const int rc = b.load(path, error);
+    if (rc == 0) loaded = b;
+    return rc;
+  }
+  const strings::StringBundle& strings() const override { return loaded; }
+  const DocumentStrings* documentStrings(int id) const override { return fixed.documentStrings(id); }
+  Strings loads;
+  strings::StringBundle loaded;
+  testing::FixedStrings fixed;
+};
+
+struct FakeMainWindow final : MainWindowPort {
+  bool create(CMainFrame& core) override {
+    ++creates;
+    title = core.titleText;
+    return canCreate;
+  }
+  WindowPlacement placement() const override { return current; }
+  void setPlacement(const WindowPlacement& p) override {
+    current = p;
+    ++placements;
+  }
+  bool isMinimised() const override { return minimised; }
+  void update() override { ++updates; }
+  void acceptDroppedFiles() override { dropTarget = true; }
+  void destroy() override { ++destroyed; }
+  int creates = 0, placements = 0, updates = 0, destroyed = 0;
+  bool canCreate = true, minimised = false, dropTarget = false;
+  std::string title;
+  WindowPlacement current{kShowNormal, 0, {10, 10, 810, 610}};
+};
+
+struct FakeSplash final : SplashWindow {
+  bool create() override {
+    ++creates;
+    shown = true;
+    return true;
+  }
+  bool exists() const override { return shown; }
+  void destroy() override {
+    shown = false;
+    ++destroyed;
+  }
+  Size size() const override { return {400, 300}; }
+  Size screenSize() const override { return {1280, 1024}; }
+  void moveTo(Point p) override { at = p; }
+  void startTimer(int id, std::uint32_t ms) override { timers.push_back({id, ms}); }
+  int creates = 0, destroyed = 0;
+  bool shown = false;
+  Point at;
+  std::vector<std::pair<int, std::uint32_t>> timers;
+};
+
+struct FakeInstaller final : InstallerPort {
+  void run(int slot) override { slots.push_back(slot); }
+  std::vector<int> slots;
+};
+
+struct FakeViews final : WorkspaceViewsPort {
+  int openLinkedProjects(int slot) override {
+    linked.push_back(slot);
+    return 0;
+  }
+  std::vector<int> linked;
+};
+
+class Application : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env.sourceData = dir / "program";
+    env.installData = dir / "share";
+    env.current = dir.path();
+    env.documents = dir / "docs";
+    write(dir / "program/ZEQResE.strings",
+          "3000\tUnknown type: %1\n3001\tMissing: %1\n3002\tRefused: %1\n3003\tNo installer here.\n"
+          "3004\tNo help page %1\n61440\tOpen\n");
+    write(dir / "program/ZEQResF.strings",
+          "3000\tType inconnu : %1\n3001\tAbsent : %1\n3002\tRefus\xC3\xA9 : %1\n3003\tPas d'installateur.\n");
+    ports.bundle = &bundle;
+    ports.mainWindow = &window;
+    ports.splash = &splash;
+    ports.documents = &documents;
+    ports.dialogs = &shower;
+    ports.views = &views;
+    ports.printers = &printers;
+    ports.shell = &shell;
+    ports.ticks = [this] { return now; };
+    ports.standardError = [this](const std::string& t) { standardError.push_back(t); };
+  }
+  void TearDown() override { app.reset(); }
+
+  std::string userRegistry() { return dir / "config/registry"; }
+  AppOptions options() {
+    AppOptions o;
+    o.registryPaths = {userRegistry(), dir / "machine/registry"};
+    o.environment = &env;
+    o.printer = &metrics;
+    o.converterFolders = Strings{};
+    return o;
+  }
+  bool start(const Strings& args) {
+    app.emplace(ports, options());
+    return app->initInstance(args);
+  }
+  // Exit as the program does: ExitInstance, then the application object goes.
+  void exit() {
+    if (app) app->exitInstance();
+    app.reset();
+  }
+  std::string project(const std::string& name, std::int32_t kind = 0) {
+    const std::string path = dir / name;
+    ZEQPIO store;
+    int n = 0;
+    EXPECT_EQ(store.createProjectSlot(kind, n, 0, 0, path, true), 0);
+    EXPECT_EQ(store.closeProject(n), 0);
+    return path;
+  }
+
+  testing_support::ScratchDir dir{"zeq-app"};
+  testing_support::FakeEnvironment env;
+  printer::FakePrinterMetrics metrics;
+  printer::FakePrintDestinations printers;
+  FakeBundle bundle;
+  FakeMainWindow window;
+  FakeSplash splash;
+  FakeInstaller installer;
+  FakeViews views;
+  testing::RecordingDocuments documents;
+  testing::RecordingShower shower;
+  testing::RecordingShell shell;
+  ApplicationPorts ports;
+  std::uint32_t now = 5000;
+  Strings standardError;
+  std::optional<CVantorqApp> app;
+};
+
+TEST_F(Application, ALanguageSwitchChoosesBundleHelpAndTitleAndIsSavedAsTheSetting) {
+  write(userRegistry(), "[Settings]\n\"UILanguage\"=\"English\"\n");
+  ASSERT_TRUE(start({"-f"}));
+  EXPECT_EQ(bundle.loads, Strings{dir / "program/ZEQResF.strings"});
+  EXPECT_EQ(app->helpFilePath, dir / "program/Help/PLWTarn.chm");
+  EXPECT_EQ(window.title, "PLW-Edit Varnelle");
+  EXPECT_EQ(app->interfaceLanguage, 1);
+  EXPECT_EQ(app->context().sysio()->prefs.interfaceLanguage, 1);
+  exit();
+  EXPECT_NE(read(userRegistry()).find("\"UILanguage\"=\"French\""), std::string::npos);
+
+  bundle.loads.clear();
+  ASSERT_TRUE(start({"-E"}));
+  EXPECT_EQ(bundle.loads, Strings{dir / "program/ZEQResE.strings"});
+  EXPECT_EQ(app->helpFilePath, dir / "program/Help/ZEQTarn.chm");
+  EXPECT_EQ(window.title, "ZEQ-Edit Varnel");
+  exit();
+  EXPECT_NE(read(userRegistry()).find("\"UILanguage\"=\"English\""), std::string::npos);
+}
+
+TEST_F(Application, ARefusedCommandLineEndsWithStatusTwoBeforeAnyWindowOrWrite) {
+  const std::vector<std::pair<Strings, std::string>> lines = {{{"-Embedding"}, "-Embedding"},
+                                                              {{"-Automation"}, "-Automation"},
+                                                              {{"-p", "x.spp"}, "-p"},
+                                                              {{"-zz"}, "-zz"},
+                                                              {{"a.spp", "b.spp"}, "b.spp"}};
+  for (const auto& [line, refused] : lines) {
+    SCOPED_TRACE(refused);
+    standardError.clear();
+    EXPECT_FALSE(start(line));
+    EXPECT_EQ(app->exitCode(), kRefusedCommandLineStatus);
+    exit();
+    EXPECT_EQ(standardError, Strings{"Refused: " + refused});
+  }
+  // In the language the line chose.
+  standardError.clear();
+  EXPECT_FALSE(start({"-f", "-zz"}));
+  exit();
+  EXPECT_EQ(standardError, Strings{"Refus\xC3\xA9 : -zz"});
+  EXPECT_EQ(window.creates, 0);
+  EXPECT_EQ(splash.creates, 0);
+  EXPECT_TRUE(documents.opened.empty());
+  EXPECT_TRUE(shower.boxes.empty());
+  EXPECT_FALSE(fs::exists(userRegistry()));
+}
+
+TEST_F(Application, AMissingBundleFallsBackToTheOtherLanguageAndSaysSoOnce) {
+  fs::remove(dir / "program/ZEQResF.strings");
+  ASSERT_TRUE(start({"-f"}));
+  EXPECT_EQ(bundle.loads, (Strings{dir / "program/ZEQResF.strings", dir / "program/ZEQResE.strings"}));
+  const std::string said = "Missing: " + (dir / "program/ZEQResF.strings");
+  EXPECT_EQ(standardError, Strings{said});
+  ASSERT_EQ(shower.boxes.size(), 1u);
+  EXPECT_EQ(shower.boxes[0].text, said);
+  EXPECT_EQ(window.creates, 1);
+  // The other texts come from the bundle that loaded.
+  EXPECT_EQ(app->templates().templates().size(), 8u);
+}
+
+TEST_F(Application, WithoutAnyBundleAFixedMessageEndsTheStart) {
+  fs::remove(dir / "program/ZEQResF.strings");
+  fs::remove(dir / "program/ZEQResE.strings");
+  EXPECT_FALSE(start({}));
+  EXPECT_EQ(app->exitCode(), kNoBundleStatus);
+  exit();
+  ASSERT_FALSE(standardError.empty());
+  EXPECT_EQ(standardError.back(), kNoBundleMessage);
+  ASSERT_EQ(shower.boxes.size(), 1u);
+  EXPECT_EQ(shower.boxes[0].text, kNoBundleMessage);
+  EXPECT_EQ(window.creates, 0);
+  EXPECT_FALSE(fs::exists(userRegistry()));
+}
+
+TEST_F(Application, AnInstallerProjectRunsTheInstallerAndEndsWithoutTheWorkspace) {
+  const std::string path = project("content.spp", 6);
+  ports.installer = &installer;
+  ASSERT_TRUE(start({path}));
+  ASSERT_EQ(installer.slots.size(), 1u);
+  EXPECT_EQ(views.linked, installer.slots);
+  for (int s = 1; s <= ZEQPIO::kSlots; ++s) EXPECT_NE(app->context().store().checkSlot(s), 0) << s;
+  EXPECT_EQ(window.destroyed, 1);
+  EXPECT_EQ(app->mainFrame(), nullptr);
+  EXPECT_TRUE(documents.opened.empty());
+  EXPECT_TRUE(documents.created.empty());
+  EXPECT_EQ(splash.creates, 0);
+}
+
+TEST_F(Application, WithoutTheInstallerInThisBuildTheUserIsToldAndTheProgramEnds) {
+  const std::string path = project("content.spp", 6);
+  ASSERT_TRUE(start({path}));
+  ASSERT_EQ(shower.boxes.size(), 1u);
+  EXPECT_EQ(shower.boxes[0].text, "No installer here.");
+  EXPECT_EQ(window.destroyed, 1);
+  EXPECT_TRUE(documents.opened.empty());
+}
+
+TEST_F(Application, AnyOtherNamedProjectIsPeekedAtClosedAndOpenedNormally) {
+  const std::string ordinary = project("office.spp");
+  // A project whose tables cannot be read: its header opens, its first event block is
+  // not one.
+  const std::string damaged = dir / "damaged.spp";
+  {
+    ZEQPIO store;
+    int n = 0;
+    ASSERT_EQ(store.createProjectSlot(0, n, 0, 0, damaged, true), 0);
+    SectionDescription d;
+    section_number::parseNumber(d, "011000");
+    SectionHandle h;
+    ASSERT_EQ(store.addSectionRecord(n, d, nullptr, h, nullptr, nullptr), 0);
+    ASSERT_EQ(store.closeProject(n), 0);
+    {
+      std::fstream f(damaged, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(ProjectHeader::kSize);
+      f.write("NOTABLOCK", 8);
+    }
+    ASSERT_EQ(store.openProjectFile(damaged, 1, n), 0);
+    ASSERT_NE(store.loadProjectTables(n), 0);
+    ASSERT_NE(store.checkSlot(n), 0);  // the failed load freed the slot
+  }
+  for (const std::string& path : {ordinary, damaged}) {
+    SCOPED_TRACE(path);
+    documents.opened.clear();
+    ASSERT_TRUE(start({path}));
+    EXPECT_TRUE(installer.slots.empty());
+    for (int s = 1; s <= ZEQPIO::kSlots; ++s) EXPECT_NE(app->context().store().checkSlot(s), 0) << s;
+    EXPECT_EQ(documents.opened, (std::vector<std::pair<int, std::string>>{{kProjectTemplate, path}}));
+    EXPECT_EQ(splash.creates, 0);  // a named file: no start-up window
+    EXPECT_EQ(window.destroyed, 0);
+    exit();
+  }
+}
+
+TEST_F(Application, ANamedFileOfNoKnownTypeIsToldAndEndsTheStart) {
+  write(dir / "notes.odt", "x");
+  EXPECT_FALSE(start({dir / "notes.odt"}));
+  ASSERT_EQ(shower.boxes.size(), 1u);
+  EXPECT_EQ(shower.boxes[0].text, "Unknown type: " + (dir / "notes.odt"));
+  EXPECT_TRUE(documents.opened.empty());
+}
+
+TEST_F(Application, FileNewAtStartUpTriesOnlyTheFirstRecentProject) {
+  write(dir / "notes.txt", "x");
+  const std::string second = project("second.spp");
+  const std::string third = project("third.spp");
+  write(dir / "empty.spp", "");
+  struct Case {
+    const char* what;
+    std::string secondEntry;
+    bool opensSecond;
+  };
+  const Case cases[] = {{"an existing project", second, true},
+                        {"an empty file", dir / "empty.spp", false},
+                        {"a missing file", dir / "gone.spp", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(userRegistry(), "[Settings]\n\"OpenLastProject\"=dword:00000001\n[Recent File List]\n\"File1\"=\"" +
+                              (dir / "notes.txt") + "\"\n\"File2\"=\"" + c.secondEntry + "\"\n\"File3\"=\"" + third +
+                              "\"\n");
+    documents.opened.clear();
+    documents.created.clear();
+    ASSERT_TRUE(start({}));
+    if (c.opensSecond) {
+      EXPECT_EQ(documents.opened, (std::vector<std::pair<int, std::string>>{{kProjectTemplate, second}}));
+      EXPECT_TRUE(documents.created.empty());
+    } else {
+      EXPECT_TRUE(documents.opened.empty());
+      EXPECT_EQ(documents.created, std::vector<int>{kProjectTemplate});
+    }
+    // A File New of the user's own is always a new project.
+    documents.opened.clear();
+    EXPECT_TRUE(app->onFileNew());
+    EXPECT_TRUE(documents.opened.empty());
+    EXPECT_EQ(documents.created.back(), kProjectTemplate);
+    exit();
+  }
+}
+
+TEST_F(Application, TheStartUpWindowIsCentredAndClosesByTimeOrByAKeyThatStillGoesOn) {
+  ASSERT_TRUE(start({}));
+  EXPECT_EQ(splash.creates, 1);
+  EXPECT_EQ(splash.at, (Point{440, 362}));
+  EXPECT_EQ(splash.timers, (std::vector<std::pair<int, std::uint32_t>>{{1, 2500}}));
+  EXPECT_EQ(app->splashStartTick, 5000u);
+  const int updates = window.updates;
+  now = 7500;
+  app->onIdle();
+  EXPECT_TRUE(app->splashShowing());
+  app->filterInput(InputEvent::other);
+  EXPECT_TRUE(app->splashShowing());
+  now = 7501;
+  app->onIdle();
+  EXPECT_FALSE(app->splashShowing());
+  EXPECT_EQ(window.updates, updates + 1);
+  exit();
+
+  ASSERT_TRUE(start({}));
+  app->filterInput(InputEvent::keyDown);
+  EXPECT_FALSE(app->splashShowing());
+  app->filterInput(InputEvent::keyDown);  // gone: nothing more
+  EXPECT_EQ(splash.destroyed, 2);
+  exit();
+
+  window.minimised = true;
+  ASSERT_TRUE(start({}));
+  EXPECT_EQ(splash.creates, 2);  // a minimised window shows none
+}
+
+TEST_F(Application, TheStartUpDefaultPrinterIsPutBackOnlyWhenItChanged) {
+  struct Case {
+    const char* what;
+    std::string atStart;
+    std::string duringRun;  // empty: unchanged
+    bool scheduler;
+    Strings setCalls;
+  };
+  const Case cases[] = {{"changed by print setup", "Office", "Plotter", true, {"Plotter", "Office"}},
+                        {"unchanged", "Office", "", true, {}},
+                        {"no default at start", "", "Plotter", true, {"Plotter"}},
+                        {"no scheduler", "Office", "", false, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    printers.destinations = {"Office", "Plotter"};
+    printers.current = c.atStart;
+    printers.scheduler = c.scheduler;
+    printers.setCalls.clear();
+    ASSERT_TRUE(start({}));
+    EXPECT_EQ(app->startupDefaultPrinter, c.scheduler ? c.atStart : "");
+    if (!c.duringRun.empty()) {
+      EXPECT_EQ(printers.setDefault(c.duringRun), 0);
+    }
+    exit();
+    EXPECT_EQ(printers.setCalls, c.setCalls);
+    if (c.scheduler) {
+      EXPECT_EQ(printers.current, c.atStart.empty() ? c.duringRun : c.atStart);
+    }
+  }
+}
+
+TEST_F(Application, RecentFilesAreSavedAtExitUnlessTheListWasCleared) {
+  const std::string path = project("office.spp");
+  ASSERT_TRUE(start({path}));
+  exit();
+  EXPECT_NE(read(userRegistry()).find("\"File1\"=\"" + path + "\""), std::string::npos);
+
+  ASSERT_TRUE(start({}));
+  EXPECT_EQ(app->recentFiles()->entries(), Strings{path});
+  app->clearRecentFiles();
+  EXPECT_EQ(app->recentFileListCleared, 1);
+  ASSERT_TRUE(app->openDocumentFile(path));  // opened after the clear, still not kept
+  exit();
+  EXPECT_EQ(read(userRegistry()).find("File1"), std::string::npos);
+}
+
+TEST_F(Application, ContentsHelpFilesAreLookedForIn2006Then2005) {
+  write(dir / "share/ZEQS2005/ZEQ_Contents.hlp", "x");
+  write(dir / "share/ZEQS2006/PLW_Contents.hlp", "x");
+  write(dir / "share/ZEQS2005/PLW_Contents.hlp", "x");
+  ASSERT_TRUE(start({}));
+  EXPECT_EQ(app->englishContentsHelp, dir / "share/ZEQS2005/ZEQ_Contents.hlp");
+  EXPECT_EQ(app->frenchContentsHelp, dir / "share/ZEQS2006/PLW_Contents.hlp");
+  EXPECT_EQ(findContentsHelpFile("", "ZEQ_Contents.hlp"), "");
+}
+
+TEST_F(Application, AMainWindowThatCannotBeMadeEndsTheStart) {
+  window.canCreate = false;
+  EXPECT_FALSE(start({}));
+  EXPECT_EQ(app->exitCode(), kNoMainWindowStatus);
+  EXPECT_EQ(app->mainFrame(), nullptr);
+  EXPECT_TRUE(documents.created.empty());
+}
+
+TEST_F(Application, TheStoredPlacementIsAppliedAndTheFrameClosesSectionDocuments) {
+  write(userRegistry(), "[Settings]\n\"WindowPos\"=\"20,30,1020,730\"\n\"WindowMaximised\"=dword:00000001\n");
+  ASSERT_TRUE(start({}));
+  EXPECT_EQ(window.current.normal, (Rect{20, 30, 1020, 730}));
+  EXPECT_EQ(window.current.showState, kShowMaximised);
+  EXPECT_TRUE(window.dropTarget);
+  // The store's close of a project reaches the frame's walk.
+  EXPECT_EQ(app->context().workspace().closeSectionDocument(SectionHandle::make(1, 1, 1)), 0);
+}
+
+TEST_F(Application, RecentFileCommandsOpenTheirEntryAndDropOneThatNoLongerOpens) {
+  const std::string kept = project("kept.spp");
+  write(userRegistry(), "[Recent File List]\n\"File1\"=\"" + kept + "\"\n\"File2\"=\"" + (dir / "gone.spp") + "\"\n");
+  ASSERT_TRUE(start({}));
+  CommandRouter router;
+  router.setTarget(CommandRouter::Level::application, &app->commands);
+  router.setTarget(CommandRouter::Level::mainFrame, &app->mainFrame()->commands);
+  EXPECT_TRUE(router.update(kFirstRecentFileCommand).enabled);
+  EXPECT_TRUE(router.update(kFirstRecentFileCommand + 1).enabled);
+  EXPECT_FALSE(router.update(kFirstRecentFileCommand + 2).enabled);
+
+  documents.created.clear();
+  documents.openSucceeds = false;
+  EXPECT_TRUE(router.run(kFirstRecentFileCommand + 1));
+  EXPECT_EQ(app->recentFiles()->entries(), Strings{kept});
+  EXPECT_FALSE(router.update(kFirstRecentFileCommand + 1).enabled);
+  documents.openSucceeds = true;
+  EXPECT_TRUE(router.run(kFirstRecentFileCommand));
+  EXPECT_EQ(documents.opened.back(), (std::pair<int, std::string>{kProjectTemplate, kept}));
+  EXPECT_TRUE(router.run(kFileNewCommand));
+  EXPECT_EQ(documents.created, std::vector<int>{kProjectTemplate});
+
+  // The frame's help commands reach the help (here without its pages: pane 0 says so).
+  EXPECT_TRUE(router.run(CMainFrame::kHelpCommand));
+  EXPECT_EQ(app->mainFrame()->statusBar.text(0), "No help page " + (dir / "program/Help/ZEQTarn/index.html"));
+  EXPECT_TRUE(router.handles(CMainFrame::kHelpFinderCommand));
+}
+
+TEST_F(Application, FilePromptsUseTheOpenTitleAndTheirTemplatesFilter) {
+  ASSERT_TRUE(start({}));
+  std::string name = "/p/*.spp";
+  shower.pick = "/p/Office.spp";
+  EXPECT_EQ(app->promptOpenProjectFile(name), 1);
+  EXPECT_EQ(name, "/p/Office.spp");
+  ASSERT_EQ(shower.openPrompts.size(), 1u);
+  EXPECT_EQ(shower.openPrompts[0], (Strings{"Open", "Projects (*.spp)|*.spp", "/p/*.spp"}));
+  shower.pick.reset();
+  EXPECT_EQ(app->promptOpenTextFile(name), 0);
+  EXPECT_EQ(shower.openPrompts[1][1], "Text files (*.txt)|*.txt");
+  EXPECT_EQ(app->promptOpenAnyFile(name), 0);
+  EXPECT_EQ(shower.openPrompts[2][1], "All files (*.*)|*.*");
+  EXPECT_EQ(name, "/p/Office.spp");
+}
+
+}  // namespace
+}  // namespace zeq::ui

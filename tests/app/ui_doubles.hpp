@@ -1,0 +1,126 @@
+#pragma once
+// Recording doubles of the ports the interactive cores drive.
+
+#include <cerrno>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/doc_templates.hpp"
+#include "app/user_dialogs.hpp"
+#include "platform/shell/shell.hpp"
+#include "store/workspace_calls.hpp"
+
+namespace zeq::ui::testing {
+
+struct RecordingShell final : shell::Shell {
+  struct Call {
+    std::string program;
+    std::vector<std::string> args;
+  };
+  shell::RunResult run(const std::string& program, const std::vector<std::string>& args, bool,
+                       const std::string&) override {
+    calls.push_back({program, args});
+    shell::RunResult r;
+    r.error = missingPrograms.count(program) ? ENOENT : 0;
+    r.exitStatus = exitStatus;
+    return r;
+  }
+  int execute(const std::string& verb, const std::string& file, const std::string&, const std::string&) override {
+    calls.push_back({"execute " + verb, {file}});
+    return 42;
+  }
+  std::vector<Call> calls;
+  std::map<std::string, int> missingPrograms;
+  int exitStatus = 0;
+};
+
+struct RecordingNotices final : UserNotices {
+  struct Shown {
+    int id = 0;
+    std::vector<std::string> args;
+    std::string text;
+  };
+  void information(int id, const std::vector<std::string>& args) override { shown.push_back({id, args, {}}); }
+  void notice(int id, const std::vector<std::string>& args, NoticeIcon) override { shown.push_back({id, args, {}}); }
+  void warning(const std::string& text, const std::string&, NoticeIcon) override { shown.push_back({0, {}, text}); }
+  void fileError(const std::string& path, int code) override {
+    shown.push_back({0, {path}, "file error " + std::to_string(code)});
+  }
+  std::vector<Shown> shown;
+};
+
+struct RecordingShower final : DialogShower {
+  struct Box {
+    std::string text, caption;
+    MessageIcon icon;
+    Buttons buttons;
+    int defaultButton;
+  };
+  Answer show(const std::string& text, const std::string& caption, MessageIcon icon, Buttons buttons,
+              int defaultButton) override {
+    boxes.push_back({text, caption, icon, buttons, defaultButton});
+    return answer;
+  }
+  bool promptSave(const std::string& proposed, const std::string& filter, std::string& chosen) override {
+    prompts.push_back({proposed, filter});
+    if (!pick) return false;
+    chosen = *pick;
+    return true;
+  }
+  bool promptOpen(const std::string& title, const std::string& filter, std::string& name) override {
+    openPrompts.push_back({title, filter, name});
+    if (!pick) return false;
+    name = *pick;
+    return true;
+  }
+  std::vector<Box> boxes;
+  std::vector<std::pair<std::string, std::string>> prompts;
+  std::vector<std::vector<std::string>> openPrompts;
+  Answer answer = Answer::ok;
+  std::optional<std::string> pick;
+};
+
+// Document strings as the shipped bundle writes them.
+struct FixedStrings final : DocumentStringSource {
+  FixedStrings() {
+    add(129, "Projects (*.spp)", ".spp");
+    add(132, "Projects of the previous generation (*.prj)", ".prj");
+    add(130, "English sections (*.mas)", ".mas");
+    add(131, "French sections (*.mas)", ".mas");
+    add(133, "Text files (*.txt)", ".txt");
+    add(134, "", "");
+    add(135, "All files (*.*)", ".*");
+    add(136, "Master or section files (*.mas, *.doc)", ".mas;.doc");
+  }
+  void add(int id, std::string filterName, std::string extension) {
+    DocumentStrings s;
+    s.templateId = id;
+    s.docName = "doc " + std::to_string(id);
+    s.filterName = std::move(filterName);
+    s.filterExtension = std::move(extension);
+    strings[id] = s;
+  }
+  const DocumentStrings* documentStrings(int id) const override {
+    auto it = strings.find(id);
+    return it == strings.end() ? nullptr : &it->second;
+  }
+  std::map<int, DocumentStrings> strings;
+};
+
+struct RecordingDocuments final : DocumentManagerPort {
+  bool openDocument(int templateId, const std::string& path) override {
+    opened.push_back({templateId, path});
+    return openSucceeds;
+  }
+  bool newDocument(int templateId) override {
+    created.push_back(templateId);
+    return true;
+  }
+  std::vector<std::pair<int, std::string>> opened;
+  std::vector<int> created;
+  bool openSucceeds = true;
+};
+
+}  // namespace zeq::ui::testing

@@ -1,0 +1,108 @@
+#include "app/user_dialogs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/strings/string_bundle.hpp"
+#include "tests/app/ui_doubles.hpp"
+#include "tests/support/scratch.hpp"
+
+namespace zeq::ui {
+namespace {
+
+using testing::RecordingShower;
+using Answer = DialogShower::Answer;
+using Buttons = DialogShower::Buttons;
+
+TEST(UserDialogsTest, NumberedMessagesComeFromTheBundleWithTheirArgumentsTakenLiterally) {
+  testing_support::ScratchDir dir;
+  std::ofstream(dir / "b") << "202\t%1 sections were reset.\n";
+  strings::StringBundle bundle;
+  ASSERT_EQ(bundle.load(dir / "b"), 0);
+  RecordingShower shower;
+  DialogNotices notices(shower, &bundle, 1);
+  notices.information(202, {"%1 \xC3\xA9"});
+  notices.warning("ZEQPIO: failed, rc=-48", "", NoticeIcon::Error);
+  notices.warning("Section 09 \xC3\x89", "Section 09", NoticeIcon::Warning);
+  notices.fileError("/p/\xC3\xA9.spp", -48);
+  ASSERT_EQ(shower.boxes.size(), 4u);
+  EXPECT_EQ(shower.boxes[0].text, "%1 \xC3\xA9 sections were reset.");
+  EXPECT_EQ(shower.boxes[0].caption, "PLW-Edit Varnelle");
+  EXPECT_EQ(shower.boxes[0].icon, MessageIcon::Information);
+  EXPECT_EQ(shower.boxes[1].caption, "PLW-Edit Varnelle");
+  EXPECT_EQ(shower.boxes[1].icon, MessageIcon::Error);
+  EXPECT_EQ(shower.boxes[2].caption, "Section 09");
+  EXPECT_NE(shower.boxes[3].text.find("/p/\xC3\xA9.spp"), std::string::npos);
+  EXPECT_NE(shower.boxes[3].text.find("rc=-48"), std::string::npos);
+
+  // A text that is not UTF-8 was built from unconverted data-side bytes: it is read in the
+  // program's code page rather than lost.
+  notices.warning("Section 09 \x90" "1", "Section 09 \x90", NoticeIcon::Warning);
+  EXPECT_EQ(shower.boxes.back().text, "Section 09 \xC3\x89" "1");
+  EXPECT_EQ(shower.boxes.back().caption, "Section 09 \xC3\x89");
+
+  DialogNotices bare(shower, nullptr, 0);
+  bare.information(77, {"x"});
+  EXPECT_EQ(shower.boxes.back().text, "string 77 x");
+  EXPECT_EQ(shower.boxes.back().caption, "ZEQ-Edit Varnel");
+}
+
+TEST(UserDialogsTest, AnswersMapToTheQuestionsResults) {
+  RecordingShower shower;
+  DialogQuestions q(shower, 0, "Projects (*.spp)|*.spp");
+  struct Case {
+    Answer given;
+    SaveAnswer save;
+    RetryAnswer retry;
+    bool ok;
+  };
+  const Case cases[] = {{Answer::yes, SaveAnswer::Yes, RetryAnswer::Abort, false},
+                        {Answer::no, SaveAnswer::No, RetryAnswer::Abort, false},
+                        {Answer::cancel, SaveAnswer::Cancel, RetryAnswer::Abort, false},
+                        {Answer::retry, SaveAnswer::Cancel, RetryAnswer::Retry, false},
+                        {Answer::ignore, SaveAnswer::Cancel, RetryAnswer::Ignore, false},
+                        {Answer::ok, SaveAnswer::Cancel, RetryAnswer::Abort, true}};
+  for (const auto& c : cases) {
+    shower.answer = c.given;
+    EXPECT_EQ(q.askToSave("Office.spp"), c.save);
+    EXPECT_EQ(q.abortRetryIgnore("Locked", MessageIcon::Warning, 2), c.retry);
+    EXPECT_EQ(q.okCancel("Go?", MessageIcon::Question), c.ok);
+  }
+  EXPECT_EQ(shower.boxes[0].text, "Save changes to Office.spp?");
+  EXPECT_EQ(shower.boxes[0].buttons, Buttons::yesNoCancel);
+  EXPECT_EQ(shower.boxes[1].buttons, Buttons::abortRetryIgnore);
+  EXPECT_EQ(shower.boxes[1].defaultButton, 2);
+  q.abortRetryIgnore("x", MessageIcon::Warning, 9);
+  EXPECT_EQ(shower.boxes.back().defaultButton, 1);
+}
+
+TEST(UserDialogsTest, SaveAsAlwaysGivesAProjectName) {
+  RecordingShower shower;
+  DialogQuestions q(shower, 1, "Projets (*.spp)|*.spp");
+  struct Case {
+    std::optional<std::string> picked;
+    bool confirmed;
+    std::string chosen;
+  };
+  const Case cases[] = {{"/p/Office", true, "/p/Office.spp"},
+                        {"/p/Office.spp", true, "/p/Office.spp"},
+                        {"/p/Office.SPP", true, "/p/Office.SPP"},
+                        {"/p/Office.spp.txt", true, "/p/Office.spp.txt.spp"},
+                        {std::nullopt, false, "unchanged"},
+                        {"", false, "unchanged"}};
+  for (const auto& c : cases) {
+    shower.pick = c.picked;
+    std::string chosen = "unchanged";
+    EXPECT_EQ(q.promptSaveAs("/p/Office.spp", ".spp", chosen), c.confirmed);
+    EXPECT_EQ(chosen, c.chosen);
+  }
+  EXPECT_EQ(shower.prompts[0], (std::pair<std::string, std::string>{"/p/Office.spp", "Projets (*.spp)|*.spp"}));
+  shower.answer = Answer::yes;
+  q.askToSave("Office.spp");
+  EXPECT_EQ(shower.boxes.back().text, "Enregistrer les modifications de Office.spp ?");
+}
+
+}  // namespace
+}  // namespace zeq::ui
