@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/context_help.hpp"
-#include "app/text_ids.hpp"
+#include "platform/strings/resource_ids.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/file_codes.hpp"
 #include "platform/files/file_ops.hpp"
@@ -56,7 +56,7 @@ void CVantorqApp::registerCommands() {
 }
 
 int CVantorqApp::promptOpen(int templateId, std::string& name) {
-  const std::string* title = ports_.bundle->strings().text(text_ids::kOpenTitle);
+  const std::string* title = ports_.bundle->strings().text(strings::ids::kOpenTitle);
   return ports_.dialogs->promptOpen(title ? *title : std::string("Open"), templates_.filter(templateId), name) ? 1 : 0;
 }
 
@@ -128,7 +128,7 @@ int CVantorqApp::loadBundle(const SYSIO& sysio, std::uint8_t language) {
   if (otherResult == 0) {
     // The texts come in the other language: said once, on the screen and on stderr.
     notices_.setStrings(&ports_.bundle->strings());
-    const std::string text = ports_.bundle->strings().format(text_ids::kBundleMissing, {codepage::hostToUtf8(wanted)});
+    const std::string text = ports_.bundle->strings().format(strings::ids::kBundleMissing, {codepage::hostToUtf8(wanted)});
     if (!error.empty()) tellError(error);
     tellError(text);
     notices_.warning(text, programName(language), NoticeIcon::Warning);
@@ -149,8 +149,8 @@ int CVantorqApp::beforeLoadSettings(SYSIO& sysio, std::uint8_t& language, const 
     if (commandLine_.language) language = *commandLine_.language;
     const std::string bundle = strings::bundlePath(std::string(sysio.prefs.programFolder.view()), language);
     std::string ignored;
-    if (ports_.bundle->load(bundle, &ignored) == 0 && ports_.bundle->strings().text(text_ids::kRefusedCommandLine))
-      tellError(ports_.bundle->strings().format(text_ids::kRefusedCommandLine, {commandLine_.refused}));
+    if (ports_.bundle->load(bundle, &ignored) == 0 && ports_.bundle->strings().text(strings::ids::kRefusedCommandLine))
+      tellError(ports_.bundle->strings().format(strings::ids::kRefusedCommandLine, {commandLine_.refused}));
     else
       tellError("vantorq: the command-line argument \"" + commandLine_.refused +
                 "\" is not accepted.\nUsage: vantorq [-e | -f] [PROJECT-FILE]");
@@ -269,7 +269,7 @@ void CVantorqApp::runInstaller(int slot) {
   if (ports_.installer)
     ports_.installer->run(slot);
   else
-    notices_.notice(text_ids::kNoInstaller, {}, NoticeIcon::Warning);
+    notices_.notice(strings::ids::kNoInstaller, {}, NoticeIcon::Warning);
 }
 
 bool CVantorqApp::openDocumentFile(const std::string& path) {

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/text_ids.hpp"
+#include "platform/strings/resource_ids.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/lines.hpp"
 #include "platform/messages/message_bus.hpp"
@@ -28,7 +28,7 @@ void tellInPane0(const HelpServices& s, const std::string& path) {
   m.id = messages::kSetMessageText;
   const std::string shown = codepage::hostToUtf8(path);
   m.payload = messages::StatusText{0,
-                                   s.strings ? s.strings->format(text_ids::kHelpFileMissing, {shown})
+                                   s.strings ? s.strings->format(strings::ids::kHelpFileMissing, {shown})
                                              : "The help file " + shown + " was not found.",
                                    messages::TextKind::utf8};
   s.bus->send(m);
@@ -122,7 +122,7 @@ int showContextHelp(const void* /*owner*/, const std::string& helpFile, int comm
   shell::Shell& sh = services.shell ? *services.shell : shell::currentShell();
   const shell::RunResult r = sh.run("xdg-open", {fileUri(path, anchor)}, true);
   if (r.error == ENOENT) {
-    if (services.notices) services.notices->notice(text_ids::kNoDesktopOpener, {}, NoticeIcon::Warning);
+    if (services.notices) services.notices->notice(strings::ids::kNoDesktopOpener, {}, NoticeIcon::Warning);
     return 0;
   }
   return r.error == 0 && r.exitStatus == 0 ? 1 : 0;

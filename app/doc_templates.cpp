@@ -1,6 +1,6 @@
 #include "app/doc_templates.hpp"
 
-#include "app/text_ids.hpp"
+#include "platform/strings/resource_ids.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "store/folder_layout.hpp"
 #include "store/workspace_calls.hpp"
@@ -104,7 +104,7 @@ bool openDocumentFile(const DocTemplates& templates, DocumentManagerPort& manage
                       const std::string& path) {
   const DocTemplate* t = templates.forPath(path);
   if (!t) {
-    notices.notice(text_ids::kUnknownFileType, {codepage::hostToUtf8(path)}, NoticeIcon::Warning);
+    notices.notice(strings::ids::kUnknownFileType, {codepage::hostToUtf8(path)}, NoticeIcon::Warning);
     return false;
   }
   return manager.openDocument(t->id, path);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/strings/resource_bundle.hpp"
+
 namespace zeq {
 class UserNotices;
 }
@@ -16,10 +18,7 @@ class UserNotices;
 namespace zeq::ui {
 
 // A template's document strings, in the framework's order, as the bundle gives them.
-struct DocumentStrings {
-  int templateId = 0;
-  std::string windowTitle, docName, fileNewName, filterName, filterExtension, fileTypeId, fileTypeName;
-};
+using DocumentStrings = strings::DocumentStrings;
 
 // Where the document strings come from (the adapter's resource bundle); null for a
 // template the bundle has no strings for.

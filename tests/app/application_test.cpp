@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/command_router.hpp"
-#include "app/text_ids.hpp"
+#include "platform/strings/resource_ids.hpp"
 #include "platform/printer/fake_print_destinations.hpp"
 #include "platform/printer/fake_printer_metrics.hpp"
 #include "platform/strings/string_bundle.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text_ids.hpp"
+#include "platform/strings/resource_ids.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/system_preferences.hpp"
@@ -107,7 +107,7 @@ TEST_F(ContextHelp, WithoutTheDesktopOpenerTheUserIsToldToGetIt) {
   shell.missingPrograms["xdg-open"] = 1;
   EXPECT_EQ(showContextHelp(nullptr, helpFile(), kHelpShowTopic, 101, services), 0);
   ASSERT_EQ(notices.shown.size(), 1u);
-  EXPECT_EQ(notices.shown[0].id, text_ids::kNoDesktopOpener);
+  EXPECT_EQ(notices.shown[0].id, strings::ids::kNoDesktopOpener);
   shell.missingPrograms.clear();
   shell.exitStatus = 4;  // the opener ran and failed
   EXPECT_EQ(showContextHelp(nullptr, helpFile(), kHelpShowTopic, 101, services), 0);

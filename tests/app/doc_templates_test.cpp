@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text_ids.hpp"
+#include "platform/strings/resource_ids.hpp"
 #include "tests/app/ui_doubles.hpp"
 
 namespace zeq::ui {
@@ -77,7 +77,7 @@ TEST(DocTemplatesTest, AnUnknownTypeIsToldAndNothingOpens) {
   EXPECT_FALSE(openDocumentFile(templates, documents, notices, "/home/l\xE9" "a/notes.odt"));
   EXPECT_TRUE(documents.opened.empty());
   ASSERT_EQ(notices.shown.size(), 1u);
-  EXPECT_EQ(notices.shown[0].id, text_ids::kUnknownFileType);
+  EXPECT_EQ(notices.shown[0].id, strings::ids::kUnknownFileType);
   // The path reaches the message as UTF-8.
   EXPECT_EQ(notices.shown[0].args, (std::vector<std::string>{"/home/l\xC3\xA9" "a/notes.odt"}));
 
