@@ -292,7 +292,8 @@ TEntry::TEntry(TagSource& source, int tagId, Tag* parent) : Tag(source, tagId, p
     Tag& child = *children_[i].element();
     if (child.tagId() == kEngId || child.tagId() == kFrId) {
       const int language = child.tagId() == kEngId ? 0 : 1;
-      LineRecord record(kElementLineCells);
+      const ElementLine lent(formatter);
+      LineRecord& record = *lent;
       PrintNULL null;
       const int cells = layoutElementToLine(formatter, child, record, language, null);
       (language == 0 ? englishLength_ : frenchLength_) += cells;
@@ -909,7 +910,8 @@ void TGroup::outputTo(int language, const std::string& numberText, int fullWidth
       int position = 0;
       for (TEntry* entry : entriesOf(*partRows[r])) {
         ++position;
-        LineRecord record(kElementLineCells);
+        const ElementLine lent(formatter);
+        LineRecord& record = *lent;
         PrintNULL null;
         layoutElementToLine(formatter, *entry, record, language, null);
         formatter.endParagraph(cb);
@@ -978,7 +980,8 @@ void TGroup::exportTo(int language, const std::string& numberText, int fullWidth
       int column = 0;
       for (TEntry* entry : entriesOf(*row)) {
         ++column;
-        LineRecord record(kElementLineCells);
+        const ElementLine lent(formatter);
+        LineRecord& record = *lent;
         PrintNULL null;
         layoutElementToLine(formatter, *entry, record, language, null);
         std::string chars;

@@ -13,6 +13,28 @@ namespace {
 constexpr std::uint8_t kBlank = ' ';
 constexpr TextAtr kClearCell{kBlank, text_attr::kOrdinary};
 
+// Blanks `n` cells from `first`. They are copied from a blank run: a fill of two-byte
+// cells stores one cell at a time, the copy is a block move, and lines are blanked all
+// the time.
+void blankCells(TextAtr* first, std::size_t n) {
+  static constexpr auto kBlankRun = [] {
+    std::array<TextAtr, kElementLineCells> run{};
+    run.fill(kClearCell);
+    return run;
+  }();
+  for (std::size_t done = 0; done < n;) {
+    const std::size_t k = std::min(n - done, kBlankRun.size());
+    std::memcpy(first + done, kBlankRun.data(), k * sizeof(TextAtr));
+    done += k;
+  }
+}
+
+// `cells` as `n` blank cells.
+void assignBlankCells(std::vector<TextAtr>& cells, std::size_t n) {
+  cells.resize(n);
+  blankCells(cells.data(), n);
+}
+
 std::vector<TextAtr> toCells(std::string_view chars, std::uint8_t attribute) {
   std::vector<TextAtr> cells(chars.size());
   for (std::size_t i = 0; i < chars.size(); ++i) cells[i] = {static_cast<std::uint8_t>(chars[i]), attribute};
@@ -160,14 +182,14 @@ LineRecord::LineRecord(int width) : cells(static_cast<std::size_t>(std::max(widt
 void LineRecord::clear() {
   count = 0;
   rows.clear();
-  std::fill(cells.begin(), cells.end(), kClearCell);
+  blankCells(cells.data(), cells.size());
 }
 
 void HeaderBuffer::clear() {
   lines = 0;
   length = 0;
   rows.clear();
-  std::fill_n(cells.begin(), kHeaderCells, kClearCell);
+  blankCells(cells.data(), kHeaderCells);
 }
 
 int copyCellsToWidth(std::span<const TextAtr> source, int& index, int last, std::span<TextAtr> destination,
@@ -693,7 +715,7 @@ void LineFormatter::wrapText(std::string_view chars, std::uint8_t attribute, con
         source = std::move(carried);
         index = 0;
         last = static_cast<int>(source.size()) - 1;
-        std::fill(line.cells.begin() + wordStart, line.cells.begin() + line.count, kClearCell);
+        blankCells(line.cells.data() + wordStart, static_cast<std::size_t>(line.count - wordStart));
         line.count = wordStart;
       }
     }
@@ -719,7 +741,7 @@ void LineFormatter::emitLine(PrintCallback& cb, int last) {
   if (line.count <= 0) return;
   FormatterState& s = state_;
   const int width = std::clamp(s.width, 0, line.capacity());
-  output_.assign(static_cast<std::size_t>(std::max(kOutputCells, kTextStartCell + line.capacity())), kClearCell);
+  assignBlankCells(output_, static_cast<std::size_t>(std::max(kOutputCells, kTextStartCell + line.capacity())));
   const int outSize = static_cast<int>(output_.size());
   // A start before cell 0 (indents deeper than the margin) would print nothing at all.
   const int start = std::clamp(s.startCell, 0, outSize - 1);
@@ -761,7 +783,8 @@ void LineFormatter::emitLine(PrintCallback& cb, int last) {
     for (int r = below - 1; r >= 0; --r) sendRow(r);
   }
 
-  std::fill_n(line.cells.begin(), std::clamp(std::max(s.width, line.count), 0, line.capacity()), kClearCell);
+  const int used = std::clamp(std::max(s.width, line.count), 0, line.capacity());
+  blankCells(line.cells.data(), static_cast<std::size_t>(used));
   line.rows.rows = 0;
   line.rows.rowsAbove = 0;
   line.count = 0;
@@ -776,7 +799,7 @@ void LineFormatter::emitBlankLines(int n, PrintCallback& cb) {
     if (line_->count > 0) {
       emitLine(cb, 1);
     } else {
-      output_.assign(static_cast<std::size_t>(std::max(kOutputCells, kTextStartCell + line_->capacity())), kClearCell);
+      assignBlankCells(output_, static_cast<std::size_t>(std::max(kOutputCells, kTextStartCell + line_->capacity())));
       cb(0, output_, 0, 0, 1);
     }
   }
@@ -787,7 +810,7 @@ void LineFormatter::resetLine(bool flag) {
   LineRecord& line = *line_;
   if (flag) {
     // Cells dropped here must not show up in the next line printed.
-    std::fill_n(line.cells.begin(), std::clamp(line.count, 0, line.capacity()), kClearCell);
+    blankCells(line.cells.data(), static_cast<std::size_t>(std::clamp(line.count, 0, line.capacity())));
     line.count = 0;
   }
   const ParaDef& def = paraDef();
@@ -822,6 +845,22 @@ int LineFormatter::layoutToLine(LineRecord& target, PrintCallback& sink,
   header_.length = savedHeaderLength;
   return cells;
 }
+
+LineRecord& LineFormatter::lendElementLine() {
+  if (linesLent_ == elementLines_.size()) elementLines_.push_back(std::make_unique<LineRecord>(kElementLineCells));
+  LineRecord& record = *elementLines_[linesLent_++];
+  record.clear();
+  record.spare = 0;
+  return record;
+}
+
+void LineFormatter::returnElementLine() {
+  if (linesLent_ > 0) --linesLent_;
+}
+
+ElementLine::ElementLine(LineFormatter& formatter) : formatter_(formatter), record_(formatter.lendElementLine()) {}
+
+ElementLine::~ElementLine() { formatter_.returnElementLine(); }
 
 int LineFormatter::layoutToLine(LineRecord& target, const std::function<void(PrintCallback&)>& body) {
   PrintNULL sink;

@@ -201,7 +201,8 @@ Para::~Para() = default;
 void Para::readTitle(TagSource& source, int tagId) {
   auto title = std::make_unique<Tag>(source, tagId, this, nullptr);
   for (int language = 0; language < 2; ++language) {
-    LineRecord record(kElementLineCells);
+    const ElementLine lent(source.formatter());
+    LineRecord& record = *lent;
     PrintNULL null;
     layoutElementToLine(source.formatter(), *title, record, language, null);
     std::string chars;

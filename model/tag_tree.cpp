@@ -337,7 +337,8 @@ void Tag::getHeaderTexts(LineFormatter& formatter, std::unique_ptr<Text>& number
       if (!digits.empty()) number = std::make_unique<Text>(std::string_view(digits));
     } else if (child.tagId() == kTitleId) {
       for (int language = 0; language < 2; ++language) {
-        LineRecord record(kElementLineCells);
+        const ElementLine lent(formatter);
+        LineRecord& record = *lent;
         PrintNULL null;
         layoutElementToLine(formatter, child, record, language, null);
         std::string chars;
