@@ -290,7 +290,8 @@ TEntry::TEntry(TagSource& source, int tagId, Tag* parent) : Tag(source, tagId, p
       continue;
     }
     Tag& child = *children_[i].element();
-    if (child.tagId() == kEngId || child.tagId() == kFrId) {
+    // The lengths size the columns of the table's output, and nothing else.
+    if ((child.tagId() == kEngId || child.tagId() == kFrId) && source.layoutWanted()) {
       const int language = child.tagId() == kEngId ? 0 : 1;
       const ElementLine lent(formatter);
       LineRecord& record = *lent;

@@ -493,6 +493,11 @@ int SGMLParser::parseDocument(int language, bool dump, int approvalFlag, PrintCa
   int lastMajorId = 0;
   bool afterMiniSpec = false;
   const bool exportSink = sink(sink_letter::kExport, {}, 0, 0, 0) != 0;
+  // With no section selected nothing is laid out, and with no tree dump, no trace and no
+  // skip count nothing shows what the elements lay out for their output as they are built.
+  const ParseSelection* active = activeSelection();
+  const bool countsSkips = active != nullptr && active->selection() != 0;
+  layoutWanted_ = rangeCount_ > 0 || dump || countsSkips || modelTraceOpen();
   bool start = false;
   int id = 0;
   while (nextTag(start, id) == 1) {
@@ -552,6 +557,7 @@ int SGMLParser::parseDocument(int language, bool dump, int approvalFlag, PrintCa
     }
     clearPendingText();
   }
+  layoutWanted_ = true;
   return 0;
 }
 

@@ -185,6 +185,9 @@ class SGMLParser final : public TagSource {
   LineFormatter& formatter() override { return formatter_; }
   AttributeStack& attributeStack() override { return attributes_; }
   int inputLevel() const override { return tokenizer_.level(); }
+  // False only while parseDocument runs a parse that can show none of the layouts made
+  // for output: no section selected, no dump, the trace closed and no skip counted.
+  bool layoutWanted() const override { return layoutWanted_; }
 
   // ---- Results and owned parts ----
   SGMLSectionHeader& header() { return header_; }
@@ -239,6 +242,7 @@ class SGMLParser final : public TagSource {
   int rangeCount_ = 0;
   std::array<SectionNumberRange, kRangeSlots> ranges_;
   bool pushback_ = false;
+  bool layoutWanted_ = true;
   bool fileMode_ = false;
   bool bufferMode_ = false;
   std::string* titleList_ = nullptr;
