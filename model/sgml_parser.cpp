@@ -31,31 +31,77 @@ std::uint64_t cellKey(const char* cell) {
   return key;
 }
 
+// The cell key with its lower-case ASCII letters upper-cased, all eight at once: with its
+// top bit cleared, adding 0x80 - 'a' (or 0x80 - '{') to a byte sets the top bit exactly
+// from 'a' (from '{') on, no sum carries into the next byte, and 0x20 comes off the bytes
+// found.
+std::uint64_t upperCellKey(std::uint64_t key) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  const std::uint64_t low = key & ~kHigh;
+  const std::uint64_t fromA = low + kOnes * (0x80 - 'a');
+  const std::uint64_t pastZ = low + kOnes * (0x80 - ('z' + 1));
+  return key - ((fromA & ~pastZ & ~key & kHigh) >> 2);
+}
+
 // What a token's upper-cased, blank-padded cell stands for: the index of the first cell
 // of the tag-name table equal to it (-1 when none) and whether the empty-element list
-// holds it. Built once from both tables, so that every token costs one hash look-up.
+// holds it. Built once from both tables into an open-addressed table with room to
+// spare, so that every token costs a multiply and one or two probes.
 struct TagCell {
   int id = -1;
   bool empty = false;
 };
 
-const std::unordered_map<std::uint64_t, TagCell>& tagCells() {
-  static const std::unordered_map<std::uint64_t, TagCell> cells = [] {
-    std::unordered_map<std::uint64_t, TagCell> map;
-    const auto upperCell = [](std::string_view table, std::size_t cell) {
+class TagCellTable {
+ public:
+  static constexpr std::size_t kSlots = 1024;  // a power of two, over four times the cells
+  static_assert(kSlots >= 4 * static_cast<std::size_t>(kTagNameCount + kEmptyElementCount));
+
+  // The entry of `key`, made (id -1, not empty) when it is not in the table yet.
+  TagCell& entry(std::uint64_t key) {
+    std::size_t slot = slotOf(key);
+    while (used_[slot] && keys_[slot] != key) slot = (slot + 1) & (kSlots - 1);
+    if (!used_[slot]) {
+      used_[slot] = true;
+      keys_[slot] = key;
+    }
+    return cells_[slot];
+  }
+  TagCell find(std::uint64_t key) const {
+    for (std::size_t slot = slotOf(key); used_[slot]; slot = (slot + 1) & (kSlots - 1))
+      if (keys_[slot] == key) return cells_[slot];
+    return TagCell{};
+  }
+
+ private:
+  static std::size_t slotOf(std::uint64_t key) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 54);  // the top 10 bits
+  }
+  static_assert(kSlots == std::size_t{1} << 10);
+
+  std::array<std::uint64_t, kSlots> keys_{};
+  std::array<TagCell, kSlots> cells_{};
+  std::array<bool, kSlots> used_{};
+};
+
+const TagCellTable& tagCells() {
+  static const TagCellTable cells = [] {
+    TagCellTable table;
+    const auto upperCell = [](std::string_view names, std::size_t cell) {
       std::array<char, kTagNameWidth> upper;
       upper.fill(' ');
-      for (std::size_t i = 0; i < kTagNameWidth && cell * kTagNameWidth + i < table.size(); ++i)
-        upper[i] = upperAscii(table[cell * kTagNameWidth + i]);
+      for (std::size_t i = 0; i < kTagNameWidth && cell * kTagNameWidth + i < names.size(); ++i)
+        upper[i] = upperAscii(names[cell * kTagNameWidth + i]);
       return cellKey(upper.data());
     };
     for (std::size_t cell = 0; cell < static_cast<std::size_t>(kTagNameCount); ++cell) {
-      TagCell& entry = map[upperCell(kTagNameTable, cell)];
+      TagCell& entry = table.entry(upperCell(kTagNameTable, cell));
       if (entry.id < 0) entry.id = static_cast<int>(cell);
     }
     for (std::size_t cell = 0; cell < static_cast<std::size_t>(kEmptyElementCount); ++cell)
-      map[upperCell(kEmptyElementList, cell)].empty = true;
-    return map;
+      table.entry(upperCell(kEmptyElementList, cell)).empty = true;
+    return table;
   }();
   return cells;
 }
@@ -218,10 +264,8 @@ bool isSectionId(int id) { return id >= 25 && id <= 28; }
 int lookupTagId(std::string_view name, bool& empty) {
   std::array<char, kTagNameWidth> cell;
   cell.fill(' ');
-  for (std::size_t i = 0; i < kTagNameWidth && i < name.size(); ++i) cell[i] = upperAscii(name[i]);
-  const auto& cells = tagCells();
-  const auto found = cells.find(cellKey(cell.data()));
-  const TagCell entry = found == cells.end() ? TagCell{} : found->second;
+  std::memcpy(cell.data(), name.data(), std::min(name.size(), kTagNameWidth));
+  const TagCell entry = tagCells().find(upperCellKey(cellKey(cell.data())));
   empty = entry.empty;
   if (entry.id >= 0) return entry.id;
   traceLine(traceFormat("WARNING: Tag '%.*s' not found in the tag array.",
@@ -343,7 +387,13 @@ int SGMLParser::nextTag(bool& start, int& tagId) {
     return lastResult_ = 0;
   }
 
-  translateEntities(tokenizer_.pendingText(), store_.text);
+  std::string& pending = tokenizer_.pendingText();
+  if (store_.text.empty() && pending.find('&') == npos) {
+    // Nothing to translate: the text changes hands instead of being copied.
+    store_.text.swap(pending);
+  } else {
+    translateEntities(pending, store_.text);
+  }
   tokenizer_.clearPendingText();
 
   bool empty = false;
