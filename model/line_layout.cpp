@@ -644,12 +644,24 @@ int LineFormatter::checkBreakChar(std::uint8_t first, int& index, int last) {
 void LineFormatter::wrapText(std::string_view chars, std::uint8_t attribute, const RowBlock* rows, int sideWidth,
                              PrintCallback& cb) {
   FormatterState& s = state_;
-  std::vector<TextAtr> source = toCells(chars, attribute);
+  // The run's cells go into a buffer kept from run to run; a run wrapped while another one
+  // is (a sink that lays out again) has one of its own.
+  std::vector<TextAtr> own;
+  std::vector<TextAtr>& source = wrapping_ ? own : runCells_;
+  struct Wrapping {
+    bool& flag;
+    bool was;
+    ~Wrapping() { flag = was; }
+  } wrapping{wrapping_, wrapping_};
+  wrapping_ = true;
+  source.resize(chars.size());
+  for (std::size_t i = 0; i < chars.size(); ++i) source[i] = {static_cast<std::uint8_t>(chars[i]), attribute};
   const bool side = hasSideRows(rows, sideWidth);
   if (source.empty() && !side) return;
-  // A copy of the block, as the join may turn its main row's first character into a blank.
-  RowBlock block;
-  if (side) block = *rows;
+  // A copy of the block, as the join may turn its main row's first character into a blank;
+  // a run without side rows needs none.
+  std::optional<RowBlock> block;
+  if (side) block.emplace(*rows);
   int index = 0;
   int last = static_cast<int>(source.size()) - 1;
 
@@ -674,9 +686,9 @@ void LineFormatter::wrapText(std::string_view chars, std::uint8_t attribute, con
           }
         }
       } else {
-        const int main = mainRowIndex(block);
+        const int main = mainRowIndex(*block);
         if (main >= 0) {
-          auto& mainRow = block.row[static_cast<std::size_t>(main)];
+          auto& mainRow = block->row[static_cast<std::size_t>(main)];
           int rowIndex = 0;
           if (checkBreakChar(static_cast<std::uint8_t>(mainRow[0]), rowIndex, std::min(sideWidth, kLineColumns) - 1) ==
               1)
@@ -712,7 +724,7 @@ void LineFormatter::wrapText(std::string_view chars, std::uint8_t attribute, con
           --wordStart;
         std::vector<TextAtr> carried(line.cells.begin() + wordStart, line.cells.begin() + line.count);
         carried.insert(carried.end(), source.begin() + index, source.end());
-        source = std::move(carried);
+        source.swap(carried);
         index = 0;
         last = static_cast<int>(source.size()) - 1;
         blankCells(line.cells.data() + wordStart, static_cast<std::size_t>(line.count - wordStart));
@@ -722,7 +734,7 @@ void LineFormatter::wrapText(std::string_view chars, std::uint8_t attribute, con
 
     // Cut a word only when more than 40% of the line would otherwise stay free.
     const int cut = (available - line.count) * 5 > available * 2 ? 1 : 0;
-    const int used = placeRun(side ? &block : nullptr, sideWidth, 0, source, index, last, line, available, cut);
+    const int used = placeRun(side ? &*block : nullptr, sideWidth, 0, source, index, last, line, available, cut);
     if (s.indentMode == 1) s.startCell = kTextStartCell - (s.width - s.right - s.left - line.count) / 2 - s.left;
     if (used) break;
 

@@ -304,6 +304,9 @@ class LineFormatter {
   int depth_ = 0;
   int refusedPushes_ = 0;  // refused pushes whose pops are still to come
   std::vector<TextAtr> output_;
+  // wrapText's cells of the run in hand, and whether a run is being wrapped.
+  std::vector<TextAtr> runCells_;
+  bool wrapping_ = false;
   TableRows tableRows_;
   int colSpace_ = 2;
 

@@ -851,6 +851,42 @@ TEST_F(LayoutTest, ALentElementLineIsBlankAndEachNestedOneIsItsOwn) {
   EXPECT_TRUE(isBlank(*again));
 }
 
+TEST_F(LayoutTest, ASinkThatLaysOutAsALineIsPrintedLeavesTheRunBeingWrappedAsItWas) {
+  // Records what it is handed, laying a run of its own out on its own first.
+  class LayingOut final : public zeq::PrintCallback {
+   public:
+    LayingOut(LineFormatter& formatter, Recorder& recorder) : formatter_(formatter), recorder_(recorder) {}
+    int letter() const override { return 'z'; }
+
+   protected:
+    void print(int lineKind, std::span<const TextAtr> line, int lastLine) override {
+      recorder_(lineKind, line, 0, static_cast<int>(line.size()), lastLine);
+      const zeq::ElementLine record(formatter_);
+      formatter_.layoutToLine(*record, [this](zeq::PrintCallback& sink) {
+        formatter_.formatText("a run of its own, longer than the lines are", 0x30, nullptr, 0, sink);
+      });
+    }
+
+   private:
+    LineFormatter& formatter_;
+    Recorder& recorder_;
+  };
+  const std::string run = rep("wrapped over several lines ", 12);
+  para();
+  text(run);
+  end();
+  ASSERT_GT(rec.calls.size(), 3u);
+
+  zeq::AttributeStack otherAttributes;
+  LineFormatter other{otherAttributes};
+  Recorder got{other};
+  LayingOut sink(other, got);
+  other.pushStandardParaDef();
+  other.formatText(run, 0x10, nullptr, 0, sink);
+  other.endParagraph(sink);
+  EXPECT_EQ(got.calls, rec.calls);
+}
+
 TEST_F(LayoutTest, TextOutputUsesTheTopOfTheAttributeStack) {
   para();
   attributes.push(0x40);
