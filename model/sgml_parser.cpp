@@ -594,6 +594,7 @@ int SGMLParser::parseDocument(int language, bool dump, int approvalFlag, PrintCa
             job.language = language;
             std::string date;
             processSectionContent(*this, job, date, sink, events);
+            if (dropSummaries_) emptySummaries();
             if (titleList_ != nullptr) *titleList_ += formatTitleListLine(job.number, date, job.title);
             break;
           }
@@ -719,10 +720,13 @@ int SGMLParser::ParseAndCopyText(int language, int mode, int approvalFlag, std::
 }
 
 int SGMLParser::ParseAndWriteText(int language, int approvalFlag, ParseTextSink* sink, ParseSelection& selection,
-                                  std::uint64_t startOffset) {
+                                  std::uint64_t startOffset, CitationSummaries summaries) {
   if (bufferMode_ == fileMode_) return kParserWrongMode;
   std::string* const noOutput = nullptr;
-  return runSelectionParse(language, 0, approvalFlag, noOutput, printBuffer_, selection, sink, startOffset);
+  dropSummaries_ = summaries == CitationSummaries::Dropped;
+  const int rc = runSelectionParse(language, 0, approvalFlag, noOutput, printBuffer_, selection, sink, startOffset);
+  dropSummaries_ = false;
+  return rc;
 }
 
 int SGMLParser::ParseAndSearchForText(int language, int approvalFlag, ParseSelection& selection) {

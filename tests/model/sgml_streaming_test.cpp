@@ -204,6 +204,26 @@ TEST(CountingParse, ReportsWhatAParseMakingEveryLayoutReports) {
             (std::vector<std::string>{"2/0", "ASTM A 307 1 1", "CSA A23.1 1 1", "1/0", "03 10 00 1 1", "0/0"}));
 }
 
+TEST_F(StreamingParse, CitationsLetGoSectionBySectionChangeNothingElse) {
+  for (const char* name : {"master_small.sgm", "section_small.sgm"}) {
+    const std::string path = (kFixtures / name).string();
+    for (int language : {0, 1}) {
+      SCOPED_TRACE(std::string(name) + " language " + std::to_string(language));
+      const Outcome kept = fileStream(path, language, 0);
+      SGMLParser p;
+      p.OpenFile(path);
+      ParseSelection selection;
+      CollectingSink sink;
+      const int rc = p.ParseAndWriteText(language, 0, &sink, selection, 0, CitationSummaries::Dropped);
+      Outcome dropped = resultsOf(p, rc, sink.text, selection);
+      EXPECT_EQ(dropped.summaries, (std::vector<std::string>{"0/0", "0/0", "0/0"}));
+      ASSERT_GT(kept.summaries.size(), 3u) << "the fixture cites nothing";
+      dropped.summaries = kept.summaries;
+      EXPECT_EQ(dropped, kept);
+    }
+  }
+}
+
 TEST_F(StreamingParse, EachSectionIsHandedOnWhenItIsFinished) {
   const fs::path master = kFixtures / "parser" / "two_sections.sgm";
   CollectingSink sink;
