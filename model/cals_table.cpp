@@ -290,9 +290,11 @@ TEntry::TEntry(TagSource& source, int tagId, Tag* parent) : Tag(source, tagId, p
       continue;
     }
     Tag& child = *children_[i].element();
-    if (child.tagId() == kEngId || child.tagId() == kFrId) {
+    // The lengths size the columns of the table's output, and nothing else.
+    if ((child.tagId() == kEngId || child.tagId() == kFrId) && source.layoutWanted()) {
       const int language = child.tagId() == kEngId ? 0 : 1;
-      LineRecord record(kElementLineCells);
+      const ElementLine lent(formatter);
+      LineRecord& record = *lent;
       PrintNULL null;
       const int cells = layoutElementToLine(formatter, child, record, language, null);
       (language == 0 ? englishLength_ : frenchLength_) += cells;
@@ -909,7 +911,8 @@ void TGroup::outputTo(int language, const std::string& numberText, int fullWidth
       int position = 0;
       for (TEntry* entry : entriesOf(*partRows[r])) {
         ++position;
-        LineRecord record(kElementLineCells);
+        const ElementLine lent(formatter);
+        LineRecord& record = *lent;
         PrintNULL null;
         layoutElementToLine(formatter, *entry, record, language, null);
         formatter.endParagraph(cb);
@@ -978,7 +981,8 @@ void TGroup::exportTo(int language, const std::string& numberText, int fullWidth
       int column = 0;
       for (TEntry* entry : entriesOf(*row)) {
         ++column;
-        LineRecord record(kElementLineCells);
+        const ElementLine lent(formatter);
+        LineRecord& record = *lent;
         PrintNULL null;
         layoutElementToLine(formatter, *entry, record, language, null);
         std::string chars;

@@ -334,7 +334,8 @@ std::vector<std::string> Options::outputPieces(int language, LineFormatter& form
   pieces.push_back(std::string{kPilcrow, '[', kPilcrow});
   const std::size_t count = children_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    LineRecord record(kElementLineCells);
+    const ElementLine lent(formatter);
+    LineRecord& record = *lent;
     PrintNULL null;
     if (const Text* text = children_[i].text()) {
       layoutElementToLine(formatter, *text, record, null);
@@ -406,7 +407,8 @@ Refph::Refph(TagSource& source, int tagId, Tag* parent) : Tag(kWrapperId, parent
     const int context = paragraph->languageContextOf();
     const CMapStringToStandSummary* standards = paragraph->standardsMapOf();
     if (standards != nullptr && context == standards->getValue()) {
-      LineRecord record(kElementLineCells);
+      const ElementLine lent(source.formatter());
+      LineRecord& record = *lent;
       PrintNULL null;
       layoutElementToLine(source.formatter(), child, record, context, null);
       std::string number;
@@ -421,7 +423,8 @@ Refph::Refph(TagSource& source, int tagId, Tag* parent) : Tag(kWrapperId, parent
   } else if (tagId == kSectRefId && child.getAttribute("RID", attribute) != 0) {
     paragraph->setTitlePending();
     const int context = paragraph->languageContextOf();
-    LineRecord record(kElementLineCells);
+    const ElementLine lent(source.formatter());
+    LineRecord& record = *lent;
     PrintNULL null;
     layoutElementToLine(source.formatter(), child, record, context, null);
     std::string number;
@@ -448,7 +451,8 @@ std::string Refph::standardNumber(LineFormatter& formatter) {
   Tag* child = reference();
   std::string organisation;
   if (child == nullptr || child->getAttribute("IDREF", organisation) == 0) return {};
-  LineRecord record(kElementLineCells);
+  const ElementLine lent(formatter);
+  LineRecord& record = *lent;
   PrintNULL null;
   layoutElementToLine(formatter, *child, record, 0, null);
   std::string number;

@@ -13,6 +13,28 @@ namespace {
 constexpr std::uint8_t kBlank = ' ';
 constexpr TextAtr kClearCell{kBlank, text_attr::kOrdinary};
 
+// Blanks `n` cells from `first`. They are copied from a blank run: a fill of two-byte
+// cells stores one cell at a time, the copy is a block move, and lines are blanked all
+// the time.
+void blankCells(TextAtr* first, std::size_t n) {
+  static constexpr auto kBlankRun = [] {
+    std::array<TextAtr, kElementLineCells> run{};
+    run.fill(kClearCell);
+    return run;
+  }();
+  for (std::size_t done = 0; done < n;) {
+    const std::size_t k = std::min(n - done, kBlankRun.size());
+    std::memcpy(first + done, kBlankRun.data(), k * sizeof(TextAtr));
+    done += k;
+  }
+}
+
+// `cells` as `n` blank cells.
+void assignBlankCells(std::vector<TextAtr>& cells, std::size_t n) {
+  cells.resize(n);
+  blankCells(cells.data(), n);
+}
+
 std::vector<TextAtr> toCells(std::string_view chars, std::uint8_t attribute) {
   std::vector<TextAtr> cells(chars.size());
   for (std::size_t i = 0; i < chars.size(); ++i) cells[i] = {static_cast<std::uint8_t>(chars[i]), attribute};
@@ -160,14 +182,14 @@ LineRecord::LineRecord(int width) : cells(static_cast<std::size_t>(std::max(widt
 void LineRecord::clear() {
   count = 0;
   rows.clear();
-  std::fill(cells.begin(), cells.end(), kClearCell);
+  blankCells(cells.data(), cells.size());
 }
 
 void HeaderBuffer::clear() {
   lines = 0;
   length = 0;
   rows.clear();
-  std::fill_n(cells.begin(), kHeaderCells, kClearCell);
+  blankCells(cells.data(), kHeaderCells);
 }
 
 int copyCellsToWidth(std::span<const TextAtr> source, int& index, int last, std::span<TextAtr> destination,
@@ -622,12 +644,24 @@ int LineFormatter::checkBreakChar(std::uint8_t first, int& index, int last) {
 void LineFormatter::wrapText(std::string_view chars, std::uint8_t attribute, const RowBlock* rows, int sideWidth,
                              PrintCallback& cb) {
   FormatterState& s = state_;
-  std::vector<TextAtr> source = toCells(chars, attribute);
+  // The run's cells go into a buffer kept from run to run; a run wrapped while another one
+  // is (a sink that lays out again) has one of its own.
+  std::vector<TextAtr> own;
+  std::vector<TextAtr>& source = wrapping_ ? own : runCells_;
+  struct Wrapping {
+    bool& flag;
+    bool was;
+    ~Wrapping() { flag = was; }
+  } wrapping{wrapping_, wrapping_};
+  wrapping_ = true;
+  source.resize(chars.size());
+  for (std::size_t i = 0; i < chars.size(); ++i) source[i] = {static_cast<std::uint8_t>(chars[i]), attribute};
   const bool side = hasSideRows(rows, sideWidth);
   if (source.empty() && !side) return;
-  // A copy of the block, as the join may turn its main row's first character into a blank.
-  RowBlock block;
-  if (side) block = *rows;
+  // A copy of the block, as the join may turn its main row's first character into a blank;
+  // a run without side rows needs none.
+  std::optional<RowBlock> block;
+  if (side) block.emplace(*rows);
   int index = 0;
   int last = static_cast<int>(source.size()) - 1;
 
@@ -652,9 +686,9 @@ void LineFormatter::wrapText(std::string_view chars, std::uint8_t attribute, con
           }
         }
       } else {
-        const int main = mainRowIndex(block);
+        const int main = mainRowIndex(*block);
         if (main >= 0) {
-          auto& mainRow = block.row[static_cast<std::size_t>(main)];
+          auto& mainRow = block->row[static_cast<std::size_t>(main)];
           int rowIndex = 0;
           if (checkBreakChar(static_cast<std::uint8_t>(mainRow[0]), rowIndex, std::min(sideWidth, kLineColumns) - 1) ==
               1)
@@ -690,17 +724,17 @@ void LineFormatter::wrapText(std::string_view chars, std::uint8_t attribute, con
           --wordStart;
         std::vector<TextAtr> carried(line.cells.begin() + wordStart, line.cells.begin() + line.count);
         carried.insert(carried.end(), source.begin() + index, source.end());
-        source = std::move(carried);
+        source.swap(carried);
         index = 0;
         last = static_cast<int>(source.size()) - 1;
-        std::fill(line.cells.begin() + wordStart, line.cells.begin() + line.count, kClearCell);
+        blankCells(line.cells.data() + wordStart, static_cast<std::size_t>(line.count - wordStart));
         line.count = wordStart;
       }
     }
 
     // Cut a word only when more than 40% of the line would otherwise stay free.
     const int cut = (available - line.count) * 5 > available * 2 ? 1 : 0;
-    const int used = placeRun(side ? &block : nullptr, sideWidth, 0, source, index, last, line, available, cut);
+    const int used = placeRun(side ? &*block : nullptr, sideWidth, 0, source, index, last, line, available, cut);
     if (s.indentMode == 1) s.startCell = kTextStartCell - (s.width - s.right - s.left - line.count) / 2 - s.left;
     if (used) break;
 
@@ -719,7 +753,7 @@ void LineFormatter::emitLine(PrintCallback& cb, int last) {
   if (line.count <= 0) return;
   FormatterState& s = state_;
   const int width = std::clamp(s.width, 0, line.capacity());
-  output_.assign(static_cast<std::size_t>(std::max(kOutputCells, kTextStartCell + line.capacity())), kClearCell);
+  assignBlankCells(output_, static_cast<std::size_t>(std::max(kOutputCells, kTextStartCell + line.capacity())));
   const int outSize = static_cast<int>(output_.size());
   // A start before cell 0 (indents deeper than the margin) would print nothing at all.
   const int start = std::clamp(s.startCell, 0, outSize - 1);
@@ -761,7 +795,8 @@ void LineFormatter::emitLine(PrintCallback& cb, int last) {
     for (int r = below - 1; r >= 0; --r) sendRow(r);
   }
 
-  std::fill_n(line.cells.begin(), std::clamp(std::max(s.width, line.count), 0, line.capacity()), kClearCell);
+  const int used = std::clamp(std::max(s.width, line.count), 0, line.capacity());
+  blankCells(line.cells.data(), static_cast<std::size_t>(used));
   line.rows.rows = 0;
   line.rows.rowsAbove = 0;
   line.count = 0;
@@ -776,7 +811,7 @@ void LineFormatter::emitBlankLines(int n, PrintCallback& cb) {
     if (line_->count > 0) {
       emitLine(cb, 1);
     } else {
-      output_.assign(static_cast<std::size_t>(std::max(kOutputCells, kTextStartCell + line_->capacity())), kClearCell);
+      assignBlankCells(output_, static_cast<std::size_t>(std::max(kOutputCells, kTextStartCell + line_->capacity())));
       cb(0, output_, 0, 0, 1);
     }
   }
@@ -787,7 +822,7 @@ void LineFormatter::resetLine(bool flag) {
   LineRecord& line = *line_;
   if (flag) {
     // Cells dropped here must not show up in the next line printed.
-    std::fill_n(line.cells.begin(), std::clamp(line.count, 0, line.capacity()), kClearCell);
+    blankCells(line.cells.data(), static_cast<std::size_t>(std::clamp(line.count, 0, line.capacity())));
     line.count = 0;
   }
   const ParaDef& def = paraDef();
@@ -822,6 +857,22 @@ int LineFormatter::layoutToLine(LineRecord& target, PrintCallback& sink,
   header_.length = savedHeaderLength;
   return cells;
 }
+
+LineRecord& LineFormatter::lendElementLine() {
+  if (linesLent_ == elementLines_.size()) elementLines_.push_back(std::make_unique<LineRecord>(kElementLineCells));
+  LineRecord& record = *elementLines_[linesLent_++];
+  record.clear();
+  record.spare = 0;
+  return record;
+}
+
+void LineFormatter::returnElementLine() {
+  if (linesLent_ > 0) --linesLent_;
+}
+
+ElementLine::ElementLine(LineFormatter& formatter) : formatter_(formatter), record_(formatter.lendElementLine()) {}
+
+ElementLine::~ElementLine() { formatter_.returnElementLine(); }
 
 int LineFormatter::layoutToLine(LineRecord& target, const std::function<void(PrintCallback&)>& body) {
   PrintNULL sink;

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -203,6 +204,27 @@ struct TableRows {
   std::string_view text(int i) const;
 };
 
+class LineFormatter;
+
+// A blank record of kElementLineCells cells for laying one element out on its own, lent
+// by the formatter for the scope it lives in. The formatter keeps the records it lends
+// for the next ones: a parse makes many such layouts, and a record is too long to
+// allocate for each. Nested layouts borrow one each, given back in reverse order.
+class ElementLine {
+ public:
+  explicit ElementLine(LineFormatter& formatter);
+  ~ElementLine();
+  ElementLine(const ElementLine&) = delete;
+  ElementLine& operator=(const ElementLine&) = delete;
+
+  LineRecord& operator*() const { return record_; }
+  LineRecord* operator->() const { return &record_; }
+
+ private:
+  LineFormatter& formatter_;
+  LineRecord& record_;
+};
+
 class LineFormatter {
  public:
   explicit LineFormatter(AttributeStack& attributes);
@@ -282,8 +304,18 @@ class LineFormatter {
   int depth_ = 0;
   int refusedPushes_ = 0;  // refused pushes whose pops are still to come
   std::vector<TextAtr> output_;
+  // wrapText's cells of the run in hand, and whether a run is being wrapped.
+  std::vector<TextAtr> runCells_;
+  bool wrapping_ = false;
   TableRows tableRows_;
   int colSpace_ = 2;
+
+  // The records ElementLine lends; the first linesLent_ are in use.
+  friend class ElementLine;
+  LineRecord& lendElementLine();
+  void returnElementLine();
+  std::vector<std::unique_ptr<LineRecord>> elementLines_;
+  std::size_t linesLent_ = 0;
 };
 
 }  // namespace zeq

@@ -182,7 +182,8 @@ void Dlst::outputTo(int language, LineFormatter& formatter, PrintCallback& cb) {
   formatter.endParagraph(cb);
   formatter.endParagraph(cb);
   formatter.pushStandardParaDef();
-  LineRecord label(kElementLineCells);
+  const ElementLine lent(formatter);
+  LineRecord& label = *lent;
   const DlKind kind = dlKindOf(tagId());
   // Every opening marker this list writes gets its closing one at the end, and no more:
   // the reference and revision lists open one per REFHEAD, or none at all.

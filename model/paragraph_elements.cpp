@@ -200,8 +200,10 @@ Para::~Para() = default;
 
 void Para::readTitle(TagSource& source, int tagId) {
   auto title = std::make_unique<Tag>(source, tagId, this, nullptr);
-  for (int language = 0; language < 2; ++language) {
-    LineRecord record(kElementLineCells);
+  // The title texts are for the paragraph's output and dump only.
+  for (int language = 0; language < 2 && source.layoutWanted(); ++language) {
+    const ElementLine lent(source.formatter());
+    LineRecord& record = *lent;
     PrintNULL null;
     layoutElementToLine(source.formatter(), *title, record, language, null);
     std::string chars;

@@ -208,9 +208,14 @@ void SinkOutput::lineEnd() { write(file_ ? std::string_view("\n") : std::string_
 
 void SinkOutput::writeLinePair(std::span<const TextAtr> cells, bool lastLine) {
   const std::span<const TextAtr> line = untilZero(cells);
-  std::string text = charactersOf(line);
-  std::string attrs(line.size(), '\0');
-  std::string marks;
+  // A line's texts are made in buffers kept from line to line.
+  std::string& text = lineText_;
+  std::string& attrs = lineAttributes_;
+  std::string& marks = lineMarks_;
+  text.resize(line.size());
+  for (std::size_t i = 0; i < line.size(); ++i) text[i] = static_cast<char>(line[i].character);
+  attrs.assign(line.size(), '\0');
+  marks.clear();
   for (std::size_t i = 0; i < line.size(); ++i) {
     std::uint8_t a = line[i].attribute;
     if (a & text_attr::kUnderline) {
@@ -238,15 +243,15 @@ void SinkOutput::writeLinePair(std::span<const TextAtr> cells, bool lastLine) {
       resetBraceState();
     }
     const Level level = levelOf(text);
-    std::string out(1, static_cast<char>(level.level));
-    out.append(text, level.dropped);
-    write(out);
+    const char levelMark = static_cast<char>(level.level);
+    write(std::string_view(&levelMark, 1));
+    write(std::string_view(text).substr(level.dropped));
     lineEnd();
     if (underlined && text.size() > level.dropped) {
       const Level markLevel = levelOf(marks);
-      std::string markLine(1, static_cast<char>('@' + markLevel.level));
-      markLine.append(marks, markLevel.dropped);
-      write(markLine);
+      const char markLevelMark = static_cast<char>('@' + markLevel.level);
+      write(std::string_view(&markLevelMark, 1));
+      write(std::string_view(marks).substr(markLevel.dropped));
       lineEnd();
     }
     return;

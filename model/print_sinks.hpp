@@ -144,6 +144,10 @@ class SinkOutput {
   bool lineStarted_ = false;
   bool braceHeld_ = false;
   std::string heldText_;
+  // writeLinePair's buffers: a line's characters, attributes and underline marks.
+  std::string lineText_;
+  std::string lineAttributes_;
+  std::string lineMarks_;
 };
 
 // A print sink. Calls below 'n' print `count` cells from `start` (cut to the cells given)

@@ -31,31 +31,77 @@ std::uint64_t cellKey(const char* cell) {
   return key;
 }
 
+// The cell key with its lower-case ASCII letters upper-cased, all eight at once: with its
+// top bit cleared, adding 0x80 - 'a' (or 0x80 - '{') to a byte sets the top bit exactly
+// from 'a' (from '{') on, no sum carries into the next byte, and 0x20 comes off the bytes
+// found.
+std::uint64_t upperCellKey(std::uint64_t key) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  const std::uint64_t low = key & ~kHigh;
+  const std::uint64_t fromA = low + kOnes * (0x80 - 'a');
+  const std::uint64_t pastZ = low + kOnes * (0x80 - ('z' + 1));
+  return key - ((fromA & ~pastZ & ~key & kHigh) >> 2);
+}
+
 // What a token's upper-cased, blank-padded cell stands for: the index of the first cell
 // of the tag-name table equal to it (-1 when none) and whether the empty-element list
-// holds it. Built once from both tables, so that every token costs one hash look-up.
+// holds it. Built once from both tables into an open-addressed table with room to
+// spare, so that every token costs a multiply and one or two probes.
 struct TagCell {
   int id = -1;
   bool empty = false;
 };
 
-const std::unordered_map<std::uint64_t, TagCell>& tagCells() {
-  static const std::unordered_map<std::uint64_t, TagCell> cells = [] {
-    std::unordered_map<std::uint64_t, TagCell> map;
-    const auto upperCell = [](std::string_view table, std::size_t cell) {
+class TagCellTable {
+ public:
+  static constexpr std::size_t kSlots = 1024;  // a power of two, over four times the cells
+  static_assert(kSlots >= 4 * static_cast<std::size_t>(kTagNameCount + kEmptyElementCount));
+
+  // The entry of `key`, made (id -1, not empty) when it is not in the table yet.
+  TagCell& entry(std::uint64_t key) {
+    std::size_t slot = slotOf(key);
+    while (used_[slot] && keys_[slot] != key) slot = (slot + 1) & (kSlots - 1);
+    if (!used_[slot]) {
+      used_[slot] = true;
+      keys_[slot] = key;
+    }
+    return cells_[slot];
+  }
+  TagCell find(std::uint64_t key) const {
+    for (std::size_t slot = slotOf(key); used_[slot]; slot = (slot + 1) & (kSlots - 1))
+      if (keys_[slot] == key) return cells_[slot];
+    return TagCell{};
+  }
+
+ private:
+  static std::size_t slotOf(std::uint64_t key) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 54);  // the top 10 bits
+  }
+  static_assert(kSlots == std::size_t{1} << 10);
+
+  std::array<std::uint64_t, kSlots> keys_{};
+  std::array<TagCell, kSlots> cells_{};
+  std::array<bool, kSlots> used_{};
+};
+
+const TagCellTable& tagCells() {
+  static const TagCellTable cells = [] {
+    TagCellTable table;
+    const auto upperCell = [](std::string_view names, std::size_t cell) {
       std::array<char, kTagNameWidth> upper;
       upper.fill(' ');
-      for (std::size_t i = 0; i < kTagNameWidth && cell * kTagNameWidth + i < table.size(); ++i)
-        upper[i] = upperAscii(table[cell * kTagNameWidth + i]);
+      for (std::size_t i = 0; i < kTagNameWidth && cell * kTagNameWidth + i < names.size(); ++i)
+        upper[i] = upperAscii(names[cell * kTagNameWidth + i]);
       return cellKey(upper.data());
     };
     for (std::size_t cell = 0; cell < static_cast<std::size_t>(kTagNameCount); ++cell) {
-      TagCell& entry = map[upperCell(kTagNameTable, cell)];
+      TagCell& entry = table.entry(upperCell(kTagNameTable, cell));
       if (entry.id < 0) entry.id = static_cast<int>(cell);
     }
     for (std::size_t cell = 0; cell < static_cast<std::size_t>(kEmptyElementCount); ++cell)
-      map[upperCell(kEmptyElementList, cell)].empty = true;
-    return map;
+      table.entry(upperCell(kEmptyElementList, cell)).empty = true;
+    return table;
   }();
   return cells;
 }
@@ -218,10 +264,8 @@ bool isSectionId(int id) { return id >= 25 && id <= 28; }
 int lookupTagId(std::string_view name, bool& empty) {
   std::array<char, kTagNameWidth> cell;
   cell.fill(' ');
-  for (std::size_t i = 0; i < kTagNameWidth && i < name.size(); ++i) cell[i] = upperAscii(name[i]);
-  const auto& cells = tagCells();
-  const auto found = cells.find(cellKey(cell.data()));
-  const TagCell entry = found == cells.end() ? TagCell{} : found->second;
+  std::memcpy(cell.data(), name.data(), std::min(name.size(), kTagNameWidth));
+  const TagCell entry = tagCells().find(upperCellKey(cellKey(cell.data())));
   empty = entry.empty;
   if (entry.id >= 0) return entry.id;
   traceLine(traceFormat("WARNING: Tag '%.*s' not found in the tag array.",
@@ -343,7 +387,13 @@ int SGMLParser::nextTag(bool& start, int& tagId) {
     return lastResult_ = 0;
   }
 
-  translateEntities(tokenizer_.pendingText(), store_.text);
+  std::string& pending = tokenizer_.pendingText();
+  if (store_.text.empty() && pending.find('&') == npos) {
+    // Nothing to translate: the text changes hands instead of being copied.
+    store_.text.swap(pending);
+  } else {
+    translateEntities(pending, store_.text);
+  }
   tokenizer_.clearPendingText();
 
   bool empty = false;
@@ -493,6 +543,11 @@ int SGMLParser::parseDocument(int language, bool dump, int approvalFlag, PrintCa
   int lastMajorId = 0;
   bool afterMiniSpec = false;
   const bool exportSink = sink(sink_letter::kExport, {}, 0, 0, 0) != 0;
+  // With no section selected nothing is laid out, and with no tree dump, no trace and no
+  // skip count nothing shows what the elements lay out for their output as they are built.
+  const ParseSelection* active = activeSelection();
+  const bool countsSkips = active != nullptr && active->selection() != 0;
+  layoutWanted_ = rangeCount_ > 0 || dump || countsSkips || modelTraceOpen();
   bool start = false;
   int id = 0;
   while (nextTag(start, id) == 1) {
@@ -539,6 +594,7 @@ int SGMLParser::parseDocument(int language, bool dump, int approvalFlag, PrintCa
             job.language = language;
             std::string date;
             processSectionContent(*this, job, date, sink, events);
+            if (dropSummaries_) emptySummaries();
             if (titleList_ != nullptr) *titleList_ += formatTitleListLine(job.number, date, job.title);
             break;
           }
@@ -552,6 +608,7 @@ int SGMLParser::parseDocument(int language, bool dump, int approvalFlag, PrintCa
     }
     clearPendingText();
   }
+  layoutWanted_ = true;
   return 0;
 }
 
@@ -663,10 +720,13 @@ int SGMLParser::ParseAndCopyText(int language, int mode, int approvalFlag, std::
 }
 
 int SGMLParser::ParseAndWriteText(int language, int approvalFlag, ParseTextSink* sink, ParseSelection& selection,
-                                  std::uint64_t startOffset) {
+                                  std::uint64_t startOffset, CitationSummaries summaries) {
   if (bufferMode_ == fileMode_) return kParserWrongMode;
   std::string* const noOutput = nullptr;
-  return runSelectionParse(language, 0, approvalFlag, noOutput, printBuffer_, selection, sink, startOffset);
+  dropSummaries_ = summaries == CitationSummaries::Dropped;
+  const int rc = runSelectionParse(language, 0, approvalFlag, noOutput, printBuffer_, selection, sink, startOffset);
+  dropSummaries_ = false;
+  return rc;
 }
 
 int SGMLParser::ParseAndSearchForText(int language, int approvalFlag, ParseSelection& selection) {

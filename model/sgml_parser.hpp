@@ -92,6 +92,11 @@ int lookupCharacterEntity(std::string_view name);
 // blanks otherwise), the date and the title, ending in a newline.
 std::string formatTitleListLine(std::string_view number, std::string_view date, std::string_view title);
 
+// Whether a streaming parse keeps the citation summaries of all its sections for its
+// caller, or lets each section's go once the section is done (for a caller that reads
+// none of them, so that what the parse holds does not grow with the master).
+enum class CitationSummaries { Kept, Dropped };
+
 class SGMLParser final : public TagSource {
  public:
   static constexpr int kRangeSlots = 10;
@@ -139,9 +144,10 @@ class SGMLParser final : public TagSource {
   // selection as for ParseAndCopyText. 0; in file mode -40, -48 or -53 when the file
   // cannot be opened (openError() says why) and the read error's code when reading
   // failed part-way; kParserWrongMode in neither mode; kParserInputFailed when no input
-  // level opens; the sink's code when a write failed (the parse stops there).
+  // level opens; the sink's code when a write failed (the parse stops there). With
+  // `summaries` Dropped the summaries are empty after the parse.
   int ParseAndWriteText(int language, int approvalFlag, ParseTextSink* sink, ParseSelection& selection,
-                        std::uint64_t startOffset = 0);
+                        std::uint64_t startOffset = 0, CitationSummaries summaries = CitationSummaries::Kept);
   // The variant with the search sink: every section content, nothing written anywhere but
   // the search line sink's records. In buffer mode only.
   int ParseAndSearchForText(int language, int approvalFlag, ParseSelection& selection);
@@ -185,6 +191,9 @@ class SGMLParser final : public TagSource {
   LineFormatter& formatter() override { return formatter_; }
   AttributeStack& attributeStack() override { return attributes_; }
   int inputLevel() const override { return tokenizer_.level(); }
+  // False only while parseDocument runs a parse that can show none of the layouts made
+  // for output: no section selected, no dump, the trace closed and no skip counted.
+  bool layoutWanted() const override { return layoutWanted_; }
 
   // ---- Results and owned parts ----
   SGMLSectionHeader& header() { return header_; }
@@ -239,6 +248,8 @@ class SGMLParser final : public TagSource {
   int rangeCount_ = 0;
   std::array<SectionNumberRange, kRangeSlots> ranges_;
   bool pushback_ = false;
+  bool layoutWanted_ = true;
+  bool dropSummaries_ = false;  // each section's citations are let go once it is done
   bool fileMode_ = false;
   bool bufferMode_ = false;
   std::string* titleList_ = nullptr;

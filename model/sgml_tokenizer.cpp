@@ -81,9 +81,11 @@ bool isMarkupStart(std::string_view t, std::size_t p) {
     ++q;
     most = 42;
   }
-  std::size_t n = 0;
-  while (q + n < t.size() && t[q + n] != ' ' && t[q + n] != '>' && n <= most) ++n;
-  return n <= most;
+  // The name is looked at only as far as it may run.
+  const std::size_t stop = std::min(t.size(), q + most + 1);
+  std::size_t end = q;
+  while (end < stop && t[end] != ' ' && t[end] != '>') ++end;
+  return end - q <= most;
 }
 
 // The first markup start at or after `from`, or the window end. Inside an internal subset
@@ -332,7 +334,9 @@ int TagServr::fill(InputLevel& lv) {
     }
     const std::size_t room = w.capacity - w.end;
     if (room <= carry_.size()) break;  // the unread rest fills the window; read it first
-    std::string piece;
+    // One buffer for every piece: a piece is longer than a string holds without one.
+    std::string& piece = piece_;
+    piece.clear();
     takeCarry(piece);
     const std::size_t carried = piece.size();
     const std::size_t most = std::min(kPieceLength - carried, room - carried);
@@ -481,7 +485,7 @@ bool TagServr::markup(LineWindow& w, TokenKind& kind, std::string& name) {
   if (gt == npos) {
     // The tag runs past the window.
     if (blank != npos) {
-      tagName_ = std::string(t.substr(nameStart, blank - nameStart));
+      tagName_.assign(t.substr(nameStart, blank - nameStart));
       if (equalsIgnoringCase(tagName_, "!ENTITY")) {
         declareEntity(w, blank, w.end);
         w.readPos = w.end;
@@ -497,7 +501,7 @@ bool TagServr::markup(LineWindow& w, TokenKind& kind, std::string& name) {
         attributeContinuation_ = true;
       }
     } else {
-      tagName_ = std::string(t.substr(nameStart));
+      tagName_.assign(t.substr(nameStart));
       w.readPos = w.end;
       (k == TokenKind::Comment ? commentMode_ : attributeContinuation_) = true;
     }
@@ -505,7 +509,7 @@ bool TagServr::markup(LineWindow& w, TokenKind& kind, std::string& name) {
   }
 
   if (blank != npos) {
-    tagName_ = std::string(t.substr(nameStart, blank - nameStart));
+    tagName_.assign(t.substr(nameStart, blank - nameStart));
     if (equalsIgnoringCase(tagName_, "!ENTITY")) {
       declareEntity(w, blank, gt);
     } else if (equalsIgnoringCase(tagName_, "!DOCTYPE") && findChar(t, '[', blank, gt) != npos) {
@@ -524,7 +528,7 @@ bool TagServr::markup(LineWindow& w, TokenKind& kind, std::string& name) {
       if (!completeStandardStart(w)) return false;
     }
   } else {
-    tagName_ = std::string(t.substr(nameStart, gt - nameStart));
+    tagName_.assign(t.substr(nameStart, gt - nameStart));
     w.readPos = gt + 1;
     if (startsWithIgnoringCase(tagName_, 0, kStandref)) {
       if (k == TokenKind::StartTag) {
@@ -545,7 +549,7 @@ bool TagServr::markup(LineWindow& w, TokenKind& kind, std::string& name) {
     }
   }
   kind = k;
-  name = tagName_.substr(0, kMaxNameLength);
+  name.assign(tagName_, 0, kMaxNameLength);
   return true;
 }
 
@@ -574,6 +578,8 @@ bool TagServr::completeStandardStart(LineWindow& w) {
 
 // Character data at the read position.
 void TagServr::text(LineWindow& w) {
+  // Where the tagging found the first markup start, while the window is as it saw it.
+  std::size_t markupAt = npos;
   if (!manualStandard_) {
     const int r = insertStandardTags(w);
     if (r < 0) {
@@ -582,10 +588,12 @@ void TagServr::text(LineWindow& w) {
         w.end -= tail;
         w.newestStart = std::min(w.newestStart, w.end);
       }
+    } else if (r == 0 && !internalSubset_) {
+      markupAt = taggedMarkupStart_;
     }
   }
   const std::string_view t = w.text();
-  const std::size_t markupAt = firstMarkupStart(t, w.readPos, internalSubset_);
+  if (markupAt == npos) markupAt = firstMarkupStart(t, w.readPos, internalSubset_);
   const std::size_t pieceEnd = std::min(markupAt, findChar(t, '\n', w.readPos, markupAt));
   const std::string_view piece = t.substr(w.readPos, pieceEnd - w.readPos);
 
@@ -789,6 +797,7 @@ int TagServr::insertStandardTags(LineWindow& w) {
   padBeforeAutomaticTag_ = false;
   const std::string_view t = w.text();
   const std::size_t limit = firstMarkupStart(t, w.readPos, false);
+  taggedMarkupStart_ = limit;
   if (limit < w.end) {
     const std::size_t close = findIgnoringCase(t, kCloseStandref, limit);
     if (close != npos && (close == limit || w.end - close > 13)) return 0;

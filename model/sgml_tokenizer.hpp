@@ -210,6 +210,11 @@ class TagServr {
 
   std::string elementText_;
   std::size_t windowCapacity_ = LineWindow::kCapacity;
+  // The piece fill() reads; a member so that its buffer serves every piece.
+  std::string piece_;
+  // The first markup start insertStandardTags found (outside an internal subset); it
+  // holds while the window is not changed.
+  std::size_t taggedMarkupStart_ = 0;
 };
 
 // Advances over blanks and newlines up to `limit`.

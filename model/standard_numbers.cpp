@@ -1,5 +1,8 @@
 #include "model/standard_numbers.hpp"
 
+#include <algorithm>
+#include <bitset>
+#include <cstdint>
 #include <cstring>
 
 namespace zeq {
@@ -199,7 +202,7 @@ bool startsActionTag(std::string_view v, std::size_t at) {
 }
 
 // The first letters of the words.
-bool isAcronymInitial(char c) {
+constexpr bool isAcronymInitial(char c) {
   switch (c) {
     case 'A':
     case 'C':
@@ -214,10 +217,60 @@ bool isAcronymInitial(char c) {
   }
 }
 
+// The words as views, and the pairs of characters they begin with: most places where a
+// word might begin are passed over on their first two characters.
+struct AcronymWords {
+  std::array<std::string_view, kStandardAcronymCount> words;
+  std::bitset<65536> firstPairs;
+  bool shortWord = false;  // a word of fewer than two characters, which no pair rules out
+
+  static std::size_t pairOf(char first, char second) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(first)) << 8 | static_cast<unsigned char>(second);
+  }
+};
+
+const AcronymWords& acronymWords() {
+  static const AcronymWords table = [] {
+    AcronymWords t;
+    for (std::size_t i = 0; i < StandardAcronyms.size(); ++i) {
+      const std::string_view word = StandardAcronyms[i].word;
+      t.words[i] = word;
+      if (word.size() < 2)
+        t.shortWord = true;
+      else
+        t.firstPairs.set(AcronymWords::pairOf(word[0], word[1]));
+    }
+    return t;
+  }();
+  return table;
+}
+
+// Whether any of the eight bytes of `x` lies from 'A' to 'U', where every initial does;
+// bytes of 0x80 and over never do. Each byte is tested on its own bit lanes: with its
+// top bit cleared, adding 0x80 - 'A' (or 0x80 - 'V') sets the top bit exactly for the
+// bytes from 'A' (from 'V') on, and no sum carries into the next byte.
+bool mayHoldInitial(std::uint64_t x) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  const std::uint64_t low = x & ~kHigh;
+  const std::uint64_t fromA = low + kOnes * (0x80 - 'A');
+  const std::uint64_t fromV = low + kOnes * (0x80 - 'V');
+  return (fromA & ~fromV & ~x & kHigh) != 0;
+}
+constexpr bool initialsWithinAToU() {
+  for (int c = -128; c < 128; ++c)
+    if (isAcronymInitial(static_cast<char>(c)) && (c < 'A' || c > 'U')) return false;
+  return true;
+}
+static_assert(initialsWithinAToU());
+
 // Whether one of the words stands whole at `at`.
 bool acronymAt(std::string_view v, std::size_t at) {
-  for (const StandardAcronym& acronym : StandardAcronyms)
-    if (startsWith(v, at, acronym.word)) return true;
+  const AcronymWords& table = acronymWords();
+  if (!table.shortWord && (at + 1 >= v.size() || !table.firstPairs.test(AcronymWords::pairOf(v[at], v[at + 1]))))
+    return false;
+  for (const std::string_view word : table.words)
+    if (startsWith(v, at, word)) return true;
   return false;
 }
 
@@ -237,13 +290,24 @@ std::size_t findStandardNumber(std::string_view text, std::size_t pos, std::size
   const std::string_view v = text.substr(0, end);
   // The earliest admitted position at which any word stands whole: one pass over the
   // text, the words tried only where an acronym may begin and be admitted.
-  for (std::size_t at = pos; at < limit; ++at) {
-    if (!isAcronymInitial(v[at])) continue;
-    const bool atLineStart = at == lineStart;
-    if (!atLineStart && (at == 0 || !isStandardDelimiter(v[at - 1], bracket))) continue;
-    if (!acronymAt(v, at)) continue;
-    if (!atLineStart) delimiter = at - 1;
-    return at;
+  // Most text has no initial in a run of eight characters: such runs are passed over whole.
+  for (std::size_t at = pos; at < limit;) {
+    if (limit - at >= 8) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, v.data() + at, 8);
+      if (!mayHoldInitial(eight)) {
+        at += 8;
+        continue;
+      }
+    }
+    for (const std::size_t stop = std::min(limit, at + 8); at < stop; ++at) {
+      if (!isAcronymInitial(v[at])) continue;
+      const bool atLineStart = at == lineStart;
+      if (!atLineStart && (at == 0 || !isStandardDelimiter(v[at - 1], bracket))) continue;
+      if (!acronymAt(v, at)) continue;
+      if (!atLineStart) delimiter = at - 1;
+      return at;
+    }
   }
   return none;
 }

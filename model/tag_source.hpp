@@ -46,6 +46,11 @@ class TagSource {
   virtual AttributeStack& attributeStack() = 0;
   // The tokenizer's open input level (1 main input, 2-3 entity files) for indented traces.
   virtual int inputLevel() const = 0;
+  // Whether the layouts elements make while they are built only for their later output
+  // (table column widths, paragraph titles) are wanted. False for a parse that lays
+  // nothing out, dumps and traces nothing and counts no skipped elements: it reads only
+  // the header, statistics and citations, which those layouts do not change.
+  virtual bool layoutWanted() const { return true; }
 };
 
 }  // namespace zeq

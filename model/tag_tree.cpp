@@ -222,8 +222,20 @@ int Tag::takePendingText(TagSource& source) {
   return 1;
 }
 
-void Tag::appendChild(std::unique_ptr<Tag> child) { children_.emplace_back(std::move(child)); }
-void Tag::appendText(std::unique_ptr<Text> text) { children_.emplace_back(std::move(text)); }
+namespace {
+// Most elements hold a few children: room for them at once spares the list two or three
+// reallocations as it grows from one child.
+constexpr std::size_t kFirstChildRoom = 4;
+}  // namespace
+
+void Tag::appendChild(std::unique_ptr<Tag> child) {
+  if (children_.capacity() == 0) children_.reserve(kFirstChildRoom);
+  children_.emplace_back(std::move(child));
+}
+void Tag::appendText(std::unique_ptr<Text> text) {
+  if (children_.capacity() == 0) children_.reserve(kFirstChildRoom);
+  children_.emplace_back(std::move(text));
+}
 
 // --- Tag: privacy and statistics ---
 
@@ -337,7 +349,8 @@ void Tag::getHeaderTexts(LineFormatter& formatter, std::unique_ptr<Text>& number
       if (!digits.empty()) number = std::make_unique<Text>(std::string_view(digits));
     } else if (child.tagId() == kTitleId) {
       for (int language = 0; language < 2; ++language) {
-        LineRecord record(kElementLineCells);
+        const ElementLine lent(formatter);
+        LineRecord& record = *lent;
         PrintNULL null;
         layoutElementToLine(formatter, child, record, language, null);
         std::string chars;

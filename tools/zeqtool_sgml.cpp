@@ -224,7 +224,9 @@ int parse(const std::string& path, int language, const char* outPath) {
   if (const int rc = openMaster(parser, path, "parse"); rc != 0) return rc;
   TextOut out(outPath);
   zeq::ParseSelection selection;
-  if (const int rc = parser.ParseAndWriteText(language, 0, &out, selection); rc != 0)
+  // The citations are not written: each section's is let go once it is done.
+  if (const int rc = parser.ParseAndWriteText(language, 0, &out, selection, 0, zeq::CitationSummaries::Dropped);
+      rc != 0)
     return out.failed() ? out.report("parse") : parseFailure(rc, path, "parse");
   return out.finish("parse");
 }

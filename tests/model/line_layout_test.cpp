@@ -814,6 +814,79 @@ TEST_F(LayoutTest, LayoutToLineHandsItsSinkToTheBody) {
   EXPECT_EQ(inner.calls[0].count, 640);
 }
 
+TEST_F(LayoutTest, ALentElementLineIsBlankAndEachNestedOneIsItsOwn) {
+  const auto isBlank = [](const LineRecord& r) {
+    if (r.count != 0 || r.rows.rows != 0 || r.rows.rowsAbove != 0 || r.capacity() != zeq::kElementLineCells)
+      return false;
+    for (const TextAtr& c : r.cells)
+      if (c != TextAtr{' ', 0x70}) return false;
+    for (int i = 0; i < zeq::kRowBlockRows; ++i)
+      if (r.rows.text(i) != blanks(zeq::kLineColumns)) return false;
+    return true;
+  };
+  const LineRecord* first = nullptr;
+  {
+    const zeq::ElementLine outer(f);
+    first = &*outer;
+    // Used as a layout and by hand, side rows included.
+    f.layoutToLine(*outer, [this](zeq::PrintCallback& sink) { f.formatText("outer text", 0x10, nullptr, 0, sink); });
+    outer->rows.setRow(3, "side row");
+    outer->rows.rows = 4;
+    {
+      const zeq::ElementLine inner(f);
+      EXPECT_NE(&*inner, &*outer);
+      EXPECT_TRUE(isBlank(*inner));
+      inner->cells[639] = {'z', 0x10};
+      inner->count = 640;
+    }
+    // The inner record's use leaves the outer one as it was.
+    EXPECT_EQ(outer->count, 10);
+    EXPECT_EQ(outer->cells[0].character, 'o');
+    const zeq::ElementLine second(f);
+    EXPECT_TRUE(isBlank(*second));
+  }
+  // Lent again, the first record comes back blank.
+  const zeq::ElementLine again(f);
+  EXPECT_EQ(&*again, first);
+  EXPECT_TRUE(isBlank(*again));
+}
+
+TEST_F(LayoutTest, ASinkThatLaysOutAsALineIsPrintedLeavesTheRunBeingWrappedAsItWas) {
+  // Records what it is handed, laying a run of its own out on its own first.
+  class LayingOut final : public zeq::PrintCallback {
+   public:
+    LayingOut(LineFormatter& formatter, Recorder& recorder) : formatter_(formatter), recorder_(recorder) {}
+    int letter() const override { return 'z'; }
+
+   protected:
+    void print(int lineKind, std::span<const TextAtr> line, int lastLine) override {
+      recorder_(lineKind, line, 0, static_cast<int>(line.size()), lastLine);
+      const zeq::ElementLine record(formatter_);
+      formatter_.layoutToLine(*record, [this](zeq::PrintCallback& sink) {
+        formatter_.formatText("a run of its own, longer than the lines are", 0x30, nullptr, 0, sink);
+      });
+    }
+
+   private:
+    LineFormatter& formatter_;
+    Recorder& recorder_;
+  };
+  const std::string run = rep("wrapped over several lines ", 12);
+  para();
+  text(run);
+  end();
+  ASSERT_GT(rec.calls.size(), 3u);
+
+  zeq::AttributeStack otherAttributes;
+  LineFormatter other{otherAttributes};
+  Recorder got{other};
+  LayingOut sink(other, got);
+  other.pushStandardParaDef();
+  other.formatText(run, 0x10, nullptr, 0, sink);
+  other.endParagraph(sink);
+  EXPECT_EQ(got.calls, rec.calls);
+}
+
 TEST_F(LayoutTest, TextOutputUsesTheTopOfTheAttributeStack) {
   para();
   attributes.push(0x40);

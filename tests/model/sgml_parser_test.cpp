@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/model_trace.hpp"
+#include "model/tag_names.hpp"
 #include "platform/files/file.hpp"
 #include "platform/trace/trace.hpp"
 #include "tests/support/files.hpp"
@@ -128,6 +129,35 @@ TEST(SgmlParserTags, TheEmptyFlagComesFromTheEmptyElementList) {
     bool empty = true;
     lookupTagId(name, empty);
     EXPECT_FALSE(empty) << name;
+  }
+}
+
+TEST(SgmlParserTags, EveryNameOfTheTableIsFoundWrittenInAnyCase) {
+  const auto upper = [](std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+  };
+  for (int id = 0; id < kTagNameCount; ++id) {
+    std::string name(tagNameCell(id));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (name.empty()) continue;
+    // The first cell equal to the name once both are upper-cased.
+    int expected = -1;
+    for (int other = 0; other < kTagNameCount && expected < 0; ++other)
+      if (upper(tagNameCell(other)) == upper(tagNameCell(id))) expected = other;
+    std::string lower = name;
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::string mixed = lower;
+    for (std::size_t i = 0; i < mixed.size(); i += 2) mixed[i] = upper(mixed.substr(i, 1))[0];
+    for (const std::string& written : {name, lower, upper(name), mixed}) {
+      trace::Capture capture;
+      bool empty = false;
+      EXPECT_EQ(lookupTagId(written, empty), expected) << written;
+      EXPECT_TRUE(capture.lines().empty()) << written;
+    }
   }
 }
 

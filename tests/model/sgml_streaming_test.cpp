@@ -159,6 +159,71 @@ TEST_F(StreamingParse, EveryFixtureGivesWhatTheBufferParseGives) {
   EXPECT_EQ(fileStream(small, 1, 0).text, readFile(kFixtures / "section_small.fr.mas"));
 }
 
+// A parse that writes nothing does not make the layouts the elements make only for their
+// output (table column widths, paragraph titles), as long as nothing can show them. The
+// trace shows them: with it open they are made, so what a parse reports with the trace
+// closed must be what it reports with the trace open, skip counts included.
+TEST(CountingParse, ReportsWhatAParseMakingEveryLayoutReports) {
+  ASSERT_FALSE(trace::isOpen());
+  testing_support::ScratchDir scratch("zeq-sgml-count");
+  // Left-out inline elements in a paragraph title and in table entries are counted as the
+  // tree is built; the citations in them are read from their layouts.
+  const std::string master =
+      "<sect id=\"S055000\"><header><no>05 50 00</no><title><eng>Metal</eng><fr>M&eacute;tal</fr></title>"
+      "</header><sectcon><aprvldt>2007-02-12</aprvldt><general><para><title><eng>Scope <action "
+      "PRIVPUB=\"private\">owner</action></eng><fr>Port&eacute;e</fr></title><text><eng>To CSA A23.1 and "
+      "<sectref rid=\"S031000\">03 10 00</sectref>.</eng><fr>Selon CSA A23.2.</fr></text>"
+      "<table><tgroup cols=\"2\"><tbody><row><entry><eng>Bolts <action PRIVPUB=\"public\">site</action> to "
+      "ASTM A307</eng><fr>Boulons <options PRIVPUB=\"private\">a</options></fr></entry><entry>2</entry></row>"
+      "</tbody></tgroup></table></para></general></sectcon></sect>\n";
+  const fs::path written = fs::path(scratch.path()) / "counted.sgm";
+  writeFile(written, master);
+  std::vector<fs::path> inputs{written};
+  for (const auto& entry : fs::recursive_directory_iterator(kFixtures))
+    if (entry.path().extension() == ".sgm") inputs.push_back(entry.path());
+  for (const fs::path& input : inputs) {
+    for (int language : {0, 1}) {
+      for (int privacy : {0, 1, 2}) {
+        SCOPED_TRACE(input.filename().string() + " language " + std::to_string(language) + " selection " +
+                     std::to_string(privacy));
+        const Outcome closed = fileStream(input.string(), language, privacy, 0, false);
+        Outcome traced;
+        {
+          trace::Capture capture;
+          traced = fileStream(input.string(), language, privacy, 0, false);
+        }
+        ASSERT_EQ(closed.rc, 0);
+        EXPECT_EQ(closed, traced);
+      }
+    }
+  }
+  // What the master gives to compare: left-out elements counted, and the citations of the
+  // paragraph text and of the table entry read from their layouts.
+  EXPECT_GT(fileStream(written.string(), 0, 1, 0, false).selection[ParseSelection::kSkippedInlineElements], 0);
+  EXPECT_EQ(fileStream(written.string(), 0, 0, 0, false).summaries,
+            (std::vector<std::string>{"2/0", "ASTM A 307 1 1", "CSA A23.1 1 1", "1/0", "03 10 00 1 1", "0/0"}));
+}
+
+TEST_F(StreamingParse, CitationsLetGoSectionBySectionChangeNothingElse) {
+  for (const char* name : {"master_small.sgm", "section_small.sgm"}) {
+    const std::string path = (kFixtures / name).string();
+    for (int language : {0, 1}) {
+      SCOPED_TRACE(std::string(name) + " language " + std::to_string(language));
+      const Outcome kept = fileStream(path, language, 0);
+      SGMLParser p;
+      p.OpenFile(path);
+      ParseSelection selection;
+      CollectingSink sink;
+      const int rc = p.ParseAndWriteText(language, 0, &sink, selection, 0, CitationSummaries::Dropped);
+      Outcome dropped = resultsOf(p, rc, sink.text, selection);
+      EXPECT_EQ(dropped.summaries, (std::vector<std::string>{"0/0", "0/0", "0/0"}));
+      ASSERT_GT(kept.summaries.size(), 3u) << "the fixture cites nothing";
+      dropped.summaries = kept.summaries;
+      EXPECT_EQ(dropped, kept);
+    }
+  }
+}
+
 TEST_F(StreamingParse, EachSectionIsHandedOnWhenItIsFinished) {
   const fs::path master = kFixtures / "parser" / "two_sections.sgm";
   CollectingSink sink;

@@ -246,10 +246,12 @@ std::size_t referenceFind(std::string_view text, std::size_t pos, std::size_t li
 
 TEST(StandardNumbers, TheOnePassSearchFindsWhatEveryWordsOwnSearchFinds) {
   // Texts made of words, pieces of words, delimiters and other bytes, searched over
-  // every kind of bounds.
+  // every kind of bounds. Long runs without an initial, the bytes just outside 'A'-'U'
+  // and bytes of 0x80 and over fall in every place of the runs the search passes over.
   const std::vector<std::string> parts = {"CSA", "CS", "ANSI", "AN", "AA", "AASHTO", "AWS", "AWSA", "UL", "U",
                                           "CISC/CPMA", "CISC", "NEMA", "MSS", "SSPC", "x", "1", " ", "(", ";",
-                                          "[", ">", "\n", "-", "/", "Ab"};
+                                          "[", ">", "\n", "-", "/", "Ab", "concrete and steel", "@", "V",
+                                          "\xC1\xD5\x80", "\xC3SA"};
   std::uint32_t seed = 12345;
   const auto next = [&seed](std::uint32_t n) {
     seed = seed * 1103515245u + 12345u;
@@ -257,7 +259,7 @@ TEST(StandardNumbers, TheOnePassSearchFindsWhatEveryWordsOwnSearchFinds) {
   };
   for (int round = 0; round < 4000; ++round) {
     std::string text;
-    const std::uint32_t count = next(12);
+    const std::uint32_t count = next(24);
     for (std::uint32_t i = 0; i < count; ++i) text += parts[next(static_cast<std::uint32_t>(parts.size()))];
     const std::size_t size = text.size();
     const std::size_t end = next(static_cast<std::uint32_t>(size + 3));
@@ -272,6 +274,25 @@ TEST(StandardNumbers, TheOnePassSearchFindsWhatEveryWordsOwnSearchFinds) {
     const std::size_t expected = referenceFind(text, pos, limit, end, lineStart, expectedDelimiter, bracket);
     ASSERT_EQ(findStandardNumber(text, pos, limit, end, lineStart, delimiter, bracket), expected);
     ASSERT_EQ(delimiter, expectedDelimiter);
+  }
+}
+
+TEST(StandardNumbers, EveryWordIsFoundWhereverItStandsInARunOfText) {
+  // Behind lower-case text, bytes of 0x80 and over or the bytes next to 'A' and 'U', at
+  // every place of the runs the search passes over.
+  for (const std::string_view before : {"x", "\xC1", "@", "V"}) {
+    for (const StandardAcronym& acronym : StandardAcronyms) {
+      for (std::size_t offset = 0; offset < 18; ++offset) {
+        std::string text;
+        for (std::size_t i = 0; i < offset; ++i) text += before;
+        text += std::string(" ") + acronym.word + " 12 and the rest in lower case";
+        SCOPED_TRACE(text);
+        std::optional<std::size_t> delimiter;
+        EXPECT_EQ(findStandardNumber(text, 0, text.size(), text.size(), 99, delimiter, false),
+                  offset * before.size() + 1);
+        EXPECT_EQ(delimiter.value_or(kNo), offset * before.size());
+      }
+    }
   }
 }
 
