@@ -377,6 +377,10 @@ class ZEQPIO {
   int fileLength(int slot, std::uint64_t& out);
   // The slot's target, once the file an archive save-as wrote is attached.
   files::File* fileFor(int slot);
+  // During a section commit: writes the header's version byte 2 when the project has more
+  // than 16 divisions and the header on the file still says less (commit.cpp). `raised`
+  // tells whether it was written.
+  int raiseVersionByteIfBehind(int slot, bool& raised);
   int attachSavedFile(int slot);
   // The tables after the header, read in one pass through one buffer (project_file_io.cpp).
   class TableScan;
