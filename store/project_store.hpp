@@ -131,8 +131,9 @@ class ZEQPIO {
   const std::string& lastFileProblem() const { return problem_; }
   // Removes what processes that ended left of their work on this project and of their
   // check-outs: "NAME.tmp<pid>-<n>" beside it (a save-as or import cut short) and
-  // "ZEQ<pid>-XXXXXX.spd" in the private temporary folder (a check-in cut short).
-  // Files of live processes, and files that someone holds locked, stay.
+  // "ZEQ<pid>-XXXXXX.spd" in the private temporary folder (a check-in cut short), the
+  // latter at the first call of the process only. Files of live processes, and files that
+  // someone holds locked, stay.
   static void removeLeftoverTemporaries(const std::string& projectPath);
   // The same over a file object the caller made (tests, fuzzing): no locks, no journal.
   int openProjectOnFile(std::unique_ptr<files::File> file, const std::string& path, int mode,
