@@ -6,8 +6,8 @@
 //   BM_CommitProjectOneChange  a new record for one section, then commitProject
 //   BM_SaveAs4096              save-as of the whole project into a fresh file
 //   BM_DumpFormat              the listing of zeqtool project dump of the loaded project:
-//                              arg 0 the text into one buffer, 1 the JSON document
-//                              streamed in chunks (handed to a sink that drops them); with
+//                              arg 0 the text, 1 the JSON document, each streamed in
+//                              chunks (handed to a sink that drops them); with
 //                              open, load and the writes the command's own part, next to
 //                              BM_ReadFileSequential       goal: text at most 2x the read,
 //                                                          JSON at most 3x

@@ -23,21 +23,28 @@ void insertSortedKey(KeyList& out, std::string_view key) {
 
 // --- citations ---------------------------------------------------------------------
 
+OccurrenceList::Entries& OccurrenceList::entries() {
+  if (!entries_) entries_ = std::make_unique<Entries>();
+  return *entries_;
+}
+
 SRItemInstance* OccurrenceList::addOwned(std::unique_ptr<SRItemInstance> record) {
   if (!record) return nullptr;
+  Entries& e = entries();
   SRItemInstance* raw = record.get();
-  owned_.push_back(std::move(record));
-  records_.push_back(raw);
+  e.owned.push_back(std::move(record));
+  e.records.push_back(raw);
   return raw;
 }
 
 void OccurrenceList::addBorrowed(SRItemInstance* record) {
-  if (record) records_.push_back(record);
+  if (record) entries().records.push_back(record);
 }
 
 void OccurrenceList::clear() {
-  records_.clear();
-  owned_.clear();
+  if (!entries_) return;
+  entries_->records.clear();
+  entries_->owned.clear();
 }
 
 // --- items -------------------------------------------------------------------------

@@ -162,15 +162,22 @@ class OccurrenceList {
   // Deletes the owned entries, forgets the borrowed ones.
   void clear();
 
-  std::size_t size() const { return records_.size(); }
-  bool empty() const { return records_.empty(); }
-  SRItemInstance* operator[](std::size_t i) const { return records_[i]; }
-  auto begin() const { return records_.begin(); }
-  auto end() const { return records_.end(); }
+  std::size_t size() const { return entries_ ? entries_->records.size() : 0; }
+  bool empty() const { return size() == 0; }
+  SRItemInstance* operator[](std::size_t i) const { return entries_->records[i]; }
+  SRItemInstance* const* begin() const { return entries_ ? entries_->records.data() : nullptr; }
+  SRItemInstance* const* end() const { return entries_ ? entries_->records.data() + entries_->records.size() : nullptr; }
 
  private:
-  std::vector<SRItemInstance*> records_;
-  std::vector<std::unique_ptr<SRItemInstance>> owned_;
+  // Made with the first entry: most structure-list elements cite nothing, and each has two
+  // lists, so an unused list is one pointer.
+  struct Entries {
+    std::vector<SRItemInstance*> records;
+    std::vector<std::unique_ptr<SRItemInstance>> owned;
+  };
+  Entries& entries();
+
+  std::unique_ptr<Entries> entries_;
 };
 
 // One distinct cited item.

@@ -117,6 +117,24 @@ void ZEQPIO::markCommitted(int n) {
   s.overwritten.clear();
 }
 
+// The header's version byte tells older readers whether there are more than 16 divisions:
+// a section commit that opened the 17th takes the byte with it, and only the byte, so that
+// the header's other changes still wait for the project's commit. The byte on the file
+// decides: in memory a project made in this session says 2 while its file says 1.
+int ZEQPIO::raiseVersionByteIfBehind(int n, bool& raised) {
+  raised = false;
+  ProjectSlot& s = slot(n);
+  if (s.divisions->count <= 16) return 0;
+  std::array<std::uint8_t, 1> stored{};
+  if (files::File* f = s.target(); f == nullptr || f->read(kHeaderVersionOffset, stored) != 0)
+    stored[0] = s.header->version;
+  if (stored[0] >= 2) return 0;
+  static constexpr std::array<std::uint8_t, 1> kVersion2{2};
+  if (int rc = writeAt(n, kHeaderVersionOffset, kVersion2, false); rc != 0) return rc;
+  raised = true;
+  return 0;
+}
+
 int ZEQPIO::commitSection(SectionHandle h, SectionHandle second) {
   const int n = h.slot();
   if (h.isNone() || !isWritable(n)) return 0;
@@ -125,10 +143,7 @@ int ZEQPIO::commitSection(SectionHandle h, SectionHandle second) {
   sendStatus(203);
   std::vector<PendingWrite> writes;
   int rc = 0;
-  // The header's version byte tells older readers whether there are more than 16
-  // divisions: a section that opened the 17th takes the byte with it, and only the byte,
-  // so that the header's other changes still wait for the project's commit.
-  const bool versionUp = s.divisions->count > 16 && s.header->version < 2;
+  bool versionUp = false;
   {
     GatherScope gather(*this, writes);
     // One commit is one project's file: a second section of another project waits for its own.
@@ -136,10 +151,7 @@ int ZEQPIO::commitSection(SectionHandle h, SectionHandle second) {
     if (rc == 0) rc = writeSectionEntry(h);
     if (rc == 0) rc = writeDivisionCount(h);
     if (rc == 0) rc = writeDivisionLink(h);
-    if (rc == 0 && versionUp) {
-      static constexpr std::array<std::uint8_t, 1> kVersion2{2};
-      rc = writeAt(n, kHeaderVersionOffset, kVersion2, false);
-    }
+    if (rc == 0) rc = raiseVersionByteIfBehind(n, versionUp);
   }
   if (rc == 0) rc = runCommit(n, writes);
   if (rc != 0) {
@@ -164,6 +176,7 @@ int ZEQPIO::commitSections(const SectionSortList& list, bool writeCounts) {
   sendStatus(203);
   std::vector<PendingWrite> writes;
   int rc = 0;
+  bool versionUp = false;
   {
     GatherScope gather(*this, writes);
     SectionHandle previous = SectionHandle::none();
@@ -182,12 +195,15 @@ int ZEQPIO::commitSections(const SectionSortList& list, bool writeCounts) {
       rc = writeDivisionCount(previous);
       if (rc == 0) rc = writeDivisionLink(previous);
     }
+    // Without the counts the new divisions are not on the file yet.
+    if (rc == 0 && writeCounts) rc = raiseVersionByteIfBehind(n, versionUp);
   }
   if (rc == 0) rc = runCommit(n, writes);
   if (rc != 0) {
     if (checkSlot(n) == 0) before.restore(s);
     return rc;
   }
+  if (versionUp) s.header->version = 2;
   sendStatus(204);
   return 0;
 }

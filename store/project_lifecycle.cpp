@@ -2,6 +2,7 @@
 // load, save as a new file, commit and reload, and the three closes.
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "platform/files/file_ops.hpp"
@@ -184,8 +185,18 @@ int ZEQPIO::openProjectFile(const std::string& path, int mode, int& outSlot) {
 
 void ZEQPIO::removeLeftoverTemporaries(const std::string& projectPath) {
   files::removeEndedProcessFiles(files::folderOf(projectPath), files::fileNameOf(projectPath) + ".tmp", "");
+  // The data files are no project's own: what ended processes left of them is swept at
+  // the first open of this process, not read again at every open. A process that ends
+  // later leaves its files to the next program's first open. The folder is swept anew
+  // only when it is another (its variables changed).
   std::string temp;
-  if (files::privateTempFolder(temp) == 0) files::removeEndedProcessFiles(temp, kDataFilePrefix, kDataFileSuffix);
+  if (files::privateTempFolder(temp) != 0) return;
+  static std::mutex sweeping;
+  static std::string swept;
+  const std::lock_guard lock(sweeping);
+  if (temp == swept) return;
+  swept = temp;
+  files::removeEndedProcessFiles(temp, kDataFilePrefix, kDataFileSuffix);
 }
 
 int ZEQPIO::recoverJournalAsReader(const std::string& path) {

@@ -131,8 +131,9 @@ class ZEQPIO {
   const std::string& lastFileProblem() const { return problem_; }
   // Removes what processes that ended left of their work on this project and of their
   // check-outs: "NAME.tmp<pid>-<n>" beside it (a save-as or import cut short) and
-  // "ZEQ<pid>-XXXXXX.spd" in the private temporary folder (a check-in cut short).
-  // Files of live processes, and files that someone holds locked, stay.
+  // "ZEQ<pid>-XXXXXX.spd" in the private temporary folder (a check-in cut short), the
+  // latter at the first call of the process only. Files of live processes, and files that
+  // someone holds locked, stay.
   static void removeLeftoverTemporaries(const std::string& projectPath);
   // The same over a file object the caller made (tests, fuzzing): no locks, no journal.
   int openProjectOnFile(std::unique_ptr<files::File> file, const std::string& path, int mode,
@@ -386,6 +387,10 @@ class ZEQPIO {
   int fileLength(int slot, std::uint64_t& out);
   // The slot's target, once the file an archive save-as wrote is attached.
   files::File* fileFor(int slot);
+  // During a section commit: writes the header's version byte 2 when the project has more
+  // than 16 divisions and the header on the file still says less (commit.cpp). `raised`
+  // tells whether it was written.
+  int raiseVersionByteIfBehind(int slot, bool& raised);
   int attachSavedFile(int slot);
   // The tables after the header, read in one pass through one buffer (project_file_io.cpp).
   class TableScan;

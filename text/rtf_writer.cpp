@@ -366,18 +366,18 @@ void WordExport::beginPartTitle(std::string& out) {
     return;
   }
   // The fallback text for readers without lists shows the number the list takes over.
-  std::string number;
+  std::string fallback = R"({\listtext\pard\plain\s32 \intbl\f11\ul \hich\af11\dbch\af11\loch\f11 PART )";
   std::size_t start = 0;
   std::size_t end = 0;
   const std::string& text = currentLine().text;
-  if (findPartNumber(text, start, end) && end > start) {
-    for (std::size_t i = start; i < end; ++i) number += convertChar(text[i]);
-  } else {
-    number = "1";
-  }
-  out.insert(0, R"({\listtext\pard\plain\s32 \intbl\f11\ul \hich\af11\dbch\af11\loch\f11 PART )" + number +
-                    R"(\tab})");
-  out += styleProps[kPartProps] + R"(\ls1\f11\fs24\keepn)";
+  if (findPartNumber(text, start, end) && end > start)
+    appendConvertedText(fallback, std::string_view(text).substr(start, end - start));
+  else
+    fallback += '1';
+  fallback += R"(\tab})";
+  out.insert(0, fallback);
+  out += styleProps[kPartProps];
+  out += R"(\ls1\f11\fs24\keepn)";
 }
 
 void WordExport::beginParagraphTitle(std::string& out) {

@@ -287,10 +287,11 @@ void DocExportMeta::alignSegment(DocExportMeta& other, DocMeta*& p, DocMeta*& q,
 
 DocMeta* DocExportMeta::insertDeletedCopy(const DocMeta& o, DocMeta* position) {
   if (!elements) return nullptr;
-  auto copy = std::make_unique<DocMeta>(o.code, o.layout);
+  DocMeta* copy = elements->emplaceBefore(position, o.code, o.layout);
+  if (!copy) return nullptr;
   copy->assign(o);
   copy->matchState = kDeleted;
-  return elements->insertBefore(position, std::move(copy));
+  return copy;
 }
 
 void DocExportMeta::mergeDeletedElements(DocExportMeta& other, DocMeta* p, DocMeta* q, DocMeta* r, DocMeta* s) {

@@ -61,33 +61,41 @@ void DocMeta::setTexts(std::string_view newText, std::string_view newMarks) {
   marksJoins_ = {};
 }
 
-void DocMeta::setFirstLine(std::string_view lineText, std::string_view lineMarks) {
-  setTexts(lineText, lineMarks);
-  textJoins_ = {{}, text.size(), true};
-  marksJoins_ = {{}, marks.size(), true};
-}
-
 namespace {
 
 constexpr std::string_view kJoin = "<br>";
 
+bool holdsJoin(std::string_view s) { return s.find(kJoin) != std::string_view::npos; }
+
 // The joins of `s` as they stand: the recorded ones while s is as they were made for,
-// else every "<br>" in it, which from now on count as made.
+// else every "<br>" in it, which from now on count as made. They are listed only from
+// the first line that holds a "<br>" of its own.
 void joinOn(std::string& s, DocMeta::Joins& joins, std::string_view more) {
   if (!joins.known || joins.size != s.size()) {
     joins.at.clear();
+    joins.known = true;
+    joins.listed = false;
+  }
+  if (!joins.listed && holdsJoin(more)) {
     for (std::size_t p = s.find(kJoin); p != std::string::npos; p = s.find(kJoin, p + kJoin.size()))
       joins.at.push_back(p);
-    joins.known = true;
+    joins.listed = true;
   }
-  joins.at.push_back(s.size());
+  if (joins.listed) joins.at.push_back(s.size());
   s.reserve(s.size() + kJoin.size() + more.size());
   s += kJoin;
   s += more;
-  joins.size = s.size();
+  joins.size = static_cast<std::uint32_t>(s.size());
 }
 
 }  // namespace
+
+void DocMeta::setFirstLine(std::string_view lineText, std::string_view lineMarks) {
+  setTexts(lineText, lineMarks);
+  // A "<br>" the line holds is text: the joins made after it are listed.
+  textJoins_ = {{}, static_cast<std::uint32_t>(text.size()), true, holdsJoin(text)};
+  marksJoins_ = {{}, static_cast<std::uint32_t>(marks.size()), true, holdsJoin(marks)};
+}
 
 void DocMeta::appendTexts(std::string_view moreText, std::string_view moreMarks) {
   joinOn(text, textJoins_, rightTrimmed(moreText));
@@ -103,7 +111,7 @@ void DocMeta::textChanged() {
 std::size_t DocMeta::lineEnd(bool ofMarks, std::size_t from) const {
   const std::string& s = ofMarks ? marks : text;
   const Joins& joins = ofMarks ? marksJoins_ : textJoins_;
-  if (joins.known && joins.size == s.size()) {
+  if (joins.known && joins.listed && joins.size == s.size()) {
     const auto it = std::lower_bound(joins.at.begin(), joins.at.end(), from);
     if (it == joins.at.end()) return std::string::npos;
     if (s.compare(*it, kJoin.size(), kJoin) == 0) return *it;
@@ -141,7 +149,7 @@ void DocMeta::assign(const DocMeta& other) {
   numberMarks = other.numberMarks;
   text = other.text;
   marks = other.marks;
-  compareText_ = other.compareText_;
+  compareText_ = other.compareText_ ? std::make_unique<std::string>(*other.compareText_) : nullptr;
   compareTextValid_ = other.compareTextValid_;
   compareTextIsText_ = other.compareTextIsText_;
   compareHash_ = other.compareHash_;
@@ -173,12 +181,12 @@ const std::string& DocMeta::compareText() const {
     // Most texts of one line are their own compare text: they are not copied.
     compareTextIsText_ = isOwnCompareText(text);
     if (compareTextIsText_)
-      std::string().swap(compareText_);
+      compareText_.reset();
     else
-      compareText_ = normaliseCompareText(text);
+      compareText_ = std::make_unique<std::string>(normaliseCompareText(text));
     compareTextValid_ = true;
   }
-  return compareTextIsText_ ? text : compareText_;
+  return compareTextIsText_ ? text : *compareText_;
 }
 
 std::size_t DocMeta::compareTextHash() const {
@@ -209,14 +217,77 @@ bool DocMeta::equalText(const DocMeta& other) const {
 
 // ---- MyMetaList ----
 
-MyMetaList::~MyMetaList() { clear(); }
+std::vector<MyMetaList::Block>* MyMetaList::spareBlocks() {
+  // Null once the thread's own objects are gone: a list that outlives them (one a static
+  // object holds) neither takes nor leaves anything.
+  static thread_local bool alive = false;
+  struct Holder {
+    std::vector<Block> blocks;
+    Holder() { alive = true; }
+    ~Holder() { alive = false; }
+  };
+  thread_local Holder holder;
+  return alive ? &holder.blocks : nullptr;
+}
+
+MyMetaList::MyMetaList(int format) : formatIndex(format) {
+  if (std::vector<Block>* spare = spareBlocks()) blocks_.swap(*spare);
+}
+
+MyMetaList::~MyMetaList() {
+  clear();
+  const std::size_t kept = blockBytes();
+  if (kept == 0 || kept > kKeptBytes) return;
+  std::vector<Block>* spare = spareBlocks();
+  if (spare == nullptr) return;
+  // Another list may have left more since this one was made.
+  std::size_t spareBytes = 0;
+  for (const Block& b : *spare) spareBytes += b.count * sizeof(Slot);
+  if (spareBytes >= kept) return;
+  spare->swap(blocks_);
+}
+
+std::size_t MyMetaList::blockBytes() const {
+  std::size_t bytes = 0;
+  for (const Block& b : blocks_) bytes += b.count * sizeof(Slot);
+  return bytes;
+}
+
+void MyMetaList::reserve(std::size_t count) {
+  std::size_t room = 0;
+  for (std::size_t i = block_; i < blocks_.size() && room < count; ++i)
+    room += blocks_[i].count - (i == block_ ? used_ : 0);
+  if (room >= count) return;
+  Block b;
+  b.count = count - room;
+  b.slots = std::make_unique_for_overwrite<Slot[]>(b.count);
+  blocks_.push_back(std::move(b));
+}
+
+void* MyMetaList::takeSlot() {
+  while (block_ < blocks_.size() && used_ == blocks_[block_].count) {
+    ++block_;
+    used_ = 0;
+  }
+  if (block_ == blocks_.size()) {
+    Block b;
+    b.count = kSlotsPerBlock;
+    b.slots = std::make_unique_for_overwrite<Slot[]>(b.count);
+    blocks_.push_back(std::move(b));
+    used_ = 0;
+  }
+  return blocks_[block_].slots[used_].bytes;
+}
 
 DocMeta* MyMetaList::addTail(std::unique_ptr<DocMeta> element) { return insertBefore(nullptr, std::move(element)); }
 
 DocMeta* MyMetaList::insertBefore(DocMeta* position, std::unique_ptr<DocMeta> element) {
   if (!element) return nullptr;
   if (position && !holds(position)) return nullptr;
-  DocMeta* e = element.release();
+  return link(position, element.release());
+}
+
+DocMeta* MyMetaList::link(DocMeta* position, DocMeta* e) {
   e->owner_ = this;
   if (!position) {
     e->position_ = size_;
@@ -241,12 +312,15 @@ void MyMetaList::clear() {
   DocMeta* e = head_;
   while (e) {
     DocMeta* n = e->next_;
-    delete e;
+    if (e->inBlock_) e->~DocMeta();
+    else delete e;
     e = n;
   }
   head_ = tail_ = nullptr;
   size_ = 0;
   positionsKnown_ = true;
+  block_ = 0;
+  used_ = 0;
 }
 
 int MyMetaList::indexOf(const DocMeta* e) const {
@@ -434,6 +508,13 @@ void DocExportMeta::pushBack() {
 int DocExportMeta::buildMetaList(int skipFirstLine) {
   if (!validFormat_) return 0;
   if (!elements) createElementList(formatIndex());
+  // Room for the elements from a count of the text's lines, one for every two: titles and
+  // items run over several lines and most lines of text have an attribute line. A text
+  // that gives more only takes more blocks.
+  if (buffer_ != nullptr) {
+    const auto lines = static_cast<std::size_t>(std::count(buffer_, buffer_ + length_, '\n'));
+    elements->reserve(lines / 2 + 2);
+  }
   if (skipFirstLine && !nextLine()) return 0;
   if (!nextLine()) return 0;
   addElement(element_code::kHeader, 0, 1);
@@ -582,13 +663,17 @@ void DocExportMeta::addElement(int code, int mode, int withMarks) {
   const std::string_view laidOutMarks =
       withMarks && line.hasAttributes ? std::string_view(line.getIndentedAttrText()) : std::string_view();
 
-  std::unique_ptr<DocMeta> element;
+  // What the element is made of; it is made in the list's own storage at the end.
+  int elementCode = code;
+  int layout = meta_layout::kRPar;
+  std::string number;
+  std::string numberMarks;
+  std::uint8_t numberGap = 0;
   std::string_view text;
   std::string_view marks;
   if (mode == 0) {
-    std::string number;
     if (code == element_code::kPartLine) extractPartNumber(number, line.indentedText, french);
-    element = std::make_unique<DocMeta>(code, meta_layout::kExpd, std::move(number));
+    layout = meta_layout::kExpd;
     text = laidOut;
     marks = laidOutMarks;
   } else if (mode == 1) {
@@ -603,9 +688,10 @@ void DocExportMeta::addElement(int code, int mode, int withMarks) {
       t = z.find_first_not_of(' ', blank);
       if (t == std::string_view::npos) t = z.size();
     }
-    element = std::make_unique<DocMeta>(code, meta_layout::kLfMr, std::string(z.substr(0, b)),
-                                        std::string(keepFront(zm, static_cast<int>(t))));
-    element->numberGap = static_cast<std::uint8_t>(std::min<std::size_t>(t - b, 0xFF));
+    layout = meta_layout::kLfMr;
+    number = z.substr(0, b);
+    numberMarks = keepFront(zm, static_cast<int>(t));
+    numberGap = static_cast<std::uint8_t>(std::min<std::size_t>(t - b, 0xFF));
     text = z.substr(t);
     marks = dropFront(zm, static_cast<int>(t));
   } else {
@@ -624,8 +710,8 @@ void DocExportMeta::addElement(int code, int mode, int withMarks) {
     if (!text.empty() && text[0] == '.') {
       const std::size_t blank = text.find(' ');
       const int u = blank == std::string_view::npos ? 0 : static_cast<int>(blank);
-      element = std::make_unique<DocMeta>(code, meta_layout::kRPar, std::string(keepFront(text, u)),
-                                          std::string(keepFront(marks, u)));
+      number = keepFront(text, u);
+      numberMarks = keepFront(marks, u);
       text = dropFront(text, u);
       marks = dropFront(marks, u);
       // Blanks after the number left of the limit column go; those from it on are indent.
@@ -641,13 +727,14 @@ void DocExportMeta::addElement(int code, int mode, int withMarks) {
       text = dropFront(text, drop);
       marks = dropFront(marks, drop);
     } else if (line.isNoteWordAt(levelled ? 1 : c)) {
-      element = std::make_unique<DocMeta>(element_code::kNote, meta_layout::kRPar);
+      elementCode = element_code::kNote;
     } else {
-      element = std::make_unique<DocMeta>(element_code::kTableBlankLine, meta_layout::kRPar);
+      elementCode = element_code::kTableBlankLine;
     }
   }
   if (currentMeta != nullptr) currentMeta->shrinkToFit();  // finished: no more lines join it
-  currentMeta = elements->addTail(std::move(element));
+  currentMeta = elements->emplaceTail(elementCode, layout, std::move(number), std::move(numberMarks));
+  currentMeta->numberGap = numberGap;
   currentMeta->setFirstLine(text, marks);
 }
 

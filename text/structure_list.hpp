@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/cross_index_records.hpp"
@@ -72,11 +74,14 @@ class DocMeta {
   // element it has finished, so that a list holds about what its texts need.
   void shrinkToFit();
 
-  // The offsets of the joins appendTexts made, and the size of the text they hold for.
+  // The joins appendTexts made, for a text of `size` bytes. While no line joined holds a
+  // "<br>" of its own, every "<br>" in the text is a join and none is listed: "<br>" cannot
+  // overlap itself, so no other one can span a join.
   struct Joins {
-    std::vector<std::size_t> at;
-    std::size_t size = 0;
+    std::vector<std::size_t> at;  // the joins' offsets, when `listed`
+    std::uint32_t size = 0;
     bool known = false;
+    bool listed = false;
   };
   // Every field of other but the occurrence lists and the reserved word.
   void assign(const DocMeta& other);
@@ -113,20 +118,24 @@ class DocMeta {
 
  private:
   friend class MyMetaList;
+  // Forgets what compareText and compareTextHash worked out.
+  void textChanged();
+
+  // A list holds thousands of elements: the rarely used parts are kept out of line and
+  // the small fields together.
   DocMeta* prev_ = nullptr;
   DocMeta* next_ = nullptr;
   MyMetaList* owner_ = nullptr;
   mutable std::size_t position_ = 0;  // see MyMetaList::indexOf
-  // Forgets what compareText and compareTextHash worked out.
-  void textChanged();
-
-  mutable std::string compareText_;
-  mutable bool compareTextValid_ = false;
-  mutable bool compareTextIsText_ = false;  // text is its own compare text: not copied
   mutable std::size_t compareHash_ = 0;
-  mutable bool compareHashValid_ = false;
+  // Only for a text that is not its own compare text, once compareText was asked for.
+  mutable std::unique_ptr<std::string> compareText_;
   Joins textJoins_;
   Joins marksJoins_;
+  mutable bool compareTextValid_ = false;
+  mutable bool compareTextIsText_ = false;  // text is its own compare text: not copied
+  mutable bool compareHashValid_ = false;
+  bool inBlock_ = false;  // made in its list's own storage (MyMetaList::emplaceBefore)
 };
 
 // Removes every "&nbsp;", turns every "<br> " and then every "<br>" into one blank, as if
@@ -138,9 +147,19 @@ void normaliseCompareTextInto(std::string_view text, std::string& out);
 
 // One section's elements in text order; the list owns them. Nodes never move, so pointers
 // to elements stay valid while others are inserted.
+//
+// A built list holds thousands of elements: the ones the list makes itself (emplaceTail,
+// emplaceBefore) lie in blocks of its own, without an allocation each, and a builder that
+// can tell about how many it will make reserves them in one block. Sections are built one
+// after another: a list that goes away leaves its blocks to the next one made on the same
+// thread (up to kKeptBytes), and a cleared list keeps them, so the pages they took are
+// used again instead of fresh ones.
 class MyMetaList {
  public:
-  explicit MyMetaList(int format = kStandardFormat) : formatIndex(format) {}
+  // The most bytes of blocks a list leaves to the next one.
+  static constexpr std::size_t kKeptBytes = std::size_t{8} << 20;
+
+  explicit MyMetaList(int format = kStandardFormat);
   MyMetaList(const MyMetaList&) = delete;
   MyMetaList& operator=(const MyMetaList&) = delete;
   ~MyMetaList();
@@ -149,7 +168,17 @@ class MyMetaList {
   DocMeta* addTail(std::unique_ptr<DocMeta> element);
   // Inserts before `position` (an element of this list; null appends).
   DocMeta* insertBefore(DocMeta* position, std::unique_ptr<DocMeta> element);
-  // Deletes every element.
+  // The same for an element made in the list's blocks from DocMeta's constructor
+  // arguments; null (and nothing made) when position is not an element of this list.
+  template <typename... Args>
+  DocMeta* emplaceBefore(DocMeta* position, Args&&... args);
+  template <typename... Args>
+  DocMeta* emplaceTail(Args&&... args) {
+    return emplaceBefore(nullptr, std::forward<Args>(args)...);
+  }
+  // Room in the blocks for `count` more elements than the list holds.
+  void reserve(std::size_t count);
+  // Deletes every element; the blocks stay for the elements made next.
   void clear();
 
   DocMeta* head() const { return head_; }
@@ -195,12 +224,45 @@ class MyMetaList {
   int formatIndex;  // column format of the parser that built the list
 
  private:
+  // Room for one element, left uninitialised until one is made in it.
+  struct Slot {
+    alignas(DocMeta) unsigned char bytes[sizeof(DocMeta)];
+  };
+  struct Block {
+    std::unique_ptr<Slot[]> slots;
+    std::size_t count = 0;
+  };
+  static constexpr std::size_t kSlotsPerBlock = 128;
+  // Blocks left by the last list that went away on this thread.
+  static std::vector<Block>* spareBlocks();
+
+  // The next free slot, a new block when the ones held are full.
+  void* takeSlot();
+  // Links e (owned now) before position (null appends).
+  DocMeta* link(DocMeta* position, DocMeta* e);
+  std::size_t blockBytes() const;
+
   DocMeta* head_ = nullptr;
   DocMeta* tail_ = nullptr;
   std::size_t size_ = 0;
   // Whether every node's position_ is its place in the list.
   mutable bool positionsKnown_ = true;
+  std::vector<Block> blocks_;
+  std::size_t block_ = 0;  // the block being filled
+  std::size_t used_ = 0;   // its slots in use
 };
+
+template <typename... Args>
+DocMeta* MyMetaList::emplaceBefore(DocMeta* position, Args&&... args) {
+  if (position && !holds(position)) return nullptr;
+  // The slot is taken for good only once the element stands in it: a throwing
+  // constructor leaves it free.
+  void* slot = takeSlot();
+  DocMeta* e = new (slot) DocMeta(std::forward<Args>(args)...);
+  ++used_;
+  e->inBlock_ = true;
+  return link(position, e);
+}
 
 // The list an object builds or emits, the emitters' reading state and the line-buffer
 // helpers. A second base of the builder and of the meta emitters.

@@ -23,8 +23,8 @@ using zeq::SectionHandle;
 constexpr std::size_t kHeaderRoom = 1024;
 constexpr std::size_t kTextEntryRoom = 480;
 constexpr std::size_t kJsonEntryRoom = 960;
-// What a streamed document hands on at a time: its pages are used again and again.
-constexpr std::size_t kJsonChunk = std::size_t{64} << 10;
+// What a streamed listing hands on at a time: its pages are used again and again.
+constexpr std::size_t kChunk = std::size_t{64} << 10;
 
 // A literal without measuring it at run time.
 template <std::size_t N>
@@ -397,9 +397,16 @@ int formatProjectDump(zeq::ZEQPIO& store, int slot, bool json, std::string& out,
   std::size_t entries = 0;
   for (int d = 1; d <= s.divisions->count; ++d)
     if (s.divisions->records[d - 1]) entries += s.divisions->records[d - 1]->count;
-  const bool streamed = json && sink;
-  const std::size_t room = streamed ? kJsonChunk + kJsonEntryRoom : entries * (json ? kJsonEntryRoom : kTextEntryRoom);
-  out.reserve(out.size() + kHeaderRoom + room);
+  const bool streamed = static_cast<bool>(sink);
+  const std::size_t entryRoom = json ? kJsonEntryRoom : kTextEntryRoom;
+  out.reserve(out.size() + kHeaderRoom + (streamed ? kChunk + entryRoom : entries * entryRoom));
+  // Hands a full chunk to the sink, so that out starts again in the same pages.
+  const auto flush = [&] {
+    if (streamed && out.size() >= kChunk) {
+      sink(out);
+      out.clear();
+    }
+  };
 
   if (!json) {
     textHeader(out, s, v);
@@ -411,7 +418,10 @@ int formatProjectDump(zeq::ZEQPIO& store, int slot, bool json, std::string& out,
       add(out, "  count ");
       appendNumber(out, division.count);
       out += '\n';
-      for (std::size_t i = 0; i < division.entries.size(); ++i) textEntry(out, store, division, i);
+      for (std::size_t i = 0; i < division.entries.size(); ++i) {
+        textEntry(out, store, division, i);
+        flush();
+      }
     });
     return 0;
   }
@@ -432,10 +442,7 @@ int formatProjectDump(zeq::ZEQPIO& store, int slot, bool json, std::string& out,
     for (std::size_t i = 0; i < division.entries.size(); ++i) {
       if (i > 0) out += ',';
       jsonEntry(out, store, division, i);
-      if (streamed && out.size() >= kJsonChunk) {
-        sink(out);
-        out.clear();
-      }
+      flush();
     }
     if (!division.entries.empty()) add(out, "\n      ");
     add(out, "]\n    }");

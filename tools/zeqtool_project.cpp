@@ -275,8 +275,8 @@ int commandDump(ZEQPIO& store, const Options& o) {
   SlotGuard guard(store, slot);
   Loaded loaded{};
   if (int status = openAndLoad(store, o, 1, slot, loaded); status >= 0) return status;
-  // The text listing in one buffer, written with one call; the JSON document streamed
-  // out as it is formatted.
+  // Streamed out in chunks as it is formatted, text or JSON: the buffer's pages serve
+  // every chunk.
   std::fflush(stdout);
   std::string out;
   const auto write = [](std::string_view part) { writeAll(STDOUT_FILENO, part); };

@@ -61,26 +61,28 @@ std::string firstLine(const std::string& text) { return text.substr(0, text.find
 const char* formatName(int format) { return format == zeq::kAlternateFormat ? "1 (alternate)" : "0 (standard)"; }
 const char* languageName(bool french) { return french ? "fr" : "en"; }
 
-// A list built from a file. The text stays alive as long as the builder: the parser reads
-// it in place.
+// A list built from a file. The parser reads the file's bytes in place while it builds;
+// the list keeps what it needs of them, so the bytes make way for the next file's.
 struct BuiltList {
-  std::string text;
   SectionReading reading;
   std::unique_ptr<zeq::DocExportMeta> builder;
 };
 
-int build(const std::string& path, BuiltList& out) {
+// `bytes` is where the file is read: the storage of the last file read serves again.
+int build(const std::string& path, zeq::files::FileBytes& bytes, BuiltList& out) {
   std::string why;
-  if (const int rc = zeq::files::readWholeFile(path, out.text, zeq::files::kSectionTextInput, &why); rc != 0) {
+  if (const int rc = zeq::files::readWholeFile(path, bytes, zeq::files::kSectionTextInput, &why); rc != 0) {
     if (!why.empty()) std::fprintf(stderr, "section: %s, rc=%d\n", why.c_str(), rc);
     else std::fprintf(stderr, "section: cannot read %s, rc=%d\n", path.c_str(), rc);
     return kExitFailure;
   }
-  out.reading = sectionReadingOf(out.text);
+  out.reading = sectionReadingOf(bytes.view());
   out.builder = std::make_unique<zeq::DocExportMeta>(out.reading.format);
   out.builder->french = out.reading.french;
-  out.builder->setRange(out.text.data(), static_cast<int>(out.text.size()));
-  if (out.builder->collectElements(out.reading.hasFormatLine ? 1 : 0) == 0 || !out.builder->elements) {
+  out.builder->setRange(bytes.data(), static_cast<int>(bytes.size()));
+  const int built = out.builder->collectElements(out.reading.hasFormatLine ? 1 : 0);
+  out.builder->setRange(nullptr, 0);  // the bytes are the next file's
+  if (built == 0 || !out.builder->elements) {
     std::fprintf(stderr, "section: %s holds no section text\n", path.c_str());
     return kExitFailure;
   }
@@ -93,8 +95,9 @@ std::string readingLine(const SectionReading& r) {
 }
 
 int meta(const std::string& path, bool json) {
+  zeq::files::FileBytes bytes;
   BuiltList b;
-  if (const int rc = build(path, b); rc != 0) return rc;
+  if (const int rc = build(path, bytes, b); rc != 0) return rc;
   const zeq::MyMetaList& list = *b.builder->elements;
   if (json) {
     using ordered = nlohmann::ordered_json;
@@ -146,10 +149,11 @@ const char* scopeName(zeq::CompareScope s) {
 }
 
 int compare(const std::string& basePath, const std::string& viewedPath, bool json) {
+  zeq::files::FileBytes bytes;
   BuiltList base;
   BuiltList viewed;
-  if (const int rc = build(basePath, base); rc != 0) return rc;
-  if (const int rc = build(viewedPath, viewed); rc != 0) return rc;
+  if (const int rc = build(basePath, bytes, base); rc != 0) return rc;
+  if (const int rc = build(viewedPath, bytes, viewed); rc != 0) return rc;
   const zeq::CompareScope scope = viewed.builder->alignMetaLists(*base.builder);
   const zeq::MyMetaList& baseList = *base.builder->elements;
   const zeq::MyMetaList& list = *viewed.builder->elements;
@@ -200,11 +204,12 @@ int compare(const std::string& basePath, const std::string& viewedPath, bool jso
 }
 
 int html(const std::string& path, const std::string* basePath, const std::string* outPath) {
+  zeq::files::FileBytes bytes;
   BuiltList viewed;
   BuiltList base;
-  if (const int rc = build(path, viewed); rc != 0) return rc;
+  if (const int rc = build(path, bytes, viewed); rc != 0) return rc;
   if (basePath) {
-    if (const int rc = build(*basePath, base); rc != 0) return rc;
+    if (const int rc = build(*basePath, bytes, base); rc != 0) return rc;
     (void)viewed.builder->alignMetaLists(*base.builder);
   }
   zeq::MyMetaList& list = *viewed.builder->elements;

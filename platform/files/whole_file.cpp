@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <memory>
@@ -16,10 +17,12 @@ namespace zeq::files {
 
 namespace {
 
-int readOpen(const std::string& path, std::string& out, std::size_t maxBytes, const InputKind* kind,
-             std::string* why) {
+// The descriptor of a file to be read whole and how many bytes to read: its size, cut to
+// maxBytes when that is not 0. 0, or the code of the failure (nothing is left open).
+int openWhole(const std::string& path, std::size_t maxBytes, const InputKind* kind, std::string* why, int& fd,
+              std::size_t& want) {
   struct stat st {};
-  const int fd = openRegularFile(path, O_RDONLY, &st);
+  fd = openRegularFile(path, O_RDONLY, &st);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kNoSuchFile : kOpenFailed;
   const auto size = static_cast<std::uint64_t>(st.st_size);
   if (kind) {
@@ -28,29 +31,49 @@ int readOpen(const std::string& path, std::string& out, std::size_t maxBytes, co
       return rc;
     }
   }
-  std::size_t want = static_cast<std::size_t>(size);
+  want = static_cast<std::size_t>(size);
   if (maxBytes != 0 && maxBytes < want) want = maxBytes;
+  return 0;
+}
+
+// Reads n bytes into dst: 0, kReadFailed, or kShortRead when the file ends first.
+int readExactly(int fd, char* dst, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::read(fd, dst + done, n - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return kReadFailed;
+    }
+    if (got == 0) return kShortRead;
+    done += static_cast<std::size_t>(got);
+  }
+  return 0;
+}
+
+// What a string is grown by at a time.
+constexpr std::size_t kReadChunk = std::size_t{32} << 10;
+
+int readOpen(const std::string& path, std::string& out, std::size_t maxBytes, const InputKind* kind,
+             std::string* why) {
+  int fd = -1;
+  std::size_t want = 0;
+  if (int rc = openWhole(path, maxBytes, kind, why, fd, want); rc != 0) return rc;
   std::string buf;
   try {
-    buf.resize(want);
+    buf.reserve(want);
   } catch (const std::exception&) {  // too large to hold: a read error, not a crash
     ::close(fd);
     return kReadFailed;
   }
-  std::size_t done = 0;
+  // The string grows by what each read brought: its bytes are written once, by the copy
+  // of what was read, instead of being zero-filled first.
+  char chunk[kReadChunk];
   int rc = 0;
-  while (done < want) {
-    ssize_t n = ::read(fd, buf.data() + done, want - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      rc = kReadFailed;
-      break;
-    }
-    if (n == 0) {
-      rc = kShortRead;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
+  while (rc == 0 && buf.size() < want) {
+    const std::size_t n = std::min(kReadChunk, want - buf.size());
+    rc = readExactly(fd, chunk, n);
+    if (rc == 0) buf.append(chunk, n);
   }
   ::close(fd);
   if (rc != 0) return rc;
@@ -77,6 +100,29 @@ int readWholeFile(const std::string& path, std::string& out, std::size_t maxByte
 
 int readWholeFile(const std::string& path, std::string& out, const InputKind& kind, std::string* why) {
   return readOpen(path, out, 0, &kind, why);
+}
+
+int readWholeFile(const std::string& path, FileBytes& out, const InputKind& kind, std::string* why) {
+  out.size_ = 0;
+  int fd = -1;
+  std::size_t want = 0;
+  if (int rc = openWhole(path, 0, &kind, why, fd, want); rc != 0) return rc;
+  if (want > out.capacity_) {
+    try {
+      out.bytes_ = std::make_unique_for_overwrite<char[]>(want);
+    } catch (const std::exception&) {  // too large to hold: a read error, not a crash
+      out.bytes_.reset();
+      out.capacity_ = 0;
+      ::close(fd);
+      return kReadFailed;
+    }
+    out.capacity_ = want;
+  }
+  const int rc = readExactly(fd, out.bytes_.get(), want);
+  ::close(fd);
+  if (rc != 0) return rc;
+  out.size_ = want;
+  return 0;
 }
 
 int writeWholeFile(const std::string& path, std::string_view bytes, unsigned flags) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,24 @@ int readWholeFile(const std::string& path, std::string& out, std::size_t maxByte
 // The same for the whole of an input of `kind`: a file above its limit gives kTooLarge
 // and the reason in `why`.
 int readWholeFile(const std::string& path, std::string& out, const InputKind& kind, std::string* why = nullptr);
+
+// A whole file's bytes in storage that the next read into it takes again: file after file
+// is read into the same pages, and none is zero-filled before the read.
+class FileBytes {
+ public:
+  const char* data() const { return bytes_.get(); }
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return {bytes_.get(), size_}; }
+
+ private:
+  friend int readWholeFile(const std::string& path, FileBytes& out, const InputKind& kind, std::string* why);
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+// readWholeFile into out, in one read where the file allows; its earlier bytes are gone
+// from the start, and on failure it holds none.
+int readWholeFile(const std::string& path, FileBytes& out, const InputKind& kind, std::string* why = nullptr);
 
 // Writes the bytes from the start of the file, opened by the mode bits of file.hpp.
 // kModeCreate makes a missing file (and empties an existing one unless kModeNoTruncate);

@@ -18,6 +18,7 @@
 namespace {
 
 using namespace zeq::files;
+using zeq::testing_support::endedProcessId;
 using zeq::testing_support::EnvGuard;
 using zeq::testing_support::modeOf;
 using zeq::testing_support::ScratchDir;
@@ -257,15 +258,6 @@ TEST_F(PrivateTempFolderTest, NamesThatCannotBeMadeInTheFolder) {
 }  // namespace
 
 namespace {
-
-// The id of a process that has ended (and been reaped), so that no process has it.
-long endedProcessId() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return static_cast<long>(child);
-}
 
 void touch(const std::string& path) { std::ofstream(path) << "left"; }
 

@@ -105,6 +105,60 @@ TEST_F(WholeFileTest, AFileAboveItsKindsLimitIsRefusedWithBothSizes) {
   EXPECT_EQ(out.size(), kSettingsInput.limit);
 }
 
+// Files of many reads' worth, with every byte value at every offset: each read is taken
+// whole, none twice, whichever form the bytes are read into.
+TEST_F(WholeFileTest, LongFilesReadByteForByte) {
+  FileBytes bytes;
+  for (std::size_t size : {std::size_t{32} << 10, (std::size_t{100} << 10) + 7, std::size_t{1} << 20}) {
+    SCOPED_TRACE(size);
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    const std::string path = dir / "long";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
+    std::string out;
+    ASSERT_EQ(readWholeFile(path, out, kSectionTextInput), 0);
+    EXPECT_TRUE(out == data);
+    ASSERT_EQ(readWholeFile(path, bytes, kSectionTextInput), 0);
+    EXPECT_TRUE(bytes.view() == data);
+  }
+}
+
+// One FileBytes for file after file: each read gives that file's bytes and no more, a
+// smaller file after a larger one too; a failed read leaves it holding none.
+TEST_F(WholeFileTest, FileBytesServeFileAfterFile) {
+  std::ofstream(dir / "large", std::ios::binary) << std::string(5000, 'L');
+  FileBytes bytes;
+  EXPECT_EQ(bytes.size(), 0u);
+  ASSERT_EQ(readWholeFile(dir / "large", bytes, kSectionTextInput), 0);
+  EXPECT_EQ(bytes.view(), std::string(5000, 'L'));
+  const char* storage = bytes.data();
+  ASSERT_EQ(readWholeFile(dir / "ten", bytes, kSectionTextInput), 0);
+  EXPECT_EQ(bytes.view(), std::string("ab\0\x80\xFF" "56789", 10));
+  EXPECT_EQ(bytes.data(), storage);  // the same storage serves
+  ASSERT_EQ(readWholeFile(dir / "empty", bytes, kSectionTextInput), 0);
+  EXPECT_EQ(bytes.size(), 0u);
+
+  const std::string sparse = dir / "sparse";
+  const int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kSettingsInput.limit + 1)), 0);
+  ::close(fd);
+  struct Case {
+    std::string path;
+    int rc;
+  };
+  const Case cases[] = {{dir / "missing", kNoSuchFile}, {dir / "folder", kOpenFailed}, {dir / "fifo", kOpenFailed},
+                        {sparse, kTooLarge}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_EQ(readWholeFile(dir / "ten", bytes, kSettingsInput), 0);
+    std::string why;
+    EXPECT_EQ(readWholeFile(c.path, bytes, kSettingsInput, &why), c.rc);
+    EXPECT_EQ(bytes.size(), 0u);
+    EXPECT_EQ(why.empty(), c.rc != kTooLarge);
+  }
+}
+
 TEST_F(WholeFileTest, ModificationTime) {
   const std::string path = dir / "ten";
   const struct timespec times[2] = {{1000000000, 0}, {1234567890, 0}};

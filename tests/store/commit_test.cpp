@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "store/project_store.hpp"
 #include "tests/store/project_files.hpp"
@@ -430,6 +431,63 @@ TEST(VersionByteTest, SeventeenthDivisionRaisesTheVersionAtTheNextCommit) {
   p.addText("09 00 00", "t");
   ASSERT_EQ(p.commit(), 0);
   EXPECT_EQ(p.bytes()[4], 2);
+}
+
+// A section commit that opens the 17th division writes the version byte with it, so that
+// an older reader never sees more than 16 divisions under version 1. The project's other
+// header changes still wait for its own commit. The byte on the file is what counts: a
+// project made in this session holds version 2 in memory while its file says 1.
+TEST(VersionByteTest, ASectionCommitOpeningTheSeventeenthDivisionRaisesTheByte) {
+  const struct {
+    const char* name;
+    std::function<int(ZEQPIO&, SectionHandle added, SectionHandle other)> run;
+  } commits[] = {
+      {"commitSection",
+       [](ZEQPIO& s, SectionHandle added, SectionHandle) { return s.commitSection(added, SectionHandle::none()); }},
+      {"commitSections",
+       [](ZEQPIO& s, SectionHandle added, SectionHandle other) {
+         SectionSortList list;
+         list.set(0, other);
+         list.set(1, added);
+         return s.commitSections(list, true);
+       }},
+  };
+  MemoryProject seed;
+  for (int i = 0; i < 16 * 64; ++i) seed.addText(numberOf(i), "t");
+  ASSERT_EQ(seed.commit(), 0);
+  ASSERT_EQ(seed.bytes()[4], 1);
+  ASSERT_EQ(seed.store.slot(seed.slot).header->version, 2);
+  for (const auto& commit : commits) {
+    for (bool reopened : {true, false}) {
+      SCOPED_TRACE(std::string(commit.name) + (reopened ? ", reopened" : ", made in this session"));
+      MemoryProject made;
+      if (!reopened) {
+        for (int i = 0; i < 16 * 64; ++i) made.addText(numberOf(i), "t");
+        ASSERT_EQ(made.commit(), 0);
+        ASSERT_EQ(made.bytes()[4], 1);
+      }
+      OpenedProject opened(seed.bytes(), 2);
+      ASSERT_EQ(opened.loadResult, 0);
+      ZEQPIO& store = reopened ? opened.store : made.store;
+      const int slot = reopened ? opened.slot : made.slot;
+      const std::vector<std::uint8_t>& bytes = reopened ? opened.file->data() : made.bytes();
+      ProjectSlot& s = store.slot(slot);
+      s.header->setTitle("not yet");
+      SectionHandle added;
+      ASSERT_EQ(store.addSectionWithText(slot, description("09 00 00", "T"), "t", added, nullptr, nullptr), 0);
+      ASSERT_EQ(added.division(), 17);
+      ASSERT_EQ(commit.run(store, added, SectionHandle::make(slot, 1, 1)), 0);
+      EXPECT_EQ(bytes[4], 2);
+      EXPECT_EQ(s.header->version, 2);
+
+      OpenedProject again(bytes);
+      ASSERT_EQ(again.loadResult, 0);
+      const ProjectSlot& as = again.store.slot(again.slot);
+      EXPECT_EQ(as.header->version, 2);
+      EXPECT_EQ(as.divisions->count, 17);
+      EXPECT_NE(as.header->title.view(), "not yet");
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/files/temp_folder.hpp"
 #include "store/project_store.hpp"
 #include "tests/store/project_files.hpp"
 
@@ -396,6 +401,35 @@ TEST_F(LifecycleTest, FailedLoadFreesTheSlotAndItsLocks) {
   EXPECT_EQ(store().openProjectFile(path, 2, slot), 0);
   EXPECT_EQ(store().closeProjectDiscarding(slot), 0);
   EXPECT_EQ(readBytes(path), bytes);
+}
+
+// The data files that ended processes left in the private temporary folder are no
+// project's own: the first open of the process sweeps them, later opens do not read the
+// folder again. A folder that is another (its variable changed) is swept at its first open.
+TEST_F(LifecycleTest, LeftoverDataFilesAreSweptAtTheFirstOpenOfTheProcessOnly) {
+  testing_support::EnvGuard env{"XDG_RUNTIME_DIR"};
+  const std::string path = dir / "p.spp";
+  makeProject(path, 1);
+  const std::string leftover = "ZEQ" + std::to_string(testing_support::endedProcessId()) + "-abcdef.spd";
+  auto openAndClose = [&] {
+    int slot = 0;
+    ASSERT_EQ(openLoaded(path, 1, slot), 0);
+    ASSERT_EQ(store().closeProjectDiscarding(slot), 0);
+  };
+  for (const char* runtime : {"run-a", "run-b"}) {
+    SCOPED_TRACE(runtime);
+    std::filesystem::create_directory(dir / runtime);
+    ::setenv("XDG_RUNTIME_DIR", (dir / runtime).c_str(), 1);
+    std::string temp;
+    ASSERT_EQ(files::privateTempFolder(temp), 0);
+    const std::string file = temp + "/" + leftover;
+    writeBytes(file, {'x'});
+    openAndClose();
+    EXPECT_FALSE(exists(file));
+    writeBytes(file, {'x'});
+    openAndClose();
+    EXPECT_TRUE(exists(file));
+  }
 }
 
 }  // namespace

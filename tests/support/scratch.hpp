@@ -1,8 +1,11 @@
 #pragma once
-// A fresh folder for one test, removed with everything in it afterwards, and environment
-// variables (the time zone among them) put back as they were.
+// A fresh folder for one test, removed with everything in it afterwards, environment
+// variables (the time zone among them) put back as they were, and the id of a process
+// that has ended.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -92,5 +95,15 @@ class TimeZoneGuard {
   } reread_;
   EnvGuard saved_{"TZ"};
 };
+
+// The id of a process that has ended (and been reaped), so that no process has it: the
+// maker of a leftover file that may be removed.
+inline long endedProcessId() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return static_cast<long>(child);
+}
 
 }  // namespace zeq::testing_support

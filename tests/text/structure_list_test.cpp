@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -659,7 +660,128 @@ TEST(DocMeta, AssignCopiesAllButOccurrences) {
   EXPECT_FALSE(dst.equalText(other));
 }
 
+// The lines of a text are the ones joined: a "<br>" a line holds is text, whether it
+// stands in the first line or in one joined later; texts set whole, or changed behind
+// the joins' back, break at every "<br>". The marks follow the same rule.
+TEST(DocMeta, LinesAreTheOnesJoined) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> joined;  // the first line, then those appended
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"PlainLines", {"a", "b", "c"}, {"a", "b", "c"}},
+      {"BreakInTheFirstLine", {"a<br>b", "c"}, {"a<br>b", "c"}},
+      {"BreakInALaterLine", {"a", "b<br>c", "d", "e"}, {"a", "b<br>c", "d", "e"}},
+      {"BreakAtALinesEnd", {"a", "b", "c<br>"}, {"a", "b", "c<br>"}},
+      {"OnlyBreaks", {"<br>", "<br><br>", ""}, {"<br>", "<br><br>", ""}},
+      // A join between halves of the word is still one join.
+      {"HalvesAroundAJoin", {"x<b", "r>y", "<br"}, {"x<b", "r>y", "<br"}},
+      {"OneLine", {"a<br>b"}, {"a<br>b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool ofMarks : {false, true}) {
+      DocMeta e(-7, 0);
+      const auto put = [ofMarks](DocMeta& m, const std::string& piece, bool first) {
+        if (first) m.setFirstLine(ofMarks ? "" : piece, ofMarks ? piece : "");
+        else m.appendTexts(ofMarks ? "" : piece, ofMarks ? piece : "");
+      };
+      for (std::size_t i = 0; i < c.joined.size(); ++i) put(e, c.joined[i], i == 0);
+      EXPECT_EQ(e.lines(ofMarks), c.lines) << (ofMarks ? "marks" : "text");
+      // A copy keeps where its lines were joined.
+      DocMeta copy(-7, 0);
+      copy.assign(e);
+      EXPECT_EQ(copy.lines(ofMarks), c.lines) << (ofMarks ? "marks" : "text");
+    }
+  }
+  DocMeta set(-7, 0);
+  set.setTexts("a<br>b", "*<br>_");
+  EXPECT_EQ(set.lines(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(set.lines(true), (std::vector<std::string>{"*", "_"}));
+  DocMeta changed(-7, 0);
+  changed.setFirstLine("a<br>b", "");
+  changed.appendTexts("c", "");
+  changed.text += "<br>d";
+  EXPECT_EQ(changed.lines(), (std::vector<std::string>{"a", "b", "c", "d"}));
+  changed.appendTexts("e<br>f", "");  // from here on the joins are known again
+  EXPECT_EQ(changed.lines(), (std::vector<std::string>{"a", "b", "c", "d", "e<br>f"}));
+}
+
 // ---- MyMetaList ----
+
+// Elements the list makes in its own blocks are nodes like any other: they keep their
+// place and address while thousands more are made, before, between and after them, and
+// mix with elements handed in.
+TEST(MyMetaList, ElementsMadeInTheListStayPut) {
+  MyMetaList list;
+  list.reserve(100);
+  std::vector<DocMeta*> made;
+  std::vector<std::string> numbers;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string n = std::to_string(i);
+    DocMeta* e = i % 10 == 3 ? list.addTail(std::make_unique<DocMeta>(1, 3, n)) : list.emplaceTail(1, 3, n, "m");
+    ASSERT_NE(e, nullptr);
+    e->setFirstLine("text " + n, "");
+    made.push_back(e);
+  }
+  DocMeta* head = list.emplaceBefore(made[0], -11, 0, "head");
+  DocMeta* middle = list.emplaceBefore(made[500], -2, 0, "middle");
+  MyMetaList other;
+  DocMeta* foreign = other.emplaceTail(-7, 0, "f");
+  EXPECT_EQ(list.emplaceBefore(foreign, -7, 0, "no"), nullptr);
+  ASSERT_EQ(list.size(), 1002u);
+  EXPECT_EQ(list.head(), head);
+  EXPECT_EQ(MyMetaList::next(middle), made[500]);
+  EXPECT_EQ(list.indexOf(made[999]), 1001);
+  EXPECT_TRUE(list.holds(middle));
+  EXPECT_FALSE(list.holds(foreign));
+  int i = 0;
+  for (const DocMeta* e = MyMetaList::next(head); e; e = MyMetaList::next(e)) {
+    if (e == middle) continue;
+    ASSERT_LT(i, 1000);
+    EXPECT_EQ(e, made[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(e->numberText, std::to_string(i));
+    EXPECT_EQ(e->text, "text " + std::to_string(i));
+    EXPECT_EQ(e->numberMarks, i % 10 == 3 ? "" : "m");
+    ++i;
+  }
+  EXPECT_EQ(i, 1000);
+}
+
+// A cleared list and the list made after one went away use the same blocks again; each
+// element made there starts as a new one, and what the old ones owned went with them.
+TEST(MyMetaList, BlocksServeTheNextElements) {
+  std::uintptr_t first = 0;  // where the first element stood
+  {
+    MyMetaList list;
+    for (int i = 0; i < 300; ++i) {
+      DocMeta* e = list.emplaceTail(1, 3, ".1");
+      e->setFirstLine(std::string(100, 'x'), std::string(100, '*'));
+      e->matchState = zeq::kDeleted;
+      e->partner = e;
+      e->refOccurrences.addOwned(std::make_unique<zeq::RefIDItemInstance>());
+      if (i == 0) first = reinterpret_cast<std::uintptr_t>(e);
+    }
+    list.clear();
+    EXPECT_TRUE(list.empty());
+    DocMeta* again = list.emplaceTail(-7, 0);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(again), first);
+    EXPECT_EQ(list.head(), again);
+    EXPECT_EQ(list.size(), 1u);
+    for (int i = 0; i < 299; ++i)
+      list.emplaceTail(1, 3, ".2")->refOccurrences.addOwned(std::make_unique<zeq::RefIDItemInstance>());
+  }
+  MyMetaList next;
+  const DocMeta* e = next.emplaceTail(1, 3);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(e), first);
+  EXPECT_EQ(e->matchState, zeq::kUndefined);
+  EXPECT_EQ(e->partner, nullptr);
+  EXPECT_TRUE(e->text.empty());
+  EXPECT_TRUE(e->numberText.empty());
+  EXPECT_TRUE(e->refOccurrences.empty());
+  EXPECT_EQ(next.indexOf(e), 0);
+}
 
 TEST(MyMetaList, InsertBeforeKeepsNodes) {
   MyMetaList list(1);
