@@ -2,6 +2,7 @@
 
 #include <wx/config.h>
 #include <wx/docview.h>
+#include <wx/image.h>
 
 #include "app/wx_main_frame.hpp"
 
@@ -21,6 +22,8 @@ WxApplication::WxApplication(WxStartOptions options, bool startAtInit)
 WxApplication::~WxApplication() = default;
 
 bool WxApplication::OnInit() {
+  // The icons are PNG files.
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
   if (!startAtInit_) return true;
   startFailure_ = startUp(options_);
   return startFailure_ == 0;
