@@ -1,7 +1,9 @@
 #pragma once
 // The numbered strings of a resource bundle ("ZEQResE", "ZEQResF"), read at run time from
 // a text file of the program folder: one "ID<TAB>text" per line, UTF-8, "#" comment
-// lines and blank lines skipped, "\n", "\t" and "\\" escapes in the text.
+// lines and blank lines skipped, "\n", "\t" and "\\" escapes in the text. The same file
+// holds the bundle's other parts in sections (resource_bundle.hpp); this class keeps only
+// the numbered strings, but refuses a file whose sections are bad as well.
 
 #include <map>
 #include <string>
@@ -12,8 +14,9 @@ namespace zeq::strings {
 
 class StringBundle {
  public:
-  // 0; -40 when the file cannot be read; -54 for a line that is not "ID<TAB>text" (its
-  // line number in `error`). A failed load keeps what was loaded before.
+  // 0; -40 when the file cannot be read; -54 for a bad line, a numbered string that is
+  // not "ID<TAB>text" or given twice among them ("FILE:LINE: what" in `error`). A failed
+  // load keeps what was loaded before.
   int load(const std::string& path, std::string* error = nullptr);
   // The text of `id`, or null.
   const std::string* text(int id) const;
@@ -23,6 +26,7 @@ class StringBundle {
   bool empty() const { return texts_.empty(); }
 
  private:
+  friend class ResourceBundle;
   std::map<int, std::string> texts_;
 };
 

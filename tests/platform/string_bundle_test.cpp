@@ -4,10 +4,15 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/strings/resource_bundle.hpp"
+#include "platform/strings/resource_ids.hpp"
 #include "platform/strings/string_bundle.hpp"
 
 namespace zeq::strings {
@@ -83,6 +88,183 @@ TEST(StringBundle, TheShippedBundlesLoadAndHoldTheSameIds) {
   ASSERT_EQ(fr.load(bundlePath(ZEQ_SOURCE_DATA_DIR, 1)), 0);
   for (int id = 0; id < 70000; ++id) EXPECT_EQ(en.text(id) != nullptr, fr.text(id) != nullptr) << id;
   EXPECT_NE(en.text(160), nullptr);
+}
+
+// ---- The two shipped bundles against each other ----
+
+// The placeholders of a text: the digits of its %1..%9, "%%" left out.
+std::set<char> placeholders(const std::string& text) {
+  std::set<char> out;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '%') continue;
+    if (text[i + 1] >= '1' && text[i + 1] <= '9') out.insert(text[i + 1]);
+    ++i;
+  }
+  return out;
+}
+
+// Every text of a bundle under a key that names where it is: the ids of its part, and for
+// a menu the position and id of each item, so that two bundles with the same keys have
+// the same menus item for item.
+std::map<std::string, std::string> everyText(const ResourceBundle& b) {
+  std::map<std::string, std::string> out;
+  for (int id = 0; id < 70000; ++id)
+    if (const std::string* t = b.strings().text(id)) out["string " + std::to_string(id)] = *t;
+  struct Walk {
+    std::map<std::string, std::string>& out;
+    void items(const std::string& where, const std::vector<MenuItem>& list) {
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        const MenuItem& item = list[i];
+        const std::string key = where + "/" + std::to_string(i) + " kind " +
+                                std::to_string(static_cast<int>(item.kind)) + " id " + std::to_string(item.id);
+        out[key] = item.text;
+        items(key, item.items);
+      }
+    }
+  } walk{out};
+  for (const auto& [id, menu] : b.menus()) walk.items("menu " + std::to_string(id), menu.items);
+  for (const auto& [id, bar] : b.toolbars())
+    for (std::size_t i = 0; i < bar.buttons.size(); ++i)
+      out["toolbar " + std::to_string(id) + "/" + std::to_string(i) + " command " +
+          std::to_string(bar.buttons[i].commandId) + " icon " + std::to_string(bar.buttons[i].iconId)] =
+          bar.buttons[i].toolTip;
+  for (const auto& [id, table] : b.acceleratorTables())
+    for (const Accelerator& a : table.keys)
+      out["accelerators " + std::to_string(id) + " command " + std::to_string(a.commandId) + " key " + a.key] = "";
+  for (const auto& [id, d] : b.dialogs()) {
+    out["dialog " + std::to_string(id) + " caption"] = d.caption;
+    for (const auto& [control, text] : d.controls)
+      out["dialog " + std::to_string(id) + " control " + std::to_string(control)] = text;
+  }
+  for (const auto& [id, d] : b.documents()) {
+    const std::string key = "document " + std::to_string(id) + " ";
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"window-title", &d.windowTitle},   {"doc-name", &d.docName},          {"file-new-name", &d.fileNewName},
+        {"filter-name", &d.filterName},     {"file-type-name", &d.fileTypeName}};
+    for (const auto& [name, text] : fields)
+      if (!text->empty()) out[key + name] = *text;
+    // Extensions and file type ids are not translated: they are part of the key.
+    out[key + "extension " + d.filterExtension + " type " + d.fileTypeId] = "";
+  }
+  return out;
+}
+
+TEST(ShippedBundles, HoldTheSameIdsAndPlaceholdersInEveryPart) {
+  ResourceBundle en, fr;
+  std::string error;
+  ASSERT_EQ(en.load(bundlePath(ZEQ_SOURCE_DATA_DIR, 0), &error), 0) << error;
+  ASSERT_EQ(fr.load(bundlePath(ZEQ_SOURCE_DATA_DIR, 1), &error), 0) << error;
+  const auto english = everyText(en);
+  const auto french = everyText(fr);
+  for (const auto& [key, text] : english) {
+    auto it = french.find(key);
+    if (it == french.end()) {
+      ADD_FAILURE() << "only in English: " << key << " \"" << text << "\"";
+      continue;
+    }
+    EXPECT_EQ(placeholders(text), placeholders(it->second)) << key << ": \"" << text << "\" / \"" << it->second << "\"";
+  }
+  for (const auto& [key, text] : french)
+    if (!english.count(key)) ADD_FAILURE() << "only in French: " << key << " \"" << text << "\"";
+}
+
+// The keyboard reaches every menu item through a mnemonic of its own, and every command of
+// the toolbar and the keys can also be found in the menu.
+void checkMnemonics(const std::string& where, const std::vector<MenuItem>& items) {
+  std::map<char32_t, std::string> taken;
+  for (const MenuItem& item : items) {
+    if (item.kind == MenuItem::Kind::separator || item.kind == MenuItem::Kind::recentFiles) continue;
+    const char32_t m = mnemonicOf(item.text);
+    EXPECT_NE(m, 0u) << where << ": \"" << item.text << "\" has no mnemonic";
+    const auto [it, added] = taken.emplace(m, item.text);
+    EXPECT_TRUE(added || m == 0) << where << ": \"" << item.text << "\" and \"" << it->second << "\" share a mnemonic";
+    if (item.kind == MenuItem::Kind::popup) checkMnemonics(where + " > " + item.text, item.items);
+  }
+}
+
+void collectCommands(const std::vector<MenuItem>& items, std::set<int>& commands, int& recentPlaces) {
+  for (const MenuItem& item : items) {
+    if (item.kind == MenuItem::Kind::command) commands.insert(item.id);
+    if (item.kind == MenuItem::Kind::recentFiles) ++recentPlaces;
+    collectCommands(item.items, commands, recentPlaces);
+  }
+}
+
+TEST(ShippedBundles, TheMainWindowHasEveryCommandAndItsTexts) {
+  // The application's and the main frame's commands, Exit and the Help commands.
+  const std::set<int> appCommands = {32771, 32772, 32779, 32791, 32792, 32794, 32810, 32813, 32818,
+                                     32819, 32826, 32827, 32828, 32829, 32843, 32844, 32849, 57600,
+                                     57601, 57606, 57664, 57665, 57667, 57670};
+  // Strings the window side shows, with the placeholders it fills in.
+  const std::map<int, std::set<char>> shown = {
+      {ids::kCommitStarted, {}},        {ids::kCommitDone, {}},           {ids::kIdleMessage, {}},
+      {ids::kAddFilesTitle, {}},        {ids::kCapsLockIndicator, {}},    {ids::kNumLockIndicator, {}},
+      {ids::kScrollLockIndicator, {}},  {ids::kPane1Width, {}},           {ids::kPane2Width, {}},
+      {ids::kOpenTitle, {}},            {ids::kUnknownFileType, {'1'}},   {ids::kBundleMissing, {'1'}},
+      {ids::kRefusedCommandLine, {'1'}}, {ids::kNoInstaller, {}},         {ids::kHelpFileMissing, {'1'}},
+      {ids::kNoDesktopOpener, {}}};
+  // The templates' extensions, which the file dialogs and the choice of template use.
+  const std::map<int, std::string> extensions = {{129, ".spp"}, {132, ".prj"}, {130, ".mas"},      {131, ".mas"},
+                                                 {133, ".txt"}, {134, ""},     {135, ".*"},        {136, ".mas;.doc"}};
+  for (int language : {0, 1}) {
+    SCOPED_TRACE(language == 1 ? "French" : "English");
+    ResourceBundle b;
+    ASSERT_EQ(b.load(bundlePath(ZEQ_SOURCE_DATA_DIR, language)), 0);
+
+    const Menu* menu = b.menu(ids::kMainMenu);
+    ASSERT_NE(menu, nullptr);
+    std::set<int> inMenu;
+    int recentPlaces = 0;
+    collectCommands(menu->items, inMenu, recentPlaces);
+    for (int id : appCommands) EXPECT_TRUE(inMenu.count(id)) << "command " << id << " is not in the menu";
+    EXPECT_EQ(recentPlaces, 1);
+    checkMnemonics("menu", menu->items);
+
+    const Toolbar* bar = b.toolbar(ids::kMainToolbar);
+    ASSERT_NE(bar, nullptr);
+    int buttons = 0;
+    for (const ToolButton& button : bar->buttons) {
+      if (button.commandId == 0) continue;
+      ++buttons;
+      EXPECT_TRUE(inMenu.count(button.commandId)) << "toolbar command " << button.commandId;
+      EXPECT_FALSE(button.toolTip.empty()) << "toolbar command " << button.commandId;
+    }
+    EXPECT_GT(buttons, 0);
+    const AcceleratorTable* keys = b.accelerators(ids::kMainAccelerators);
+    ASSERT_NE(keys, nullptr);
+    for (const Accelerator& a : keys->keys) EXPECT_TRUE(inMenu.count(a.commandId)) << a.key;
+
+    for (const auto& [id, wanted] : shown) {
+      const std::string* text = b.strings().text(id);
+      ASSERT_NE(text, nullptr) << id;
+      EXPECT_FALSE(text->empty()) << id;
+      EXPECT_EQ(placeholders(*text), wanted) << id << " \"" << *text << "\"";
+    }
+    EXPECT_NE(b.strings().text(ids::kNoDesktopOpener)->find("xdg-open"), std::string::npos);
+
+    for (int id : {ids::kAboutDialog, ids::kSplashDialog}) {
+      const DialogTexts* d = b.dialog(id);
+      ASSERT_NE(d, nullptr) << id;
+      EXPECT_FALSE(d->caption.empty()) << id;
+      for (int control : {ids::kProgramNameControl, ids::kDescriptionControl, ids::kVersionControl,
+                          ids::kCopyrightControl}) {
+        ASSERT_TRUE(d->controls.count(control)) << id << " " << control;
+        EXPECT_FALSE(d->controls.at(control).empty()) << id << " " << control;
+      }
+      EXPECT_EQ(placeholders(d->controls.at(ids::kVersionControl)), std::set<char>{'1'}) << id;
+    }
+    EXPECT_EQ(b.dialog(ids::kSplashDialog)->controls.at(ids::kProgramNameControl),
+              language == 1 ? "PLW-Edit Varnelle" : "ZEQ-Edit Varnel");
+
+    for (const auto& [id, extension] : extensions) {
+      const DocumentStrings* d = b.documentStrings(id);
+      ASSERT_NE(d, nullptr) << id;
+      EXPECT_EQ(d->filterExtension, extension) << id;
+      EXPECT_FALSE(d->docName.empty()) << id;
+      // A template with files has a line in the file dialogs' type list.
+      EXPECT_EQ(d->filterName.empty(), extension.empty()) << id;
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// The ids under which the window side finds its parts of the resource bundles
+// (resource_bundle.hpp); the texts themselves are in resources/data/ZEQRes?.strings.
+
+namespace zeq::strings::ids {
+
+// The main frame's menu, toolbar and accelerator table.
+inline constexpr int kMainMenu = 128;
+inline constexpr int kMainToolbar = 128;
+inline constexpr int kMainAccelerators = 128;
+
+// The About box and the start-up window, and the controls they share.
+inline constexpr int kAboutDialog = 100;
+inline constexpr int kSplashDialog = 155;
+inline constexpr int kProgramNameControl = 1000;
+inline constexpr int kDescriptionControl = 1001;
+inline constexpr int kVersionControl = 1002;  // "%1" the version
+inline constexpr int kCopyrightControl = 1003;
+
+// The recent-file commands the "recent-files" place of a menu stands for.
+inline constexpr int kFirstRecentFile = 57616;
+inline constexpr int kLastRecentFile = 57623;
+
+// Numbered strings.
+inline constexpr int kCommitStarted = 203;
+inline constexpr int kCommitDone = 204;
+inline constexpr int kIdleMessage = 57345;
+inline constexpr int kAddFilesTitle = 57348;
+inline constexpr int kCapsLockIndicator = 59137;
+inline constexpr int kNumLockIndicator = 59138;
+inline constexpr int kScrollLockIndicator = 59139;
+inline constexpr int kPane1Width = 59142;  // the texts that size status panes 1 and 2
+inline constexpr int kPane2Width = 59145;
+inline constexpr int kOpenTitle = 61440;
+
+// Messages of start-up, files and help ("%1" as noted).
+inline constexpr int kUnknownFileType = 3000;     // %1 the path
+inline constexpr int kBundleMissing = 3001;       // %1 the missing bundle's path
+inline constexpr int kRefusedCommandLine = 3002;  // %1 the argument
+inline constexpr int kNoInstaller = 3003;
+inline constexpr int kHelpFileMissing = 3004;  // %1 the path
+inline constexpr int kNoDesktopOpener = 3005;
+
+}  // namespace zeq::strings::ids
