@@ -7,11 +7,21 @@
 #include <cstdio>
 
 #include <wx/app.h>
+#include <wx/log.h>
 
 #include "app/wx_application.hpp"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // wx's assertions and logged errors would put up boxes that nobody answers: the first
+  // fails the running test, the second goes to standard error.
+  wxSetAssertHandler([](const wxString& file, int line, const wxString& function, const wxString& condition,
+                        const wxString& message) {
+    ADD_FAILURE_AT(file.utf8_str().data(), line)
+        << "wx assertion in " << function.utf8_str().data() << ": " << condition.utf8_str().data() << " "
+        << message.utf8_str().data();
+  });
+  delete wxLog::SetActiveTarget(new wxLogStderr);
   wxApp::SetInstance(new zeq::ui::WxApplication({}, false));
   if (!wxEntryStart(argc, argv)) {
     std::fprintf(stderr, "gui_tests: wx cannot start (no display? run it through tests/gui/run_under_xvfb.sh)\n");

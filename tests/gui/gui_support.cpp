@@ -1,13 +1,15 @@
 #include "tests/gui/gui_support.hpp"
 
+#include "platform/registry/registry.hpp"
+
 #include <chrono>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <filesystem>
 #include <thread>
 
 #include <wx/app.h>
-#include <wx/bitmap.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -15,7 +17,33 @@
 #define ZEQ_TEST_ARTIFACTS_DIR "test-artifacts"
 #endif
 
+extern char** environ;
+
 namespace zeq::gui_testing {
+
+ui::WxApplication& app() { return static_cast<ui::WxApplication&>(*wxTheApp); }
+
+ui::WxStartOptions ProgramRun::options(std::vector<std::string> args, bool splash) {
+  ui::WxStartOptions o;
+  o.args = std::move(args);
+  o.registryPaths = {registryFile(), ""};
+  o.splash = splash;
+  o.boxes = &boxes;
+  o.help = [this](int topic) { helpTopics.push_back(topic); };
+  return o;
+}
+
+int ProgramRun::start(std::vector<std::string> args, bool splash) {
+  return app().startUp(options(std::move(args), splash));
+}
+
+std::string ProgramRun::storedString(const std::string& key, const std::string& name) const {
+  registry::Store store(registryFile(), false);
+  std::string message;
+  store.load(message);
+  const std::optional<registry::Value> value = store.get(key, name);
+  return value && value->type == registry::Type::String ? value->text : std::string();
+}
 
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -40,17 +68,27 @@ std::string artifactsFolder() {
 
 namespace {
 
-// Copies a rectangle of the screen: what the X server shows there, drawn by whoever.
-std::string saveScreenRect(const wxRect& rect, const std::string& name) {
-  if (rect.width <= 0 || rect.height <= 0) return {};
-  wxBitmap shot(rect.width, rect.height, 24);
-  {
-    wxScreenDC screen;
-    wxMemoryDC memory(shot);
-    if (!memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y)) return {};
-  }
+// Runs ImageMagick's import on the server's screen: wx's screen device keeps the pixels of
+// its first look, and a window's device on GTK covers its client area only (no menus, no
+// bars), so shots are taken from the X server itself. The event loop runs meanwhile.
+std::string importScreen(const std::string& name, const std::vector<std::string>& extra) {
+  pumpFor(200);
   const std::string path = artifactsFolder() + "/" + name + ".png";
-  if (!shot.SaveFile(path, wxBITMAP_TYPE_PNG)) return {};
+  std::vector<std::string> args{"import", "-window", "root"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  args.push_back(path);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, "import", nullptr, nullptr, argv.data(), environ) != 0) return {};
+  int status = 0;
+  if (!pumpUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 30000)) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return {};
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
   return path;
 }
 
@@ -59,13 +97,13 @@ std::string saveScreenRect(const wxRect& rect, const std::string& name) {
 std::string saveWindowShot(wxWindow* window, const std::string& name) {
   if (!window) return {};
   window->Update();
-  pumpFor(100);
-  return saveScreenRect(window->GetScreenRect(), name);
+  const wxRect place = window->GetScreenRect();
+  if (place.width <= 0 || place.height <= 0) return {};
+  return importScreen(name, {"-crop", wxString::Format("%dx%d+%d+%d", place.width, place.height, place.x, place.y)
+                                          .ToStdString(),
+                             "+repage"});
 }
 
-std::string saveScreenShot(const std::string& name) {
-  const wxSize size = wxGetDisplaySize();
-  return saveScreenRect(wxRect(0, 0, size.x, size.y), name);
-}
+std::string saveScreenShot(const std::string& name) { return importScreen(name, {}); }
 
 }  // namespace zeq::gui_testing
