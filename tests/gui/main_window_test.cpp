@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include <wx/dnd.h>
 #include <wx/menu.h>
+#include <wx/uiaction.h>
 
 #include "app/command_router.hpp"
 #include "app/wx_main_frame.hpp"
@@ -38,6 +42,13 @@ class MainWindow : public ProgramRun {
     ASSERT_EQ(store.set(key, name, value), 0);
   }
   messages::MessageBus& bus() { return app().context()->messages(); }
+  // Without a window manager the keyboard goes to the window under the pointer.
+  void pointAt(wxWindow* window) {
+    const wxRect place = window->GetScreenRect();
+    input.MouseMove(place.x + place.width / 2, place.y + place.height / 2);
+    pumpFor(200);
+  }
+  wxUIActionSimulator input;
 };
 
 TEST_F(MainWindow, ShowsTheStatusTextsThatComeOverTheBus) {
@@ -125,6 +136,65 @@ TEST_F(MainWindow, ListsTheRecentFilesBeforeTheirClearCommand) {
   for (int command = 57616; command <= 57623; ++command)
     if (file->FindItem(frame->windowIdOf(command))) ++entries;
   EXPECT_EQ(entries, 1);
+}
+
+TEST_F(MainWindow, KeysRunTheirCommandsOnceAndOnlyWhenEnabled) {
+  ui::WxMainFrame* frame = startShown();
+  ASSERT_NE(frame, nullptr);
+  ui::CommandTarget view;
+  int created = 0;
+  bool enabled = false;
+  view.add(57600, [&] { ++created; }, [&](ui::CommandState& state) { state.enabled = enabled; });
+  app().router()->setTarget(ui::CommandRouter::Level::view, &view);
+  pointAt(frame);
+
+  input.Char(WXK_F1);
+  EXPECT_TRUE(pumpUntil([&] { return !helpTopics.empty(); }));
+  pumpFor(300);
+  EXPECT_EQ(helpTopics, std::vector<int>{101});
+
+  input.Char('n', wxMOD_CONTROL);
+  pumpFor(500);
+  EXPECT_EQ(created, 0);
+  enabled = true;
+  frame->GetMenuBar()->UpdateMenus();
+  input.Char('n', wxMOD_CONTROL);
+  EXPECT_TRUE(pumpUntil([&] { return created > 0; }));
+  pumpFor(300);
+  EXPECT_EQ(created, 1);
+  app().router()->setTarget(ui::CommandRouter::Level::view, nullptr);
+}
+
+TEST_F(MainWindow, LockIndicatorsFollowTheKeyboard) {
+  ui::WxMainFrame* frame = startShown();
+  ASSERT_NE(frame, nullptr);
+  const std::string caps = *app().bundle()->strings().text(59137);
+  const std::string num = *app().bundle()->strings().text(59138);
+  EXPECT_TRUE(pumpUntil([&] { return frame->paneText(ui::WxMainFrame::kCapsPane).empty(); }));
+  pointAt(frame);
+  for (const auto& [key, pane, text] : {std::tuple{WXK_CAPITAL, ui::WxMainFrame::kCapsPane, caps},
+                                        std::tuple{WXK_NUMLOCK, ui::WxMainFrame::kNumPane, num}}) {
+    input.Char(key);  // on
+    EXPECT_TRUE(pumpUntil([&, pane = pane, text = text] { return utf8(frame->paneText(pane)) == text; })) << text;
+    input.Char(key);  // off again
+    EXPECT_TRUE(pumpUntil([&, pane = pane] { return frame->paneText(pane).empty(); })) << text;
+  }
+}
+
+TEST_F(MainWindow, DroppedFilesGoToItsHandler) {
+  ui::WxMainFrame* frame = startShown();
+  ASSERT_NE(frame, nullptr);
+  for (wxWindow* target : {static_cast<wxWindow*>(frame), static_cast<wxWindow*>(frame->GetClientWindow())}) {
+    ASSERT_NE(target->GetDropTarget(), nullptr);
+    auto* files = dynamic_cast<wxFileDropTarget*>(target->GetDropTarget());
+    ASSERT_NE(files, nullptr);
+    boxes.shown.clear();
+    wxArrayString names;
+    names.Add("/srv/dropped/school.spp");
+    EXPECT_TRUE(files->OnDropFiles(10, 10, names));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].find("/srv/dropped/school.spp"), std::string::npos);
+  }
 }
 
 TEST_F(MainWindow, ExitClosesItAndKeepsItsPlacement) {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <wx/evtloop.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include "dialogs/wx_splash.hpp"
@@ -44,11 +48,24 @@ TEST_F(SplashWindow, ClosesOnlyOnceMoreThanItsTimePassedAtIdle) {
 }
 
 TEST_F(SplashWindow, ClosesAfterItsTimeWithoutAnyEvent) {
-  options.clock = {};  // the real clock: the one-shot timer makes the idle pass come
+  options.clock = {};  // the real clock
   ASSERT_NE(startWithSplash(), nullptr);
-  pumpFor(1500);
-  EXPECT_NE(app().splash(), nullptr);
-  EXPECT_TRUE(pumpUntil([] { return app().splash() == nullptr; }, 5000));
+  // A real event loop, which (unlike the tests' pumping) has an idle pass only after
+  // events: nothing else happens, so only the one-shot timer can bring the pass that
+  // closes the window. A later timer ends the loop and looks before its own idle pass.
+  wxGUIEventLoop loop;
+  bool closedInTime = false;
+  struct EndTimer final : wxTimer {
+    std::function<void()> fire;
+    void Notify() override { fire(); }
+  } end;
+  end.fire = [&] {
+    closedInTime = app().splash() == nullptr;
+    loop.Exit();
+  };
+  end.StartOnce(4500);
+  loop.Run();
+  EXPECT_TRUE(closedInTime);
 }
 
 TEST_F(SplashWindow, AKeyOrButtonPressClosesItAndTheEventGoesOn) {
