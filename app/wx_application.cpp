@@ -225,7 +225,8 @@ int WxApplication::startUp(const WxStartOptions& options) {
   messages::MessageBus& bus = run.context->messages();
   interim::installPaneMessages(bus, run.bundle,
                                [this](int pane, const std::string& bytes, messages::TextKind kind) {
-                                 if (run_ && run_->frame) run_->frame->setPaneText(pane, screenText(bytes, kind));
+                                 if (run_ && run_->frame)
+                                   run_->frame->setPaneText(pane, fromUtf8(interim::screenText(bytes, kind)));
                                });
   // A posted message wakes the event loop, which drains the queue once.
   bus.setWakeUp([this] {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/wx_message_boxes.hpp"
+#include "platform/codepage/codepage.hpp"
 #include "store/app_context.hpp"
 #include "store/settings_store.hpp"
 
@@ -89,6 +90,50 @@ std::vector<std::string> readRecentFiles(const registry::Profile& profile) {
     if (!path.empty()) files.push_back(std::move(path));
   }
   return files;
+}
+
+namespace {
+
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool validUtf8(const std::string& s) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = at(i);
+    std::size_t n = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (c < 0x80) n = 1;
+    else if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+      n = 3;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 4;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+      const unsigned char b = at(i + k);
+      if (k == 1 ? (b < low || b > high) : (b & 0xC0) != 0x80) return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string screenText(const std::string& bytes, messages::TextKind kind) {
+  switch (kind) {
+    case messages::TextKind::oem: return codepage::cp437ToUtf8(bytes);
+    case messages::TextKind::ansi: return codepage::cp1252ToUtf8(bytes);
+    case messages::TextKind::utf8: return bytes;
+    case messages::TextKind::host: return validUtf8(bytes) ? bytes : codepage::cp1252ToUtf8(bytes);
+  }
+  return bytes;
 }
 
 std::string composeTitle(const std::string& programName, const std::string& documentName) {

@@ -55,6 +55,11 @@ std::vector<std::string> readRecentFiles(const registry::Profile& profile);
 // The frame's title: the program's name, and the active document's after a dash.
 std::string composeTitle(const std::string& programName, const std::string& documentName);
 
+// The data side's bytes as UTF-8 for the screen: code page 437, Windows-1252, UTF-8 as it
+// is, and host bytes (paths) as they are when they are valid UTF-8, else byte by byte as
+// Windows-1252, so that a stray byte never empties the text.
+std::string screenText(const std::string& bytes, messages::TextKind kind);
+
 // The status messages of the bus that the main window shows: message text (pane 0, a
 // bundle string or a text) and the texts of panes 1 to 3.
 using PaneSetter = std::function<void(int pane, const std::string& bytes, messages::TextKind kind)>;

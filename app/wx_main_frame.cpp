@@ -9,6 +9,7 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include "app/wx_interim.hpp"
 #include "app/wx_text.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "store/app_context.hpp"
@@ -248,7 +249,7 @@ void WxMainFrame::updateTitle() {
     if (wxDocument* document = child->GetDocument()) name = document->GetUserReadableName();
   if (name == documentTitle_ && !GetTitle().empty()) return;
   documentTitle_ = name;
-  const std::string title = parts_.programName + (name.empty() ? std::string() : " - " + toUtf8(name));
+  const std::string title = interim::composeTitle(parts_.programName, toUtf8(name));
   if (GetTitle() != fromUtf8(title)) SetTitle(fromUtf8(title));
 }
 

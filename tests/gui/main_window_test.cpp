@@ -6,6 +6,8 @@
 #include <tuple>
 
 #include <wx/dnd.h>
+#include <wx/docmdi.h>
+#include <wx/docview.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
@@ -21,6 +23,12 @@ namespace zeq::gui_testing {
 namespace {
 
 std::string utf8(const wxString& s) { return std::string(s.utf8_str().data()); }
+
+// The least view a document child frame needs.
+class PlainView final : public wxView {
+ public:
+  void OnDraw(wxDC*) override {}
+};
 
 class MainWindow : public ProgramRun {
  protected:
@@ -81,6 +89,9 @@ TEST_F(MainWindow, ShowsTheStatusTextsThatComeOverTheBus) {
        "/tmp/café.spp"},
       {messages::kSetMessageText, 0, messages::StatusText{0, "/tmp/caf\xC3\xA9.spp", messages::TextKind::host},
        "/tmp/café.spp"},
+      // An overlong form is not UTF-8: byte by byte.
+      {messages::kSetMessageText, 0, messages::StatusText{0, "/tmp\xC0\xAF", messages::TextKind::host},
+       "/tmp\xC3\x80\xC2\xAF"},
   };
   for (const Case& c : cases) {
     bus().send({c.message, 0, c.payload});
@@ -195,6 +206,23 @@ TEST_F(MainWindow, DroppedFilesGoToItsHandler) {
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_NE(boxes.shown[0].find("/srv/dropped/school.spp"), std::string::npos);
   }
+}
+
+TEST_F(MainWindow, TitleNamesTheActiveDocument) {
+  ui::WxMainFrame* frame = startShown();
+  ASSERT_NE(frame, nullptr);
+  auto* document = new wxDocument;
+  document->SetTitle("harbour.spp");
+  auto* view = new PlainView;
+  view->SetDocument(document);
+  auto* child = new wxDocMDIChildFrame(document, view, frame, wxID_ANY, "harbour.spp");
+  child->Show();
+  child->Activate();
+  EXPECT_TRUE(pumpUntil([&] { return utf8(frame->GetTitle()) == "ZEQ-Edit Varnel - harbour.spp"; }))
+      << utf8(frame->GetTitle());
+  // Closed, the title is the program's name again.
+  document->DeleteAllViews();
+  EXPECT_TRUE(pumpUntil([&] { return utf8(frame->GetTitle()) == "ZEQ-Edit Varnel"; })) << utf8(frame->GetTitle());
 }
 
 TEST_F(MainWindow, ExitClosesItAndKeepsItsPlacement) {
