@@ -1,6 +1,6 @@
 # Two entry points: `make test` (set up, build the dev configuration, run every test)
-# and `make run` (set up, build the release configuration, start the program). `make
-# demo` runs the demonstration script over the release build.
+# and `make run` (set up, build the release configuration, start the program; it needs a
+# display). `make demo` runs the demonstration script over the release build.
 .PHONY: test run demo setup build-dev build-release clean
 
 setup:
@@ -20,8 +20,8 @@ build-release: setup
 demo: build-release
 	tools/demo.sh build/release/bin
 
-# Until the program has a window, running it is the demonstration.
-run: demo
+run: build-release
+	build/release/bin/vantorq
 
 clean:
 	rm -rf build

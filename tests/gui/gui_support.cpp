@@ -1,0 +1,109 @@
+#include "tests/gui/gui_support.hpp"
+
+#include "platform/registry/registry.hpp"
+
+#include <chrono>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <filesystem>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#ifndef ZEQ_TEST_ARTIFACTS_DIR
+#define ZEQ_TEST_ARTIFACTS_DIR "test-artifacts"
+#endif
+
+extern char** environ;
+
+namespace zeq::gui_testing {
+
+ui::WxApplication& app() { return static_cast<ui::WxApplication&>(*wxTheApp); }
+
+ui::WxStartOptions ProgramRun::options(std::vector<std::string> args, bool splash) {
+  ui::WxStartOptions o;
+  o.args = std::move(args);
+  o.registryPaths = {registryFile(), ""};
+  o.splash = splash;
+  o.boxes = &boxes;
+  o.help = [this](int topic) { helpTopics.push_back(topic); };
+  return o;
+}
+
+int ProgramRun::start(std::vector<std::string> args, bool splash) {
+  return app().startUp(options(std::move(args), splash));
+}
+
+std::string ProgramRun::storedString(const std::string& key, const std::string& name) const {
+  registry::Store store(registryFile(), false);
+  std::string message;
+  store.load(message);
+  const std::optional<registry::Value> value = store.get(key, name);
+  return value && value->type == registry::Type::String ? value->text : std::string();
+}
+
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    // Yield handles the pending window events and wx's own queue, then one idle pass.
+    wxTheApp->Yield(true);
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void pumpFor(int ms) {
+  pumpUntil([] { return false; }, ms);
+}
+
+std::string artifactsFolder() {
+  std::error_code ec;
+  std::filesystem::create_directories(ZEQ_TEST_ARTIFACTS_DIR, ec);
+  return ZEQ_TEST_ARTIFACTS_DIR;
+}
+
+namespace {
+
+// Runs ImageMagick's import on the server's screen: wx's screen device keeps the pixels of
+// its first look, and a window's device on GTK covers its client area only (no menus, no
+// bars), so shots are taken from the X server itself. The event loop runs meanwhile.
+std::string importScreen(const std::string& name, const std::vector<std::string>& extra) {
+  pumpFor(200);
+  const std::string path = artifactsFolder() + "/" + name + ".png";
+  std::vector<std::string> args{"import", "-window", "root"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  args.push_back(path);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, "import", nullptr, nullptr, argv.data(), environ) != 0) return {};
+  int status = 0;
+  if (!pumpUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 30000)) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return {};
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  return path;
+}
+
+}  // namespace
+
+std::string saveWindowShot(wxWindow* window, const std::string& name) {
+  if (!window) return {};
+  window->Update();
+  const wxRect place = window->GetScreenRect();
+  if (place.width <= 0 || place.height <= 0) return {};
+  return importScreen(name, {"-crop", wxString::Format("%dx%d+%d+%d", place.width, place.height, place.x, place.y)
+                                          .ToStdString(),
+                             "+repage"});
+}
+
+std::string saveScreenShot(const std::string& name) { return importScreen(name, {}); }
+
+}  // namespace zeq::gui_testing
