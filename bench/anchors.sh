@@ -112,8 +112,10 @@ pair "sgml stats (700 sections)" "" "$zeqtool" sgml stats "$work/master.sgm"
 pair "do nothing (--help)" "cat of the project" "$zeqtool" --help --anchor cat "$work/big.spp"
 pair "project dump (4,095 sections)" "cat of the project" "$zeqtool" project dump "$work/big.spp" --anchor cat "$work/big.spp"
 pair "project dump --json (4,095)" "cat of the project" "$zeqtool" project dump "$work/big.spp" --json --anchor cat "$work/big.spp"
-"$zeqtool" project checkout "$work/big.spp" --number "01 01 00" --out "$work/section.mas" >/dev/null
+# A check-in takes the section back, so every run checks it out first.
+before="'$zeqtool' project checkout '$work/big.spp' --number '01 01 00' --out '$work/section.mas' >/dev/null"
 pair "project checkin (4,095 sections)" "" "$zeqtool" project checkin "$work/big.spp" --number "01 01 00" --from "$work/section.mas"
+before=
 pair "section compare (5,000 elements)" "diff -a" "$zeqtool" section compare "$work/base.mas" "$work/viewed.mas" \
   --anchor sh -c 'diff -a "$0" "$1"; test $? -le 1' "$work/base.mas" "$work/viewed.mas"
 before="rm -rf '$work/rtf' && mkdir -p '$work/rtf'"
