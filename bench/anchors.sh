@@ -90,10 +90,12 @@ pair() {
 
 have() { command -v "$1" >/dev/null 2>&1; }
 
-# The inputs: a 700-section master, a 4,095-section project (room for a check-in) and a 700-section project of
+# The inputs: a 700-section master, a 4,095-section project (room for one check-in), a
+# 63-section one, a 700-section project of
 # real-size sections, two 5,000-element sections.
 "$bin/sgml_master_gen" "$work/master.sgm" --sections 700 >/dev/null
 "$bin/project_gen" "$work/big.spp" --sections 4095 >/dev/null
+"$bin/project_gen" "$work/small.spp" --sections 63 >/dev/null
 "$bin/project_gen" "$work/real.spp" --sections 700 --elements 400 >/dev/null
 "$bin/section_gen" "$work/base.mas" --elements 5000 --seed 1 >/dev/null
 "$bin/section_gen" "$work/viewed.mas" --elements 5000 --seed 1 --edited 10 >/dev/null
@@ -112,9 +114,12 @@ pair "sgml stats (700 sections)" "" "$zeqtool" sgml stats "$work/master.sgm"
 pair "do nothing (--help)" "cat of the project" "$zeqtool" --help --anchor cat "$work/big.spp"
 pair "project dump (4,095 sections)" "cat of the project" "$zeqtool" project dump "$work/big.spp" --anchor cat "$work/big.spp"
 pair "project dump --json (4,095)" "cat of the project" "$zeqtool" project dump "$work/big.spp" --json --anchor cat "$work/big.spp"
-# A check-in takes the section back, so every run checks it out first.
-before="'$zeqtool' project checkout '$work/big.spp' --number '01 01 00' --out '$work/section.mas' >/dev/null"
-pair "project checkin (4,095 sections)" "" "$zeqtool" project checkin "$work/big.spp" --number "01 01 00" --from "$work/section.mas"
+# A check-in takes the section back and puts its successor in the project's one free place,
+# so every run starts from a fresh copy of the project with the section checked out.
+before="cp '$work/big.spp' '$work/checkin.spp' && '$zeqtool' project checkout '$work/checkin.spp' --number '01 01 00' --out '$work/section.mas' >/dev/null"
+pair "project checkin (4,095 sections)" "" "$zeqtool" project checkin "$work/checkin.spp" --number "01 01 00" --from "$work/section.mas"
+before="cp '$work/small.spp' '$work/checkin.spp' && '$zeqtool' project checkout '$work/checkin.spp' --number '01 01 00' --out '$work/section.mas' >/dev/null"
+pair "project checkin (63 sections)" "" "$zeqtool" project checkin "$work/checkin.spp" --number "01 01 00" --from "$work/section.mas"
 before=
 pair "section compare (5,000 elements)" "diff -a" "$zeqtool" section compare "$work/base.mas" "$work/viewed.mas" \
   --anchor sh -c 'diff -a "$0" "$1"; test $? -le 1' "$work/base.mas" "$work/viewed.mas"
