@@ -199,6 +199,10 @@ void WxProjectFrame::initialUpdate() {
   core_->initialUpdate();
 }
 
+WxProjectFrame* WxProjectFrame::activeIn(wxDocMDIParentFrame* main) {
+  return main ? dynamic_cast<WxProjectFrame*>(main->GetActiveChild()) : nullptr;
+}
+
 WxZEQSplit* WxProjectFrame::splitterWindow(const ZEQSplit& splitter) const {
   auto it = splitters_.find(&splitter);
   return it == splitters_.end() ? nullptr : it->second.get();

@@ -57,6 +57,10 @@ class WxProjectFrame final : public wxDocMDIChildFrame, private ProjectFrameWind
                  const wxString& title = wxString());
   ~WxProjectFrame() override;
 
+  // The project window that is the active child of `main`; null when the active child is
+  // another kind of window, for which a pane's activation report does nothing.
+  static WxProjectFrame* activeIn(wxDocMDIParentFrame* main);
+
   bool created() const { return created_; }
   CChildPFrm& core() { return *core_; }
   // The framework's first update of the frame: the first activation.

@@ -192,6 +192,7 @@ TEST_P(ProjectWindow, ShowsItsColumnsFormsAndAutoSaveStateAndKeepsTheRulesAsItIs
   EXPECT_EQ(columnWidths(*frame), (std::array<int, 3>{list, tree, w - list - tree - 2 * sash}));
   EXPECT_EQ(frame->listColumnsWidth(), list);
   EXPECT_EQ(core.activeViewKind(), ui::PaneKind::projectList);
+  EXPECT_EQ(ui::WxProjectFrame::activeIn(main), frame);
 
   // Both forms, their texts from the bundle, nothing cut: each control gets at least the
   // size it asks for and lies inside its form.
