@@ -85,8 +85,7 @@ bool CChildPFrm::OnCreateClient(ProjectPaneFactory& factory) {
   if (!main) return false;
   mainSplitter->attach(main);
 
-  // A pane as the framework's CreateView makes it: its initial size becomes the ideal
-  // size of its row and its column.
+  // A pane's initial size becomes the ideal size of its row and its column.
   const auto makePane = [&](PaneKind kind, ZEQSplit& splitter, int row, int column, PaneSize size) {
     FramePane* p = factory.createPane(kind, splitter, row, column, size);
     if (!p) return false;
@@ -175,7 +174,7 @@ void CChildPFrm::frameActivated(bool active) {
       r.setTarget(CommandRouter::Level::view, nullptr);
     }
   }
-  // The framework activates the active view again with its frame.
+  // A frame that becomes active activates its active view again.
   if (active && active_) {
     pane(*active_)->activated();
     notifyViewActivated(*active_);

@@ -40,7 +40,7 @@ class WxZEQSplit::Sash final : public wxSplitterWindow {
 
   void DrawSash(wxDC& dc) override {
     if (!owner_ || !IsSplit() ||
-        owner_->core().OnDrawSplitter(ZEQSplit::Part::splitBar, true) != ZEQSplit::Drawing::fillLight) {
+        owner_->core().OnDrawSplitter(ZEQSplit::Area::splitBar, true) != ZEQSplit::Drawing::fillLight) {
       wxSplitterWindow::DrawSash(dc);
       return;
     }

@@ -81,14 +81,14 @@ void ZEQSplit::SetActivePane(int row, int column) {
   if (backend_) backend_->setActivePane(row, column);
 }
 
-ZEQSplit::Drawing ZEQSplit::OnDrawSplitter(Part part, bool haveDc) const {
-  switch (part) {
-    case Part::splitBar:
+ZEQSplit::Drawing ZEQSplit::OnDrawSplitter(Area area, bool haveDc) const {
+  switch (area) {
+    case Area::splitBar:
       return !followsLayout && rowsOrientation == 1 && haveDc ? Drawing::fillLight : Drawing::base;
-    case Part::border:
+    case Area::border:
       return Drawing::base;
-    case Part::box:
-    case Part::intersection:
+    case Area::box:
+    case Area::intersection:
       return Drawing::nothing;
   }
   return Drawing::base;

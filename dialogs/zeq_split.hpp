@@ -114,15 +114,15 @@ class ZEQSplit {
   void SetActivePane(int row, int column);
   void setRowsOrientation() { rowsOrientation = 1; }
 
-  // What to draw for a part of the splitter.
-  enum class Part { splitBar, border, box, intersection };
+  // What to draw in an area of the splitter.
+  enum class Area { splitBar, border, box, intersection };
   enum class Drawing {
     base,       // the toolkit draws it
     fillLight,  // a bar filled with the system's 3-D light colour
     nothing,
   };
   // `haveDc`: a device is given to draw on (without one the toolkit only invalidates).
-  Drawing OnDrawSplitter(Part part, bool haveDc) const;
+  Drawing OnDrawSplitter(Area area, bool haveDc) const;
 
  private:
   ZEQSplit() = default;

@@ -161,12 +161,12 @@ TEST(SplitterDrawingTest, APlainRowsSplitterFillsItsBarsWithTheLightColour) {
   ZEQSplit columns(nullptr, nullptr, 0, "MainCFHz");
   std::unique_ptr<ZEQSplit> rows = ZEQSplit::ZEQSplitWithCallback(nullptr, nullptr, "ViewCFVt");
   ZEQSplit plainRows(nullptr, nullptr, 1, "VertFill");
-  using P = ZEQSplit::Part;
+  using P = ZEQSplit::Area;
   using D = ZEQSplit::Drawing;
   struct Case {
     const char* what;
     const ZEQSplit* splitter;
-    P part;
+    P area;
     bool dc;
     D drawing;
   };
@@ -182,7 +182,7 @@ TEST(SplitterDrawingTest, APlainRowsSplitterFillsItsBarsWithTheLightColour) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.splitter->OnDrawSplitter(c.part, c.dc), c.drawing);
+    EXPECT_EQ(c.splitter->OnDrawSplitter(c.area, c.dc), c.drawing);
   }
 }
 
