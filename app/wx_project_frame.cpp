@@ -1,0 +1,320 @@
+#include "app/wx_project_frame.hpp"
+
+#include <algorithm>
+
+#include <wx/checkbox.h>
+#include <wx/panel.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "app/wx_text.hpp"
+#include "dialogs/wx_zeq_split.hpp"
+#include "platform/strings/resource_bundle.hpp"
+
+namespace zeq::ui {
+namespace {
+
+// The label before the count field, a control of the form's own.
+constexpr int kCountLabel = 1315;
+
+wxString dialogText(const strings::ResourceBundle& bundle, int dialog, int control) {
+  const strings::DialogTexts* t = bundle.dialog(dialog);
+  if (!t) return {};
+  if (control == 0) return fromUtf8(t->caption);
+  auto it = t->controls.find(control);
+  return it == t->controls.end() ? wxString() : fromUtf8(it->second);
+}
+
+// A plain pane in the place of a view that is not built yet.
+class StandIn final : public wxPanel {
+ public:
+  explicit StandIn(wxWindow* parent)
+      : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_THEME | wxTAB_TRAVERSAL) {
+    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+  }
+};
+
+// The tree form (dialog 349): nothing on it reacts; its caption names the column.
+class TreeForm final : public wxPanel {
+ public:
+  TreeForm(wxWindow* parent, const wxString& caption) : wxPanel(parent) {
+    auto* label = new wxStaticText(this, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
+                                   wxST_ELLIPSIZE_END | wxST_NO_AUTORESIZE);
+    // A narrow column shows the caption shortened, never cut.
+    label->SetMinSize(wxSize(1, label->GetBestSize().y));
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(label, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+    SetSizer(row);
+  }
+};
+
+struct FormPane final : FramePane {
+  explicit FormPane(CListFormView& f) : form(f) {}
+  CListFormView* asListForm() override { return &form; }
+  CListFormView& form;
+};
+
+struct PlainPane final : FramePane {};
+
+// The section list's place until the list view exists: it keeps the width it was given.
+struct StandInList final : FramePane, ProjectListPane {
+  void sizeListColumns(int w) override { width = w; }
+  void reapplyColumnWidths() override {}
+  void saveColumnOrder() override {}
+  void restoreColumnOrder() override {}
+  ProjectListPane* asProjectList() override { return this; }
+  int width = -1;
+};
+
+bool isForm(PaneKind kind) { return kind == PaneKind::listForm || kind == PaneKind::treeForm; }
+
+}  // namespace
+
+// ---- The list form ----
+
+WxListForm::WxListForm(wxWindow* parent, const strings::ResourceBundle& bundle, messages::MessageBus& bus,
+                       const SystemPreferences& preferences)
+    : wxPanel(parent), form_(std::make_unique<CListFormView>(bus, preferences)) {
+  // The controls sit on a panel of their own that keeps at least their natural width: a
+  // narrow column shows part of the form instead of squeezing the toolkit's controls below
+  // the size they can be drawn in.
+  inner_ = new wxPanel(this);
+  const auto text = [&](int control) { return dialogText(bundle, CListFormView::kTemplateId, control); };
+  byDivision_ = new wxCheckBox(inner_, CListFormView::kListByDivision, text(CListFormView::kListByDivision));
+  structured_ = new wxCheckBox(inner_, CListFormView::kShowStructured, text(CListFormView::kShowStructured));
+  capacity_ = new wxStaticText(inner_, CListFormView::kCapacityText, wxString());
+  label_ = new wxStaticText(inner_, kCountLabel, text(kCountLabel));
+  count_ = new wxTextCtrl(inner_, CListFormView::kCountField, wxString(), wxDefaultPosition, wxDefaultSize,
+                          wxTE_READONLY | wxTE_RIGHT);
+  count_->SetToolTip(text(CListFormView::kCountField));
+  // As wide as the widest text it shows ("****" or a number up to 999).
+  count_->SetInitialSize(wxSize(count_->GetSizeFromTextSize(count_->GetTextExtent("8888").x).x, -1));
+
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(byDivision_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+  row->Add(structured_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 12);
+  row->AddStretchSpacer();
+  row->Add(capacity_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 12);
+  row->Add(label_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 12);
+  row->Add(count_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+  auto* whole = new wxBoxSizer(wxVERTICAL);
+  whole->Add(row, 1, wxEXPAND | wxTOP | wxBOTTOM, 1);
+  inner_->SetSizer(whole);
+  best_ = inner_->GetBestSize();
+  Bind(wxEVT_SIZE, [this](wxSizeEvent&) { placeControls(); });
+
+  byDivision_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { form_->OnListByDivisionClicked(); });
+  structured_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { form_->OnShowStructuredClicked(); });
+  form_->attach(this);
+  form_->OnInitialUpdate();
+}
+
+wxSize WxListForm::DoGetBestSize() const { return best_; }
+
+void WxListForm::showCountGroup(bool show) {
+  for (wxWindow* w : {static_cast<wxWindow*>(capacity_), static_cast<wxWindow*>(label_), static_cast<wxWindow*>(count_)})
+    w->Show(show);
+}
+
+void WxListForm::placeControls() {
+  showCountGroup(true);
+  inner_->InvalidateBestSize();
+  wxSize best = inner_->GetBestSize();
+  best_ = best;
+  const wxSize client = GetClientSize();
+  // Too narrow for the whole form: the count and the capacity go rather than show cut.
+  if (client.x < best.x) {
+    showCountGroup(false);
+    inner_->InvalidateBestSize();
+    best = inner_->GetBestSize();
+  }
+  inner_->SetSize(0, 0, std::max(best.x, client.x), std::max(best.y, client.y));
+  inner_->Layout();
+}
+
+void WxListForm::setText(int control, const std::string& text) {
+  if (control == CListFormView::kCountField) {
+    count_->ChangeValue(fromUtf8(text));
+  } else if (control == CListFormView::kCapacityText) {
+    capacity_->SetLabelText(fromUtf8(text));
+    placeControls();
+  }
+}
+
+bool WxListForm::isChecked(int control) const {
+  if (control == CListFormView::kListByDivision) return byDivision_->GetValue();
+  if (control == CListFormView::kShowStructured) return structured_->GetValue();
+  return false;
+}
+
+void WxListForm::setChecked(int control, bool checked) {
+  if (control == CListFormView::kListByDivision) byDivision_->SetValue(checked);
+  if (control == CListFormView::kShowStructured) structured_->SetValue(checked);
+}
+
+// ---- The frame ----
+
+WxProjectFrame::WxProjectFrame(wxDocument* document, wxView* view, wxDocMDIParentFrame* parent,
+                               const strings::ResourceBundle& bundle, messages::MessageBus& bus,
+                               const Services& services, const wxString& title)
+    : wxDocMDIChildFrame(document, view, parent, wxID_ANY, title),
+      bundle_(bundle),
+      bus_(bus),
+      services_(services) {
+  ProjectFrameServices s;
+  s.preferences = &preferences();
+  s.store = services_.store;
+  s.bus = &bus_;
+  s.projectSlot = services_.projectSlot;
+  s.router = services_.router;
+  core_ = std::make_unique<CChildPFrm>(static_cast<ProjectFrameWindow&>(*this), s);
+  created_ = core_->OnCreateClient(static_cast<ProjectPaneFactory&>(*this));
+  Bind(wxEVT_SIZE, &WxProjectFrame::onSize, this);
+  Bind(wxEVT_ACTIVATE, &WxProjectFrame::onActivate, this);
+}
+
+WxProjectFrame::~WxProjectFrame() {
+  close();
+  // The splitter windows and panes call into the objects below: they go first.
+  DestroyChildren();
+}
+
+bool WxProjectFrame::Destroy() {
+  close();
+  return wxDocMDIChildFrame::Destroy();
+}
+
+void WxProjectFrame::close() {
+  if (closing_) return;
+  if (core_) core_->DestroyWindow();
+  closing_ = true;
+}
+
+void WxProjectFrame::initialUpdate() {
+  if (!created_ || closing_) return;
+  // The placement the first activation reads has no counterpart here: a tab always fills
+  // the main window's client area.
+  core_->initialUpdate();
+}
+
+WxProjectFrame* WxProjectFrame::activeIn(wxDocMDIParentFrame* main) {
+  return main ? dynamic_cast<WxProjectFrame*>(main->GetActiveChild()) : nullptr;
+}
+
+WxZEQSplit* WxProjectFrame::splitterWindow(const ZEQSplit& splitter) const {
+  auto it = splitters_.find(&splitter);
+  return it == splitters_.end() ? nullptr : it->second.get();
+}
+
+int WxProjectFrame::listColumnsWidth() const {
+  const auto* list = dynamic_cast<const StandInList*>(panes_[static_cast<std::size_t>(PaneKind::projectList)].get());
+  return list ? list->width : -1;
+}
+
+int WxProjectFrame::width() const { return GetClientSize().x; }
+
+WindowPlacement WxProjectFrame::placement() const {
+  WindowPlacement p;
+  const wxRect r = GetRect();
+  p.normal = {r.x, r.y, r.x + r.width, r.y + r.height};
+  p.showState = IsMaximized() ? kShowMaximised : IsIconized() ? kShowMinimised : kShowNormal;
+  return p;
+}
+
+void WxProjectFrame::focusPane(PaneKind kind) {
+  // Later, so that a click that activated a form ends on its control first.
+  CallAfter([this, kind] {
+    if (closing_) return;
+    if (wxWindow* w = paneWindow(kind); w && !w->HasFocus()) w->SetFocus();
+  });
+}
+
+SplitterBackend* WxProjectFrame::createSplitter(ZEQSplit& splitter, int rows, int columns, ZEQSplit* parent, int row,
+                                                int column) {
+  wxWindow* in = this;
+  WxZEQSplit* outer = nullptr;
+  if (parent) {
+    outer = splitterWindow(*parent);
+    if (!outer) return nullptr;
+    in = outer->paneParent(row, column);
+  }
+  auto window = std::make_unique<WxZEQSplit>(in, splitter, rows, columns);
+  WxZEQSplit* made = window.get();
+  splitters_[&splitter] = std::move(window);
+  if (outer) outer->setPane(row, column, made->window());
+  return made;
+}
+
+FramePane* WxProjectFrame::createPane(PaneKind kind, ZEQSplit& splitter, int row, int column, PaneSize& size) {
+  WxZEQSplit* s = splitterWindow(splitter);
+  if (!s) return nullptr;
+  wxWindow* in = s->paneParent(row, column);
+  wxWindow* window = nullptr;
+  std::unique_ptr<FramePane> pane;
+  switch (kind) {
+    case PaneKind::listForm:
+      listForm_ = new WxListForm(in, bundle_, bus_, preferences());
+      window = listForm_;
+      pane = std::make_unique<FormPane>(listForm_->form());
+      break;
+    case PaneKind::treeForm:
+      window = new TreeForm(in, dialogText(bundle_, CTreeFormView::kTemplateId, 0));
+      pane = std::make_unique<PlainPane>();
+      break;
+    case PaneKind::projectList:
+      window = new StandIn(in);
+      pane = std::make_unique<StandInList>();
+      break;
+    case PaneKind::divisionTree:
+    case PaneKind::viewer:
+      window = new StandIn(in);
+      pane = std::make_unique<PlainPane>();
+      break;
+  }
+  if (isForm(kind)) {
+    // The toolkit's check boxes and fields are taller than the 19 pixels the forms were
+    // laid out for; both forms take the list form's height, so the columns line up.
+    int needed = window->GetBestSize().y;
+    if (listForm_) needed = std::max(needed, listForm_->GetBestSize().y);
+    size.height = std::max(size.height, needed);
+  }
+  s->setPane(row, column, window);
+  watch(window, kind);
+  const auto index = static_cast<std::size_t>(kind);
+  windows_[index] = window;
+  panes_[index] = std::move(pane);
+  return panes_[index].get();
+}
+
+void WxProjectFrame::watch(wxWindow* window, PaneKind kind) {
+  // Focus anywhere in the pane, and a click on it or on one of its controls, activate it.
+  window->Bind(wxEVT_CHILD_FOCUS, [this, kind](wxChildFocusEvent& e) {
+    e.Skip();
+    if (!closing_) core_->setActiveView(kind);
+  });
+  const std::function<void(wxWindow*)> clicks = [&](wxWindow* w) {
+    w->Bind(wxEVT_LEFT_DOWN, [this, kind](wxMouseEvent& e) {
+      e.Skip();
+      if (!closing_) core_->setActiveView(kind);
+    });
+    for (wxWindow* child : w->GetChildren()) clicks(child);
+  };
+  clicks(window);
+}
+
+void WxProjectFrame::onSize(wxSizeEvent& event) {
+  event.Skip();
+  if (closing_ || !created_) return;
+  // The framework's handling: the main splitter fills the frame. Then the column rules.
+  if (WxZEQSplit* main = splitterWindow(*core_->mainSplitter)) main->window()->SetSize(GetClientSize());
+  core_->OnSize();
+}
+
+void WxProjectFrame::onActivate(wxActivateEvent& event) {
+  event.Skip();
+  if (!closing_ && created_) core_->frameActivated(event.GetActive());
+}
+
+}  // namespace zeq::ui

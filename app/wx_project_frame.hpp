@@ -1,0 +1,137 @@
+#pragma once
+// The project window: a document MDI child frame (a tab on GTK) over `CChildPFrm`. Its
+// client area is the main splitter "MainCFHz" of three columns; columns 0 and 1 are the
+// fixed-rows splitters "ViewCFVt" and "TreeCFVt", each with its form above the pane it
+// serves. Plain panels stand in for the section list, the division tree and the section
+// viewer until those views exist; the section list's place is pane (1, 0) of "ViewCFVt".
+//
+// The forms' texts come from the bundle's dialogs 269 and 349. Focus and clicks in a pane
+// activate it, and the frame's size changes and tab activations go to the core.
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include <wx/docmdi.h>
+#include <wx/panel.h>
+
+#include "app/list_form.hpp"
+#include "app/project_frame.hpp"
+
+namespace zeq {
+class ZEQPIO;
+namespace strings {
+class ResourceBundle;
+}
+namespace messages {
+class MessageBus;
+}
+}  // namespace zeq
+
+class wxCheckBox;
+class wxTextCtrl;
+class wxStaticText;
+
+namespace zeq::ui {
+
+class WxZEQSplit;
+class WxListForm;
+
+class WxProjectFrame final : public wxDocMDIChildFrame, private ProjectFrameWindow, private ProjectPaneFactory {
+ public:
+  // What the frame reads beyond its document.
+  struct Services {
+    const SystemPreferences* preferences = nullptr;
+    const ZEQPIO* store = nullptr;
+    // The slot of the project the document holds (0xFFFF for none).
+    std::function<int()> projectSlot;
+    CommandRouter* router = nullptr;
+  };
+
+  // The document template's frame for `document` and `view`, a tab of `parent`; the status
+  // panes are written through `bus`. When the client area cannot be built, created() is
+  // false and the caller closes the frame.
+  WxProjectFrame(wxDocument* document, wxView* view, wxDocMDIParentFrame* parent,
+                 const strings::ResourceBundle& bundle, messages::MessageBus& bus, const Services& services,
+                 const wxString& title = wxString());
+  ~WxProjectFrame() override;
+
+  // The project window that is the active child of `main`; null when the active child is
+  // another kind of window, for which a pane's activation report does nothing.
+  static WxProjectFrame* activeIn(wxDocMDIParentFrame* main);
+
+  bool created() const { return created_; }
+  CChildPFrm& core() { return *core_; }
+  // The framework's first update of the frame: the first activation.
+  void initialUpdate();
+
+  // The window in a pane's place, and the splitters' windows.
+  wxWindow* paneWindow(PaneKind kind) const { return windows_[static_cast<std::size_t>(kind)]; }
+  WxZEQSplit* splitterWindow(const ZEQSplit& splitter) const;
+  WxListForm* listFormWindow() const { return listForm_; }
+  // The width the section list was last told to size its columns to (-1: not yet).
+  int listColumnsWidth() const;
+
+  bool Destroy() override;
+
+ private:
+  // ---- ProjectFrameWindow ----
+  int width() const override;
+  WindowPlacement placement() const override;
+  void focusPane(PaneKind kind) override;
+  // ---- ProjectPaneFactory ----
+  SplitterBackend* createSplitter(ZEQSplit& splitter, int rows, int columns, ZEQSplit* parent, int row,
+                                  int column) override;
+  FramePane* createPane(PaneKind kind, ZEQSplit& splitter, int row, int column, PaneSize& size) override;
+
+  const SystemPreferences& preferences() const {
+    return services_.preferences ? *services_.preferences : defaults_;
+  }
+  void watch(wxWindow* window, PaneKind kind);
+  void onSize(wxSizeEvent& event);
+  void onActivate(wxActivateEvent& event);
+  void close();
+
+  const strings::ResourceBundle& bundle_;
+  messages::MessageBus& bus_;
+  Services services_;
+  SystemPreferences defaults_;
+  std::unique_ptr<CChildPFrm> core_;
+  std::array<std::unique_ptr<FramePane>, 5> panes_;
+  std::array<wxWindow*, 5> windows_{};
+  std::map<const ZEQSplit*, std::unique_ptr<WxZEQSplit>> splitters_;
+  WxListForm* listForm_ = nullptr;
+  bool created_ = false;
+  bool closing_ = false;
+};
+
+// The list form (dialog 269): the two check boxes, the count field and the capacity text.
+class WxListForm final : public wxPanel, public ListFormControls {
+ public:
+  WxListForm(wxWindow* parent, const strings::ResourceBundle& bundle, messages::MessageBus& bus,
+             const SystemPreferences& preferences);
+  CListFormView& form() { return *form_; }
+
+  void setText(int control, const std::string& text) override;
+  bool isChecked(int control) const override;
+  void setChecked(int control, bool checked) override;
+
+ protected:
+  wxSize DoGetBestSize() const override;
+
+ private:
+  void placeControls();
+  void showCountGroup(bool show);
+
+  std::unique_ptr<CListFormView> form_;
+  wxPanel* inner_ = nullptr;
+  wxCheckBox* byDivision_ = nullptr;
+  wxCheckBox* structured_ = nullptr;
+  wxTextCtrl* count_ = nullptr;
+  wxStaticText* label_ = nullptr;
+  wxStaticText* capacity_ = nullptr;
+  wxSize best_;  // with every control shown
+};
+
+}  // namespace zeq::ui
