@@ -180,6 +180,10 @@ void WxMainFrame::buildStatusBar() {
   int widths[kPaneCount] = {-1};
   for (int pane = 1; pane < kPaneCount; ++pane) widths[pane] = width(model.sizingText(pane));
   SetStatusWidths(kPaneCount, widths);
+  // wx's own status bar draws no border around a normal field, so that empty panes would
+  // not show at all: each field gets the sunken border of a status pane.
+  const int styles[kPaneCount] = {wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN};
+  bar->SetStatusStyles(kPaneCount, styles);
   // The message pane waits with the idle message until a message comes.
   if (model.text(ZEQStatusBar::kMessagePane).empty())
     if (const std::string* ready = parts_.bundle->strings().text(strings::ids::kIdleMessage))

@@ -148,6 +148,27 @@ TEST_P(StartUp, BuildsTheMainWindowFromTheLanguagesBundle) {
   }
   EXPECT_GT(message.width, 100);
   EXPECT_EQ(utf8(frame->paneText(0)), text(strings::ids::kIdleMessage));
+  // Each pane shows as a pane, empty ones too: its border stands out from the bar's
+  // background on the screen.
+  EXPECT_TRUE(pumpUntil([&] { return status->IsShownOnScreen(); }));
+  const std::string shot = saveWindowShot(status, std::string("status-bar-") + GetParam().name);
+  ASSERT_FALSE(shot.empty());
+  const wxImage picture(wxString::FromUTF8(shot));
+  ASSERT_TRUE(picture.IsOk());
+  for (int pane = 0; pane < ui::WxMainFrame::kPaneCount; ++pane) {
+    wxRect field;
+    ASSERT_TRUE(status->GetFieldRect(pane, field));
+    // Inside the field, away from its text: the bar's background.
+    const int y = field.y + field.height / 2;
+    const int inside = field.GetRight() - 4;
+    ASSERT_LT(field.x + field.width, picture.GetWidth());
+    const wxColour background(picture.GetRed(inside, y), picture.GetGreen(inside, y), picture.GetBlue(inside, y));
+    for (const int edge : {field.x, field.x + field.width}) {
+      const wxColour drawn(picture.GetRed(edge, y), picture.GetGreen(edge, y), picture.GetBlue(edge, y));
+      EXPECT_NE(drawn, background) << "pane " << pane << " at x " << edge;
+    }
+  }
+
   EXPECT_FALSE(saveWindowShot(frame, std::string("main-window-") + GetParam().name).empty());
 }
 
