@@ -86,11 +86,11 @@ void ProgramRun::storeBefore(const std::string& key, const std::string& name, st
   storeValue(registryFile(), key, name, value);
 }
 
-std::string ProgramRun::makeProject(const std::string& name, std::uint8_t readOnly) {
+std::string ProgramRun::makeProject(const std::string& name, std::uint8_t readOnly, std::int32_t kind) {
   const std::string path = scratch / name;
   ZEQPIO store;
   int slot = 0;
-  EXPECT_EQ(store.createProjectSlot(0, slot, 0, 0, path, true), 0);
+  EXPECT_EQ(store.createProjectSlot(kind, slot, 0, 0, path, true), 0);
   if (slot != 0 && readOnly != 0) {
     store.slot(slot).header->readOnly = readOnly;
     store.slot(slot).headerDirty = 1;

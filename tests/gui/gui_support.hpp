@@ -77,8 +77,9 @@ class ProgramRun : public ::testing::Test {
   // Values written before the run, as an earlier run would have left them.
   void storeBefore(const std::string& key, const std::string& name, const std::string& text);
   void storeBefore(const std::string& key, const std::string& name, std::uint32_t dword);
-  // A project file in the scratch folder, made as the program makes one; its path.
-  std::string makeProject(const std::string& name, std::uint8_t readOnly = 0);
+  // A project file in the scratch folder, made as the program makes one (of the project
+  // kind given, 6 an installer's); its path.
+  std::string makeProject(const std::string& name, std::uint8_t readOnly = 0, std::int32_t kind = 0);
   std::vector<int> helpTopics() const { return shell.helpTopics(); }
 
   testing_support::ScratchDir scratch{"zeq-gui"};

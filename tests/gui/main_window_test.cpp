@@ -233,6 +233,19 @@ TEST_F(MainWindow, TitleNamesTheActiveDocument) {
   EXPECT_TRUE(pumpUntil([&] { return utf8(frame->GetTitle()) == "ZEQ-Edit Varnel"; })) << utf8(frame->GetTitle());
 }
 
+TEST_F(MainWindow, AtTheEndThePreferencesAreSavedAndTheStartUpDefaultPrinterPutBack) {
+  printers.destinations = {"office", "plotter"};
+  printers.current = "office";
+  ui::WxMainFrame* frame = startShown({"-f"});
+  ASSERT_NE(frame, nullptr);
+  // The default changed during the run, as print setup changes it.
+  printers.current = "plotter";
+  app().shutDown();
+  EXPECT_EQ(printers.setCalls, std::vector<std::string>{"office"});
+  EXPECT_EQ(printers.current, "office");
+  EXPECT_EQ(storedString("Settings", "UILanguage"), "French");
+}
+
 TEST_F(MainWindow, ExitClosesItAndKeepsItsPlacement) {
   ui::WxMainFrame* frame = startShown();
   ASSERT_NE(frame, nullptr);

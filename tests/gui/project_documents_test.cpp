@@ -148,5 +148,20 @@ TEST_F(ProjectDocuments, FilesThatNoWindowOpensAreToldAndOpenNothing) {
   EXPECT_NE(boxes.shown[0].find(unknown), std::string::npos);
 }
 
+TEST_F(ProjectDocuments, AnInstallerProjectNamedAtStartUpEndsTheProgramAfterSayingItsInstallerIsMissing) {
+  const std::string path = makeProject("content.spp", 0, 6);
+  // The run ends during its start, so that no main loop runs: not a failure.
+  EXPECT_EQ(start({"-e", path}), 0);
+  EXPECT_EQ(app().mainFrame(), nullptr);
+  EXPECT_EQ(app().core(), nullptr);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_NE(boxes.shown[0].find("installer is not part of this build"), std::string::npos) << boxes.shown[0];
+  // The peek closed the project again: a writer opens it at once.
+  ZEQPIO store;
+  int slot = 0;
+  EXPECT_EQ(store.openProjectFile(path, 2, slot), 0);
+  if (slot != 0) store.closeProject(slot);
+}
+
 }  // namespace
 }  // namespace zeq::gui_testing
