@@ -168,12 +168,15 @@ int WxApplication::startUp(const WxStartOptions& options) {
     return 0;
   }
   run.boxes->setParent(mainFrame());
-  // A posted message wakes the event loop, which drains the queue once.
-  core.context().messages().setWakeUp([this] {
+  // A posted message wakes the event loop, which drains the queue once; what start-up
+  // posted goes at the loop's first turn.
+  const auto drainLater = [this] {
     CallAfter([this] {
       if (AppContext* c = context()) c->messages().drain();
     });
-  });
+  };
+  core.context().messages().setWakeUp(drainLater);
+  if (core.context().messages().pending() > 0) drainLater();
   return 0;
 }
 
