@@ -165,6 +165,7 @@ int CVantorqApp::beforeLoadSettings(SYSIO& sysio, std::uint8_t& language, const 
   notices_.setStrings(&ports_.bundle->strings());
   notices_.setLanguage(language);
   templates_.create(*ports_.bundle);
+  ports_.documents->registerTemplates(templates_.templates());
   return 0;
 }
 
@@ -198,12 +199,11 @@ bool CVantorqApp::initInstance(const std::vector<std::string>& args) {
     return false;
   }
   workspace_.setFrame(mainFrame_.get());
-  HelpServices help;
-  help.shell = ports_.shell;
-  help.strings = &ports_.bundle->strings();
-  help.bus = &context_->messages();
-  help.notices = &notices_;
-  mainFrame_->setHelp(helpFilePath, help);
+  help_.shell = ports_.shell;
+  help_.strings = &ports_.bundle->strings();
+  help_.bus = &context_->messages();
+  help_.notices = &notices_;
+  mainFrame_->setHelp(helpFilePath, help_);
   const WindowPlacement placement = restoreWindowPlacement(*profile_, ports_.mainWindow->placement(), kShowNormal);
   mainFrame_->normalRect.reset(placement.normal);
   ports_.mainWindow->setPlacement(placement);

@@ -123,6 +123,8 @@ class CVantorqApp {
   UserNotices& notices() { return notices_; }
   UserQuestions& questions() { return *questions_; }
   const ZEQCmdLn& commandLine() const { return commandLine_; }
+  // What every window's help goes through (with helpFilePath), once the main frame is made.
+  const HelpServices& helpServices() const { return help_; }
 
   std::uint8_t interfaceLanguage = 0;
   std::string helpFilePath;
@@ -159,6 +161,7 @@ class CVantorqApp {
   DocTemplates templates_;
   ZEQCmdLn commandLine_;
   std::unique_ptr<CMainFrame> mainFrame_;
+  HelpServices help_;
   int windowsClass_ = 0;
   int exitCode_ = 0;
 };

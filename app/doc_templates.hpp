@@ -28,17 +28,6 @@ class DocumentStringSource {
   virtual const DocumentStrings* documentStrings(int templateId) const = 0;
 };
 
-// The adapter's document manager.
-class DocumentManagerPort {
- public:
-  virtual ~DocumentManagerPort() = default;
-  // Opens `path` as a document of the template; false when it could not be opened (the
-  // document has told the user why).
-  virtual bool openDocument(int templateId, const std::string& path) = 0;
-  // A new, visible document of the template.
-  virtual bool newDocument(int templateId) = 0;
-};
-
 inline constexpr int kProjectTemplate = 129;
 inline constexpr int kOldProjectTemplate = 132;
 inline constexpr int kEnglishSectionTemplate = 130;
@@ -57,6 +46,20 @@ struct DocTemplate {
   DocumentStrings strings;
   // The filter's extensions with their dots (".mas", ".doc"); ".*" stands for any file.
   std::vector<std::string> extensions;
+};
+
+// The adapter's document manager.
+class DocumentManagerPort {
+ public:
+  virtual ~DocumentManagerPort() = default;
+  // The templates as start-up has made them, in their order (the filter sources among
+  // them marked as not registered), before any document is opened.
+  virtual void registerTemplates(const std::vector<DocTemplate>& /*templates*/) {}
+  // Opens `path` as a document of the template; false when it could not be opened (the
+  // document has told the user why).
+  virtual bool openDocument(int templateId, const std::string& path) = 0;
+  // A new, visible document of the template.
+  virtual bool newDocument(int templateId) = 0;
 };
 
 class DocTemplates {

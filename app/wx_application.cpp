@@ -3,26 +3,20 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <filesystem>
 
 #include <wx/config.h>
 #include <wx/docview.h>
 #include <wx/image.h>
-#include <wx/timer.h>
 #include <wx/utils.h>
-#include <wx/weakref.h>
 
+#include "app/application.hpp"
 #include "app/command_router.hpp"
-#include "app/wx_interim.hpp"
+#include "app/context_help.hpp"
+#include "app/wx_documents.hpp"
 #include "app/wx_main_frame.hpp"
 #include "app/wx_message_boxes.hpp"
-#include "app/wx_text.hpp"
 #include "dialogs/wx_splash.hpp"
-#include "platform/strings/resource_bundle.hpp"
-#include "platform/strings/resource_ids.hpp"
 #include "store/app_context.hpp"
-#include "store/shell_messages.hpp"
 
 #ifndef ZEQ_VERSION
 #define ZEQ_VERSION "0"
@@ -33,34 +27,15 @@ namespace zeq::ui {
 namespace {
 
 constexpr int kExitCommand = 57665;
-constexpr int kHelpFinderCommand = 57667;
-constexpr int kHelpCommand = 57670;
-constexpr int kMainWindowTopic = 101;
+// A timer that ends a moment early is set again for what is left, never for less.
+constexpr std::uint32_t kShortestSplashRetry = 10;
 
-int startFailureStatus = 0;
+std::optional<int> startEnd;
 
 std::uint32_t steadyTick() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
-
-// Installed, the icons are in the program folder's icons/; in the source tree they sit
-// beside the data folder.
-std::string iconFolder(const std::string& programFolder) {
-  for (const char* relative : {"icons/", "../icons/"}) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(programFolder + relative, ec)) return programFolder + relative;
-  }
-  return programFolder + "icons/";
-}
-
-class OneShotTimer final : public wxTimer {
- public:
-  std::function<void()> fire;
-  void Notify() override {
-    if (fire) fire();
-  }
-};
 
 // A request to end (the session ends, `kill`) closes the main window as the user would,
 // so the placement and the preferences are saved.
@@ -73,27 +48,31 @@ void closeOnSignal(int) {
   wxWakeUpIdle();
 }
 
+// The input events that close the start-up window, as the core names them.
+InputEvent inputOf(const wxEvent& event) {
+  const wxEventType type = event.GetEventType();
+  if (type == wxEVT_KEY_DOWN) return InputEvent::keyDown;
+  if (type == wxEVT_LEFT_DOWN) return InputEvent::leftButtonDown;
+  if (type == wxEVT_RIGHT_DOWN) return InputEvent::rightButtonDown;
+  if (type == wxEVT_MIDDLE_DOWN) return InputEvent::middleButtonDown;
+  return InputEvent::other;
+}
+
 }  // namespace
 
 struct WxApplication::Run {
-  strings::ResourceBundle bundle;
+  WxBundle bundle;
   WxMessageBoxes ownBoxes;
   WxMessageBoxes* boxes = &ownBoxes;
-  std::unique_ptr<interim::Notices> notices;
-  std::unique_ptr<AppContext> context;
   CommandRouter router;
-  CommandTarget applicationCommands;
-  CommandTarget frameCommands;
-  std::unique_ptr<wxDocManager> documents;
-  wxWeakRef<WxMainFrame> frame;
-  wxWeakRef<WxSplash> splash;
-  OneShotTimer splashTimer;
-  std::uint32_t splashStart = 0;
-  std::function<std::uint32_t()> clock;
-  std::function<void(int)> help;
-  std::string programFolder;
-  std::string programName;
-  int language = 0;
+  std::function<std::uint32_t()> ticks;
+  std::unique_ptr<wxDocManager> manager;
+  std::unique_ptr<WxDocuments> documents;
+  std::unique_ptr<WxFrameLookups> lookups;
+  std::unique_ptr<WxMainWindow> window;
+  std::unique_ptr<WxSplashWindow> splash;
+  // Last, so that it goes first: its objects point at the ports above.
+  std::unique_ptr<CVantorqApp> core;
 };
 
 WxApplication::WxApplication(WxStartOptions options, bool startAtInit)
@@ -112,8 +91,11 @@ bool WxApplication::OnInit() {
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
   SetSignalHandler(SIGTERM, closeOnSignal);
   if (!startAtInit_) return true;
-  startFailureStatus = startUp(options_);
-  return startFailureStatus == 0;
+  const int status = startUp(options_);
+  if (status == 0 && mainFrame()) return true;
+  // wx reports a failed start as a failure of its own; the run knows the status.
+  startEnd = status;
+  return false;
 }
 
 int WxApplication::OnExit() {
@@ -121,141 +103,80 @@ int WxApplication::OnExit() {
   return wxApp::OnExit();
 }
 
-int WxApplication::startFailure() { return startFailureStatus; }
+std::optional<int> WxApplication::endedAtStart() { return startEnd; }
 
 int WxApplication::FilterEvent(wxEvent& event) {
-  if (run_ && run_->splash) {
-    const wxEventType type = event.GetEventType();
-    if (type == wxEVT_KEY_DOWN || type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN)
-      closeSplash();
-  }
+  if (run_ && run_->core && run_->core->splashShowing()) run_->core->filterInput(inputOf(event));
   return Event_Skip;
 }
 
 int WxApplication::startUp(const WxStartOptions& options) {
   endRun();
-  const interim::CommandLine line = interim::parseCommandLine(options.args);
-  if (!line.refused.empty()) {
-    std::fputs(interim::refusalMessage(line.refused).c_str(), stderr);
-    return 2;
-  }
   run_ = std::make_unique<Run>();
   Run& run = *run_;
   if (options.boxes) run.boxes = options.boxes;
-  run.clock = options.clock ? options.clock : steadyTick;
-  run.help = options.help;
-  run.notices = std::make_unique<interim::Notices>(run.bundle, *run.boxes);
+  run.boxes->setStrings(&run.bundle.strings());
+  run.ticks = options.clock ? options.clock : steadyTick;
+  // The program's own recent-file list drives the menu: wx's document manager keeps none.
+  run.manager = std::make_unique<wxDocManager>(0, false);
+  run.documents = std::make_unique<WxDocuments>(*run.manager, run.bundle.strings());
+  run.lookups = std::make_unique<WxFrameLookups>(*run.documents);
+  run.window = std::make_unique<WxMainWindow>(
+      WxMainWindow::Setup{run.manager.get(), &run.bundle.bundle(), &run.router, run.documents.get()});
+  run.documents->setParentFrame([this]() -> wxDocMDIParentFrame* { return mainFrame(); });
+  if (options.splash) {
+    run.splash = std::make_unique<WxSplashWindow>([this]() -> wxWindow* { return mainFrame(); }, run.bundle.bundle(),
+                                                  ZEQ_VERSION);
+    run.splash->onTimer = [this] { onSplashTimer(); };
+    run.splash->onHelp = [this](int topic) { showSplashHelp(topic); };
+  }
 
+  ApplicationPorts ports;
+  ports.bundle = &run.bundle;
+  ports.mainWindow = run.window.get();
+  ports.splash = run.splash.get();
+  ports.documents = run.documents.get();
+  ports.dialogs = run.boxes;
+  ports.frame = run.lookups.get();
+  ports.printers = options.printers;
+  ports.shell = options.shell;
+  ports.ticks = run.ticks;
+  ports.standardError = options.standardError;
   AppOptions contextOptions;
-  contextOptions.settings = true;
   contextOptions.registryPaths = options.registryPaths;
-  contextOptions.notices = run.notices.get();
-  run.context = std::make_unique<AppContext>(contextOptions);
-  SYSIO& sysio = *run.context->sysio();
-  // A language switch overrides the setting, and is saved as the setting at the end.
-  if (line.language >= 0) {
-    run.context->interfaceLanguage = static_cast<std::uint8_t>(line.language);
-    sysio.prefs.interfaceLanguage = line.language;
-  }
-  run.language = run.context->interfaceLanguage == 1 ? 1 : 0;
-  run.programFolder = std::string(sysio.prefs.programFolder.view());
-  run.programName = run.language == 1 ? "PLW-Edit Varnelle" : "ZEQ-Edit Varnel";
-
-  // The bundle of the language, else the other one's with a word to the user.
-  std::string missingBundle;
-  {
-    const std::string wanted = strings::bundlePath(run.programFolder, run.language);
-    std::string error, otherError;
-    if (run.bundle.load(wanted, &error) != 0) {
-      if (run.bundle.load(strings::bundlePath(run.programFolder, 1 - run.language), &otherError) != 0) {
-        std::fprintf(stderr, "vantorq: the resource bundles cannot be read (%s; %s)\n", error.c_str(),
-                     otherError.c_str());
-        run_.reset();
-        return 1;
-      }
-      missingBundle = wanted;
-    }
-  }
-  run.boxes->setCaption(run.programName);
-
-  run.applicationCommands.add(kExitCommand, [this] {
-    if (run_ && run_->frame) run_->frame->Close();
+  contextOptions.printer = options.printer;
+  run.core = std::make_unique<CVantorqApp>(ports, contextOptions);
+  CVantorqApp& core = *run.core;
+  run.window->setApplication(&core);
+  run.documents->setApplication(&core);
+  // Exit is the framework's command: it closes the main window as the user does.
+  core.commands.add(kExitCommand, [this] {
+    if (WxMainFrame* frame = mainFrame()) frame->Close();
   });
-  run.frameCommands.add(kHelpFinderCommand, [this] { showHelp(kMainWindowTopic); });
-  run.frameCommands.add(kHelpCommand, [this] { showHelp(kMainWindowTopic); });
-  run.router.setTarget(CommandRouter::Level::application, &run.applicationCommands);
-  run.router.setTarget(CommandRouter::Level::mainFrame, &run.frameCommands);
+  run.router.setTarget(CommandRouter::Level::application, &core.commands);
 
-  // The window's place: centred on a fresh start, else as it was left.
-  registry::Profile profile(*run.context->userRegistry());
-  const wxSize display = wxGetDisplaySize();
-  const wxSize size(std::min(1000, display.x * 9 / 10), std::min(720, display.y * 9 / 10));
-  const wxPoint origin((display.x - size.x) / 2, (display.y - size.y) / 2);
-  interim::Placement placement{origin.x, origin.y, origin.x + size.x, origin.y + size.y, false};
-  interim::readPlacement(profile, placement);
-
-  run.documents = std::make_unique<wxDocManager>();
-  WxMainFrame::Parts parts;
-  parts.bundle = &run.bundle;
-  parts.router = &run.router;
-  parts.programName = run.programName;
-  parts.iconFolder = iconFolder(run.programFolder);
-  auto* frame = new WxMainFrame(run.documents.get(), parts, wxPoint(placement.left, placement.top),
-                                wxSize(std::max(placement.right - placement.left, 100),
-                                       std::max(placement.bottom - placement.top, 100)));
-  run.frame = frame;
-  SetTopWindow(frame);
-  run.boxes->setParent(frame);
-  frame->onClosing = [this] {
-    if (!run_ || !run_->frame) return;
-    registry::Profile settings(*run_->context->userRegistry());
-    const wxRect normal = run_->frame->normalRect();
-    interim::writePlacement(settings, {normal.x, normal.y, normal.x + normal.width, normal.y + normal.height,
-                                       run_->frame->IsMaximized()});
-  };
-  frame->onFilesDropped = [this](const std::vector<std::string>& paths) {
-    // No document type opens in this build yet.
-    for (const std::string& path : paths)
-      if (run_) run_->notices->information(strings::ids::kUnknownFileType, {path});
-  };
-  frame->showRecentFiles(interim::readRecentFiles(profile));
-  if (const std::string* ready = run.bundle.strings().text(strings::ids::kIdleMessage))
-    frame->setPaneText(0, fromUtf8(*ready));
-
-  messages::MessageBus& bus = run.context->messages();
-  interim::installPaneMessages(bus, run.bundle,
-                               [this](int pane, const std::string& bytes, messages::TextKind kind) {
-                                 if (run_ && run_->frame)
-                                   run_->frame->setPaneText(pane, fromUtf8(interim::screenText(bytes, kind)));
-                               });
-  // A posted message wakes the event loop, which drains the queue once.
-  bus.setWakeUp([this] {
+  if (!core.initInstance(options.args)) {
+    const int status = core.exitCode() != 0 ? core.exitCode() : 1;
+    // A start that failed keeps nothing of its window: it goes without its close.
+    run.window->destroy();
+    endRun();
+    return status;
+  }
+  if (!core.mainFrame()) {
+    // The installer's road has ended the program.
+    endRun();
+    return 0;
+  }
+  run.boxes->setParent(mainFrame());
+  // A posted message wakes the event loop, which drains the queue once; what start-up
+  // posted goes at the loop's first turn.
+  const auto drainLater = [this] {
     CallAfter([this] {
-      if (run_) run_->context->messages().drain();
+      if (AppContext* c = context()) c->messages().drain();
     });
-  });
-
-  if (placement.maximised) frame->Maximize();
-  frame->Show();
-
-  if (options.splash && line.fileName.empty() && !frame->IsIconized()) {
-    frame->Update();
-    if (const strings::DialogTexts* texts = run.bundle.dialog(strings::ids::kSplashDialog)) {
-      auto* splash = new WxSplash(frame, *texts, ZEQ_VERSION);
-      splash->onHelp = [this](int topic) { showHelp(topic); };
-      splash->Show();
-      splash->Update();
-      // Centred once shown: its size is final only then.
-      const wxSize splashSize = splash->GetSize();
-      const auto [x, y] = interim::splashOrigin(display.x, display.y, splashSize.x, splashSize.y);
-      splash->Move(x, y);
-      run.splash = splash;
-      run.splashTimer.fire = [this] { onSplashTimer(); };
-      run.splashTimer.StartOnce(static_cast<int>(interim::kSplashMilliseconds));
-    }
-    run.splashStart = run.clock();
-  }
-  if (!missingBundle.empty()) run.notices->information(strings::ids::kBundleMissing, {missingBundle});
+  };
+  core.context().messages().setWakeUp(drainLater);
+  if (core.context().messages().pending() > 0) drainLater();
   return 0;
 }
 
@@ -263,65 +184,54 @@ void WxApplication::shutDown() { endRun(); }
 
 void WxApplication::endRun() {
   if (!run_) return;
-  if (run_->splash) closeSplash();
-  if (WxMainFrame* frame = run_->frame; frame && !IsScheduledForDestruction(frame)) frame->Close(true);
-  // The windows point at the run's objects: they go first.
+  Run& run = *run_;
+  if (run.splash) run.splash->destroy();
+  if (WxMainFrame* frame = mainFrame(); frame && !IsScheduledForDestruction(frame)) frame->Close(true);
+  // The windows and documents point at the run's objects: they go first.
+  run.documents->closeAll(false);
   DeletePendingObjects();
-  run_->splashTimer.Stop();
-  run_->context->messages().setWakeUp({});
-  run_->boxes->setParent(nullptr);
+  run.manager->CloseDocuments(true);
+  run.boxes->setParent(nullptr);
+  if (run.core) {
+    run.core->exitInstance();
+    if (run.core->hasContext()) run.core->context().messages().setWakeUp({});
+    run.core.reset();
+  }
   run_.reset();
 }
 
 void WxApplication::onIdle(wxIdleEvent& event) {
   // No request for more idle time: the one-shot timer wakes the loop when it is due.
-  if (run_ && run_->splash && interim::splashTimeIsUp(run_->clock(), run_->splashStart)) closeSplash();
+  if (run_ && run_->core) run_->core->onIdle();
   event.Skip();
 }
 
 void WxApplication::onSplashTimer() {
-  if (!run_ || !run_->splash) return;
-  const std::uint32_t passed = run_->clock() - run_->splashStart;
-  if (interim::splashTimeIsUp(run_->clock(), run_->splashStart)) {
-    closeSplash();
-    return;
-  }
-  // Early (or exactly on time): once more, just past the time.
-  const std::uint32_t left = passed < interim::kSplashMilliseconds ? interim::kSplashMilliseconds - passed : 0;
-  run_->splashTimer.StartOnce(static_cast<int>(left) + 1);
+  if (!run_ || !run_->core) return;
+  CVantorqApp& core = *run_->core;
+  core.onIdle();
+  if (!core.splashShowing()) return;
+  // The clocks of the timer and of the check differ a little: set it for what is left.
+  const std::uint32_t passed = run_->ticks() - core.splashStartTick;
+  const std::uint32_t left = passed <= Splash::kShowMilliseconds ? Splash::kShowMilliseconds + 1 - passed : 0;
+  run_->splash->startTimer(Splash::kTimerId, std::max(left, kShortestSplashRetry));
 }
 
-void WxApplication::closeSplash() {
-  if (!run_) return;
-  if (WxSplash* splash = run_->splash) {
-    run_->splash = nullptr;
-    splash->Destroy();
-  }
-  run_->splashTimer.Stop();
-  if (run_->frame) run_->frame->Update();
+void WxApplication::showSplashHelp(int topic) {
+  if (!run_ || !run_->core) return;
+  CVantorqApp& core = *run_->core;
+  showContextHelp(splash(), core.helpFilePath, kHelpShowTopic, topic, core.helpServices());
 }
 
-void WxApplication::showHelp(int topic) {
-  if (!run_) return;
-  if (run_->help) {
-    run_->help(topic);
-    return;
-  }
-  const std::string page = interim::helpContentsPage(run_->programFolder, run_->language);
-  std::string message;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(page, ec))
-    message = run_->bundle.strings().format(strings::ids::kHelpFileMissing, {page});
-  else
-    shellExecuteWithMessage("open", page, "", "", message);
-  if (!message.empty() && run_->frame) run_->frame->setPaneText(0, fromUtf8(message));
+WxMainFrame* WxApplication::mainFrame() const { return run_ && run_->window ? run_->window->frame() : nullptr; }
+WxSplash* WxApplication::splash() const { return run_ && run_->splash ? run_->splash->window() : nullptr; }
+CVantorqApp* WxApplication::core() const { return run_ ? run_->core.get() : nullptr; }
+AppContext* WxApplication::context() const {
+  return run_ && run_->core && run_->core->hasContext() ? &run_->core->context() : nullptr;
 }
-
-WxMainFrame* WxApplication::mainFrame() const { return run_ ? run_->frame.get() : nullptr; }
-WxSplash* WxApplication::splash() const { return run_ ? run_->splash.get() : nullptr; }
-AppContext* WxApplication::context() const { return run_ ? run_->context.get() : nullptr; }
-const strings::ResourceBundle* WxApplication::bundle() const { return run_ ? &run_->bundle : nullptr; }
+WxDocuments* WxApplication::documents() const { return run_ ? run_->documents.get() : nullptr; }
+const strings::ResourceBundle* WxApplication::bundle() const { return run_ ? &run_->bundle.bundle() : nullptr; }
 CommandRouter* WxApplication::router() const { return run_ ? &run_->router : nullptr; }
-int WxApplication::language() const { return run_ ? run_->language : 0; }
+int WxApplication::language() const { return run_ && run_->core ? run_->core->interfaceLanguage : 0; }
 
 }  // namespace zeq::ui

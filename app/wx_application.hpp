@@ -1,40 +1,67 @@
 #pragma once
-// The program's wx application: start-up (the process-wide objects, the bundle, the main
-// window and the start-up window), the event filter and idle check that close the start-up
-// window, and the end of a run.
+// The program's wx application: it builds the ports of start-up over wx (the bundle, the
+// main window, the start-up window, the document manager, the message boxes) and runs the
+// application core over them, which decides the order of start-up and shutdown; it
+// passes on the idle passes and input events that close the start-up window.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <wx/app.h>
 
+#include "app/startup.hpp"
 #include "platform/registry/registry.hpp"
+#include "platform/strings/resource_bundle.hpp"
 
 namespace zeq {
 class AppContext;
-namespace strings {
-class ResourceBundle;
+namespace printer {
+class PrinterMetrics;
+class PrintDestinations;
+}  // namespace printer
+namespace shell {
+class Shell;
 }
 }  // namespace zeq
 
 namespace zeq::ui {
 
 class CommandRouter;
+class CVantorqApp;
+class WxDocuments;
 class WxMainFrame;
 class WxMessageBoxes;
 class WxSplash;
 
-// What a run starts from. A test gives its own registry, message boxes, help and clock.
+// The whole resource bundle, whose numbered and document strings the cores read.
+class WxBundle final : public BundlePort {
+ public:
+  int load(const std::string& path, std::string* error) override { return bundle_.load(path, error); }
+  const strings::StringBundle& strings() const override { return bundle_.strings(); }
+  const DocumentStrings* documentStrings(int templateId) const override {
+    return bundle_.documentStrings(templateId);
+  }
+  const strings::ResourceBundle& bundle() const { return bundle_; }
+
+ private:
+  strings::ResourceBundle bundle_;
+};
+
+// What a run starts from. A test gives its own registry, boxes, shell, clock and printers.
 struct WxStartOptions {
   std::vector<std::string> args;  // the command line without the program's name
   registry::Paths registryPaths;  // empty: the user's own
-  bool splash = true;             // show the start-up window (not when a file is named)
-  WxMessageBoxes* boxes = nullptr;           // null: real message boxes
-  std::function<void(int topic)> help;       // null: the help pages with the desktop's opener
-  std::function<std::uint32_t()> clock;      // null: a millisecond tick of the steady clock
+  bool splash = true;             // the start-up window may show (not when a file is named)
+  WxMessageBoxes* boxes = nullptr;                 // null: real message boxes
+  shell::Shell* shell = nullptr;                   // null: the system's (the help's opener)
+  std::function<std::uint32_t()> clock;            // null: a millisecond tick of the steady clock
+  printer::PrinterMetrics* printer = nullptr;      // null: the machine's default printer
+  printer::PrintDestinations* printers = nullptr;  // null: the machine's printing system
+  std::function<void(const std::string&)> standardError;  // null: stderr
 };
 
 class WxApplication : public wxApp {
@@ -49,30 +76,31 @@ class WxApplication : public wxApp {
   // A key or mouse button pressed anywhere closes the start-up window; the event goes on.
   int FilterEvent(wxEvent& event) override;
 
-  // Builds a run: 0 when the main window shows, else the exit status (2 for a refused
-  // command line, 1 when no bundle can be read).
+  // Starts a run: 0 when the program goes on (its main window shows; on the installer's
+  // road the run has already ended), else the exit status (2 for a refused command line,
+  // 1 when no bundle can be read or the shell command failed).
   int startUp(const WxStartOptions& options);
   // Closes the main window as the user does, then ends the run (preferences saved).
   void shutDown();
 
   WxMainFrame* mainFrame() const;
   WxSplash* splash() const;
+  CVantorqApp* core() const;
   AppContext* context() const;
+  WxDocuments* documents() const;
   const strings::ResourceBundle* bundle() const;
   CommandRouter* router() const;
   int language() const;  // of the run: 0 English, 1 French
 
-  // Shows the help topic of a window.
-  void showHelp(int topic);
-
-  // The exit status that OnInit's failure stands for (wx only knows that it failed).
-  static int startFailure();
+  // How the last OnInit ended the program without a main loop: the exit status; none
+  // while it runs one.
+  static std::optional<int> endedAtStart();
 
  private:
   struct Run;
   void onIdle(wxIdleEvent& event);
   void onSplashTimer();
-  void closeSplash();
+  void showSplashHelp(int topic);
   void endRun();
 
   WxStartOptions options_;

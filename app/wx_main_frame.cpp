@@ -9,10 +9,17 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
-#include "app/wx_interim.hpp"
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "app/application.hpp"
+#include "app/main_frame.hpp"
+#include "app/wx_documents.hpp"
 #include "app/wx_text.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "store/app_context.hpp"
+#include "store/settings_store.hpp"
 
 namespace zeq::ui {
 
@@ -40,6 +47,11 @@ class FileDrop final : public wxFileDropTarget {
   WxMainFrame& frame_;
 };
 
+Rect rectOf(const wxRect& r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }
+
+// A stored rectangle is used as it is, except that a window cannot be smaller than this.
+constexpr int kSmallestSide = 100;
+
 wxString recentLabel(size_t index, const std::string& path) {
   wxString shown = fromUtf8(path);
   if (shown.length() > kRecentLabelLength) {
@@ -55,7 +67,7 @@ wxString recentLabel(size_t index, const std::string& path) {
 }  // namespace
 
 WxMainFrame::WxMainFrame(wxDocManager* manager, const Parts& parts, const wxPoint& position, const wxSize& size)
-    : wxDocMDIParentFrame(manager, nullptr, wxID_ANY, fromUtf8(parts.programName), position, size),
+    : wxDocMDIParentFrame(manager, nullptr, wxID_ANY, fromUtf8(parts.core->windowTitle({})), position, size),
       parts_(parts),
       recentFiles_(static_cast<size_t>(kRecentFileCount), kFirstWindowId) {
   // The recent files first: their window ids follow each other as their commands do.
@@ -71,20 +83,33 @@ WxMainFrame::WxMainFrame(wxDocManager* manager, const Parts& parts, const wxPoin
   programIcon.CopyFromBitmap(icon(kProgramIcon));
   SetIcon(programIcon);
 
-  // The client area (the tabs of the children) covers the frame: both take drops.
-  SetDropTarget(new FileDrop(*this));
-  if (GetClientWindow()) GetClientWindow()->SetDropTarget(new FileDrop(*this));
-
   Bind(wxEVT_MENU, &WxMainFrame::onCommand, this);
   Bind(wxEVT_UPDATE_UI, &WxMainFrame::onUpdateUi, this);
   Bind(wxEVT_IDLE, &WxMainFrame::onIdle, this);
   Bind(wxEVT_CLOSE_WINDOW, &WxMainFrame::onClose, this);
-  Bind(wxEVT_SIZE, [this](wxSizeEvent& e) { onGeometry(e); });
-  Bind(wxEVT_MOVE, [this](wxMoveEvent& e) { onGeometry(e); });
-  normalRect_ = GetRect();
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& e) { onGeometry(e, false); });
+  Bind(wxEVT_MOVE, [this](wxMoveEvent& e) { onGeometry(e, true); });
+  if (parts_.core) parts_.core->normalRect.observe(rectOf(GetRect()), false, false);
 }
 
-WxMainFrame::~WxMainFrame() = default;
+WxMainFrame::~WxMainFrame() { detachCore(); }
+
+void WxMainFrame::detachCore() {
+  if (parts_.core) parts_.core->statusBar.setListener({});
+  parts_.core = nullptr;
+}
+
+void WxMainFrame::acceptDroppedFiles() {
+  // The client area (the tabs of the children) covers the frame: both take drops.
+  SetDropTarget(new FileDrop(*this));
+  if (GetClientWindow()) GetClientWindow()->SetDropTarget(new FileDrop(*this));
+}
+
+wxRect WxMainFrame::normalRect() const {
+  if (!parts_.core) return GetRect();
+  const Rect& r = parts_.core->normalRect.normal();
+  return wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
 
 wxBitmap WxMainFrame::icon(int id) const {
   const wxString path = fromUtf8(parts_.iconFolder + std::to_string(id) + ".png");
@@ -147,24 +172,30 @@ void WxMainFrame::buildToolbar() {
 }
 
 void WxMainFrame::buildStatusBar() {
+  ZEQStatusBar& model = parts_.core->statusBar;
   wxStatusBar* bar = CreateStatusBar(kPaneCount);
-  const auto text = [&](int id) {
-    const std::string* t = parts_.bundle->strings().text(id);
-    return t ? fromUtf8(*t) : wxString();
-  };
-  lockTexts_[0] = text(strings::ids::kCapsLockIndicator);
-  lockTexts_[1] = text(strings::ids::kNumLockIndicator);
-  lockTexts_[2] = text(strings::ids::kScrollLockIndicator);
   // Panes 1 and 2 are as wide as their sizing texts, the indicators as their own texts;
   // the field's frame and padding come on top.
-  const auto width = [bar](const wxString& s) { return bar->GetTextExtent(s).x + 16; };
-  const int widths[kPaneCount] = {-1,
-                                  width(text(strings::ids::kPane1Width)),
-                                  width(text(strings::ids::kPane2Width)),
-                                  width(lockTexts_[0]),
-                                  width(lockTexts_[1]),
-                                  width(lockTexts_[2])};
+  const auto width = [bar](const std::string& s) { return bar->GetTextExtent(fromUtf8(s)).x + 16; };
+  int widths[kPaneCount] = {-1};
+  for (int pane = 1; pane < kPaneCount; ++pane) widths[pane] = width(model.sizingText(pane));
   SetStatusWidths(kPaneCount, widths);
+  // wx's own status bar draws no border around a normal field, so that empty panes would
+  // not show at all: each field gets the sunken border of a status pane.
+  const int styles[kPaneCount] = {wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN};
+  bar->SetStatusStyles(kPaneCount, styles);
+  // The message pane waits with the idle message until a message comes.
+  if (model.text(ZEQStatusBar::kMessagePane).empty())
+    if (const std::string* ready = parts_.bundle->strings().text(strings::ids::kIdleMessage))
+      model.setText(ZEQStatusBar::kMessagePane, *ready);
+  for (int pane = 0; pane < kPaneCount; ++pane) showPane(pane);
+  model.setListener([this](int pane) { showPane(pane); });
+}
+
+void WxMainFrame::showPane(int pane) {
+  if (!parts_.core) return;
+  if (wxStatusBar* bar = GetStatusBar(); bar && pane >= 0 && pane < bar->GetFieldsCount())
+    bar->SetStatusText(fromUtf8(parts_.core->statusBar.text(pane)), pane);
 }
 
 void WxMainFrame::buildAccelerators() {
@@ -218,29 +249,40 @@ void WxMainFrame::onUpdateUi(wxUpdateUIEvent& event) {
 }
 
 void WxMainFrame::onIdle(wxIdleEvent& event) {
-  updateLockPanes();
-  updateTitle();
+  if (parts_.core) {
+    updateLockPanes();
+    updateTitle();
+    // Closes that waited for their document to leave one of its own operations.
+    if (parts_.core->deferredCloses() > 0) parts_.core->retryDeferredCloses();
+  }
   event.Skip();
 }
 
 void WxMainFrame::onClose(wxCloseEvent& event) {
-  if (onClosing) onClosing();
+  if (onClosing && !onClosing(event.CanVeto())) {
+    event.Veto();
+    return;
+  }
   event.Skip();
 }
 
-void WxMainFrame::onGeometry(wxEvent& event) {
-  if (!IsMaximized() && !IsIconized()) normalRect_ = GetRect();
+void WxMainFrame::onGeometry(wxEvent& event, bool moved) {
+  if (parts_.core) {
+    parts_.core->normalRect.observe(rectOf(GetRect()), IsMaximized(), IsIconized());
+    if (moved) parts_.core->onMove();
+  }
   event.Skip();
 }
 
 void WxMainFrame::updateLockPanes() {
   // Where the key states cannot be read (another display system) the panes stay blank.
-  const bool readable = wxGetDisplayInfo().type == wxDisplayX11;
-  static const wxKeyCode keys[] = {WXK_CAPITAL, WXK_NUMLOCK, WXK_SCROLL};
-  for (int i = 0; i < 3; ++i) {
-    const wxString text = readable && wxGetKeyState(keys[i]) ? lockTexts_[i] : wxString();
-    if (paneText(kCapsPane + i) != text) setPaneText(kCapsPane + i, text);
+  std::optional<bool> states[3];
+  if (wxGetDisplayInfo().type == wxDisplayX11) {
+    states[0] = wxGetKeyState(WXK_CAPITAL);
+    states[1] = wxGetKeyState(WXK_NUMLOCK);
+    states[2] = wxGetKeyState(WXK_SCROLL);
   }
+  parts_.core->statusBar.updateLocks(states[0], states[1], states[2]);
 }
 
 void WxMainFrame::updateTitle() {
@@ -249,12 +291,8 @@ void WxMainFrame::updateTitle() {
     if (wxDocument* document = child->GetDocument()) name = document->GetUserReadableName();
   if (name == documentTitle_ && !GetTitle().empty()) return;
   documentTitle_ = name;
-  const std::string title = interim::composeTitle(parts_.programName, toUtf8(name));
-  if (GetTitle() != fromUtf8(title)) SetTitle(fromUtf8(title));
-}
-
-void WxMainFrame::setPaneText(int pane, const wxString& text) {
-  if (wxStatusBar* bar = GetStatusBar(); bar && pane >= 0 && pane < bar->GetFieldsCount()) bar->SetStatusText(text, pane);
+  const wxString title = fromUtf8(parts_.core->windowTitle(toUtf8(name)));
+  if (GetTitle() != title) SetTitle(title);
 }
 
 wxString WxMainFrame::paneText(int pane) const {
@@ -274,6 +312,94 @@ void WxMainFrame::showRecentFiles(const std::vector<std::string>& paths) {
                         recentLabel(i, toUtf8(recentFiles_.GetHistoryFile(i))));
     ++recentShown_;
   }
+}
+
+// ---- WxMainWindow ----
+
+std::string iconFolder(const std::string& programFolder) {
+  std::string folder = programFolder;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  for (const char* relative : {"icons/", "../icons/"}) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder + relative, ec)) return folder + relative;
+  }
+  return folder + "icons/";
+}
+
+bool WxMainWindow::create(CMainFrame& core) {
+  if (!app_ || !app_->hasContext()) return false;
+  AppContext& context = app_->context();
+  WxMainFrame::Parts parts;
+  parts.core = &core;
+  parts.bundle = setup_.bundle;
+  parts.router = setup_.router;
+  parts.iconFolder = iconFolder(context.sysio() ? std::string(context.sysio()->prefs.programFolder.view()) : "");
+  // A fresh start puts the window in the middle of the screen; a stored placement
+  // replaces this once the frame is made.
+  const wxSize display = wxGetDisplaySize();
+  const wxSize size(std::min(1000, display.x * 9 / 10), std::min(720, display.y * 9 / 10));
+  const wxPoint origin((display.x - size.x) / 2, (display.y - size.y) / 2);
+  auto* frame = new WxMainFrame(setup_.manager, parts, origin, size);
+  frame_ = frame;
+  wxTheApp->SetTopWindow(frame);
+  setup_.router->setTarget(CommandRouter::Level::mainFrame, &core.commands);
+
+  CVantorqApp* app = app_;
+  WxDocuments* documents = setup_.documents;
+  frame->onClosing = [this, app, documents, &core](bool canVeto) {
+    if (app->hasContext()) {
+      registry::Profile profile(*app->context().userRegistry());
+      core.onClose(profile, frame_ && frame_->IsMaximized());
+    }
+    return !documents || documents->closeAll(canVeto);
+  };
+  frame->onFilesDropped = [app](const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) app->openDocumentFile(path);
+  };
+  if (RecentFileList* recent = app->recentFiles()) {
+    frame->showRecentFiles(recent->entries());
+    recent->setListener([this, recent] {
+      if (frame_) frame_->showRecentFiles(recent->entries());
+    });
+  }
+  return true;
+}
+
+WindowPlacement WxMainWindow::placement() const {
+  WindowPlacement p;
+  if (!frame_) return p;
+  p.showState = frame_->IsIconized() ? kShowMinimised : frame_->IsMaximized() ? kShowMaximised : kShowNormal;
+  const wxRect r = frame_->normalRect();
+  p.normal = {r.x, r.y, r.x + r.width, r.y + r.height};
+  return p;
+}
+
+void WxMainWindow::setPlacement(const WindowPlacement& placement) {
+  if (!frame_) return;
+  const Rect& r = placement.normal;
+  frame_->SetSize(r.left, r.top, std::max(r.right - r.left, kSmallestSide), std::max(r.bottom - r.top, kSmallestSide));
+  if (placement.showState == kShowMaximised) frame_->Maximize(true);
+  if (placement.showState == kShowMinimised) frame_->Iconize(true);
+  if (placement.showState != kShowHide) frame_->Show(true);
+}
+
+bool WxMainWindow::isMinimised() const { return frame_ && frame_->IsIconized(); }
+
+void WxMainWindow::update() {
+  if (frame_) frame_->Update();
+}
+
+void WxMainWindow::acceptDroppedFiles() {
+  if (frame_) frame_->acceptDroppedFiles();
+}
+
+void WxMainWindow::destroy() {
+  if (!frame_) return;
+  if (app_ && app_->recentFiles()) app_->recentFiles()->setListener({});
+  setup_.router->setTarget(CommandRouter::Level::mainFrame, nullptr);
+  frame_->detachCore();
+  frame_->onClosing = nullptr;
+  frame_->Destroy();
 }
 
 }  // namespace zeq::ui

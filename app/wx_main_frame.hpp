@@ -1,9 +1,11 @@
 #pragma once
 // The main window: an MDI parent frame of the document manager (its children are tabs on
-// GTK), titled with the program's name and the active document's. Its menu, toolbar and
-// keys come from the resource bundle and go through the command router, update rules
-// included; the status bar has the message pane, two panes the project frame writes and
-// the three lock indicators.
+// GTK) over the main frame's core, which titles it, keeps its placement and serves its
+// messages. Its menu, toolbar and keys come from the resource bundle and go through the
+// command router, update rules included; its status bar shows the core's six panes.
+//
+// WxMainWindow is the window as start-up drives it (app/startup.hpp): it makes the frame
+// over the core and applies the placement the core reads.
 
 #include <functional>
 #include <map>
@@ -12,21 +14,27 @@
 
 #include <wx/docmdi.h>
 #include <wx/filehistory.h>
+#include <wx/weakref.h>
 
 #include "app/command_router.hpp"
+#include "app/startup.hpp"
 #include "platform/strings/resource_bundle.hpp"
 
 class wxMenu;
 
 namespace zeq::ui {
 
+class CMainFrame;
+class CVantorqApp;
+class WxDocuments;
+
 class WxMainFrame : public wxDocMDIParentFrame {
  public:
   struct Parts {
+    CMainFrame* core = nullptr;
     const strings::ResourceBundle* bundle = nullptr;
     CommandRouter* router = nullptr;
-    std::string programName;  // the title's first part
-    std::string iconFolder;   // <id>.png files; ends with "/"
+    std::string iconFolder;  // <id>.png files; ends with "/"
   };
   WxMainFrame(wxDocManager* manager, const Parts& parts, const wxPoint& position, const wxSize& size);
   ~WxMainFrame() override;
@@ -35,24 +43,25 @@ class WxMainFrame : public wxDocMDIParentFrame {
   // The lock indicator panes.
   static constexpr int kCapsPane = 3, kNumPane = 4, kScrollPane = 5;
 
-  void setPaneText(int pane, const wxString& text);
   wxString paneText(int pane) const;
 
-  // The normal rectangle (the one a restore goes back to) as wx gives it, kept while the
-  // window is neither maximised nor minimised; wx itself keeps none.
-  wxRect normalRect() const { return normalRect_; }
+  // The normal rectangle (the one a restore goes back to) as the core tracks it.
+  wxRect normalRect() const;
 
   // The recent-file entries of the File menu, from the first.
   void showRecentFiles(const std::vector<std::string>& paths);
   const wxFileHistory& recentFiles() const { return recentFiles_; }
 
-  // Called when the window is about to close (its placement is saved there), and with the
-  // paths of files dropped on it.
-  std::function<void()> onClosing;
+  // Takes files dropped on the frame and on its client area.
+  void acceptDroppedFiles();
+
+  // Called when the window is about to close (whether the close may be refused): false
+  // keeps it open. And with the paths of files dropped on it.
+  std::function<bool(bool canVeto)> onClosing;
   std::function<void(const std::vector<std::string>&)> onFilesDropped;
 
-  // The title's document part (empty: none); kept up to date at idle from the active child.
-  wxString documentTitle() const { return documentTitle_; }
+  // The core goes first on the installer's road: the window then only goes away.
+  void detachCore();
 
   // wx takes item ids below 0x7FFF only, and the commands' own ids are 0x8000 and up:
   // each command gets a window id of its own. wxID_NONE, or 0, where there is none.
@@ -71,7 +80,8 @@ class WxMainFrame : public wxDocMDIParentFrame {
   void onUpdateUi(wxUpdateUIEvent& event);
   void onIdle(wxIdleEvent& event);
   void onClose(wxCloseEvent& event);
-  void onGeometry(wxEvent& event);
+  void onGeometry(wxEvent& event, bool moved);
+  void showPane(int pane);
   void updateLockPanes();
   void updateTitle();
 
@@ -87,9 +97,39 @@ class WxMainFrame : public wxDocMDIParentFrame {
   size_t recentPosition_ = 0;
   size_t recentShown_ = 0;
   wxFileHistory recentFiles_;
-  wxRect normalRect_;
   wxString documentTitle_;
-  wxString lockTexts_[3];
 };
+
+class WxMainWindow final : public MainWindowPort {
+ public:
+  struct Setup {
+    wxDocManager* manager = nullptr;
+    const strings::ResourceBundle* bundle = nullptr;
+    CommandRouter* router = nullptr;
+    WxDocuments* documents = nullptr;  // closed with the window
+  };
+  explicit WxMainWindow(const Setup& setup) : setup_(setup) {}
+  // The application the window belongs to: its registry, recent files and documents.
+  void setApplication(CVantorqApp* app) { app_ = app; }
+
+  bool create(CMainFrame& core) override;
+  WindowPlacement placement() const override;
+  void setPlacement(const WindowPlacement& placement) override;
+  bool isMinimised() const override;
+  void update() override;
+  void acceptDroppedFiles() override;
+  void destroy() override;
+
+  WxMainFrame* frame() const { return frame_.get(); }
+
+ private:
+  Setup setup_;
+  CVantorqApp* app_ = nullptr;
+  wxWeakRef<WxMainFrame> frame_;
+};
+
+// Where the icons are: installed, in the program folder's icons/; in the source tree,
+// beside the data folder.
+std::string iconFolder(const std::string& programFolder);
 
 }  // namespace zeq::ui

@@ -5,6 +5,8 @@
 #include <wx/msgdlg.h>
 
 #include "app/wx_text.hpp"
+#include "platform/strings/resource_ids.hpp"
+#include "platform/strings/string_bundle.hpp"
 
 namespace zeq::ui {
 
@@ -20,47 +22,59 @@ long iconStyle(MessageIcon icon) {
   return wxICON_INFORMATION;
 }
 
+// The prompts' filters are written as wx wildcards already ("Projects (*.spp)|*.spp").
+wxString wildcard(const std::string& filter) {
+  return filter.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : fromUtf8(filter);
+}
+
 }  // namespace
 
-void WxMessageBoxes::message(const std::string& text, const std::string& caption, MessageIcon icon) {
-  wxMessageDialog box(parent_, fromUtf8(text), fromUtf8(caption.empty() ? caption_ : caption), wxOK | iconStyle(icon));
-  box.ShowModal();
-}
-
-bool WxMessageBoxes::okCancel(const std::string& text, MessageIcon icon) {
-  wxMessageDialog box(parent_, fromUtf8(text), fromUtf8(caption_), wxOK | wxCANCEL | iconStyle(icon));
-  return box.ShowModal() == wxID_OK;
-}
-
-SaveAnswer WxMessageBoxes::yesNoCancel(const std::string& text) {
-  wxMessageDialog box(parent_, fromUtf8(text), fromUtf8(caption_), wxYES_NO | wxCANCEL | wxICON_QUESTION);
-  switch (box.ShowModal()) {
-    case wxID_YES: return SaveAnswer::Yes;
-    case wxID_NO: return SaveAnswer::No;
-    default: return SaveAnswer::Cancel;
+DialogShower::Answer WxMessageBoxes::show(const std::string& text, const std::string& caption, MessageIcon icon,
+                                          Buttons buttons, int defaultButton) {
+  long style = iconStyle(icon);
+  switch (buttons) {
+    case Buttons::ok: style |= wxOK; break;
+    case Buttons::okCancel: style |= wxOK | wxCANCEL | (defaultButton == 2 ? wxCANCEL_DEFAULT : wxOK_DEFAULT); break;
+    case Buttons::yesNoCancel:
+      style |= wxYES_NO | wxCANCEL |
+               (defaultButton == 2 ? wxNO_DEFAULT : defaultButton == 3 ? wxCANCEL_DEFAULT : wxYES_DEFAULT);
+      break;
+    case Buttons::abortRetryIgnore:
+      // Abort sits on the box's cancel button, so that Escape or closing the box keeps
+      // what the question was about instead of going on without it.
+      style |= wxYES_NO | wxCANCEL |
+               (defaultButton == 2 ? wxYES_DEFAULT : defaultButton == 3 ? wxNO_DEFAULT : wxCANCEL_DEFAULT);
+      break;
   }
-}
-
-RetryAnswer WxMessageBoxes::abortRetryIgnore(const std::string& text, MessageIcon icon, int defaultButton) {
-  const long defaults = defaultButton == 2 ? wxNO_DEFAULT : defaultButton == 3 ? wxCANCEL_DEFAULT : wxYES_DEFAULT;
-  wxMessageDialog box(parent_, fromUtf8(text), fromUtf8(caption_), wxYES_NO | wxCANCEL | defaults | iconStyle(icon));
-  box.SetYesNoCancelLabels(wxID_ABORT, wxID_RETRY, wxID_IGNORE);
-  switch (box.ShowModal()) {
-    case wxID_YES: return RetryAnswer::Abort;
-    case wxID_NO: return RetryAnswer::Retry;
-    default: return RetryAnswer::Ignore;
+  wxMessageDialog box(parent_, fromUtf8(text), fromUtf8(caption), style);
+  if (buttons == Buttons::abortRetryIgnore) box.SetYesNoCancelLabels(wxID_RETRY, wxID_IGNORE, wxID_ABORT);
+  const int result = box.ShowModal();
+  switch (buttons) {
+    case Buttons::ok: return Answer::ok;
+    case Buttons::okCancel: return result == wxID_OK ? Answer::ok : Answer::cancel;
+    case Buttons::yesNoCancel: return result == wxID_YES ? Answer::yes : result == wxID_NO ? Answer::no : Answer::cancel;
+    case Buttons::abortRetryIgnore:
+      return result == wxID_YES ? Answer::retry : result == wxID_NO ? Answer::ignore : Answer::abort;
   }
+  return Answer::cancel;
 }
 
-bool WxMessageBoxes::saveAs(const std::string& proposed, const std::string& wildcard, const std::string& extension,
-                            std::string& chosen) {
+bool WxMessageBoxes::promptSave(const std::string& proposed, const std::string& filter, std::string& chosen) {
+  const std::string* title = strings_ ? strings_->text(strings::ids::kSaveAsTitle) : nullptr;
   const wxFileName start(fromUtf8(proposed));
-  wxFileDialog prompt(parent_, fromUtf8(caption_), start.GetPath(), start.GetFullName(), fromUtf8(wildcard),
-                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  wxFileDialog prompt(parent_, fromUtf8(title ? *title : std::string("Save As")), start.GetPath(),
+                      start.GetFullName(), wildcard(filter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   if (prompt.ShowModal() != wxID_OK) return false;
-  wxFileName path(prompt.GetPath());
-  if (!extension.empty() && !path.HasExt()) path.SetExt(fromUtf8(extension[0] == '.' ? extension.substr(1) : extension));
-  chosen = toUtf8(path.GetFullPath());
+  chosen = toUtf8(prompt.GetPath());
+  return true;
+}
+
+bool WxMessageBoxes::promptOpen(const std::string& title, const std::string& filter, std::string& name) {
+  const wxFileName start(fromUtf8(name));
+  wxFileDialog prompt(parent_, fromUtf8(title), start.GetPath(), start.GetFullName(), wildcard(filter),
+                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (prompt.ShowModal() != wxID_OK) return false;
+  name = toUtf8(prompt.GetPath());
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 
 #include "app/wx_text.hpp"
 #include "platform/strings/resource_ids.hpp"
@@ -94,6 +95,58 @@ void WxSplash::onKey(wxKeyEvent& event) {
   if (event.GetKeyCode() == WXK_F1 && onHelp) onHelp(kHelpTopic);
   // The key goes on as any other: its key-down closes the window.
   event.Skip();
+}
+
+// ---- WxSplashWindow ----
+
+WxSplashWindow::WxSplashWindow(std::function<wxWindow*()> parent, const strings::ResourceBundle& bundle,
+                               std::string version)
+    : parent_(std::move(parent)), bundle_(bundle), version_(std::move(version)) {
+  timer_.fire = [this] {
+    if (onTimer) onTimer();
+  };
+}
+
+WxSplashWindow::~WxSplashWindow() { destroy(); }
+
+bool WxSplashWindow::create() {
+  const strings::DialogTexts* texts = bundle_.dialog(strings::ids::kSplashDialog);
+  wxWindow* parent = parent_ ? parent_() : nullptr;
+  if (!texts || !parent) return false;
+  auto* window = new WxSplash(parent, *texts, version_);
+  window->onHelp = [this](int topic) {
+    if (onHelp) onHelp(topic);
+  };
+  window->Show();
+  window->Update();
+  window_ = window;
+  return true;
+}
+
+void WxSplashWindow::destroy() {
+  timer_.Stop();
+  if (WxSplash* window = window_.get()) {
+    window_ = nullptr;
+    window->Destroy();
+  }
+}
+
+Size WxSplashWindow::size() const {
+  const wxSize s = window_ ? window_->GetSize() : wxSize();
+  return {s.x, s.y};
+}
+
+Size WxSplashWindow::screenSize() const {
+  const wxSize s = wxGetDisplaySize();
+  return {s.x, s.y};
+}
+
+void WxSplashWindow::moveTo(Point topLeft) {
+  if (window_) window_->Move(topLeft.x, topLeft.y);
+}
+
+void WxSplashWindow::startTimer(int, std::uint32_t milliseconds) {
+  timer_.StartOnce(static_cast<int>(milliseconds));
 }
 
 }  // namespace zeq::ui

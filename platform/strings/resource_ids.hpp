@@ -32,6 +32,7 @@ inline constexpr int kScrollLockIndicator = 59139;
 inline constexpr int kPane1Width = 59142;  // the texts that size status panes 1 and 2
 inline constexpr int kPane2Width = 59145;
 inline constexpr int kOpenTitle = 61440;
+inline constexpr int kSaveAsTitle = 61441;
 
 // Messages of start-up, files and help ("%1" as noted).
 inline constexpr int kUnknownFileType = 3000;     // %1 the path
@@ -40,5 +41,6 @@ inline constexpr int kRefusedCommandLine = 3002;  // %1 the argument
 inline constexpr int kNoInstaller = 3003;
 inline constexpr int kHelpFileMissing = 3004;  // %1 the path
 inline constexpr int kNoDesktopOpener = 3005;
+inline constexpr int kNotInThisBuild = 3006;  // %1 the path
 
 }  // namespace zeq::strings::ids

@@ -314,6 +314,21 @@ TEST_F(Application, ANamedFileOfNoKnownTypeIsToldAndEndsTheStart) {
   EXPECT_TRUE(documents.opened.empty());
 }
 
+TEST_F(Application, TheTemplatesReachTheDocumentManagerInTheirOrderBeforeAnyDocument) {
+  ASSERT_TRUE(start({}));
+  const std::vector<std::pair<int, bool>> order{{129, true}, {132, true}, {130, true}, {131, true},
+                                                {133, true}, {134, true}, {135, false}, {136, false}};
+  EXPECT_EQ(documents.registered, order);
+  // The shell command's File New came after them.
+  EXPECT_EQ(documents.created, std::vector<int>{kProjectTemplate});
+  EXPECT_EQ(documents.templatesWhenUsed, std::vector<std::size_t>{order.size()});
+  exit();
+  // A refused command line ends the start before the templates.
+  documents.registered.clear();
+  EXPECT_FALSE(start({"-zz"}));
+  EXPECT_TRUE(documents.registered.empty());
+}
+
 TEST_F(Application, FileNewAtStartUpTriesOnlyTheFirstRecentProject) {
   write(dir / "notes.txt", "x");
   const std::string second = project("second.spp");

@@ -110,16 +110,23 @@ struct FixedStrings final : DocumentStringSource {
 };
 
 struct RecordingDocuments final : DocumentManagerPort {
+  void registerTemplates(const std::vector<DocTemplate>& templates) override {
+    for (const DocTemplate& t : templates) registered.push_back({t.id, t.registered});
+  }
   bool openDocument(int templateId, const std::string& path) override {
     opened.push_back({templateId, path});
+    templatesWhenUsed.push_back(registered.size());
     return openSucceeds;
   }
   bool newDocument(int templateId) override {
     created.push_back(templateId);
+    templatesWhenUsed.push_back(registered.size());
     return true;
   }
+  std::vector<std::pair<int, bool>> registered;  // id, registered (false: a filter source)
   std::vector<std::pair<int, std::string>> opened;
   std::vector<int> created;
+  std::vector<std::size_t> templatesWhenUsed;  // how many templates it had at each open or new
   bool openSucceeds = true;
 };
 

@@ -22,15 +22,21 @@ TEST_F(CommandLine, ALanguageSwitchIsKeptAsTheSetting) {
   // The next run without a switch starts in French.
   ASSERT_EQ(start({}), 0);
   EXPECT_EQ(app().language(), 1);
-  EXPECT_EQ(utf8(app().mainFrame()->GetTitle()), "PLW-Edit Varnelle");
+  EXPECT_TRUE(pumpUntil([] { return utf8(app().mainFrame()->GetTitle()) == "PLW-Edit Varnelle - Projet1"; }))
+      << utf8(app().mainFrame()->GetTitle());
 }
 
 TEST_F(CommandLine, ARefusedArgumentOpensNoWindowAndWritesNothing) {
   for (const char* argument : {"-Embedding", "-Automation", "-p", "-pt", "-dde", "-Unregister", "-x"}) {
+    standardError.clear();
     EXPECT_EQ(start({argument}), 2) << argument;
     EXPECT_EQ(app().mainFrame(), nullptr) << argument;
+    // Said once, naming the argument, in the bundle's words.
+    ASSERT_EQ(standardError.size(), 1u) << argument;
+    EXPECT_NE(standardError[0].find(std::string("\u201C") + argument + "\u201D"), std::string::npos) << standardError[0];
   }
   EXPECT_EQ(start({"one.spp", "two.spp"}), 2);
+  EXPECT_TRUE(boxes.shown.empty());
   EXPECT_FALSE(std::filesystem::exists(registryFile()));
 }
 

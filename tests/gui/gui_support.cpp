@@ -1,8 +1,11 @@
 #include "tests/gui/gui_support.hpp"
 
 #include "platform/registry/registry.hpp"
+#include "store/project_header.hpp"
+#include "store/project_store.hpp"
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,13 +26,26 @@ namespace zeq::gui_testing {
 
 ui::WxApplication& app() { return static_cast<ui::WxApplication&>(*wxTheApp); }
 
+std::vector<int> RecordingShell::helpTopics() const {
+  std::vector<int> topics;
+  for (const auto& [program, args] : runs) {
+    if (program != "xdg-open" || args.size() != 1) continue;
+    const std::size_t at = args[0].rfind("#topic-");
+    if (at != std::string::npos) topics.push_back(std::atoi(args[0].c_str() + at + 7));
+  }
+  return topics;
+}
+
 ui::WxStartOptions ProgramRun::options(std::vector<std::string> args, bool splash) {
   ui::WxStartOptions o;
   o.args = std::move(args);
   o.registryPaths = {registryFile(), ""};
   o.splash = splash;
   o.boxes = &boxes;
-  o.help = [this](int topic) { helpTopics.push_back(topic); };
+  o.shell = &shell;
+  o.printer = &printer;
+  o.printers = &printers;
+  o.standardError = [this](const std::string& text) { standardError.push_back(text); };
   return o;
 }
 
@@ -43,6 +59,45 @@ std::string ProgramRun::storedString(const std::string& key, const std::string& 
   store.load(message);
   const std::optional<registry::Value> value = store.get(key, name);
   return value && value->type == registry::Type::String ? value->text : std::string();
+}
+
+namespace {
+
+void storeValue(const std::string& file, const std::string& key, const std::string& name,
+                const registry::Value& value) {
+  registry::Store store(file, true);
+  std::string message;
+  store.load(message);
+  ASSERT_EQ(store.set(key, name, value), 0);
+}
+
+}  // namespace
+
+void ProgramRun::storeBefore(const std::string& key, const std::string& name, const std::string& text) {
+  registry::Value value;
+  value.text = text;
+  storeValue(registryFile(), key, name, value);
+}
+
+void ProgramRun::storeBefore(const std::string& key, const std::string& name, std::uint32_t dword) {
+  registry::Value value;
+  value.type = registry::Type::Dword;
+  value.dword = dword;
+  storeValue(registryFile(), key, name, value);
+}
+
+std::string ProgramRun::makeProject(const std::string& name, std::uint8_t readOnly, std::int32_t kind) {
+  const std::string path = scratch / name;
+  ZEQPIO store;
+  int slot = 0;
+  EXPECT_EQ(store.createProjectSlot(kind, slot, 0, 0, path, true), 0);
+  if (slot != 0 && readOnly != 0) {
+    store.slot(slot).header->readOnly = readOnly;
+    store.slot(slot).headerDirty = 1;
+    store.slot(slot).writeAllowed = 1;  // else the closing commit would not write it
+  }
+  EXPECT_EQ(store.closeProject(slot), 0);
+  return path;
 }
 
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs) {

@@ -2,12 +2,18 @@
 // What the GUI tests share: runs of the program's application object, letting the event
 // loop run, and screenshots for the eye.
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/wx_application.hpp"
 #include "app/wx_message_boxes.hpp"
+#include "platform/printer/fake_print_destinations.hpp"
+#include "platform/printer/fake_printer_metrics.hpp"
+#include "platform/shell/shell.hpp"
 #include "tests/support/scratch.hpp"
 
 class wxWindow;
@@ -17,28 +23,48 @@ namespace zeq::gui_testing {
 // The process's application object (the program's own, started by the test main).
 ui::WxApplication& app();
 
-// Message boxes answered by the test: every text shown is kept.
+// Message boxes answered by the test: every text shown is kept. The answer is the one
+// set, else the one that changes nothing (OK, No, Ignore); prompts are cancelled.
 class RecordingBoxes final : public ui::WxMessageBoxes {
  public:
-  void message(const std::string& text, const std::string&, MessageIcon) override { shown.push_back(text); }
-  bool okCancel(const std::string& text, MessageIcon) override {
+  Answer show(const std::string& text, const std::string& caption, MessageIcon, Buttons buttons, int) override {
     shown.push_back(text);
-    return true;
+    captions.push_back(caption);
+    if (answer) return *answer;
+    switch (buttons) {
+      case Buttons::ok:
+      case Buttons::okCancel: return Answer::ok;
+      case Buttons::yesNoCancel: return Answer::no;
+      case Buttons::abortRetryIgnore: return Answer::ignore;
+    }
+    return Answer::ok;
   }
-  SaveAnswer yesNoCancel(const std::string& text) override {
-    shown.push_back(text);
-    return SaveAnswer::No;
-  }
-  RetryAnswer abortRetryIgnore(const std::string& text, MessageIcon, int) override {
-    shown.push_back(text);
-    return RetryAnswer::Ignore;
-  }
-  bool saveAs(const std::string&, const std::string&, const std::string&, std::string&) override { return false; }
+  bool promptSave(const std::string&, const std::string&, std::string&) override { return false; }
+  bool promptOpen(const std::string&, const std::string&, std::string&) override { return false; }
   std::vector<std::string> shown;
+  std::vector<std::string> captions;
+  std::optional<Answer> answer;
 };
 
-// A run of the program with its registry in a folder of its own, its boxes and help
-// calls recorded; the run ends with the fixture.
+// The programs a run starts (the help's opener), recorded instead of started.
+class RecordingShell final : public shell::Shell {
+ public:
+  shell::RunResult run(const std::string& program, const std::vector<std::string>& args, bool,
+                       const std::string&) override {
+    runs.push_back({program, args});
+    return {};
+  }
+  int execute(const std::string& verb, const std::string& file, const std::string&, const std::string&) override {
+    runs.push_back({"execute " + verb, {file}});
+    return 42;
+  }
+  // The help topics the opener was given pages of ("...#topic-101"), in order.
+  std::vector<int> helpTopics() const;
+  std::vector<std::pair<std::string, std::vector<std::string>>> runs;
+};
+
+// A run of the program with its registry in a folder of its own, its boxes, help pages
+// and printers recorded; the run ends with the fixture.
 class ProgramRun : public ::testing::Test {
  protected:
   ~ProgramRun() override { app().shutDown(); }
@@ -48,10 +74,20 @@ class ProgramRun : public ::testing::Test {
   std::string registryFile() const { return scratch / "registry"; }
   // A value of the run's registry file as it is on the disk now.
   std::string storedString(const std::string& key, const std::string& name) const;
+  // Values written before the run, as an earlier run would have left them.
+  void storeBefore(const std::string& key, const std::string& name, const std::string& text);
+  void storeBefore(const std::string& key, const std::string& name, std::uint32_t dword);
+  // A project file in the scratch folder, made as the program makes one (of the project
+  // kind given, 6 an installer's); its path.
+  std::string makeProject(const std::string& name, std::uint8_t readOnly = 0, std::int32_t kind = 0);
+  std::vector<int> helpTopics() const { return shell.helpTopics(); }
 
   testing_support::ScratchDir scratch{"zeq-gui"};
   RecordingBoxes boxes;
-  std::vector<int> helpTopics;
+  RecordingShell shell;
+  printer::FakePrinterMetrics printer;
+  printer::FakePrintDestinations printers;
+  std::vector<std::string> standardError;  // what the run wrote there
 };
 
 // Runs the event loop (window events, timers, idle handlers, CallAfter) until `done`

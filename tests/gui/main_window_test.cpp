@@ -12,6 +12,7 @@
 #include <wx/uiaction.h>
 
 #include "app/command_router.hpp"
+#include "app/wx_documents.hpp"
 #include "app/wx_main_frame.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "platform/registry/registry.hpp"
@@ -39,15 +40,6 @@ class MainWindow : public ProgramRun {
       EXPECT_TRUE(pumpUntil([&] { return frame->IsShownOnScreen(); }));
     }
     return frame;
-  }
-  // Values written before the run, as an earlier run would have left them.
-  void storeBefore(const std::string& key, const std::string& name, const std::string& text) {
-    registry::Store store(registryFile(), true);
-    std::string message;
-    store.load(message);
-    registry::Value value;
-    value.text = text;
-    ASSERT_EQ(store.set(key, name, value), 0);
   }
   messages::MessageBus& bus() { return app().context()->messages(); }
   // Without a window manager the keyboard goes to the window under the pointer.
@@ -160,9 +152,9 @@ TEST_F(MainWindow, KeysRunTheirCommandsOnceAndOnlyWhenEnabled) {
   pointAt(frame);
 
   input.Char(WXK_F1);
-  EXPECT_TRUE(pumpUntil([&] { return !helpTopics.empty(); }));
+  EXPECT_TRUE(pumpUntil([&] { return !helpTopics().empty(); }));
   pumpFor(300);
-  EXPECT_EQ(helpTopics, std::vector<int>{101});
+  EXPECT_EQ(helpTopics(), std::vector<int>{101});
 
   input.Char('n', wxMOD_CONTROL);
   pumpFor(500);
@@ -192,20 +184,31 @@ TEST_F(MainWindow, LockIndicatorsFollowTheKeyboard) {
   }
 }
 
-TEST_F(MainWindow, DroppedFilesGoToItsHandler) {
+TEST_F(MainWindow, FilesDroppedOnItOrItsTabsGoToTheDocumentManager) {
+  const std::string project = makeProject("school.spp");
   ui::WxMainFrame* frame = startShown();
   ASSERT_NE(frame, nullptr);
+  const std::string unknown = scratch / "notes.odt";
+  testing_support::writeFile(unknown, "x");
   for (wxWindow* target : {static_cast<wxWindow*>(frame), static_cast<wxWindow*>(frame->GetClientWindow())}) {
     ASSERT_NE(target->GetDropTarget(), nullptr);
     auto* files = dynamic_cast<wxFileDropTarget*>(target->GetDropTarget());
     ASSERT_NE(files, nullptr);
     boxes.shown.clear();
     wxArrayString names;
-    names.Add("/srv/dropped/school.spp");
+    names.Add(wxString::FromUTF8(unknown));
     EXPECT_TRUE(files->OnDropFiles(10, 10, names));
+    // A type nobody opens: said, and no window opens for it.
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_NE(boxes.shown[0].find("/srv/dropped/school.spp"), std::string::npos);
+    EXPECT_NE(boxes.shown[0].find(unknown), std::string::npos) << boxes.shown[0];
+    EXPECT_EQ(app().documents()->projectDocuments().size(), 1u);  // the start-up's new project
   }
+  // A project opens in a window of its own.
+  wxArrayString names;
+  names.Add(wxString::FromUTF8(project));
+  EXPECT_TRUE(dynamic_cast<wxFileDropTarget*>(frame->GetDropTarget())->OnDropFiles(10, 10, names));
+  EXPECT_EQ(app().documents()->projectDocuments().size(), 2u);
+  EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
 TEST_F(MainWindow, TitleNamesTheActiveDocument) {
@@ -220,9 +223,27 @@ TEST_F(MainWindow, TitleNamesTheActiveDocument) {
   child->Activate();
   EXPECT_TRUE(pumpUntil([&] { return utf8(frame->GetTitle()) == "ZEQ-Edit Varnel - harbour.spp"; }))
       << utf8(frame->GetTitle());
-  // Closed, the title is the program's name again.
+  // Closed, the title names the document still open, the one File New made at start-up.
   document->DeleteAllViews();
+  EXPECT_TRUE(pumpUntil([&] { return utf8(frame->GetTitle()) == "ZEQ-Edit Varnel - Project1"; }))
+      << utf8(frame->GetTitle());
+  // Without any document, the program's name alone.
+  ASSERT_TRUE(app().documents()->closeAll(true));
+  app().documents()->manager().CloseDocuments(true);
   EXPECT_TRUE(pumpUntil([&] { return utf8(frame->GetTitle()) == "ZEQ-Edit Varnel"; })) << utf8(frame->GetTitle());
+}
+
+TEST_F(MainWindow, AtTheEndThePreferencesAreSavedAndTheStartUpDefaultPrinterPutBack) {
+  printers.destinations = {"office", "plotter"};
+  printers.current = "office";
+  ui::WxMainFrame* frame = startShown({"-f"});
+  ASSERT_NE(frame, nullptr);
+  // The default changed during the run, as print setup changes it.
+  printers.current = "plotter";
+  app().shutDown();
+  EXPECT_EQ(printers.setCalls, std::vector<std::string>{"office"});
+  EXPECT_EQ(printers.current, "office");
+  EXPECT_EQ(storedString("Settings", "UILanguage"), "French");
 }
 
 TEST_F(MainWindow, ExitClosesItAndKeepsItsPlacement) {

@@ -106,6 +106,7 @@ struct Run {
   const char* name;
   const char* option;
   const char* title;
+  const char* newProject;
   const char* storedLanguage;
 };
 
@@ -116,11 +117,13 @@ class ProgramWindow : public ::testing::TestWithParam<Run> {
 
 TEST_P(ProgramWindow, ShowsItsMainWindowAndEndsCleanlyWhenAskedTo) {
   Program program(home.path(), {GetParam().option});
-  // The window appears under the program's name (the start-up window carries it too).
+  // The window appears under the program's name and the new project's that File New made
+  // (the start-up window carries the program's name alone).
+  const std::string title = std::string(GetParam().title) + " - " + GetParam().newProject;
   std::vector<std::string> windows;
   const bool shown = pumpUntil(
       [&] {
-        windows = windowsTitled(GetParam().title);
+        windows = windowsTitled(title);
         return !windows.empty();
       },
       60000);
@@ -131,7 +134,7 @@ TEST_P(ProgramWindow, ShowsItsMainWindowAndEndsCleanlyWhenAskedTo) {
 
   program.signal(SIGTERM);
   EXPECT_EQ(program.wait(60), 0) << program.errors();
-  EXPECT_TRUE(windowsTitled(GetParam().title).empty());
+  EXPECT_TRUE(windowsTitled(title).empty());
 
   // Closed as the user closes it: the placement and the language are kept.
   registry::Store store(home.path() + "/.config/VXO/ZEQ-Edit Varnel/registry", false);
@@ -153,8 +156,8 @@ TEST_P(ProgramWindow, RefusesAnUnknownOptionBeforeAnyWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ProgramWindow,
-                         ::testing::Values(Run{"english", "-e", "ZEQ-Edit Varnel", "English"},
-                                           Run{"french", "-f", "PLW-Edit Varnelle", "French"}),
+                         ::testing::Values(Run{"english", "-e", "ZEQ-Edit Varnel", "Project1", "English"},
+                                           Run{"french", "-f", "PLW-Edit Varnelle", "Projet1", "French"}),
                          [](const ::testing::TestParamInfo<Run>& param) { return std::string(param.param.name); });
 
 }  // namespace

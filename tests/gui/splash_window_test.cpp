@@ -99,12 +99,12 @@ TEST_F(SplashWindow, F1ShowsItsHelpTopicAndClosesIt) {
   pumpFor(200);
   ASSERT_NE(app().splash(), nullptr);
   input.Char(WXK_F1);
-  EXPECT_TRUE(pumpUntil([&] { return !helpTopics.empty() && app().splash() == nullptr; }));
-  EXPECT_EQ(helpTopics, std::vector<int>{ui::WxSplash::kHelpTopic});
+  EXPECT_TRUE(pumpUntil([&] { return !helpTopics().empty() && app().splash() == nullptr; }));
+  EXPECT_EQ(helpTopics(), std::vector<int>{ui::WxSplash::kHelpTopic});
 }
 
 TEST_F(SplashWindow, IsNotShownWhenAFileIsNamed) {
-  options.args = {"-e", (scratch / "named.spp")};
+  options.args = {"-e", makeProject("named.spp")};
   ASSERT_EQ(app().startUp(options), 0);
   EXPECT_NE(app().mainFrame(), nullptr);
   EXPECT_EQ(app().splash(), nullptr);

@@ -28,11 +28,14 @@ struct Language {
   const char* name;
   const char* option;
   const char* programName;
-  const char* fileMenu;  // as the bundle writes it
+  const char* fileMenu;    // as the bundle writes it
+  const char* newProject;  // the title of the project File New makes at start-up
+  const char* helpPage;    // the end of the main window's help page given to the opener
 };
 
-const Language kLanguages[] = {{"english", "-e", "ZEQ-Edit Varnel", "&File"},
-                               {"french", "-f", "PLW-Edit Varnelle", "&Fichier"}};
+const Language kLanguages[] = {
+    {"english", "-e", "ZEQ-Edit Varnel", "&File", "Project1", "/Help/ZEQTarn/main-window.html#topic-101"},
+    {"french", "-f", "PLW-Edit Varnelle", "&Fichier", "Projet1", "/Help/PLWTarn/main-window.html#topic-101"}};
 
 const std::string kIconFolder = ZEQ_SOURCE_ICON_DIR "/";
 
@@ -81,7 +84,9 @@ class StartUp : public ProgramRun, public ::testing::WithParamInterface<Language
 TEST_P(StartUp, BuildsTheMainWindowFromTheLanguagesBundle) {
   ui::WxMainFrame* frame = startShown();
   ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(utf8(frame->GetTitle()), GetParam().programName);
+  // The program's name, then the project the start-up's File New made.
+  const std::string title = std::string(GetParam().programName) + " - " + GetParam().newProject;
+  EXPECT_TRUE(pumpUntil([&] { return utf8(frame->GetTitle()) == title; })) << utf8(frame->GetTitle());
   ASSERT_EQ(frame->GetIcons().GetIconCount(), 1u);
   EXPECT_EQ(frame->GetIcons().GetIconByIndex(0).GetSize(), wxSize(16, 16));
 
@@ -143,6 +148,26 @@ TEST_P(StartUp, BuildsTheMainWindowFromTheLanguagesBundle) {
   }
   EXPECT_GT(message.width, 100);
   EXPECT_EQ(utf8(frame->paneText(0)), text(strings::ids::kIdleMessage));
+  // Each pane shows as a pane, empty ones too: its border stands out from the bar's
+  // background on the screen.
+  EXPECT_TRUE(pumpUntil([&] { return status->IsShownOnScreen(); }));
+  const std::string shot = saveWindowShot(status, std::string("status-bar-") + GetParam().name);
+  ASSERT_FALSE(shot.empty());
+  const wxImage picture(wxString::FromUTF8(shot));
+  ASSERT_TRUE(picture.IsOk());
+  for (int pane = 0; pane < ui::WxMainFrame::kPaneCount; ++pane) {
+    wxRect field;
+    ASSERT_TRUE(status->GetFieldRect(pane, field));
+    // Inside the field, away from its text: the bar's background.
+    const int y = field.y + field.height / 2;
+    const int inside = field.GetRight() - 4;
+    ASSERT_LT(field.x + field.width, picture.GetWidth());
+    const wxColour background(picture.GetRed(inside, y), picture.GetGreen(inside, y), picture.GetBlue(inside, y));
+    for (const int edge : {field.x, field.x + field.width}) {
+      const wxColour drawn(picture.GetRed(edge, y), picture.GetGreen(edge, y), picture.GetBlue(edge, y));
+      EXPECT_NE(drawn, background) << "pane " << pane << " at x " << edge;
+    }
+  }
 
   EXPECT_FALSE(saveWindowShot(frame, std::string("main-window-") + GetParam().name).empty());
 }
@@ -160,28 +185,35 @@ TEST_P(StartUp, CommandsGoThroughTheRouterAndOnlyThoseWithAHandlerAreEnabled) {
   EXPECT_TRUE(enabled(57665));   // Exit
   EXPECT_TRUE(enabled(57670));   // Help on the main window
   EXPECT_TRUE(enabled(57667));   // Help topics
-  EXPECT_FALSE(enabled(57600));  // File New: nobody handles it yet
+  EXPECT_TRUE(enabled(57600));   // File New, the application's
+  EXPECT_FALSE(enabled(57601));  // File Open: nobody handles it yet
   EXPECT_FALSE(enabled(32779));  // Project properties
   frame->GetToolBar()->UpdateWindowUI(wxUPDATE_UI_FROMIDLE);
   EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(frame->windowIdOf(57670)));
+  EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(frame->windowIdOf(57600)));
   EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(frame->windowIdOf(57601)));
 
   // A handler registered later is found, and its rule's text shows in the menu.
   ui::CommandTarget view;
   int ran = 0;
-  view.add(57600, [&] { ++ran; }, [](ui::CommandState& s) { s.text = "New Specification"; });
+  view.add(57601, [&] { ++ran; }, [](ui::CommandState& s) { s.text = "Open Specification"; });
   app().router()->setTarget(ui::CommandRouter::Level::view, &view);
   bar->UpdateMenus();
-  EXPECT_TRUE(enabled(57600));
-  EXPECT_EQ(utf8(bar->FindItem(frame->windowIdOf(57600))->GetItemLabel()), "New Specification\tCtrl+N");
-  wxCommandEvent click(wxEVT_MENU, frame->windowIdOf(57600));
+  EXPECT_TRUE(enabled(57601));
+  EXPECT_EQ(utf8(bar->FindItem(frame->windowIdOf(57601))->GetItemLabel()), "Open Specification\tCtrl+O");
+  wxCommandEvent click(wxEVT_MENU, frame->windowIdOf(57601));
   frame->GetEventHandler()->ProcessEvent(click);
   EXPECT_EQ(ran, 1);
   app().router()->setTarget(ui::CommandRouter::Level::view, nullptr);
 
+  // The help goes to the desktop's opener at the main window's topic.
   wxCommandEvent help(wxEVT_MENU, frame->windowIdOf(57670));
   frame->GetEventHandler()->ProcessEvent(help);
-  EXPECT_EQ(helpTopics, std::vector<int>{101});
+  ASSERT_EQ(shell.runs.size(), 1u);
+  EXPECT_EQ(shell.runs[0].first, "xdg-open");
+  ASSERT_EQ(shell.runs[0].second.size(), 1u);
+  EXPECT_TRUE(shell.runs[0].second[0].starts_with("file:///")) << shell.runs[0].second[0];
+  EXPECT_TRUE(shell.runs[0].second[0].ends_with(GetParam().helpPage)) << shell.runs[0].second[0];
 }
 
 TEST_P(StartUp, ShowsTheStartUpWindowCentredWithTheBundlesTexts) {

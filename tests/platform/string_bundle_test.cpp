@@ -202,7 +202,7 @@ TEST(ShippedBundles, TheMainWindowHasEveryCommandAndItsTexts) {
       {ids::kScrollLockIndicator, {}},  {ids::kPane1Width, {}},           {ids::kPane2Width, {}},
       {ids::kOpenTitle, {}},            {ids::kUnknownFileType, {'1'}},   {ids::kBundleMissing, {'1'}},
       {ids::kRefusedCommandLine, {'1'}}, {ids::kNoInstaller, {}},         {ids::kHelpFileMissing, {'1'}},
-      {ids::kNoDesktopOpener, {}}};
+      {ids::kNoDesktopOpener, {}},      {ids::kSaveAsTitle, {}},          {ids::kNotInThisBuild, {'1'}}};
   // The templates' extensions, which the file dialogs and the choice of template use.
   const std::map<int, std::string> extensions = {{129, ".spp"}, {132, ".prj"}, {130, ".mas"},      {131, ".mas"},
                                                  {133, ".txt"}, {134, ""},     {135, ".*"},        {136, ".mas;.doc"}};

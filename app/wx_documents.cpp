@@ -1,0 +1,283 @@
+#include "app/wx_documents.hpp"
+
+#include "app/application.hpp"
+#include "app/wx_text.hpp"
+#include "platform/codepage/codepage.hpp"
+#include "platform/files/file_ops.hpp"
+#include "platform/strings/resource_ids.hpp"
+#include "store/project_header.hpp"
+#include "store/project_store.hpp"
+
+namespace zeq::ui {
+
+namespace {
+
+// The view of a project document: for now only what gives the document its window.
+class WxProjectView final : public wxView {
+ public:
+  explicit WxProjectView(wxDocMDIParentFrame* parent) : parent_(parent) {}
+  bool OnCreate(wxDocument* document, long) override {
+    return parent_ && makeProjectWindow(document, this, parent_) != nullptr;
+  }
+  void OnDraw(wxDC*) override {}
+
+ private:
+  wxDocMDIParentFrame* parent_;
+};
+
+wxString patternsOf(const DocTemplate& t) {
+  wxString patterns;
+  for (const std::string& e : t.extensions) {
+    if (!patterns.empty()) patterns += ";";
+    patterns += "*" + fromUtf8(e);
+  }
+  return patterns;
+}
+
+wxString firstExtension(const DocTemplate& t) {
+  if (t.extensions.empty() || t.extensions.front() == ".*") return {};
+  return fromUtf8(t.extensions.front().substr(1));
+}
+
+}  // namespace
+
+wxDocMDIChildFrame* makeProjectWindow(wxDocument* document, wxView* view, wxDocMDIParentFrame* parent) {
+  return new wxDocMDIChildFrame(document, view, parent, wxID_ANY, document->GetUserReadableName());
+}
+
+// ---- WxDocTemplate ----
+
+WxDocTemplate::WxDocTemplate(wxDocManager* manager, const DocTemplate& record, WxDocuments& owner)
+    : wxDocTemplate(manager,
+                    fromUtf8(record.strings.filterName.empty() ? record.strings.docName : record.strings.filterName),
+                    patternsOf(record), wxString(), firstExtension(record),
+                    fromUtf8(record.strings.fileTypeId.empty() ? record.strings.docName : record.strings.fileTypeId),
+                    fromUtf8(record.strings.docName), nullptr, nullptr, wxTEMPLATE_VISIBLE),
+      id_(record.id),
+      docName_(record.strings.docName),
+      owner_(owner) {}
+
+bool WxDocTemplate::makesProjects() const { return id_ == kProjectTemplate || id_ == kOldProjectTemplate; }
+
+std::string WxDocTemplate::nextNewTitle() const {
+  return (docName_.empty() ? std::string("Project") : docName_) + std::to_string(untitledCount_ + 1);
+}
+
+wxDocument* WxDocTemplate::DoCreateDocument() {
+  if (!makesProjects()) return nullptr;
+  const DocumentServices services = owner_.documentServices();
+  if (!services.store) return nullptr;
+  std::unique_ptr<ProjectDocumentController> controller;
+  if (id_ == kOldProjectTemplate)
+    controller = std::make_unique<ImportedProjectDocument>(services);
+  else
+    controller = std::make_unique<ProjectDocumentController>(services);
+  auto* document = new WxProjectDocument(std::move(controller));
+  document->SetDocumentTemplate(this);
+  return document;
+}
+
+wxView* WxDocTemplate::DoCreateView() {
+  return makesProjects() ? new WxProjectView(owner_.parentFrame()) : nullptr;
+}
+
+// ---- WxProjectDocument ----
+
+WxProjectDocument::WxProjectDocument(std::unique_ptr<ProjectDocumentController> controller)
+    : controller_(std::move(controller)) {}
+
+WxProjectDocument::~WxProjectDocument() {
+  // A document can go with its last window without a close of its own (a window
+  // destroyed directly): its project still goes out of the store.
+  discard();
+}
+
+bool WxProjectDocument::OnNewDocument() { return controller_->newDocument(); }
+
+bool WxProjectDocument::OnOpenDocument(const wxString& path) {
+  if (!controller_->openDocumentFile(toUtf8(path))) return false;
+  takeControllerNames();
+  return true;
+}
+
+bool WxProjectDocument::OnSaveDocument(const wxString& path) {
+  const bool saved = controller_->onSaveDocument(toUtf8(path));
+  takeControllerNames();
+  return saved;
+}
+
+bool WxProjectDocument::Save() {
+  const bool saved = controller_->onProjectSave();
+  takeControllerNames();
+  return saved;
+}
+
+bool WxProjectDocument::SaveAs() {
+  const bool saved = controller_->onProjectSaveAs();
+  takeControllerNames();
+  return saved;
+}
+
+bool WxProjectDocument::OnSaveModified() { return closed_ || controller_->saveModified(); }
+
+bool WxProjectDocument::OnCloseDocument() {
+  if (closed_) return true;
+  if (!controller_->onCloseDocument()) return false;
+  closed_ = true;
+  NotifyClosing();
+  wxDocument::Modify(false);
+  return true;
+}
+
+bool WxProjectDocument::IsModified() const { return !closed_ && controller_->isModified(); }
+
+void WxProjectDocument::Modify(bool modified) {
+  controller_->setModifiedFlag(modified);
+  wxDocument::Modify(modified);
+}
+
+void WxProjectDocument::discard() {
+  if (closed_) return;
+  closed_ = true;
+  controller_->setModifiedFlag(false);
+  controller_->onCloseDocument();
+}
+
+void WxProjectDocument::takeControllerNames() {
+  if (!controller_->pathName().empty()) SetFilename(fromUtf8(controller_->pathName()), false);
+  SetTitle(fromUtf8(controller_->title()));
+  if (wxView* view = GetFirstView()) view->OnChangeFilename();
+}
+
+// ---- WxDocuments ----
+
+WxDocuments::WxDocuments(wxDocManager& manager, const strings::StringBundle& strings)
+    : manager_(manager), strings_(strings) {}
+
+void WxDocuments::registerTemplates(const std::vector<DocTemplate>& templates) {
+  for (WxDocTemplate* t : templates_) {
+    manager_.DisassociateTemplate(t);
+    delete t;
+  }
+  templates_.clear();
+  // The filter sources stay with the cores: wx never sees them.
+  for (const DocTemplate& t : templates)
+    if (t.registered) templates_.push_back(new WxDocTemplate(&manager_, t, *this));
+}
+
+WxDocTemplate* WxDocuments::findTemplate(int id) const {
+  for (WxDocTemplate* t : templates_)
+    if (t->id() == id) return t;
+  return nullptr;
+}
+
+std::vector<WxProjectDocument*> WxDocuments::projectDocuments() const {
+  std::vector<WxProjectDocument*> out;
+  for (wxDocument* d : manager_.GetDocumentsVector())
+    if (auto* p = dynamic_cast<WxProjectDocument*>(d)) out.push_back(p);
+  return out;
+}
+
+WxProjectDocument* WxDocuments::documentOfSlot(int slot) const {
+  if (slot == 0) return nullptr;
+  for (WxProjectDocument* d : projectDocuments())
+    if (!d->closed() && d->controller().slot == slot) return d;
+  return nullptr;
+}
+
+DocumentServices WxDocuments::documentServices() const {
+  if (!app_ || !app_->hasContext()) return {};
+  return DocumentServices::fromContext(app_->context(), app_->questions(), &strings_);
+}
+
+void WxDocuments::notInThisBuild(const std::string& path) {
+  if (app_) app_->notices().notice(strings::ids::kNotInThisBuild, {codepage::hostToUtf8(path)}, NoticeIcon::Warning);
+}
+
+bool WxDocuments::openDocument(int templateId, const std::string& path) {
+  WxDocTemplate* t = findTemplate(templateId);
+  if (!t || !t->makesProjects()) {
+    notInThisBuild(path);
+    return false;
+  }
+  // A project already open comes to the front instead of opening twice.
+  for (WxProjectDocument* d : projectDocuments()) {
+    if (d->closed() || d->controller().pathName().empty() || !files::sameFile(d->controller().pathName(), path))
+      continue;
+    if (wxView* view = d->GetFirstView())
+      if (auto* frame = dynamic_cast<wxMDIChildFrame*>(view->GetFrame())) frame->Activate();
+    return true;
+  }
+  if (!parentFrame()) return false;
+  std::unique_ptr<wxDocument> made(t->makeDocument());
+  auto* document = dynamic_cast<WxProjectDocument*>(made.get());
+  if (!document || !document->OnOpenDocument(fromUtf8(path))) return false;
+  made.release();
+  return showDocument(*t, document);
+}
+
+bool WxDocuments::newDocument(int templateId) {
+  WxDocTemplate* t = findTemplate(templateId);
+  if (!t || !t->makesProjects() || !parentFrame()) return false;
+  std::unique_ptr<wxDocument> made(t->makeDocument());
+  auto* document = dynamic_cast<WxProjectDocument*>(made.get());
+  if (!document || !document->OnNewDocument()) return false;
+  made.release();
+  const std::string title = t->nextNewTitle();
+  t->countNewDocument();
+  document->controller().setTitle(title);
+  return showDocument(*t, document);
+}
+
+bool WxDocuments::showDocument(WxDocTemplate& tmpl, WxProjectDocument* document) {
+  manager_.AddDocument(document);
+  document->SetCommandProcessor(document->OnCreateCommandProcessor());
+  // The view makes the window; without a view wx deletes the document itself.
+  wxView* view = tmpl.CreateView(document, 0);
+  if (!view) return false;
+  ProjectDocumentController& controller = document->controller();
+  if (tmpl.id() == kProjectTemplate && app_ && app_->hasContext()) {
+    ZEQPIO& store = app_->context().store();
+    const int slot = controller.slot;
+    const std::uint8_t readOnly =
+        slot != 0 && store.checkSlot(slot) == 0 && store.slot(slot).header ? store.slot(slot).header->readOnly : 0;
+    controller.setTitle(DocTemplates::initialFrameTitle(controller.title(), readOnly));
+  }
+  document->takeControllerNames();
+  if (wxWindow* frame = view->GetFrame()) {
+    frame->Show();
+    if (auto* child = dynamic_cast<wxMDIChildFrame*>(frame)) child->Activate();
+  }
+  return true;
+}
+
+bool WxDocuments::closeAll(bool canKeep) {
+  for (WxProjectDocument* d : projectDocuments()) {
+    if (d->closed()) continue;
+    // A close nobody can refuse (the session ends, the program is told to end) has no
+    // one to answer the save question either.
+    if (!canKeep) {
+      d->discard();
+      continue;
+    }
+    if (!d->Close()) return false;
+  }
+  return true;
+}
+
+// ---- WxFrameLookups ----
+
+ProjectViewPort* WxFrameLookups::findProjectView(int slot) {
+  WxProjectDocument* document = documents_.documentOfSlot(slot);
+  if (!document) return nullptr;
+  for (wxView* view : document->GetViewsVector())
+    if (auto* port = dynamic_cast<ProjectViewPort*>(view)) return port;
+  return nullptr;
+}
+
+ProjectFramePort* WxFrameLookups::activeProjectFrame() {
+  wxDocMDIParentFrame* parent = documents_.parentFrame();
+  return parent ? dynamic_cast<ProjectFramePort*>(parent->GetActiveChild()) : nullptr;
+}
+
+}  // namespace zeq::ui

@@ -1,0 +1,141 @@
+#pragma once
+// The document manager of the program over wx's: the templates start-up makes,
+// registered in their order, and the project documents, which forward every operation
+// to the project document controller of the store (wx's own stream loading and saving
+// never runs). A file is always opened through the template the cores chose, so wx's
+// template chooser never shows.
+//
+// Of the sections, division titles and header documents only the templates exist yet:
+// opening one of their files says so.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/docmdi.h>
+#include <wx/docview.h>
+
+#include "app/doc_templates.hpp"
+#include "app/main_frame.hpp"
+#include "store/project_document.hpp"
+
+namespace zeq::ui {
+
+class CVantorqApp;
+class WxDocuments;
+
+// A template registered with wx's document manager; only the project templates (129,
+// 132) make documents.
+class WxDocTemplate final : public wxDocTemplate {
+ public:
+  WxDocTemplate(wxDocManager* manager, const DocTemplate& record, WxDocuments& owner);
+  int id() const { return id_; }
+  bool makesProjects() const;
+  // A document of the template, without its window yet; null for a template that makes
+  // none.
+  wxDocument* makeDocument() { return DoCreateDocument(); }
+  // The title of the next new document: its document name and a number, "Project1".
+  std::string nextNewTitle() const;
+  void countNewDocument() { ++untitledCount_; }
+
+ protected:
+  wxDocument* DoCreateDocument() override;
+  wxView* DoCreateView() override;
+
+ private:
+  int id_;
+  std::string docName_;
+  int untitledCount_ = 0;
+  WxDocuments& owner_;
+};
+
+// A project document: its controller holds the project slot from the open to the close.
+class WxProjectDocument final : public wxDocument {
+ public:
+  explicit WxProjectDocument(std::unique_ptr<ProjectDocumentController> controller);
+  ~WxProjectDocument() override;
+
+  ProjectDocumentController& controller() { return *controller_; }
+  const ProjectDocumentController& controller() const { return *controller_; }
+  bool closed() const { return closed_; }
+
+  bool OnNewDocument() override;
+  bool OnOpenDocument(const wxString& path) override;
+  bool OnSaveDocument(const wxString& path) override;
+  bool Save() override;
+  bool SaveAs() override;
+  bool Revert() override { return false; }
+  bool OnSaveModified() override;
+  bool OnCloseDocument() override;
+  bool IsModified() const override;
+  void Modify(bool modified) override;
+
+  // The end of the program without asking (the user cannot keep it open any more):
+  // the project is closed and its changes since the last commit dropped.
+  void discard();
+  // wx's file name and title from the controller's.
+  void takeControllerNames();
+
+ private:
+  std::unique_ptr<ProjectDocumentController> controller_;
+  bool closed_ = false;
+};
+
+class WxDocuments final : public DocumentManagerPort {
+ public:
+  // `strings` gives the documents their numbered messages.
+  WxDocuments(wxDocManager& manager, const strings::StringBundle& strings);
+  // What the documents work with; set before start-up.
+  void setApplication(CVantorqApp* app) { app_ = app; }
+  // The frame the documents' windows go into.
+  void setParentFrame(std::function<wxDocMDIParentFrame*()> parent) { parent_ = std::move(parent); }
+
+  void registerTemplates(const std::vector<DocTemplate>& templates) override;
+  bool openDocument(int templateId, const std::string& path) override;
+  bool newDocument(int templateId) override;
+
+  // Closes every document as the program ends. `canKeep`: each asks its save question,
+  // and false comes back when the user kept one open; otherwise the projects close
+  // without asking, their changes since the last save dropped.
+  bool closeAll(bool canKeep);
+
+  wxDocManager& manager() { return manager_; }
+  WxDocTemplate* findTemplate(int id) const;
+  std::vector<WxProjectDocument*> projectDocuments() const;
+  // The project document that holds `slot`, or null.
+  WxProjectDocument* documentOfSlot(int slot) const;
+
+  // For the templates: what a new project document works with, and the frame of a view.
+  DocumentServices documentServices() const;
+  wxDocMDIParentFrame* parentFrame() const { return parent_ ? parent_() : nullptr; }
+
+ private:
+  // Makes the document's window and gives it its first title and place.
+  bool showDocument(WxDocTemplate& tmpl, WxProjectDocument* document);
+  void notInThisBuild(const std::string& path);
+
+  wxDocManager& manager_;
+  const strings::StringBundle& strings_;
+  CVantorqApp* app_ = nullptr;
+  std::function<wxDocMDIParentFrame*()> parent_;
+  std::vector<WxDocTemplate*> templates_;  // owned by the manager
+};
+
+// The project's window until the project frame takes its place: the one place that
+// makes it.
+wxDocMDIChildFrame* makeProjectWindow(wxDocument* document, wxView* view, wxDocMDIParentFrame* parent);
+
+// What the main frame's messages look for among the windows: the project view of a
+// slot's document and the active child frame, as far as they are windows of that kind.
+class WxFrameLookups final : public MainFramePorts {
+ public:
+  WxFrameLookups(WxDocuments& documents) : documents_(documents) {}
+  ProjectViewPort* findProjectView(int slot) override;
+  ProjectFramePort* activeProjectFrame() override;
+
+ private:
+  WxDocuments& documents_;
+};
+
+}  // namespace zeq::ui
