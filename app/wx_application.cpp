@@ -124,6 +124,7 @@ int WxApplication::startUp(const WxStartOptions& options) {
   run.window = std::make_unique<WxMainWindow>(
       WxMainWindow::Setup{run.manager.get(), &run.bundle.bundle(), &run.router, run.documents.get()});
   run.documents->setParentFrame([this]() -> wxDocMDIParentFrame* { return mainFrame(); });
+  run.documents->setWindowParts(&run.bundle.bundle(), &run.router);
   if (options.splash) {
     run.splash = std::make_unique<WxSplashWindow>([this]() -> wxWindow* { return mainFrame(); }, run.bundle.bundle(),
                                                   ZEQ_VERSION);

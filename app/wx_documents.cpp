@@ -1,10 +1,13 @@
 #include "app/wx_documents.hpp"
 
 #include "app/application.hpp"
+#include "app/wx_project_frame.hpp"
 #include "app/wx_text.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/file_ops.hpp"
+#include "platform/strings/resource_bundle.hpp"
 #include "platform/strings/resource_ids.hpp"
+#include "store/app_context.hpp"
 #include "store/project_header.hpp"
 #include "store/project_store.hpp"
 
@@ -15,14 +18,14 @@ namespace {
 // The view of a project document: for now only what gives the document its window.
 class WxProjectView final : public wxView {
  public:
-  explicit WxProjectView(wxDocMDIParentFrame* parent) : parent_(parent) {}
+  explicit WxProjectView(WxDocuments& documents) : documents_(documents) {}
   bool OnCreate(wxDocument* document, long) override {
-    return parent_ && makeProjectWindow(document, this, parent_) != nullptr;
+    return documents_.makeProjectWindow(document, this) != nullptr;
   }
   void OnDraw(wxDC*) override {}
 
  private:
-  wxDocMDIParentFrame* parent_;
+  WxDocuments& documents_;
 };
 
 wxString patternsOf(const DocTemplate& t) {
@@ -41,8 +44,22 @@ wxString firstExtension(const DocTemplate& t) {
 
 }  // namespace
 
-wxDocMDIChildFrame* makeProjectWindow(wxDocument* document, wxView* view, wxDocMDIParentFrame* parent) {
-  return new wxDocMDIChildFrame(document, view, parent, wxID_ANY, document->GetUserReadableName());
+wxDocMDIChildFrame* WxDocuments::makeProjectWindow(wxDocument* document, wxView* view) {
+  wxDocMDIParentFrame* parent = parentFrame();
+  if (!parent) return nullptr;
+  auto* project = dynamic_cast<WxProjectDocument*>(document);
+  if (!project || !bundle_ || !app_ || !app_->hasContext())
+    return new wxDocMDIChildFrame(document, view, parent, wxID_ANY, document->GetUserReadableName());
+  AppContext& context = app_->context();
+  WxProjectFrame::Services services;
+  services.preferences = &context.sysio()->prefs;
+  services.store = &context.store();
+  services.projectSlot = [project] { return project->controller().slot != 0 ? project->controller().slot : 0xFFFF; };
+  services.router = router_;
+  auto* frame =
+      new WxProjectFrame(document, view, parent, *bundle_, context.messages(), services, document->GetUserReadableName());
+  // A frame that could not make its panes goes with the view that wx deletes.
+  return frame->created() ? frame : nullptr;
 }
 
 // ---- WxDocTemplate ----
@@ -78,7 +95,7 @@ wxDocument* WxDocTemplate::DoCreateDocument() {
 }
 
 wxView* WxDocTemplate::DoCreateView() {
-  return makesProjects() ? new WxProjectView(owner_.parentFrame()) : nullptr;
+  return makesProjects() ? new WxProjectView(owner_) : nullptr;
 }
 
 // ---- WxProjectDocument ----
@@ -247,6 +264,7 @@ bool WxDocuments::showDocument(WxDocTemplate& tmpl, WxProjectDocument* document)
   if (wxWindow* frame = view->GetFrame()) {
     frame->Show();
     if (auto* child = dynamic_cast<wxMDIChildFrame*>(frame)) child->Activate();
+    if (auto* project = dynamic_cast<WxProjectFrame*>(frame)) project->initialUpdate();
   }
   return true;
 }
@@ -276,8 +294,8 @@ ProjectViewPort* WxFrameLookups::findProjectView(int slot) {
 }
 
 ProjectFramePort* WxFrameLookups::activeProjectFrame() {
-  wxDocMDIParentFrame* parent = documents_.parentFrame();
-  return parent ? dynamic_cast<ProjectFramePort*>(parent->GetActiveChild()) : nullptr;
+  WxProjectFrame* frame = WxProjectFrame::activeIn(documents_.parentFrame());
+  return frame ? &frame->core() : nullptr;
 }
 
 }  // namespace zeq::ui

@@ -90,6 +90,13 @@ class WxDocuments final : public DocumentManagerPort {
   void setApplication(CVantorqApp* app) { app_ = app; }
   // The frame the documents' windows go into.
   void setParentFrame(std::function<wxDocMDIParentFrame*()> parent) { parent_ = std::move(parent); }
+  // What the project windows are built from: the bundle's dialog texts and the router.
+  void setWindowParts(const strings::ResourceBundle* bundle, CommandRouter* router) {
+    bundle_ = bundle;
+    router_ = router;
+  }
+  // The project's window for a view of `document`; null when it cannot be made.
+  wxDocMDIChildFrame* makeProjectWindow(wxDocument* document, wxView* view);
 
   void registerTemplates(const std::vector<DocTemplate>& templates) override;
   bool openDocument(int templateId, const std::string& path) override;
@@ -118,13 +125,11 @@ class WxDocuments final : public DocumentManagerPort {
   wxDocManager& manager_;
   const strings::StringBundle& strings_;
   CVantorqApp* app_ = nullptr;
+  const strings::ResourceBundle* bundle_ = nullptr;
+  CommandRouter* router_ = nullptr;
   std::function<wxDocMDIParentFrame*()> parent_;
   std::vector<WxDocTemplate*> templates_;  // owned by the manager
 };
-
-// The project's window until the project frame takes its place: the one place that
-// makes it.
-wxDocMDIChildFrame* makeProjectWindow(wxDocument* document, wxView* view, wxDocMDIParentFrame* parent);
 
 // What the main frame's messages look for among the windows: the project view of a
 // slot's document and the active child frame, as far as they are windows of that kind.
