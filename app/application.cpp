@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/context_help.hpp"
+#include "dialogs/division_titles_set.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/file_codes.hpp"
@@ -222,6 +223,7 @@ bool CVantorqApp::initInstance(const std::vector<std::string>& args) {
   // The printer and the parser are made by their first use.
   (void)context_->printer().hasPrinter();
   (void)context_->sgmlParser();
+  divisionTitles_ = std::make_unique<DivisionTitles>(divisionTitlesFiles(*context_->sysio()), &notices_);
   findContentsHelpFiles();
 
   if (peekAtNamedProject()) {

@@ -26,6 +26,7 @@
 #include "app/recent_files.hpp"
 #include "app/startup.hpp"
 #include "app/user_dialogs.hpp"
+#include "dialogs/division_titles.hpp"
 #include "dialogs/splash.hpp"
 #include "platform/registry/registry.hpp"
 #include "store/app_context.hpp"
@@ -122,6 +123,8 @@ class CVantorqApp {
   RecentFileList* recentFiles() { return recentFiles_.get(); }
   UserNotices& notices() { return notices_; }
   UserQuestions& questions() { return *questions_; }
+  // The division title cache, made at start-up with the parser; null before.
+  DivisionTitles* divisionTitles() { return divisionTitles_.get(); }
   const ZEQCmdLn& commandLine() const { return commandLine_; }
   // What every window's help goes through (with helpFilePath), once the main frame is made.
   const HelpServices& helpServices() const { return help_; }
@@ -161,6 +164,7 @@ class CVantorqApp {
   DocTemplates templates_;
   ZEQCmdLn commandLine_;
   std::unique_ptr<CMainFrame> mainFrame_;
+  std::unique_ptr<DivisionTitles> divisionTitles_;
   HelpServices help_;
   int windowsClass_ = 0;
   int exitCode_ = 0;

@@ -15,6 +15,7 @@
 #include "app/wx_documents.hpp"
 #include "app/wx_main_frame.hpp"
 #include "app/wx_message_boxes.hpp"
+#include "dialogs/wx_division_titles_window.hpp"
 #include "dialogs/wx_splash.hpp"
 #include "store/app_context.hpp"
 
@@ -27,6 +28,7 @@ namespace zeq::ui {
 namespace {
 
 constexpr int kExitCommand = 57665;
+constexpr int kDivisionTitlesCommand = 32826;
 // A timer that ends a moment early is set again for what is left, never for less.
 constexpr std::uint32_t kShortestSplashRetry = 10;
 
@@ -154,6 +156,7 @@ int WxApplication::startUp(const WxStartOptions& options) {
   core.commands.add(kExitCommand, [this] {
     if (WxMainFrame* frame = mainFrame()) frame->Close();
   });
+  core.commands.add(kDivisionTitlesCommand, [this] { openDivisionTitles(); });
   run.router.setTarget(CommandRouter::Level::application, &core.commands);
 
   if (!core.initInstance(options.args)) {
@@ -230,6 +233,20 @@ CVantorqApp* WxApplication::core() const { return run_ ? run_->core.get() : null
 AppContext* WxApplication::context() const {
   return run_ && run_->core && run_->core->hasContext() ? &run_->core->context() : nullptr;
 }
+void WxApplication::openDivisionTitles() {
+  WxMainFrame* frame = mainFrame();
+  if (!run_ || !frame || !run_->core->mainFrame() || !run_->core->hasContext()) return;
+  CVantorqApp& core = *run_->core;
+  DivisionTitlesWindowParts parts;
+  parts.bundle = &run_->bundle.bundle();
+  parts.language = language();
+  parts.files = divisionTitlesFiles(*core.context().sysio());
+  parts.documentCount = &core.mainFrame()->divisionTitlesDocCount;
+  parts.notices = &core.notices();
+  parts.parent = frame;
+  openDivisionTitlesWindow(*run_->manager, parts);
+}
+
 WxDocuments* WxApplication::documents() const { return run_ ? run_->documents.get() : nullptr; }
 const strings::ResourceBundle* WxApplication::bundle() const { return run_ ? &run_->bundle.bundle() : nullptr; }
 CommandRouter* WxApplication::router() const { return run_ ? &run_->router : nullptr; }

@@ -100,6 +100,8 @@ class WxApplication : public wxApp {
   struct Run;
   void onIdle(wxIdleEvent& event);
   void onSplashTimer();
+  // Command 32826: the division titles window, one at a time.
+  void openDivisionTitles();
   void showSplashHelp(int topic);
   void endRun();
 

@@ -141,4 +141,19 @@ std::string SYSIO::rememberedFolderDefault() {
   return {};
 }
 
+std::string SYSIO::builtDataFile(std::string_view name) {
+  const std::string built = withoutTrailingSlashes(env_.buildDataFolder());
+  if (!built.empty()) {
+    std::string path = withTrailingSlash(built) + std::string(name);
+    if (files::pathKind(path) == files::PathKind::RegularFile) return path;
+  }
+  return std::string(prefs.programFolder.view()) + std::string(name);
+}
+
+std::string SYSIO::userDataFolder() {
+  const std::string home = withoutTrailingSlashes(env_.dataHomeFolder());
+  if (home.empty()) return {};
+  return withTrailingSlash(home) + kMakerKey + "/" + kApplicationName + "/";
+}
+
 }  // namespace zeq

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "platform/environment/environment.hpp"
 #include "platform/registry/registry.hpp"
@@ -86,6 +87,13 @@ class SYSIO {
   int getUserOnComputer(std::string& out);
   // The folder the remembered-folder preferences default to.
   std::string rememberedFolderDefault();
+  // A data file that the build makes (a title database), by file name: for a program run
+  // from its build tree the build tree's data folder's file when it is there, else the
+  // program folder's (programFolder + name).
+  std::string builtDataFile(std::string_view name);
+  // The per-user data folder, <data home>/<kMakerKey>/<kApplicationName>/, where the
+  // program keeps the files a user changes; empty when the machine gives no data home.
+  std::string userDataFolder();
 
   // ---- Project defaults ----
   void setStore(ZEQPIO* store) { store_ = store; }

@@ -170,6 +170,24 @@ std::string utf8ToCp1252(std::string_view utf8, char replacement) {
   return out;
 }
 
+std::string upperCaseCp1252(std::string_view cp1252) {
+  std::string out(cp1252);
+  for (char& ch : out) {
+    const auto b = static_cast<unsigned char>(ch);
+    unsigned char upper = b;
+    if (b >= 'a' && b <= 'z')
+      upper = static_cast<unsigned char>(b - 0x20);
+    else if (b >= 0xE0 && b <= 0xFE && b != 0xF7)
+      upper = static_cast<unsigned char>(b - 0x20);
+    else if (b == 0x9A || b == 0x9C || b == 0x9E)  // š œ ž
+      upper = static_cast<unsigned char>(b - 0x10);
+    else if (b == 0xFF)  // ÿ
+      upper = 0x9F;
+    ch = static_cast<char>(upper);
+  }
+  return out;
+}
+
 bool isValidUtf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     const std::size_t start = i;

@@ -24,6 +24,13 @@ std::string utf8ToCp437(std::string_view utf8, char replacement = '?');
 std::string cp1252ToUtf8(std::string_view cp1252);
 std::string utf8ToCp1252(std::string_view utf8, char replacement = '?');
 
+// Windows-1252 text in upper case, byte for byte: a-z, the accented small letters
+// (0xE0-0xFE but the division sign 0xF7), and the small s, oe and z with caron or
+// ligature (0x9A, 0x9C, 0x9E) and y with diaeresis (0xFF) become their capitals. The
+// sharp s and the micro sign, whose capitals the code page lacks, and every other byte
+// stay as they are.
+std::string upperCaseCp1252(std::string_view cp1252);
+
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values
 // above U+10FFFF).
 bool isValidUtf8(std::string_view bytes);

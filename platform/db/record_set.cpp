@@ -127,7 +127,13 @@ bool RecordSet::fail(ErrorKind kind, std::string text) {
   return false;
 }
 
-bool RecordSet::open(const std::string& path, std::string_view table) {
+bool RecordSet::open(const std::string& path, std::string_view table) { return openWith(path, table, false); }
+
+bool RecordSet::openForUpdate(const std::string& path, std::string_view table) {
+  return openWith(path, table, true);
+}
+
+bool RecordSet::openWith(const std::string& path, std::string_view table, bool forUpdate) {
   close();
   error_ = {};
   if (!isPlainIdentifier(table))
@@ -153,13 +159,21 @@ bool RecordSet::open(const std::string& path, std::string_view table) {
   }
 
   impl_ = std::make_unique<Impl>();
-  if (sqlite3_open_v2(path.c_str(), &impl_->db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  // Never SQLITE_OPEN_CREATE: a file that went missing since the check is not made anew.
+  const int flags = forUpdate ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+  if (sqlite3_open_v2(path.c_str(), &impl_->db, flags, nullptr) != SQLITE_OK) {
     std::string why = impl_->db ? sqlite3_errmsg(impl_->db) : "out of memory";
     return fail(ErrorKind::CannotRead, path + " cannot be opened: " + why);
   }
   // The file comes from outside: no schema-defined function gets to run with our rights.
   sqlite3_db_config(impl_->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_db_config(impl_->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  // A second running program may hold the file for a moment while it writes.
+  sqlite3_busy_timeout(impl_->db, kBusyMilliseconds);
+  // SQLite opens a write-protected file read-only without a word: say so now, not at the
+  // first update.
+  if (forUpdate && sqlite3_db_readonly(impl_->db, "main") == 1)
+    return fail(ErrorKind::ReadOnly, path + " cannot be written");
   path_ = path;
 
   {
@@ -195,13 +209,7 @@ bool RecordSet::open(const std::string& path, std::string_view table) {
   if (rowid_.empty()) return fail(ErrorKind::Failed, path + ": [" + table_ + "] has no usable row id");
   const std::string& rowid = rowid_;
 
-  {
-    Statement ids(impl_->db, "SELECT " + rowid + " FROM " + quoted(table_) + " ORDER BY " + rowid);
-    if (!ids.ok()) return fail(ErrorKind::Failed, path + ": [" + table_ + "]: " + sqlite3_errmsg(impl_->db));
-    int rc;
-    while ((rc = ids.step()) == SQLITE_ROW) rowids_.push_back(sqlite3_column_int64(ids.get(), 0));
-    if (rc != SQLITE_DONE) return fail(ErrorKind::Failed, path + ": [" + table_ + "]: " + sqlite3_errmsg(impl_->db));
-  }
+  if (!readRowids(rowids_)) return fail(ErrorKind::Failed, path + ": [" + table_ + "]: " + sqlite3_errmsg(impl_->db));
 
   std::string select = "SELECT ";
   for (std::size_t i = 0; i < columns_.size(); ++i) select += (i ? ", " : "") + quoted(columns_[i]);
@@ -209,12 +217,25 @@ bool RecordSet::open(const std::string& path, std::string_view table) {
   if (sqlite3_prepare_v2(impl_->db, select.c_str(), -1, &impl_->fetch, nullptr) != SQLITE_OK)
     return fail(ErrorKind::Failed, path + ": [" + table_ + "]: " + sqlite3_errmsg(impl_->db));
 
+  updatable_ = forUpdate;
   moveFirst();
   return true;
 }
 
+bool RecordSet::readRowids(std::vector<std::int64_t>& out) {
+  out.clear();
+  Statement ids(impl_->db, "SELECT " + rowid_ + " FROM " + quoted(table_) + " ORDER BY " + rowid_);
+  if (!ids.ok()) return false;
+  int rc;
+  while ((rc = ids.step()) == SQLITE_ROW) out.push_back(sqlite3_column_int64(ids.get(), 0));
+  return rc == SQLITE_DONE;
+}
+
 void RecordSet::close() {
   impl_.reset();
+  updatable_ = false;
+  editing_ = false;
+  pending_.clear();
   path_.clear();
   table_.clear();
   columns_.clear();
@@ -237,6 +258,31 @@ int RecordSet::fieldPosition(std::string_view name) const {
 }
 
 std::int64_t RecordSet::recordCount() const { return static_cast<std::int64_t>(rowids_.size()); }
+
+void RecordSet::requery() {
+  if (!impl_) return;
+  const std::int64_t current = rowid();
+  std::vector<std::int64_t> ids;
+  if (!readRowids(ids)) {
+    error_ = Error{ErrorKind::Failed, path_ + ": [" + table_ + "]: " + sqlite3_errmsg(impl_->db)};
+    return;
+  }
+  rowids_ = std::move(ids);
+  if (current < 0 || !moveToRowid(current)) moveFirst();
+}
+
+std::int64_t RecordSet::rowid() const {
+  if (isBOF() || isEOF()) return -1;
+  return rowids_[static_cast<std::size_t>(position_)];
+}
+
+bool RecordSet::moveToRowid(std::int64_t rowid) {
+  const auto at = std::lower_bound(rowids_.begin(), rowids_.end(), rowid);
+  if (at == rowids_.end() || *at != rowid) return false;
+  position_ = at - rowids_.begin();
+  loadCurrent();
+  return true;
+}
 
 bool RecordSet::isBOF() const { return rowids_.empty() || position_ < 0; }
 bool RecordSet::isEOF() const { return rowids_.empty() || position_ >= recordCount(); }
@@ -262,6 +308,9 @@ void RecordSet::movePrevious() {
 }
 
 void RecordSet::loadCurrent() {
+  // Moving ends an edit that was not written, as leaving a record does.
+  editing_ = false;
+  pending_.clear();
   row_.clear();
   if (!impl_ || isBOF() || isEOF()) return;
   sqlite3_stmt* st = impl_->fetch;
@@ -391,9 +440,95 @@ bool RecordSet::seek(std::string_view key) {
   }
   sqlite3_reset(st);
   if (!found) return false;
-  const auto at = std::lower_bound(rowids_.begin(), rowids_.end(), rowid);
-  if (at == rowids_.end() || *at != rowid) return false;  // a row added after the open
-  position_ = at - rowids_.begin();
+  return moveToRowid(rowid);  // false for a row added after the open
+}
+
+bool RecordSet::refuse(ErrorKind kind, std::string text) {
+  error_ = Error{kind, std::move(text)};
+  return false;
+}
+
+bool RecordSet::edit() {
+  if (!impl_) return refuse(ErrorKind::NoCurrentRow, "the record set is not open");
+  if (!updatable_) return refuse(ErrorKind::ReadOnly, path_ + ": [" + table_ + "] is open for reading only");
+  if (isBOF() || isEOF()) return refuse(ErrorKind::NoCurrentRow, path_ + ": [" + table_ + "] has no current row");
+  pending_.assign(columns_.size(), std::nullopt);
+  editing_ = true;
+  return true;
+}
+
+bool RecordSet::setText(int position, std::string_view cp1252) {
+  if (!editing_) return refuse(ErrorKind::NotEditing, "a field set without an edit");
+  if (position < 0 || static_cast<std::size_t>(position) >= columns_.size())
+    return refuse(ErrorKind::NoSuchField, path_ + ": [" + table_ + "] has no field at position " +
+                                              std::to_string(position));
+  if (cp1252.size() > kMaxTextBytes)
+    return refuse(ErrorKind::TextTooLong, "a text of " + std::to_string(cp1252.size()) + " bytes for [" +
+                                              columns_[static_cast<std::size_t>(position)] + "], which holds " +
+                                              std::to_string(kMaxTextBytes));
+  pending_[static_cast<std::size_t>(position)] = codepage::cp1252ToUtf8(cp1252);
+  return true;
+}
+
+bool RecordSet::setText(std::string_view name, std::string_view cp1252) {
+  const int position = fieldPosition(name);
+  if (editing_ && position < 0)
+    return refuse(ErrorKind::NoSuchField, path_ + ": [" + table_ + "] has no field [" + std::string(name) + "]");
+  return setText(position, cp1252);
+}
+
+void RecordSet::cancelUpdate() {
+  editing_ = false;
+  pending_.clear();
+}
+
+bool RecordSet::update() {
+  if (!editing_) return refuse(ErrorKind::NotEditing, "an update without an edit");
+  std::vector<std::size_t> changed;
+  for (std::size_t i = 0; i < pending_.size(); ++i)
+    if (pending_[i]) changed.push_back(i);
+  const std::int64_t id = rowid();
+  if (changed.empty()) {
+    cancelUpdate();
+    return true;
+  }
+  // Column names as the database gave them; every value is a parameter.
+  std::string sql = "UPDATE " + quoted(table_) + " SET ";
+  for (std::size_t k = 0; k < changed.size(); ++k) sql += (k ? ", " : "") + quoted(columns_[changed[k]]) + " = ?";
+  sql += " WHERE " + rowid_ + " = ?";
+
+  sqlite3* db = impl_->db;
+  const std::string where = path_ + ": [" + table_ + "]";
+  auto failure = [&](int rc) {
+    const std::string why = sqlite3_errmsg(db);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    cancelUpdate();
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+      return refuse(ErrorKind::Busy, where + " is held by another program: " + why);
+    return refuse(ErrorKind::Failed, where + ": the update failed: " + why);
+  };
+
+  // IMMEDIATE takes the write lock at once, so the busy wait happens before anything
+  // is changed.
+  int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return failure(rc);
+  {
+    Statement st(db, sql);
+    if (!st.ok()) return failure(sqlite3_errcode(db));
+    int index = 1;
+    for (std::size_t column : changed) st.bindText(index++, *pending_[column]);
+    sqlite3_bind_int64(st.get(), index, id);
+    rc = st.step();
+    if (rc != SQLITE_DONE) return failure(rc);
+  }
+  if (sqlite3_changes(db) == 0) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    cancelUpdate();
+    return refuse(ErrorKind::RecordGone, where + " no longer holds the row being edited (rowid " +
+                                             std::to_string(id) + ")");
+  }
+  rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return failure(rc);
   loadCurrent();
   return true;
 }

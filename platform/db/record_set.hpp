@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,13 @@ enum class ErrorKind {
   MissingIndex,  // no index of that name on the table
   NoIndex,       // a seek with no current index
   Failed,        // SQLite refused a statement (the text says which and why)
+  ReadOnly,      // an edit of a record set opened read-only
+  NoCurrentRow,  // an edit at BOF or EOF
+  NotEditing,    // a field set or an update without edit()
+  NoSuchField,   // a field set on a position or name the table does not have
+  TextTooLong,   // a text longer than RecordSet::kMaxTextBytes
+  RecordGone,    // the row being updated is no longer in the table
+  Busy,          // another program kept the database locked past the time-out
 };
 
 struct Error {
@@ -49,12 +57,21 @@ class RecordSet {
   RecordSet(RecordSet&&) noexcept;
   RecordSet& operator=(RecordSet&&) noexcept;
 
+  // The longest text a field takes, in Windows-1252 bytes (the columns' width).
+  static constexpr std::size_t kMaxTextBytes = 255;
+  // How long a statement waits for another program that holds the database.
+  static constexpr int kBusyMilliseconds = 2000;
+
   // Opens `table` of the SQLite file at `path` read-only and moves to the first row.
   // False with error() set when it cannot; a record set that failed to open is closed.
   bool open(const std::string& path, std::string_view table);
+  // The same, for reading and writing: the file must exist and is never created.
+  bool openForUpdate(const std::string& path, std::string_view table);
   void close();
   bool isOpen() const;
+  bool isUpdatable() const { return isOpen() && updatable_; }
   const Error& error() const { return error_; }
+  const std::string& path() const { return path_; }
 
   // The table's columns in its own column order (PRAGMA table_info).
   int fieldCount() const;
@@ -73,6 +90,14 @@ class RecordSet {
   void moveNext();
   void movePrevious();
   std::int64_t recordCount() const;
+  // Reads afresh which rows the table holds (others may have changed it since the open).
+  // The current row stays when it is still there; otherwise the set moves to its first row.
+  void requery();
+  // The current row's rowid, -1 at BOF or EOF.
+  std::int64_t rowid() const;
+  // Moves to the row with this rowid; false, the current row unchanged, when the set has
+  // none.
+  bool moveToRowid(std::int64_t rowid);
 
   // Fields of the current row. Out of range (no current row, no such position or name)
   // reads as NULL: the empty text and false.
@@ -91,9 +116,27 @@ class RecordSet {
   // current index (error() set), the current row stays as it was.
   bool seek(std::string_view key);
 
+  // Editing the current row of a record set opened for update: edit() starts, setText
+  // keeps a field's new text (Windows-1252), update() writes the fields set, and only
+  // those, as one UPDATE of that rowid in one transaction, then rereads the row.
+  // Each is false with error() set when it cannot: a read-only set, no current row, no
+  // edit started, no such field, a text over kMaxTextBytes (the field keeps its earlier
+  // new text), the row gone from the table (nothing written), another program holding
+  // the database. A failed update ends the edit; an update with nothing set writes
+  // nothing and succeeds.
+  bool edit();
+  bool isEditing() const { return editing_; }
+  bool setText(int position, std::string_view cp1252);
+  bool setText(std::string_view name, std::string_view cp1252);
+  bool update();
+  void cancelUpdate();
+
  private:
   struct Impl;
+  bool openWith(const std::string& path, std::string_view table, bool forUpdate);
   bool fail(ErrorKind kind, std::string text);
+  bool refuse(ErrorKind kind, std::string text);
+  bool readRowids(std::vector<std::int64_t>& out);
   void loadCurrent();
 
   std::unique_ptr<Impl> impl_;
@@ -106,6 +149,9 @@ class RecordSet {
   std::int64_t position_ = 0;  // index into rowids_; -1 is BOF, size() is EOF
   std::string indexName_;
   std::string indexColumn_;
+  bool updatable_ = false;
+  bool editing_ = false;
+  std::vector<std::optional<std::string>> pending_;  // new texts by position, UTF-8
 
   struct Value {
     bool null = true;

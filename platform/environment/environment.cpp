@@ -176,6 +176,21 @@ class SystemEnvironment final : public Environment {
     return {};
   }
 
+  std::string buildDataFolder() override {
+#if defined(ZEQ_BUILD_DATA_DIR)
+    if (!buildTreeOfProgram().empty()) return withoutTrailingSlashes(ZEQ_BUILD_DATA_DIR);
+#endif
+    return {};
+  }
+
+  std::string dataHomeFolder() override {
+    // A relative XDG_DATA_HOME is ignored, as the base directory conventions ask.
+    if (auto v = variable("XDG_DATA_HOME"); v && (*v)[0] == '/') return withoutTrailingSlashes(*v);
+    std::string home = homeFolder();
+    if (home.empty()) return {};
+    return (home == "/" ? std::string() : home) + "/.local/share";
+  }
+
   // Modules are built into the build tree, and installed beside the program's libraries.
   std::string converterFolder() override {
     std::string tree = buildTreeOfProgram();

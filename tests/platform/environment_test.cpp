@@ -110,6 +110,40 @@ TEST(SystemEnvironmentTest, AProgramInTheBuildTreeUsesTheSourceTreesDataFolder) 
   EXPECT_EQ(fs::path(source).parent_path().filename(), "resources");
 }
 
+TEST(SystemEnvironmentTest, FilesTheBuildMakesComeFromTheBuildTreesDataFolder) {
+  // These tests run from the build tree: its data folder is beside the programs' bin/.
+  const std::string built = systemEnvironment().buildDataFolder();
+  ASSERT_FALSE(built.empty());
+  EXPECT_EQ(fs::path(built).filename(), "data");
+  const std::string tree = fs::path(built).parent_path().string();
+  EXPECT_EQ(systemEnvironment().programPath().compare(0, tree.size() + 1, tree + "/"), 0)
+      << built << " is not in the tree of " << systemEnvironment().programPath();
+  EXPECT_NE(built, systemEnvironment().sourceDataFolder());
+}
+
+TEST(SystemEnvironmentTest, TheDataHomeIsXdgDataHomeElseDotLocalShare) {
+  EnvGuard guard{"HOME", "XDG_DATA_HOME"};
+  ::setenv("HOME", "/home/ada", 1);
+  struct Case {
+    const char* value;  // null: unset
+    const char* expected;
+  } cases[] = {
+      {"/srv/data", "/srv/data"},
+      {"/srv/data//", "/srv/data"},
+      {nullptr, "/home/ada/.local/share"},
+      {"", "/home/ada/.local/share"},
+      {"relative/data", "/home/ada/.local/share"},  // ignored, as the conventions ask
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    if (c.value)
+      ::setenv("XDG_DATA_HOME", c.value, 1);
+    else
+      ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(systemEnvironment().dataHomeFolder(), c.expected);
+  }
+}
+
 TEST(SystemEnvironmentTest, HomeFromTheVariableElseThePasswordEntry) {
   EnvGuard guard{"HOME"};
   ::setenv("HOME", "/somewhere/else/", 1);

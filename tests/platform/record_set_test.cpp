@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -294,6 +297,219 @@ TEST_F(RecordSetTest, AColumnNamedRowidDoesNotHideTheRowOrder) {
   EXPECT_EQ(rs.text("rowid"), "b");
   rs.moveNext();
   EXPECT_EQ(rs.text("Name"), "second");
+}
+
+
+// ---- Editing ----
+
+// What another program (or the user with a tool) sees in the file: the rows in rowid
+// order, each "rowid|col|col|...", texts as stored.
+std::vector<std::string> storedRows(const std::string& path, const std::string& table) {
+  sqlite3* db = nullptr;
+  std::vector<std::string> rows;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    ADD_FAILURE() << "cannot open " << path;
+    return rows;
+  }
+  sqlite3_stmt* st = nullptr;
+  const std::string sql = "SELECT rowid, * FROM " + table + " ORDER BY rowid";
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  while (st && sqlite3_step(st) == SQLITE_ROW) {
+    std::string row;
+    for (int i = 0; i < sqlite3_column_count(st); ++i) {
+      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+      row += (i ? "|" : "") + (t ? std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(st, i))) : "NULL");
+    }
+    rows.push_back(row);
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return rows;
+}
+
+void runSql(const std::string& path, const std::string& sql) { makeDatabase(path, sql); }
+
+constexpr const char* kEditable =
+    "CREATE TABLE Titles (Catalog INTEGER, Number TEXT, English TEXT, French TEXT);"
+    "INSERT INTO Titles (rowid, Catalog, Number, English, French) VALUES (1, 1, '03', 'Concrete', 'Béton');"
+    "INSERT INTO Titles (rowid, Catalog, Number, English, French) VALUES (2, 2, '03', 'Concrete', 'Béton');"
+    "INSERT INTO Titles (rowid, Catalog, Number, English, French) VALUES (5, 1, '04', 'Masonry', 'Maçonnerie');";
+
+TEST_F(RecordSetTest, AnUpdateWritesOnlyTheFieldsSetOfThatRowAsUtf8) {
+  const std::string path = database(kEditable);
+  struct Case {
+    const char* field;         // by name; null: by position 3
+    std::string cp1252;        // the text handed in
+    std::string storedRow2;    // row 2 as the file holds it afterwards
+  } cases[] = {
+      {"French", "B\xE9ton arm\xE9", "2|2|03|Concrete|Béton armé"},
+      {nullptr, "\x9C" "uvre", "2|2|03|Concrete|œuvre"},
+      {"english", "C\x9C" "ur \x80 \x93x\x94", "2|2|03|Cœur € “x”|œuvre"},
+      // Only ever a parameter: quotes and statement text are stored as they are.
+      {"English", "x'); DROP TABLE Titles; --", "2|2|03|x'); DROP TABLE Titles; --|œuvre"},
+      {"French", std::string(255, 'f'), "2|2|03|x'); DROP TABLE Titles; --|" + std::string(255, 'f')},
+      {"English", "", "2|2|03||" + std::string(255, 'f')},
+  };
+  RecordSet rs;
+  ASSERT_TRUE(rs.openForUpdate(path, "Titles")) << rs.error().text;
+  EXPECT_TRUE(rs.isUpdatable());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.storedRow2);
+    ASSERT_TRUE(rs.moveToRowid(2));
+    ASSERT_TRUE(rs.edit()) << rs.error().text;
+    ASSERT_TRUE(c.field ? rs.setText(c.field, c.cp1252) : rs.setText(3, c.cp1252)) << rs.error().text;
+    ASSERT_TRUE(rs.update()) << rs.error().text;
+    EXPECT_FALSE(rs.isEditing());
+    // The row is read again: the new text comes back as it was handed in.
+    EXPECT_EQ(rs.rowid(), 2);
+    EXPECT_EQ(rs.text(c.field ? c.field : "French"), c.cp1252);
+    EXPECT_EQ(storedRows(path, "Titles"),
+              (std::vector<std::string>{"1|1|03|Concrete|Béton", c.storedRow2, "5|1|04|Masonry|Maçonnerie"}));
+  }
+
+  // Two fields in one update.
+  ASSERT_TRUE(rs.moveToRowid(5));
+  ASSERT_TRUE(rs.edit());
+  ASSERT_TRUE(rs.setText("English", "Masonry units"));
+  ASSERT_TRUE(rs.setText("French", "Unit\xE9s de ma\xE7onnerie"));
+  ASSERT_TRUE(rs.update()) << rs.error().text;
+  EXPECT_EQ(storedRows(path, "Titles").back(), "5|1|04|Masonry units|Unités de maçonnerie");
+}
+
+TEST_F(RecordSetTest, EditsThatCannotBeMadeAreRefusedAndChangeNothing) {
+  const std::string path = database(kEditable);
+  const std::string before = zeq::testing_support::readFile(path);
+
+  RecordSet readOnly;
+  ASSERT_TRUE(readOnly.open(path, "Titles"));
+  EXPECT_FALSE(readOnly.isUpdatable());
+  EXPECT_FALSE(readOnly.edit());
+  EXPECT_EQ(readOnly.error().kind, ErrorKind::ReadOnly);
+  EXPECT_FALSE(readOnly.setText("English", "x"));
+  EXPECT_EQ(readOnly.error().kind, ErrorKind::NotEditing);
+
+  RecordSet rs;
+  ASSERT_TRUE(rs.openForUpdate(path, "Titles"));
+  struct Case {
+    const char* what;
+    std::function<bool()> step;
+    ErrorKind kind;
+  } cases[] = {
+      {"a field set without an edit", [&] { return rs.setText("English", "x"); }, ErrorKind::NotEditing},
+      {"an update without an edit", [&] { return rs.update(); }, ErrorKind::NotEditing},
+      {"no such name", [&] { return rs.edit() && rs.setText("Title", "x"); }, ErrorKind::NoSuchField},
+      {"no such position", [&] { return rs.edit() && rs.setText(4, "x"); }, ErrorKind::NoSuchField},
+      {"a negative position", [&] { return rs.edit() && rs.setText(-1, "x"); }, ErrorKind::NoSuchField},
+      {"256 bytes", [&] { return rs.edit() && rs.setText("English", std::string(256, 'e')); },
+       ErrorKind::TextTooLong},
+      {"an edit at EOF",
+       [&] {
+         rs.moveLast();
+         rs.moveNext();
+         return rs.edit();
+       },
+       ErrorKind::NoCurrentRow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rs.moveFirst();
+    EXPECT_FALSE(c.step());
+    EXPECT_EQ(rs.error().kind, c.kind) << rs.error().text;
+    rs.cancelUpdate();
+  }
+  // A refused text leaves the fields set before it to the update; moving away drops them.
+  rs.moveFirst();
+  ASSERT_TRUE(rs.edit());
+  ASSERT_TRUE(rs.setText("English", "kept"));
+  EXPECT_FALSE(rs.setText("English", std::string(300, 'x')));
+  rs.moveNext();
+  EXPECT_FALSE(rs.isEditing());
+  EXPECT_FALSE(rs.update());
+  // An update with nothing set writes nothing.
+  ASSERT_TRUE(rs.edit());
+  EXPECT_TRUE(rs.update());
+  rs.close();
+  EXPECT_EQ(zeq::testing_support::readFile(path), before);
+
+  // Opening for update makes no file and reads no Jet file.
+  RecordSet missing;
+  EXPECT_FALSE(missing.openForUpdate(dir / "absent.mdb", "Titles"));
+  EXPECT_EQ(missing.error().kind, ErrorKind::MissingFile);
+  EXPECT_FALSE(std::filesystem::exists(dir / "absent.mdb"));
+  const std::string jet = dir / "jet.mdb";
+  writeBytes(jet, std::string("\x00\x01\x00\x00Standard Jet DB\x00\x01\x00\x00\x00", 24) + std::string(200, '\x55'));
+  EXPECT_FALSE(missing.openForUpdate(jet, "Titles"));
+  EXPECT_EQ(missing.error().kind, ErrorKind::JetDatabase);
+}
+
+TEST_F(RecordSetTest, AWriteProtectedFileIsRefusedForUpdateAndStillRead) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the super-user writes protected files";
+  const std::string path = database(kEditable);
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  RecordSet rs;
+  EXPECT_FALSE(rs.openForUpdate(path, "Titles"));
+  EXPECT_EQ(rs.error().kind, ErrorKind::ReadOnly);
+  EXPECT_NE(rs.error().text.find("cannot be written"), std::string::npos) << rs.error().text;
+  EXPECT_FALSE(rs.isOpen());
+  EXPECT_TRUE(rs.open(path, "Titles")) << rs.error().text;
+  ::chmod(path.c_str(), 0644);
+}
+
+TEST_F(RecordSetTest, ARowDeletedByAnotherProgramIsNotWrittenAndAnotherRowIsNotTaken) {
+  const std::string path = database(kEditable);
+  RecordSet rs;
+  ASSERT_TRUE(rs.openForUpdate(path, "Titles"));
+  ASSERT_TRUE(rs.moveToRowid(5));
+  runSql(path, "DELETE FROM Titles WHERE rowid = 5;");
+
+  ASSERT_TRUE(rs.edit());
+  ASSERT_TRUE(rs.setText("English", "Masonry units"));
+  EXPECT_FALSE(rs.update());
+  EXPECT_EQ(rs.error().kind, ErrorKind::RecordGone);
+  EXPECT_NE(rs.error().text.find("rowid 5"), std::string::npos) << rs.error().text;
+  EXPECT_FALSE(rs.isEditing());
+  EXPECT_EQ(storedRows(path, "Titles"),
+            (std::vector<std::string>{"1|1|03|Concrete|Béton", "2|2|03|Concrete|Béton"}));
+
+  // A requery learns which rows are left; the current row stays where it still is.
+  runSql(path, "INSERT INTO Titles (rowid, Catalog, Number, English, French) VALUES (9, 2, '09', 'Finishes', 'Finitions');");
+  ASSERT_TRUE(rs.moveToRowid(2));
+  rs.requery();
+  EXPECT_EQ(rs.recordCount(), 3);
+  EXPECT_EQ(rs.rowid(), 2);
+  EXPECT_FALSE(rs.moveToRowid(5));
+  EXPECT_EQ(rs.rowid(), 2);
+  EXPECT_TRUE(rs.moveToRowid(9));
+  EXPECT_EQ(rs.text("French"), "Finitions");
+  // A current row that went away: the first row.
+  runSql(path, "DELETE FROM Titles WHERE rowid = 9;");
+  rs.requery();
+  EXPECT_EQ(rs.rowid(), 1);
+}
+
+TEST_F(RecordSetTest, ADatabaseHeldByAnotherProgramGivesBusyAndNothingIsWritten) {
+  const std::string path = database(kEditable);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  RecordSet rs;
+  ASSERT_TRUE(rs.openForUpdate(dir / "t.db", "Titles")) << rs.error().text;
+  ASSERT_TRUE(rs.moveToRowid(1));
+  ASSERT_TRUE(rs.edit());
+  ASSERT_TRUE(rs.setText("English", "Cast-in-place concrete"));
+  EXPECT_FALSE(rs.update());
+  EXPECT_EQ(rs.error().kind, ErrorKind::Busy) << rs.error().text;
+
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_EQ(storedRows(path, "Titles").front(), "1|1|03|Concrete|Béton");
+  // Once the other program lets go, the same edit goes through.
+  ASSERT_TRUE(rs.edit());
+  ASSERT_TRUE(rs.setText("English", "Cast-in-place concrete"));
+  EXPECT_TRUE(rs.update()) << rs.error().text;
+  EXPECT_EQ(storedRows(path, "Titles").front(), "1|1|03|Cast-in-place concrete|Béton");
 }
 
 }  // namespace

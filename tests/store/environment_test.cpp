@@ -298,6 +298,42 @@ TEST_F(SampleCopyTest, ANestedRelativeNameIsAllowed) {
   EXPECT_FALSE(fs::exists(projects / "Demo/Demo.spp"));
 }
 
+TEST_F(EnvironmentTest, AFileTheBuildMadeComesFromTheBuildTreeBeforeTheSourceTree) {
+  env.sourceData = dir / "source/resources/data";
+  env.buildData = dir / "build/data";
+  SYSIO& s = sysio();
+  s.setCWD();
+  const std::string source = dir / "source/resources/data/DivnTitl.mdb";
+  const std::string built = dir / "build/data/DivnTitl.mdb";
+  // Not made yet: the program folder's name, as for an installed program.
+  EXPECT_EQ(s.builtDataFile("DivnTitl.mdb"), source);
+  fs::create_directories(built);  // a folder of that name is no file
+  EXPECT_EQ(s.builtDataFile("DivnTitl.mdb"), source);
+  fs::remove(built);
+  writeFile(built, "made by the build");
+  EXPECT_EQ(s.builtDataFile("DivnTitl.mdb"), built);
+  env.buildData += "/";
+  EXPECT_EQ(s.builtDataFile("DivnTitl.mdb"), built);
+  // An installed program has no build tree.
+  env.buildData.clear();
+  EXPECT_EQ(s.builtDataFile("DivnTitl.mdb"), source);
+}
+
+TEST_F(EnvironmentTest, TheUserDataFolderIsBelowTheMakerAndTheApplication) {
+  struct Case {
+    std::string dataHome, expected;
+  } cases[] = {
+      {"/home/ada/.local/share", "/home/ada/.local/share/VXO/ZEQ-Edit Varnel/"},
+      {"/srv/data/", "/srv/data/VXO/ZEQ-Edit Varnel/"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dataHome);
+    env.dataHome = c.dataHome;
+    EXPECT_EQ(sysio().userDataFolder(), c.expected);
+  }
+}
+
 TEST_F(EnvironmentTest, UserOnComputer) {
   std::string out;
   EXPECT_EQ(sysio().getUserOnComputer(out), 0);

@@ -1,0 +1,96 @@
+// Any bytes as "DivnTitl.mdb": the title cache loads both languages from it and answers
+// look-ups in every catalog, and the record set edits a title of its first row, opened for
+// update on the same scratch file. Nothing may crash or write past a field; a file that
+// cannot be used gives its code and leaves the cache unloaded; what is loaded keeps the
+// cache's bounds.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "dialogs/division_titles.hpp"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+// One scratch folder per process, removed at its exit.
+const std::string& scratchFile() {
+  static const std::string path = [] {
+    std::string folder = (std::filesystem::temp_directory_path() / "zeq-titles-fuzz-XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr) std::abort();
+    static const std::string keep = folder;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(keep, ec);
+    });
+    return folder + "/DivnTitl.mdb";
+  }();
+  return path;
+}
+
+void checkLoaded(const zeq::DivisionTitles& titles) {
+  for (int c = 0; c < zeq::DivisionTitles::kCatalogs; ++c) {
+    const int count = titles.catalogRowCounts[static_cast<std::size_t>(c)];
+    require(count >= 0 && count <= zeq::DivisionTitles::kRowsPerCatalog);
+    for (int r = 0; r < count; ++r) {
+      require(titles.divisionNumbers[c][r].view().size() <= zeq::DivisionTitles::kNumberLength);
+      require(titles.divisionTitles[c][r].view().size() <= zeq::DivisionTitles::kTitleLength);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string& path = scratchFile();
+  // A journal left by the last input would be rolled into this one.
+  std::error_code ec;
+  std::filesystem::remove(path + "-journal", ec);
+  std::filesystem::remove(path + "-wal", ec);
+  std::filesystem::remove(path + "-shm", ec);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+
+  zeq::DivisionTitles titles(zeq::DivisionTitlesFiles{path, {}});
+  for (int language : {0, 1}) {
+    const int rc = titles.load(language);
+    require(rc == 0 || rc == zeq::DivisionTitles::kDatabaseMissing || rc == zeq::DivisionTitles::kDatabaseUnusable);
+    if (rc == 0) {
+      require(titles.loadedLanguage == language);
+      checkLoaded(titles);
+    } else {
+      require(titles.loadedLanguage == -1 && titles.catalogRowCounts[0] == 0 && titles.catalogRowCounts[1] == 0);
+    }
+    for (int catalog : {-1, 0, 1}) {
+      titles.currentCatalog = catalog;
+      for (const char* number : {"01", "PB", "", "03"}) {
+        const std::string title = titles.titleOf(number);
+        const std::string upper = titles.upperTitleOf(number);
+        require(title.size() <= zeq::DivisionTitles::kTitleLength || title == "Unknown");
+        require(upper.size() <= zeq::DivisionTitles::kTitleLength);
+        if (catalog < 0 || rc != 0) require(title.empty() && upper.empty());
+      }
+    }
+  }
+
+  zeq::CDAODivisionSet set(path);
+  if (set.openForUpdate() && !set.isEOF()) {
+    zeq::db::RecordSet& records = set.records();
+    if (records.edit()) {
+      require(records.setText(zeq::CDAODivisionSet::kFrenchTitleField, "Titre modifi\xE9"));
+      require(!records.setText(zeq::CDAODivisionSet::kEnglishTitleField, std::string(256, 'x')));
+      records.update();  // may find the row gone or the file damaged: a code, never a crash
+    }
+  }
+  return 0;
+}
