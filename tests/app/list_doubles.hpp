@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/project_list_filler.hpp"
+#include "app/project_list_view.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "store/system_preferences.hpp"
@@ -115,6 +116,108 @@ struct RecordingTree : TreeSink {
   TreeItemId selected = 0;
   TreeItemId shown = 0;
   std::vector<int> syncWhileSelecting;
+};
+
+// The list control of the view: columns, their widths and order, and a hit test of rows
+// `height` pixels high from y = 0.
+struct RecordingListControl : RecordingList, ListControlPort {
+  // The rows part is RecordingList's.
+  void deleteAllRows() override { RecordingList::deleteAllRows(); }
+  bool insertRow(int at, const ListSinkRow& r) override { return RecordingList::insertRow(at, r); }
+  int rowCount() const override { return RecordingList::rowCount(); }
+  void setRowSelected(int row, bool on) override { RecordingList::setRowSelected(row, on); }
+  void setRowFocused(int row, bool on) override { RecordingList::setRowFocused(row, on); }
+  bool isRowSelected(int row) const override { return RecordingList::isRowSelected(row); }
+  int topIndex() const override { return RecordingList::topIndex(); }
+  int rowsPerPage() const override { return RecordingList::rowsPerPage(); }
+  int rowHeight() const override { return RecordingList::rowHeight(); }
+  void scrollBy(int pixels) override { RecordingList::scrollBy(pixels); }
+
+  bool insertColumn(int column, const std::string& caption, ColumnAlignment alignment) override {
+    if (refuseColumns.count(column)) return false;
+    captions.push_back(caption);
+    alignments.push_back(alignment);
+    return true;
+  }
+  int columnCount() const override { return static_cast<int>(captions.size()); }
+  void setColumnWidth(int column, int width) override { widths[static_cast<std::size_t>(column)] = width; }
+  std::array<int, kListColumns> columnOrder() const override { return order; }
+  void setColumnOrder(const std::array<int, kListColumns>& o) override {
+    order = o;
+    ++orderSets;
+  }
+  int hitTest(ListPoint p) const override {
+    const int row = p.y / height;
+    return p.y >= 0 && row < RecordingList::rowCount() ? row : -1;
+  }
+  // The point of a row.
+  static ListPoint rowPoint(int row) { return {5, row * 17 + 3}; }
+
+  std::set<int> refuseColumns;
+  std::vector<std::string> captions;
+  std::vector<ColumnAlignment> alignments;
+  std::array<int, kListColumns> widths{};
+  std::array<int, kListColumns> order{0, 1, 2, 3, 4, 5, 6, 7};
+  int orderSets = 0;
+};
+
+struct FakeHost : ProjectViewHost {
+  CVantorqPView* activeView() override { return active; }
+  void setCurrentProjectView(CVantorqPView* v) override { current = v; }
+  bool hasActiveProjectFrame() override { return frameActive; }
+  void activateProjectFrame(CVantorqPView&) override { ++activated; }
+  void notifyViewActivated(CVantorqPView&) override { ++notified; }
+  CVantorqPView* active = nullptr;
+  CVantorqPView* current = nullptr;
+  bool frameActive = true;
+  int activated = 0;
+  int notified = 0;
+};
+
+struct FakeDrag : CopyDragPort {
+  bool dragInProgress() const override { return inProgress; }
+  int sourceSlot() const override { return source; }
+  std::uint8_t copyFlags() const override { return flags; }
+  void endDrag() override {
+    inProgress = false;
+    ++ended;
+  }
+  void moveDragImage(ListPoint p) override { moves.push_back(p); }
+  bool inProgress = false;
+  int source = 0;
+  std::uint8_t flags = 0;
+  int ended = 0;
+  std::vector<ListPoint> moves;
+};
+
+struct FakeHeader : HeaderWindowPort {
+  HeaderDocument* openHeaderWindow(CVantorqPView&) override {
+    log.push_back("open");
+    return reinterpret_cast<HeaderDocument*>(&log);
+  }
+  void closeHeaderWindow(HeaderDocument*) override { log.push_back("close"); }
+  WindowSnapshot captureWindowRect(HeaderDocument*) override {
+    log.push_back("capture");
+    return place;
+  }
+  void dumpLayout(SectionHandle h, int flag) override {
+    log.push_back("dump " + std::to_string(h.value) + " " + std::to_string(flag));
+  }
+  std::vector<std::string> log;
+  WindowSnapshot place{10, 20, 300, 400, 7};
+};
+
+struct FakeEditor : SectionEditorPort {
+  int openSectionForOperation(SectionHandle h, int runMode, int languageChoice) override {
+    log.push_back("open " + std::to_string(h.value) + " " + std::to_string(runMode) + " " +
+                  std::to_string(languageChoice));
+    return 1;
+  }
+  int editExternalSection(SectionHandle h) override {
+    log.push_back("external " + std::to_string(h.value));
+    return 1;
+  }
+  std::vector<std::string> log;
 };
 
 struct FakeFrame : ListFrameHost {
