@@ -301,12 +301,8 @@ std::string PFileViewers::languageLetter(SectionHandle h, int textFormat) const 
 }
 
 int PFileViewers::rowOfSection(SectionHandle h) const {
-  if (h.isNone() || h.slot() != slot) return -1;
-  for (int row = 0; row < rowCount(); ++row) {
-    const RowKey k = rowKey(row);
-    if (!k.isHeading() && k.sectionPosition == h.position()) return row;
-  }
-  return -1;
+  if (h.isNone() || h.slot() != slot || h.position() >= firstRowOf_.size()) return -1;
+  return firstRowOf_[h.position()];
 }
 
 std::vector<std::uint16_t> PFileViewers::listedSectionPositions() const {
@@ -339,6 +335,7 @@ int PFileViewers::refreshViewers(int keepScroll, int sortColumn) {
   listKeys.clear();
   rows_.clear();
   shown_.clear();
+  firstRowOf_.assign(static_cast<std::size_t>(kMaxDivisions * kSectionsPerDivision), -1);
   if (tree_) tree_->deleteAllItems();
   treeKeys.clear();
   treeItems.clear();
@@ -627,7 +624,8 @@ void PFileViewers::pushList(int scrollOffset) {
   sortListRows(order, ListOrderContext{rows_, listKeys, listSortContext.sortColumn});
   for (int data : order) {
     const ListRow& row = rows_[static_cast<std::size_t>(data)];
-    ListSinkRow shown = displayRow(row, RowKey::unpack(listKeys[static_cast<std::size_t>(data)]).isHeading());
+    const RowKey key = RowKey::unpack(listKeys[static_cast<std::size_t>(data)]);
+    ListSinkRow shown = displayRow(row, key.isHeading());
     shown.data = data;
     if (!list_->insertRow(rowCount(), shown)) {
       char text[96];
@@ -636,6 +634,7 @@ void PFileViewers::pushList(int scrollOffset) {
       notices_->warning(text, {}, NoticeIcon::Warning);
       continue;
     }
+    if (!key.isHeading() && firstRowOf_[key.sectionPosition] < 0) firstRowOf_[key.sectionPosition] = rowCount();
     shown_.push_back(data);
   }
   if (scrollOffset > 0) list_->scrollBy(scrollOffset);

@@ -270,6 +270,7 @@ class PFileViewers final : public ProjectViewFields {
 
   std::vector<ListRow> rows_;  // by data value
   std::vector<int> shown_;     // data values in the control's order
+  std::vector<int> firstRowOf_;  // by section position: its first row, -1 none
   std::vector<TreeNode> nodes_;
   bool hasRoot_ = false;
   TreeSinkItem root_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/application.hpp"
 #include "app/main_frame.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "platform/strings/resource_bundle.hpp"
@@ -668,6 +669,11 @@ TEST_F(View, TheViewsCommandAndTheWorkspacesRefreshReachTheRightList) {
   views.refreshViewers(slot, 0, 99);
   EXPECT_EQ(list.cleared, cleared + 2);
   EXPECT_EQ(filler->listSortContext.sortColumn, 0);
+  // As the data side asks it, through the workspace.
+  AppWorkspace workspace;
+  workspace.setViews(&views);
+  static_cast<WorkspaceCalls&>(workspace).refreshViewers(slot, 1, 0);
+  EXPECT_EQ(list.cleared, cleared + 3);
 
   view.reset();
   EXPECT_EQ(router.target(CommandRouter::Level::view), nullptr);
