@@ -258,8 +258,8 @@ struct FakeTitles : DivisionTitleSource {
 };
 
 // One section to add, with the fields the list reads.
-struct SectionSpec {
-  SectionSpec(std::string n = {}) : number(std::move(n)) {}  // NOLINT: a number reads as its spec
+struct SectionFields {
+  SectionFields(std::string n = {}) : number(std::move(n)) {}  // a number alone makes one
   std::string number;              // five characters or fewer as stored, or six digits ("NN NN NN" too)
   std::int32_t kind = 0;
   std::int32_t format = 0;         // text format
@@ -290,7 +290,7 @@ class ListProject : public ::testing::Test {
 
   ZEQPIO& store() { return context.store(); }
 
-  SectionHandle add(const SectionSpec& s) {
+  SectionHandle add(const SectionFields& s) {
     SectionDescription d;
     const bool six = s.number.size() == 6 || s.number.size() == 8;
     if (six)
@@ -319,7 +319,7 @@ class ListProject : public ::testing::Test {
     return h;
   }
   SectionHandle add(const std::string& number, std::int32_t format = 0, std::int32_t cls = 3) {
-    SectionSpec s;
+    SectionFields s;
     s.number = number;
     s.format = format;
     s.cls = cls;

@@ -16,7 +16,7 @@ using testing::FakeFrame;
 using testing::ListProject;
 using testing::RecordingList;
 using testing::RecordingTree;
-using testing::SectionSpec;
+using testing::SectionFields;
 
 const std::string kBullets(8, '\x95');
 const std::string kShownBullets = "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
@@ -58,17 +58,17 @@ class Filler : public ListProject {
 
 TEST_F(Filler, TheWidestNumberSetsTheFormTheCatalogAndTheColumnWidthsOnce) {
   struct Case {
-    SectionSpec added;
+    SectionFields added;
     int form;
     int catalog;
   };
-  SectionSpec six{"011000"};
-  SectionSpec one{"012000"};
+  SectionFields six{"011000"};
+  SectionFields one{"012000"};
   one.suffix1 = 3;
-  SectionSpec two{"013000"};
+  SectionFields two{"013000"};
   two.suffix1 = 12;
   two.suffix2 = 4;
-  const Case cases[] = {{SectionSpec{"05100"}, 1, 0}, {six, 3, 1}, {one, 4, 1}, {two, 5, 1}};
+  const Case cases[] = {{SectionFields{"05100"}, 1, 0}, {six, 3, 1}, {one, 4, 1}, {two, 5, 1}};
   add("03100");
   PFileViewers& f = make();
   int reapplied = 0;
@@ -84,7 +84,7 @@ TEST_F(Filler, TheWidestNumberSetsTheFormTheCatalogAndTheColumnWidthsOnce) {
     EXPECT_EQ(frame.reapplied, reapplied);
   }
   // A retired section's number does not count.
-  SectionSpec wide{"014000"};
+  SectionFields wide{"014000"};
   wide.suffix1 = 1;
   wide.suffix2 = 1;
   wide.retired = true;
@@ -132,7 +132,7 @@ TEST_F(Filler, ByDivisionHeadingsLeadTheirSectionsAndUnknownNumbersGoUnderQuesti
   add("05100");
   add("051100");
   add("A1234");
-  SectionSpec external{"X-12"};
+  SectionFields external{"X-12"};
   external.kind = 3;
   external.format = 5;
   external.cls = 7;
@@ -173,10 +173,10 @@ TEST_F(Filler, ByDivisionHeadingsLeadTheirSectionsAndUnknownNumbersGoUnderQuesti
 }
 
 TEST_F(Filler, RetiredRemovedAndInvalidSectionsAreListedOnlyWithTheirPreferences) {
-  SectionSpec retired{"04100"};
+  SectionFields retired{"04100"};
   retired.retired = true;
   const SectionHandle old = add(retired);
-  SectionSpec removed{"04200"};
+  SectionFields removed{"04200"};
   removed.retired = true;
   add(removed);
   const SectionHandle newer = add("04100");
@@ -233,7 +233,7 @@ TEST_F(Filler, HiddenStructuredSectionsGetNoRowAndAreCounted) {
 
 TEST_F(Filler, MoreThanNineHundredNinetyNineHiddenSectionsShowStars) {
   for (int i = 0; i < 1000; ++i) {
-    SectionSpec s{std::to_string(10000 + i)};
+    SectionFields s{std::to_string(10000 + i)};
     s.format = texttype::kStructured;
     s.cls = 0;
     add(s);
@@ -327,7 +327,7 @@ TEST(ListTexts, LanguageLettersAndIssueLabels) {
 }
 
 TEST_F(Filler, ColumnTextsOfASectionRow) {
-  SectionSpec master{"06100"};
+  SectionFields master{"06100"};
   master.cls = 0;
   master.issue = 13;
   master.user = 7;
@@ -336,22 +336,22 @@ TEST_F(Filler, ColumnTextsOfASectionRow) {
   master.title = "Caf\xE9 \x95";
   master.overlay = 1;
   add(master);
-  SectionSpec edited{"06200"};
+  SectionFields edited{"06200"};
   edited.cls = 4;
   edited.issue = 13;  // not a master: the history word
   add(edited);
-  SectionSpec structured{"06300"};
+  SectionFields structured{"06300"};
   structured.format = 1;
   structured.cls = 0;
   structured.pages = 9;
   add(structured);
-  SectionSpec file{"06400"};
+  SectionFields file{"06400"};
   file.kind = 3;
   file.format = 5;
   file.cls = 7;
   file.marks = 0x08;
   add(file);
-  SectionSpec numbered{"061000"};
+  SectionFields numbered{"061000"};
   numbered.cls = 3;
   add(numbered);
   store().getSectionRecord(SectionHandle::make(slot, 1, 5))->desc.numberText.assign("\x81 date");
@@ -381,7 +381,7 @@ TEST_F(Filler, ColumnTextsOfASectionRow) {
 }
 
 TEST_F(Filler, ALinkShowsWhetherItsProjectIsOpen) {
-  SectionSpec link{"07100"};
+  SectionFields link{"07100"};
   link.kind = 4;
   const SectionHandle h = add(link);
   PFileViewers& f = make();
@@ -395,10 +395,10 @@ TEST_F(Filler, ALinkShowsWhetherItsProjectIsOpen) {
 
 TEST_F(Filler, SortingByAnotherColumnDropsHeadingsAndIndentUntilTheSectionColumnAgain) {
   frame.settings[1] = 1;
-  SectionSpec b{"05200"};
+  SectionFields b{"05200"};
   b.title = "Alpha";
   add(b);
-  SectionSpec a{"05100"};
+  SectionFields a{"05100"};
   a.title = "Beta";
   add(a);
   PFileViewers& f = make();
@@ -416,12 +416,12 @@ TEST_F(Filler, SortingByAnotherColumnDropsHeadingsAndIndentUntilTheSectionColumn
 }
 
 TEST_F(Filler, VersionsSortUnderTheirNewestAndASectionWhoseGroupIsHiddenUnderItsOwnNumber) {
-  SectionSpec older{"09100"};
+  SectionFields older{"09100"};
   older.retired = true;
   older.edited = "2020/01/01 00:00:00";
   const SectionHandle v1 = add(older);
   add("09150");
-  SectionSpec newest{"09200"};  // renumbered at its last check-in
+  SectionFields newest{"09200"};  // renumbered at its last check-in
   newest.edited = "2024/01/01 00:00:00";
   const SectionHandle v2 = add(newest);
   chain(v1, v2);
@@ -442,12 +442,12 @@ TEST_F(Filler, VersionsSortUnderTheirNewestAndASectionWhoseGroupIsHiddenUnderIts
 }
 
 TEST_F(Filler, TheTreeGroupsVersionsUnderTheirNewestLatestFirst) {
-  SectionSpec v1{"031000"};
+  SectionFields v1{"031000"};
   v1.edited = "2021/01/01 10:00:00";
   v1.retired = true;
-  SectionSpec v2 = v1;
+  SectionFields v2 = v1;
   v2.edited = "2023/01/01 10:00:00";
-  SectionSpec v3 = v1;
+  SectionFields v3 = v1;
   v3.edited = "2022/06/01 10:00:00";
   v3.retired = false;
   v3.cls = 2;
@@ -458,12 +458,12 @@ TEST_F(Filler, TheTreeGroupsVersionsUnderTheirNewestLatestFirst) {
   const SectionHandle c = add(v3);
   chain(a, b);
   chain(b, c);
-  SectionSpec master{"02100"};
+  SectionFields master{"02100"};
   master.format = 1;
   master.cls = 0;
   master.edited = "2019/01/01 00:00:00";
   add(master);
-  SectionSpec other{"01 10 00"};
+  SectionFields other{"01 10 00"};
   other.suffix1 = 2;
   other.title = "Caf\xE9";
   add(other);
@@ -523,7 +523,7 @@ TEST_F(Filler, FilteringWordsOfFilteredVersions) {
                         {0x06, 0x04, ": PRIVATE Filtering"}, {0x02, 0x02, ": PUBLIC Filtering"},
                         {0x00, 0x00, ": PUBLIC Filtering"}, {0x04, 0x04, ": PUBLIC Filtering"}};
   for (const Case& c : cases) {
-    SectionSpec s{"08" + std::to_string(100 + (&c - cases))};
+    SectionFields s{"08" + std::to_string(100 + (&c - cases))};
     s.cls = 2;
     s.flagMask = c.mask;
     s.flagValues = c.values;

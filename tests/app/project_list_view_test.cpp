@@ -27,7 +27,7 @@ using testing::FakeHost;
 using testing::ListProject;
 using testing::RecordingListControl;
 using testing::RecordingTree;
-using testing::SectionSpec;
+using testing::SectionFields;
 
 const std::string kShownBullets = "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
 
@@ -198,7 +198,7 @@ TEST_F(View, FormattingMakesTheColumnsInTheLanguageAndSizesThemByTheNumbers) {
   list.refuseColumns.clear();
   prefs.interfaceLanguage = 1;
   frame.settings[1] = 1;
-  SectionSpec sub{"051100"};
+  SectionFields sub{"051100"};
   sub.suffix1 = 2;
   add(sub);
   filler->numberForm = 0;
@@ -256,7 +256,7 @@ TEST_F(View, TheInitialUpdateShowsTheDocumentsSlotAndOpensTheHeaderWindowWhenAsk
 TEST_F(View, SelectingARowFillsTheSelectionRecord) {
   frame.settings[1] = 1;
   const SectionHandle plain = add("05100");
-  SectionSpec retired{"05200"};
+  SectionFields retired{"05200"};
   retired.retired = true;
   const SectionHandle old = add(retired);
   const SectionHandle twin1 = add("05300");
@@ -308,7 +308,7 @@ TEST_F(View, SelectingARowFillsTheSelectionRecord) {
 
 TEST_F(View, ASelectedSectionMovesTheTreeAndTheHeaderWindowFollows) {
   const SectionHandle a = add("05100");
-  SectionSpec external{"X-12"};
+  SectionFields external{"X-12"};
   external.kind = 3;
   external.format = 5;
   external.cls = 7;
@@ -345,11 +345,11 @@ TEST_F(View, ASelectedSectionMovesTheTreeAndTheHeaderWindowFollows) {
 TEST_F(View, DivisionSelectionsSelectTheirSections) {
   frame.settings[1] = 1;
   for (const char* n : {"05100", "051100", "06100", "50100", "491000"}) add(n);
-  SectionSpec retired{"05300"};
+  SectionFields retired{"05300"};
   retired.retired = true;
   add(retired);
   add("05400", texttype::kStructured, 0);
-  SectionSpec external{"X-12"};
+  SectionFields external{"X-12"};
   external.kind = 3;
   external.format = 5;
   external.cls = 7;
@@ -459,9 +459,9 @@ TEST_F(View, DoubleClicksOpenTheSectionOrSayWhichTwinToUse) {
     newProject();
     store().slot(slot).header->language = c.projectLanguage;
     const SectionHandle s = add("05100", c.format, c.format == 1 ? 0 : 3);
-    SectionSpec twinSpec{"05200"};
-    twinSpec.languageFlags = c.twinFrench ? 0x81 : 0x80;
-    const SectionHandle twin = add(twinSpec);
+    SectionFields twinFields{"05200"};
+    twinFields.languageFlags = c.twinFrench ? 0x81 : 0x80;
+    const SectionHandle twin = add(twinFields);
     const SectionHandle other = add("05300");
     auto& side = store().sideTable(s);
     if (c.twins == 1 || c.twins == 3) side.firstSuccessor[0] = twin.position();
@@ -482,7 +482,7 @@ TEST_F(View, DoubleClicksOpenTheSectionOrSayWhichTwinToUse) {
   }
   // An external section goes to its own editing; nothing without a current section.
   newProject();
-  SectionSpec external{"X-12"};
+  SectionFields external{"X-12"};
   external.kind = 3;
   external.format = 5;
   external.cls = 7;
@@ -533,10 +533,10 @@ TEST_F(View, KeysSelectEverythingOrFollowTheArrows) {
 
 TEST_F(View, AColumnClickResortsAndKeepsTheSectionSelectedInListAndTree) {
   frame.settings[1] = 1;
-  SectionSpec b{"05100"};
+  SectionFields b{"05100"};
   b.title = "Zinc";
   add(b);
-  SectionSpec a{"06100"};
+  SectionFields a{"06100"};
   a.title = "Aluminium";
   const SectionHandle h = add(a);
   CVantorqPView& v = shown();
