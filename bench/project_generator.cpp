@@ -21,6 +21,76 @@ int fail(std::string* failedStep, const char* step, int rc) {
   return rc;
 }
 
+// Section `i` of a list mix: its description and what happens to it once added.
+struct MixedSection {
+  SectionDescription desc;
+  bool retired = false;
+  bool checkedIn = false;
+};
+
+MixedSection mixedSection(int i) {
+  MixedSection m;
+  SectionDescription& d = m.desc;
+  d.kind = 0;
+  d.type = texttype::kLinePair;
+  d.state = state::kNormal;
+  char number[16];
+  if (i % 50 == 13) {
+    std::snprintf(number, sizeof number, "%c%04d", "ABCDEFGZ"[(i / 50) % 8], i % 10000);
+    section_number::setShortNumber(d, number);
+  } else if (i % 4 == 0) {
+    std::snprintf(number, sizeof number, "%02d%03d", (i / 64) % 49, i % 1000);
+    section_number::setShortNumber(d, number);
+  } else {
+    std::snprintf(number, sizeof number, "%02d %02d %02d", (i / 64) % 50, i % 64, (i / 7) % 100);
+    section_number::parseNumber(d, number);
+    if (i % 4 == 3) d.suffix1 = static_cast<std::uint8_t>(0x80 | (i % 9 + 1));
+  }
+  char title[80];
+  std::snprintf(title, sizeof title, "Listed section %d", i);
+  d.setTitle(title);
+  if (i % 37 == 5) {
+    d.type = texttype::kStructured;
+    d.state = state::kFromMaster;
+  } else if (i % 41 == 7) {
+    d.kind = 3;
+    d.type = texttype::kExternalFile;
+    d.state = 7;
+    d.marks = 0x08;
+  } else if (i % 23 == 11) {
+    m.retired = true;
+  } else if (i % 9 == 4) {
+    m.checkedIn = true;
+  }
+  return m;
+}
+
+int addListMix(ZEQPIO& store, int slot, const std::string& formatLine, const ProjectShape& shape, int total,
+               std::string* failedStep) {
+  int added = 0;
+  for (int i = 0; added < total; ++i) {
+    const MixedSection m = mixedSection(i);
+    SectionHandle h;
+    const std::string text = sectionText(formatLine, static_cast<std::size_t>(i), shape.textBytes);
+    if (int rc = store.addSectionWithText(slot, m.desc, text, h, nullptr, nullptr); rc != 0)
+      return fail(failedStep, "addSectionWithText", rc);
+    ++added;
+    if (m.retired) {
+      store.getSectionRecord(h)->edit.set(2020, 1, 2, 3, 4, 5);
+      store.markSectionChanged(h);
+    }
+    if (m.checkedIn && added < total) {
+      std::string path;
+      SectionHandle next;
+      if (int rc = store.extractSectionToTempFile(h, path, 0); rc != 0)
+        return fail(failedStep, "extractSectionToTempFile", rc);
+      if (int rc = store.checkInSectionText(h, next, 0, 0); rc != 0) return fail(failedStep, "checkInSectionText", rc);
+      ++added;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int reserveProjectPath(std::string& outPath) {
@@ -100,6 +170,20 @@ int writeProject(const std::string& path, const ProjectShape& shape, std::size_t
 
   const int grid = shape.divisions * shape.sectionsPerDivision;
   const int regular = shape.sections > 0 && shape.sections < grid ? shape.sections : grid;
+  if (shape.listMix) {
+    rc = addListMix(store, slot, formatLine, shape, regular, failedStep);
+    if (rc != 0) {
+      store.freeSlot(slot);
+      return rc;
+    }
+    rc = store.closeProject(slot);
+    if (rc != 0) {
+      if (store.checkSlot(slot) == 0) store.freeSlot(slot);
+      return fail(failedStep, "closeProject", rc);
+    }
+    outSections = static_cast<std::size_t>(regular);
+    return 0;
+  }
   const int total = regular + (shape.longSectionLines > 0 ? 1 : 0);
   for (int i = 0; i < total; ++i) {
     const int d = i / shape.sectionsPerDivision + 1;

@@ -22,6 +22,11 @@ struct ProjectShape {
   // When set: the stored text of regular section `index` (0-based), given the project's
   // default format line; textBytes and textLines are not used.
   std::function<std::string(const std::string& formatLine, std::size_t index)> text;
+  // When set: the sections are a mix as a project list shows them, of five-character,
+  // lettered and six-digit numbers (some with a sub-number), with structured, retired and
+  // external sections among them, and every ninth section checked out and in once, which
+  // adds its newer version; `sections` (or the grid) counts the versions too.
+  bool listMix = false;
 };
 
 // Writes a new project of the given shape at `path` (no file may be there yet): 0, or the

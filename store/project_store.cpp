@@ -198,6 +198,12 @@ DivisionSideTable& ZEQPIO::sideTable(SectionHandle h) {
   return slot(h.slot()).divisions->side(h.division());
 }
 
+const SectionTextOut* ZEQPIO::getLoadedSectionText(SectionHandle h) const {
+  if (!isLoadedSectionHandle(h)) return nullptr;
+  const SectionTextOut& text = slot(h.slot()).divisions->sides[h.division() - 1]->text[h.section() - 1];
+  return text ? &text : nullptr;
+}
+
 void ZEQPIO::markSectionChanged(SectionHandle h) {
   DivisionSideTable& side = sideTable(h);
   side.sectionChanged[h.section() - 1] = 1;

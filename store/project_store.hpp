@@ -270,6 +270,9 @@ class ZEQPIO {
   // the entry's record offset, computed without wrapping); 0 when it has none.
   std::uint64_t recordFileOffset(SectionHandle h);
   DivisionSideTable& sideTable(SectionHandle h);
+  // The section's text while the store holds it out (in memory or as a checked-out data
+  // file); null when it is not out, and for a handle that names no loaded section.
+  const SectionTextOut* getLoadedSectionText(SectionHandle h) const;
   SectionHandle findSectionByNumber(int slot, std::int32_t kind) const;
   int testSectionFlags(SectionHandle h, std::uint8_t mask);
   int testSectionOptionBits(SectionHandle h, std::uint8_t mask);

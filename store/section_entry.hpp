@@ -65,6 +65,16 @@ struct SectionDescription {
   bool hasCurrentNumber() const { return number[5] != 0; }
   void setTitle(std::string_view t) { title.assign(t, kMaxTitle); }
 
+  // The fields the project list shows, by what they mean there.
+  const DateStamp& lastEdited() const { return source; }  // stamped at every check-in
+  std::uint8_t overlay() const { return mustHave; }         // not 0: shown with the overlay image
+  std::uint8_t flagMaskByte() const { return flagBits; }    // bit 0: the language is given
+  std::uint8_t flagValuesByte() const { return flagValues; }  // bit 0: the given language is French
+  std::uint16_t userNumber() const { return word50; }
+  std::uint8_t issue() const { return byte56; }             // master issue index 1-34
+  // The text the header gave with the number, which the list shows as the header's date.
+  std::string_view headerDate() const { return numberText.view(); }
+
   void read(bytes::ByteReader& r);
   void write(bytes::ByteWriter& w) const;
   friend bool operator==(const SectionDescription&, const SectionDescription&) = default;
@@ -86,6 +96,13 @@ struct SectionEntry {
 
   // An entry as it stands in a new division block: zero but for the default layout.
   SectionEntry() = default;
+
+  // The section is retired while its stamp is set.
+  const DateStamp& retirementStamp() const { return edit; }
+  bool isRetired() const { return edit.isSet(); }
+  // The format copy's flag byte: bit 7 valid, bit 0 the text is French.
+  std::uint8_t languageFlags() const { return format.flags; }
+  bool isFrench() const { return (format.flags & 0x81) == 0x81; }
 
   void read(bytes::ByteReader& r);
   void write(bytes::ByteWriter& w) const;

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -187,6 +188,43 @@ void collectCommands(const std::vector<MenuItem>& items, std::set<int>& commands
     if (item.kind == MenuItem::Kind::command) commands.insert(item.id);
     if (item.kind == MenuItem::Kind::recentFiles) ++recentPlaces;
     collectCommands(item.items, commands, recentPlaces);
+  }
+}
+
+// The project list's context menu holds the commands the view retitles or deletes, each
+// reachable by a mnemonic of its own also with the retitled texts, and the list's status
+// strings carry the count they are given.
+TEST(ShippedBundles, TheProjectListHasItsContextMenuAndStatusTexts) {
+  const std::map<int, std::set<char>> shown = {{153, {'1'}},  {154, {'1'}},  {177, {}},   {213, {}},
+                                               {32788, {}},   {32789, {}},   {32790, {}}, {32793, {}}};
+  for (int language : {0, 1}) {
+    SCOPED_TRACE(language == 1 ? "French" : "English");
+    ResourceBundle b;
+    ASSERT_EQ(b.load(bundlePath(ZEQ_SOURCE_DATA_DIR, language)), 0);
+    for (const auto& [id, wanted] : shown) {
+      const std::string* text = b.strings().text(id);
+      ASSERT_NE(text, nullptr) << "string " << id;
+      EXPECT_EQ(placeholders(*text), wanted) << "string " << id;
+    }
+    const Menu* menu = b.menu(140);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->items.size(), 1u);
+    std::set<int> commands;
+    int recentPlaces = 0;
+    collectCommands(menu->items, commands, recentPlaces);
+    for (int id : {32812, 32821, 32823}) EXPECT_TRUE(commands.count(id)) << "command " << id;
+    EXPECT_EQ(recentPlaces, 0);
+    // Every text a tailoring can give, side by side.
+    for (const auto& [edit, other, retire] : {std::tuple{0, 0, 0}, std::tuple{32788, 32789, 32793},
+                                              std::tuple{32788, 32790, 0}}) {
+      std::vector<MenuItem> items = menu->items.front().items;
+      for (MenuItem& item : items) {
+        if (item.id == 32812 && edit) item.text = *b.strings().text(edit);
+        if (item.id == 32821 && other) item.text = *b.strings().text(other);
+        if (item.id == 32823 && retire) item.text = *b.strings().text(retire);
+      }
+      checkMnemonics("menu 140", items);
+    }
   }
 }
 

@@ -242,6 +242,33 @@ TEST(RecordFieldOffsets, SectionEntry) {
   EXPECT_EQ(back, e);
 }
 
+// The project list reads entries through named accessors: each must read the bytes at
+// the offset of what it names.
+TEST(RecordFieldOffsets, TheListsNamedReadingsTakeTheBytesAtTheirOffsets) {
+  Bytes b = goldenEntryBytes();
+  SectionEntry e;
+  bytes::ByteReader r(b);
+  e.read(r);
+  EXPECT_EQ(e.desc.lastEdited().date(), "2001/02/03");  // 12
+  EXPECT_EQ(e.desc.lastEdited().time(), "04:05:06");    // 23
+  EXPECT_EQ(e.desc.overlay(), b[46]);
+  EXPECT_EQ(e.desc.flagMaskByte(), b[48]);
+  EXPECT_EQ(e.desc.flagValuesByte(), b[49]);
+  EXPECT_EQ(e.desc.userNumber(), b[50] | (b[51] << 8));
+  EXPECT_EQ(e.desc.issue(), b[56]);
+  EXPECT_EQ(e.desc.headerDate(), std::string(b.begin() + 64, b.begin() + 80));  // all 16 bytes
+  EXPECT_EQ(e.languageFlags(), b[259]);
+  EXPECT_TRUE(e.isFrench());  // 0x83: valid and French
+  EXPECT_TRUE(e.isRetired());
+  EXPECT_EQ(e.retirementStamp().date(), "2024/12/31");  // 456
+  b[259] = 0x01;  // French without the valid bit
+  b[456] = 0;
+  bytes::ByteReader again(b);
+  e.read(again);
+  EXPECT_FALSE(e.isFrench());
+  EXPECT_FALSE(e.isRetired());
+}
+
 TEST(RecordFieldOffsets, DivisionBlock) {
   auto d = newDivisionRecord();
   d->nextDistance = 0x00018180;

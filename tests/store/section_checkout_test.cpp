@@ -85,6 +85,30 @@ TEST_F(Checkout, ASectionThatIsOutRefusesEveryFurtherCheckOutOrLoad) {
   }
 }
 
+// The project list shows a section as in use while its text is out, in memory or as a
+// data file, and only then.
+TEST_F(Checkout, TheLoadedTextIsGivenWhileTheSectionIsOutInMemoryOrAsAFile) {
+  const SectionHandle a = add("011000", "text a");
+  const SectionHandle b = add("012000", "text b");
+  EXPECT_EQ(store().getLoadedSectionText(a), nullptr);
+  ASSERT_EQ(store().loadSectionText(a, 0, 0, 0, 1, nullptr, 0), 0);
+  const SectionTextOut* out = store().getLoadedSectionText(a);
+  ASSERT_NE(out, nullptr);
+  EXPECT_TRUE(out->inMemory());
+  std::string path;
+  ASSERT_EQ(store().extractSectionToTempFile(b, path, 0), 0);
+  ASSERT_NE(store().getLoadedSectionText(b), nullptr);
+  EXPECT_EQ(store().getLoadedSectionText(b)->path(), path);
+  ASSERT_EQ(store().releaseSectionText(a), 0);
+  EXPECT_EQ(store().getLoadedSectionText(a), nullptr);
+  EXPECT_EQ(store().discardSectionTempFile(b), 0);
+  EXPECT_EQ(store().getLoadedSectionText(b), nullptr);
+  // Handles that name no loaded section.
+  EXPECT_EQ(store().getLoadedSectionText(SectionHandle::none()), nullptr);
+  EXPECT_EQ(store().getLoadedSectionText(SectionHandle::make(slot, 9, 1)), nullptr);
+  EXPECT_EQ(store().getLoadedSectionText(SectionHandle::make(slot == 8 ? 7 : slot + 1, 1, 1)), nullptr);
+}
+
 TEST_F(Checkout, FileCheckInMakesTheSuccessorAndRemovesTheDataFile) {
   SectionHandle h = add("01 02 03", "old text\r\n", texttype::kOther);
   std::string path;

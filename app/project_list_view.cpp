@@ -1,0 +1,555 @@
+#include "app/project_list_view.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/main_frame.hpp"
+#include "platform/messages/message_bus.hpp"
+#include "store/project_document.hpp"
+#include "store/project_store.hpp"
+#include "store/system_preferences.hpp"
+#include "store/transactions.hpp"
+
+namespace zeq::ui {
+
+namespace {
+
+constexpr std::int32_t kExternalClass = 7;
+constexpr std::int32_t kExternalKind = 3;
+constexpr int kProjectFull = -29;
+constexpr int kWindowsClassWithSpare = 4;
+constexpr int kEditorRunMode = 0;
+constexpr int kProjectLanguageChoice = 2;
+constexpr int kDragImageOffset = 8;
+
+struct Column {
+  const char* english;
+  const char* french;
+  ColumnAlignment alignment;
+  const char* failure;
+};
+constexpr Column kColumns[kListColumns] = {
+    {"Section", "Section", ColumnAlignment::centre, "ZEQPView: Unable to format ListBox column 0."},
+    {"L", "L", ColumnAlignment::centre, "ZEQPView: Unable to format ListBox 'Language' column."},
+    {"History", "Histoire", ColumnAlignment::centre, "ZEQPView: Unable to format ListBox 'History' column."},
+    {"User#", "Usag\xC3\xA9", ColumnAlignment::right, "ZEQPView: Unable to format ListBox 'User ID' column."},
+    {"Last Edited", "Derni\xC3\xA8re modification", ColumnAlignment::centre,
+     "ZEQPView: Unable to format ListBox 'Edited' column."},
+    {"Pages", "Pages", ColumnAlignment::right, "ZEQPView: Unable to format ListBox 'Pages' column."},
+    {"Hdr Date", "Dat en-t\xC3\xAAte", ColumnAlignment::centre, "ZEQPView: Unable to format ListBox 'Date' column."},
+    {"Title", "Titre", ColumnAlignment::left, "ZEQPView: Unable to format ListBox 'Title' column."},
+};
+
+SectionFilter criterion(std::int32_t kind, std::int32_t type, std::int32_t state, std::uint8_t markMask) {
+  SectionFilter f;
+  f.clear();
+  f.add(type, state, markMask, 0);
+  f.items[0].kind = kind;
+  return f;
+}
+
+bool isPermutation(const std::array<int, kListColumns>& order) {
+  std::array<bool, kListColumns> seen{};
+  for (int c : order) {
+    if (c < 0 || c >= kListColumns || seen[static_cast<std::size_t>(c)]) return false;
+    seen[static_cast<std::size_t>(c)] = true;
+  }
+  return true;
+}
+
+void dropItems(std::vector<strings::MenuItem>& items, const ContextMenuPlan& plan, const strings::StringBundle& texts) {
+  std::erase_if(items, [&](const strings::MenuItem& i) {
+    return i.kind == strings::MenuItem::Kind::command &&
+           std::find(plan.deleted.begin(), plan.deleted.end(), i.id) != plan.deleted.end();
+  });
+  for (strings::MenuItem& i : items) {
+    if (i.kind == strings::MenuItem::Kind::popup) dropItems(i.items, plan, texts);
+    if (i.kind != strings::MenuItem::Kind::command) continue;
+    for (const auto& [command, stringId] : plan.retitled)
+      if (command == i.id)
+        if (const std::string* text = texts.text(stringId)) i.text = *text;
+  }
+}
+
+}  // namespace
+
+// ---- Pure rules ----
+
+ContextMenuPlan tailorContextMenu(int selectedImage, int sectionAvailable, int notRetired, int projectLanguage) {
+  ContextMenuPlan plan;
+  if (selectedImage == 0) return plan;
+  plan.show = true;
+  if (selectedImage == 1 || (selectedImage >= 6 && selectedImage <= 15))
+    plan.retitled.emplace_back(CVantorqPView::kEditCommand, CVantorqPView::kEditString);
+  if (selectedImage == 7)
+    plan.retitled.emplace_back(CVantorqPView::kEditOtherLanguageCommand, projectLanguage == 0
+                                                                               ? CVantorqPView::kEditFrenchString
+                                                                               : CVantorqPView::kEditEnglishString);
+  else
+    plan.deleted.push_back(CVantorqPView::kEditOtherLanguageCommand);
+  if (sectionAvailable && !notRetired)
+    plan.retitled.emplace_back(CVantorqPView::kRetireOrRestoreCommand, CVantorqPView::kRestoreString);
+  return plan;
+}
+
+strings::MenuItem tailoredContextMenu(const strings::Menu& menu, const ContextMenuPlan& plan,
+                                      const strings::StringBundle& texts) {
+  if (menu.items.empty()) return {};
+  strings::MenuItem popup = menu.items.front();
+  dropItems(popup.items, plan, texts);
+  return popup;
+}
+
+std::array<int, kListColumns> listColumnWidths(int width, int numberForm, bool byDivision, int windowsClass) {
+  const int section = (numberForm <= 3 ? 68 : numberForm == 4 ? 80 : 96) + (byDivision ? 12 : 0);
+  const int spare = windowsClass == kWindowsClassWithSpare ? 2 : 0;
+  const int shares[kListColumns - 1] = {section, 21, 61 + spare, 42, 118, 42, 66 + spare};
+  std::array<int, kListColumns> out{};
+  int left = std::max(width, 0);
+  for (int c = 0; c < kListColumns - 1; ++c) {
+    out[static_cast<std::size_t>(c)] = std::min(shares[c], left);
+    left -= out[static_cast<std::size_t>(c)];
+  }
+  out[kTitleColumn] = left;
+  return out;
+}
+
+// ---- The main frame's drag ----
+
+bool MainFrameCopyDrag::dragInProgress() const { return frame_.dragInProgress != 0; }
+
+int MainFrameCopyDrag::sourceSlot() const {
+  const int value = frame_.dragSectionHandle.value;
+  return value >= 1 && value <= ZEQPIO::kSlots ? value : 0;
+}
+
+std::uint8_t MainFrameCopyDrag::copyFlags() const { return frame_.dragSourceKind; }
+
+void MainFrameCopyDrag::endDrag() {
+  if (image_ && frame_.dragInProgress) image_->endDragImage();
+  frame_.dragInProgress = 0;
+  frame_.dragSourceKind = 0;
+  frame_.dragSectionHandle = SectionHandle::none();
+}
+
+void MainFrameCopyDrag::moveDragImage(ListPoint screen) {
+  if (image_) image_->moveDragImage(screen);
+}
+
+// ---- The view ----
+
+CVantorqPView::CVantorqPView(const ProjectViewServices& services, const ProjectViewPorts& ports)
+    : store_(*services.store),
+      prefs_(*services.preferences),
+      transactions_(*services.transactions),
+      notices_(*services.notices),
+      bus_(services.bus),
+      strings_(services.strings),
+      router_(services.router),
+      document_(services.document),
+      views_(services.views),
+      helpFile_(services.helpFile),
+      help_(services.help),
+      list_(*ports.list),
+      host_(ports.host ? *ports.host : noHost_),
+      drag_(ports.drag),
+      header_(ports.header ? *ports.header : noHeader_),
+      editor_(ports.editor ? *ports.editor : noEditor_) {
+  commands.add(kRebuildLinksCommand, [this] { rebuildSectionLinks(); });
+  if (views_) views_->add(this);
+}
+
+CVantorqPView::~CVantorqPView() {
+  if (headerDocument) {
+    header_.closeHeaderWindow(headerDocument);
+    headerDocument = nullptr;
+  }
+  if (router_ && router_->target(CommandRouter::Level::view) == &commands)
+    router_->setTarget(CommandRouter::Level::view, nullptr);
+  if (document_) document_->setProjectView(nullptr);
+  if (views_) views_->remove(this);
+}
+
+void CVantorqPView::setFiller(PFileViewers* f) {
+  filler = f;
+  if (document_) document_->setProjectView(f);
+}
+
+void CVantorqPView::onInitialUpdate() {
+  if (!filler) return;
+  if (document_) filler->slot = document_->slot;
+  host_.setCurrentProjectView(this);
+  if (prefs_.AutoOpenHeaderWindow) headerDocument = header_.openHeaderWindow(*this);
+  formatListColumns(filler->slot);
+  filler->refreshViewers(0, 99);
+}
+
+void CVantorqPView::onActivateView(bool activating) {
+  if (!activating) return;
+  host_.notifyViewActivated(*this);
+  host_.setCurrentProjectView(this);
+  if (router_) router_->setTarget(CommandRouter::Level::view, &commands);
+}
+
+// ---- Columns ----
+
+void CVantorqPView::formatListColumns(int /*slot*/) {
+  const bool french = prefs_.interfaceLanguage != 0;
+  for (int c = 0; c < kListColumns; ++c) {
+    const Column& column = kColumns[c];
+    if (!list_.insertColumn(c, french ? column.french : column.english, column.alignment))
+      notices_.warning(column.failure, {}, NoticeIcon::Warning);
+  }
+  if (filler && filler->numberForm == 0) {
+    SectionFilter filter = criterion(0, 9, 12, 255);
+    filter.add(texttype::kExternalFile, kExternalClass, 0x08, 0);
+    filter.items[1].kind = kExternalKind;
+    int total = 0, form = 0, hidden = 0;
+    filler->countListedSections(total, nullptr, form, filter, prefs_.ViewRetiredSections == 0, false, hidden);
+    filler->numberForm = form;
+    filler->divisionCounts.fill(0);
+    ListFrameHost* frame = filler->frame();
+    filler->listByDivision = frame ? (frame->projectSetting(1) != 0 ? 1 : 0) : (prefs_.ViewSectionListByDivision != 0 ? 1 : 0);
+  }
+  sizeListColumns(kInitialListWidth);
+}
+
+void CVantorqPView::sizeListColumns(int width) {
+  const std::array<int, kListColumns> widths =
+      listColumnWidths(width, filler ? filler->numberForm : 0, filler && filler->listByDivision, prefs_.windowsClass);
+  for (int c = 0; c < kListColumns; ++c) list_.setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+  lastListWidth = width;
+}
+
+void CVantorqPView::reapplyColumnWidths() {
+  if (lastListWidth != 0) sizeListColumns(lastListWidth);
+}
+
+void CVantorqPView::saveColumnOrder() {
+  if (!filler || list_.columnCount() == 0) return;
+  const std::array<int, kListColumns> order = list_.columnOrder();
+  if (isPermutation(order)) filler->columnOrder = order;
+}
+
+void CVantorqPView::restoreColumnOrder() {
+  if (!filler || list_.columnCount() == 0) return;
+  if (filler->columnOrder != list_.columnOrder()) list_.setColumnOrder(filler->columnOrder);
+}
+
+// ---- Selection ----
+
+int CVantorqPView::selectRow(int row, int clickKind) {
+  if (!filler) return 0;
+  CVantorqPView* active = host_.activeView();
+  filler->clearSelectionRecord();
+  if (!filler->hasRow(row)) return 0;
+  const RowKey key = filler->rowKey(row);
+  const int image = filler->listRow(row).image;
+  filler->currentSection = SectionHandle::none();
+  if (!active) return 0;
+
+  if (key.isHeading()) {
+    filler->selectedImage = image;
+    filler->sectionAvailable = 0;
+    filler->notRetired = 0;
+    filler->selectedDivision = key.divisionIndex();
+    return 1;
+  }
+
+  const SectionHandle h = key.handleIn(filler->slot);
+  const SectionEntry* e = store_.getSectionRecord(h);
+  if (!e) return 0;
+  filler->currentSection = h;
+  if (prefs_.TrackListToTree) filler->selectTreeItem(h);
+
+  if (e->desc.state == kExternalClass) {
+    if (active->headerDocument) active->reopenHeaderWindow();
+  } else if (host_.hasActiveProjectFrame()) {
+    if (active->headerDocument) {
+      active->headerWindowPlace = header_.captureWindowRect(active->headerDocument);
+      active->headerWindowReopened = 1;
+      active->reopenHeaderWindow();
+    } else {
+      active->headerWindowReopened = 0;
+    }
+    host_.activateProjectFrame(*this);
+    header_.dumpLayout(h, clickKind == kRightClick ? 1 : 0);
+  }
+
+  const DivisionSideTable& side = store_.sideTable(h);
+  const auto i = static_cast<std::size_t>(h.section() - 1);
+  filler->selectedDivision = -1;
+  filler->selectedImage = image;
+  filler->sectionAvailable = store_.getLoadedSectionText(h) == nullptr && e->desc.state != state::kSuperseded ? 1 : 0;
+  filler->notRetired = e->isRetired() ? 0 : 1;
+  filler->twinCount = (side.firstSuccessor[i] != 0 ? 1 : 0) + (side.secondSuccessor[i] != 0 ? 1 : 0);
+  return 1;
+}
+
+void CVantorqPView::reopenHeaderWindow() {
+  // The header command twice: the window closes and opens again on the current section.
+  if (headerDocument) header_.closeHeaderWindow(headerDocument);
+  headerDocument = header_.openHeaderWindow(*this);
+}
+
+int CVantorqPView::hitTestRow(ListPoint point, int clickKind) {
+  if (drag_ && drag_->dragInProgress()) drag_->endDrag();
+  hitRow_ = list_.hitTest(point);
+  if (hitRow_ < 0) return 0;
+  return selectRow(hitRow_, clickKind);
+}
+
+template <typename Visit>
+void CVantorqPView::walk(const SectionFilter& filter, Visit visit) {
+  const int s = slot();
+  if (s < 1 || s > ZEQPIO::kSlots || store_.checkSlot(s) != 0) return;
+  for (SectionHandle h = store_.findFirstSection(s, true, filter); !h.isNone() && h.slot() == s;
+       h = store_.findNextSection(h, true, filter))
+    if (const SectionEntry* e = store_.getSectionRecord(h)) visit(h, *e);
+}
+
+void CVantorqPView::selectDivisionRows(int index) {
+  if (!filler) return;
+  if (index == -1) {
+    selectSectionRow(SectionHandle::none());
+    walk(criterion(0, 9, 12, 255), [&](SectionHandle h, const SectionEntry& e) {
+      if (e.desc.type != texttype::kStructured && e.desc.state != kExternalClass) selectSectionRow(h);
+    });
+  } else if (index == kExternalDivision) {
+    walk(criterion(kExternalKind, texttype::kExternalFile, kExternalClass, 0x08),
+         [&](SectionHandle h, const SectionEntry&) { selectSectionRow(h); });
+  } else {
+    walk(criterion(0, 9, 12, 255), [&](SectionHandle h, const SectionEntry& e) {
+      if (divisionIndexOf(e) == index) selectSectionRow(h);
+    });
+  }
+  showSelectionStatus();
+}
+
+int CVantorqPView::selectSectionRow(SectionHandle h) {
+  if (!filler) return 0;
+  if (h.isNone()) {
+    for (int row = 0; row < filler->rowCount(); ++row) list_.setRowSelected(row, false);
+    return 1;
+  }
+  if (h.slot() != filler->slot) return 0;
+  const int row = filler->rowOfSection(h);
+  if (row < 0) return 0;
+  list_.setRowSelected(row, true);
+  return 1;
+}
+
+int CVantorqPView::isSectionSelectable(bool onlyAvailable, std::vector<SectionHandle>* out) const {
+  if (!filler) return 0;
+  int count = 0;
+  const int rows = std::min(filler->rowCount(), list_.rowCount());
+  for (int row = 0; row < rows; ++row) {
+    if (!list_.isRowSelected(row)) continue;
+    const RowKey key = filler->rowKey(row);
+    if (key.isHeading()) continue;
+    const SectionHandle h = key.handleIn(filler->slot);
+    if (onlyAvailable) {
+      const SectionEntry* e = store_.getSectionRecord(h);
+      if (!e || store_.getLoadedSectionText(h) || e->desc.state == state::kSuperseded) continue;
+    }
+    if (out) out->push_back(h);
+    ++count;
+  }
+  return count;
+}
+
+bool CVantorqPView::hasSeveralSelected() const {
+  int selected = 0;
+  for (int row = 0; row < list_.rowCount() && selected < 2; ++row)
+    if (list_.isRowSelected(row)) ++selected;
+  return selected >= 2;
+}
+
+int CVantorqPView::firstSelectedRow() const {
+  const int rows = filler ? std::min(filler->rowCount(), list_.rowCount()) : 0;
+  for (int row = 0; row < rows; ++row)
+    if (list_.isRowSelected(row)) return row;
+  return -1;
+}
+
+bool CVantorqPView::headingRowSelected() const {
+  // A record that was never filled names no division (its division field starts at 0).
+  return filler && filler->selectedImage != 0 && filler->selectedDivision >= 0;
+}
+
+void CVantorqPView::sendStatus(int stringId, const std::string& text) {
+  if (!bus_) return;
+  messages::Message m;
+  m.id = messages::kSetMessageText;
+  m.payload = text.empty() ? messages::StatusText{stringId, {}, messages::TextKind::utf8}
+                           : messages::StatusText{0, text, messages::TextKind::utf8};
+  bus_->send(m);
+}
+
+int CVantorqPView::showSelectionStatus() {
+  const int count = isSectionSelectable(false, nullptr);
+  sendStatus(kSelectionStatusString, strings_ ? strings_->format(kSelectionStatusString, {std::to_string(count)}) : "");
+  return count;
+}
+
+int CVantorqPView::showCopyStatus(int count) {
+  sendStatus(kCopyStatusString, strings_ ? strings_->format(kCopyStatusString, {std::to_string(count)}) : "");
+  return count;
+}
+
+void CVantorqPView::rebuildSectionLinks() {
+  if (!filler) return;
+  store_.rebuildSectionLinks(filler->slot);
+  filler->refreshViewers(0, 0);
+}
+
+// ---- Mouse ----
+
+void CVantorqPView::onLeftButtonDown(ListPoint point) {
+  const bool drop = drag_ && drag_->dragInProgress();
+  const int source = drop ? drag_->sourceSlot() : 0;
+  const std::uint8_t flags = drop ? drag_->copyFlags() : 0;
+  const int target = slot();
+  hitTestRow(point, kLeftClick);
+  dropped_ = false;
+  dropOnSource_ = false;
+  copied_ = 0;
+  if (!drop) return;
+  // A click back into the list the drag started from only ends the drag: copying the
+  // marked sections into their own project would duplicate them.
+  if (source == target || source == 0) {
+    dropOnSource_ = true;
+    return;
+  }
+  dropped_ = true;
+  store_.openTransaction(kCopyToProjectTransaction);
+  int count = 0;
+  const int rc = store_.copySectionsBetweenProjects(target, source, count, flags);
+  transactions_.finish(kCopyToProjectTransaction);
+  copied_ = count;
+  if (rc == 0) {
+    if (filler) filler->refreshViewers(0, 0);
+  } else if (rc == kProjectFull) {
+    notices_.notice(kProjectFullString, {}, NoticeIcon::Warning);
+  } else {
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "CVantorqPView::OnLButtonDown::copySelectedSectionsToProject - error copying sections, rc=%d", rc);
+    notices_.warning(text, {}, NoticeIcon::Warning);
+  }
+}
+
+void CVantorqPView::afterLeftButtonDefault() {
+  if (!dropped_ && !dropOnSource_ && hitRow_ >= 0 && filler && filler->listByDivision && headingRowSelected())
+    selectDivisionRows(filler->selectedDivision);
+  if (hitRow_ >= 0 || dropOnSource_)
+    showSelectionStatus();
+  else if (dropped_)
+    showCopyStatus(copied_);
+  dropped_ = false;
+  dropOnSource_ = false;
+}
+
+bool CVantorqPView::onRightButtonDown(ListPoint point) {
+  hitTestRow(point, kRightClick);
+  if (hitRow_ < 0) return false;
+  lastRightClick = point;
+  return true;
+}
+
+void CVantorqPView::onDoubleClick() {
+  CVantorqPView* active = host_.activeView();
+  if (!filler || !active) return;
+  const SectionHandle h = filler->currentSection;
+  if (h.isNone()) return;
+  const SectionEntry* e = store_.getSectionRecord(h);
+  if (!e) return;
+  if (e->desc.state == kExternalClass) {
+    active->editor_.editExternalSection(h);
+    return;
+  }
+  const DivisionSideTable& side = store_.sideTable(h);
+  const auto i = static_cast<std::size_t>(h.section() - 1);
+  const std::uint16_t first = side.firstSuccessor[i];
+  const std::uint16_t second = side.secondSuccessor[i];
+  const int twins = (first != 0 ? 1 : 0) + (second != 0 ? 1 : 0);
+  bool open = e->desc.type != texttype::kStructured || twins == 0;
+  if (!open && twins == 1) {
+    // A master opens only toward the language its one twin lacks.
+    const std::uint16_t word = (first & 0x0FFF) != 0 ? first : second;
+    const SectionHandle twin(static_cast<std::uint16_t>(((filler->slot - 1) << 12) | (word & 0x0FFF)));
+    const SectionEntry* t = store_.isLoadedSectionHandle(twin) ? store_.getSectionRecord(twin) : nullptr;
+    if (t) open = filler->projectLanguage() == 0 ? t->isFrench() : !t->isFrench();
+  }
+  if (open)
+    active->editor_.openSectionForOperation(h, kEditorRunMode, kProjectLanguageChoice);
+  else
+    sendStatus(kTwinInProjectLanguageString, "");
+}
+
+void CVantorqPView::onMouseMove(ListPoint client, ListPoint windowOrigin) {
+  if (!drag_ || !drag_->dragInProgress()) return;
+  drag_->moveDragImage({windowOrigin.x + client.x - kDragImageOffset, windowOrigin.y + client.y - kDragImageOffset});
+}
+
+ContextMenuPlan CVantorqPView::onContextMenu() {
+  if (!filler) return {};
+  if (!(drag_ && drag_->dragInProgress()) && filler->listByDivision && headingRowSelected())
+    selectDivisionRows(filler->selectedDivision);
+  host_.activateProjectFrame(*this);
+  return tailorContextMenu(filler->selectedImage, filler->sectionAvailable, filler->notRetired,
+                           filler->projectLanguage());
+}
+
+// ---- Keys, header, help ----
+
+void CVantorqPView::onKeyDown(ListKey key) {
+  if (key == ListKey::control) ctrlDown = 1;
+}
+
+void CVantorqPView::onKeyUp(ListKey key) {
+  if (key == ListKey::letterA && ctrlDown) {
+    selectDivisionRows(-1);
+  } else if (key == ListKey::up || key == ListKey::down) {
+    const int row = firstSelectedRow();
+    if (row >= 0) {
+      selectRow(row, kLeftClick);
+      if (filler->listByDivision && headingRowSelected()) selectDivisionRows(filler->selectedDivision);
+    }
+  }
+  ctrlDown = 0;
+}
+
+void CVantorqPView::onColumnClick(int column) {
+  if (!filler) return;
+  SectionHandle h = SectionHandle::none();
+  const int row = firstSelectedRow();
+  if (row >= 0 && !filler->rowKey(row).isHeading()) h = filler->rowKey(row).handleIn(filler->slot);
+  filler->listSortContext.sortColumn = column;
+  filler->refreshViewers(0, column);
+  filler->selectListItem(h);
+  if (prefs_.TrackListToTree) filler->selectTreeItem(h);
+}
+
+int CVantorqPView::onHelp() { return showContextHelp(this, helpFile_, kHelpShowTopic, kHelpTopic, help_); }
+
+// ---- The workspace's views ----
+
+void ProjectListViews::add(CVantorqPView* view) {
+  if (std::find(views_.begin(), views_.end(), view) == views_.end()) views_.push_back(view);
+}
+
+void ProjectListViews::remove(CVantorqPView* view) { std::erase(views_, view); }
+
+CVantorqPView* ProjectListViews::findProjectView(int slot) const {
+  for (CVantorqPView* v : views_)
+    if (v->slot() == slot) return v;
+  return nullptr;
+}
+
+void ProjectListViews::refreshViewers(int slot, int keepScroll, int mode) {
+  CVantorqPView* v = findProjectView(slot);
+  if (v && v->filler) v->filler->refreshViewers(keepScroll, mode == 99 ? 0 : mode);
+}
+
+}  // namespace zeq::ui

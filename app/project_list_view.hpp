@@ -1,0 +1,339 @@
+#pragma once
+// CVantorqPView without windows: the section list pane of a project frame. It formats the
+// list's columns and sizes them, turns a selected row into the current section and the
+// selection record, selects whole divisions, and decides what the mouse, the keys, the
+// context menu and a column header click do. The rows themselves come from its
+// PFileViewers. The adapter (a wx view over the list control) passes the window events on
+// and does the default handling where a method says so.
+//
+// What lies beyond the list sits behind ports: the windows around it (active view, project
+// frame), the main frame's copy drag, the section header window and the section editor.
+// Their defaults do nothing until the parts of the workspace that own them are in.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/command_router.hpp"
+#include "app/context_help.hpp"
+#include "app/project_list_filler.hpp"
+#include "app/startup.hpp"
+#include "platform/strings/resource_bundle.hpp"
+#include "store/section_handle.hpp"
+
+namespace zeq {
+class ZEQPIO;
+class TransactionRecord;
+class ProjectDocumentController;
+struct SystemPreferences;
+namespace messages {
+class MessageBus;
+}
+}  // namespace zeq
+
+namespace zeq::ui {
+
+class CMainFrame;
+class CVantorqPView;
+class ProjectListViews;
+
+struct ListPoint {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(ListPoint, ListPoint) = default;
+};
+
+enum class ColumnAlignment { left, centre, right };
+
+// The list control as the view drives it: its columns and the row under a point, besides
+// the rows the filler fills.
+class ListControlPort : public ListSink {
+ public:
+  virtual bool insertColumn(int column, const std::string& caption, ColumnAlignment alignment) = 0;
+  virtual int columnCount() const = 0;
+  virtual void setColumnWidth(int column, int width) = 0;
+  // The columns in the order the user sees them.
+  virtual std::array<int, kListColumns> columnOrder() const = 0;
+  virtual void setColumnOrder(const std::array<int, kListColumns>& order) = 0;
+  // The row under a client point, in any column; -1 for none.
+  virtual int hitTest(ListPoint point) const = 0;
+};
+
+// A drag of sections toward another project's list, as the main frame keeps it.
+class CopyDragPort {
+ public:
+  virtual ~CopyDragPort() = default;
+  virtual bool dragInProgress() const = 0;
+  // The project the sections come from, and the copy flags.
+  virtual int sourceSlot() const = 0;
+  virtual std::uint8_t copyFlags() const = 0;
+  // Releases the drag image and clears the drag state.
+  virtual void endDrag() = 0;
+  // Moves the drag image to a screen point.
+  virtual void moveDragImage(ListPoint screen) = 0;
+};
+
+// The image of a drag, which the window side draws.
+class DragImagePort {
+ public:
+  virtual ~DragImagePort() = default;
+  virtual void endDragImage() = 0;
+  virtual void moveDragImage(ListPoint screen) = 0;
+};
+
+// The copy drag over the main frame's three drag members (the source slot travels in the
+// value of dragSectionHandle).
+class MainFrameCopyDrag final : public CopyDragPort {
+ public:
+  MainFrameCopyDrag(CMainFrame& frame, DragImagePort* image) : frame_(frame), image_(image) {}
+  bool dragInProgress() const override;
+  int sourceSlot() const override;
+  std::uint8_t copyFlags() const override;
+  void endDrag() override;
+  void moveDragImage(ListPoint screen) override;
+
+ private:
+  CMainFrame& frame_;
+  DragImagePort* image_;
+};
+
+// A window's rectangle in its parent's client coordinates, and its style.
+struct WindowSnapshot {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  std::uint32_t style = 0;
+  friend bool operator==(const WindowSnapshot&, const WindowSnapshot&) = default;
+};
+
+// The section header document of a project; only the header window knows what is inside.
+class HeaderDocument;
+
+// The section header window of the view's project.
+class HeaderWindowPort {
+ public:
+  virtual ~HeaderWindowPort() = default;
+  // Opens the header window for the view's project: its document, null when none opened.
+  virtual HeaderDocument* openHeaderWindow(CVantorqPView& /*view*/) { return nullptr; }
+  virtual void closeHeaderWindow(HeaderDocument* /*document*/) {}
+  virtual WindowSnapshot captureWindowRect(HeaderDocument* /*document*/) { return {}; }
+  // Describes the section's header layout in status pane 1.
+  virtual void dumpLayout(SectionHandle /*h*/, int /*flag*/) {}
+};
+
+// The editing runs of sections.
+class SectionEditorPort {
+ public:
+  virtual ~SectionEditorPort() = default;
+  // languageChoice 0 English, 1 French, 2 the project's language; 1 opened.
+  virtual int openSectionForOperation(SectionHandle /*h*/, int /*runMode*/, int /*languageChoice*/) { return 0; }
+  virtual int editExternalSection(SectionHandle /*h*/) { return 0; }
+};
+
+// The windows around the view.
+class ProjectViewHost {
+ public:
+  virtual ~ProjectViewHost() = default;
+  // The project list view of the main window's active frame, or null.
+  virtual CVantorqPView* activeView() { return nullptr; }
+  // The application's current project view.
+  virtual void setCurrentProjectView(CVantorqPView* /*view*/) {}
+  virtual bool hasActiveProjectFrame() { return false; }
+  // Brings the view's project frame to the front (its tab).
+  virtual void activateProjectFrame(CVantorqPView& /*view*/) {}
+  // The project frame learns that the view became active.
+  virtual void notifyViewActivated(CVantorqPView& /*view*/) {}
+};
+
+struct ProjectViewServices {
+  ZEQPIO* store = nullptr;                   // required
+  SystemPreferences* preferences = nullptr;  // required
+  TransactionRecord* transactions = nullptr; // required
+  UserNotices* notices = nullptr;            // required
+  messages::MessageBus* bus = nullptr;       // null: status texts go nowhere
+  const strings::StringBundle* strings = nullptr;
+  CommandRouter* router = nullptr;           // null: the commands are not offered
+  ProjectDocumentController* document = nullptr;  // the project document whose slot is shown
+  ProjectListViews* views = nullptr;         // the workspace's views, which this one joins
+  std::string helpFile;
+  HelpServices help;
+};
+
+struct ProjectViewPorts {
+  ListControlPort* list = nullptr;  // required
+  ProjectViewHost* host = nullptr;
+  CopyDragPort* drag = nullptr;
+  HeaderWindowPort* header = nullptr;
+  SectionEditorPort* editor = nullptr;
+};
+
+// The keys the view acts on; every other key is `other`.
+enum class ListKey { control, letterA, up, down, keypadUp, keypadDown, other };
+
+// What the context menu shows: nothing, or menu 140's first popup with items retitled by
+// numbered strings and items deleted.
+struct ContextMenuPlan {
+  bool show = false;
+  std::vector<std::pair<int, int>> retitled;  // command id, string id
+  std::vector<int> deleted;
+  friend bool operator==(const ContextMenuPlan&, const ContextMenuPlan&) = default;
+};
+
+// The context menu for the selection record; projectLanguage 0 English.
+ContextMenuPlan tailorContextMenu(int selectedImage, int sectionAvailable, int notRetired, int projectLanguage);
+// The first popup of `menu` as the plan tailors it; the retitled items take the strings'
+// texts (an item keeps its text when the bundle lacks the string).
+strings::MenuItem tailoredContextMenu(const strings::Menu& menu, const ContextMenuPlan& plan,
+                                      const strings::StringBundle& texts);
+
+// The eight column widths for a total width: the Section column by the number form (and
+// the headings' indent), the rest in turn from what is left, never below 0.
+std::array<int, kListColumns> listColumnWidths(int width, int numberForm, bool byDivision, int windowsClass);
+
+class CVantorqPView {
+ public:
+  static constexpr int kRebuildLinksCommand = 32839;
+  static constexpr int kHeaderWindowCommand = 32850;
+  static constexpr int kContextMenuId = 140;
+  static constexpr int kEditCommand = 32812;
+  static constexpr int kEditOtherLanguageCommand = 32821;
+  static constexpr int kRetireOrRestoreCommand = 32823;
+  static constexpr int kEditString = 32788;
+  static constexpr int kEditEnglishString = 32789;
+  static constexpr int kEditFrenchString = 32790;
+  static constexpr int kRestoreString = 32793;
+  static constexpr int kSelectionStatusString = 153;  // %1 the count
+  static constexpr int kCopyStatusString = 154;       // %1 the count
+  static constexpr int kTwinInProjectLanguageString = 177;
+  static constexpr int kProjectFullString = 213;
+  static constexpr int kHelpTopic = 135;
+  static constexpr int kInitialListWidth = 576;
+  static constexpr int kLeftClick = 1;
+  static constexpr int kRightClick = 2;
+  static constexpr std::uint16_t kCopyToProjectTransaction = 13;
+
+  CVantorqPView(const ProjectViewServices& services, const ProjectViewPorts& ports);
+  // Closes the header window, leaves the workspace's views and the router.
+  ~CVantorqPView();
+  CVantorqPView(const CVantorqPView&) = delete;
+  CVantorqPView& operator=(const CVantorqPView&) = delete;
+
+  // ---- Fields ----
+  int execFileCount = 0;
+  PFileViewers* filler = nullptr;
+  ListPoint lastRightClick;
+  int ctrlDown = 0;
+  HeaderDocument* headerDocument = nullptr;
+  int headerWindowReopened = 0;
+  WindowSnapshot headerWindowPlace;
+  int lastListWidth = 0;
+  int languageByte = 0;
+  int filterMode = 0;
+  // The view's commands, for the router's view place while the view is active.
+  CommandTarget commands;
+
+  // The project frame gives the view its filler; the project document learns which rows
+  // it lists.
+  void setFiller(PFileViewers* f);
+  // The slot shown, -1 before the initial update.
+  int slot() const { return filler ? filler->slot : -1; }
+
+  // ---- Framework overrides ----
+  void onInitialUpdate();
+  void onActivateView(bool activating);
+
+  // ---- Columns ----
+  void formatListColumns(int slot);
+  void sizeListColumns(int width);
+  void reapplyColumnWidths();
+  void saveColumnOrder();
+  void restoreColumnOrder();
+
+  // ---- Selection ----
+  // Makes a row the current selection (clickKind 1 left or keyboard, 2 right): 1 when
+  // the row was read and there is an active view.
+  int selectRow(int row, int clickKind);
+  // Ends a drag, then selects the row under the point: 0 when there is none.
+  int hitTestRow(ListPoint point, int clickKind);
+  // The rows of a division index, -1 every ordinary section.
+  void selectDivisionRows(int index);
+  int showSelectionStatus();
+  int showCopyStatus(int count);
+  bool hasSeveralSelected() const;
+  // Selects the first row of the section (the none handle clears every row): 1, or 0
+  // when the section has no row.
+  int selectSectionRow(SectionHandle h);
+  // The selected section rows, with onlyAvailable those whose text is not out and whose
+  // class is not 6; their handles go to `out` when given.
+  int isSectionSelectable(bool onlyAvailable, std::vector<SectionHandle>* out) const;
+  // Command 32839.
+  void rebuildSectionLinks();
+
+  // ---- Mouse ----
+  // Left button: the drop of a copy drag, or the start of the list's own selection. The
+  // adapter then does the default handling and calls afterLeftButtonDefault.
+  void onLeftButtonDown(ListPoint point);
+  void afterLeftButtonDefault();
+  // Right button: true when it hit a row, and only then the adapter does the default.
+  bool onRightButtonDown(ListPoint point);
+  // After the default handling of a double-click.
+  void onDoubleClick();
+  // `windowOrigin`: the list window's top-left corner on the screen.
+  void onMouseMove(ListPoint client, ListPoint windowOrigin);
+  ContextMenuPlan onContextMenu();
+
+  // ---- Keys, header, help ----
+  void onKeyDown(ListKey key);
+  void onKeyUp(ListKey key);
+  void onColumnClick(int column);
+  int onHelp();
+
+ private:
+  void reopenHeaderWindow();
+  bool headingRowSelected() const;
+  int firstSelectedRow() const;
+  void sendStatus(int stringId, const std::string& text);
+  template <typename Visit>
+  void walk(const SectionFilter& filter, Visit visit);
+
+  ZEQPIO& store_;
+  SystemPreferences& prefs_;
+  TransactionRecord& transactions_;
+  UserNotices& notices_;
+  messages::MessageBus* bus_;
+  const strings::StringBundle* strings_;
+  CommandRouter* router_;
+  ProjectDocumentController* document_;
+  ProjectListViews* views_;
+  std::string helpFile_;
+  HelpServices help_;
+  ListControlPort& list_;
+  ProjectViewHost noHost_;
+  HeaderWindowPort noHeader_;
+  SectionEditorPort noEditor_;
+  ProjectViewHost& host_;
+  CopyDragPort* drag_;
+  HeaderWindowPort& header_;
+  SectionEditorPort& editor_;
+  // Between a left click and its default handling.
+  int hitRow_ = -1;
+  bool dropped_ = false;
+  bool dropOnSource_ = false;
+  int copied_ = 0;
+};
+
+// The workspace's project list views: the data side's refresh of a slot reaches the view
+// that shows it.
+class ProjectListViews final : public WorkspaceViewsPort {
+ public:
+  void add(CVantorqPView* view);
+  void remove(CVantorqPView* view);
+  // The view that shows the slot, or null.
+  CVantorqPView* findProjectView(int slot) const;
+  void refreshViewers(int slot, int keepScroll, int mode) override;
+
+ private:
+  std::vector<CVantorqPView*> views_;
+};
+
+}  // namespace zeq::ui
