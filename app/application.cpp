@@ -22,7 +22,29 @@ constexpr std::int32_t kInstallerProjectKind = 6;
 
 bool fileExists(const std::string& path) { return files::fileExistsWithSize(path) == 1; }
 
+void writeError(const std::function<void(const std::string&)>& standardError, const std::string& text) {
+  if (standardError)
+    standardError(text);
+  else
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 }  // namespace
+
+std::optional<ZEQCmdLn> acceptCommandLine(const std::vector<std::string>& args, const std::string& programFolder,
+                                          const std::function<void(const std::string&)>& standardError) {
+  ZEQCmdLn line(fileExists);
+  if (line.parse(args)) return line;
+  strings::StringBundle bundle;
+  const int language = line.language.value_or(0);
+  if (!programFolder.empty() && bundle.load(strings::bundlePath(programFolder, language)) == 0 &&
+      bundle.text(strings::ids::kRefusedCommandLine))
+    writeError(standardError, bundle.format(strings::ids::kRefusedCommandLine, {line.refused}));
+  else
+    writeError(standardError, "vantorq: the command-line argument \"" + line.refused +
+                                  "\" is not accepted.\nUsage: vantorq [-e | -f] [PROJECT-FILE]");
+  return std::nullopt;
+}
 
 std::string findContentsHelpFile(const std::string& programFilesFolder, const std::string& name) {
   std::string base = programFilesFolder;
@@ -82,12 +104,7 @@ std::uint32_t CVantorqApp::ticks() const {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() & 0xFFFFFFFFu);
 }
 
-void CVantorqApp::tellError(const std::string& text) {
-  if (ports_.standardError)
-    ports_.standardError(text);
-  else
-    std::fprintf(stderr, "%s\n", text.c_str());
-}
+void CVantorqApp::tellError(const std::string& text) { writeError(ports_.standardError, text); }
 
 printer::PrintDestinations& CVantorqApp::printers() {
   if (ports_.printers) return *ports_.printers;
@@ -142,21 +159,9 @@ int CVantorqApp::loadBundle(const SYSIO& sysio, std::uint8_t language) {
   return kNoBundleStatus;
 }
 
-int CVantorqApp::beforeLoadSettings(SYSIO& sysio, std::uint8_t& language, const std::vector<std::string>& args) {
+int CVantorqApp::beforeLoadSettings(SYSIO& sysio, std::uint8_t& language) {
   windowsClass_ = sysio.prefs.windowsClass;
-  // The command line first: a refused one ends the start before anything else is asked.
-  commandLine_ = ZEQCmdLn(fileExists);
-  if (!commandLine_.parse(args)) {
-    if (commandLine_.language) language = *commandLine_.language;
-    const std::string bundle = strings::bundlePath(std::string(sysio.prefs.programFolder.view()), language);
-    std::string ignored;
-    if (ports_.bundle->load(bundle, &ignored) == 0 && ports_.bundle->strings().text(strings::ids::kRefusedCommandLine))
-      tellError(ports_.bundle->strings().format(strings::ids::kRefusedCommandLine, {commandLine_.refused}));
-    else
-      tellError("vantorq: the command-line argument \"" + commandLine_.refused +
-                "\" is not accepted.\nUsage: vantorq [-e | -f] [PROJECT-FILE]");
-    return kRefusedCommandLineStatus;
-  }
+  // The line's switch takes the place of "UILanguage", and is saved as it.
   if (commandLine_.language) language = *commandLine_.language;
   interfaceLanguage = language;
   rememberDefaultPrinter();
@@ -171,12 +176,22 @@ int CVantorqApp::beforeLoadSettings(SYSIO& sysio, std::uint8_t& language, const 
 }
 
 bool CVantorqApp::initInstance(const std::vector<std::string>& args) {
+  environment::Environment& env =
+      contextOptions_.environment ? *contextOptions_.environment : environment::systemEnvironment();
+  const std::optional<ZEQCmdLn> line = acceptCommandLine(args, programFolderOf(env), ports_.standardError);
+  if (!line) {
+    exitCode_ = kRefusedCommandLineStatus;
+    return false;
+  }
+  return initInstance(*line);
+}
+
+bool CVantorqApp::initInstance(const ZEQCmdLn& commandLine) {
+  commandLine_ = commandLine;
   AppOptions o = contextOptions_;
   o.settings = true;
   o.notices = &notices_;
-  o.beforeLoadSettings = [this, &args](SYSIO& s, std::uint8_t& language) {
-    return beforeLoadSettings(s, language, args);
-  };
+  o.beforeLoadSettings = [this](SYSIO& s, std::uint8_t& language) { return beforeLoadSettings(s, language); };
   context_ = std::make_unique<AppContext>(o);
   if (context_->startResult() != 0) {
     exitCode_ = context_->startResult();

@@ -4,9 +4,11 @@
 // help files, the default printer kept across the run, and shutdown.
 //
 // Start-up, as initInstance runs it:
-//   the settings store with its defaults, version class, "UILanguage" and folders (the
-//   application context); the start-up default printer; the command line (a refused one
-//   ends here with status 2, before any window or write); the help path; the bundle of
+//   the command line (a refused one ends here with status 2, before any setting is read,
+//   any window opens or anything is written); the settings store with its defaults,
+//   version class, "UILanguage" and folders (the application context), where the line's
+//   language switch takes the place of the setting; the start-up default printer; the
+//   help path; the bundle of
 //   the language (the other language's when it is missing, said once; neither: a fixed
 //   English message and status 1); the templates; the preferences, which take the
 //   language; the project store; the main frame and its placement; the start-up window
@@ -15,7 +17,9 @@
 //   the program); the shell command (the named file, else File New).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +84,8 @@ class CVantorqApp {
   // after the installer road, whose main window is already gone). False: end at once
   // with exitCode().
   bool initInstance(const std::vector<std::string>& args);
+  // The same with a command line that was parsed and accepted already.
+  bool initInstance(const ZEQCmdLn& commandLine);
   // The recent-file list is saved unless it was cleared in this run; the filter-only
   // templates go. Returns the exit code.
   int exitInstance();
@@ -141,7 +147,7 @@ class CVantorqApp {
   std::uint8_t recentFileListCleared = 0;
 
  private:
-  int beforeLoadSettings(SYSIO& sysio, std::uint8_t& language, const std::vector<std::string>& args);
+  int beforeLoadSettings(SYSIO& sysio, std::uint8_t& language);
   int loadBundle(const SYSIO& sysio, std::uint8_t language);
   bool peekAtNamedProject();
   void runInstaller(int slot);
@@ -169,6 +175,15 @@ class CVantorqApp {
   int windowsClass_ = 0;
   int exitCode_ = 0;
 };
+
+// The arguments after the program name, parsed as start-up takes them ("/f" is a file
+// when one of that name exists). A refused line is told once on standard error
+// (`standardError`; empty: stderr) and none is returned. It is told in the language of its
+// own switch, English without one, since no setting is read for a line the program
+// refuses; in the words of the bundle in `programFolder` when it has them, else in fixed
+// English ones.
+std::optional<ZEQCmdLn> acceptCommandLine(const std::vector<std::string>& args, const std::string& programFolder,
+                                          const std::function<void(const std::string&)>& standardError = {});
 
 // The contents help files below the Program Files folder: the first of
 // "<P>/ZEQS2006/<name>" and "<P>/ZEQS2005/<name>" that exists, else empty.

@@ -159,7 +159,7 @@ int WxApplication::startUp(const WxStartOptions& options) {
   core.commands.add(kDivisionTitlesCommand, [this] { openDivisionTitles(); });
   run.router.setTarget(CommandRouter::Level::application, &core.commands);
 
-  if (!core.initInstance(options.args)) {
+  if (!(options.commandLine ? core.initInstance(*options.commandLine) : core.initInstance(options.args))) {
     const int status = core.exitCode() != 0 ? core.exitCode() : 1;
     // A start that failed keeps nothing of its window: it goes without its close.
     run.window->destroy();

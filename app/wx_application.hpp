@@ -13,6 +13,7 @@
 
 #include <wx/app.h>
 
+#include "app/command_line.hpp"
 #include "app/startup.hpp"
 #include "platform/registry/registry.hpp"
 #include "platform/strings/resource_bundle.hpp"
@@ -54,6 +55,8 @@ class WxBundle final : public BundlePort {
 // What a run starts from. A test gives its own registry, boxes, shell, clock and printers.
 struct WxStartOptions {
   std::vector<std::string> args;  // the command line without the program's name
+  // The line the program's entry parsed and accepted, in place of `args`.
+  std::optional<ZEQCmdLn> commandLine;
   registry::Paths registryPaths;  // empty: the user's own
   bool splash = true;             // the start-up window may show (not when a file is named)
   WxMessageBoxes* boxes = nullptr;                 // null: real message boxes

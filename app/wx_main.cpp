@@ -1,13 +1,22 @@
-// The program's entry: wx starts the application, whose start-up refuses a command line
-// it does not accept (status 2) before any window opens or anything is written.
+// The program's entry. The command line comes first: a refused one is told and ends the
+// program (status 2) before the toolkit starts, so it needs no display, and before any
+// setting is read or anything is written. wx then starts the application with the line.
+
+#include <string>
+#include <vector>
 
 #include <wx/app.h>
 
+#include "app/application.hpp"
 #include "app/wx_application.hpp"
+#include "store/settings_store.hpp"
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   zeq::ui::WxStartOptions options;
-  for (int i = 1; i < argc; ++i) options.args.emplace_back(argv[i]);
+  options.commandLine =
+      zeq::ui::acceptCommandLine(args, zeq::programFolderOf(zeq::environment::systemEnvironment()));
+  if (!options.commandLine) return zeq::ui::kRefusedCommandLineStatus;
   wxApp::SetInstance(new zeq::ui::WxApplication(options));
   const int status = wxEntry(argc, argv);
   // wx reports an end at start-up as a failure of its own; the application knows the status.

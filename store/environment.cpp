@@ -58,22 +58,23 @@ bool isPlainRelativeName(const std::string& name) {
 
 }  // namespace
 
+std::string programFolderOf(environment::Environment& env) {
+  // The program's data files: from the source tree when the program runs from its build
+  // tree, else from the install data folder. Without either, the working folder.
+  const std::string source = env.sourceDataFolder();
+  if (!source.empty()) return withTrailingSlash(source);
+  const std::string install = withoutTrailingSlashes(env.installDataFolder());
+  if (!install.empty()) return withTrailingSlash(install) + std::string(folder_layout::kProgramName) + "/";
+  const std::string current = env.currentFolder();
+  return current.empty() ? std::string() : withTrailingSlash(current);
+}
+
 void SYSIO::setCWD() {
   std::string current = env_.currentFolder();
   assignFolder(prefs.workingFolder, current.empty() ? std::string() : withTrailingSlash(current), "workingFolder");
 
-  // The program's data files: from the source tree when the program runs from its build
-  // tree, else from the install data folder. Without either, the working folder.
-  std::string source = env_.sourceDataFolder();
-  std::string install = withoutTrailingSlashes(env_.installDataFolder());
-  std::string program;
-  if (!source.empty())
-    program = withTrailingSlash(source);
-  else if (!install.empty())
-    program = withTrailingSlash(install) + std::string(folder_layout::kProgramName) + "/";
-  else
-    program = std::string(prefs.workingFolder.view());
-  assignFolder(prefs.programFolder, program, "programFolder");
+  assignFolder(prefs.programFolder, programFolderOf(env_), "programFolder");
+  const std::string install = withoutTrailingSlashes(env_.installDataFolder());
 
   assignFolder(prefs.documentsFolder, withoutTrailingSlashes(env_.documentsFolder()), "documentsFolder");
   assignFolder(prefs.programFilesFolder, install, "programFilesFolder");

@@ -30,6 +30,12 @@ inline constexpr const char* kSystemDefaultsSource = "ZEQEditSystemDefaults";
 // Where a preference's value came from, for diagnostics.
 enum class SettingSource { Default, PerUser, MachineWide };
 
+// The program folder, where the bundles and the shipped data are: the source tree's data
+// folder for a program run from its build tree, else <install data>/vantorq/, else the
+// current folder; with a trailing slash, empty when none is known. It needs no setting,
+// so start-up can speak in the bundle's words before any is read.
+std::string programFolderOf(environment::Environment& env);
+
 class SYSIO {
  public:
   // `machine` may be null (no machine-wide root). The notices carry the registry and
