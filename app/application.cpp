@@ -64,6 +64,7 @@ CVantorqApp::CVantorqApp(const ApplicationPorts& ports, AppOptions contextOption
 
 void CVantorqApp::registerCommands() {
   commands.add(kFileNewCommand, [this] { onFileNew(); });
+  for (int id : kInertCommands) commands.add(id, [] {}, [](CommandState& state) { state.enabled = false; });
   for (int i = 0; i < kRecentFileCount; ++i) {
     const auto index = static_cast<std::size_t>(i);
     commands.add(

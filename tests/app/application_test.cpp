@@ -498,6 +498,22 @@ TEST_F(Application, RecentFileCommandsOpenTheirEntryAndDropOneThatNoLongerOpens)
   EXPECT_TRUE(router.handles(CMainFrame::kHelpFinderCommand));
 }
 
+TEST_F(Application, CommandsThatDoNothingAreTheApplicationsAndAlwaysGreyed) {
+  ASSERT_TRUE(start({}));
+  CommandRouter router;
+  router.setTarget(CommandRouter::Level::application, &app->commands);
+  router.setTarget(CommandRouter::Level::mainFrame, &app->mainFrame()->commands);
+  for (int id : {32782, 32783, 32784, 32786}) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(app->commands.knows(id));
+    EXPECT_FALSE(router.update(id).enabled);
+    documents.created.clear();
+    EXPECT_FALSE(router.run(id));
+    EXPECT_TRUE(documents.created.empty());
+    EXPECT_TRUE(shower.boxes.empty());
+  }
+}
+
 TEST_F(Application, FilePromptsUseTheOpenTitleAndTheirTemplatesFilter) {
   ASSERT_TRUE(start({}));
   std::string name = "/p/*.spp";

@@ -230,9 +230,10 @@ TEST(ShippedBundles, TheProjectListHasItsContextMenuAndStatusTexts) {
 
 TEST(ShippedBundles, TheMainWindowHasEveryCommandAndItsTexts) {
   // The application's and the main frame's commands, Exit and the Help commands.
-  const std::set<int> appCommands = {32771, 32772, 32779, 32791, 32792, 32794, 32810, 32813, 32818,
-                                     32819, 32826, 32827, 32828, 32829, 32843, 32844, 32849, 57600,
-                                     57601, 57606, 57664, 57665, 57667, 57670};
+  const std::set<int> appCommands = {32771, 32772, 32779, 32782, 32783, 32784, 32786, 32791, 32792,
+                                     32794, 32810, 32813, 32818, 32819, 32826, 32827, 32828, 32829,
+                                     32843, 32844, 32849, 57600, 57601, 57606, 57664, 57665, 57667,
+                                     57670};
   // Strings the window side shows, with the placeholders it fills in.
   const std::map<int, std::set<char>> shown = {
       {ids::kCommitStarted, {}},        {ids::kCommitDone, {}},           {ids::kIdleMessage, {}},
