@@ -1,19 +1,23 @@
 #include "dialogs/wx_zeq_split.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include <wx/dc.h>
+#include <wx/renderer.h>
 #include <wx/settings.h>
 #include <wx/splitter.h>
 
 namespace zeq::ui {
 
-// One wxSplitterWindow of the chain.
+// One wxSplitterWindow of the chain, with its sash and border sizes (-1: the toolkit's).
 class WxZEQSplit::Sash final : public wxSplitterWindow {
  public:
-  Sash(wxWindow* parent, WxZEQSplit* owner, int index)
+  Sash(wxWindow* parent, WxZEQSplit* owner, int index, int gapSize, int borderSize)
       : wxSplitterWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                          wxSP_3DSASH | wxSP_LIVE_UPDATE | wxSP_NOBORDER),
+        gap(gapSize),
+        border(borderSize),
         owner_(owner),
         index_(index) {
     SetSashGravity(0.0);
@@ -30,6 +34,9 @@ class WxZEQSplit::Sash final : public wxSplitterWindow {
     if (owner_) owner_->forget(this);
   }
   void detach() { owner_ = nullptr; }
+
+  const int gap;
+  const int border;
 
   // Only a drag asks for its position while it goes on; the toolkit's own corrections of
   // the position (a window too small for it) are no drags.
@@ -72,14 +79,46 @@ class WxZEQSplit::Sash final : public wxSplitterWindow {
   bool dragging_ = false;
 };
 
+// The toolkit takes a splitter's sash and border sizes from the renderer alone. This one
+// gives our splitters the sizes their cores ask for and passes everything else on to the
+// renderer it was installed over.
+class WxZEQSplit::BarRenderer final : public wxDelegateRendererNative {
+ public:
+  static void install() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    auto* renderer = new BarRenderer(wxRendererNative::Get());
+    // The one set before (none: the toolkit's own) now lives as long as this one.
+    renderer->previous_.reset(wxRendererNative::Set(renderer));
+  }
+
+  wxSplitterRenderParams GetSplitterParams(const wxWindow* win) override {
+    const wxSplitterRenderParams base = wxDelegateRendererNative::GetSplitterParams(win);
+    const auto* sash = dynamic_cast<const Sash*>(win);
+    if (!sash) return base;
+    return wxSplitterRenderParams(sash->gap >= 0 ? sash->gap : base.widthSash,
+                                  sash->border >= 0 ? sash->border : base.border, base.isHotSensitive);
+  }
+
+ private:
+  explicit BarRenderer(wxRendererNative& base) : wxDelegateRendererNative(base) {}
+  std::unique_ptr<wxRendererNative> previous_;
+};
+
 WxZEQSplit::WxZEQSplit(wxWindow* parent, ZEQSplit& core, int rows, int columns)
     : core_(core), rows_(std::max(rows, 1)), columns_(std::max(columns, 1)) {
   const int n = std::max(2, std::max(rows_, columns_));
   lines_.resize(static_cast<std::size_t>(n));
   panes_.assign(static_cast<std::size_t>(n), nullptr);
+  const ZEQSplit::BarMetrics& bars = core_.bars;
+  const int gap = stacked() ? bars.rowGap : bars.columnGap;
+  const int border = stacked() ? bars.rowBorder : bars.columnBorder;
+  if (gap >= 0 || border >= 0) BarRenderer::install();
   wxWindow* in = parent;
   for (int k = 0; k + 1 < n; ++k) {
-    auto* s = new Sash(in, this, k);
+    // The border goes round the whole: the splitters inside the first have none.
+    auto* s = new Sash(in, this, k, gap, k == 0 || border < 0 ? border : 0);
     sashes_.push_back(s);
     in = s;
   }
@@ -125,7 +164,7 @@ void WxZEQSplit::split() {
     Sash* s = sashes_[static_cast<std::size_t>(k)];
     wxWindow* first = panes_[static_cast<std::size_t>(k)];
     wxWindow* second = k + 2 == count() ? panes_.back() : static_cast<wxWindow*>(sashes_[static_cast<std::size_t>(k) + 1]);
-    const int at = std::max(lines_[static_cast<std::size_t>(k)].ideal, kMinimumPane);
+    const int at = std::max(lines_[static_cast<std::size_t>(k)].ideal, kMinimumPane) + s->GetBorderSize();
     if (stacked())
       s->SplitHorizontally(first, second, at);
     else
@@ -134,6 +173,13 @@ void WxZEQSplit::split() {
 }
 
 int WxZEQSplit::sashSize() const { return sashes_.front() ? sashes_.front()->GetSashSize() : 0; }
+int WxZEQSplit::borderSize() const { return sashes_.front() ? sashes_.front()->GetBorderSize() : 0; }
+
+int WxZEQSplit::sashPosition(int index) const {
+  if (index < 0 || index + 1 >= count()) return -1;
+  const Sash* s = sashes_[static_cast<std::size_t>(index)];
+  return s ? s->GetSashPosition() : -1;
+}
 
 int WxZEQSplit::extent(const wxWindow* w) const {
   const wxSize size = w->GetSize();
@@ -143,7 +189,7 @@ int WxZEQSplit::extent(const wxWindow* w) const {
 void WxZEQSplit::getInfo(int index, bool alongPanes, int& current, int& minimum) const {
   if (!alongPanes) {
     const wxSize size = split_ ? window()->GetSize() : wxSize();
-    current = split_ && extent(window()) > 0 ? (stacked() ? size.x : size.y) : -1;
+    current = split_ && extent(window()) > 0 ? std::max((stacked() ? size.x : size.y) - 2 * borderSize(), 0) : -1;
     minimum = cross_.minimum;
     return;
   }
@@ -185,9 +231,11 @@ void WxZEQSplit::recalcLayout() {
   for (int k = 0; k + 1 < count(); ++k) {
     Sash* s = sashes_[static_cast<std::size_t>(k)];
     const Line& l = lines_[static_cast<std::size_t>(k)];
-    s->SetSashPosition(std::max({l.ideal, l.minimum, kMinimumPane}), true);
+    // The sash stands past the pane and the border before it.
+    const int border = s->GetBorderSize();
+    s->SetSashPosition(std::max({l.ideal, l.minimum, kMinimumPane}) + border, true);
     // The toolkit keeps the sash inside the window: the pane gets what there is room for.
-    lines_[static_cast<std::size_t>(k)].current = s->GetSashPosition();
+    lines_[static_cast<std::size_t>(k)].current = std::max(s->GetSashPosition() - border, 0);
   }
   lines_.back().current = std::max(extent(panes_.back()), 0);
   laying_ = false;
@@ -199,7 +247,8 @@ void WxZEQSplit::setActivePane(int row, int column) {
 
 void WxZEQSplit::sashDragged(int index, int position) {
   if (laying_ || index < 0 || index + 1 >= count()) return;
-  lines_[static_cast<std::size_t>(index)].ideal = position;
+  const Sash* s = sashes_[static_cast<std::size_t>(index)];
+  lines_[static_cast<std::size_t>(index)].ideal = std::max(position - (s ? s->GetBorderSize() : 0), 0);
   core_.RecalcLayout();
 }
 

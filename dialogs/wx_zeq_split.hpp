@@ -5,6 +5,10 @@
 // splitter of columns 1 and 2. Every splitter has sash gravity 0 (the last pane takes what
 // is left) and a minimum pane size of 5.
 //
+// The bar sizes of the core (a fixed-rows splitter's thin row bars) apply: the gap between
+// panes is the sash, and the border goes round the whole. The toolkit keeps its own sizes
+// for the splitters whose core leaves them at -1.
+//
 // The toolkit moves a sash while it is dragged; at the end of the drag the dragged pane's
 // size becomes its ideal size and the core runs its layout pass, as it does for every size
 // change of the outermost window. The sizes the core reads are those the last re-fit gave.
@@ -37,8 +41,11 @@ class WxZEQSplit final : public SplitterBackend {
   wxWindow* paneParent(int row, int column) const;
   void setPane(int row, int column, wxWindow* pane);
   wxWindow* pane(int row, int column) const;
-  // The toolkit's sash between pane `index` and the next.
+  // The toolkit's sash between panes, the border round the panes, and where the sash after
+  // pane `index` stands (in the splitter window of that pane; -1 for no such sash).
   int sashSize() const;
+  int borderSize() const;
+  int sashPosition(int index) const;
 
   // ---- SplitterBackend ----
   int rowCount() const override { return rows_; }
@@ -57,6 +64,7 @@ class WxZEQSplit final : public SplitterBackend {
 
  private:
   class Sash;
+  class BarRenderer;
   // A splitter window is destroyed.
   void forget(const Sash* sash);
   struct Line {

@@ -12,6 +12,7 @@
 #include <wx/checkbox.h>
 #include <wx/docmdi.h>
 #include <wx/docview.h>
+#include <wx/splitter.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -216,6 +217,22 @@ TEST_P(ProjectWindow, ShowsItsColumnsFormsAndAutoSaveStateAndKeepsTheRulesAsItIs
   EXPECT_GE(formHeight, form->GetBestSize().y);
   EXPECT_EQ(treeForm->GetSize().y, formHeight);
   EXPECT_TRUE(treeForm->IsShownOnScreen());
+  // The form rows have thin bars: the pane below a form begins one pixel under it, and a
+  // border of two goes round the column. The columns keep the toolkit's sash.
+  ui::WxZEQSplit& listColumn = *frame->splitterWindow(*core.listColumnSplitter);
+  ui::WxZEQSplit& treeColumn = *frame->splitterWindow(*core.treeColumnSplitter);
+  for (ui::WxZEQSplit* column : {&listColumn, &treeColumn}) {
+    EXPECT_EQ(column->sashSize(), 1);
+    EXPECT_EQ(column->borderSize(), 2);
+    wxWindow* upper = column->pane(0, 0);
+    wxWindow* lower = column->pane(1, 0);
+    EXPECT_EQ(upper->GetPosition(), wxPoint(2, 2));
+    EXPECT_EQ(upper->GetSize().y, formHeight);
+    EXPECT_EQ(column->sashPosition(0), 2 + formHeight);
+    EXPECT_EQ(lower->GetPosition(), wxPoint(2, 2 + formHeight + 1));
+    EXPECT_EQ(lower->GetSize().x, column->window()->GetClientSize().x - 4);
+  }
+  EXPECT_GT(sash, 1);
 
   // The tree: the viewer column gets its width, and pane 2 the project's auto-save state.
   const std::string autoSave =
@@ -261,10 +278,16 @@ TEST_P(ProjectWindow, ShowsItsColumnsFormsAndAutoSaveStateAndKeepsTheRulesAsItIs
   EXPECT_EQ(columnWidths(*frame)[1], (900 - ui::kMaximumListColumn) / 5);
   EXPECT_EQ(frame->listColumnsWidth(), ui::kMaximumListColumn);
 
-  // The forms keep their height through the resizes and a drag of their bar.
+  // The forms keep their height through the resizes and a drag of their bar, which the
+  // drag reaches, thin as it is.
   EXPECT_EQ(form->GetSize().y, formHeight);
-  ui::WxZEQSplit& listColumn = *frame->splitterWindow(*core.listColumnSplitter);
-  drag(listColumn.window(), wxPoint(100, formHeight + listColumn.sashSize() / 2), 0, 60);
+  int barDrags = 0;
+  listColumn.window()->Bind(wxEVT_SPLITTER_SASH_POS_CHANGED, [&](wxSplitterEvent& e) {
+    if (e.GetEventObject() == listColumn.window()) ++barDrags;
+    e.Skip();
+  });
+  drag(listColumn.window(), wxPoint(100, listColumn.sashPosition(0)), 0, 60);
+  EXPECT_GE(barDrags, 1);
   EXPECT_TRUE(pumpUntil([&] { return form->GetSize().y == formHeight; }));
 
   // A drag of column 0 sizes the list's columns to the new width.
