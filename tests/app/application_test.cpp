@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/command_router.hpp"
+#include "dialogs/division_titles_set.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "platform/printer/fake_print_destinations.hpp"
 #include "platform/printer/fake_printer_metrics.hpp"
@@ -512,6 +513,30 @@ TEST_F(Application, CommandsThatDoNothingAreTheApplicationsAndAlwaysGreyed) {
     EXPECT_TRUE(documents.created.empty());
     EXPECT_TRUE(shower.boxes.empty());
   }
+}
+
+TEST_F(Application, StartUpMakesTheDivisionTitleCacheWithNothingLoadedOrChosen) {
+  // A refused line ends the start before it.
+  EXPECT_FALSE(start({"-zz"}));
+  EXPECT_EQ(app->divisionTitles(), nullptr);
+  exit();
+
+  standardError.clear();
+  ASSERT_TRUE(start({}));
+  DivisionTitles* titles = app->divisionTitles();
+  ASSERT_NE(titles, nullptr);
+  EXPECT_EQ(titles->currentCatalog, -1);
+  EXPECT_EQ(titles->loadedLanguage, -1);
+  EXPECT_EQ(titles->catalogRowCounts, (std::array<int, DivisionTitles::kCatalogs>{0, 0}));
+  EXPECT_EQ(titles->titleOf("01"), "");
+  // It points at this machine's database, which start-up does not read: none is there,
+  // and nobody is told.
+  const DivisionTitlesFiles files = divisionTitlesFiles(*app->context().sysio());
+  EXPECT_EQ(titles->files().shipped, files.shipped);
+  EXPECT_EQ(titles->files().userCopy, files.userCopy);
+  EXPECT_EQ(fs::path(files.shipped).filename(), "DivnTitl.mdb");
+  EXPECT_TRUE(shower.boxes.empty());
+  EXPECT_TRUE(standardError.empty());
 }
 
 TEST_F(Application, FilePromptsUseTheOpenTitleAndTheirTemplatesFilter) {
