@@ -1,14 +1,17 @@
 #pragma once
-// Record sets over SQLite for the title databases: one table opened read-only, its rows in
-// rowid order, fields by position in the table's column order or by name, a current index
-// and a seek for equality on it. The only place that includes the SQLite header.
+// Record sets over SQLite for the title databases: one table, its rows in rowid order,
+// fields by position in the table's column order or by name, a current index and a seek
+// for equality on it. The only place that includes the SQLite header.
+//
+// A set is opened read-only or for update; either way the file is outside input, whose
+// schema runs nothing with the program's rights, and a file is never created. An update
+// edits texts of the current row only: the row is known by its rowid, so the fields set
+// are written by one bound UPDATE ... WHERE rowid = ? in one transaction, with a busy
+// time-out for another program holding the file. Rows are never added or deleted here.
 //
 // Text is UTF-8 in the file and ANSI (Windows-1252) here, as the callers expect; a
-// character that Windows-1252 lacks reads as '?'.
-//
-// Editing (edit, set a field, update) fits over the same shape: the current row is known
-// by its rowid, so an update is one bound UPDATE ... WHERE rowid = ?; it arrives with the
-// first editable database.
+// character that Windows-1252 lacks reads as '?'. Texts written are handed in as
+// Windows-1252 and stored as UTF-8.
 
 #include <cstdint>
 #include <memory>
