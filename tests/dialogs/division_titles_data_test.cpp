@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "app/project_list_filler.hpp"
 #include "dialogs/division_titles.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/environment/environment.hpp"
 #include "platform/registry/registry.hpp"
 #include "platform/trace/trace.hpp"
 #include "store/settings_store.hpp"
+#include "tests/app/list_doubles.hpp"
 #include "tests/dialogs/division_titles_fixture.hpp"
 #include "tests/support/scratch.hpp"
 
@@ -97,64 +99,88 @@ TEST(ShippedDivisionTitles, EveryRowFitsTheCacheAndNoNumberComesTwiceInACatalog)
   EXPECT_TRUE(trace.lines().empty()) << trace.lines().front();
 }
 
-// The heading the project list's counting pass gives a section number, as the title key
-// it looks up: the first two digits, or "PB" for the lettered divisions (the indexes
-// 49-56, which six-digit numbers beginning with 49 reach too); none for the rest.
-std::string headingKey(const std::string& number) {
-  const auto digits = [&](std::size_t from) {
-    return number.find_first_not_of("0123456789", from) == std::string::npos;
-  };
-  int index = 58;
-  const std::string letters = "ABCDEFGZ";
-  if (number.size() == 5 && digits(1)) {
-    if (letters.find(number[0]) != std::string::npos)
-      index = 49 + static_cast<int>(letters.find(number[0]));
-    else if (number[0] >= '0' && number[0] <= '9')
-      index = std::stoi(number.substr(0, 2));
-  } else if (number.size() == 6 && number[0] >= '0' && number[0] <= '4' && digits(1)) {
-    index = std::stoi(number.substr(0, 2));
-  }
-  if (index > 58) index = 58;
-  if (index <= 48) return number.substr(0, 2);
-  if (index <= 56) return "PB";
-  return {};
-}
+// The program's division title cache over the shipped file, as the project list reads it.
+class ShippedTitleSource final : public ui::DivisionTitleSource {
+ public:
+  void load(std::uint8_t language) override { EXPECT_EQ(titles.load(language), 0); }
+  void setCurrentCatalog(int catalog) override { titles.currentCatalog = catalog; }
+  std::string upperTitleOf(std::string_view number) override { return titles.upperTitleOf(number); }
+  DivisionTitles titles{DivisionTitlesFiles{ZEQ_BUILT_DIVISION_TITLES, {}}};
+};
 
-TEST(ShippedDivisionTitles, EveryDivisionHeadingOfBothNumberingsHasATitleInBothLanguages) {
+// The project list's own counting pass over a project of one section per number, listed
+// by division: the heading each number comes under, and the title each heading shows.
+class ListedDivisionHeadings : public ui::testing::ListProject {
+ protected:
+  struct Listed {
+    std::map<std::string, std::string> headingOf;  // number -> its heading's three characters
+    std::map<std::string, std::string> titleOf;    // heading -> its title (UTF-8)
+  };
+  Listed list(const std::vector<std::string>& numbers, std::uint8_t language) {
+    newProject();
+    store().slot(slot).header->language = language;
+    Listed out;
+    for (const std::string& number : numbers) {
+      const SectionEntry& e = *store().getSectionRecord(add(number));
+      out.headingOf[number] = ui::headingText(ui::divisionIndexOf(e)).substr(0, 3);
+    }
+    prefs.ViewSectionListByDivision = 1;
+    ui::ListServices services;
+    services.store = &store();
+    services.preferences = &prefs;
+    services.notices = &notices;
+    services.titles = &source;
+    ui::testing::RecordingList rows;
+    ui::PFileViewers filler(services, &rows, nullptr);
+    filler.slot = slot;
+    filler.refreshViewers(0, 0);
+    for (int row = 0; row < filler.rowCount(); ++row)
+      if (filler.rowKey(row).isHeading()) {
+        const ui::ListSinkRow& r = rows.rows.at(static_cast<std::size_t>(row)).row;
+        out.titleOf[r.texts[ui::kSectionColumn].substr(0, 3)] = r.texts[ui::kTitleColumn];
+      }
+    return out;
+  }
+
+  ShippedTitleSource source;
+};
+
+TEST_F(ListedDivisionHeadings, EveryDivisionOfBothNumberingsHasATitleInBothLanguages) {
   // The five-character numbering: divisions 00 to 16, and the lettered divisions.
   std::vector<std::string> fiveCharacter;
   for (int d = 0; d <= 16; ++d) fiveCharacter.push_back((d < 10 ? "0" : "") + std::to_string(d) + "100");
   for (char letter : std::string("ABCDEFGZ")) fiveCharacter.push_back(std::string(1, letter) + "1010");
-  // The six-digit numbering: 00 to 49 but for those it keeps in reserve.
+  // The six-digit numbering: 00 to 49 but for those it keeps in reserve. The list counts
+  // 49 under the unknown numbers.
   const std::set<int> reserved = {15, 16, 17, 18, 19, 20, 24, 29, 30, 36, 37, 38, 39, 47, 49};
-  std::vector<std::string> sixDigit, reservedNumbers;
-  for (int d = 0; d <= 49; ++d) {
-    const std::string number = (d < 10 ? "0" : "") + std::to_string(d) + "1000";
-    (reserved.count(d) ? reservedNumbers : sixDigit).push_back(number);
-  }
+  std::vector<std::string> sixDigit;
+  for (int d = 0; d <= 49; ++d) sixDigit.push_back((d < 10 ? "0" : "") + std::to_string(d) + "1000");
 
-  for (int language : {0, 1}) {
+  for (const std::uint8_t language : {std::uint8_t{0}, std::uint8_t{1}}) {
     SCOPED_TRACE(language ? "French" : "English");
-    DivisionTitles titles(DivisionTitlesFiles{ZEQ_BUILT_DIVISION_TITLES, {}});
-    ASSERT_EQ(titles.load(language), 0);
-    titles.currentCatalog = 0;
+    const Listed five = list(fiveCharacter, language);
     for (const std::string& number : fiveCharacter) {
       SCOPED_TRACE(number);
-      ASSERT_FALSE(headingKey(number).empty());
-      EXPECT_NE(titles.upperTitleOf(headingKey(number)), "");
-      EXPECT_NE(titles.titleOf(headingKey(number)), "Unknown");
+      const std::string& heading = five.headingOf.at(number);
+      ASSERT_TRUE(five.titleOf.count(heading)) << heading;
+      EXPECT_NE(five.titleOf.at(heading), "");
     }
-    titles.currentCatalog = 1;
+    const Listed six = list(sixDigit, language);
     for (const std::string& number : sixDigit) {
       SCOPED_TRACE(number);
-      EXPECT_NE(titles.upperTitleOf(headingKey(number)), "");
+      const std::string& heading = six.headingOf.at(number);
+      ASSERT_TRUE(six.titleOf.count(heading)) << heading;
+      EXPECT_EQ(six.titleOf.at(heading).empty(), reserved.count(std::stoi(number.substr(0, 2))) != 0)
+          << six.titleOf.at(heading);
     }
+    EXPECT_EQ(six.headingOf.at("491000"), "?? ");
     // Only a reserved division answers "Unknown".
-    for (const std::string& number : reservedNumbers) {
-      SCOPED_TRACE(number);
-      const std::string key = number.substr(0, 2);
-      EXPECT_EQ(titles.titleOf(key), "Unknown");
-      EXPECT_EQ(titles.upperTitleOf(key), "");
+    source.titles.currentCatalog = 1;
+    for (int d : reserved) {
+      const std::string key = (d < 10 ? "0" : "") + std::to_string(d);
+      SCOPED_TRACE(key);
+      EXPECT_EQ(source.titles.titleOf(key), "Unknown");
+      EXPECT_EQ(source.titles.upperTitleOf(key), "");
     }
   }
 }
