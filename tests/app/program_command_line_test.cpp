@@ -5,10 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -16,9 +13,8 @@
 #include "app/command_line.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "platform/strings/string_bundle.hpp"
+#include "tests/support/child_process.hpp"
 #include "tests/support/scratch.hpp"
-
-extern char** environ;
 
 namespace zeq::ui {
 namespace {
@@ -34,42 +30,18 @@ struct Ended {
 
 // The program with no display and HOME and the XDG folders in `home`.
 Ended runProgram(const std::string& home, const std::vector<std::string>& args) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    bool dropped = false;
-    for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "GDK_BACKEND=", "HOME=", "XDG_CONFIG_HOME=",
-                             "XDG_DATA_HOME=", "XDG_CACHE_HOME="})
-      dropped = dropped || entry.rfind(name, 0) == 0;
-    if (!dropped) env.push_back(entry);
-  }
-  env.push_back("HOME=" + home);
-  env.push_back("XDG_CONFIG_HOME=" + home + "/.config");
-  env.push_back("XDG_DATA_HOME=" + home + "/.local/share");
-  env.push_back("XDG_CACHE_HOME=" + home + "/.cache");
-  // Only an X display would do, and there is none.
-  env.push_back("GDK_BACKEND=x11");
+  const std::vector<std::string> env = testing_support::environmentWithout(
+      {"DISPLAY", "WAYLAND_DISPLAY", "GDK_BACKEND", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"},
+      {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_DATA_HOME=" + home + "/.local/share",
+       "XDG_CACHE_HOME=" + home + "/.cache",
+       // Only an X display would do, and there is none.
+       "GDK_BACKEND=x11"});
   std::vector<std::string> argv{ZEQ_VANTORQ_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> argp, envp;
-  for (auto& a : argv) argp.push_back(a.data());
-  argp.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
   const std::string outPath = home + "/out", errPath = home + "/err";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
   Ended ended;
-  if (rc != 0) {
-    ADD_FAILURE() << "posix_spawn " << argp[0] << ": " << std::strerror(rc);
-    return ended;
-  }
+  const pid_t pid = testing_support::spawnProgram(argv, env, outPath, errPath);
+  if (pid == 0) return ended;
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -27,6 +27,7 @@
 
 #include "store/project_store.hpp"
 #include "tests/crash_writer/crash_text.hpp"
+#include "tests/support/child_process.hpp"
 #include "tests/support/scratch.hpp"
 
 extern char** environ;
@@ -369,32 +370,11 @@ inline int runProgram(const std::string& program, const std::vector<std::string>
                       const std::vector<std::string>& env, const std::string& outPath, const std::string& errPath) {
   std::vector<std::string> all{program};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> vars = env;
-  for (char** e = environ; *e; ++e) {
-    const std::string var = *e;
-    const std::string name = var.substr(0, var.find('='));
-    bool replaced = false;
-    for (const auto& v : env) replaced = replaced || v.rfind(name + "=", 0) == 0;
-    if (!replaced) vars.push_back(var);
-  }
-  std::vector<char*> envp;
-  for (auto& v : vars) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    ADD_FAILURE() << "posix_spawn " << program << ": " << std::strerror(rc);
-    return -1;
-  }
+  std::vector<std::string> replaced;
+  for (const std::string& v : env) replaced.push_back(v.substr(0, v.find('=')));
+  const pid_t pid =
+      testing_support::spawnProgram(all, testing_support::environmentWithout(replaced, env), outPath, errPath);
+  if (pid == 0) return -1;
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

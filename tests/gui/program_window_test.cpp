@@ -10,16 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include "platform/registry/registry.hpp"
 #include "tests/gui/gui_support.hpp"
-
-extern char** environ;
+#include "tests/support/child_process.hpp"
 
 namespace zeq::gui_testing {
 namespace {
@@ -28,36 +25,13 @@ namespace {
 class Program {
  public:
   Program(const std::string& home, const std::vector<std::string>& args) : home_(home) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_CONFIG_HOME=", 0) == 0 ||
-          entry.rfind("XDG_DATA_HOME=", 0) == 0 || entry.rfind("XDG_CACHE_HOME=", 0) == 0)
-        continue;
-      env.push_back(entry);
-    }
-    env.push_back("HOME=" + home);
-    env.push_back("XDG_CONFIG_HOME=" + home + "/.config");
-    env.push_back("XDG_DATA_HOME=" + home + "/.local/share");
-    env.push_back("XDG_CACHE_HOME=" + home + "/.cache");
+    const std::vector<std::string> env = testing_support::environmentWithout(
+        {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"},
+        {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_DATA_HOME=" + home + "/.local/share",
+         "XDG_CACHE_HOME=" + home + "/.cache"});
     std::vector<std::string> argv{ZEQ_VANTORQ_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> argp, envp;
-    for (auto& a : argv) argp.push_back(a.data());
-    argp.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (home + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (home + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int rc = posix_spawn(&pid_, argp[0], &actions, nullptr, argp.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      ADD_FAILURE() << "posix_spawn " << argp[0] << ": " << std::strerror(rc);
-      pid_ = 0;
-    }
+    pid_ = testing_support::spawnProgram(argv, env, home + "/out", home + "/err");
   }
   ~Program() {
     if (pid_ > 0 && !ended_) {

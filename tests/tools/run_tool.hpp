@@ -2,8 +2,6 @@
 // zeqtool run as a separate program with exactly the given arguments (no shell): stdin
 // from /dev/null, the output streams collected through files in a scratch folder.
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +9,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,9 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/child_process.hpp"
 #include "tests/support/scratch.hpp"
-
-extern char** environ;
 
 namespace zeqtool_test {
 
@@ -63,22 +59,9 @@ inline RunResult runTool(const std::filesystem::path& scratch, const std::vector
   const std::string errPath = (scratch / "stderr.txt").string();
   std::vector<std::string> all{ZEQTOOL_PATH};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    ADD_FAILURE() << "posix_spawn " << ZEQTOOL_PATH << ": " << std::strerror(rc);
-    return r;
-  }
+  const pid_t pid = zeq::testing_support::spawnProgram(all, zeq::testing_support::environmentWithout({}), outPath,
+                                                       errPath);
+  if (pid == 0) return r;
   int status = 0;
   if (limitSeconds > 0) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
