@@ -144,8 +144,9 @@ void setNumberFromHeaderText(SectionDescription& d, std::string_view text) {
   // A character behind the number (the point) brings the first sub-number.
   if (end >= text.size()) return;
   if (auto first = subNumberAt(text, end + 1)) d.suffix1 = *first;
-  // The second is read where the spaced form with two-digit sub-numbers has it.
-  if (text.size() >= 12)
+  // The second is read where the spaced form with two-digit sub-numbers has it, and means
+  // nothing without a first.
+  if (d.suffix1 != 0 && text.size() >= 12)
     if (auto second = subNumberAt(text, 12)) d.suffix2 = *second;
 }
 

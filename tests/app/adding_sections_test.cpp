@@ -56,6 +56,7 @@ TEST_F(AddingSections, TheHeadersNumberGivesTheNumberAndItsSubNumbers) {
       // The compact form's second sub-number is not where the spaced form keeps it.
       {"123456.01.02", "123456", 0x81, 0},
       {"12 34 56.", "123456", 0, 0},
+      {"12 34 56.ab.02", "123456", 0, 0},
       {"12345", "12345", 0, 0},
       {"12345.1", "12345", 0, 0},
       {"1234567", "12345", 0, 0},
