@@ -1,6 +1,11 @@
 # Two entry points: `make test` (set up, build the dev configuration, run every test)
 # and `make run` (set up, build the release configuration, start the program; it needs a
 # display). `make demo` runs the demonstration script over the release build.
+#
+# `make run` opens FILE= when given, else a working copy of the demonstration project
+# under build/demo/ (made from the one the build made when it is missing, so that the
+# build's stays as it was made); ARGS= goes to the program first (ARGS=-f: French, and
+# the French demonstration project).
 .PHONY: test run demo setup build-dev build-release clean
 
 setup:
@@ -20,8 +25,16 @@ build-release: setup
 demo: build-release
 	tools/demo.sh build/release/bin
 
+DEMO_PROJECT = $(if $(filter -f /f,$(ARGS)),PLWPDemo,ZEQPDemo).spp
+
 run: build-release
-	build/release/bin/vantorq
+ifeq ($(FILE),)
+	mkdir -p build/demo
+	test -f "build/demo/$(DEMO_PROJECT)" || cp "build/release/data/$(DEMO_PROJECT)" build/demo/
+	build/release/bin/vantorq $(ARGS) "build/demo/$(DEMO_PROJECT)"
+else
+	build/release/bin/vantorq $(ARGS) "$(FILE)"
+endif
 
 clean:
 	rm -rf build

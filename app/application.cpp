@@ -322,6 +322,20 @@ void CVantorqApp::clearRecentFiles() {
   recentFileListCleared = 1;
 }
 
+CDocConvert::Services CVantorqApp::documentImportServices() {
+  if (!converterLoader_) {
+    converterLoader_ = std::make_unique<converters::ConverterLoader>(context().converterFolders());
+    LoaderConverterCatalog catalog(*converterLoader_);
+    docTypes_.initDocTypes(catalog);
+  }
+  CDocConvert::Services s;
+  s.loader = converterLoader_.get();
+  s.types = &docTypes_;
+  s.notices = &notices_;
+  s.bundle = &ports_.bundle->strings();
+  return s;
+}
+
 bool CVantorqApp::splashShowing() const { return ports_.splash && ports_.splash->exists(); }
 
 void CVantorqApp::onIdle() {

@@ -34,6 +34,8 @@
 #include "dialogs/splash.hpp"
 #include "platform/registry/registry.hpp"
 #include "store/app_context.hpp"
+#include "text/doc_convert.hpp"
+#include "text/doc_types.hpp"
 
 namespace zeq::printer {
 class PrintDestinations;
@@ -137,6 +139,10 @@ class CVantorqApp {
   const ZEQCmdLn& commandLine() const { return commandLine_; }
   // What every window's help goes through (with helpFilePath), once the main frame is made.
   const HelpServices& helpServices() const { return help_; }
+  // What the import of documents converts with, for the whole run: the converter modules
+  // of the context's converter folders and the document types, adjusted to them once on
+  // first use. Needs the context.
+  CDocConvert::Services documentImportServices();
 
   std::uint8_t interfaceLanguage = 0;
   std::string helpFilePath;
@@ -174,6 +180,8 @@ class CVantorqApp {
   ZEQCmdLn commandLine_;
   std::unique_ptr<CMainFrame> mainFrame_;
   std::unique_ptr<DivisionTitles> divisionTitles_;
+  std::unique_ptr<converters::ConverterLoader> converterLoader_;
+  DocTypeTable docTypes_;
   HelpServices help_;
   int windowsClass_ = 0;
   int exitCode_ = 0;

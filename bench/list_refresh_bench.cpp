@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/project_list_filler.hpp"
+#include "bench/counting_sinks.hpp"
 #include "bench/project_generator.hpp"
 #include "store/project_store.hpp"
 #include "store/system_preferences.hpp"
@@ -39,33 +40,8 @@ const bench::GeneratedProject& listProject() {
   return project;
 }
 
-struct CountingList final : ListSink {
-  void deleteAllRows() override { rows = 0; }
-  bool insertRow(int, const ListSinkRow& r) override {
-    ++rows;
-    bytes += r.texts[kSectionColumn].size() + r.texts[kTitleColumn].size();
-    return true;
-  }
-  int rowCount() const override { return rows; }
-  void setRowSelected(int, bool) override {}
-  void setRowFocused(int, bool) override {}
-  bool isRowSelected(int) const override { return false; }
-  int topIndex() const override { return 0; }
-  int rowsPerPage() const override { return 30; }
-  int rowHeight() const override { return 17; }
-  void scrollBy(int) override {}
-  int rows = 0;
-  std::size_t bytes = 0;
-};
-
-struct CountingTree final : TreeSink {
-  void deleteAllItems() override { items = 0; }
-  TreeItemId insertItem(TreeItemId, const TreeSinkItem&) override { return ++items; }
-  void selectItem(TreeItemId) override {}
-  void ensureVisible(TreeItemId) override {}
-  bool hasChildren(TreeItemId) const override { return false; }
-  TreeItemId items = 0;
-};
+using bench::CountingList;
+using bench::CountingTree;
 
 struct Frame final : ListFrameHost {
   bool hasWindow() const override { return true; }

@@ -78,6 +78,13 @@ class MasterWriter {
     out_ += "</zeq>\n";
   }
 
+  // Section `index` of the master of this shape, alone in a file of its own.
+  void sectionFile(const MasterShape& shape, int index) {
+    const int perDivision = shape.sectionsPerDivision > 0 ? shape.sectionsPerDivision : 25;
+    out_ += "<!DOCTYPE zeq>\n";
+    section(index / perDivision + 1, index % perDivision, index);
+  }
+
  private:
   void put(std::string_view s) { out_ += s; }
   void put(int value) { out_ += std::to_string(value); }
@@ -420,6 +427,12 @@ std::string generateMaster(const MasterShape& shape) {
   std::string out;
   out.reserve(static_cast<std::size_t>(shape.sections > 0 ? shape.sections : 0) * 36000 + 16384);
   MasterWriter(out, shape).document(shape);
+  return out;
+}
+
+std::string generateSectionFile(const MasterShape& shape, int index) {
+  std::string out;
+  MasterWriter(out, shape).sectionFile(shape, index);
   return out;
 }
 

@@ -25,6 +25,10 @@ struct MasterShape {
 // The whole master as code page 437 bytes.
 std::string generateMaster(const MasterShape& shape);
 
+// Section `index` (0-based) of the master of that shape as a structured section file of
+// its own: the document type line, then the section element as the master holds it.
+std::string generateSectionFile(const MasterShape& shape, int index);
+
 // generateMaster written to `path` (created or truncated): 0, or -1 when the file cannot
 // be written.
 int writeMaster(const std::string& path, const MasterShape& shape);

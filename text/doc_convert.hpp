@@ -247,7 +247,7 @@ class CDocConvert {
     const strings::StringBundle* bundle = nullptr;        // type names for message 179
   };
 
-  // frame: where progress goes; none for imports.
+  // frame: where progress goes; null for none.
   CDocConvert(const Services& services, ProgressSink* frame = nullptr);
 
   // 1 when the document was read into `buffer`, 0 when not (the user was told why, but

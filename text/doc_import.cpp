@@ -92,7 +92,7 @@ int numberedFlagFromPath(std::string_view path) {
 
 int DocInit(DocImportSession& session, const std::string& path) {
   session.numberedFlag = numberedFlagFromPath(path);
-  session.converter = std::make_unique<CDocConvert>(session.services, nullptr);
+  session.converter = std::make_unique<CDocConvert>(session.services, session.progress);
   session.converter->keepWholeDocument = true;
   const int loaded = session.converter->loadDocument(path);
   session.block = std::make_unique<ParagraphBlock>();
@@ -487,9 +487,11 @@ int WordImportMeta::importDocument() {
 // ---- The import in one call ----
 
 SectionImport importDocumentAsSection(const std::string& path, std::string_view formatLine,
-                                      const CDocConvert::Services& services) {
+                                      const CDocConvert::Services& services, ProgressSink* progress) {
   SectionImport result;
-  WordImportMeta builder(std::make_unique<DocImportSession>(services), path);
+  auto session = std::make_unique<DocImportSession>(services);
+  session->progress = progress;
+  WordImportMeta builder(std::move(session), path);
   result.rc = builder.importDocument();
   if (result.rc != 0) {
     result.reason = builder.failureReason();

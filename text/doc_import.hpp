@@ -48,6 +48,8 @@ class DocImportSession {
   std::string failure;  // why DocInit gave 0
 
   CDocConvert::Services services;
+  // Where the converter's progress goes while it reads the document; null: nowhere.
+  ProgressSink* progress = nullptr;
 };
 
 // 1 when the first run of digits in the file name (no folder, no extension) is exactly
@@ -132,8 +134,8 @@ struct SectionImport {
 
 // Imports the document at `path` as a new section's text behind `formatLine` (the
 // project's 48-byte format line with its CR LF, or empty for none). Messages go to the
-// services' notices.
+// services' notices, the reading's progress to `progress` when given.
 SectionImport importDocumentAsSection(const std::string& path, std::string_view formatLine,
-                                      const CDocConvert::Services& services);
+                                      const CDocConvert::Services& services, ProgressSink* progress = nullptr);
 
 }  // namespace zeq
