@@ -106,7 +106,7 @@ std::string shownWord(const std::string& read, std::string_view known) {
 }  // namespace
 
 std::string_view tempIndexExtension(int interfaceLanguage) {
-  return interfaceLanguage != 0 ? file_extensions::kTemporaryIndex : file_extensions::kCheckedOutSection;
+  return interfaceLanguage != 0 ? file_extensions::kTemporaryIndexFrench : file_extensions::kTemporaryIndexEnglish;
 }
 
 std::string formatTempIndexLine(const TempIndexLine& line) {

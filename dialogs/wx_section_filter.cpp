@@ -10,6 +10,7 @@
 #include <wx/stattext.h>
 
 #include "app/wx_text.hpp"
+#include "dialogs/wx_dialog_parts.hpp"
 
 namespace zeq::ui {
 
@@ -19,12 +20,6 @@ namespace {
 
 // Room beside a text in a header or a cell.
 constexpr int kTextMargin = 16;
-
-wxString control(const strings::DialogTexts* texts, int id) {
-  if (!texts) return {};
-  auto it = texts->controls.find(id);
-  return it == texts->controls.end() ? wxString() : fromUtf8(it->second);
-}
 
 int listFormat(CellAlignment a) {
   switch (a) {
@@ -106,7 +101,7 @@ WxSectFilterDialog::WxSectFilterDialog(wxWindow* parent, SectFilter& core, Secti
   counts->AddGrowableCol(0, 1);
   counts->AddSpacer(0);
   for (int label : {ids::kInPart1Label, ids::kTotalLabel, ids::kOtherUsesLabel})
-    counts->Add(new wxStaticText(this, label, control(texts, label)), 0, wxALIGN_CENTER_HORIZONTAL);
+    counts->Add(new wxStaticText(this, label, dialogControlText(texts, label)), 0, wxALIGN_CENTER_HORIZONTAL);
   counts->AddSpacer(0);
   const int countWidth = GetTextExtent("00000").x;
   const struct {
@@ -117,33 +112,28 @@ WxSectFilterDialog::WxSectFilterDialog(wxWindow* parent, SectFilter& core, Secti
   } lines[] = {{ids::kStandardsLabel, ids::kStandardsInPart1, ids::kStandardsButton, core.standardsEnabled()},
                {ids::kReferencesLabel, ids::kReferencesInPart1, ids::kReferencesButton, core.referencesEnabled()}};
   for (const auto& line : lines) {
-    counts->Add(new wxStaticText(this, line.label, control(texts, line.label)), 0, wxALIGN_CENTER_VERTICAL);
+    counts->Add(new wxStaticText(this, line.label, dialogControlText(texts, line.label)), 0, wxALIGN_CENTER_VERTICAL);
     for (int id = line.first; id < line.first + 3; ++id) {
       auto* count = new wxStaticText(this, id, fromUtf8(core.countText(id)), wxDefaultPosition,
                                      wxSize(countWidth, -1), wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
       counts->Add(count, 0, wxALIGN_CENTER);
     }
-    auto* button = new wxButton(this, line.button, control(texts, line.button));
+    auto* button = new wxButton(this, line.button, dialogControlText(texts, line.button));
     button->Enable(line.enabled);
     counts->Add(button, 0, wxEXPAND);
   }
 
-  auto* group = new wxStaticBoxSizer(wxHORIZONTAL, this, control(texts, ids::kFilteringLabel));
+  auto* group = new wxStaticBoxSizer(wxHORIZONTAL, this, dialogControlText(texts, ids::kFilteringLabel));
   for (int i = 0; i < ids::kFilteringChoices; ++i) {
     radios_[i] = new wxRadioButton(group->GetStaticBox(), ids::kFilteringRadio + i,
-                                   control(texts, ids::kFilteringRadio + i), wxDefaultPosition, wxDefaultSize,
+                                   dialogControlText(texts, ids::kFilteringRadio + i), wxDefaultPosition, wxDefaultSize,
                                    i == 0 ? wxRB_GROUP : 0);
     group->Add(radios_[i], 0, wxALL, 6);
   }
   const int preset = core.choice >= 0 && core.choice < ids::kFilteringChoices ? core.choice : 0;
   radios_[preset]->SetValue(true);
 
-  auto* buttons = new wxStdDialogButtonSizer;
-  auto* ok = new wxButton(this, wxID_OK, control(texts, ids::kOkButton));
-  ok->SetDefault();
-  buttons->AddButton(ok);
-  buttons->AddButton(new wxButton(this, wxID_CANCEL, control(texts, ids::kCancelButton)));
-  buttons->Realize();
+  wxStdDialogButtonSizer* buttons = okCancelButtons(this, texts, true);
 
   auto* whole = new wxBoxSizer(wxVERTICAL);
   whole->Add(list_, 1, wxEXPAND | wxALL, 12);
@@ -198,11 +188,7 @@ WxSectionListDialog::WxSectionListDialog(wxWindow* parent, int dialogId, int lis
   const int width = fillReportList(list, columns, rows);
   sizeReportList(list, width, std::clamp(static_cast<int>(rows.size()), 6, 16));
 
-  auto* buttons = new wxStdDialogButtonSizer;
-  auto* ok = new wxButton(this, wxID_OK, control(texts, ids::kOkButton));
-  ok->SetDefault();
-  buttons->AddButton(ok);
-  buttons->Realize();
+  wxStdDialogButtonSizer* buttons = okCancelButtons(this, texts, false);
 
   auto* whole = new wxBoxSizer(wxVERTICAL);
   whole->Add(list, 1, wxEXPAND | wxALL, 12);

@@ -16,6 +16,7 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include "app/application.hpp"
 #include "app/wx_main_frame.hpp"
 #include "dialogs/wx_section_filter.hpp"
 #include "model/sgml_parser.hpp"
@@ -62,6 +63,14 @@ class SectionFilterDialogs : public ProgramRun, public ::testing::WithParamInter
     std::size_t length = 0;
     ASSERT_EQ(parser.ParseAndCopyText(0, 0, 0, &out, &length, text.size(), selection), 0);
     parts.bundle = app().bundle();
+    parts.helpFile = app().core()->helpFilePath;
+    parts.help = app().core()->helpServices();
+  }
+  static void pressF1(wxWindow* dialog) {
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = WXK_F1;
+    key.SetEventObject(dialog);
+    dialog->ProcessWindowEvent(key);
   }
   template <typename T>
   static T* child(wxWindow* w, int id) {
@@ -254,6 +263,23 @@ TEST_P(SectionFilterDialogs, TheOpeningsPortShowsTheFilterModally) {
   backstop.Stop();
   EXPECT_TRUE(pressed);
   EXPECT_EQ(choice, 0);
+}
+
+TEST_P(SectionFilterDialogs, F1ShowsEachDialogsHelpTopic) {
+  std::uint8_t result = 0;
+  ui::SectFilter core(result, prefs, parser);
+  ui::WxSectFilterDialog filter(frame, core, lists, parts);
+  filter.Show();
+  ASSERT_TRUE(pumpUntil([&] { return filter.IsShownOnScreen(); }));
+  pressF1(&filter);
+  const ui::SectStandards standards(parser);
+  ui::WxSectionListDialog list(frame, ids::kStandardsDialog, ids::kStandardsList, standards.caption(),
+                               standards.columns(), standards.rows(), standards.helpTopic(), parts);
+  list.Show();
+  ASSERT_TRUE(pumpUntil([&] { return list.IsShownOnScreen(); }));
+  pressF1(&list);
+  EXPECT_TRUE(pumpUntil([&] { return helpTopics().size() >= 2; }));
+  EXPECT_EQ(helpTopics(), (std::vector<int>{135, 101}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, SectionFilterDialogs,
