@@ -305,6 +305,11 @@ int PFileViewers::rowOfSection(SectionHandle h) const {
   return firstRowOf_[h.position()];
 }
 
+void PFileViewers::setRowImage(int row, int image) {
+  rows_[static_cast<std::size_t>(rowData(row))].image = image;
+  if (list_) list_->setRowImage(row, image);
+}
+
 std::vector<std::uint16_t> PFileViewers::listedSectionPositions() const {
   std::vector<std::uint16_t> out;
   for (int row = 0; row < rowCount(); ++row) {

@@ -62,6 +62,9 @@ class ListSink {
   virtual int rowsPerPage() const = 0;
   virtual int rowHeight() const = 0;
   virtual void scrollBy(int pixels) = 0;
+  // Shows another image in a row that is in (an opening marks a section open in an
+  // editing run); a control that cannot does nothing.
+  virtual void setRowImage(int /*row*/, int /*image*/) {}
 };
 
 // The tree control; an item id is the control's own, 0 none.
@@ -227,6 +230,8 @@ class PFileViewers final : public ProjectViewFields {
   const ListRow& listRow(int row) const { return rows_[static_cast<std::size_t>(rowData(row))]; }
   // The row of a section, -1 when it has none.
   int rowOfSection(SectionHandle h) const;
+  // Gives the row another image, in the model and in the list; the caller checks hasRow.
+  void setRowImage(int row, int image);
 
   // ---- The tree as it was pushed ----
   struct TreeNode {

@@ -154,7 +154,8 @@ CVantorqPView::CVantorqPView(const ProjectViewServices& services, const ProjectV
       host_(ports.host ? *ports.host : noHost_),
       drag_(ports.drag),
       header_(ports.header ? *ports.header : noHeader_),
-      editor_(ports.editor ? *ports.editor : noEditor_) {
+      madeWithEditor_(ports.editor ? ports.editor : &noEditor_),
+      editor_(madeWithEditor_) {
   commands.add(kRebuildLinksCommand, [this] { rebuildSectionLinks(); });
   if (views_) views_->add(this);
 }
@@ -169,6 +170,8 @@ CVantorqPView::~CVantorqPView() {
   if (document_) document_->setProjectView(nullptr);
   if (views_) views_->remove(this);
 }
+
+void CVantorqPView::setEditor(SectionEditorPort* editor) { editor_ = editor ? editor : madeWithEditor_; }
 
 void CVantorqPView::setFiller(PFileViewers* f) {
   filler = f;
@@ -465,7 +468,7 @@ void CVantorqPView::onDoubleClick() {
   const SectionEntry* e = store_.getSectionRecord(h);
   if (!e) return;
   if (e->desc.state == kExternalClass) {
-    active->editor_.editExternalSection(h);
+    active->editor_->editExternalSection(h);
     return;
   }
   const DivisionSideTable& side = store_.sideTable(h);
@@ -482,7 +485,7 @@ void CVantorqPView::onDoubleClick() {
     if (t) open = filler->projectLanguage() == 0 ? t->isFrench() : !t->isFrench();
   }
   if (open)
-    active->editor_.openSectionForOperation(h, kEditorRunMode, kProjectLanguageChoice);
+    active->editor_->openSectionForOperation(h, kEditorRunMode, kProjectLanguageChoice);
   else
     sendStatus(kTwinInProjectLanguageString, "");
 }

@@ -235,6 +235,9 @@ class CVantorqPView {
   // The project frame gives the view its filler; the project document learns which rows
   // it lists.
   void setFiller(PFileViewers* f);
+  // The port of the editing runs, for an opening made after the view (it reads the view);
+  // null goes back to the one the view was made with.
+  void setEditor(SectionEditorPort* editor);
   // The slot shown, -1 before the initial update.
   int slot() const { return filler ? filler->slot : -1; }
 
@@ -314,7 +317,8 @@ class CVantorqPView {
   ProjectViewHost& host_;
   CopyDragPort* drag_;
   HeaderWindowPort& header_;
-  SectionEditorPort& editor_;
+  SectionEditorPort* madeWithEditor_;
+  SectionEditorPort* editor_;
   // Between a left click and its default handling.
   int hitRow_ = -1;
   bool dropped_ = false;

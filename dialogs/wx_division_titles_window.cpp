@@ -16,6 +16,7 @@
 #include <wx/weakref.h>
 
 #include "app/wx_text.hpp"
+#include "dialogs/wx_dialog_parts.hpp"
 #include "store/workspace_calls.hpp"
 
 namespace zeq::ui {
@@ -23,12 +24,6 @@ namespace zeq::ui {
 namespace ids = division_titles_ids;
 
 namespace {
-
-wxString control(const strings::DialogTexts* texts, int id) {
-  if (!texts) return {};
-  auto it = texts->controls.find(id);
-  return it == texts->controls.end() ? wxString() : fromUtf8(it->second);
-}
 
 // Notices for a program that gave none: nothing shown.
 struct SilentNotices final : UserNotices {
@@ -127,9 +122,9 @@ class DivisionFrame final : public wxDocMDIChildFrame {
       : wxDocMDIChildFrame(document, view, parts.parent, wxID_ANY, fromUtf8(divisionTitlesTitle(parts.language))) {
     const strings::DialogTexts* texts = parts.bundle ? parts.bundle->dialog(ids::kFormDialog) : nullptr;
     auto* panel = new wxPanel(this);
-    second_ = new wxRadioButton(panel, ids::kSecondCatalogRadio, control(texts, ids::kSecondCatalogRadio),
+    second_ = new wxRadioButton(panel, ids::kSecondCatalogRadio, dialogControlText(texts, ids::kSecondCatalogRadio),
                                 wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    first_ = new wxRadioButton(panel, ids::kFirstCatalogRadio, control(texts, ids::kFirstCatalogRadio));
+    first_ = new wxRadioButton(panel, ids::kFirstCatalogRadio, dialogControlText(texts, ids::kFirstCatalogRadio));
     // One division is edited at a time: a click selects that row alone.
     list_ = new wxListCtrl(panel, ids::kList, wxDefaultPosition, wxDefaultSize,
                            wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN);
@@ -323,19 +318,14 @@ WxEditTitleDialog::WxEditTitleDialog(wxWindow* parent, const strings::DialogText
   const std::pair<int, wxTextCtrl*> rows[] = {
       {ids::kNumberLabel, number_}, {ids::kEnglishLabel, english_}, {ids::kFrenchLabel, french_}};
   for (const auto& [label, field] : rows) {
-    fields->Add(new wxStaticText(this, label, control(texts, label)), 0, wxALIGN_CENTER_VERTICAL);
+    fields->Add(new wxStaticText(this, label, dialogControlText(texts, label)), 0, wxALIGN_CENTER_VERTICAL);
     fields->Add(field, 1, field == number_ ? 0 : wxEXPAND);
   }
   message_ = new wxStaticText(this, kMessageId, wxString());
   message_->SetForegroundColour(wxColour(170, 0, 0));
   message_->Hide();
 
-  auto* buttons = new wxStdDialogButtonSizer;
-  auto* ok = new wxButton(this, wxID_OK, control(texts, ids::kOkButton));
-  ok->SetDefault();
-  buttons->AddButton(ok);
-  buttons->AddButton(new wxButton(this, wxID_CANCEL, control(texts, ids::kCancelButton)));
-  buttons->Realize();
+  wxStdDialogButtonSizer* buttons = okCancelButtons(this, texts, true);
 
   auto* whole = new wxBoxSizer(wxVERTICAL);
   whole->Add(fields, 0, wxEXPAND | wxALL, 14);
@@ -344,7 +334,7 @@ WxEditTitleDialog::WxEditTitleDialog(wxWindow* parent, const strings::DialogText
   SetSizerAndFit(whole);
   CentreOnParent();
 
-  ok->Bind(wxEVT_BUTTON, &WxEditTitleDialog::onOk, this);
+  Bind(wxEVT_BUTTON, &WxEditTitleDialog::onOk, this, wxID_OK);
 }
 
 bool WxEditTitleDialog::run(TitleTexts& texts, const EditTitlePort::Check& check) {

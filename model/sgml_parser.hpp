@@ -204,6 +204,9 @@ class SGMLParser final : public TagSource {
   SRSummary& standardsSummary() { return standards_; }
   SRSummary& englishReferences() { return englishReferences_; }
   SRSummary& frenchReferences() { return frenchReferences_; }
+  const SRSummary& standardsSummary() const { return standards_; }
+  const SRSummary& englishReferences() const { return englishReferences_; }
+  const SRSummary& frenchReferences() const { return frenchReferences_; }
   const SectionStatistics& statistics() const { return statistics_; }
   ParseSelection& selection() { return selection_; }
   const ParseSelection& selection() const { return selection_; }

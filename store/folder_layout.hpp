@@ -34,7 +34,11 @@ inline constexpr std::string_view kProject = ".spp";
 inline constexpr std::string_view kOldProject = ".prj";           // with its ".res" twin
 inline constexpr std::string_view kOldProjectResources = ".res";
 inline constexpr std::string_view kCheckedOutSection = ".spd";
-inline constexpr std::string_view kTemporaryIndex = ".spe";
+// The index file of an editing run ends by the interface language, not the section's:
+// ".spe" French, ".spd" English (the ending the check-out's data files have too; the
+// index file's "XKB" prefix tells the two apart).
+inline constexpr std::string_view kTemporaryIndexFrench = ".spe";
+inline constexpr std::string_view kTemporaryIndexEnglish = ".spd";
 inline constexpr std::string_view kNativeSection = ".mas";
 inline constexpr std::string_view kStructuredSection = ".sgm";
 inline constexpr std::string_view kRichText = ".rtf";

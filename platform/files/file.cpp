@@ -75,6 +75,46 @@ int PosixFile::replacePrivate(const std::string& path, std::unique_ptr<File>& ou
   return 0;
 }
 
+int PosixFile::rewritePrivate(const std::string& path, std::unique_ptr<File>& out) {
+  if (path.find('\0') != std::string::npos) {
+    errno = EINVAL;
+    return kOpenFailed;
+  }
+  struct stat st {};
+  const int probe = openRegularFile(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, &st);
+  if (probe >= 0) {
+    // Writable again only once it is known to be ours alone; fchmod leaves the times.
+    int err = 0;
+    if (st.st_uid != ::geteuid() || st.st_nlink != 1)
+      err = EPERM;
+    else if ((st.st_mode & 0777) != 0600 && ::fchmod(probe, 0600) != 0)
+      err = errno;
+    ::close(probe);
+    if (err != 0) {
+      errno = err;
+      return kOpenFailed;
+    }
+  } else if (errno != ENOENT) {
+    return kOpenFailed;
+  }
+  errno = 0;
+  const int fd = openPrivateForWriting(path);
+  if (fd < 0) {
+    if (errno == 0) errno = EPERM;
+    return kOpenFailed;
+  }
+  out.reset(new PosixFile(fd));
+  return 0;
+}
+
+int PosixFile::setReadOnly(bool readOnly) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return kWriteFailed;
+  }
+  return ::fchmod(fd_, readOnly ? 0444 : 0600) == 0 ? 0 : kWriteFailed;
+}
+
 int replacePrivateStream(const std::string& path, std::FILE*& out) {
   const int fd = openPrivateForWriting(path);
   if (fd < 0) return kOpenFailed;

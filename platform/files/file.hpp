@@ -47,6 +47,13 @@ class File {
   // On a read-only file: a shared lock, taken only when no other open file holds any lock
   // on it. Held until the file is closed; meant for files that take no byte locks.
   virtual int tryLockWholeFile() { return 0; }
+  // The read-only attribute as this program keeps it on its own files: mode 0444, or
+  // 0600 once cleared. Set through the open file, so no link is followed, and the file's
+  // times stay as they are. 0, or -55 (errno says why).
+  virtual int setReadOnly(bool readOnly) {
+    (void)readOnly;
+    return kWriteFailed;
+  }
 
   // Writes at the caller's end offset and advances it; refuses (-55, nothing written)
   // a write that would take the end past 32 bits.
@@ -89,6 +96,12 @@ class PosixFile final : public File {
   // to someone's file is not). Never through a symbolic link, never a FIFO or device:
   // those are refused with -48, as is a folder, and nothing is changed then.
   static int replacePrivate(const std::string& path, std::unique_ptr<File>& out);
+  // replacePrivate for a file this program may have left read-only (setReadOnly): an
+  // existing regular file of this user with no other name is made writable first (its
+  // times kept), then emptied. -48 with errno set otherwise: ELOOP for a symbolic link,
+  // EPERM for a file of another user or with other names, EINVAL for a file that is not
+  // regular.
+  static int rewritePrivate(const std::string& path, std::unique_ptr<File>& out);
   // Takes over an open descriptor.
   static std::unique_ptr<File> adopt(int fd);
 
@@ -102,6 +115,7 @@ class PosixFile final : public File {
   int unlock(LockByte which) override;
   bool lockedByOther(LockByte which, bool exclusive) override;
   int tryLockWholeFile() override;
+  int setReadOnly(bool readOnly) override;
 
  private:
   explicit PosixFile(int fd) : fd_(fd) {}

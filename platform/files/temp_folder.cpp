@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "platform/files/dos_path.hpp"
 #include "platform/files/file_ops.hpp"
 
 namespace zeq::files {
@@ -207,6 +209,24 @@ int writeViewerFile(std::string_view bytes, const std::string& baseName, std::st
   if (rc != 0) return kWriteFailed;
   outPath = std::move(path);
   return 0;
+}
+
+bool isInPrivateTempFolder(const std::string& path) {
+  std::string folder;
+  if (path.empty() || path.find('\0') != std::string::npos || privateTempFolder(folder) != 0) return false;
+  const std::string name = fileNameOf(path);
+  if (name.empty() || name == "." || name == "..") return false;
+  const std::optional<std::string> base = canonicalPath(folder);
+  const std::optional<std::string> parent = canonicalPath(folderOf(path));
+  return base && parent && isInsideCanonical(*parent, *base);
+}
+
+int removePrivateTempFile(const std::string& path) {
+  if (!isInPrivateTempFolder(path)) return kOpenFailed;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? kNoSuchFile : kOpenFailed;
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return kOpenFailed;
+  return removeFile(path);
 }
 
 }  // namespace zeq::files

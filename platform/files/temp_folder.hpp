@@ -26,6 +26,16 @@ int makeTempFileName(std::string& outPath, const char* prefix = nullptr);
 // The private folder with a trailing '/': 0 or -48.
 int tempFolderPath(std::string& out);
 
+// Whether `path` names an entry of the private folder or of a folder below it, judged
+// by its resolved folder part; the last name of the path is not followed.
+bool isInPrivateTempFolder(const std::string& path);
+
+// Removes a regular file of this user inside the private folder (isInPrivateTempFolder),
+// never through a symbolic link at its name. 0; -40 when nothing is there; -48 when it is
+// refused (outside the folder, a link, not a regular file, not ours); -55 when the
+// removal fails.
+int removePrivateTempFile(const std::string& path);
+
 // A text file in the private folder for a viewer to show. With a base name the file is
 // "<base>.txt" (replaced when it is already ours; a link or a file not ours there is
 // refused), else a new unique name: "zxq", six random characters, ".txt". The file stays

@@ -48,6 +48,7 @@ struct RecordingList : ListSink {
     scrolled.push_back(pixels);
     top += pixels / height;
   }
+  void setRowImage(int row, int image) override { rows.at(static_cast<std::size_t>(row)).row.image = image; }
 
   std::vector<std::string> column(int c) const {
     std::vector<std::string> out;
@@ -132,6 +133,7 @@ struct RecordingListControl : RecordingList, ListControlPort {
   int rowsPerPage() const override { return RecordingList::rowsPerPage(); }
   int rowHeight() const override { return RecordingList::rowHeight(); }
   void scrollBy(int pixels) override { RecordingList::scrollBy(pixels); }
+  void setRowImage(int row, int image) override { RecordingList::setRowImage(row, image); }
 
   bool insertColumn(int column, const std::string& caption, ColumnAlignment alignment) override {
     if (refuseColumns.count(column)) return false;

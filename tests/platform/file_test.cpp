@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -194,6 +195,39 @@ TEST_F(PosixFileTest, AClosedFileRefusesEverything) {
   EXPECT_EQ(f->write(0, out), kWriteFailed);
   EXPECT_EQ(f->sync(), kWriteFailed);
   EXPECT_EQ(f->truncate(0), kWriteFailed);
+}
+
+TEST_F(PosixFileTest, ARewriteMakesOurReadOnlyFileWritableAndRefusesLinksAndSharedNames) {
+  writeText(path, "old");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  std::unique_ptr<File> f;
+  ASSERT_EQ(PosixFile::rewritePrivate(path, f), 0);
+  EXPECT_EQ(zeq::testing_support::modeOf(path), 0600u);
+  ASSERT_EQ(f->write(0, bytesOf("new")), 0);
+  ASSERT_EQ(f->setReadOnly(true), 0);
+  ASSERT_EQ(f->close(), 0);
+  EXPECT_EQ(contentsOf(path), "new");
+  EXPECT_EQ(zeq::testing_support::modeOf(path), 0444u);
+
+  // Missing: made, private.
+  const std::string fresh = dir / "fresh";
+  ASSERT_EQ(PosixFile::rewritePrivate(fresh, f), 0);
+  f->close();
+  EXPECT_EQ(zeq::testing_support::modeOf(fresh), 0600u);
+
+  // Never through a link, nor a file with another name.
+  const std::string link = dir / "link";
+  ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
+  EXPECT_EQ(PosixFile::rewritePrivate(link, f), -48);
+  EXPECT_EQ(errno, ELOOP);
+  const std::string second = dir / "second";
+  ASSERT_EQ(::link(fresh.c_str(), second.c_str()), 0);
+  EXPECT_EQ(PosixFile::rewritePrivate(fresh, f), -48);
+  EXPECT_EQ(errno, EPERM);
+  EXPECT_EQ(contentsOf(path), "new");
+  EXPECT_EQ(zeq::testing_support::modeOf(path), 0444u);
 }
 
 TEST(MemoryFile, AppendAdvancesTheEnd) {

@@ -255,6 +255,40 @@ TEST_F(PrivateTempFolderTest, NamesThatCannotBeMadeInTheFolder) {
         << entry.path();
 }
 
+TEST_F(PrivateTempFolderTest, OnlyRegularFilesOfOursInsideTheFolderAreRemoved) {
+  std::string folder;
+  ASSERT_EQ(privateTempFolder(folder), 0);
+  ASSERT_EQ(::mkdir((folder + "/sub").c_str(), 0700), 0);
+  const std::string outside = dir / "outside";
+  for (const std::string& f : {folder + "/mine", folder + "/sub/deeper", folder + "/readonly", outside})
+    std::ofstream(f) << "x";
+  ASSERT_EQ(::chmod((folder + "/readonly").c_str(), 0444), 0);
+  ASSERT_EQ(::symlink(outside.c_str(), (folder + "/link").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "tmp").c_str(), (folder + "/away").c_str()), 0);
+  struct Case {
+    std::string path;
+    int rc;
+  };
+  const Case cases[] = {
+      {folder + "/mine", 0},
+      {folder + "/sub/deeper", 0},
+      {folder + "/readonly", 0},
+      {folder + "/missing", -40},
+      {folder + "/link", -48},          // the link is not followed, and stays
+      {folder + "/away/x", -48},        // a folder that leads out of it
+      {outside, -48},
+      {folder + "/sub", -48},           // a folder
+      {folder + "/sub/../mine2", -40},  // inside all the same
+  };
+  for (const Case& c : cases) EXPECT_EQ(removePrivateTempFile(c.path), c.rc) << c.path;
+  EXPECT_TRUE(std::filesystem::exists(outside));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder + "/link"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/mine"));
+  EXPECT_TRUE(isInPrivateTempFolder(folder + "/anything"));
+  EXPECT_FALSE(isInPrivateTempFolder(folder));
+  EXPECT_FALSE(isInPrivateTempFolder(dir / "runtime/other"));
+}
+
 }  // namespace
 
 namespace {

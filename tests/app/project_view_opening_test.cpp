@@ -1,0 +1,133 @@
+// The opening as the project list view runs it: a double-click on a section's row opens
+// it through the opening registered as the view's editor port, on the real store, with a
+// recording document opener; a second double-click finds it open.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/section_opening.hpp"
+#include "platform/files/temp_folder.hpp"
+#include "tests/app/list_doubles.hpp"
+#include "tests/store/store_fixture.hpp"
+#include "tests/support/files.hpp"
+
+namespace zeq::ui::testing {
+namespace {
+
+using testing_support::EnvGuard;
+using testing_support::readFile;
+
+struct Document final : SectionRunDocument {
+  SectionHandle sectionHandle() const override { return SectionHandle::none(); }
+  SectionHandle reportHandle() const override { return SectionHandle::none(); }
+  SectionHandle editorTopicHandle() const override { return SectionHandle::none(); }
+  void closeDocument() override {}
+  SectionDocumentView* firstView() override { return nullptr; }
+  void setTitle(const std::string& t) override { title = t; }
+  std::string title;
+};
+
+struct Opener final : SectionDocumentOpener {
+  SectionRunDocument* openDocument(const std::string& path, const DocumentRead& read) override {
+    paths.push_back(path);
+    lines.push_back(readFile(path));
+    read(document);
+    ++hooks;
+    return &document;
+  }
+  Document document;
+  std::vector<std::string> paths, lines;
+  int hooks = 0;
+};
+
+struct NoFilter final : SectionFilterPort {
+  bool showSectionFilter(std::uint8_t&) override { return false; }
+};
+
+class ProjectViewOpeningTest : public ListProject {
+ protected:
+  ProjectViewOpeningTest() {
+    ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    bus.setHandler(messages::kSetMessageText, [this](const messages::Message& m) -> std::intptr_t {
+      statuses.push_back(std::get<messages::StatusText>(m.payload).stringId);
+      return 0;
+    });
+  }
+  ~ProjectViewOpeningTest() override {
+    opening.reset();
+    view.reset();
+    filler.reset();
+  }
+  void show() {
+    ListServices ls;
+    ls.store = &store();
+    ls.preferences = &prefs;
+    ls.notices = &notices;
+    ls.titles = &titles;
+    filler = std::make_unique<PFileViewers>(ls, static_cast<ListControlPort*>(&list), &tree);
+    filler->setFrame(&frame);
+    ProjectViewServices vs;
+    vs.store = &store();
+    vs.preferences = &prefs;
+    vs.transactions = &context.transactions();
+    vs.notices = &notices;
+    vs.bus = &bus;
+    view = std::make_unique<CVantorqPView>(vs, ProjectViewPorts{&list, &host, nullptr, nullptr, nullptr});
+    view->setFiller(filler.get());
+    filler->slot = slot;
+    host.active = view.get();
+    SectionOpeningServices os{&store(), &prefs, &context.transactions(), &notices, &bus};
+    opening = std::make_unique<ProjectViewOpening>(*view, os, filter, opener, nullptr);
+    view->onInitialUpdate();
+  }
+
+  EnvGuard env{"XDG_RUNTIME_DIR", "TMPDIR"};
+  messages::MessageBus bus;
+  std::vector<int> statuses;
+  RecordingListControl list;
+  RecordingTree tree;
+  FakeHost host;
+  FakeFrame frame;
+  NoFilter filter;
+  Opener opener;
+  std::unique_ptr<PFileViewers> filler;
+  std::unique_ptr<CVantorqPView> view;
+  std::unique_ptr<ProjectViewOpening> opening;
+};
+
+TEST_F(ProjectViewOpeningTest, ADoubleClickOpensTheSectionAndASecondFindsItOpen) {
+  SectionHandle h;
+  ASSERT_EQ(store().addSectionWithText(slot, zeq::testing::description("01 10 00", "Summary of Work", 4),
+                                       "SECTION 01 10 00\r\n1.1 The work of this contract.\r\n", h, nullptr, nullptr),
+            0);
+  show();
+  ASSERT_EQ(list.rows.size(), 1u);
+  ASSERT_EQ(view->selectRow(0, 1), 1);
+  view->onDoubleClick();
+
+  ASSERT_EQ(opener.paths.size(), 1u);
+  EXPECT_EQ(opener.hooks, 1);
+  const SectionTextOut* out = store().getLoadedSectionText(h);
+  ASSERT_TRUE(out && out->inDataFile());
+  std::string folder;
+  ASSERT_EQ(files::privateTempFolder(folder), 0);
+  EXPECT_EQ(std::filesystem::path(out->path()).parent_path().string(), folder);
+  EXPECT_NE(readFile(out->path()).find("1.1 The work of this contract."), std::string::npos);
+  EXPECT_EQ(std::filesystem::path(opener.paths[0]).parent_path().string(), folder);
+  EXPECT_EQ(opener.lines[0], formatHandle(h) + " 1 01 01 ZEQEDIT EDITOR ENG 0 " + out->path() + "\r\n");
+  EXPECT_EQ(opener.document.title, "01 10 00 of Project " + store().slot(slot).path);
+  EXPECT_EQ(store().openSectionDocument(h), &opener.document);
+  EXPECT_EQ(filler->listRow(0).image, kOpenImage);
+  EXPECT_EQ(list.rows[0].row.image, kOpenImage);
+
+  view->onDoubleClick();
+  EXPECT_EQ(opener.paths.size(), 1u);
+  EXPECT_EQ(statuses, std::vector<int>{kAlreadyOpenStatus});
+}
+
+}  // namespace
+}  // namespace zeq::ui::testing
