@@ -56,9 +56,12 @@ int CDAODivisionDoc::writeTitles(std::int64_t rowid, const std::string* english,
   if (!english && !french) return 0;
   if (const int rc = makeUserCopy(files_, reason); rc != 0) return rc;
   if (!set_.isUpdatable() || set_.databasePath() != files_.userCopy) {
+    // The set that lists stays open until the copy opens for writing, so a copy that
+    // cannot be written leaves the window listing what it listed.
+    CDAODivisionSet copy(files_.userCopy);
+    if (!copy.openForUpdate(reason)) return files::kOpenFailed;
     set_.close();
-    set_ = CDAODivisionSet(files_.userCopy);
-    if (!set_.openForUpdate(reason)) return files::kOpenFailed;
+    set_ = std::move(copy);
   }
   // The record of the row, by its rowid; a table changed meanwhile never hands another.
   set_.requery();

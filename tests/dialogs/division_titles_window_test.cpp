@@ -338,6 +338,8 @@ TEST_F(DivisionTitlesWindowTest, AChangeThatCannotBeWrittenIsSaid) {
   EXPECT_NE(notices.shown[0].find("not a SQLite database"), std::string::npos) << notices.shown[0];
   EXPECT_EQ(readFile(files.userCopy), "damaged");
   EXPECT_EQ(readFile(files.shipped), shipped);
+  // The window still lists the titles it showed, and another row can still be chosen.
+  EXPECT_FALSE(list.items.empty());
 }
 
 TEST_F(DivisionTitlesWindowTest, ADatabaseThatCannotBeReadIsSaidAndTheListStaysEmpty) {
