@@ -93,10 +93,10 @@ int removeEndedProcessFiles(const std::string& folder, const std::string& prefix
 
 void setTempFolderProgramName(const std::string& name) { programName() = name; }
 
-int privateTempFolder(std::string& outPath) {
-  std::string base = baseFolder();
-  std::string path = (base == "/" ? "" : base) + "/" + programName() + "-" +
-                     std::to_string(static_cast<unsigned long>(::geteuid()));
+namespace {
+
+// Makes `path` a private folder of ours when it is missing, and accepts it only as one.
+int makePrivateFolder(std::string path, std::string& outPath) {
   if (::mkdir(path.c_str(), 0700) == 0) {
     // A restrictive umask may leave it without our own rights; set them through a
     // descriptor of the folder just made, never by path.
@@ -111,6 +111,24 @@ int privateTempFolder(std::string& outPath) {
   if (!isPrivateFolder(path)) return kOpenFailed;
   outPath = std::move(path);
   return 0;
+}
+
+}  // namespace
+
+int privateTempFolder(std::string& outPath) {
+  std::string base = baseFolder();
+  return makePrivateFolder((base == "/" ? "" : base) + "/" + programName() + "-" +
+                               std::to_string(static_cast<unsigned long>(::geteuid())),
+                           outPath);
+}
+
+int privateTempSubfolder(const std::string& name, std::string& outPath) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+      name.find('\0') != std::string::npos)
+    return kOpenFailed;
+  std::string folder;
+  if (int rc = privateTempFolder(folder); rc != 0) return rc;
+  return makePrivateFolder(folder + "/" + name, outPath);
 }
 
 int createPrivateTempFile(const std::string& prefix, const std::string& suffix,

@@ -14,6 +14,10 @@ namespace zeq::files {
 // The folder's path (created when missing): 0, or -48 when it cannot be made or is refused.
 int privateTempFolder(std::string& outPath);
 
+// A folder `name` (a plain name) inside the private folder, made and checked the same
+// way (mode 0700, ours, not a link): 0, or -48.
+int privateTempSubfolder(const std::string& name, std::string& outPath);
+
 // A new file in the private folder, named prefix + six random characters + suffix,
 // created exclusively (mkostemps) with mode 0600. -41 when no name can be made.
 int createPrivateTempFile(const std::string& prefix, const std::string& suffix,

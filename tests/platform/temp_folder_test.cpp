@@ -190,6 +190,27 @@ TEST_F(PrivateTempFolderTest, RefusesAFolderOfAnotherOwner) {
   EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
+// The sub-folder is checked as its parent is: the socket folder of the DDE layer and its
+// own refusals lean on this.
+TEST_F(PrivateTempFolderTest, ASubfolderIsAPlainNameMadePrivateInsideIt) {
+  const mode_t old = ::umask(022);
+  std::string path;
+  const int rc = privateTempSubfolder("dde", path);
+  ::umask(old);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(path, expected + "/dde");
+  EXPECT_EQ(modeOf(path), 0700u);
+  for (const char* name : {"", ".", "..", "a/b", "../dde"}) {
+    SCOPED_TRACE(name);
+    std::string refused = "unchanged";
+    EXPECT_EQ(privateTempSubfolder(name, refused), kOpenFailed);
+    EXPECT_EQ(refused, "unchanged");
+  }
+  ASSERT_EQ(::chmod(path.c_str(), 0750), 0);
+  EXPECT_EQ(privateTempSubfolder("dde", path), kOpenFailed);
+  EXPECT_EQ(modeOf(expected + "/dde"), 0750u);
+}
+
 TEST_F(PrivateTempFolderTest, FilesAreMadeWithMode0600) {
   mode_t old = ::umask(0);  // the mode must not depend on the umask
   std::string path;
