@@ -199,6 +199,7 @@ bool CVantorqApp::initInstance(const ZEQCmdLn& commandLine) {
     return false;
   }
   interfaceLanguage = context_->interfaceLanguage;
+  commandLine_.makeFileNameAbsolute(std::string(context_->sysio()->prefs.workingFolder.view()));
   questions_ = std::make_unique<DialogQuestions>(*ports_.dialogs, interfaceLanguage, templates_.filter(kProjectTemplate));
   workspace_.setViews(ports_.views);
   context_->setWorkspace(&workspace_);

@@ -484,6 +484,17 @@ TEST_F(Application, RecentFilesAreSavedAtExitUnlessTheListWasCleared) {
   EXPECT_EQ(read(userRegistry()).find("File1"), std::string::npos);
 }
 
+TEST_F(Application, ARelativeFileNameIsOpenedAndKeptAsAnAbsoluteOne) {
+  const std::string path = project("office.spp");
+  fs::create_directories(dir / "jobs");
+  env.current = dir / "jobs";
+  ASSERT_TRUE(start({"../office.spp"}));
+  EXPECT_EQ(app->commandLine().fileName, path);
+  EXPECT_EQ(documents.opened, (std::vector<std::pair<int, std::string>>{{kProjectTemplate, path}}));
+  exit();
+  EXPECT_NE(read(userRegistry()).find("\"File1\"=\"" + path + "\""), std::string::npos) << read(userRegistry());
+}
+
 TEST_F(Application, ContentsHelpFilesAreLookedForIn2006Then2005) {
   write(dir / "share/ZEQS2005/ZEQ_Contents.hlp", "x");
   write(dir / "share/ZEQS2006/PLW_Contents.hlp", "x");
