@@ -96,6 +96,7 @@ class ProjectDocumentController {
   // The save question when the project closes: false keeps it open.
   virtual bool saveModified();
   bool doFileSave();
+  // Closes the open documents of every section of the project, listed or not.
   void closeOpenSections();
 
   // ---- Commands (ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_CLOSE) ----

@@ -15,6 +15,7 @@
 #include "platform/registry/registry.hpp"
 #include "store/old_project_import.hpp"
 #include "store/project_document.hpp"
+#include "store/section_document.hpp"
 #include "store/settings_store.hpp"
 #include "tests/platform/bounded_call.hpp"
 #include "tests/store/fake_environment.hpp"
@@ -72,7 +73,6 @@ class Script final : public UserQuestions, public WorkspaceCalls, public Project
     return 0;
   }
 
-  std::vector<std::uint16_t> listedSectionPositions() const override { return positions; }
   int viewerSlot() const override { return viewSlot; }
   void setViewerSlot(int slot) override {
     log.push_back("viewerSlot " + std::to_string(slot));
@@ -94,11 +94,19 @@ class Script final : public UserQuestions, public WorkspaceCalls, public Project
   std::deque<RetryAnswer> retryAnswers;
   std::deque<std::optional<std::string>> promptAnswers;
   bool okAnswer = true;
-  std::vector<std::uint16_t> positions;
   int viewSlot = 0;
 };
 
 using Log = std::vector<std::string>;
+
+// The document of an editing run, as the store's open-document entry points at it.
+struct EditingRun final : SectionDocument {
+  SectionHandle sectionHandle() const override { return SectionHandle::none(); }
+  SectionHandle reportHandle() const override { return SectionHandle::none(); }
+  SectionHandle editorTopicHandle() const override { return SectionHandle::none(); }
+  void closeDocument() override {}
+  SectionDocumentView* firstView() override { return nullptr; }
+};
 
 constexpr const char* kTooMany = "message W ERROR: Too many projects open (maximum is 8).";
 
@@ -505,7 +513,8 @@ TEST_F(ProjectDocumentTest, DecliningToSaveSectionChangesAsksAbortRetryIgnore) {
     ProjectDocumentController doc(services);
     ASSERT_TRUE(doc.openDocumentFile(path)) << c.what;
     doc.setProjectView(&script);
-    script.positions = {0x0000};  // division 1, section 1
+    EditingRun run;
+    store().setOpenSectionDocument(SectionHandle::make(doc.slot, 1, 1), &run);
     addSection(doc.slot);
     script.saveAnswers = c.save;
     script.retryAnswers = c.retry;
@@ -526,8 +535,48 @@ TEST_F(ProjectDocumentTest, DecliningToSaveSectionChangesAsksAbortRetryIgnore) {
       EXPECT_TRUE(doc.onCloseDocument());
     }
     EXPECT_EQ(readBytes(path), before) << c.what;
-    script.positions.clear();
   }
+}
+
+// Every section being edited is closed before its project goes, whatever its kind and
+// whether or not the project's list shows it (retired sections, external ones, a series
+// print's temporary section): a document left open would point at a freed slot.
+TEST_F(ProjectDocumentTest, TheOpenDocumentsOfEverySectionCloseWithTheProject) {
+  const std::string path = dir / "p.spp";
+  makeProject(path, 0);
+  ProjectDocumentController doc(services);
+  ASSERT_TRUE(doc.openDocumentFile(path));
+  doc.setProjectView(&script);
+  struct Added {
+    const char* number;
+    std::int32_t kind;
+    bool retired;
+    bool editing;
+  };
+  const Added added[] = {{"01 10 00", 0, false, true},  {"01 20 00", 3, false, true},
+                         {"01 30 00", 6, false, true},  {"01 40 00", 0, true, true},
+                         {"01 50 00", 0, false, false}, {"02 10 00", 3, false, true}};
+  EditingRun run;
+  Log expected;
+  for (const Added& a : added) {
+    SectionHandle h;
+    ASSERT_EQ(store().addSectionWithText(doc.slot, description(a.number, "T"), "t\r\n", h, nullptr, nullptr), 0);
+    SectionEntry& e = *store().getSectionRecord(h);
+    e.desc.kind = a.kind;
+    if (a.retired) e.edit.set(2020, 1, 1, 0, 0, 0);
+    if (!a.editing) continue;
+    store().setOpenSectionDocument(h, &run);
+    expected.push_back("closeSection " + formatHandle(h));
+  }
+  script.log.clear();
+  doc.closeOpenSections();
+  EXPECT_EQ(script.log, expected);
+
+  // The close of the project walks them too, before its slot goes.
+  script.log.clear();
+  EXPECT_TRUE(doc.onCloseDocument());
+  EXPECT_EQ(script.log, expected);
+  EXPECT_EQ(doc.slot, 0);
 }
 
 TEST_F(ProjectDocumentTest, AHiddenProjectClosesWithoutAQuestion) {
