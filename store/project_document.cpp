@@ -422,6 +422,17 @@ bool ProjectDocumentController::onCloseDocument() {
   return true;
 }
 
+bool ProjectDocumentController::closeUnasked() {
+  closeOpenSections();
+  bool kept = true;
+  if (slot != 0 && persistent && store_.checkSlot(slot) == 0 && !store_.slot(slot).scratch &&
+      store_.isWritable(slot) && store_.getProjectChangeState(slot) != 0)
+    kept = commitInPlace();
+  modified_ = false;
+  onCloseDocument();
+  return kept;
+}
+
 void ProjectDocumentController::prepareProposedPath() {
   if (pathName_.empty()) {
     pathName_ = std::string(preferences().SaveFilePath.view()) + title_;

@@ -626,6 +626,65 @@ TEST_F(ProjectDocumentTest, YesForAScratchProjectSavesThroughThePromptAndRemembe
   EXPECT_EQ(slotsInUse(), 0);
 }
 
+// A close nobody can refuse asks nothing: what the project's save would keep is
+// committed, and what no save could keep without a question is not.
+TEST_F(ProjectDocumentTest, TheCloseNobodyCanRefuseCommitsWhatASaveWouldAndAsksNothing) {
+  const std::string path = dir / "p.spp";
+  struct Case {
+    const char* what;
+    bool readOnly;
+    bool hidden;   // the one-section project of a single opened file
+    bool changed;
+    int onDisk;    // sections in the file afterwards
+  };
+  const Case cases[] = {{"a changed project keeps its check-in", false, false, true, 2},
+                        {"an unchanged project is not written", false, false, false, 1},
+                        {"a read-only project is not written", true, false, true, 1},
+                        {"a hidden project closes as it always does", false, true, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path);
+    makeProject(path, 1, [&](ZEQPIO& s, int slot) {
+      if (!c.readOnly) return;
+      s.slot(slot).header->readOnly = 1;
+      s.slot(slot).headerDirty = 1;
+      s.slot(slot).writeAllowed = 1;  // for this one commit
+    });
+    const auto before = readBytes(path);
+    ProjectDocumentController doc(services);
+    ASSERT_TRUE(doc.openDocumentFile(path));
+    doc.persistent = c.hidden ? 0 : 1;
+    EditingRun run;
+    const SectionHandle edited = SectionHandle::make(doc.slot, 1, 1);
+    store().setOpenSectionDocument(edited, &run);
+    if (c.changed) addSection(doc.slot);
+    doc.setModifiedFlag(c.changed);
+    script.log.clear();
+    EXPECT_TRUE(doc.closeUnasked());
+    // The editing runs close first; nothing is asked.
+    ASSERT_FALSE(script.log.empty());
+    EXPECT_EQ(script.log[0], "closeSection " + formatHandle(edited));
+    for (const std::string& line : script.log) EXPECT_TRUE(line.starts_with("closeSection ")) << line;
+    EXPECT_EQ(doc.slot, 0);
+    EXPECT_FALSE(doc.isModified());
+    EXPECT_EQ(slotsInUse(), 0);
+    EXPECT_EQ(sectionsOnDisk(path), c.onDisk);
+    if (c.onDisk == 1) {
+      EXPECT_EQ(readBytes(path), before);
+    }
+  }
+
+  // A new project that was never saved has no file of its own to keep it in: nothing is
+  // prompted for, and it goes.
+  ProjectDocumentController fresh(services);
+  ASSERT_TRUE(fresh.newDocument());
+  addSection(fresh.slot);
+  script.log.clear();
+  EXPECT_TRUE(fresh.closeUnasked());
+  EXPECT_EQ(script.log, Log{});
+  EXPECT_EQ(slotsInUse(), 0);
+}
+
 // ---- Save of read-only and failing projects ----
 
 TEST_F(ProjectDocumentTest, SaveOfAReadOnlyProjectWritesNothing) {
