@@ -147,6 +147,12 @@ TEST_P(StartUp, BuildsTheMainWindowFromTheLanguagesBundle) {
     EXPECT_GE(field.width, status->GetTextExtent(wxString::FromUTF8(sizingText)).x) << "pane " << pane;
   }
   EXPECT_GT(message.width, 100);
+  // The bar lies inside the window and ends at its bottom edge: nothing of it runs past.
+  const wxRect statusPlace = status->GetScreenRect();
+  const wxRect whole = frame->GetScreenRect();
+  EXPECT_TRUE(whole.Contains(statusPlace)) << statusPlace.x << "," << statusPlace.y << " " << statusPlace.width
+                                           << "x" << statusPlace.height;
+  EXPECT_EQ(statusPlace.GetBottom(), whole.GetBottom());
   EXPECT_EQ(utf8(frame->paneText(0)), text(strings::ids::kIdleMessage));
   // Each pane shows as a pane, empty ones too: its border stands out from the bar's
   // background on the screen.
