@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "store/project_document.hpp"
-#include "store/section_document.hpp"
 #include "tests/app/list_doubles.hpp"
+#include "tests/store/store_fixture.hpp"
 
 namespace zeq::ui {
 namespace {
@@ -656,13 +656,7 @@ TEST_F(Filler, TheDocumentClosesTheOpenSectionsTheListShowsAndThoseItHides) {
     }
     std::vector<std::uint16_t> closed;
   } workspace;
-  struct Document final : SectionDocument {
-    SectionHandle sectionHandle() const override { return SectionHandle::none(); }
-    SectionHandle reportHandle() const override { return SectionHandle::none(); }
-    SectionHandle editorTopicHandle() const override { return SectionHandle::none(); }
-    void closeDocument() override {}
-    SectionDocumentView* firstView() override { return nullptr; }
-  } editing;
+  zeq::testing::EditingRun editing;
   frame.settings[1] = 1;
   const SectionHandle a = add("05100");
   const SectionHandle hidden = add("05200", 0, 6);  // not listed

@@ -15,7 +15,6 @@
 #include "platform/registry/registry.hpp"
 #include "store/old_project_import.hpp"
 #include "store/project_document.hpp"
-#include "store/section_document.hpp"
 #include "store/settings_store.hpp"
 #include "tests/platform/bounded_call.hpp"
 #include "tests/store/fake_environment.hpp"
@@ -99,14 +98,12 @@ class Script final : public UserQuestions, public WorkspaceCalls, public Project
 
 using Log = std::vector<std::string>;
 
-// The document of an editing run, as the store's open-document entry points at it.
-struct EditingRun final : SectionDocument {
-  SectionHandle sectionHandle() const override { return SectionHandle::none(); }
-  SectionHandle reportHandle() const override { return SectionHandle::none(); }
-  SectionHandle editorTopicHandle() const override { return SectionHandle::none(); }
-  void closeDocument() override {}
-  SectionDocumentView* firstView() override { return nullptr; }
-};
+// Makes the project's header read-only in its closing commit.
+void markReadOnly(ZEQPIO& s, int slot) {
+  s.slot(slot).header->readOnly = 1;
+  s.slot(slot).headerDirty = 1;
+  s.slot(slot).writeAllowed = 1;  // for this one commit
+}
 
 constexpr const char* kTooMany = "message W ERROR: Too many projects open (maximum is 8).";
 
@@ -644,12 +641,7 @@ TEST_F(ProjectDocumentTest, TheCloseNobodyCanRefuseCommitsWhatASaveWouldAndAsksN
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(path);
-    makeProject(path, 1, [&](ZEQPIO& s, int slot) {
-      if (!c.readOnly) return;
-      s.slot(slot).header->readOnly = 1;
-      s.slot(slot).headerDirty = 1;
-      s.slot(slot).writeAllowed = 1;  // for this one commit
-    });
+    makeProject(path, 1, c.readOnly ? markReadOnly : nullptr);
     const auto before = readBytes(path);
     ProjectDocumentController doc(services);
     ASSERT_TRUE(doc.openDocumentFile(path));
@@ -689,11 +681,7 @@ TEST_F(ProjectDocumentTest, TheCloseNobodyCanRefuseCommitsWhatASaveWouldAndAsksN
 
 TEST_F(ProjectDocumentTest, SaveOfAReadOnlyProjectWritesNothing) {
   const std::string path = dir / "p.spp";
-  makeProject(path, 1, [](ZEQPIO& s, int slot) {
-    s.slot(slot).header->readOnly = 1;
-    s.slot(slot).headerDirty = 1;
-    s.slot(slot).writeAllowed = 1;  // for this one commit
-  });
+  makeProject(path, 1, markReadOnly);
   const auto before = readBytes(path);
   ProjectDocumentController doc(services);
   ASSERT_TRUE(doc.openDocumentFile(path));
