@@ -199,6 +199,7 @@ bool CVantorqApp::initInstance(const ZEQCmdLn& commandLine) {
     return false;
   }
   interfaceLanguage = context_->interfaceLanguage;
+  commandLine_.makeFileNameAbsolute(std::string(context_->sysio()->prefs.workingFolder.view()));
   questions_ = std::make_unique<DialogQuestions>(*ports_.dialogs, interfaceLanguage, templates_.filter(kProjectTemplate));
   workspace_.setViews(ports_.views);
   context_->setWorkspace(&workspace_);
@@ -229,7 +230,14 @@ bool CVantorqApp::initInstance(const ZEQCmdLn& commandLine) {
   if (commandLine_.fileName.empty()) {
     ports_.mainWindow->update();
     if (!ports_.mainWindow->isMinimised() && ports_.splash && ports_.splash->create()) {
-      ports_.splash->moveTo(Splash::centredPosition(ports_.splash->screenSize(), ports_.splash->size()));
+      // Centred before it shows, so that it never flashes anywhere else; again when the
+      // window system settled its size only as it showed it.
+      const Point centre = Splash::centredPosition(ports_.splash->screenSize(), ports_.splash->size());
+      ports_.splash->moveTo(centre);
+      ports_.splash->show();
+      if (const Point settled = Splash::centredPosition(ports_.splash->screenSize(), ports_.splash->size());
+          !(settled == centre))
+        ports_.splash->moveTo(settled);
       ports_.splash->startTimer(Splash::kTimerId, Splash::kShowMilliseconds);
     }
     splashStartTick = ticks();
@@ -258,6 +266,8 @@ bool CVantorqApp::initInstance(const ZEQCmdLn& commandLine) {
     exitCode_ = 1;
     return false;
   }
+  // The shell command's project window may have brought the main window to the front.
+  keepSplashAbove();
   ports_.mainWindow->update();
   return true;
 }
@@ -337,6 +347,16 @@ CDocConvert::Services CVantorqApp::documentImportServices() {
 }
 
 bool CVantorqApp::splashShowing() const { return ports_.splash && ports_.splash->exists(); }
+
+void CVantorqApp::keepSplashAbove() {
+  if (splashShowing()) ports_.splash->raise();
+}
+
+void CVantorqApp::onMainWindowActivated() {
+  // A focus given to one of its panes brings the main window to the front; the start-up
+  // window stays above its owner until it closes.
+  keepSplashAbove();
+}
 
 void CVantorqApp::onIdle() {
   if (!splashShowing() || !Splash::timeIsUp(splashStartTick, ticks())) return;

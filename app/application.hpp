@@ -120,6 +120,8 @@ class CVantorqApp {
   // Every input event before it is handled; it still goes on to its target.
   void filterInput(InputEvent e);
   bool splashShowing() const;
+  // The main window became the active one: the start-up window is raised above it.
+  void onMainWindowActivated();
 
   void findContentsHelpFiles();
   void rememberDefaultPrinter();
@@ -159,6 +161,7 @@ class CVantorqApp {
   int beforeLoadSettings(SYSIO& sysio, std::uint8_t& language);
   int loadBundle(const SYSIO& sysio, std::uint8_t language);
   bool peekAtNamedProject();
+  void keepSplashAbove();
   void runInstaller(int slot);
   void tellError(const std::string& text);
   int promptOpen(int templateId, std::string& name);

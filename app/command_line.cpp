@@ -1,5 +1,7 @@
 #include "app/command_line.hpp"
 
+#include <filesystem>
+
 namespace zeq::ui {
 namespace {
 
@@ -36,6 +38,16 @@ bool ZEQCmdLn::parseParam(const std::string& arg) {
   }
   fileName = arg;
   return true;
+}
+
+void ZEQCmdLn::makeFileNameAbsolute(const std::string& folder) {
+  if (fileName.empty()) return;
+  std::filesystem::path path(fileName);
+  if (path.is_relative()) {
+    if (folder.empty()) return;
+    path = std::filesystem::path(folder) / path;
+  }
+  fileName = path.lexically_normal().string();
 }
 
 bool ZEQCmdLn::parse(const std::vector<std::string>& args) {

@@ -40,6 +40,11 @@ class ZEQCmdLn {
   std::string fileName;
   std::string refused;
 
+  // Makes a relative file name absolute against `folder` (the working folder), and the
+  // name lexically normal: the recent-file list keeps what was opened, for runs started
+  // from other folders. Without a folder a relative name stays as it is.
+  void makeFileNameAbsolute(const std::string& folder);
+
   ShellCommand shellCommand() const { return fileName.empty() ? ShellCommand::fileNew : ShellCommand::fileOpen; }
 
  private:

@@ -120,12 +120,14 @@ int showContextHelp(const void* /*owner*/, const std::string& helpFile, int comm
     return 0;
   }
   shell::Shell& sh = services.shell ? *services.shell : shell::currentShell();
-  const shell::RunResult r = sh.run("xdg-open", {fileUri(path, anchor)}, true);
+  // Not waited for: on a plain desktop xdg-open runs the browser in its own process and
+  // would hold the program until the browser quits. A failed start is still known here.
+  const shell::RunResult r = sh.run("xdg-open", {fileUri(path, anchor)}, false);
   if (r.error == ENOENT) {
     if (services.notices) services.notices->notice(strings::ids::kNoDesktopOpener, {}, NoticeIcon::Warning);
     return 0;
   }
-  return r.error == 0 && r.exitStatus == 0 ? 1 : 0;
+  return r.error == 0 ? 1 : 0;
 }
 
 }  // namespace zeq::ui

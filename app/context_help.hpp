@@ -52,7 +52,7 @@ struct HelpServices {
 };
 
 // Shows the topic (command kHelpShowTopic) or the contents of the help: 1 when the
-// desktop's opener took the page, else 0. A missing page puts the bundle's message naming
+// desktop's opener was started on the page (it is not waited for), else 0. A missing page puts the bundle's message naming
 // it into pane 0; a missing opener is told with a message naming xdg-open. The page
 // reaches the opener as one argument, never through a shell.
 int showContextHelp(const void* owner, const std::string& helpFile, int command, int topic,

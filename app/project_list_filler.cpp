@@ -310,15 +310,6 @@ void PFileViewers::setRowImage(int row, int image) {
   if (list_) list_->setRowImage(row, image);
 }
 
-std::vector<std::uint16_t> PFileViewers::listedSectionPositions() const {
-  std::vector<std::uint16_t> out;
-  for (int row = 0; row < rowCount(); ++row) {
-    const RowKey k = rowKey(row);
-    if (!k.isHeading()) out.push_back(k.sectionPosition);
-  }
-  return out;
-}
-
 // ---- Refresh ----
 
 int PFileViewers::refreshViewers(int keepScroll, int sortColumn) {

@@ -245,7 +245,6 @@ class PFileViewers final : public ProjectViewFields {
   TreeItemId treeRoot() const { return rootItem_; }
 
   // ---- ProjectViewFields ----
-  std::vector<std::uint16_t> listedSectionPositions() const override;
   int viewerSlot() const override { return slot; }
   void setViewerSlot(int s) override { slot = s; }
 

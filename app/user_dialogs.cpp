@@ -59,12 +59,13 @@ void DialogQuestions::message(const std::string& text, MessageIcon icon) {
 }
 
 bool DialogQuestions::okCancel(const std::string& text, MessageIcon icon) {
-  return shower_.show(text, programName(language_), icon, DialogShower::Buttons::okCancel, 1) ==
+  return shower_.show(shown(text), programName(language_), icon, DialogShower::Buttons::okCancel, 1) ==
          DialogShower::Answer::ok;
 }
 
 SaveAnswer DialogQuestions::askToSave(const std::string& name) {
-  const std::string t = language_ == 0 ? "Save changes to " + name + "?" : "Enregistrer les modifications de " + name + " ?";
+  const std::string t = language_ == 0 ? "Save changes to " + shown(name) + "?"
+                                       : "Enregistrer les modifications de " + shown(name) + " ?";
   switch (shower_.show(t, programName(language_), MessageIcon::Question, DialogShower::Buttons::yesNoCancel, 1)) {
     case DialogShower::Answer::yes: return SaveAnswer::Yes;
     case DialogShower::Answer::no: return SaveAnswer::No;
@@ -74,7 +75,8 @@ SaveAnswer DialogQuestions::askToSave(const std::string& name) {
 
 RetryAnswer DialogQuestions::abortRetryIgnore(const std::string& text, MessageIcon icon, int defaultButton) {
   if (defaultButton < 1 || defaultButton > 3) defaultButton = 1;
-  switch (shower_.show(text, programName(language_), icon, DialogShower::Buttons::abortRetryIgnore, defaultButton)) {
+  switch (shower_.show(shown(text), programName(language_), icon, DialogShower::Buttons::abortRetryIgnore,
+                       defaultButton)) {
     case DialogShower::Answer::retry: return RetryAnswer::Retry;
     case DialogShower::Answer::ignore: return RetryAnswer::Ignore;
     default: return RetryAnswer::Abort;

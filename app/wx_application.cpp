@@ -40,7 +40,8 @@ std::uint32_t steadyTick() {
 }
 
 // A request to end (the session ends, `kill`) closes the main window as the user would,
-// so the placement and the preferences are saved.
+// so the placement and the preferences are saved; nobody is there to answer, so the
+// projects keep what a save would keep.
 void closeOnSignal(int) {
   auto* app = dynamic_cast<WxApplication*>(wxTheApp);
   WxMainFrame* frame = app ? app->mainFrame() : nullptr;
@@ -84,6 +85,8 @@ WxApplication::WxApplication(WxStartOptions options, bool startAtInit)
   SetAppName("ZEQ-Edit Varnel");
   SetVendorName("VXO");
   Bind(wxEVT_IDLE, &WxApplication::onIdle, this);
+  Bind(wxEVT_QUERY_END_SESSION, &WxApplication::onEndSession, this);
+  Bind(wxEVT_END_SESSION, &WxApplication::onEndSession, this);
 }
 
 WxApplication::~WxApplication() = default;
@@ -208,6 +211,15 @@ void WxApplication::onIdle(wxIdleEvent& event) {
   // No request for more idle time: the one-shot timer wakes the loop when it is due.
   if (run_ && run_->core) run_->core->onIdle();
   event.Skip();
+}
+
+void WxApplication::onEndSession(wxCloseEvent& event) {
+  // A session manager that lets the program refuse gets the user's own close, with its
+  // questions; one that does not gets the close nobody can refuse.
+  WxMainFrame* frame = mainFrame();
+  if (!frame || IsScheduledForDestruction(frame)) return;
+  if (!frame->Close(!event.CanVeto()) && event.CanVeto()) event.Veto();
+  wxWakeUpIdle();
 }
 
 void WxApplication::onSplashTimer() {

@@ -102,6 +102,8 @@ class WxApplication : public wxApp {
  private:
   struct Run;
   void onIdle(wxIdleEvent& event);
+  // The session's end: wxEVT_QUERY_END_SESSION, wxEVT_END_SESSION.
+  void onEndSession(wxCloseEvent& event);
   void onSplashTimer();
   // Command 32826: the division titles window, one at a time.
   void openDivisionTitles();

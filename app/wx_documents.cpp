@@ -160,6 +160,12 @@ void WxProjectDocument::discard() {
   controller_->onCloseDocument();
 }
 
+void WxProjectDocument::closeUnasked() {
+  if (closed_) return;
+  closed_ = true;
+  controller_->closeUnasked();
+}
+
 void WxProjectDocument::takeControllerNames() {
   if (!controller_->pathName().empty()) SetFilename(fromUtf8(controller_->pathName()), false);
   SetTitle(fromUtf8(controller_->title()));
@@ -273,9 +279,9 @@ bool WxDocuments::closeAll(bool canKeep) {
   for (WxProjectDocument* d : projectDocuments()) {
     if (d->closed()) continue;
     // A close nobody can refuse (the session ends, the program is told to end) has no
-    // one to answer the save question either.
+    // one to answer the save question either: what a save would keep is kept.
     if (!canKeep) {
-      d->discard();
+      d->closeUnasked();
       continue;
     }
     if (!d->Close()) return false;

@@ -71,9 +71,12 @@ class WxProjectDocument final : public wxDocument {
   bool IsModified() const override;
   void Modify(bool modified) override;
 
-  // The end of the program without asking (the user cannot keep it open any more):
-  // the project is closed and its changes since the last commit dropped.
+  // A document that goes without a close of its own: the project is closed and its
+  // changes since the last commit dropped.
   void discard();
+  // The end of the program that nobody can refuse: nothing is asked, and a writable
+  // project's changes are committed as its save would commit them.
+  void closeUnasked();
   // wx's file name and title from the controller's.
   void takeControllerNames();
 
@@ -104,7 +107,7 @@ class WxDocuments final : public DocumentManagerPort {
 
   // Closes every document as the program ends. `canKeep`: each asks its save question,
   // and false comes back when the user kept one open; otherwise the projects close
-  // without asking, their changes since the last save dropped.
+  // without asking, each writable project's changes committed.
   bool closeAll(bool canKeep);
 
   wxDocManager& manager() { return manager_; }

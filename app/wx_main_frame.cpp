@@ -353,6 +353,10 @@ bool WxMainWindow::create(CMainFrame& core) {
     }
     return !documents || documents->closeAll(canVeto);
   };
+  frame->Bind(wxEVT_ACTIVATE, [app](wxActivateEvent& event) {
+    event.Skip();
+    if (event.GetActive()) app->onMainWindowActivated();
+  });
   frame->onFilesDropped = [app](const std::vector<std::string>& paths) {
     for (const std::string& path : paths) app->openDocumentFile(path);
   };

@@ -34,13 +34,17 @@ enum class InputEvent {
 class SplashWindow {
  public:
   virtual ~SplashWindow() = default;
-  // Makes and shows the window; false when it cannot be made.
+  // Makes the window without showing it; false when it cannot be made.
   virtual bool create() = 0;
   virtual bool exists() const = 0;
   virtual void destroy() = 0;
   virtual Size size() const = 0;
   virtual Size screenSize() const = 0;
   virtual void moveTo(Point topLeft) = 0;
+  // Shows it where it was put.
+  virtual void show() = 0;
+  // Brings it above the program's other windows.
+  virtual void raise() = 0;
   // A one-shot timer whose only work is to bring an idle pass after `milliseconds`.
   virtual void startTimer(int id, std::uint32_t milliseconds) = 0;
 };

@@ -117,10 +117,18 @@ bool WxSplashWindow::create() {
   window->onHelp = [this](int topic) {
     if (onHelp) onHelp(topic);
   };
-  window->Show();
-  window->Update();
   window_ = window;
   return true;
+}
+
+void WxSplashWindow::show() {
+  if (!window_) return;
+  window_->Show();
+  window_->Update();
+}
+
+void WxSplashWindow::raise() {
+  if (window_) window_->Raise();
 }
 
 void WxSplashWindow::destroy() {

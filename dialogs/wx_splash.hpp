@@ -44,6 +44,8 @@ class WxSplashWindow final : public SplashWindow {
   Size size() const override;
   Size screenSize() const override;
   void moveTo(Point topLeft) override;
+  void show() override;
+  void raise() override;
   void startTimer(int id, std::uint32_t milliseconds) override;
 
   WxSplash* window() const { return window_.get(); }

@@ -1,12 +1,14 @@
 #include "store/project_document.hpp"
 
 #include <memory>
+#include <vector>
 
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/file.hpp"
 #include "platform/files/file_ops.hpp"
 #include "store/app_context.hpp"
 #include "store/old_project_import.hpp"
+#include "store/section_walk.hpp"
 
 namespace zeq {
 namespace {
@@ -391,11 +393,15 @@ bool ProjectDocumentController::onSaveDocument(const std::string& path) {
 }
 
 void ProjectDocumentController::closeOpenSections() {
-  if (!view_ || slot == 0) return;
-  for (std::uint16_t position : view_->listedSectionPositions()) {
-    const auto value = static_cast<std::uint16_t>(((slot - 1) << 12) | (position & 0x0FFF));
-    workspace_.closeSectionDocument(SectionHandle(value));
-  }
+  if (slot == 0 || store_.checkSlot(slot) != 0 || !store_.slot(slot).divisions) return;
+  // Every section of the project, listed or not: a document left open on a hidden,
+  // retired, external or series-print section would outlive its slot. Gathered first,
+  // since a close clears its entry.
+  std::vector<SectionHandle> open;
+  forEachSection(store_, slot, [&](SectionHandle h, const SectionEntry&) {
+    if (store_.openSectionDocument(h)) open.push_back(h);
+  });
+  for (SectionHandle h : open) workspace_.closeSectionDocument(h);
 }
 
 bool ProjectDocumentController::onCloseDocument() {
@@ -414,6 +420,17 @@ bool ProjectDocumentController::onCloseDocument() {
   }
   modified_ = false;
   return true;
+}
+
+bool ProjectDocumentController::closeUnasked() {
+  closeOpenSections();
+  bool kept = true;
+  if (slot != 0 && persistent && store_.checkSlot(slot) == 0 && !store_.slot(slot).scratch &&
+      store_.isWritable(slot) && store_.getProjectChangeState(slot) != 0)
+    kept = commitInPlace();
+  modified_ = false;
+  onCloseDocument();
+  return kept;
 }
 
 void ProjectDocumentController::prepareProposedPath() {

@@ -96,7 +96,14 @@ class ProjectDocumentController {
   // The save question when the project closes: false keeps it open.
   virtual bool saveModified();
   bool doFileSave();
+  // Closes the open documents of every section of the project, listed or not.
   void closeOpenSections();
+  // The close nobody can refuse (the program is told to end, the session ends): nothing
+  // is asked, and the changes of a writable project that has its own file are committed
+  // as its save commits them. A project never saved to a file, a read-only one and a
+  // hidden one-section project close as without saving. False when the commit failed
+  // (said in a message); the project is closed either way.
+  bool closeUnasked();
 
   // ---- Commands (ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_CLOSE) ----
   virtual bool onProjectSave();

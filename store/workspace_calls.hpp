@@ -31,14 +31,10 @@ class WorkspaceCalls {
   virtual int closeSectionDocument(SectionHandle handle) = 0;
 };
 
-// The project list view of a project document, as the document reads and moves it.
-// Decoding the list rows' keys is the view's own work.
+// The project list view of a project document, as the document moves it to another slot.
 class ProjectViewFields {
  public:
   virtual ~ProjectViewFields() = default;
-  // The positions (division and section, the low 12 bits of a handle) of the listed
-  // rows that stand for sections.
-  virtual std::vector<std::uint16_t> listedSectionPositions() const = 0;
   // The project slot whose sections the view shows.
   virtual int viewerSlot() const = 0;
   virtual void setViewerSlot(int slot) = 0;

@@ -152,7 +152,9 @@ class SystemShell final : public Shell {
   // "open" (or no verb): xdg-open FILE; "print": lp FILE. The parameters, split on
   // blanks, come before the file. A relative file is taken from `folder` (else the
   // current folder) and passed absolute, so it can never read as an option. The opener
-  // is waited for: xdg-open hands the file to the desktop and returns.
+  // is not waited for: outside a full desktop xdg-open runs the viewer itself and ends
+  // only when the user closes it; its start is what can be told. lp queues the job and
+  // ends, and its status says whether the job was taken.
   int execute(const std::string& verb, const std::string& file, const std::string& parameters,
               const std::string& folder) override {
     std::string program;
@@ -183,13 +185,15 @@ class SystemShell final : public Shell {
 
     std::vector<std::string> args = splitOnBlanks(parameters);
     args.push_back(target.string());
-    RunResult r = run(program, args, true, folder.empty() ? std::string() : base.string());
+    const bool printing = program == "lp";
+    RunResult r = run(program, args, printing, folder.empty() ? std::string() : base.string());
     if (r.error == ENOENT) return kNoAssociation;  // no opener (or printing system) installed
     if (r.error != 0) return kUnknownFailure;
+    if (!printing) return kExecuteOk;
     switch (r.exitStatus) {
       case 0: return kExecuteOk;
       case 2: return kFileNotFound;
-      case 3: return kNoAssociation;  // xdg-open: no tool found for the file
+      case 3: return kNoAssociation;  // no tool found for the file
       default: return kUnknownFailure;
     }
   }

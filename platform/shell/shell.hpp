@@ -21,9 +21,10 @@ class Shell {
   // in `folder` when not empty. With `wait`, waits for it; otherwise it is reaped later.
   virtual RunResult run(const std::string& program, const std::vector<std::string>& args, bool wait,
                         const std::string& folder = {}) = 0;
-  // Opens a file with the desktop's opener (xdg-open), or prints it (lp) for verb
-  // "print". Returns the shell-style result: above 32 on success, 2 file not found,
-  // 31 no application associated, other small values for other failures.
+  // Opens a file with the desktop's opener (xdg-open, started and not waited for), or
+  // prints it (lp, waited for) for verb "print". Returns the shell-style result: above 32
+  // on success, 2 file not found, 31 no application associated, other small values for
+  // other failures.
   virtual int execute(const std::string& verb, const std::string& file, const std::string& parameters,
                       const std::string& folder) = 0;
 };

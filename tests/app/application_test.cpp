@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -74,22 +75,41 @@ struct FakeMainWindow final : MainWindowPort {
 struct FakeSplash final : SplashWindow {
   bool create() override {
     ++creates;
-    shown = true;
+    made = true;
+    calls.push_back("create");
     return true;
   }
-  bool exists() const override { return shown; }
+  bool exists() const override { return made; }
   void destroy() override {
+    made = false;
     shown = false;
     ++destroyed;
   }
-  Size size() const override { return {400, 300}; }
+  Size size() const override { return shown ? shownSize : Size{400, 300}; }
   Size screenSize() const override { return {1280, 1024}; }
-  void moveTo(Point p) override { at = p; }
-  void startTimer(int id, std::uint32_t ms) override { timers.push_back({id, ms}); }
+  void moveTo(Point p) override {
+    at = p;
+    calls.push_back("move");
+  }
+  void show() override {
+    shown = true;
+    calls.push_back("show");
+  }
+  void raise() override {
+    calls.push_back("raise");
+    if (onRaise) onRaise();
+  }
+  void startTimer(int id, std::uint32_t ms) override {
+    timers.push_back({id, ms});
+    calls.push_back("timer");
+  }
   int creates = 0, destroyed = 0;
-  bool shown = false;
+  bool made = false, shown = false;
+  Size shownSize{400, 300};  // what the window system makes of it as it shows it
   Point at;
   std::vector<std::pair<int, std::uint32_t>> timers;
+  Strings calls;
+  std::function<void()> onRaise;
 };
 
 struct FakeInstaller final : InstallerPort {
@@ -368,9 +388,19 @@ TEST_F(Application, FileNewAtStartUpTriesOnlyTheFirstRecentProject) {
 }
 
 TEST_F(Application, TheStartUpWindowIsCentredAndClosesByTimeOrByAKeyThatStillGoesOn) {
+  std::vector<int> projectsWhenRaised;
+  splash.onRaise = [&] { projectsWhenRaised = documents.created; };
   ASSERT_TRUE(start({}));
   EXPECT_EQ(splash.creates, 1);
   EXPECT_EQ(splash.at, (Point{440, 362}));
+  // Shown only in its place; raised over the main window once File New's project window
+  // has come up there.
+  EXPECT_EQ(splash.calls, (Strings{"create", "move", "show", "timer", "raise"}));
+  EXPECT_EQ(projectsWhenRaised, std::vector<int>{kProjectTemplate});
+  // Whenever the main window comes to the front while it shows (a pane took the focus).
+  app->onMainWindowActivated();
+  EXPECT_EQ(splash.calls.back(), "raise");
+  EXPECT_EQ(splash.calls.size(), 6u);
   EXPECT_EQ(splash.timers, (std::vector<std::pair<int, std::uint32_t>>{{1, 2500}}));
   EXPECT_EQ(app->splashStartTick, 5000u);
   const int updates = window.updates;
@@ -383,6 +413,8 @@ TEST_F(Application, TheStartUpWindowIsCentredAndClosesByTimeOrByAKeyThatStillGoe
   app->onIdle();
   EXPECT_FALSE(app->splashShowing());
   EXPECT_EQ(window.updates, updates + 1);
+  app->onMainWindowActivated();  // gone: nothing to raise
+  EXPECT_EQ(splash.calls.size(), 6u);
   exit();
 
   ASSERT_TRUE(start({}));
@@ -395,6 +427,15 @@ TEST_F(Application, TheStartUpWindowIsCentredAndClosesByTimeOrByAKeyThatStillGoe
   window.minimised = true;
   ASSERT_TRUE(start({}));
   EXPECT_EQ(splash.creates, 2);  // a minimised window shows none
+  exit();
+
+  // A window that the window system makes taller as it shows it is centred again.
+  window.minimised = false;
+  splash.calls.clear();
+  splash.shownSize = {400, 312};
+  ASSERT_TRUE(start({}));
+  EXPECT_EQ(splash.calls, (Strings{"create", "move", "show", "move", "timer", "raise"}));
+  EXPECT_EQ(splash.at, (Point{440, 356}));
 }
 
 TEST_F(Application, TheStartUpDefaultPrinterIsPutBackOnlyWhenItChanged) {
@@ -441,6 +482,17 @@ TEST_F(Application, RecentFilesAreSavedAtExitUnlessTheListWasCleared) {
   ASSERT_TRUE(app->openDocumentFile(path));  // opened after the clear, still not kept
   exit();
   EXPECT_EQ(read(userRegistry()).find("File1"), std::string::npos);
+}
+
+TEST_F(Application, ARelativeFileNameIsOpenedAndKeptAsAnAbsoluteOne) {
+  const std::string path = project("office.spp");
+  fs::create_directories(dir / "jobs");
+  env.current = dir / "jobs";
+  ASSERT_TRUE(start({"../office.spp"}));
+  EXPECT_EQ(app->commandLine().fileName, path);
+  EXPECT_EQ(documents.opened, (std::vector<std::pair<int, std::string>>{{kProjectTemplate, path}}));
+  exit();
+  EXPECT_NE(read(userRegistry()).find("\"File1\"=\"" + path + "\""), std::string::npos) << read(userRegistry());
 }
 
 TEST_F(Application, ContentsHelpFilesAreLookedForIn2006Then2005) {

@@ -40,6 +40,28 @@ TEST(CommandLineTest, LanguageSwitchesAndTheFileName) {
   }
 }
 
+TEST(CommandLineTest, TheFileNameIsMadeAbsoluteAgainstTheWorkingFolder) {
+  struct Case {
+    std::string file, folder, made;
+  };
+  const Case cases[] = {
+      {"office.spp", "/home/ada/", "/home/ada/office.spp"},
+      {"office.spp", "/home/ada", "/home/ada/office.spp"},
+      {"./jobs/../office.spp", "/home/ada/", "/home/ada/office.spp"},
+      {"../bob/office.spp", "/home/ada/", "/home/bob/office.spp"},
+      {"/srv//jobs/./office.spp", "/home/ada/", "/srv/jobs/office.spp"},
+      {"office.spp", "", "office.spp"},  // no working folder known
+      {"", "/home/ada/", ""},              // File New
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file + " in " + c.folder);
+    ZEQCmdLn line;
+    line.fileName = c.file;
+    line.makeFileNameAbsolute(c.folder);
+    EXPECT_EQ(line.fileName, c.made);
+  }
+}
+
 TEST(CommandLineTest, ServerPrintAndUnknownOptionsAndASecondNameAreRefused) {
   struct Case {
     std::vector<std::string> args;

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/strings/resource_ids.hpp"
 #include "platform/messages/message_bus.hpp"
+#include "platform/shell/shell.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/system_preferences.hpp"
 #include "tests/app/ui_doubles.hpp"
@@ -61,6 +66,8 @@ class ContextHelp : public ::testing::Test {
     if (shell.calls.empty()) return {};
     EXPECT_EQ(shell.calls[0].program, "xdg-open");
     EXPECT_EQ(shell.calls[0].args.size(), 1u);
+    // The browser can run for as long as the user reads: the program never waits for it.
+    EXPECT_FALSE(shell.calls[0].wait);
     return shell.calls[0].args.empty() ? std::string() : shell.calls[0].args[0];
   }
 
@@ -109,8 +116,36 @@ TEST_F(ContextHelp, WithoutTheDesktopOpenerTheUserIsToldToGetIt) {
   ASSERT_EQ(notices.shown.size(), 1u);
   EXPECT_EQ(notices.shown[0].id, strings::ids::kNoDesktopOpener);
   shell.missingPrograms.clear();
-  shell.exitStatus = 4;  // the opener ran and failed
+  shell.startError = EACCES;  // an opener that cannot be started
   EXPECT_EQ(showContextHelp(nullptr, helpFile(), kHelpShowTopic, 101, services), 0);
+  EXPECT_EQ(notices.shown.size(), 1u);
+}
+
+// With the real shell: a stand-in opener on PATH that stays until the test lets it go,
+// as a browser run by xdg-open stays until the user quits it.
+TEST_F(ContextHelp, TheHelpIsShownWithoutWaitingForTheBrowserToQuit) {
+  testing_support::EnvGuard env{"PATH", "ZEQ_OPENER_DIR"};
+  const std::string bin = dir / "bin";
+  write(bin + "/xdg-open",
+        "#!/bin/sh\n"
+        "echo \"$1\" > \"$ZEQ_OPENER_DIR/started\"\n"
+        "n=0\n"
+        "while [ ! -e \"$ZEQ_OPENER_DIR/quit\" ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n"
+        ": > \"$ZEQ_OPENER_DIR/ended\"\n");
+  std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+  ::setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+  ::setenv("ZEQ_OPENER_DIR", dir.path().c_str(), 1);
+  services.shell = &shell::systemShell();
+  EXPECT_EQ(showContextHelp(nullptr, helpFile(), kHelpShowTopic, 101, services), 1);
+  // Back while the opener still runs.
+  EXPECT_FALSE(std::filesystem::exists(dir / "ended"));
+  write(dir / "quit", "");
+  for (int i = 0; i < 600 && !std::filesystem::exists(dir / "ended"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::ifstream started(dir / "started");
+  std::string uri;
+  std::getline(started, uri);
+  EXPECT_EQ(uri, fileUri(dir / "Help/ZEQTarn/main-window.html", "topic-101"));
 }
 
 TEST_F(ContextHelp, ThePageReachesTheOpenerAsOneEncodedArgument) {

@@ -8,6 +8,7 @@
 
 #include "store/project_document.hpp"
 #include "tests/app/list_doubles.hpp"
+#include "tests/store/store_fixture.hpp"
 
 namespace zeq::ui {
 namespace {
@@ -165,11 +166,11 @@ TEST_F(Filler, ByDivisionHeadingsLeadTheirSectionsAndUnknownNumbersGoUnderQuesti
   // Section rows are indented under their headings.
   EXPECT_EQ(rowOf("05100").indent, 1);
   // Keys: the headings carry their division.
-  int headings = 0;
+  int headings = 0, sectionRows = 0;
   for (int row = 0; row < filler->rowCount(); ++row)
-    if (filler->rowKey(row).isHeading()) ++headings;
+    ++(filler->rowKey(row).isHeading() ? headings : sectionRows);
   EXPECT_EQ(headings, 5);
-  EXPECT_EQ(filler->listedSectionPositions().size(), 9u);
+  EXPECT_EQ(sectionRows, 9);
 }
 
 TEST_F(Filler, RetiredRemovedAndInvalidSectionsAreListedOnlyWithTheirPreferences) {
@@ -636,9 +637,9 @@ TEST_F(Filler, TheColumnOrderIsAPermutationAndIsWrittenBackOnlyWhenChanged) {
   EXPECT_EQ(prefs.FileListColumnOrderIndices, (std::array<int, 9>{1, 0, 2, 3, 4, 5, 6, 7, 8}));
 }
 
-// The project document closes the open documents of the sections its view lists, and of
-// nothing else (the headings stand for no section).
-TEST_F(Filler, TheDocumentClosesTheSectionsTheListShows) {
+// The project document closes the open documents of its sections whether its view lists
+// them or not, and its view follows it to another slot.
+TEST_F(Filler, TheDocumentClosesTheOpenSectionsTheListShowsAndThoseItHides) {
   struct Questions final : UserQuestions {
     void message(const std::string&, MessageIcon) override {}
     bool okCancel(const std::string&, MessageIcon) override { return true; }
@@ -655,20 +656,25 @@ TEST_F(Filler, TheDocumentClosesTheSectionsTheListShows) {
     }
     std::vector<std::uint16_t> closed;
   } workspace;
+  zeq::testing::EditingRun editing;
   frame.settings[1] = 1;
   const SectionHandle a = add("05100");
-  add("05200", 0, 6);  // not listed
-  const SectionHandle c = add("A1234");
+  const SectionHandle hidden = add("05200", 0, 6);  // not listed
+  add("A1234");                                     // listed, not being edited
   PFileViewers& f = make();
   f.refreshViewers(0, 0);
   ASSERT_EQ(list.rows.size(), 4u);
+  store().setOpenSectionDocument(a, &editing);
+  store().setOpenSectionDocument(hidden, &editing);
 
   DocumentServices services{&store(), nullptr, &context.transactions(), &questions, &workspace, nullptr};
   ProjectDocumentController document(services);
   document.slot = slot;
   document.setProjectView(&f);
   document.closeOpenSections();
-  EXPECT_EQ(workspace.closed, (std::vector<std::uint16_t>{a.value, c.value}));
+  EXPECT_EQ(workspace.closed, (std::vector<std::uint16_t>{a.value, hidden.value}));
+  store().clearOpenSectionDocument(a);
+  store().clearOpenSectionDocument(hidden);
   f.setViewerSlot(3);
   EXPECT_EQ(f.viewerSlot(), 3);
   EXPECT_EQ(f.slot, 3);

@@ -18,13 +18,14 @@ struct RecordingShell final : shell::Shell {
   struct Call {
     std::string program;
     std::vector<std::string> args;
+    bool wait = true;
   };
-  shell::RunResult run(const std::string& program, const std::vector<std::string>& args, bool,
+  shell::RunResult run(const std::string& program, const std::vector<std::string>& args, bool wait,
                        const std::string&) override {
-    calls.push_back({program, args});
+    calls.push_back({program, args, wait});
     shell::RunResult r;
-    r.error = missingPrograms.count(program) ? ENOENT : 0;
-    r.exitStatus = exitStatus;
+    r.error = missingPrograms.count(program) ? ENOENT : startError;
+    if (wait) r.exitStatus = exitStatus;
     return r;
   }
   int execute(const std::string& verb, const std::string& file, const std::string&, const std::string&) override {
@@ -33,7 +34,8 @@ struct RecordingShell final : shell::Shell {
   }
   std::vector<Call> calls;
   std::map<std::string, int> missingPrograms;
-  int exitStatus = 0;
+  int startError = 0;  // the errno of a start that fails for another reason
+  int exitStatus = 0;  // of a program waited for
 };
 
 struct RecordingNotices final : UserNotices {

@@ -78,6 +78,24 @@ TEST(UserDialogsTest, AnswersMapToTheQuestionsResults) {
   EXPECT_EQ(shower.boxes.back().defaultButton, 1);
 }
 
+// Every question shows its text as the notices do: UTF-8 as it is, other bytes read in the
+// program's code page instead of lost.
+TEST(UserDialogsTest, QuestionsShowTheirTextsThroughTheSameConversion) {
+  RecordingShower shower;
+  DialogQuestions q(shower, 0, "Projects (*.spp)|*.spp");
+  const std::string raw = "Section 09 \x90" "1";  // code page 437 "É"
+  const std::string utf8 = "Section 09 \xC3\x89" "1";
+  q.message(raw, MessageIcon::Warning);
+  q.okCancel(raw, MessageIcon::Question);
+  q.abortRetryIgnore(raw, MessageIcon::Warning, 2);
+  q.askToSave("\x90tude.spp");
+  q.okCancel(utf8, MessageIcon::Question);
+  ASSERT_EQ(shower.boxes.size(), 5u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(shower.boxes[i].text, utf8) << i;
+  EXPECT_EQ(shower.boxes[3].text, "Save changes to \xC3\x89tude.spp?");
+  EXPECT_EQ(shower.boxes[4].text, utf8);
+}
+
 TEST(UserDialogsTest, SaveAsAlwaysGivesAProjectName) {
   RecordingShower shower;
   DialogQuestions q(shower, 1, "Projets (*.spp)|*.spp");

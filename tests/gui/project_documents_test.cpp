@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <wx/docmdi.h>
 #include <wx/docview.h>
 
@@ -13,6 +15,8 @@
 #include "app/wx_main_frame.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
+#include "store/section_entry.hpp"
+#include "store/section_walk.hpp"
 #include "tests/gui/gui_support.hpp"
 
 namespace zeq::gui_testing {
@@ -24,6 +28,16 @@ class ProjectDocuments : public ProgramRun {
  protected:
   std::vector<ui::WxProjectDocument*> documents() { return app().documents()->projectDocuments(); }
   ZEQPIO& store() { return app().context()->store(); }
+  // The sections a project file holds as committed, read in a store of its own.
+  int sectionsOnDisk(const std::string& path) {
+    ZEQPIO other;
+    int slot = 0;
+    if (other.openProjectFile(path, 1, slot) != 0) return -1;
+    int count = other.loadProjectTables(slot) == 0 ? 0 : -2;
+    if (count == 0) forEachSection(other, slot, [&](SectionHandle, const SectionEntry&) { ++count; });
+    other.closeProjectDiscarding(slot);
+    return count;
+  }
   // The window a document shows in, as a tab of the main window.
   wxDocMDIChildFrame* windowOf(ui::WxProjectDocument* document) {
     wxView* view = document->GetFirstView();
@@ -146,6 +160,52 @@ TEST_F(ProjectDocuments, FilesThatNoWindowOpensAreToldAndOpenNothing) {
   EXPECT_EQ(app().mainFrame(), nullptr);
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_NE(boxes.shown[0].find(unknown), std::string::npos);
+}
+
+// An end nobody can refuse (the program told to end, a session that ends without asking)
+// asks nothing and keeps what a save would keep; a session end that may be refused asks as
+// the user's own close does.
+TEST_F(ProjectDocuments, AnEndThatCannotBeRefusedKeepsTheChangesAndOneThatCanAsksFirst) {
+  const std::string path = makeProject("harbour.spp");
+  const auto addSection = [&] {
+    ASSERT_EQ(documents().size(), 1u);
+    SectionDescription d;
+    section_number::parseNumber(d, "011000");
+    d.setTitle("Summary of work");
+    SectionHandle h;
+    ASSERT_EQ(store().addSectionWithText(documents()[0]->controller().slot, d, "text\r\n", h, nullptr, nullptr), 0);
+  };
+
+  ASSERT_EQ(start({"-e", path}), 0);
+  addSection();
+  boxes.answer = ui::DialogShower::Answer::cancel;
+  wxCloseEvent query(wxEVT_QUERY_END_SESSION);
+  query.SetCanVeto(true);
+  app().ProcessEvent(query);
+  EXPECT_TRUE(query.GetVeto());
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"Save changes to harbour.spp?"});
+  ASSERT_NE(app().mainFrame(), nullptr);
+  ASSERT_EQ(documents().size(), 1u);
+  boxes.shown.clear();
+  boxes.answer.reset();
+
+  // What `kill` sends.
+  ASSERT_EQ(::raise(SIGTERM), 0);
+  EXPECT_TRUE(pumpUntil([&] { return documents().empty() || documents()[0]->closed(); }));
+  app().shutDown();
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0];
+  EXPECT_EQ(sectionsOnDisk(path), 1);
+
+  // A session that ends without asking.
+  ASSERT_EQ(start({"-e", path}), 0);
+  addSection();
+  wxCloseEvent end(wxEVT_END_SESSION);
+  end.SetCanVeto(false);
+  app().ProcessEvent(end);
+  EXPECT_TRUE(pumpUntil([&] { return documents().empty() || documents()[0]->closed(); }));
+  app().shutDown();
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0];
+  EXPECT_EQ(sectionsOnDisk(path), 2);
 }
 
 TEST_F(ProjectDocuments, AnInstallerProjectNamedAtStartUpEndsTheProgramAfterSayingItsInstallerIsMissing) {

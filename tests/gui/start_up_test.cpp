@@ -147,6 +147,12 @@ TEST_P(StartUp, BuildsTheMainWindowFromTheLanguagesBundle) {
     EXPECT_GE(field.width, status->GetTextExtent(wxString::FromUTF8(sizingText)).x) << "pane " << pane;
   }
   EXPECT_GT(message.width, 100);
+  // The bar lies inside the window and ends at its bottom edge: nothing of it runs past.
+  const wxRect statusPlace = status->GetScreenRect();
+  const wxRect whole = frame->GetScreenRect();
+  EXPECT_TRUE(whole.Contains(statusPlace)) << statusPlace.x << "," << statusPlace.y << " " << statusPlace.width
+                                           << "x" << statusPlace.height;
+  EXPECT_EQ(statusPlace.GetBottom(), whole.GetBottom());
   EXPECT_EQ(utf8(frame->paneText(0)), text(strings::ids::kIdleMessage));
   // Each pane shows as a pane, empty ones too: its border stands out from the bar's
   // background on the screen.
@@ -217,8 +223,13 @@ TEST_P(StartUp, CommandsGoThroughTheRouterAndOnlyThoseWithAHandlerAreEnabled) {
 }
 
 TEST_P(StartUp, ShowsTheStartUpWindowCentredWithTheBundlesTexts) {
-  ui::WxMainFrame* frame = startShown(true);
+  // A clock that stands still: the window stays for as long as the test looks at it.
+  ui::WxStartOptions o = options({GetParam().option}, true);
+  o.clock = [] { return std::uint32_t{1000}; };
+  ASSERT_EQ(app().startUp(o), 0);
+  ui::WxMainFrame* frame = app().mainFrame();
   ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return frame->IsShownOnScreen(); }));
   ui::WxSplash* splash = app().splash();
   ASSERT_NE(splash, nullptr);
   ASSERT_TRUE(pumpUntil([&] { return splash->IsShownOnScreen(); }));
@@ -247,7 +258,19 @@ TEST_P(StartUp, ShowsTheStartUpWindowCentredWithTheBundlesTexts) {
       EXPECT_TRUE(splash->GetClientRect().Contains(label->GetRect())) << utf8(label->GetLabel());
     }
   }
-  EXPECT_FALSE(saveScreenShot(std::string("start-up-window-") + GetParam().name).empty());
+  // On the screen it is above the main window and the project File New opened there: a
+  // corner of its picture shows the picture's blue.
+  const std::string shot = saveScreenShot(std::string("start-up-window-") + GetParam().name);
+  ASSERT_FALSE(shot.empty());
+  const wxImage screen(wxString::FromUTF8(shot));
+  ASSERT_TRUE(screen.IsOk());
+  ASSERT_NE(app().splash(), nullptr);
+  const wxPoint corner(place.x + 6, place.y + 6);
+  ASSERT_TRUE(wxRect(screen.GetSize()).Contains(corner));
+  EXPECT_EQ(wxColour(screen.GetRed(corner.x, corner.y), screen.GetGreen(corner.x, corner.y),
+                     screen.GetBlue(corner.x, corner.y)),
+            wxColour(31, 73, 125))
+      << "the start-up window is hidden at " << corner.x << "," << corner.y;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StartUp, ::testing::ValuesIn(kLanguages), languageName);

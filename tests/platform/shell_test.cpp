@@ -206,7 +206,9 @@ TEST(ShellRun, AProgramNotWaitedForIsReapedAndOtherChildrenAreLeftAlone) {
 }
 
 // execute() against a stand-in opener on PATH (never the desktop's own): it records its
-// folder and arguments and exits with the status the test asks for.
+// folder and arguments, marks that it is done and exits with the status the test asks
+// for. With ZEQ_FAKE_HOLD set it first stays until that file appears, as a viewer stays
+// open until the user closes it.
 class ShellExecute : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -215,18 +217,31 @@ class ShellExecute : public ::testing::Test {
     const std::string script =
         "#!/bin/sh\n"
         "{ pwd -P; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > \"$ZEQ_FAKE_OUT\"\n"
+        "n=0\n"
+        "while [ -n \"$ZEQ_FAKE_HOLD\" ] && [ ! -e \"$ZEQ_FAKE_HOLD\" ] && [ $n -lt 600 ]; do\n"
+        "  /bin/sleep 0.05; n=$((n+1))\n"
+        "done\n"
+        ": > \"$ZEQ_FAKE_OUT.done\"\n"
         "exit \"$ZEQ_FAKE_EXIT\"\n";
     writeFile(bin + "/xdg-open", script, 0755);
     writeFile(bin + "/lp", script, 0755);
     writeFile(dir / "doc.txt", "text", 0644);
     ::setenv("PATH", bin.c_str(), 1);
     ::setenv("ZEQ_FAKE_OUT", out.c_str(), 1);
+    ::unsetenv("ZEQ_FAKE_HOLD");
     setExit(0);
   }
   void setExit(int status) { ::setenv("ZEQ_FAKE_EXIT", std::to_string(status).c_str(), 1); }
-  std::string recorded() { return readFile(out); }
+  bool openerDone() const { return ::access((out + ".done").c_str(), F_OK) == 0; }
+  // What the opener recorded, once it is done (the opener is not waited for).
+  std::string recorded() {
+    for (int i = 0; i < 600 && !openerDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(openerDone()) << "the opener did not finish";
+    ::unlink((out + ".done").c_str());
+    return readFile(out);
+  }
 
-  EnvGuard env{"PATH", "ZEQ_FAKE_OUT", "ZEQ_FAKE_EXIT"};
+  EnvGuard env{"PATH", "ZEQ_FAKE_OUT", "ZEQ_FAKE_EXIT", "ZEQ_FAKE_HOLD"};
   ScratchDir dir;
   ScratchDir work;
   std::string bin = work / "bin";
@@ -234,7 +249,7 @@ class ShellExecute : public ::testing::Test {
   std::string out = work / "opener.txt";
 };
 
-TEST_F(ShellExecute, OpenerExitStatusMapsToShellResults) {
+TEST_F(ShellExecute, PrinterExitStatusMapsToShellResultsAndTheOpenersStartIsTheResult) {
   struct Case {
     int exit;
     int result;
@@ -242,8 +257,22 @@ TEST_F(ShellExecute, OpenerExitStatusMapsToShellResults) {
   const Case cases[] = {{0, 33}, {2, 2}, {3, 31}, {1, 1}, {4, 1}};
   for (const auto& c : cases) {
     setExit(c.exit);
-    EXPECT_EQ(systemShell().execute("open", dir / "doc.txt", "", ""), c.result) << "exit " << c.exit;
+    EXPECT_EQ(systemShell().execute("print", dir / "doc.txt", "", ""), c.result) << "exit " << c.exit;
+    EXPECT_TRUE(openerDone()) << "lp is waited for";
+    recorded();
+    // The opener is started, not waited for: how it ends is not its caller's answer.
+    EXPECT_EQ(systemShell().execute("open", dir / "doc.txt", "", ""), 33) << "exit " << c.exit;
+    recorded();
   }
+}
+
+TEST_F(ShellExecute, OpenReturnsWhileTheViewerIsStillOpen) {
+  const std::string closed = work / "closed";
+  ::setenv("ZEQ_FAKE_HOLD", closed.c_str(), 1);
+  ASSERT_EQ(systemShell().execute("open", dir / "doc.txt", "", ""), 33);
+  EXPECT_FALSE(openerDone());
+  writeFile(closed, "", 0600);
+  EXPECT_EQ(recorded(), realPath(".") + "\n[" + dir.path() + "/doc.txt]\n");
 }
 
 TEST_F(ShellExecute, FailuresBeforeTheOpenerRuns) {

@@ -72,7 +72,6 @@ class Script final : public UserQuestions, public WorkspaceCalls, public Project
     return 0;
   }
 
-  std::vector<std::uint16_t> listedSectionPositions() const override { return positions; }
   int viewerSlot() const override { return viewSlot; }
   void setViewerSlot(int slot) override {
     log.push_back("viewerSlot " + std::to_string(slot));
@@ -94,11 +93,17 @@ class Script final : public UserQuestions, public WorkspaceCalls, public Project
   std::deque<RetryAnswer> retryAnswers;
   std::deque<std::optional<std::string>> promptAnswers;
   bool okAnswer = true;
-  std::vector<std::uint16_t> positions;
   int viewSlot = 0;
 };
 
 using Log = std::vector<std::string>;
+
+// Makes the project's header read-only in its closing commit.
+void markReadOnly(ZEQPIO& s, int slot) {
+  s.slot(slot).header->readOnly = 1;
+  s.slot(slot).headerDirty = 1;
+  s.slot(slot).writeAllowed = 1;  // for this one commit
+}
 
 constexpr const char* kTooMany = "message W ERROR: Too many projects open (maximum is 8).";
 
@@ -505,7 +510,8 @@ TEST_F(ProjectDocumentTest, DecliningToSaveSectionChangesAsksAbortRetryIgnore) {
     ProjectDocumentController doc(services);
     ASSERT_TRUE(doc.openDocumentFile(path)) << c.what;
     doc.setProjectView(&script);
-    script.positions = {0x0000};  // division 1, section 1
+    EditingRun run;
+    store().setOpenSectionDocument(SectionHandle::make(doc.slot, 1, 1), &run);
     addSection(doc.slot);
     script.saveAnswers = c.save;
     script.retryAnswers = c.retry;
@@ -526,8 +532,48 @@ TEST_F(ProjectDocumentTest, DecliningToSaveSectionChangesAsksAbortRetryIgnore) {
       EXPECT_TRUE(doc.onCloseDocument());
     }
     EXPECT_EQ(readBytes(path), before) << c.what;
-    script.positions.clear();
   }
+}
+
+// Every section being edited is closed before its project goes, whatever its kind and
+// whether or not the project's list shows it (retired sections, external ones, a series
+// print's temporary section): a document left open would point at a freed slot.
+TEST_F(ProjectDocumentTest, TheOpenDocumentsOfEverySectionCloseWithTheProject) {
+  const std::string path = dir / "p.spp";
+  makeProject(path, 0);
+  ProjectDocumentController doc(services);
+  ASSERT_TRUE(doc.openDocumentFile(path));
+  doc.setProjectView(&script);
+  struct Added {
+    const char* number;
+    std::int32_t kind;
+    bool retired;
+    bool editing;
+  };
+  const Added added[] = {{"01 10 00", 0, false, true},  {"01 20 00", 3, false, true},
+                         {"01 30 00", 6, false, true},  {"01 40 00", 0, true, true},
+                         {"01 50 00", 0, false, false}, {"02 10 00", 3, false, true}};
+  EditingRun run;
+  Log expected;
+  for (const Added& a : added) {
+    SectionHandle h;
+    ASSERT_EQ(store().addSectionWithText(doc.slot, description(a.number, "T"), "t\r\n", h, nullptr, nullptr), 0);
+    SectionEntry& e = *store().getSectionRecord(h);
+    e.desc.kind = a.kind;
+    if (a.retired) e.edit.set(2020, 1, 1, 0, 0, 0);
+    if (!a.editing) continue;
+    store().setOpenSectionDocument(h, &run);
+    expected.push_back("closeSection " + formatHandle(h));
+  }
+  script.log.clear();
+  doc.closeOpenSections();
+  EXPECT_EQ(script.log, expected);
+
+  // The close of the project walks them too, before its slot goes.
+  script.log.clear();
+  EXPECT_TRUE(doc.onCloseDocument());
+  EXPECT_EQ(script.log, expected);
+  EXPECT_EQ(doc.slot, 0);
 }
 
 TEST_F(ProjectDocumentTest, AHiddenProjectClosesWithoutAQuestion) {
@@ -577,15 +623,65 @@ TEST_F(ProjectDocumentTest, YesForAScratchProjectSavesThroughThePromptAndRemembe
   EXPECT_EQ(slotsInUse(), 0);
 }
 
+// A close nobody can refuse asks nothing: what the project's save would keep is
+// committed, and what no save could keep without a question is not.
+TEST_F(ProjectDocumentTest, TheCloseNobodyCanRefuseCommitsWhatASaveWouldAndAsksNothing) {
+  const std::string path = dir / "p.spp";
+  struct Case {
+    const char* what;
+    bool readOnly;
+    bool hidden;   // the one-section project of a single opened file
+    bool changed;
+    int onDisk;    // sections in the file afterwards
+  };
+  const Case cases[] = {{"a changed project keeps its check-in", false, false, true, 2},
+                        {"an unchanged project is not written", false, false, false, 1},
+                        {"a read-only project is not written", true, false, true, 1},
+                        {"a hidden project closes as it always does", false, true, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path);
+    makeProject(path, 1, c.readOnly ? markReadOnly : nullptr);
+    const auto before = readBytes(path);
+    ProjectDocumentController doc(services);
+    ASSERT_TRUE(doc.openDocumentFile(path));
+    doc.persistent = c.hidden ? 0 : 1;
+    EditingRun run;
+    const SectionHandle edited = SectionHandle::make(doc.slot, 1, 1);
+    store().setOpenSectionDocument(edited, &run);
+    if (c.changed) addSection(doc.slot);
+    doc.setModifiedFlag(c.changed);
+    script.log.clear();
+    EXPECT_TRUE(doc.closeUnasked());
+    // The editing runs close first; nothing is asked.
+    ASSERT_FALSE(script.log.empty());
+    EXPECT_EQ(script.log[0], "closeSection " + formatHandle(edited));
+    for (const std::string& line : script.log) EXPECT_TRUE(line.starts_with("closeSection ")) << line;
+    EXPECT_EQ(doc.slot, 0);
+    EXPECT_FALSE(doc.isModified());
+    EXPECT_EQ(slotsInUse(), 0);
+    EXPECT_EQ(sectionsOnDisk(path), c.onDisk);
+    if (c.onDisk == 1) {
+      EXPECT_EQ(readBytes(path), before);
+    }
+  }
+
+  // A new project that was never saved has no file of its own to keep it in: nothing is
+  // prompted for, and it goes.
+  ProjectDocumentController fresh(services);
+  ASSERT_TRUE(fresh.newDocument());
+  addSection(fresh.slot);
+  script.log.clear();
+  EXPECT_TRUE(fresh.closeUnasked());
+  EXPECT_EQ(script.log, Log{});
+  EXPECT_EQ(slotsInUse(), 0);
+}
+
 // ---- Save of read-only and failing projects ----
 
 TEST_F(ProjectDocumentTest, SaveOfAReadOnlyProjectWritesNothing) {
   const std::string path = dir / "p.spp";
-  makeProject(path, 1, [](ZEQPIO& s, int slot) {
-    s.slot(slot).header->readOnly = 1;
-    s.slot(slot).headerDirty = 1;
-    s.slot(slot).writeAllowed = 1;  // for this one commit
-  });
+  makeProject(path, 1, markReadOnly);
   const auto before = readBytes(path);
   ProjectDocumentController doc(services);
   ASSERT_TRUE(doc.openDocumentFile(path));

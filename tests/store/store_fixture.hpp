@@ -11,6 +11,7 @@
 
 #include "platform/files/file.hpp"
 #include "store/project_store.hpp"
+#include "store/section_document.hpp"
 
 namespace zeq::testing {
 
@@ -119,6 +120,16 @@ class MemoryProject {
   ZEQPIO store;
   int slot = 0;
   files::MemoryFile* file = nullptr;
+};
+
+// The document of an editing run that only stands there, for the store's open-document
+// entry to point at.
+struct EditingRun final : SectionDocument {
+  SectionHandle sectionHandle() const override { return SectionHandle::none(); }
+  SectionHandle reportHandle() const override { return SectionHandle::none(); }
+  SectionHandle editorTopicHandle() const override { return SectionHandle::none(); }
+  void closeDocument() override {}
+  SectionDocumentView* firstView() override { return nullptr; }
 };
 
 // Opens bytes as a project in a store of its own.
