@@ -108,6 +108,7 @@ ProjectViewPort* projectListViewOf(const OpenDocument& document) {
 }
 
 ProjectViewPort* findProjectView(const DocTemplates& templates, DocumentManagerPort& manager, int slot) {
+  if (slot == 0) return nullptr;  // no project
   for (std::string_view extension : {file_extensions::kProject, file_extensions::kOldProject}) {
     for (const DocTemplate& t : templates.templates()) {
       if (!t.registered || t.extensions.size() != 1 || !file_extensions::sameExtension(t.extensions[0], extension))

@@ -103,7 +103,7 @@ class WxApplication : public wxApp {
   struct Run;
   void onIdle(wxIdleEvent& event);
   void onSplashTimer();
-  // Command 32826: the division titles window, one at a time.
+  // The division titles window (command 32826), one at a time.
   void openDivisionTitles();
   void showSplashHelp(int topic);
   void endRun();
