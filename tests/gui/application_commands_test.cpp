@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -288,12 +289,17 @@ TEST_P(ApplicationCommands, TheImportDialogOpensInItsFolderWithTheDocumentFilter
 }
 
 TEST_P(ApplicationCommands, TheDemonstrationProjectOpensWithItsInstructions) {
+  // A documents folder in the run's home, where the user's projects go.
+  const char* home = std::getenv("HOME");
+  ASSERT_NE(home, nullptr);
+  fs::create_directories(fs::path(home) / "Documents");
   ui::WxMainFrame* frame = startShown();
   ASSERT_NE(frame, nullptr);
   const std::string name = GetParam().interfaceLanguage == 0 ? "ZEQPDemo.spp" : "PLWPDemo.spp";
   const std::string instructions = GetParam().interfaceLanguage == 0 ? "ZEQDemoInst.wrd" : "PLWDemoInst.wrd";
   // The user's own copy, as the first run leaves it.
   SYSIO& sysio = *app().context()->sysio();
+  ASSERT_EQ(sysio.prefs.documentsFolder.view(), (fs::path(home) / "Documents").string());
   const fs::path projects =
       fs::path(std::string(sysio.prefs.documentsFolder.view())) / std::string(folder_layout::kProjectsFolder);
   fs::create_directories(projects);
@@ -303,7 +309,7 @@ TEST_P(ApplicationCommands, TheDemonstrationProjectOpensWithItsInstructions) {
   shell::setCurrentShell(nullptr);
   bool open = false;
   for (ui::WxProjectDocument* d : app().documents()->projectDocuments())
-    if (utf8(d->GetTitle()) == name) open = true;
+    if (d->controller().pathName() == (projects / name).string()) open = true;
   EXPECT_TRUE(open);
   ASSERT_FALSE(shell.runs.empty());
   EXPECT_EQ(shell.runs.back().first, "execute open");
