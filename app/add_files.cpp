@@ -49,7 +49,9 @@ AddFilesOutcome addChosenMasterFiles(const AddSectionServices& services, CVantor
   for (const std::string& path : choice.paths) {
     ++out.walked;
     AddedSection added;
-    if (addMasterFileToProject(services, *view, path, kAddedFile, std::nullopt, &added) != 0) continue;
+    addMasterFileToProject(services, *view, path, kAddedFile, std::nullopt, &added);
+    // A section whose auto-save failed is in the project: it counts, and shows.
+    if (added.handle.isNone()) continue;
     ++out.added;
     // A structured file the preview never showed still needs the box to be listed.
     if (added.format == formatkind::kStructured) out.structuredSeen = true;

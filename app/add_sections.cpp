@@ -144,9 +144,9 @@ void setNumberFromHeaderText(SectionDescription& d, std::string_view text) {
   // A character behind the number (the point) brings the first sub-number.
   if (end >= text.size()) return;
   if (auto first = subNumberAt(text, end + 1)) d.suffix1 = *first;
-  // The second is read where the spaced form with two-digit sub-numbers has it, and means
-  // nothing without a first.
-  if (d.suffix1 != 0 && text.size() >= 12)
+  // The second is read only where the spaced form keeps it: behind a first sub-number of
+  // two digits and a point, at characters 13-14.
+  if (end == 8 && isDigit(at(text, 9)) && isDigit(at(text, 10)) && at(text, 11) == '.')
     if (auto second = subNumberAt(text, 12)) d.suffix2 = *second;
 }
 
@@ -244,13 +244,15 @@ int addMasterFileToProject(const AddSectionServices& s, int slot, const std::str
     }
   }
 
-  if (result == 0) result = autoSaveSection(s, handle, "the new master");
+  const bool stored = result == 0;
+  if (stored) result = autoSaveSection(s, handle, "the new master");
+  // A section the auto-save could not commit is in the project all the same.
+  if (stored && added) {
+    added->handle = handle;
+    added->format = d.type;
+  }
   if (result == 0) {
     warnWhenNearlyFull(s, slot);
-    if (added) {
-      added->handle = handle;
-      added->format = d.type;
-    }
     return 0;
   }
   if (result == rc::kDivisionsFull) s.notices->notice(kProjectFullString, {}, NoticeIcon::Warning);

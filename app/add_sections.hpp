@@ -68,14 +68,16 @@ std::int32_t sectionClassOf(std::string_view path);
 // of fewer than six characters, or in neither the plain ("123456") nor the spaced
 // ("12 34 56") form, is a short number of at most five characters; a point behind the
 // number brings the first sub-number, and the second stands at characters 13-14 of the
-// spaced form. Only characters that are there and are digits are read.
+// spaced form, behind a first of two digits and a point. Only characters that are there
+// and are digits are read.
 void setNumberFromHeaderText(SectionDescription& d, std::string_view text);
 
 // Adds the file as a new section of the slot's project. With `buffer` the buffer is the
 // section's native text (an imported document) and the path only names its origin.
 // 0, or the code (after its messages): -40 for a file that is not there, -62 for a
 // header that cannot be decoded, -11 for a project that cannot be written, -29 for a
-// full project, or the store's or the auto-save's code.
+// full project, or the store's or the auto-save's code. `added` names the new section
+// whenever the store took it, also when its auto-save then failed.
 int addMasterFileToProject(const AddSectionServices& services, int slot, const std::string& path, int keepLayout,
                            std::optional<std::string_view> buffer = std::nullopt, AddedSection* added = nullptr);
 int addMasterFileToProject(const AddSectionServices& services, CVantorqPView& view, const std::string& path,

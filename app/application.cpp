@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/application_commands.hpp"
 #include "app/context_help.hpp"
+#include "app/linked_projects.hpp"
 #include "dialogs/division_titles_set.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "platform/codepage/codepage.hpp"
@@ -57,12 +59,19 @@ std::string findContentsHelpFile(const std::string& programFilesFolder, const st
   return {};
 }
 
+std::string shippedContentsPage(const SystemPreferences& prefs, int language) {
+  const std::string page = helpFolderOf(helpFilePath(prefs, language)) + "index.html";
+  return fileExists(page) ? page : std::string();
+}
+
 CVantorqApp::CVantorqApp(const ApplicationPorts& ports, AppOptions contextOptions)
     : ports_(ports), contextOptions_(std::move(contextOptions)), notices_(*ports.dialogs, nullptr, 0) {
   registerCommands();
 }
 
 void CVantorqApp::registerCommands() {
+  applicationCommands_ = std::make_unique<ApplicationCommands>(*this, ports_.windows);
+  applicationCommands_->registerOn(commands);
   commands.add(kFileNewCommand, [this] { onFileNew(); });
   for (int id : kInertCommands) commands.add(id, [] {}, [](CommandState& state) { state.enabled = false; });
   for (int i = 0; i < kRecentFileCount; ++i) {
@@ -79,10 +88,23 @@ void CVantorqApp::registerCommands() {
   }
 }
 
+PromptFolders CVantorqApp::promptFolders() {
+  PromptFolders folders;
+  if (context_ && context_->sysio()) folders.documents = std::string(context_->sysio()->prefs.documentsFolder.view());
+  environment::Environment& env =
+      contextOptions_.environment ? *contextOptions_.environment : environment::systemEnvironment();
+  folders.home = env.homeFolder();
+  return folders;
+}
+
 int CVantorqApp::promptOpen(int templateId, std::string& name) {
   const std::string* title = ports_.bundle->strings().text(strings::ids::kOpenTitle);
-  return ports_.dialogs->promptOpen(title ? *title : std::string("Open"), templates_.filter(templateId), name) ? 1 : 0;
+  const std::string filter = templates_.filter(templateId);
+  const PromptStart start = splitStartingName(name, filter, promptFolders());
+  return ports_.dialogs->promptOpen(title ? *title : std::string("Open"), filter, start, name) ? 1 : 0;
 }
+
+ProjectViewPort* CVantorqApp::findProjectView(int slot) { return ui::findProjectView(templates_, *ports_.documents, slot); }
 
 int CVantorqApp::promptOpenTextFile(std::string& name) { return promptOpen(kDivisionTitlesTemplate, name); }
 int CVantorqApp::promptOpenProjectFile(std::string& name) { return promptOpen(kProjectTemplate, name); }
@@ -126,9 +148,14 @@ void CVantorqApp::restoreDefaultPrinter() {
 
 void CVantorqApp::findContentsHelpFiles() {
   if (!context_ || !context_->sysio()) return;
-  const std::string programFiles(context_->sysio()->prefs.programFilesFolder.view());
+  const SystemPreferences& prefs = context_->sysio()->prefs;
+  const std::string programFiles(prefs.programFilesFolder.view());
   englishContentsHelp = findContentsHelpFile(programFiles, "ZEQ_Contents.hlp");
   frenchContentsHelp = findContentsHelpFile(programFiles, "PLW_Contents.hlp");
+  // The help pages the program ships are each edition's contents where the old compiled
+  // contents are not installed.
+  if (englishContentsHelp.empty()) englishContentsHelp = shippedContentsPage(prefs, 0);
+  if (frenchContentsHelp.empty()) frenchContentsHelp = shippedContentsPage(prefs, 1);
 }
 
 int CVantorqApp::loadBundle(const SYSIO& sysio, std::uint8_t language) {
@@ -202,6 +229,7 @@ bool CVantorqApp::initInstance(const ZEQCmdLn& commandLine) {
   commandLine_.makeFileNameAbsolute(std::string(context_->sysio()->prefs.workingFolder.view()));
   questions_ = std::make_unique<DialogQuestions>(*ports_.dialogs, interfaceLanguage, templates_.filter(kProjectTemplate));
   workspace_.setViews(ports_.views);
+  workspace_.setLinker([this](int slot) { return openLinkedProjects(slot); });
   context_->setWorkspace(&workspace_);
   profile_ = std::make_unique<registry::Profile>(*context_->userRegistry());
   recentFiles_ = std::make_unique<RecentFileList>(*profile_);
@@ -304,6 +332,10 @@ bool CVantorqApp::openDocumentFile(const std::string& path) {
   if (!ui::openDocumentFile(templates_, *ports_.documents, notices_, path)) return false;
   if (recentFiles_) recentFiles_->add(path);
   return true;
+}
+
+int CVantorqApp::openLinkedProjects(int slot) {
+  return context_ ? ui::openLinkedProjects(context_->store(), slot) : 0;
 }
 
 bool CVantorqApp::onFileNew() {

@@ -43,21 +43,24 @@ class PrintDestinations;
 
 namespace zeq::ui {
 
+class ApplicationCommands;
 class ProjectViewPort;
 
 // The program's one WorkspaceCalls: section documents close through the main frame,
-// the rest goes to the views of later parts.
+// linked projects open through the application, the refreshes go to the views.
 class AppWorkspace final : public WorkspaceCalls {
  public:
-  int openLinkedProjects(int slot) override { return views_ ? views_->openLinkedProjects(slot) : 0; }
+  int openLinkedProjects(int slot) override { return linker_ ? linker_(slot) : 0; }
   void refreshViewers(int slot, int keepScroll, int mode) override {
     if (views_) views_->refreshViewers(slot, keepScroll, mode);
   }
   int closeSectionDocument(SectionHandle h) override { return frame_ ? frame_->closeSectionDocument(h) : 0; }
   void setViews(WorkspaceViewsPort* views) { views_ = views; }
   void setFrame(CMainFrame* frame) { frame_ = frame; }
+  void setLinker(std::function<int(int)> linker) { linker_ = std::move(linker); }
 
  private:
+  std::function<int(int)> linker_;
   WorkspaceViewsPort* views_ = nullptr;
   CMainFrame* frame_ = nullptr;
 };
@@ -102,17 +105,29 @@ class CVantorqApp {
   // Opens a file through its template (the shell command, dropped files, the recent
   // files); a successful open goes to the front of the recent-file list.
   bool openDocumentFile(const std::string& path);
+  // Opens the projects the project in `slot` links to, read-only beside it
+  // (app/linked_projects.hpp): how many were opened.
+  int openLinkedProjects(int slot);
   // The clear-recent-files command's part here: the list goes, and is not saved at exit.
   void clearRecentFiles();
   // The file prompts other parts open (title string 61440, the filter of template 133,
-  // 129 or 135): 1 when the user chose a file (its path in `name`), else 0.
+  // 129 or 135), starting at the starting name in `name` (app/file_prompts.hpp): 1 when the
+  // user chose a file (its host path in `name`), else 0.
   int promptOpenTextFile(std::string& name);
   int promptOpenProjectFile(std::string& name);
   int promptOpenAnyFile(std::string& name);
 
-  // The application's commands: File New (57600) and the recent files (57616-57623), for
-  // the router's application place.
+  // The open prompt with a template's filter, from the starting name in `name`.
+  int promptOpen(int templateId, std::string& name);
+  // What the prompts fall back on: the documents folder, else the home folder.
+  PromptFolders promptFolders();
+  // The project list view of the project open in `slot` (app/doc_templates.hpp), or null.
+  ProjectViewPort* findProjectView(int slot);
+
+  // The application's commands: File New (57600), the recent files (57616-57623) and
+  // the table of app/application_commands.hpp, for the router's application place.
   CommandTarget commands;
+  ApplicationCommands& applicationCommands() { return *applicationCommands_; }
 
   // The start-up window's closers. Idle never asks for more idle time: the window's
   // one-shot timer brings the pass at which its time is up.
@@ -141,6 +156,9 @@ class CVantorqApp {
   const ZEQCmdLn& commandLine() const { return commandLine_; }
   // What every window's help goes through (with helpFilePath), once the main frame is made.
   const HelpServices& helpServices() const { return help_; }
+  const ApplicationPorts& ports() const { return ports_; }
+  // The printing system's destinations: the port's, else the system's.
+  printer::PrintDestinations& printers();
   // What the import of documents converts with, for the whole run: the converter modules
   // of the context's converter folders and the document types, adjusted to them once on
   // first use. Needs the context.
@@ -164,13 +182,12 @@ class CVantorqApp {
   void keepSplashAbove();
   void runInstaller(int slot);
   void tellError(const std::string& text);
-  int promptOpen(int templateId, std::string& name);
   void registerCommands();
   std::uint32_t ticks() const;
-  printer::PrintDestinations& printers();
 
   ApplicationPorts ports_;
   AppOptions contextOptions_;
+  std::unique_ptr<ApplicationCommands> applicationCommands_;
   std::unique_ptr<printer::PrintDestinations> systemPrinters_;
   std::unique_ptr<AppContext> context_;
   std::unique_ptr<registry::Profile> profile_;
@@ -202,5 +219,8 @@ std::optional<ZEQCmdLn> acceptCommandLine(const std::vector<std::string>& args, 
 // The contents help files below the Program Files folder: the first of
 // "<P>/ZEQS2006/<name>" and "<P>/ZEQS2005/<name>" that exists, else empty.
 std::string findContentsHelpFile(const std::string& programFilesFolder, const std::string& name);
+// The contents page of the shipped help of a language ("Help/ZEQTarn/index.html" below
+// the program folder), empty when it is not there.
+std::string shippedContentsPage(const SystemPreferences& prefs, int language);
 
 }  // namespace zeq::ui

@@ -109,7 +109,10 @@ int showContextHelp(const void* /*owner*/, const std::string& helpFile, int comm
     page = "index.html";
     anchor.clear();
   }
-  std::string path = folder + page;
+  return showHelpPage(folder + page, anchor, services);
+}
+
+int showHelpPage(std::string path, const std::string& anchor, const HelpServices& services) {
   if (!path.empty() && path.front() != '/') {
     // A relative help path (no working folder known) is taken from the current folder.
     char cwd[4096];

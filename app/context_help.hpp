@@ -58,4 +58,8 @@ struct HelpServices {
 int showContextHelp(const void* owner, const std::string& helpFile, int command, int topic,
                     const HelpServices& services);
 
+// Shows one page (with `anchor`, when not empty) with the desktop's opener, as
+// showContextHelp shows its pages; a relative path is taken from the current folder.
+int showHelpPage(std::string path, const std::string& anchor, const HelpServices& services);
+
 }  // namespace zeq::ui

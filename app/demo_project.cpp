@@ -37,7 +37,8 @@ std::string openDemoProject(SYSIO& sysio, int interfaceLanguage, const std::func
                     {}, NoticeIcon::Warning);
     return {};
   }
-  open(project);
+  // A project that did not open has said why; its instructions would describe nothing.
+  if (!open(project)) return {};
   openInWordPad(sysio.builtDataFile(names.instructions), notices);
   return project;
 }

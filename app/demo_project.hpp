@@ -30,10 +30,10 @@ int openInWordPad(const std::string& path, UserNotices& notices);
 
 // The project is <documents>/ZEQ-Edit Projects/<name>; when it is not there it is copied
 // there from the shipped samples, and when that fails the program folder's copy is used.
-// When the project is found it is opened (`open`, the application's open of a file) and
-// the instructions are shown; otherwise "Sorry, the demo project file is not available."
-// (French "Fichier de projet de démonstration pas disponible."). The path of the project
-// opened, empty when none was found.
+// When the project is found it is opened (`open`, the application's open of a file) and,
+// once it is open, the instructions are shown; otherwise "Sorry, the demo project file is
+// not available." (French "Fichier de projet de démonstration pas disponible."). The path
+// of the project opened, empty when none was found or it did not open.
 std::string openDemoProject(SYSIO& sysio, int interfaceLanguage, const std::function<bool(const std::string&)>& open,
                             UserNotices& notices);
 

@@ -3,6 +3,7 @@
 #include "platform/strings/resource_ids.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "store/folder_layout.hpp"
+#include "store/project_document.hpp"
 #include "store/workspace_calls.hpp"
 
 namespace zeq::ui {
@@ -98,6 +99,26 @@ std::string DocTemplates::filter(int id) const {
 
 std::string DocTemplates::initialFrameTitle(const std::string& title, std::uint8_t readOnlyByte) {
   return readOnlyByte == 1 ? title + " [Read-Only]" : title;
+}
+
+ProjectViewPort* projectListViewOf(const OpenDocument& document) {
+  if (document.views.empty()) return nullptr;
+  if (document.views[0]) return document.views[0];
+  return document.views.size() > 1 ? document.views[1] : nullptr;
+}
+
+ProjectViewPort* findProjectView(const DocTemplates& templates, DocumentManagerPort& manager, int slot) {
+  if (slot == 0) return nullptr;  // no project
+  for (std::string_view extension : {file_extensions::kProject, file_extensions::kOldProject}) {
+    for (const DocTemplate& t : templates.templates()) {
+      if (!t.registered || t.extensions.size() != 1 || !file_extensions::sameExtension(t.extensions[0], extension))
+        continue;
+      for (const OpenDocument& d : manager.documentsOf(t.id))
+        if (d.project && d.project->slot == slot) return projectListViewOf(d);
+      break;  // only the first template of the extension
+    }
+  }
+  return nullptr;
 }
 
 bool openDocumentFile(const DocTemplates& templates, DocumentManagerPort& manager, UserNotices& notices,

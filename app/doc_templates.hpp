@@ -6,16 +6,20 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/strings/resource_bundle.hpp"
 
 namespace zeq {
+class ProjectDocumentController;
 class UserNotices;
-}
+}  // namespace zeq
 
 namespace zeq::ui {
+
+class ProjectViewPort;
 
 // A template's document strings, in the framework's order, as the bundle gives them.
 using DocumentStrings = strings::DocumentStrings;
@@ -48,6 +52,17 @@ struct DocTemplate {
   std::vector<std::string> extensions;
 };
 
+// An open document as the application's lookups see it.
+struct OpenDocument {
+  ProjectDocumentController* project = nullptr;  // null: a document of another kind
+  // Its views in their order; null for a view that is no project list view.
+  std::vector<ProjectViewPort*> views;
+};
+
+// The project list view of a document: its first view when that is one, else its second;
+// null when neither is.
+ProjectViewPort* projectListViewOf(const OpenDocument& document);
+
 // The adapter's document manager.
 class DocumentManagerPort {
  public:
@@ -60,6 +75,13 @@ class DocumentManagerPort {
   virtual bool openDocument(int templateId, const std::string& path) = 0;
   // A new, visible document of the template.
   virtual bool newDocument(int templateId) = 0;
+  // The open documents of a registered template, in the manager's order.
+  virtual std::vector<OpenDocument> documentsOf(int /*templateId*/) { return {}; }
+  // A new project document of the template whose window is made but not shown (the
+  // scratch project of a single section file); none when it could not be made.
+  virtual std::optional<OpenDocument> newHiddenDocument(int /*templateId*/) { return std::nullopt; }
+  // Closes the project's document and its window without asking: its changes are dropped.
+  virtual void closeDocument(ProjectDocumentController& /*project*/) {}
 };
 
 class DocTemplates {
@@ -91,6 +113,12 @@ class DocTemplates {
 // the document could not be opened.
 bool openDocumentFile(const DocTemplates& templates, DocumentManagerPort& manager, UserNotices& notices,
                       const std::string& path);
+
+// The project list view of the project open in `slot`: the document holding the slot
+// among those of the first registered template whose filter extension is ".spp" (in any
+// case), else of the first whose extension is ".prj"; its project list view
+// (projectListViewOf). Null when no such document holds the slot.
+ProjectViewPort* findProjectView(const DocTemplates& templates, DocumentManagerPort& manager, int slot);
 
 // The extensions of a filter text (".mas;.doc", "*.mas;*.doc"), each with its dot.
 std::vector<std::string> filterExtensions(const std::string& text);

@@ -40,7 +40,13 @@ ImportOutcome importChosenDocuments(const AddSectionServices& services, CVantorq
   if (!view) return out;
 
   std::array<std::uint8_t, FormatLine::kShortTextLength> format{};
-  if (services.store->getProjectDefaultFormatText(view->slot(), format) != 0) return out;
+  if (const int rc = services.store->getProjectDefaultFormatText(view->slot(), format); rc != 0) {
+    // Without the project's format line no document can become one of its sections.
+    services.notices->warning(
+        "CVantorqApp::OnImportDocuments: Unable to read the project's default format, rc=" + std::to_string(rc) + ".",
+        {}, NoticeIcon::Warning);
+    return out;
+  }
   const std::string formatLine(format.begin(), format.end());
 
   for (const std::string& path : paths) {
@@ -49,8 +55,9 @@ ImportOutcome importChosenDocuments(const AddSectionServices& services, CVantorq
     ++out.converted;
     if (section.text.size() >= format.size()) std::copy(format.begin(), format.end(), section.text.begin());
     markFrenchEdition(section.text);
-    if (addMasterFileToProject(services, *view, path, kImportedDocument, std::string_view(section.text)) == 0)
-      ++out.added;
+    AddedSection added;
+    addMasterFileToProject(services, *view, path, kImportedDocument, std::string_view(section.text), &added);
+    if (!added.handle.isNone()) ++out.added;
   }
   if (view->filler) view->filler->refreshViewers(1, 0);
   return out;

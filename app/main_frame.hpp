@@ -32,6 +32,8 @@ class Profile;
 
 namespace zeq::ui {
 
+class CVantorqPView;
+
 // The header editor open on a project (its splitter's panes).
 class HeaderEditorPort {
  public:
@@ -57,6 +59,8 @@ class ProjectViewPort {
   // Ends the view's project document.
   virtual void closeProjectDocument() = 0;
   virtual HeaderEditorPort* headerEditor() { return nullptr; }
+  // The list view's core behind the port, which the application's commands work on.
+  virtual CVantorqPView* listView() { return nullptr; }
 };
 
 // The active child frame when it is a project frame.

@@ -24,6 +24,7 @@ class StringBundle;
 namespace zeq::ui {
 
 class CMainFrame;
+class CommandWindowsPort;
 class DialogShower;
 class MainFramePorts;
 class SplashWindow;
@@ -62,12 +63,10 @@ class InstallerPort {
   virtual void run(int slot) = 0;
 };
 
-// The views that later parts of the workspace fill: the project list and tree, and the
-// projects a project links to.
+// The views that later parts of the workspace fill: the project list and tree.
 class WorkspaceViewsPort {
  public:
   virtual ~WorkspaceViewsPort() = default;
-  virtual int openLinkedProjects(int /*slot*/) { return 0; }
   virtual void refreshViewers(int /*slot*/, int /*keepScroll*/, int /*mode*/) {}
 };
 
@@ -80,6 +79,7 @@ struct ApplicationPorts {
   MainFramePorts* frame = nullptr;           // null: the frame finds no views
   WorkspaceViewsPort* views = nullptr;       // null: nothing to refresh or open
   InstallerPort* installer = nullptr;        // null: not in this build (a message says so)
+  CommandWindowsPort* windows = nullptr;     // null: the commands that open windows are greyed
   printer::PrintDestinations* printers = nullptr;  // null: the system's
   shell::Shell* shell = nullptr;             // null: the current shell (the help's opener)
   std::function<std::uint32_t()> ticks;      // milliseconds; empty: the steady clock

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/file_prompts.hpp"
 #include "store/user_questions.hpp"
 #include "store/workspace_calls.hpp"
 
@@ -28,9 +29,11 @@ class DialogShower {
   // A save prompt opened on `proposed` with the filter ("NAME|*.spp"): false when the
   // user cancels.
   virtual bool promptSave(const std::string& proposed, const std::string& filter, std::string& chosen) = 0;
-  // An open prompt for one existing file: `name` is the starting name on the way in and
-  // the chosen path on the way out; false when the user cancels.
-  virtual bool promptOpen(const std::string& title, const std::string& filter, std::string& name) = 0;
+  // An open prompt for one existing file, starting where `start` says, with the filter
+  // ("NAME|*.spp") at the start's entry: false when the user cancels, else the chosen
+  // host path in `chosen`.
+  virtual bool promptOpen(const std::string& title, const std::string& filter, const PromptStart& start,
+                          std::string& chosen) = 0;
 };
 
 // The program's name as the boxes show it in their captions.

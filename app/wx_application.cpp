@@ -12,6 +12,7 @@
 #include "app/application.hpp"
 #include "app/command_router.hpp"
 #include "app/context_help.hpp"
+#include "app/wx_application_commands.hpp"
 #include "app/wx_documents.hpp"
 #include "app/wx_main_frame.hpp"
 #include "app/wx_message_boxes.hpp"
@@ -28,7 +29,6 @@ namespace zeq::ui {
 namespace {
 
 constexpr int kExitCommand = 57665;
-constexpr int kDivisionTitlesCommand = 32826;
 // A timer that ends a moment early is set again for what is left, never for less.
 constexpr std::uint32_t kShortestSplashRetry = 10;
 
@@ -74,6 +74,7 @@ struct WxApplication::Run {
   std::unique_ptr<WxFrameLookups> lookups;
   std::unique_ptr<WxMainWindow> window;
   std::unique_ptr<WxSplashWindow> splash;
+  std::unique_ptr<WxCommandWindows> commandWindows;
   // Last, so that it goes first: its objects point at the ports above.
   std::unique_ptr<CVantorqApp> core;
 };
@@ -138,6 +139,12 @@ int WxApplication::startUp(const WxStartOptions& options) {
   }
 
   ApplicationPorts ports;
+  // ---- The application's commands: what they open on the screen ----
+  run.commandWindows = std::make_unique<WxCommandWindows>(
+      WxCommandWindows::Parts{[this]() -> wxDocMDIParentFrame* { return mainFrame(); }, &run.bundle.bundle(),
+                              ZEQ_VERSION, [this] { openDivisionTitles(); }});
+  ports.windows = run.commandWindows.get();
+  // ----
   ports.bundle = &run.bundle;
   ports.mainWindow = run.window.get();
   ports.splash = run.splash.get();
@@ -159,7 +166,6 @@ int WxApplication::startUp(const WxStartOptions& options) {
   core.commands.add(kExitCommand, [this] {
     if (WxMainFrame* frame = mainFrame()) frame->Close();
   });
-  core.commands.add(kDivisionTitlesCommand, [this] { openDivisionTitles(); });
   run.router.setTarget(CommandRouter::Level::application, &core.commands);
 
   if (!(options.commandLine ? core.initInstance(*options.commandLine) : core.initInstance(options.args))) {

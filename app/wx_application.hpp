@@ -105,7 +105,7 @@ class WxApplication : public wxApp {
   // The session's end: wxEVT_QUERY_END_SESSION, wxEVT_END_SESSION.
   void onEndSession(wxCloseEvent& event);
   void onSplashTimer();
-  // Command 32826: the division titles window, one at a time.
+  // The division titles window (command 32826), one at a time.
   void openDivisionTitles();
   void showSplashHelp(int topic);
   void endRun();

@@ -239,20 +239,22 @@ bool WxDocuments::openDocument(int templateId, const std::string& path) {
   return showDocument(*t, document);
 }
 
-bool WxDocuments::newDocument(int templateId) {
+bool WxDocuments::newDocument(int templateId) { return makeNewDocument(templateId, true) != nullptr; }
+
+WxProjectDocument* WxDocuments::makeNewDocument(int templateId, bool visible) {
   WxDocTemplate* t = findTemplate(templateId);
-  if (!t || !t->makesProjects() || !parentFrame()) return false;
+  if (!t || !t->makesProjects() || !parentFrame()) return nullptr;
   std::unique_ptr<wxDocument> made(t->makeDocument());
   auto* document = dynamic_cast<WxProjectDocument*>(made.get());
-  if (!document || !document->OnNewDocument()) return false;
+  if (!document || !document->OnNewDocument()) return nullptr;
   made.release();
   const std::string title = t->nextNewTitle();
   t->countNewDocument();
   document->controller().setTitle(title);
-  return showDocument(*t, document);
+  return showDocument(*t, document, visible) ? document : nullptr;
 }
 
-bool WxDocuments::showDocument(WxDocTemplate& tmpl, WxProjectDocument* document) {
+bool WxDocuments::showDocument(WxDocTemplate& tmpl, WxProjectDocument* document, bool visible) {
   manager_.AddDocument(document);
   document->SetCommandProcessor(document->OnCreateCommandProcessor());
   // The view makes the window; without a view wx deletes the document itself.
@@ -268,11 +270,48 @@ bool WxDocuments::showDocument(WxDocTemplate& tmpl, WxProjectDocument* document)
   }
   document->takeControllerNames();
   if (wxWindow* frame = view->GetFrame()) {
-    frame->Show();
-    if (auto* child = dynamic_cast<wxMDIChildFrame*>(frame)) child->Activate();
+    if (visible) {
+      frame->Show();
+      if (auto* child = dynamic_cast<wxMDIChildFrame*>(frame)) child->Activate();
+    }
     if (auto* project = dynamic_cast<WxProjectFrame*>(frame)) project->initialUpdate();
   }
   return true;
+}
+
+// ---- What the application's commands and lookups see of the documents ----
+
+OpenDocument WxDocuments::recordOf(wxDocument& document) {
+  OpenDocument record;
+  auto* project = dynamic_cast<WxProjectDocument*>(&document);
+  if (project && !project->closed()) record.project = &project->controller();
+  for (wxView* view : document.GetViewsVector()) record.views.push_back(dynamic_cast<ProjectViewPort*>(view));
+  return record;
+}
+
+std::vector<OpenDocument> WxDocuments::documentsOf(int templateId) {
+  std::vector<OpenDocument> out;
+  const WxDocTemplate* t = findTemplate(templateId);
+  if (!t) return out;
+  for (wxDocument* d : manager_.GetDocumentsVector())
+    if (d->GetDocumentTemplate() == t) out.push_back(recordOf(*d));
+  return out;
+}
+
+std::optional<OpenDocument> WxDocuments::newHiddenDocument(int templateId) {
+  WxProjectDocument* document = makeNewDocument(templateId, false);
+  if (!document) return std::nullopt;
+  return recordOf(*document);
+}
+
+void WxDocuments::closeDocument(ProjectDocumentController& project) {
+  for (WxProjectDocument* d : projectDocuments()) {
+    if (&d->controller() != &project) continue;
+    d->discard();
+    // The last view to go takes the document with it.
+    d->DeleteAllViews();
+    return;
+  }
 }
 
 bool WxDocuments::closeAll(bool canKeep) {
@@ -292,11 +331,8 @@ bool WxDocuments::closeAll(bool canKeep) {
 // ---- WxFrameLookups ----
 
 ProjectViewPort* WxFrameLookups::findProjectView(int slot) {
-  WxProjectDocument* document = documents_.documentOfSlot(slot);
-  if (!document) return nullptr;
-  for (wxView* view : document->GetViewsVector())
-    if (auto* port = dynamic_cast<ProjectViewPort*>(view)) return port;
-  return nullptr;
+  CVantorqApp* app = documents_.application();
+  return app ? app->findProjectView(slot) : nullptr;
 }
 
 ProjectFramePort* WxFrameLookups::activeProjectFrame() {

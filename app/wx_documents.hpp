@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,13 @@ class WxDocuments final : public DocumentManagerPort {
   bool openDocument(int templateId, const std::string& path) override;
   bool newDocument(int templateId) override;
 
+  // ---- What the application's commands and lookups see of the documents ----
+  // A document's views are project list views when they are ProjectViewPorts.
+  std::vector<OpenDocument> documentsOf(int templateId) override;
+  std::optional<OpenDocument> newHiddenDocument(int templateId) override;
+  void closeDocument(ProjectDocumentController& project) override;
+  CVantorqApp* application() const { return app_; }
+
   // Closes every document as the program ends. `canKeep`: each asks its save question,
   // and false comes back when the user kept one open; otherwise the projects close
   // without asking, each writable project's changes committed.
@@ -121,8 +129,12 @@ class WxDocuments final : public DocumentManagerPort {
   wxDocMDIParentFrame* parentFrame() const { return parent_ ? parent_() : nullptr; }
 
  private:
-  // Makes the document's window and gives it its first title and place.
-  bool showDocument(WxDocTemplate& tmpl, WxProjectDocument* document);
+  // Makes the document's window and gives it its first title and place; a hidden one's
+  // window is made and updated but not shown.
+  bool showDocument(WxDocTemplate& tmpl, WxProjectDocument* document, bool visible = true);
+  // A new project document of the template, its window shown or not; null when it failed.
+  WxProjectDocument* makeNewDocument(int templateId, bool visible);
+  static OpenDocument recordOf(wxDocument& document);
   void notInThisBuild(const std::string& path);
 
   wxDocManager& manager_;

@@ -69,12 +69,13 @@ bool WxMessageBoxes::promptSave(const std::string& proposed, const std::string& 
   return true;
 }
 
-bool WxMessageBoxes::promptOpen(const std::string& title, const std::string& filter, std::string& name) {
-  const wxFileName start(fromUtf8(name));
-  wxFileDialog prompt(parent_, fromUtf8(title), start.GetPath(), start.GetFullName(), wildcard(filter),
+bool WxMessageBoxes::promptOpen(const std::string& title, const std::string& filter, const PromptStart& start,
+                                std::string& chosen) {
+  wxFileDialog prompt(parent_, fromUtf8(title), fromUtf8(start.folder), fromUtf8(start.fileName), wildcard(filter),
                       wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  prompt.SetFilterIndex(start.filterIndex);
   if (prompt.ShowModal() != wxID_OK) return false;
-  name = toUtf8(prompt.GetPath());
+  chosen = toUtf8(prompt.GetPath());
   return true;
 }
 

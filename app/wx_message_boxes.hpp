@@ -25,7 +25,8 @@ class WxMessageBoxes : public DialogShower {
   Answer show(const std::string& text, const std::string& caption, MessageIcon icon, Buttons buttons,
               int defaultButton) override;
   bool promptSave(const std::string& proposed, const std::string& filter, std::string& chosen) override;
-  bool promptOpen(const std::string& title, const std::string& filter, std::string& name) override;
+  bool promptOpen(const std::string& title, const std::string& filter, const PromptStart& start,
+                  std::string& chosen) override;
 
  private:
   wxWindow* parent_ = nullptr;

@@ -67,8 +67,9 @@ struct SystemPreferences {
   FixedText<4> systemDrive;
   int windowsClass = 0;
 
-  // Every default. The remembered folders (38-43) default to `rememberedFolder`: on this
-  // platform the user's documents folder (the home folder without one), with "/".
+  // Every default. The remembered folders (38-43) and "AddMSWordFilePath" default to
+  // `rememberedFolder`: on this platform the user's documents folder (the home folder
+  // without one), with "/".
   void setDefaults(const std::string& rememberedFolder);
   friend bool operator==(const SystemPreferences&, const SystemPreferences&) = default;
 };

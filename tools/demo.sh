@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The demonstration (`make demo`, and `make run` until the program has a window): a
-# sample project in a fresh temporary folder, every demonstration section of
-# resources/data/demo/ added, the dump and one text.
+# The demonstration of the data side (`make demo`): a sample project in a fresh
+# temporary folder, every demonstration section of resources/data/demo/ added, the dump
+# and one text.
 #
 #   tools/demo.sh DIR_OF_BINARIES      (e.g. build/release/bin)
 set -euo pipefail

@@ -1,6 +1,6 @@
 #pragma once
-// Destinations for tests: a list, a default, a "no scheduler" switch, and a record of
-// every default that was set.
+// Destinations for tests: a list, a default, a "no scheduler" switch, a code with which
+// the printing system refuses every new default, and a record of every default asked for.
 
 #include <algorithm>
 #include <string>
@@ -17,6 +17,7 @@ class FakePrintDestinations final : public PrintDestinations {
     if (!isPlainDestinationName(name)) return kRefusedName;
     if (!scheduler) return kNoScheduler;
     setCalls.push_back(name);
+    if (refusal != 0) return refusal;
     if (std::find(destinations.begin(), destinations.end(), name) == destinations.end()) return kSetFailed;
     current = name;
     return 0;
@@ -24,6 +25,7 @@ class FakePrintDestinations final : public PrintDestinations {
   std::vector<std::string> names() override { return scheduler ? destinations : std::vector<std::string>{}; }
 
   bool scheduler = true;
+  int refusal = 0;  // non-zero: setDefault fails with it
   std::string current;
   std::vector<std::string> destinations;
   std::vector<std::string> setCalls;

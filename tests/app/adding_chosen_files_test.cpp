@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,17 @@ TEST_F(AddingChosenFiles, AFileThatFailsIsSaidAndTheOthersAreAdded) {
   EXPECT_EQ(out.added, 2);
   EXPECT_EQ(sections().size(), 2u);
   EXPECT_EQ(warnings(), std::vector<std::string>{"ZEQPView: Unable to add section '" + gone + "' to the project, rc=-40."});
+}
+
+TEST_F(AddingChosenFiles, AStructuredSectionWhoseAutoSaveFailedStillCountsAndShows) {
+  store().slot(slot).autoSave = 1;
+  std::filesystem::create_directory(ZEQPIO::journalPath(store().slot(slot).path));
+  const std::string b = file("b.sgm", testing::structuredSection());
+  const AddFilesOutcome out = run({{b}, 0, false});
+  EXPECT_EQ(out.added, 1);
+  EXPECT_TRUE(out.structuredSeen);
+  EXPECT_EQ(box.checks, 1);
+  EXPECT_EQ(list.rows.size(), 1u);
 }
 
 TEST_F(AddingChosenFiles, TheFolderAndTheFilterAreRemembered) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ TEST_F(AddingSections, TheHeadersNumberGivesTheNumberAndItsSubNumbers) {
       {"123456.01.02", "123456", 0x81, 0},
       {"12 34 56.", "123456", 0, 0},
       {"12 34 56.ab.02", "123456", 0, 0},
+      // The second sub-number is only behind a two-digit first one and a point.
+      {"12 34 56.1.15", "123456", 0x81, 0},
+      {"12 34 56.01x02", "123456", 0x81, 0},
+      {"12 34 56.0123", "123456", 0x81, 0},
       {"12345", "12345", 0, 0},
       {"12345.1", "12345", 0, 0},
       {"1234567", "12345", 0, 0},
@@ -187,6 +192,23 @@ TEST_F(AddingSections, WithAutoSaveTheNewSectionIsCommittedAtOnce) {
     EXPECT_EQ(store().sideTable(h).sectionChanged[h.section() - 1], autoSave ? 0 : 1) << autoSave;
     EXPECT_TRUE(warnings().empty());
   }
+}
+
+TEST_F(AddingSections, AFailedAutoSaveIsSaidTwiceAndTheSectionStays) {
+  store().slot(slot).autoSave = 1;
+  // The commit's journal cannot be made where a folder takes its name.
+  std::filesystem::create_directory(ZEQPIO::journalPath(store().slot(slot).path));
+  const std::string path = file("a.sgm", testing::structuredSection());
+  AddedSection added;
+  const int rc = addMasterFileToProject(services(), slot, path, kAddedFile, std::nullopt, &added);
+  EXPECT_NE(rc, 0);
+  ASSERT_EQ(sections().size(), 1u);
+  EXPECT_EQ(added.handle, sections().front());
+  EXPECT_EQ(added.format, formatkind::kStructured);
+  const std::vector<std::string> said = warnings();
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_EQ(said[0], "ZEQPView: Error auto-saving 'the new master', rc=" + std::to_string(rc) + ".");
+  EXPECT_EQ(said[1], "ZEQPView: Unable to add section '" + path + "' to the project, rc=" + std::to_string(rc) + ".");
 }
 
 TEST_F(AddingSections, AnotherOpenChangeKeepsItsTransactionMark) {

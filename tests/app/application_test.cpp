@@ -16,6 +16,8 @@
 #include "platform/printer/fake_printer_metrics.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/project_store.hpp"
+#include "tests/app/app_doubles.hpp"
+#include "tests/app/project_files.hpp"
 #include "tests/app/ui_doubles.hpp"
 #include "tests/store/fake_environment.hpp"
 #include "tests/support/scratch.hpp"
@@ -36,41 +38,8 @@ std::string read(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-struct FakeBundle final : BundlePort {
-  int load(const std::string& path, std::string* error) override {
-    loads.push_back(path);
-    strings::StringBundle b;
-    const int rc = b.load(path, error);
-    if (rc == 0) loaded = b;
-    return rc;
-  }
-  const strings::StringBundle& strings() const override { return loaded; }
-  const DocumentStrings* documentStrings(int id) const override { return fixed.documentStrings(id); }
-  Strings loads;
-  strings::StringBundle loaded;
-  testing::FixedStrings fixed;
-};
-
-struct FakeMainWindow final : MainWindowPort {
-  bool create(CMainFrame& core) override {
-    ++creates;
-    title = core.titleText;
-    return canCreate;
-  }
-  WindowPlacement placement() const override { return current; }
-  void setPlacement(const WindowPlacement& p) override {
-    current = p;
-    ++placements;
-  }
-  bool isMinimised() const override { return minimised; }
-  void update() override { ++updates; }
-  void acceptDroppedFiles() override { dropTarget = true; }
-  void destroy() override { ++destroyed; }
-  int creates = 0, placements = 0, updates = 0, destroyed = 0;
-  bool canCreate = true, minimised = false, dropTarget = false;
-  std::string title;
-  WindowPlacement current{kShowNormal, 0, {10, 10, 810, 610}};
-};
+using testing::FakeBundle;
+using testing::FakeMainWindow;
 
 struct FakeSplash final : SplashWindow {
   bool create() override {
@@ -113,17 +82,15 @@ struct FakeSplash final : SplashWindow {
 };
 
 struct FakeInstaller final : InstallerPort {
-  void run(int slot) override { slots.push_back(slot); }
+  void run(int slot) override {
+    slots.push_back(slot);
+    if (onRun) onRun(slot);
+  }
   std::vector<int> slots;
+  std::function<void(int)> onRun;
 };
 
-struct FakeViews final : WorkspaceViewsPort {
-  int openLinkedProjects(int slot) override {
-    linked.push_back(slot);
-    return 0;
-  }
-  std::vector<int> linked;
-};
+struct FakeViews final : WorkspaceViewsPort {};
 
 class Application : public ::testing::Test {
  protected:
@@ -168,13 +135,8 @@ class Application : public ::testing::Test {
     if (app) app->exitInstance();
     app.reset();
   }
-  std::string project(const std::string& name, std::int32_t kind = 0) {
-    const std::string path = dir / name;
-    ZEQPIO store;
-    int n = 0;
-    EXPECT_EQ(store.createProjectSlot(kind, n, 0, 0, path, true), 0);
-    EXPECT_EQ(store.closeProject(n), 0);
-    return path;
+  std::string project(const std::string& name, std::int32_t kind = 0, const Strings& links = {}) {
+    return testing::makeProjectFile(dir / name, kind, links);
   }
 
   testing_support::ScratchDir dir{"zeq-app"};
@@ -269,11 +231,19 @@ TEST_F(Application, WithoutAnyBundleAFixedMessageEndsTheStart) {
 }
 
 TEST_F(Application, AnInstallerProjectRunsTheInstallerAndEndsWithoutTheWorkspace) {
-  const std::string path = project("content.spp", 6);
+  project("target.spp");
+  const std::string path = project("content.spp", 6, {".\\target.spp"});
   ports.installer = &installer;
+  // The projects it links to are open while the installer runs.
+  std::vector<std::string> openWhileRunning;
+  installer.onRun = [&](int) {
+    ZEQPIO& store = app->context().store();
+    for (int s = 1; s <= ZEQPIO::kSlots; ++s)
+      if (store.checkSlot(s) == 0) openWhileRunning.push_back(fs::path(store.slot(s).path).filename());
+  };
   ASSERT_TRUE(start({path}));
   ASSERT_EQ(installer.slots.size(), 1u);
-  EXPECT_EQ(views.linked, installer.slots);
+  EXPECT_EQ(openWhileRunning, (Strings{"content.spp", "target.spp"}));
   for (int s = 1; s <= ZEQPIO::kSlots; ++s) EXPECT_NE(app->context().store().checkSlot(s), 0) << s;
   EXPECT_EQ(window.destroyed, 1);
   EXPECT_EQ(app->mainFrame(), nullptr);
@@ -593,12 +563,13 @@ TEST_F(Application, StartUpMakesTheDivisionTitleCacheWithNothingLoadedOrChosen) 
 
 TEST_F(Application, FilePromptsUseTheOpenTitleAndTheirTemplatesFilter) {
   ASSERT_TRUE(start({}));
-  std::string name = "/p/*.spp";
+  fs::create_directories(dir / "p");
+  std::string name = dir / "p/*.spp";
   shower.pick = "/p/Office.spp";
   EXPECT_EQ(app->promptOpenProjectFile(name), 1);
   EXPECT_EQ(name, "/p/Office.spp");
   ASSERT_EQ(shower.openPrompts.size(), 1u);
-  EXPECT_EQ(shower.openPrompts[0], (Strings{"Open", "Projects (*.spp)|*.spp", "/p/*.spp"}));
+  EXPECT_EQ(shower.openPrompts[0], (Strings{"Open", "Projects (*.spp)|*.spp", dir / "p", "", "0"}));
   shower.pick.reset();
   EXPECT_EQ(app->promptOpenTextFile(name), 0);
   EXPECT_EQ(shower.openPrompts[1][1], "Text files (*.txt)|*.txt");

@@ -92,6 +92,19 @@ TEST_F(DemoProject, TheSampleIsCopiedToTheUsersProjectsAndOpenedWithItsInstructi
   EXPECT_TRUE(notices.shown.empty());
 }
 
+TEST_F(DemoProject, AProjectThatDoesNotOpenGetsNoInstructions) {
+  put(samples / "ZEQPDemo.spp", "not a project");
+  put(program / "ZEQDemoInst.wrd", "instructions");
+  const std::string result = openDemoProject(sysio(), 0, [this](const std::string& p) {
+    opened.push_back(p);
+    return false;  // the open has told the user why
+  }, notices);
+  EXPECT_EQ(result, "");
+  EXPECT_EQ(opened, std::vector<std::string>{(projects / "ZEQPDemo.spp").string()});
+  EXPECT_TRUE(shellDouble.calls.empty());
+  EXPECT_TRUE(notices.shown.empty());
+}
+
 TEST_F(DemoProject, TheUsersOwnCopyIsOpenedAsTheUserLeftIt) {
   put(samples / "ZEQPDemo.spp", "the sample");
   put(projects / "ZEQPDemo.spp", "the user's changes");

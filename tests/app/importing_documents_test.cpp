@@ -174,6 +174,20 @@ TEST_F(ImportingDocuments, WithoutAProjectViewNothingIsConverted) {
   EXPECT_TRUE(sections().empty());
 }
 
+TEST_F(ImportingDocuments, AProjectWithoutItsFormatLineIsSaidAndNothingIsConverted) {
+  RecordingProgress progress;
+  // The view still names the slot of a project that has gone.
+  ASSERT_EQ(store().closeProject(slot), 0);
+  const ImportOutcome out = run({englishFixture()}, &progress);
+  EXPECT_EQ(out.converted, 0);
+  EXPECT_TRUE(progress.ids.empty());
+  ASSERT_EQ(warnings().size(), 1u);
+  EXPECT_EQ(warnings()[0].rfind("CVantorqApp::OnImportDocuments: Unable to read the project's default format, rc=", 0),
+            0u)
+      << warnings()[0];
+  slot = 0;
+}
+
 TEST_F(ImportingDocuments, TheDialogsFilterAndFailuresSpeakTheInterfaceLanguage) {
   EXPECT_EQ(importDocumentsFilter(0), "RTF Files (*.rtf)|*.rtf|MS-Word Documents (*.doc)|*.doc|All Files (*.*)|*.*");
   EXPECT_EQ(importDocumentsFilter(1),

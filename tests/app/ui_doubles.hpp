@@ -71,15 +71,16 @@ struct RecordingShower final : DialogShower {
     chosen = *pick;
     return true;
   }
-  bool promptOpen(const std::string& title, const std::string& filter, std::string& name) override {
-    openPrompts.push_back({title, filter, name});
+  bool promptOpen(const std::string& title, const std::string& filter, const PromptStart& start,
+                  std::string& chosen) override {
+    openPrompts.push_back({title, filter, start.folder, start.fileName, std::to_string(start.filterIndex)});
     if (!pick) return false;
-    name = *pick;
+    chosen = *pick;
     return true;
   }
   std::vector<Box> boxes;
   std::vector<std::pair<std::string, std::string>> prompts;
-  std::vector<std::vector<std::string>> openPrompts;
+  std::vector<std::vector<std::string>> openPrompts;  // title, filter, folder, file name, index
   Answer answer = Answer::ok;
   std::optional<std::string> pick;
 };

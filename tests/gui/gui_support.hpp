@@ -40,9 +40,13 @@ class RecordingBoxes final : public ui::WxMessageBoxes {
     return Answer::ok;
   }
   bool promptSave(const std::string&, const std::string&, std::string&) override { return false; }
-  bool promptOpen(const std::string&, const std::string&, std::string&) override { return false; }
+  bool promptOpen(const std::string& title, const std::string&, const ui::PromptStart& start, std::string&) override {
+    openPrompts.push_back({title, start});
+    return false;
+  }
   std::vector<std::string> shown;
   std::vector<std::string> captions;
+  std::vector<std::pair<std::string, ui::PromptStart>> openPrompts;  // title, start
   std::optional<Answer> answer;
 };
 

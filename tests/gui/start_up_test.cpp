@@ -192,22 +192,24 @@ TEST_P(StartUp, CommandsGoThroughTheRouterAndOnlyThoseWithAHandlerAreEnabled) {
   EXPECT_TRUE(enabled(57670));   // Help on the main window
   EXPECT_TRUE(enabled(57667));   // Help topics
   EXPECT_TRUE(enabled(57600));   // File New, the application's
-  EXPECT_FALSE(enabled(57601));  // File Open: nobody handles it yet
+  EXPECT_TRUE(enabled(57601));   // File Open, the application's
+  EXPECT_FALSE(enabled(32810));  // System preferences: greyed until its sheet comes
   EXPECT_FALSE(enabled(32779));  // Project properties
   frame->GetToolBar()->UpdateWindowUI(wxUPDATE_UI_FROMIDLE);
   EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(frame->windowIdOf(57670)));
   EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(frame->windowIdOf(57600)));
-  EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(frame->windowIdOf(57601)));
+  EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(frame->windowIdOf(32810)));
 
-  // A handler registered later is found, and its rule's text shows in the menu.
+  // A handler registered later is found before the application's, and its rule's text
+  // shows in the menu.
   ui::CommandTarget view;
   int ran = 0;
-  view.add(57601, [&] { ++ran; }, [](ui::CommandState& s) { s.text = "Open Specification"; });
+  view.add(32810, [&] { ++ran; }, [](ui::CommandState& s) { s.text = "Preferences of the Program"; });
   app().router()->setTarget(ui::CommandRouter::Level::view, &view);
   bar->UpdateMenus();
-  EXPECT_TRUE(enabled(57601));
-  EXPECT_EQ(utf8(bar->FindItem(frame->windowIdOf(57601))->GetItemLabel()), "Open Specification\tCtrl+O");
-  wxCommandEvent click(wxEVT_MENU, frame->windowIdOf(57601));
+  EXPECT_TRUE(enabled(32810));
+  EXPECT_EQ(utf8(bar->FindItem(frame->windowIdOf(32810))->GetItemLabel()), "Preferences of the Program");
+  wxCommandEvent click(wxEVT_MENU, frame->windowIdOf(32810));
   frame->GetEventHandler()->ProcessEvent(click);
   EXPECT_EQ(ran, 1);
   app().router()->setTarget(ui::CommandRouter::Level::view, nullptr);

@@ -1,0 +1,171 @@
+#pragma once
+// The commands the application handles itself, whatever window is active: new and open
+// project, old-generation project, a master or section file by itself, adding master
+// files and importing documents into the active project, print setup, the recent files,
+// the demonstration project, the contents help, the About box, the division titles, and
+// the sheets and documents of later parts. Each is registered with its handler and its
+// update rule on the application's place of the command router.
+//
+// What the commands open on the screen sits behind CommandWindowsPort (the adapter's
+// dialogs and windows); the windows of later parts sit behind the launchers, which those
+// parts register: until then their commands are greyed.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/command_router.hpp"
+#include "app/print_setup.hpp"
+#include "store/system_preferences.hpp"
+
+namespace zeq::ui {
+
+class AddFilesPreview;
+class CChildPFrm;
+class CVantorqApp;
+class CVantorqPView;
+class SectionEditorPort;
+
+inline constexpr int kNewProjectCommand = 32771;
+inline constexpr int kOpenProjectCommand = 32772;
+inline constexpr int kProjectPropertiesCommand = 32779;
+inline constexpr int kOpenSectionFileCommand = 32791;
+inline constexpr int kNewSectionDocumentCommand = 32792;
+inline constexpr int kOpenOldProjectCommand = 32794;
+inline constexpr int kSystemPreferencesCommand = 32810;
+inline constexpr int kClearRecentFilesCommand = 32813;
+inline constexpr int kDivisionTitlesCommand = 32826;
+inline constexpr int kResetPreferencesCommand = 32827;
+inline constexpr int kNewHeaderCommand = 32828;
+inline constexpr int kOpenHeaderCommand = 32829;
+inline constexpr int kEnglishContentsHelpCommand = 32843;
+inline constexpr int kFrenchContentsHelpCommand = 32844;
+inline constexpr int kFileOpenCommand = 57601;
+inline constexpr int kAboutCommand = 57664;
+
+// The captions the two sheets are built with; each sheet puts its own.
+inline constexpr const char* kProjectSheetCaption = "Override in PPSheet";
+inline constexpr const char* kSystemSheetCaption = "Override in SPSheet";
+
+// The active child frame, as the update rules read it.
+struct ActiveFrame {
+  bool exists = false;            // a child frame is active
+  CChildPFrm* project = nullptr;  // it is a project window: its core
+};
+
+// How a file dialog of the add and import commands starts.
+struct FileDialogSetup {
+  std::string title;   // UTF-8
+  std::string filter;  // "NAME|*.a;*.b|NAME|*.c"
+  int filterIndex = 0;
+  std::string folder;  // an existing host folder, or empty
+};
+
+// What a file dialog of the add and import commands gave.
+struct FileDialogResult {
+  bool ok = false;
+  std::vector<std::string> paths;  // host paths, in the dialog's order
+  int filterIndex = 0;
+  int error = 0;                   // when not OK: 0 cancelled, else the dialog's error
+};
+
+// The windows the commands look at and open.
+class CommandWindowsPort : public PrinterChoicePort {
+ public:
+  virtual ActiveFrame activeFrame() = 0;
+  // The add-files dialog: several files, with the preview beside the list, whose events
+  // go to `preview`.
+  virtual FileDialogResult chooseFilesToAdd(const FileDialogSetup& setup, AddFilesPreview& preview) = 0;
+  // The import dialog: several documents.
+  virtual FileDialogResult chooseDocumentsToImport(const FileDialogSetup& setup) = 0;
+  // Runs `work` under a busy cursor.
+  virtual void whileBusy(const std::function<void()>& work) { work(); }
+  // The About box (dialog 100), modal.
+  virtual void showAbout() = 0;
+  // The division titles window, one at a time.
+  virtual void openDivisionTitles() = 0;
+};
+
+// The windows of later parts. A part registers its launcher; until then its commands
+// are greyed.
+class ProjectSheetPort {
+ public:
+  virtual ~ProjectSheetPort() = default;
+  // The project property sheet of the view's project, modal.
+  virtual void showProjectSheet(CVantorqPView& view, const std::string& caption) = 0;
+};
+class SystemSheetPort {
+ public:
+  virtual ~SystemSheetPort() = default;
+  // The system preference sheet, modal.
+  virtual void showSystemSheet(const std::string& caption) = 0;
+};
+class ResetPreferencesPort {
+ public:
+  virtual ~ResetPreferencesPort() = default;
+  // The reset dialog (SysPrefsReset), modal: true when the user confirmed.
+  virtual bool confirmReset() = 0;
+};
+class HeaderDocumentsPort {
+ public:
+  virtual ~HeaderDocumentsPort() = default;
+  // A new section header document (template 134), visible.
+  virtual void newHeaderDocument() = 0;
+  // Asks template 134 to open the document at `path`.
+  virtual void openHeaderDocument(const std::string& path) = 0;
+};
+
+struct CommandLaunchers {
+  ProjectSheetPort* projectSheet = nullptr;          // 32779
+  SystemSheetPort* systemSheet = nullptr;            // 32810
+  ResetPreferencesPort* resetPreferences = nullptr;  // 32827
+  HeaderDocumentsPort* headerDocuments = nullptr;    // 32828, 32829
+  SectionEditorPort* sectionEditor = nullptr;        // 32791: the editing run of its section
+};
+
+// The project list view of the active frame when it is its active view, or null.
+CVantorqPView* activeProjectListView(const ActiveFrame& frame);
+
+class ApplicationCommands {
+ public:
+  // The commands work on the application's context, documents and dialogs; `windows`
+  // null greys the commands that need a window.
+  ApplicationCommands(CVantorqApp& app, CommandWindowsPort* windows);
+  // Registers every command of the table on `target`.
+  void registerOn(CommandTarget& target);
+
+  CommandLaunchers launchers;
+
+  // ---- The handlers ----
+  void newProject();
+  void openProject();
+  void openOldProject();
+  // 1 when the file became the only section of a scratch project, 0 when nothing was
+  // opened (cancelled), else the addition's code (the scratch project is closed again).
+  int openSectionFile();
+  void addFiles();
+  void importDocuments();
+  void printSetup();
+  void demoProject();
+  void contentsHelp(int language);
+  void projectProperties();
+  void resetPreferences();
+
+  // ---- The update rules' conditions ----
+  // The active frame's active view is a project list view.
+  bool projectViewActive() const;
+  // The active frame has an active view that is not a project list view.
+  bool otherViewActive() const;
+
+ private:
+  // The open prompt of a template from a remembered folder and a pattern; the chosen
+  // path, whose folder goes back into the field.
+  std::optional<std::string> prompt(int templateId, SystemPreferences::Path& folder, const char* pattern);
+  FileDialogSetup dialogSetup(int titleString, std::string filter, int filterIndex, const std::string& folder);
+
+  CVantorqApp& app_;
+  CommandWindowsPort* windows_;
+};
+
+}  // namespace zeq::ui
