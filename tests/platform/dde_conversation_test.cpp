@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/dde_fixture.hpp"
+#include "tests/support/dde_fixture.hpp"
 
 namespace {
 

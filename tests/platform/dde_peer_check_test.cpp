@@ -11,7 +11,7 @@
 #include <chrono>
 #include <string>
 
-#include "tests/platform/dde_fixture.hpp"
+#include "tests/support/dde_fixture.hpp"
 
 namespace {
 
