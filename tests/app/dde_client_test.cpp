@@ -23,20 +23,10 @@ namespace zeq::ui {
 namespace {
 
 using namespace std::chrono_literals;
-using dde_testing::kBackstop;
+using dde_testing::eventually;
 using dde_testing::kService;
 using dde::ConversationId;
 using testing::EditorPeer;
-
-// Waits, pumping nothing here, until the server's thread has seen something.
-bool eventually(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + kBackstop;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
 
 DdeClientOptions brief() { return {{100ms, 100ms, 100ms, 100ms, 100ms}, ::getuid()}; }
 DdeClientOptions patient() { return {dde_testing::patientTimeouts(), ::getuid()}; }
@@ -53,6 +43,14 @@ class DdeClient : public dde_testing::DdeTest {
   }
   std::unique_ptr<TDDEClient> makeClient(DdeClientOptions options = patient()) {
     return std::make_unique<TDDEClient>(kService, recording(), &notices, options);
+  }
+  // A client whose topic "0000004A" is connected to the editor, which answers with `handlers`;
+  // null when that failed.
+  std::unique_ptr<TDDEClient> connectedClient(EditorPeer::Handlers handlers = {}, DdeClientOptions options = patient()) {
+    if (peer.start(std::move(handlers)) != dde::kDone) return nullptr;
+    auto client = makeClient(options);
+    if (client->addTopic("0000004A") != 1 || client->connectTopic("0000004A") != 1) return nullptr;
+    return client;
   }
   // Pumps the client until `done` holds (false after the backstop).
   bool pumpUntil(TDDEClient& client, const std::function<bool()>& done) {
@@ -144,10 +142,8 @@ TEST_F(DdeClient, APokeIsDoneWhateverThePeerAnswersAndEachFailureIsTraced) {
   dde::Answer answer = dde::Answer::done;
   EditorPeer::Handlers h;
   h.poke = [&](ConversationId, std::uint32_t, const std::string&, const std::string&) { return answer; };
-  ASSERT_EQ(peer.start(h), dde::kDone);
-  auto client = makeClient(brief());
-  ASSERT_EQ(client->addTopic("0000004A"), 1);
-  ASSERT_EQ(client->connectTopic("0000004A"), 1);
+  auto client = connectedClient(h, brief());
+  ASSERT_TRUE(client);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     peer.server.call([&](dde::Server&) { answer = c.answer; });
@@ -192,10 +188,8 @@ TEST_F(DdeClient, AnExecuteIsDoneOnlyWhenThePeerAcknowledgesIt) {
   dde::Answer answer = dde::Answer::done;
   EditorPeer::Handlers h;
   h.execute = [&](ConversationId, std::uint32_t, const std::string&) { return answer; };
-  ASSERT_EQ(peer.start(h), dde::kDone);
-  auto client = makeClient(brief());
-  ASSERT_EQ(client->addTopic("0000004A"), 1);
-  ASSERT_EQ(client->connectTopic("0000004A"), 1);
+  auto client = connectedClient(h, brief());
+  ASSERT_TRUE(client);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     peer.server.call([&](dde::Server&) { answer = c.answer; });
@@ -209,10 +203,8 @@ TEST_F(DdeClient, AnAdviseStartOrStopIsDoneWheneverItsTopicIsConnected) {
     return item == "/DOSAVE" ? dde::Answer::done : dde::Answer::refused;
   };
   h.adviseStop = [](ConversationId, std::uint32_t, const std::string&) { return dde::Answer::refused; };
-  ASSERT_EQ(peer.start(h), dde::kDone);
-  auto client = makeClient();
-  ASSERT_EQ(client->addTopic("0000004A"), 1);
-  ASSERT_EQ(client->connectTopic("0000004A"), 1);
+  auto client = connectedClient(h);
+  ASSERT_TRUE(client);
   EXPECT_EQ(client->adviseStart("0000004A", "/DOSAVE", true), 1);
   EXPECT_EQ(client->adviseStart("0000004A", "/DODISCARD", false), 1);
   EXPECT_EQ(client->adviseStop("0000004A", "/DOSAVE"), 1);
@@ -229,10 +221,8 @@ TEST_F(DdeClient, ARequestIsTriedThreeTimesWhileUnansweredAndItsAnswerIsCutToThe
     text = std::string(100, '7');
     return dde::Answer::done;
   };
-  ASSERT_EQ(peer.start(h), dde::kDone);
-  auto client = makeClient(brief());
-  ASSERT_EQ(client->addTopic("0000004A"), 1);
-  ASSERT_EQ(client->connectTopic("0000004A"), 1);
+  auto client = connectedClient(h, brief());
+  ASSERT_TRUE(client);
 
   std::string out;
   ASSERT_EQ(client->request("0000004A", "/GETPAGECNT", out, 80), 1);
@@ -253,10 +243,8 @@ TEST_F(DdeClient, ARequestIsTriedThreeTimesWhileUnansweredAndItsAnswerIsCutToThe
 }
 
 TEST_F(DdeClient, AnAsynchronousExecuteCompletesWithItsTopicWhenItsAnswerIsRead) {
-  ASSERT_EQ(peer.start(), dde::kDone);
-  auto client = makeClient();
-  ASSERT_EQ(client->addTopic("0000004A"), 1);
-  ASSERT_EQ(client->connectTopic("0000004A"), 1);
+  auto client = connectedClient();
+  ASSERT_TRUE(client);
   EXPECT_EQ(client->execute("0000004A", "/FILEOPEN", true), 1);
   EXPECT_TRUE(events.empty());
   ASSERT_TRUE(pumpUntil(*client, [&] { return !events.empty(); }));
@@ -267,10 +255,8 @@ TEST_F(DdeClient, AnAsynchronousExecuteCompletesWithItsTopicWhenItsAnswerIsRead)
 
 TEST_F(DdeClient, AdviseDataComesWithTheRecordsTopicAndWithinItsBounds) {
   const std::string longItem = "/" + std::string(49, 'I');
-  ASSERT_EQ(peer.start(), dde::kDone);
-  auto client = makeClient();
-  ASSERT_EQ(client->addTopic("0000004A"), 1);
-  ASSERT_EQ(client->connectTopic("0000004A"), 1);
+  auto client = connectedClient();
+  ASSERT_TRUE(client);
   ASSERT_EQ(client->adviseStart("0000004A", longItem, true), 1);
   const std::vector<ConversationId> open = peer.open();
   ASSERT_EQ(open.size(), 1u);
@@ -285,10 +271,8 @@ TEST_F(DdeClient, AdviseDataComesWithTheRecordsTopicAndWithinItsBounds) {
 }
 
 TEST_F(DdeClient, ThePeersDisconnectComesFromPumpAndClearsOnlyTheConversation) {
-  ASSERT_EQ(peer.start(), dde::kDone);
-  auto client = makeClient();
-  ASSERT_EQ(client->addTopic("0000004A"), 1);
-  ASSERT_EQ(client->connectTopic("0000004A"), 1);
+  auto client = connectedClient();
+  ASSERT_TRUE(client);
   const std::vector<ConversationId> open = peer.open();
   ASSERT_EQ(open.size(), 1u);
   peer.server.call([&](dde::Server& s) { s.disconnect(open[0]); });
@@ -302,10 +286,8 @@ TEST_F(DdeClient, ThePeersDisconnectComesFromPumpAndClearsOnlyTheConversation) {
 }
 
 TEST_F(DdeClient, OurOwnEndOfAConversationIsNeverToldBack) {
-  ASSERT_EQ(peer.start(), dde::kDone);
-  auto client = makeClient();
-  ASSERT_EQ(client->addTopic("0000004A"), 1);
-  ASSERT_EQ(client->connectTopic("0000004A"), 1);
+  auto client = connectedClient();
+  ASSERT_TRUE(client);
   EXPECT_EQ(client->removeTopic("0000004A"), 1);
   ASSERT_TRUE(eventually([&] { return peer.entries("DISCONNECT").size() == 1; }));
   client->pump();

@@ -110,6 +110,12 @@ class EditorLink : public dde_testing::DdeTest {
       std::this_thread::sleep_for(10ms);
     }
   }
+  // The editor's disconnect closes the document of section 0x004A once, from the event loop.
+  void expectOneCloseFromTheLoop() {
+    ASSERT_TRUE(pumpUntil([&] { return !closes.empty(); }));
+    pumpAWhile();
+    EXPECT_EQ(closes, (std::vector<std::uint16_t>{0x004A}));
+  }
   std::size_t positionOf(const std::string& entry) const {
     const Texts all = peer.log.events();
     return static_cast<std::size_t>(std::find(all.begin(), all.end(), entry) - all.begin());
@@ -501,9 +507,7 @@ TEST_F(EditorLink, APeerThatEndsTheConversationDuringTheCommandClosesTheDocument
   EXPECT_EQ(l.sendCommand("/FILEOPEN", nullptr), kEditorTransactionFailed);
   EXPECT_TRUE(closes.empty());
   EXPECT_EQ(bus.pending(), 0u);
-  ASSERT_TRUE(pumpUntil([&] { return !closes.empty(); }));
-  pumpAWhile();
-  EXPECT_EQ(closes, (std::vector<std::uint16_t>{0x004A}));
+  expectOneCloseFromTheLoop();
   // The end of the run then fails at the first stop and sends no shutdown.
   EXPECT_EQ(l.ddeTerm(), kEditorTransactionFailed);
   EXPECT_TRUE(peer.entries("EXECUTE /CMDSHUTDOWN").empty());
@@ -516,9 +520,7 @@ TEST_F(EditorLink, APeerThatEndsAnIdleConversationClosesTheDocumentOnce) {
   const std::vector<ConversationId> open = peer.open();
   ASSERT_EQ(open.size(), 1u);
   peer.server.call([&](dde::Server& s) { s.disconnect(open[0]); });
-  ASSERT_TRUE(pumpUntil([&] { return !closes.empty(); }));
-  pumpAWhile();
-  EXPECT_EQ(closes, (std::vector<std::uint16_t>{0x004A}));
+  expectOneCloseFromTheLoop();
   // Before the run's end: the stops find the topic no longer connected.
   EXPECT_EQ(l.ddeTerm(), kEditorTransactionFailed);
   EXPECT_TRUE(peer.entries("ADVSTOP").empty());

@@ -22,16 +22,6 @@ constexpr std::uint8_t kHotWithAck = dde::kAdviseHot | dde::kAdviseAckWanted;
 
 dde::Timeouts briefTimeouts() { return {100ms, 100ms, 100ms, 100ms, 100ms}; }
 
-// Waits (on this thread, pumping nothing) until another thread has done something.
-bool eventually(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + kBackstop;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
-
 bool serveAll(ConversationId, const std::string&) { return true; }
 
 class DdeConversation : public DdeTest {

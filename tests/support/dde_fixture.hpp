@@ -94,6 +94,17 @@ bool pumpUntil(Pumped& pumped, const std::function<bool()>& done) {
   return true;
 }
 
+// Waits (on this thread, pumping nothing) until another thread has done something; false
+// when it still has not after the backstop.
+inline bool eventually(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + kBackstop;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
 // Whether a descriptor has something to read now.
 inline bool readable(int fd) {
   pollfd p{fd, POLLIN, 0};
