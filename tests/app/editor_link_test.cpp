@@ -8,9 +8,14 @@
 #include "app/editor_link.hpp"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -585,6 +590,68 @@ TEST_F(EditorLink, TheSectionWindowsMovesReachTheEditorThroughTheLink) {
   frame.OnMove({100, 200, 502, 502}, &view);
   frame.OnSize(CChildFrame::sizeKind(true, false), 400, 300, &view);
   EXPECT_EQ(peer.transactions(), (Texts{"POKE /RETMOVEWINDOW|110 221", "POKE /RETRESIZEWINDOW|MAX 398 298"}));
+}
+
+// ---- An editor of another process ----
+
+// A server in a child process that answers everything done, writes what it received to
+// `transcript` and ends when its conversation does. It says on `ready` once it listens.
+void serveInAChild(const std::string& transcript, int ready) {
+  std::ofstream out(transcript);
+  bool ended = false;
+  dde::Server server({.onConnect = [](ConversationId, const std::string&) { return true; },
+                      .onPoke = [&](ConversationId, std::uint32_t, const std::string& item, const std::string& text) {
+                        out << "POKE " << item << "|" << text << "\n";
+                        return dde::Answer::done;
+                      },
+                      .onExecute = [&](ConversationId, std::uint32_t, const std::string& command) {
+                        out << "EXECUTE " << command << "\n";
+                        return dde::Answer::done;
+                      },
+                      .onAdviseStart = [](ConversationId, std::uint32_t, const std::string&,
+                                          std::uint8_t) { return dde::Answer::done; },
+                      .onAdviseStop = [](ConversationId, std::uint32_t, const std::string&) {
+                        return dde::Answer::done;
+                      },
+                      .onDisconnect = [&](ConversationId) { ended = true; }});
+  if (server.listen(kService) != dde::kDone) ::_exit(2);
+  (void)!::write(ready, "r", 1);
+  const auto until = std::chrono::steady_clock::now() + dde_testing::kBackstop;
+  while (!ended && std::chrono::steady_clock::now() < until) {
+    std::vector<pollfd> fds;
+    for (int fd : server.descriptors()) fds.push_back({fd, POLLIN, 0});
+    ::poll(fds.data(), fds.size(), 20);
+    server.pump();
+  }
+  out.flush();
+  ::_exit(ended ? 0 : 3);
+}
+
+TEST_F(EditorLink, ARunIsDrivenAgainstAnEditorOfAnotherProcess) {
+  const std::string transcript = runtime + "/transcript";
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    serveInAChild(transcript, ready[1]);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  const bool listening = ::read(ready[0], &byte, 1) == 1;
+  ::close(ready[0]);
+
+  EDIIntrf& l = makeLink(section);
+  EXPECT_TRUE(listening);
+  EXPECT_EQ(l.sendCommand("/STDSCHECK", nullptr), 0);
+  EXPECT_EQ(l.ddeTerm(), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string text = testing_support::readFile(transcript);
+  EXPECT_NE(text.find("POKE /SETSECTIONNAME|SECTNAME\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("EXECUTE /STDSCHECK\nEXECUTE /CMDSHUTDOWN\n"), std::string::npos) << text;
 }
 
 // ---- The editor's reports as the main frame gets them ----
