@@ -629,25 +629,17 @@ void serveInAChild(const std::string& transcript, int ready) {
 
 TEST_F(EditorLink, ARunIsDrivenAgainstAnEditorOfAnotherProcess) {
   const std::string transcript = runtime + "/transcript";
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(ready[0]);
-    serveInAChild(transcript, ready[1]);
-  }
-  ::close(ready[1]);
-  char byte = 0;
-  const bool listening = ::read(ready[0], &byte, 1) == 1;
-  ::close(ready[0]);
+  const dde_testing::ChildServer child =
+      dde_testing::startChildServer([&](int ready) { serveInAChild(transcript, ready); });
+  ASSERT_GE(child.pid, 0);
+  ::close(child.parentEnd);
 
   EDIIntrf& l = makeLink(section);
-  EXPECT_TRUE(listening);
+  EXPECT_TRUE(child.started);
   EXPECT_EQ(l.sendCommand("/STDSCHECK", nullptr), 0);
   EXPECT_EQ(l.ddeTerm(), 0);
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_EQ(::waitpid(child.pid, &status, 0), child.pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   const std::string text = testing_support::readFile(transcript);
   EXPECT_NE(text.find("POKE /SETSECTIONNAME|SECTNAME\n"), std::string::npos) << text;
