@@ -5,6 +5,7 @@
 
 #include "app/application_commands.hpp"
 #include "app/context_help.hpp"
+#include "app/editor_link.hpp"
 #include "app/linked_projects.hpp"
 #include "dialogs/division_titles_set.hpp"
 #include "platform/strings/resource_ids.hpp"
@@ -115,9 +116,18 @@ CVantorqApp::~CVantorqApp() {
   mainFrame_.reset();
   recentFiles_.reset();
   profile_.reset();
+  // Its callbacks reach the context's bus: it goes before the context.
+  shutDownEditorLink();
   // The context saves the preferences and deletes the data side in reverse order.
   context_.reset();
   restoreDefaultPrinter();
+}
+
+void CVantorqApp::shutDownEditorLink() {
+  if (!ddeClient_) return;
+  if (ports_.editorLinkEvents) ports_.editorLinkEvents->unwatch();
+  ddeClient_->shutdown();
+  ddeClient_.reset();
 }
 
 std::uint32_t CVantorqApp::ticks() const {
@@ -272,8 +282,11 @@ bool CVantorqApp::initInstance(const ZEQCmdLn& commandLine) {
   }
   ports_.mainWindow->acceptDroppedFiles();
 
-  // The printer and the parser are made by their first use.
+  // The printer is made by its first use; then the editor link client, and the parser,
+  // also made by its first use.
   (void)context_->printer().hasPrinter();
+  ddeClient_ = std::make_unique<TDDEClient>(kEditorService, editorLinkCallbacks(context_->messages()), &notices_);
+  if (ports_.editorLinkEvents) ports_.editorLinkEvents->watch(*ddeClient_);
   (void)context_->sgmlParser();
   divisionTitles_ = std::make_unique<DivisionTitles>(divisionTitlesFiles(*context_->sysio()), &notices_);
   findContentsHelpFiles();

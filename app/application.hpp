@@ -12,7 +12,8 @@
 //   the language (the other language's when it is missing, said once; neither: a fixed
 //   English message and status 1); the templates; the preferences, which take the
 //   language; the project store; the main frame and its placement; the start-up window
-//   when no file is named; dropped files; the printer; the parser; the contents help;
+//   when no file is named; dropped files; the printer; the editor link client (watched
+//   by the event loop until shutdown); the parser; the contents help;
 //   the peek at a named project (an installer-kind project runs the installer and ends
 //   the program); the shell command (the named file, else File New).
 
@@ -25,6 +26,7 @@
 
 #include "app/command_line.hpp"
 #include "app/command_router.hpp"
+#include "app/dde_client.hpp"
 #include "app/doc_templates.hpp"
 #include "app/main_frame.hpp"
 #include "app/recent_files.hpp"
@@ -83,7 +85,8 @@ class CVantorqApp {
   // `contextOptions` gives the registry paths, the machine and the printer metrics
   // (tests); the settings store is always run.
   CVantorqApp(const ApplicationPorts& ports, AppOptions contextOptions = {});
-  // Saves the preferences (the context goes first), then puts back the default printer.
+  // Shuts the editor link client down, saves the preferences (the context goes), then
+  // puts back the default printer.
   ~CVantorqApp();
   CVantorqApp(const CVantorqApp&) = delete;
   CVantorqApp& operator=(const CVantorqApp&) = delete;
@@ -153,6 +156,9 @@ class CVantorqApp {
   UserQuestions& questions() { return *questions_; }
   // The division title cache, made at start-up with the parser; null before.
   DivisionTitles* divisionTitles() { return divisionTitles_.get(); }
+  // The editor link's one DDE client ("VAZI2000"), made at start-up with the parser; null
+  // before and after shutdown.
+  TDDEClient* editorLinkClient() { return ddeClient_.get(); }
   const ZEQCmdLn& commandLine() const { return commandLine_; }
   // What every window's help goes through (with helpFilePath), once the main frame is made.
   const HelpServices& helpServices() const { return help_; }
@@ -183,6 +189,7 @@ class CVantorqApp {
   void runInstaller(int slot);
   void tellError(const std::string& text);
   void registerCommands();
+  void shutDownEditorLink();
   std::uint32_t ticks() const;
 
   ApplicationPorts ports_;
@@ -200,6 +207,7 @@ class CVantorqApp {
   ZEQCmdLn commandLine_;
   std::unique_ptr<CMainFrame> mainFrame_;
   std::unique_ptr<DivisionTitles> divisionTitles_;
+  std::unique_ptr<TDDEClient> ddeClient_;
   std::unique_ptr<converters::ConverterLoader> converterLoader_;
   DocTypeTable docTypes_;
   HelpServices help_;

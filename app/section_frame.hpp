@@ -10,13 +10,14 @@
 
 namespace zeq::ui {
 
-// The editor link's window reports ("/RETMOVEWINDOW", "/RETRESIZEWINDOW").
+// The editor link's window reports ("/RETMOVEWINDOW", "/RETRESIZEWINDOW"): 0, or the
+// link's negative code (the frame goes on either way).
 class EditorWindowLink {
  public:
   virtual ~EditorWindowLink() = default;
-  virtual void retMoveWindow(int left, int top) = 0;
+  virtual int retMoveWindow(int left, int top) = 0;
   // `sizeKind`: 0 normal, 1 minimised, 2 maximised.
-  virtual void retResizeWindow(int sizeKind, int width, int height) = 0;
+  virtual int retResizeWindow(int sizeKind, int width, int height) = 0;
 };
 
 // The section view as its frame reaches it.

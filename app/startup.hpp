@@ -28,6 +28,7 @@ class CommandWindowsPort;
 class DialogShower;
 class MainFramePorts;
 class SplashWindow;
+class TDDEClient;
 
 // The resource bundle of the interface language, which the adapter holds whole (menus,
 // toolbars, dialogs); the cores read its numbered strings and document strings.
@@ -70,6 +71,16 @@ class WorkspaceViewsPort {
   virtual void refreshViewers(int /*slot*/, int /*keepScroll*/, int /*mode*/) {}
 };
 
+// The editor link client's conversations on the event loop, from start-up to shutdown:
+// whatever arrives on its descriptors runs its pump().
+class EditorLinkEventsPort {
+ public:
+  virtual ~EditorLinkEventsPort() = default;
+  virtual void watch(TDDEClient& client) = 0;
+  // Before the client is shut down: nothing of it is watched any more.
+  virtual void unwatch() = 0;
+};
+
 struct ApplicationPorts {
   BundlePort* bundle = nullptr;              // required
   MainWindowPort* mainWindow = nullptr;      // required
@@ -80,6 +91,7 @@ struct ApplicationPorts {
   WorkspaceViewsPort* views = nullptr;       // null: nothing to refresh or open
   InstallerPort* installer = nullptr;        // null: not in this build (a message says so)
   CommandWindowsPort* windows = nullptr;     // null: the commands that open windows are greyed
+  EditorLinkEventsPort* editorLinkEvents = nullptr;  // null: nothing reads the editor link's conversations
   printer::PrintDestinations* printers = nullptr;  // null: the system's
   shell::Shell* shell = nullptr;             // null: the current shell (the help's opener)
   std::function<std::uint32_t()> ticks;      // milliseconds; empty: the steady clock

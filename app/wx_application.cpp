@@ -13,6 +13,7 @@
 #include "app/command_router.hpp"
 #include "app/context_help.hpp"
 #include "app/wx_application_commands.hpp"
+#include "app/wx_dde_pump.hpp"
 #include "app/wx_documents.hpp"
 #include "app/wx_main_frame.hpp"
 #include "app/wx_message_boxes.hpp"
@@ -75,6 +76,7 @@ struct WxApplication::Run {
   std::unique_ptr<WxMainWindow> window;
   std::unique_ptr<WxSplashWindow> splash;
   std::unique_ptr<WxCommandWindows> commandWindows;
+  WxDdePump ddePump;
   // Last, so that it goes first: its objects point at the ports above.
   std::unique_ptr<CVantorqApp> core;
 };
@@ -151,6 +153,7 @@ int WxApplication::startUp(const WxStartOptions& options) {
   ports.documents = run.documents.get();
   ports.dialogs = run.boxes;
   ports.frame = run.lookups.get();
+  ports.editorLinkEvents = &run.ddePump;
   ports.printers = options.printers;
   ports.shell = options.shell;
   ports.ticks = run.ticks;

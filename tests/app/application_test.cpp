@@ -20,6 +20,7 @@
 #include "tests/app/project_files.hpp"
 #include "tests/app/ui_doubles.hpp"
 #include "tests/store/fake_environment.hpp"
+#include "tests/support/dde_fixture.hpp"
 #include "tests/support/scratch.hpp"
 
 namespace zeq::ui {
@@ -559,6 +560,49 @@ TEST_F(Application, StartUpMakesTheDivisionTitleCacheWithNothingLoadedOrChosen) 
   EXPECT_EQ(fs::path(files.shipped).filename(), "DivnTitl.mdb");
   EXPECT_TRUE(shower.boxes.empty());
   EXPECT_TRUE(standardError.empty());
+}
+
+struct RecordingLinkEvents final : EditorLinkEventsPort {
+  void watch(TDDEClient& client) override { calls.push_back("watch " + client.service()); }
+  void unwatch() override { calls.push_back("unwatch"); }
+  Strings calls;
+};
+
+TEST_F(Application, StartUpMakesTheEditorLinkClientWatchedUntilExit) {
+  testing_support::EnvGuard runtime{"XDG_RUNTIME_DIR"};
+  ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+  RecordingLinkEvents events;
+  ports.editorLinkEvents = &events;
+  EXPECT_FALSE(start({"-zz"}));
+  EXPECT_EQ(app->editorLinkClient(), nullptr);
+  exit();
+  EXPECT_TRUE(events.calls.empty());
+
+  ASSERT_TRUE(start({}));
+  TDDEClient* client = app->editorLinkClient();
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(client->service(), "VAZI2000");
+  EXPECT_FALSE(client->initFailed());
+  EXPECT_EQ(events.calls, Strings{"watch VAZI2000"});
+
+  // Its callbacks reach the main frame's bus: the editor's disconnect closes the document.
+  dde_testing::ServerThread editor;
+  ASSERT_EQ(editor.start({.onConnect = [](dde::ConversationId, const std::string&) { return true; }}), dde::kDone);
+  ASSERT_EQ(client->addTopic("0000004A"), 1);
+  ASSERT_EQ(client->connectTopic("0000004A"), 1);
+  std::vector<std::uint16_t> closed;
+  app->context().messages().setHandler(messages::kCloseSectionDoc, [&](const messages::Message& m) -> std::intptr_t {
+    closed.push_back(std::get<std::uint16_t>(m.payload));
+    return 0;
+  });
+  editor.call([](dde::Server& s) {
+    for (dde::ConversationId c : s.conversations()) s.disconnect(c);
+  });
+  ASSERT_TRUE(dde_testing::pumpUntil(*client, [&] { return !closed.empty(); }));
+  EXPECT_EQ(closed, (std::vector<std::uint16_t>{0x004A}));
+
+  exit();
+  EXPECT_EQ(events.calls, (Strings{"watch VAZI2000", "unwatch"}));
 }
 
 TEST_F(Application, FilePromptsUseTheOpenTitleAndTheirTemplatesFilter) {

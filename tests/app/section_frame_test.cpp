@@ -9,11 +9,13 @@ namespace zeq::ui {
 namespace {
 
 struct Link final : EditorWindowLink {
-  void retMoveWindow(int left, int top) override {
+  int retMoveWindow(int left, int top) override {
     sent.push_back("move " + std::to_string(left) + " " + std::to_string(top));
+    return 0;
   }
-  void retResizeWindow(int kind, int width, int height) override {
+  int retResizeWindow(int kind, int width, int height) override {
     sent.push_back("size " + std::to_string(kind) + " " + std::to_string(width) + " " + std::to_string(height));
+    return 0;
   }
   std::vector<std::string> sent;
 };

@@ -25,8 +25,14 @@ struct SectionView final : ui::SectionFrameView, ui::EditorWindowLink {
   ui::Rect screenRect() const override { return {7, 9, 100, 100}; }
   void appendLogLine(const std::string& line) override { log.push_back(line); }
   ui::EditorWindowLink* editorLink() override { return this; }
-  void retMoveWindow(int left, int top) override { sent.push_back({0, left, top}); }
-  void retResizeWindow(int kind, int width, int height) override { sent.push_back({kind, width, height}); }
+  int retMoveWindow(int left, int top) override {
+    sent.push_back({0, left, top});
+    return 0;
+  }
+  int retResizeWindow(int kind, int width, int height) override {
+    sent.push_back({kind, width, height});
+    return 0;
+  }
   std::vector<std::string> log;
   std::vector<std::array<int, 3>> sent;
 };

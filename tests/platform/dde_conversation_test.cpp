@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/dde_fixture.hpp"
+#include "tests/support/dde_fixture.hpp"
 
 namespace {
 
@@ -21,16 +21,6 @@ using dde::Status;
 constexpr std::uint8_t kHotWithAck = dde::kAdviseHot | dde::kAdviseAckWanted;
 
 dde::Timeouts briefTimeouts() { return {100ms, 100ms, 100ms, 100ms, 100ms}; }
-
-// Waits (on this thread, pumping nothing) until another thread has done something.
-bool eventually(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + kBackstop;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
 
 bool serveAll(ConversationId, const std::string&) { return true; }
 

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <string>
 
-#include "tests/platform/dde_fixture.hpp"
+#include "tests/support/dde_fixture.hpp"
 
 namespace {
 
@@ -75,12 +75,7 @@ TEST_F(DdePeerCheck, ProcessesOfAnotherUserAreRefusedOnBothSides) {
   const std::string otherFolder = runtime + "/vantorq-" + std::to_string(kNobody);
   ASSERT_EQ(::mkdir(otherFolder.c_str(), 0700), 0);
   ASSERT_EQ(::chown(otherFolder.c_str(), kNobody, kNobody), 0);
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(ready[0]);
+  const ChildServer child = startChildServer([&](int ready) {
     if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(10);
     int topics = 0;
     dde::Server other({.onConnect = [&](ConversationId, const std::string&) {
@@ -88,20 +83,19 @@ TEST_F(DdePeerCheck, ProcessesOfAnotherUserAreRefusedOnBothSides) {
       return true;
     }});
     if (other.listen(kService) != dde::kDone) ::_exit(11);
-    (void)!::write(ready[1], "r", 1);
+    (void)!::write(ready, "r", 1);
     // Served until the parent closes its end of the pipe.
     for (;;) {
-      std::vector<pollfd> fds{{ready[1], 0, 0}};
+      std::vector<pollfd> fds{{ready, 0, 0}};
       for (int fd : other.descriptors()) fds.push_back({fd, POLLIN, 0});
       ::poll(fds.data(), fds.size(), 50);
       other.pump();
       if (fds[0].revents & (POLLERR | POLLHUP)) break;
     }
     ::_exit(topics == 0 ? 0 : 12);
-  }
-  ::close(ready[1]);
-  char byte = 0;
-  const bool started = ::read(ready[0], &byte, 1) == 1;
+  });
+  ASSERT_GE(child.pid, 0);
+  const bool started = child.started;
 
   if (started) {
     const std::string theirs = otherFolder + "/dde/" + kService;
@@ -119,9 +113,9 @@ TEST_F(DdePeerCheck, ProcessesOfAnotherUserAreRefusedOnBothSides) {
     (void)::send(byHand.get(), connect.data(), connect.size(), MSG_NOSIGNAL);
     EXPECT_EQ(readPacket(byHand.get()).kind, RawRead::end);
   }
-  ::close(ready[0]);
+  ::close(child.parentEnd);
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_EQ(::waitpid(child.pid, &status, 0), child.pid);
   ASSERT_TRUE(started) << "the other user's server did not start: " << WEXITSTATUS(status);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the other user's server was told a topic";

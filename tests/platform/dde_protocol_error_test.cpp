@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform/dde_fixture.hpp"
+#include "tests/support/dde_fixture.hpp"
 
 namespace {
 

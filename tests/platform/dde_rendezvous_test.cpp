@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/files/temp_folder.hpp"
-#include "tests/platform/dde_fixture.hpp"
+#include "tests/support/dde_fixture.hpp"
 #include "tests/support/files.hpp"
 
 namespace {

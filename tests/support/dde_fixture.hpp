@@ -94,6 +94,43 @@ bool pumpUntil(Pumped& pumped, const std::function<bool()>& done) {
   return true;
 }
 
+// Waits (on this thread, pumping nothing) until another thread has done something; false
+// when it still has not after the backstop.
+inline bool eventually(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + kBackstop;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+// A server in a child process: `serve` runs there, writes a byte to the descriptor it is
+// given once it listens, and ends with _exit. The parent learns whether that byte came,
+// and keeps its end of the pipe open (`parentEnd`) for as long as it likes: its closing
+// can tell the child to end.
+struct ChildServer {
+  pid_t pid = -1;
+  int parentEnd = -1;
+  bool started = false;
+};
+inline ChildServer startChildServer(const std::function<void(int ready)>& serve) {
+  ChildServer c;
+  int ready[2];
+  if (::pipe(ready) != 0) return c;
+  c.pid = ::fork();
+  if (c.pid == 0) {
+    ::close(ready[0]);
+    serve(ready[1]);
+    ::_exit(1);
+  }
+  ::close(ready[1]);
+  c.parentEnd = ready[0];
+  char byte = 0;
+  c.started = c.pid > 0 && ::read(ready[0], &byte, 1) == 1;
+  return c;
+}
+
 // Whether a descriptor has something to read now.
 inline bool readable(int fd) {
   pollfd p{fd, POLLIN, 0};

@@ -1,0 +1,55 @@
+#include "app/wx_dde_pump.hpp"
+
+#include <set>
+
+#include <wx/evtloop.h>
+
+#include "app/dde_client.hpp"
+
+namespace zeq::ui {
+
+WxDdePump::~WxDdePump() { unwatch(); }
+
+void WxDdePump::watch(TDDEClient& client) {
+  unwatch();
+  client_ = &client;
+  client.setWatchChanged([this] { sync(); });
+  sync();
+}
+
+void WxDdePump::unwatch() {
+  if (client_) client_->setWatchChanged({});
+  client_ = nullptr;
+  sources_.clear();
+}
+
+void WxDdePump::OnReadWaiting() {
+  if (!client_) return;
+  if (client_->insideTransaction()) {
+    // Watched again once the transaction has ended (the client says so).
+    sources_.clear();
+    return;
+  }
+  // The client calls sync() when it is done.
+  client_->pump();
+}
+
+void WxDdePump::sync() {
+  if (!client_) {
+    sources_.clear();
+    return;
+  }
+  const std::vector<int> fds = client_->descriptors();
+  const std::set<int> wanted(fds.begin(), fds.end());
+  // A descriptor the client has closed goes at once: its number may soon name another file.
+  std::erase_if(sources_, [&](const auto& entry) { return !wanted.count(entry.first); });
+  if (client_->insideTransaction()) return;
+  for (int fd : wanted) {
+    if (sources_.count(fd)) continue;
+    wxEventLoopSource* source =
+        wxEventLoopBase::AddSourceForFD(fd, this, wxEVENT_SOURCE_INPUT | wxEVENT_SOURCE_EXCEPTION);
+    if (source) sources_[fd].reset(source);
+  }
+}
+
+}  // namespace zeq::ui
