@@ -107,26 +107,26 @@ std::string EditorSession::requestAnswer(const std::string& item) const {
 
 // ---- The window's commands ----
 
-std::string EditorSession::save() {
-  std::string problem;
+bool EditorSession::queueSave(const std::string& report, std::string& problem) {
   std::optional<std::string> bytes = rows_.serialize(problem);
-  if (!bytes) return problem;
+  if (!bytes) return false;
   rows_.load(*bytes);
   savedPages_ = rows_.pageCount();
   queue({.kind = Step::Kind::write, .bytes = std::move(*bytes)});
-  queueReport("/DOSAVE", true);
+  queueReport(report, true);
+  return true;
+}
+
+std::string EditorSession::save() {
+  std::string problem;
+  if (!queueSave("/DOSAVE", problem)) return problem;
   advance();
   return {};
 }
 
 std::string EditorSession::saveAndClose() {
   std::string problem;
-  std::optional<std::string> bytes = rows_.serialize(problem);
-  if (!bytes) return problem;
-  rows_.load(*bytes);
-  savedPages_ = rows_.pageCount();
-  queue({.kind = Step::Kind::write, .bytes = std::move(*bytes)});
-  queueReport(std::string(kSaveExit), true);
+  if (!queueSave(std::string(kSaveExit), problem)) return problem;
   // A save that was not written keeps the window, and the edits in it.
   queue({.kind = Step::Kind::closeWindow, .afterSave = true});
   queue({.kind = Step::Kind::waitAck, .afterSave = true});

@@ -155,6 +155,9 @@ class EditorSession {
   void queueAnswer(TransactionKind kind, std::uint32_t txid, dde::Status status = dde::Status::done,
                    bool printResult = false);
   void queueReport(const std::string& item, bool afterSave = false);
+  // The rows made the saved text and queued for writing, then the report `report`; false
+  // with `problem` when they cannot be written.
+  bool queueSave(const std::string& report, std::string& problem);
   void queueScript(const ScriptRule& rule, TransactionKind kind, std::uint32_t txid, const std::string& name,
                    const std::string& text);
   // What the editor does without a script.
