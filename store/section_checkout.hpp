@@ -6,9 +6,13 @@
 // while it works on a data file it keeps the file open and holds an open-file-description
 // lock on it, fcntl(F_OFD_SETLK) with F_WRLCK over the whole file (start 0, length 0). It
 // writes its saves into that same file (never a replace by rename), has written and
-// flushed the file before it sends a save report, and closes it (which drops the lock)
-// within 2000 ms after its final report ("/DOSAVEEXIT" or "/DODISCARD"). An flock lock is
-// not seen by the probe: it must be an fcntl lock.
+// fsync'ed the file before it sends a save report, writes it again only once that report
+// was acknowledged (the check-in reads the file while it handles the report), and closes
+// it (which drops the lock) before it sends its final report ("/DOSAVEEXIT" or
+// "/DODISCARD"). The removal below runs while the program handles that report, inside the
+// editor's wait for its acknowledgement: a file closed only after the report would always
+// cost the probe's whole 2000 ms and stay (-58). An flock lock is not seen by the probe:
+// it must be an fcntl lock.
 //
 // The store's side: it removes a data file with files::removeLockedFile, which opens it
 // for writing without following a link and tries a non-blocking F_OFD_SETLK F_WRLCK over

@@ -1,0 +1,415 @@
+// The stand-in section editor as the program meets it: a separate process in scripted mode
+// (an empty script is its own handling, without a window), driven over real sockets.
+// What it refuses to start on, its hold on the data file, the order of its reports and
+// answers, printing, one instance per user, and what its script makes it do.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/section_editor_driver.hpp"
+
+namespace {
+
+using namespace zeq;
+using namespace zeq::editor_testing;
+using namespace std::string_literals;
+using testing_support::readFile;
+using testing_support::readFixture;
+
+const SectionHandle kHandle = SectionHandle::make(1, 2, 3);
+const std::string kTopic = formatHandle(kHandle);
+
+class StandIn : public StandInTest {
+ protected:
+  // A section being edited: its data file and index file, the editor started on them
+  // and a driver connected to its topic.
+  void open(const std::string& script = {}, std::vector<std::string> more = {},
+            const std::string& fixture = "sections/edit_note_marks.mas") {
+    original = readFixture(fixture);
+    data = dataFile(original);
+    index = indexFile(kHandle, data);
+    pid = startScripted(index, script, std::move(more));
+    ASSERT_EQ(driver.connect(kTopic), dde::kDone) << standardError();
+  }
+  // What the program does when a run ends: the loops stopped, the shutdown, the end.
+  void shutDown() {
+    driver.stopLoops();
+    EXPECT_EQ(driver.execute("/CMDSHUTDOWN"), dde::kDone);
+    driver.client().disconnect(driver.conversation);
+  }
+  std::vector<nlohmann::json> transcript() {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(readFile(transcriptPath()));
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+  }
+
+  Driver driver;
+  std::string original, data, index;
+  pid_t pid = 0;
+};
+
+// ---- Start ----
+
+struct RefusedStart {
+  const char* name;
+  std::function<std::string(StandInTest&)> indexFile;
+};
+
+class StandInRefusal : public StandInTest, public ::testing::WithParamInterface<RefusedStart> {};
+
+TEST_P(StandInRefusal, EndsWithAMessageAndNoSocket) {
+  const std::string index = GetParam().indexFile(*this);
+  const pid_t pid = start({"--script", writeScript(""), index});
+  const EditorExit e = waitExit(pid);
+  EXPECT_FALSE(e.blocked);
+  EXPECT_EQ(e.status, 1);
+  EXPECT_NE(standardError().find(index.substr(index.rfind('/') + 1)), std::string::npos) << standardError();
+  EXPECT_FALSE(testing_support::exists(socketPath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StandInRefusal,
+    ::testing::Values(
+        RefusedStart{"NotAnIndexLine",
+                     [](StandInTest& fixture) {
+                       const std::string path = fixture.privateFolder() + "/XKBnotes.spd";
+                       testing_support::writeFile(path, "not the line of an editing run\r\n");
+                       return path;
+                     }},
+        RefusedStart{"MissingIndexFile", [](StandInTest& fixture) { return fixture.privateFolder() + "/XKBgone.spd"; }},
+        RefusedStart{"IndexOutsideThePrivateFolder",
+                     [](StandInTest& fixture) {
+                       const std::string inside = fixture.indexFile(kHandle, fixture.dataFile("\0x\r\n"s));
+                       const std::string outside = fixture.dir / "XKBoutside.spd";
+                       testing_support::writeFile(outside, readFile(inside));
+                       return outside;
+                     }},
+        RefusedStart{"DataFileOutsideThePrivateFolder",
+                     [](StandInTest& fixture) {
+                       const std::string outside = fixture.dir / "ZEQoutside.spd";
+                       testing_support::writeFile(outside, "\0x\r\n"s);
+                       return fixture.indexFile(kHandle, outside);
+                     }},
+        RefusedStart{"DataFileThroughALink",
+                     [](StandInTest& fixture) {
+                       const std::string link = fixture.privateFolder() + "/ZEQlink.spd";
+                       EXPECT_EQ(::symlink(fixture.dataFile("\0x\r\n"s).c_str(), link.c_str()), 0);
+                       return fixture.indexFile(kHandle, link);
+                     }},
+        RefusedStart{"MissingDataFile",
+                     [](StandInTest& fixture) { return fixture.indexFile(kHandle, fixture.privateFolder() + "/ZEQgone.spd"); }},
+        RefusedStart{"AnotherEditorsLine",
+                     [](StandInTest& fixture) {
+                       return fixture.indexFile(kHandle, fixture.dataFile("\0x\r\n"s), {}, ui::kShellPrintEditor);
+                     }}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+TEST_F(StandIn, RefusesADataFileAnotherEditorHolds) {
+  open();
+  const pid_t second = startScripted(indexFile(kHandle, data), "", {}, "second");
+  const EditorExit e = waitExit(second);
+  EXPECT_EQ(e.status, 1);
+  EXPECT_NE(standardError("second").find("another editor holds the data file"), std::string::npos)
+      << standardError("second");
+}
+
+// ---- The data file ----
+
+TEST_F(StandIn, HoldsTheDataFileWritesInPlaceAfterEachAcknowledgementAndFreesItForTheFinalReport) {
+  testing_support::writeFile(dir / "first.mas", "\0First text\r\n"s);
+  testing_support::writeFile(dir / "second.mas", "\0Second text\r\n"s);
+  open(
+      "on execute /FILEOPEN\n"
+      "  default\n"
+      "  replace first.mas\n"
+      "  report /DOSAVE\n"
+      "  replace second.mas\n"
+      "  report /DOSAVE\n"
+      "  set-line 1 2 Final text\n"
+      "  report /DOSAVEEXIT\n");
+  const ino_t inode = inodeOf(data);
+  EXPECT_EQ(probeLock(data), EAGAIN);
+
+  std::vector<std::string> seen;
+  std::vector<int> probes;
+  std::vector<ino_t> inodes;
+  driver.onAdvise = [&](const std::string& item, const std::string&) {
+    seen.push_back(item + " " + readFile(data));
+    inodes.push_back(inodeOf(data));
+    probes.push_back(probeLock(data));
+    if (seen.size() == 1) {
+      // The editor must not write again before this report is acknowledged, which
+      // happens only when this returns.
+      std::this_thread::sleep_for(300ms);
+      seen.push_back("still " + readFile(data));
+    }
+  };
+  driver.startLoops();
+  EXPECT_EQ(driver.execute("/FILEOPEN"), dde::kDone);
+  ASSERT_TRUE(driver.pumpUntil([&] { return seen.size() == 4; })) << standardError();
+  EXPECT_EQ(seen, (std::vector<std::string>{"/DOSAVE " + readFile(dir / "first.mas"),
+                                            "still " + readFile(dir / "first.mas"),
+                                            "/DOSAVE " + readFile(dir / "second.mas"),
+                                            std::string("/DOSAVEEXIT \x02" "Final text\r\n")}));
+  EXPECT_EQ(inodes, (std::vector<ino_t>{inode, inode, inode}));
+  // Held through the saves; free when the final report comes.
+  EXPECT_EQ(probes, (std::vector<int>{EAGAIN, EAGAIN, 0}));
+  shutDown();
+  EXPECT_EQ(waitExit(pid).status, 0);
+}
+
+// ---- Reports before the answer ----
+
+class StandInBatch : public StandIn, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StandInBatch, ReportsDiscardWithThePageCountBeforeItAnswersAndLeavesTheSection) {
+  Driver program{dde::Timeouts{}};  // the program's own time-outs
+  original = readFixture("sections/edit_note_marks.mas");
+  data = dataFile(original);
+  pid = startScripted(indexFile(kHandle, data));
+  ASSERT_EQ(program.connect(kTopic), dde::kDone) << standardError();
+  int lockWhenReported = -1;
+  program.onAdvise = [&](const std::string&, const std::string&) { lockWhenReported = probeLock(data); };
+  EXPECT_EQ(program.client().poke(program.conversation, "/SETPAGEWIDTH", "650"), dde::kDone);
+  program.startLoops();
+  EXPECT_EQ(program.execute(GetParam()), dde::kDone);
+  EXPECT_EQ(program.log.events(), (std::vector<std::string>{"advise /DODISCARD 0001650066",
+                                                            std::string("answered ") + GetParam() + " 0"}));
+  EXPECT_EQ(lockWhenReported, 0);
+  EXPECT_EQ(readFile(data), original);
+  program.stopLoops();
+  EXPECT_EQ(program.execute("/CMDSHUTDOWN"), dde::kDone);
+  program.client().disconnect(program.conversation);
+  // Its last section ended: the editor ends.
+  EXPECT_EQ(waitExit(pid).status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, StandInBatch,
+                         ::testing::Values("/STDSCHECK", "/RENUMBER [SUPPRESSREFORMAT]", "/EXPORTWP6 /tmp/out.wpd"));
+
+TEST_F(StandIn, PrintsThroughThePrintProgramAndReportsBeforeItsAnswer) {
+  const std::string printer = dir / "print.sh";
+  testing_support::writeFile(printer,
+                             "#!/bin/sh\n"
+                             "printf '%s\\n' \"$#\" \"$@\" >> \"" + dir / "calls.txt" + "\"\n"
+                             "cat \"$2\" >> \"" + dir / "printed.txt" + "\"\n");
+  ::chmod(printer.c_str(), 0700);
+  open({}, {"--print-program", printer}, "sections/struct_french.mas");
+  driver.startLoops();
+  EXPECT_EQ(driver.execute("/PRINTDOCUMENT N N 0 0"), dde::kDone);
+  EXPECT_EQ(driver.log.events(),
+            (std::vector<std::string>{"advise /DODISCARD 0001000066", "answered /PRINTDOCUMENT N N 0 0 0"}));
+
+  // One call: "--" and the absolute path of a private file, gone once printed.
+  std::istringstream calls(readFile(dir / "calls.txt"));
+  std::vector<std::string> args;
+  for (std::string a; std::getline(calls, a);) args.push_back(a);
+  ASSERT_EQ(args.size(), 3u) << readFile(dir / "calls.txt");
+  EXPECT_EQ(args[0], "2");
+  EXPECT_EQ(args[1], "--");
+  EXPECT_EQ(args[2].rfind(privateFolder() + "/", 0), 0u) << args[2];
+  EXPECT_FALSE(testing_support::exists(args[2]));
+  // The pages as UTF-8 text, each line at its column, the format line left out.
+  const std::string indent(21, ' ');
+  EXPECT_EQ(readFile(dir / "printed.txt"), "SECTION 09 91 00\n\nPARTIE 1  G\u00c9N\u00c9RALIT\u00c9S\n\n" + indent +
+                                               "R\u00c9DACTEUR: choisir.\n" + indent +
+                                               "R\u2554DACTEUR: ancien texte.\n\nPARTIE 2  PRODUITS\n");
+  shutDown();
+}
+
+TEST_F(StandIn, PrintsASeriesOnceAndReportsBeforeTheStopsAnswer) {
+  const std::string printer = dir / "print.sh";
+  testing_support::writeFile(printer, "#!/bin/sh\necho \"$@\" >> \"" + dir / "calls.txt" + "\"\n");
+  ::chmod(printer.c_str(), 0700);
+  open({}, {"--print-program", printer});
+  driver.startLoops();
+  EXPECT_EQ(driver.execute("/PRINTDOCUMENTSERIES N N 0 0"), dde::kDone);
+  EXPECT_EQ(driver.execute("/PRINTRELEASEDOCUMENT 1"), dde::kDone);
+  EXPECT_EQ(driver.execute("/PRINTRELEASEDOCUMENT 2"), dde::kDone);
+  EXPECT_EQ(driver.execute("/STOPPRINTER"), dde::kDone);
+  EXPECT_EQ(driver.log.events(),
+            (std::vector<std::string>{"answered /PRINTDOCUMENTSERIES N N 0 0 0", "answered /PRINTRELEASEDOCUMENT 1 0",
+                                      "answered /PRINTRELEASEDOCUMENT 2 0", "advise /DODISCARD 0001000066",
+                                      "answered /STOPPRINTER 0"}));
+  std::istringstream calls(readFile(dir / "calls.txt"));
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(calls, l);) lines.push_back(l);
+  EXPECT_EQ(lines.size(), 1u);
+  shutDown();
+}
+
+TEST_F(StandIn, AnswersThePageCountAndRefusesWhatItDoesNotKnow) {
+  std::string section;
+  for (int i = 0; i < 61; ++i) section += "\0line "s + std::to_string(i) + "\r\n";
+  testing_support::writeFile(dir / "long.mas", section);
+  open("on execute /FILEOPEN\n  replace long.mas\n");
+  EXPECT_EQ(driver.execute("/FILEOPEN"), dde::kDone);
+  std::string pages;
+  EXPECT_EQ(driver.client().request(driver.conversation, "/GETPAGECNT", pages), dde::kDone);
+  EXPECT_EQ(pages, "0002");
+  EXPECT_EQ(driver.client().request(driver.conversation, "/GETWIDTH", pages), dde::kRefused);
+  EXPECT_EQ(driver.execute("/NOSUCHCOMMAND"), dde::kRefused);
+  EXPECT_EQ(driver.execute("/PRINTDOCUMENT maybe"), dde::kRefused);
+  shutDown();
+}
+
+// ---- One editor per user ----
+
+TEST_F(StandIn, HandsASecondIndexFileToTheRunningEditor) {
+  open();
+  const SectionHandle other = SectionHandle::make(2, 5, 7);
+  const std::string otherIndex = indexFile(other, dataFile(original));
+  const pid_t second = start({otherIndex}, "second");
+  const EditorExit e = waitExit(second);
+  EXPECT_EQ(e.status, 0) << standardError("second");
+  EXPECT_EQ(standardError("second"), "");
+
+  Driver another;
+  ASSERT_EQ(another.connect(formatHandle(other)), dde::kDone);
+  EXPECT_EQ(another.execute("/FILEOPEN"), dde::kDone);
+  const std::vector<nlohmann::json> lines = transcript();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const nlohmann::json& l) {
+    return l["type"] == "execute" && l["topic"] == "SYSTEM" && l["command"] == "/OPENINDEXFILE " + otherIndex;
+  }));
+  shutDown();
+}
+
+TEST_F(StandIn, ServesANumberedIndexFileWrittenWhileItRuns) {
+  open();
+  const SectionHandle other = SectionHandle::make(3, 1, 1);
+  indexFile(other, dataFile(original), "XKBExec1.spd");
+  Driver another;
+  ASSERT_EQ(another.connect(formatHandle(other), true), dde::kDone) << standardError();
+  EXPECT_EQ(another.execute("/FILEOPEN"), dde::kDone);
+  shutDown();
+}
+
+TEST_F(StandIn, ReplacesASocketFileLeftBehind) {
+  {
+    dde_testing::Fd left = dde_testing::listenByHand();
+  }
+  ASSERT_TRUE(testing_support::exists(socketPath()));
+  open();
+  EXPECT_EQ(driver.execute("/FILEOPEN"), dde::kDone);
+  shutDown();
+}
+
+// ---- Scripted answers ----
+
+TEST_F(StandIn, RefusesTheFirstConnectsItIsTold) {
+  original = readFixture("sections/edit_note_marks.mas");
+  pid = startScripted(indexFile(kHandle, dataFile(original)), "refuse-connects 2\n");
+  ConversationId c = 0;
+  int first = dde::kNoServer;
+  for (int i = 0; i < 400 && first == dde::kNoServer; ++i) {
+    first = driver.client().connect(kTopic, c);
+    if (first == dde::kNoServer) std::this_thread::sleep_for(25ms);
+  }
+  EXPECT_EQ(first, dde::kRefused);
+  EXPECT_EQ(driver.client().connect(kTopic, c), dde::kRefused);
+  EXPECT_EQ(driver.client().connect(kTopic, c), dde::kDone);
+  std::vector<std::string> connects;
+  for (const nlohmann::json& l : transcript())
+    if (l["type"] == "connect") connects.push_back(l["data"]);
+  EXPECT_EQ(connects, (std::vector<std::string>{"refused", "refused", "served"}));
+}
+
+struct ScriptedAnswer {
+  const char* name;
+  const char* rule;
+  std::chrono::milliseconds executeTimeout;
+  int expected;
+};
+
+class StandInAnswer : public StandIn, public ::testing::WithParamInterface<ScriptedAnswer> {};
+
+TEST_P(StandInAnswer, AnswersTheNamedTransactionAsScripted) {
+  dde::Timeouts t = dde_testing::patientTimeouts();
+  t.execute = GetParam().executeTimeout;
+  open(std::string("on execute /STDSCHECK\n") + GetParam().rule + "\n");
+  driver.client().setTimeouts(t);
+  EXPECT_EQ(driver.execute("/STDSCHECK"), GetParam().expected);
+  // A late answer satisfies nothing after it.
+  EXPECT_EQ(driver.client().poke(driver.conversation, "/SETPROJNAME", "p.spp"), dde::kDone);
+  driver.client().setTimeouts(dde_testing::patientTimeouts());
+  EXPECT_EQ(driver.execute("/FILEOPEN"), dde::kDone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StandInAnswer,
+                         ::testing::Values(ScriptedAnswer{"Refused", "answer refused", 5s, dde::kRefused},
+                                           ScriptedAnswer{"Busy", "answer busy", 5s, dde::kBusy},
+                                           ScriptedAnswer{"Never", "answer never", 300ms, dde::kTimedOut},
+                                           ScriptedAnswer{"LateBeyondTheWait", "answer late 800", 200ms,
+                                                          dde::kTimedOut},
+                                           ScriptedAnswer{"LateWithinTheWait", "answer late 100", 5s, dde::kDone}),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+TEST_F(StandIn, SendsAReportAfterItsAnswerOnlyToLoopsStillOpen) {
+  open(
+      "on execute /STDSCHECK\n"
+      "  answer done\n"
+      "  pause 300\n"
+      "  report /DODISCARD\n"
+      "on execute /SPELLCHECK\n"
+      "  answer done\n"
+      "  report /DOSAVE 0003\n");
+  driver.startLoops();
+  EXPECT_EQ(driver.execute("/SPELLCHECK"), dde::kDone);
+  ASSERT_TRUE(driver.pumpUntil([&] { return driver.log.count("advise /DOSAVE 0003") == 1; }));
+  EXPECT_EQ(driver.execute("/STDSCHECK"), dde::kDone);
+  driver.stopLoops();
+  driver.pumpFor(600ms);
+  EXPECT_EQ(driver.log.count("advise /DODISCARD 0001000066"), 0u);
+  EXPECT_EQ(readFile(data), original);
+}
+
+TEST_F(StandIn, DisconnectsAndExitsWhenTheScriptSays) {
+  open("on execute /FILEOPEN\n  answer done\n  disconnect\non execute /CMDSHUTDOWN\n  exit\n");
+  EXPECT_EQ(driver.execute("/FILEOPEN"), dde::kDone);
+  ASSERT_TRUE(driver.pumpUntil([&] { return driver.log.count("disconnect") == 1; }));
+  // The file is free, and with no section left the editor has ended.
+  EXPECT_EQ(probeLock(data), 0);
+  EXPECT_EQ(waitExit(pid).status, 0);
+
+  Driver second;
+  pid = startScripted(indexFile(kHandle, data), "on execute /CMDSHUTDOWN\n  exit\n");
+  ASSERT_EQ(second.connect(kTopic), dde::kDone);
+  second.execute("/CMDSHUTDOWN");
+  EXPECT_EQ(waitExit(pid).status, 0);
+  EXPECT_FALSE(testing_support::exists(socketPath()));
+}
+
+// ---- The transcript ----
+
+TEST_F(StandIn, WritesOneLinePerTransactionReceived) {
+  open();
+  EXPECT_EQ(driver.client().poke(driver.conversation, "/SETPROJNAME", "/home/me/p.spp"), dde::kDone);
+  EXPECT_EQ(driver.client().adviseStart(driver.conversation, "/DOSAVE", kHotWithAck), dde::kDone);
+  EXPECT_EQ(driver.execute("/FILEOPEN"), dde::kDone);
+  std::string pages;
+  EXPECT_EQ(driver.client().request(driver.conversation, "/GETPAGECNT", pages), dde::kDone);
+  EXPECT_EQ(driver.client().adviseStop(driver.conversation, "/DOSAVE"), dde::kDone);
+  EXPECT_EQ(driver.execute("/CMDSHUTDOWN"), dde::kDone);
+  driver.client().disconnect(driver.conversation);
+  EXPECT_EQ(waitExit(pid).status, 0);
+
+  const std::vector<nlohmann::json> expected = {
+      {{"type", "connect"}, {"topic", kTopic}, {"data", "served"}},
+      {{"type", "poke"}, {"topic", kTopic}, {"item", "/SETPROJNAME"}, {"data", "/home/me/p.spp"}},
+      {{"type", "advise-start"}, {"topic", kTopic}, {"item", "/DOSAVE"}, {"data", "3"}},
+      {{"type", "execute"}, {"topic", kTopic}, {"command", "/FILEOPEN"}},
+      {{"type", "request"}, {"topic", kTopic}, {"item", "/GETPAGECNT"}},
+      {{"type", "advise-stop"}, {"topic", kTopic}, {"item", "/DOSAVE"}},
+      {{"type", "execute"}, {"topic", kTopic}, {"command", "/CMDSHUTDOWN"}},
+  };
+  EXPECT_EQ(transcript(), expected);
+}
+
+}  // namespace

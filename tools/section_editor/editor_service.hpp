@@ -1,0 +1,115 @@
+#pragma once
+// The stand-in editor's service "VAZI2000": one server socket, a session per open
+// section (served on its topic), the topic "SYSTEM" through which a second instance hands
+// its index file over ("/OPENINDEXFILE <path>"), and the watch on the private folder
+// that serves each new "XKBExec" index file. No threads: the host calls pump() whenever
+// one of descriptors() is readable or nextTimeoutMs() has passed.
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dde/server.hpp"
+#include "platform/shell/shell.hpp"
+#include "tools/section_editor/editor_script.hpp"
+#include "tools/section_editor/editor_session.hpp"
+#include "tools/section_editor/page_print.hpp"
+#include "tools/section_editor/transcript.hpp"
+
+namespace zeq::section_editor {
+
+inline constexpr const char* kServiceName = "VAZI2000";
+inline constexpr const char* kSystemTopic = "SYSTEM";
+inline constexpr const char* kOpenIndexCommand = "/OPENINDEXFILE";
+// A section nobody connects to within this time is closed (its file freed): the program
+// gives up connecting long before.
+inline constexpr std::chrono::seconds kConnectWait{30};
+
+using WindowFactory = std::function<std::unique_ptr<SessionWindow>(EditorSession&)>;
+
+struct ServiceOptions {
+  std::optional<EditorScript> script{};
+  std::string printProgram = kDefaultPrintProgram;
+  WindowFactory windows{};         // none: no windows (scripted mode)
+  shell::Shell* shell = nullptr;   // none: the current shell
+  std::function<void(const std::string&)> message{};  // none: standard error
+};
+
+// Reads an index file as the editor takes it: only a "ZEQEDIT" line of a file of ours in
+// the private folder. The record, or none with `error`.
+std::optional<ui::TempIndexRecord> readEditorIndexFile(const std::string& path, std::string& error);
+
+// Hands an index file to the editor that serves the service: 0 when it took it, 1 when it
+// refused it (`error` says so), -1 when no editor answers there.
+int handOverIndexFile(const std::string& path, std::string& error);
+
+class EditorService {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit EditorService(ServiceOptions options);
+  ~EditorService();
+  EditorService(const EditorService&) = delete;
+  EditorService& operator=(const EditorService&) = delete;
+
+  // The transcript of every transaction from now on: true, or false with `error`.
+  bool openTranscript(const std::string& path, std::string& error);
+  // Listens on the service: dde::kDone, dde::kServiceInUse (a live editor serves it), or
+  // another result of dde::Server::listen.
+  int listen();
+  // Serves each new "XKBExec" index file of the private folder: true, or false with `error`.
+  bool watchExecFiles(std::string& error);
+
+  // A session for an index file, its data file open and locked; none with `error`.
+  EditorSession* openIndexFile(const std::string& path, std::string& error);
+  // Ends every session (their files close).
+  void endAll();
+  const std::vector<std::unique_ptr<EditorSession>>& sessions() const { return sessions_; }
+
+  std::vector<int> descriptors() const;
+  // Milliseconds until pump() has timed work to do; -1 when nothing waits for time.
+  int nextTimeoutMs() const;
+  void pump();
+  // Every session has ended, or a script ended the program.
+  bool finished() const;
+  int exitStatus() const { return exitStatus_; }
+
+  // For the sessions.
+  dde::Server& server() { return server_; }
+  Transcript& transcript() { return transcript_; }
+  const EditorScript* script() const { return options_.script ? &*options_.script : nullptr; }
+  const std::string& printProgram() const { return options_.printProgram; }
+  shell::Shell& shell();
+  std::unique_ptr<SessionWindow> makeWindow(EditorSession& session);
+  void after(std::chrono::milliseconds delay, std::function<void()> work);
+  void requestExit(int status);
+  void message(const std::string& text);
+
+ private:
+  EditorSession* sessionOf(dde::ConversationId conversation);
+  EditorSession* sessionFor(const std::string& topic);
+  std::string topicOf(dde::ConversationId conversation);
+  bool onConnect(dde::ConversationId conversation, const std::string& topic);
+  dde::Answer onSystemExecute(const std::string& command);
+  void readExecFileEvents();
+  void runTimers();
+
+  ServiceOptions options_;
+  dde::Server server_;
+  Transcript transcript_;
+  std::vector<std::unique_ptr<EditorSession>> sessions_;
+  std::set<dde::ConversationId> system_;
+  std::multimap<Clock::time_point, std::function<void()>> timers_;
+  int refuseLeft_ = 0;
+  int watchFd_ = -1;
+  std::string watchedFolder_;
+  bool exitRequested_ = false;
+  int exitStatus_ = 0;
+};
+
+}  // namespace zeq::section_editor

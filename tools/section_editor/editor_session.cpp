@@ -1,0 +1,485 @@
+#include "tools/section_editor/editor_session.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <sstream>
+#include <string_view>
+#include <utility>
+
+#include "platform/codepage/codepage.hpp"
+#include "store/section_handle.hpp"
+#include "tools/section_editor/editor_service.hpp"
+#include "tools/section_editor/page_print.hpp"
+
+namespace zeq::section_editor {
+
+namespace {
+
+using Kind = TransactionKind;
+
+// The commands of the batch run modes: not performed here, the section stays as it was.
+constexpr std::array<std::string_view, 11> kBatchCommands = {
+    "/GLOBREPL", "/STDSCHECK", "/SPELLCHECK", "/DROPSPECS",  "/DROPOPTIONS", "/REFORMAT",
+    "/RENUMBER", "/SEPARATE_Y", "/SEPARATE_N", "/UNSEPARATE", "/EXPORTWP6"};
+
+constexpr std::string_view kDiscard = "/DODISCARD";
+constexpr std::string_view kSaveExit = "/DOSAVEEXIT";
+
+std::string_view firstWord(std::string_view text) { return text.substr(0, text.find(' ')); }
+
+std::vector<std::string> wordsOf(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+bool toInt(std::string_view s, int& out) {
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+// "COMMAND Y|N Y|N FIRST LAST [...]": the page range.
+bool printRange(const std::string& command, int& first, int& last) {
+  const std::vector<std::string> w = wordsOf(command);
+  auto yesNo = [](const std::string& s) { return s == "Y" || s == "N"; };
+  return w.size() >= 5 && yesNo(w[1]) && yesNo(w[2]) && toInt(w[3], first) && toInt(w[4], last);
+}
+
+dde::Status statusOf(ScriptAction::Answer a) {
+  switch (a) {
+    case ScriptAction::Answer::refused: return dde::Status::refused;
+    case ScriptAction::Answer::busy: return dde::Status::busy;
+    default: return dde::Status::done;
+  }
+}
+
+}  // namespace
+
+EditorSession::EditorSession(EditorService& service, std::string indexPath, ui::TempIndexRecord record)
+    : service_(service),
+      indexPath_(std::move(indexPath)),
+      record_(std::move(record)),
+      topic_(formatHandle(record_.sectionHandle)) {}
+
+EditorSession::~EditorSession() {
+  if (window_) window_->close();
+}
+
+dde::Server& EditorSession::server() { return service_.server(); }
+
+bool EditorSession::open(std::string& error) {
+  std::string bytes;
+  if (!file_.open(record_.dataPath, error) || !file_.read(bytes, error)) {
+    file_.close();
+    return false;
+  }
+  rows_.load(bytes);
+  savedPages_ = rows_.pageCount();
+  return true;
+}
+
+std::string EditorSession::sectionName() const {
+  auto it = pokes_.find("/SETSECTIONNAME");
+  return it == pokes_.end() ? std::string() : codepage::hostToUtf8(it->second);
+}
+
+std::string EditorSession::adviseData() const {
+  int width = 0;
+  if (auto it = pokes_.find("/SETPAGEWIDTH"); it != pokes_.end() && toInt(it->second, width)) {
+    // A width that does not fit its three digits would shift the character size: none
+    // is reported, and the program keeps the section's width.
+    if (width < 0 || width > 999) width = 0;
+  }
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%4.4d%3.3d%3.3d", std::min(savedPages_, 9999), width, kCharacterSize);
+  return buf;
+}
+
+std::string EditorSession::requestAnswer(const std::string& item) const {
+  if (item != "/GETPAGECNT") return {};
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%4.4d", std::min(rows_.pageCount(), 9999));
+  return buf;
+}
+
+// ---- The window's commands ----
+
+bool EditorSession::queueSave(const std::string& report, std::string& problem) {
+  std::optional<std::string> bytes = rows_.serialize(problem);
+  if (!bytes) return false;
+  rows_.load(*bytes);
+  savedPages_ = rows_.pageCount();
+  queue({.kind = Step::Kind::write, .bytes = std::move(*bytes)});
+  queueReport(report, true);
+  return true;
+}
+
+std::string EditorSession::save() {
+  std::string problem;
+  if (!queueSave("/DOSAVE", problem)) return problem;
+  advance();
+  return {};
+}
+
+std::string EditorSession::saveAndClose() {
+  std::string problem;
+  if (!queueSave(std::string(kSaveExit), problem)) return problem;
+  // A save that was not written keeps the window, and the edits in it.
+  queue({.kind = Step::Kind::closeWindow, .afterSave = true});
+  queue({.kind = Step::Kind::waitAck, .afterSave = true});
+  queue({.kind = Step::Kind::disconnect, .afterSave = true});
+  advance();
+  return {};
+}
+
+void EditorSession::discard() {
+  queueReport(std::string(kDiscard));
+  queue({.kind = Step::Kind::closeWindow});
+  queue({.kind = Step::Kind::waitAck});
+  queue({.kind = Step::Kind::disconnect});
+  advance();
+}
+
+void EditorSession::openWindow() {
+  queue({.kind = Step::Kind::openWindow});
+  advance();
+}
+
+// ---- The conversation ----
+
+bool EditorSession::attach(dde::ConversationId conversation) {
+  if (conversation_ != 0 || ended_) return false;
+  conversation_ = conversation;
+  everConnected_ = true;
+  return true;
+}
+
+void EditorSession::onDisconnect() {
+  conversation_ = 0;
+  end();
+}
+
+dde::Answer EditorSession::answerOf(Kind kind, std::uint32_t txid, const std::string& name, const std::string& text) {
+  if (const EditorScript* script = service_.script()) {
+    if (const ScriptRule* rule = script->find(kind, name)) {
+      queueScript(*rule, kind, txid, name, text);
+      return dde::Answer::later;
+    }
+  }
+  if (kind == Kind::execute) {
+    queueExecute(txid, name);
+    return dde::Answer::later;
+  }
+  return dde::Answer::done;
+}
+
+dde::Answer EditorSession::onPoke(std::uint32_t txid, const std::string& item, const std::string& text) {
+  pokes_[item] = text;
+  if (window_) {
+    std::istringstream in(text);
+    if (item == "/RETMOVEWINDOW") {
+      int left = 0, top = 0;
+      if (in >> left >> top) window_->moveTo(left, top);
+    } else if (item == "/RETRESIZEWINDOW") {
+      std::string kind;
+      int width = 0, height = 0;
+      if (in >> kind >> width >> height) window_->resize(kind, width, height);
+    } else if (item == "/SETSECTIONNAME") {
+      window_->refresh();
+    }
+  }
+  return answerOf(Kind::poke, txid, item, text);
+}
+
+dde::Answer EditorSession::onExecute(std::uint32_t txid, const std::string& command) {
+  return answerOf(Kind::execute, txid, command, {});
+}
+
+dde::Answer EditorSession::onRequest(std::uint32_t txid, const std::string& item, std::string& text) {
+  if (answerOf(Kind::request, txid, item, {}) == dde::Answer::later) return dde::Answer::later;
+  if (item != "/GETPAGECNT") return dde::Answer::refused;
+  text = requestAnswer(item);
+  return dde::Answer::done;
+}
+
+dde::Answer EditorSession::onAdviseStart(std::uint32_t txid, const std::string& item, std::uint8_t flags) {
+  adviseFlags_[item] = flags;
+  return answerOf(Kind::adviseStart, txid, item, {});
+}
+
+dde::Answer EditorSession::onAdviseStop(std::uint32_t txid, const std::string& item) {
+  adviseFlags_.erase(item);
+  // A stopped loop's acknowledgement may never come.
+  if (awaitingAck_ == item) awaitingAck_.reset();
+  return answerOf(Kind::adviseStop, txid, item, {});
+}
+
+void EditorSession::onAdviseAck(const std::string& item) {
+  if (awaitingAck_ == item) awaitingAck_.reset();
+}
+
+// ---- The queue ----
+
+void EditorSession::queueAnswer(Kind kind, std::uint32_t txid, dde::Status status, bool printResult) {
+  queue({.kind = Step::Kind::answer, .transaction = kind, .txid = txid, .status = status, .printResult = printResult});
+}
+
+void EditorSession::queueReport(const std::string& item, bool afterSave) {
+  queue({.kind = Step::Kind::report, .item = item, .afterSave = afterSave});
+}
+
+void EditorSession::queueScript(const ScriptRule& rule, Kind kind, std::uint32_t txid, const std::string& name,
+                                const std::string& text) {
+  using A = ScriptAction::Kind;
+  for (const ScriptAction& a : rule.actions) {
+    switch (a.kind) {
+      case A::answer:
+        if (a.answer == ScriptAction::Answer::never) break;
+        if (a.answer == ScriptAction::Answer::late) {
+          queue({.kind = Step::Kind::answerLate, .item = name, .transaction = kind, .txid = txid,
+                 .milliseconds = a.milliseconds});
+        } else {
+          queue({.kind = Step::Kind::answer, .item = name, .transaction = kind, .txid = txid,
+                 .status = statusOf(a.answer)});
+        }
+        break;
+      case A::standard: queueStandard(kind, txid, name, text); break;
+      case A::replace: queue({.kind = Step::Kind::write, .bytes = a.bytes, .reload = true}); break;
+      case A::setLine:
+        queue({.kind = Step::Kind::setLine, .row = a.row, .level = a.level, .text = a.text});
+        break;
+      case A::report: queue({.kind = Step::Kind::report, .item = a.item, .data = a.data}); break;
+      case A::waitAck: queue({.kind = Step::Kind::waitAck}); break;
+      case A::pause: queue({.kind = Step::Kind::pause, .milliseconds = a.milliseconds}); break;
+      case A::disconnect: queue({.kind = Step::Kind::disconnect}); break;
+      case A::exit: queue({.kind = Step::Kind::exit}); break;
+    }
+  }
+  if (!rule.answers()) queue({.kind = Step::Kind::answer, .item = name, .transaction = kind, .txid = txid});
+}
+
+void EditorSession::queueStandard(Kind kind, std::uint32_t txid, const std::string& name, const std::string&) {
+  switch (kind) {
+    case Kind::execute: queueExecute(txid, name); break;
+    case Kind::request:
+      queue({.kind = Step::Kind::answer, .item = name, .transaction = kind, .txid = txid,
+             .status = name == "/GETPAGECNT" ? dde::Status::done : dde::Status::refused});
+      break;
+    default: queueAnswer(kind, txid); break;
+  }
+}
+
+void EditorSession::queueExecute(std::uint32_t txid, const std::string& command) {
+  const std::string_view word = firstWord(command);
+  int first = 0, last = 0;
+  if (word == "/FILEOPEN") {
+    queue({.kind = Step::Kind::openWindow});
+    queueAnswer(Kind::execute, txid);
+  } else if (std::find(kBatchCommands.begin(), kBatchCommands.end(), word) != kBatchCommands.end()) {
+    queueReport(std::string(kDiscard));
+    queueAnswer(Kind::execute, txid);
+  } else if (word == "/PRINTDOCUMENT") {
+    if (!printRange(command, first, last)) return queueAnswer(Kind::execute, txid, dde::Status::refused);
+    queue({.kind = Step::Kind::print, .first = first, .last = last});
+    queueReport(std::string(kDiscard));
+    queueAnswer(Kind::execute, txid, dde::Status::done, true);
+  } else if (word == "/PRINTDOCUMENTSERIES") {
+    if (!printRange(command, first, last)) return queueAnswer(Kind::execute, txid, dde::Status::refused);
+    series_ = Series{first, last, false};
+    queueAnswer(Kind::execute, txid);
+  } else if (word == "/PRINTRELEASEDOCUMENT") {
+    // Until the series has a file of its own, its first release prints the data file once.
+    if (series_ && !series_->printed) {
+      series_->printed = true;
+      queue({.kind = Step::Kind::print, .first = series_->first, .last = series_->last});
+      return queueAnswer(Kind::execute, txid, dde::Status::done, true);
+    }
+    queueAnswer(Kind::execute, txid);
+  } else if (word == "/STOPPRINTER") {
+    series_.reset();
+    queueReport(std::string(kDiscard));
+    queueAnswer(Kind::execute, txid);
+  } else if (word == "/RETACTIVEWINDOW") {
+    queue({.kind = Step::Kind::raiseWindow});
+    queueAnswer(Kind::execute, txid);
+  } else if (word == "/RETINACTIVEWINDOW") {
+    queueAnswer(Kind::execute, txid);
+  } else if (word == "/CMDSHUTDOWN") {
+    queue({.kind = Step::Kind::closeFile});
+    queue({.kind = Step::Kind::closeWindow});
+    queueAnswer(Kind::execute, txid);
+    queue({.kind = Step::Kind::end});
+  } else {
+    queueAnswer(Kind::execute, txid, dde::Status::refused);
+  }
+}
+
+bool EditorSession::waitsForAck(const Step& step) const {
+  if (!awaitingAck_) return false;
+  switch (step.kind) {
+    case Step::Kind::write:
+    case Step::Kind::setLine:
+    case Step::Kind::report:
+    case Step::Kind::waitAck: return true;
+    default: return false;
+  }
+}
+
+void EditorSession::advance() {
+  if (advancing_ || ended_) return;
+  advancing_ = true;
+  while (!outbox_.empty() && !ended_) {
+    Step& front = outbox_.front();
+    if (front.kind == Step::Kind::pause) {
+      const auto now = Clock::now();
+      if (!pauseUntil_) pauseUntil_ = now + std::chrono::milliseconds(front.milliseconds);
+      if (now < *pauseUntil_) break;
+      pauseUntil_.reset();
+      outbox_.pop_front();
+      continue;
+    }
+    if (waitsForAck(front)) break;
+    Step step = std::move(front);
+    outbox_.pop_front();
+    if (step.afterSave && saveFailed_) continue;
+    run(step);
+  }
+  advancing_ = false;
+}
+
+std::optional<EditorSession::Clock::time_point> EditorSession::wakeTime() const {
+  if (ended_ || outbox_.empty() || outbox_.front().kind != Step::Kind::pause) return std::nullopt;
+  return pauseUntil_ ? *pauseUntil_ : Clock::now();
+}
+
+void EditorSession::tell(const std::string& message) {
+  if (window_)
+    window_->showError(message);
+  else
+    service_.message(topic_ + ": " + message);
+}
+
+void EditorSession::sendAnswer(const Step& step) {
+  if (conversation_ == 0) return;
+  dde::Status status = step.status;
+  if (step.printResult && printFailed_) status = dde::Status::refused;
+  if (step.transaction == Kind::request && status == dde::Status::done)
+    (void)server().sendData(conversation_, step.txid, requestAnswer(step.item));
+  else
+    (void)server().ack(conversation_, step.txid, status);
+}
+
+void EditorSession::run(Step& step) {
+  std::string error;
+  switch (step.kind) {
+    case Step::Kind::write:
+      if (step.reload) {
+        rows_.load(step.bytes);
+        savedPages_ = rows_.pageCount();
+      }
+      saveFailed_ = !file_.write(step.bytes, error);
+      if (saveFailed_) tell(error);
+      break;
+    case Step::Kind::setLine: {
+      const std::size_t row = step.row - 1;
+      if (row > rows_.size()) {
+        saveFailed_ = true;
+        tell("there is no line " + std::to_string(step.row));
+        break;
+      }
+      if (row == rows_.size()) rows_.insert(row);
+      rows_.setLevel(row, step.level);
+      rows_.setText(row, step.text);
+      std::optional<std::string> bytes = rows_.serialize(error);
+      saveFailed_ = !bytes || !file_.write(*bytes, error);
+      if (saveFailed_) {
+        tell(error);
+        break;
+      }
+      rows_.load(*bytes);
+      savedPages_ = rows_.pageCount();
+      break;
+    }
+    case Step::Kind::report: {
+      if (step.afterSave && saveFailed_) break;
+      // The final report frees the file first: the program removes it while it handles
+      // the report, and waits for nothing after.
+      if (step.item == kSaveExit || step.item == kDiscard) file_.close();
+      if (conversation_ == 0) break;
+      const std::string data = step.data ? *step.data : adviseData();
+      if (server().postAdvise(conversation_, step.item, data) == dde::kDone) {
+        auto flags = adviseFlags_.find(step.item);
+        if (flags != adviseFlags_.end() && (flags->second & dde::kAdviseAckWanted)) awaitingAck_ = step.item;
+      }
+      break;
+    }
+    case Step::Kind::answer: sendAnswer(step); break;
+    case Step::Kind::answerLate: {
+      if (conversation_ == 0) break;
+      const bool withData = step.transaction == Kind::request;
+      service_.after(std::chrono::milliseconds(step.milliseconds),
+                     [&server = server(), conversation = conversation_, txid = step.txid, withData,
+                      text = requestAnswer(step.item)] {
+                       if (withData)
+                         (void)server.sendData(conversation, txid, text);
+                       else
+                         (void)server.ack(conversation, txid, dde::Status::done);
+                     });
+      break;
+    }
+    case Step::Kind::pause:
+    case Step::Kind::waitAck: break;
+    case Step::Kind::print: {
+      printFailed_ = false;
+      const std::string pages = renderPages(rows_, step.first, step.last);
+      if (!pages.empty() && !printText(service_.shell(), service_.printProgram(), pages, error)) {
+        printFailed_ = true;
+        tell(error);
+      }
+      break;
+    }
+    case Step::Kind::openWindow: {
+      if (!window_) window_ = service_.makeWindow(*this);
+      if (!window_) break;
+      const std::string flags = pokes_.count("/SETSYSTEMFLAGS") ? pokes_.at("/SETSYSTEMFLAGS") : std::string();
+      window_->open(flags.find("[OPENWINDOWSFULL]") != std::string::npos,
+                    flags.find("[ICONBAR]") != std::string::npos);
+      break;
+    }
+    case Step::Kind::raiseWindow:
+      if (window_) window_->raise();
+      break;
+    case Step::Kind::closeWindow:
+      if (window_) {
+        window_->close();
+        window_.reset();
+      }
+      break;
+    case Step::Kind::closeFile: file_.close(); break;
+    case Step::Kind::disconnect:
+    case Step::Kind::end: end(); break;
+    case Step::Kind::exit:
+      outbox_.clear();
+      service_.requestExit(0);
+      break;
+  }
+}
+
+void EditorSession::end() {
+  if (ended_) return;
+  ended_ = true;
+  outbox_.clear();
+  pauseUntil_.reset();
+  if (window_) {
+    window_->close();
+    window_.reset();
+  }
+  file_.close();
+  if (conversation_ != 0 && server().isConnected(conversation_)) server().disconnect(conversation_);
+  conversation_ = 0;
+}
+
+}  // namespace zeq::section_editor
