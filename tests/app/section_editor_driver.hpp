@@ -23,7 +23,7 @@
 #include "platform/files/file.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "store/section_handle.hpp"
-#include "tests/platform/dde_fixture.hpp"
+#include "tests/support/dde_fixture.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/scratch.hpp"
