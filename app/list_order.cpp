@@ -94,6 +94,15 @@ std::size_t firstBlank(std::string_view text) {
 
 }  // namespace
 
+bool isColumnOrder(const std::array<int, kListColumns>& order) {
+  std::array<bool, kListColumns> seen{};
+  for (int c : order) {
+    if (c < 0 || c >= kListColumns || seen[static_cast<std::size_t>(c)]) return false;
+    seen[static_cast<std::size_t>(c)] = true;
+  }
+  return true;
+}
+
 int compareBytes(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   if (n != 0) {

@@ -29,6 +29,9 @@ enum ListColumn : int {
   kTitleColumn = 7,
 };
 
+// Whether an order names each of the list's columns once.
+bool isColumnOrder(const std::array<int, kListColumns>& order);
+
 // The division index of the external sections' heading ("EX "), and that of the numbers
 // of no known form ("?? ").
 inline constexpr int kExternalDivision = 57;

@@ -46,15 +46,6 @@ bool isStructuredLetter(std::string_view letter) {
   return letter.find('B') != std::string_view::npos || letter.find('D') != std::string_view::npos;
 }
 
-bool isPermutation(const std::array<int, kListColumns>& order) {
-  std::array<bool, kListColumns> seen{};
-  for (int c : order) {
-    if (c < 0 || c >= kListColumns || seen[static_cast<std::size_t>(c)]) return false;
-    seen[static_cast<std::size_t>(c)] = true;
-  }
-  return true;
-}
-
 // The sections the list and tree show: ordinary sections, links into other projects and
 // external sections.
 SectionFilter listedSections() {
@@ -257,7 +248,7 @@ PFileViewers::PFileViewers(const ListServices& services, ListSink* list, TreeSin
   // would hide a column or show one twice.
   std::array<int, kListColumns> order{};
   std::copy_n(prefs_->FileListColumnOrderIndices.begin(), kListColumns, order.begin());
-  if (!isPermutation(order)) std::iota(order.begin(), order.end(), 0);
+  if (!isColumnOrder(order)) std::iota(order.begin(), order.end(), 0);
   columnOrder = order;
   loadedColumnOrder = order;
   listSortContext = {this, list_, 0};
@@ -265,7 +256,7 @@ PFileViewers::PFileViewers(const ListServices& services, ListSink* list, TreeSin
 }
 
 PFileViewers::~PFileViewers() {
-  if (columnOrder != loadedColumnOrder && isPermutation(columnOrder))
+  if (columnOrder != loadedColumnOrder && isColumnOrder(columnOrder))
     std::copy(columnOrder.begin(), columnOrder.end(), prefs_->FileListColumnOrderIndices.begin());
 }
 

@@ -27,15 +27,6 @@ wxAlignment alignmentOf(ColumnAlignment a) {
   return wxALIGN_LEFT;
 }
 
-bool isPermutation(const std::array<int, kListColumns>& order) {
-  std::array<bool, kListColumns> seen{};
-  for (int c : order) {
-    if (c < 0 || c >= kListColumns || seen[static_cast<std::size_t>(c)]) return false;
-    seen[static_cast<std::size_t>(c)] = true;
-  }
-  return true;
-}
-
 }  // namespace
 
 // The rows as the control reads them, by row number.
@@ -289,7 +280,7 @@ std::array<int, kListColumns> WxProjectList::columnOrder() const {
 }
 
 void WxProjectList::setColumnOrder(const std::array<int, kListColumns>& order) {
-  if (!isPermutation(order) || columnCount() != kListColumns) return;
+  if (!isColumnOrder(order) || columnCount() != kListColumns) return;
   // The toolkit moves columns only as the user drags them: the columns are made again in
   // the order asked for.
   ClearColumns();
