@@ -97,9 +97,10 @@ class ProjectWindow : public ProgramRun, public ::testing::WithParamInterface<La
     return path;
   }
 
-  // The program started on the fixture project, in a main window of 1100 x 700.
-  ui::WxProjectFrame* openWindow() {
-    if (start({GetParam().flag, makeFixtureProject()}) != 0) return nullptr;
+  // The program started on the fixture project (made first, or as the last run left it),
+  // in a main window of 1100 x 700.
+  ui::WxProjectFrame* openWindow(bool make = true) {
+    if (start({GetParam().flag, make ? makeFixtureProject() : scratch / "harbour.spp"}) != 0) return nullptr;
     main = app().mainFrame();
     if (!main) return nullptr;
     EXPECT_TRUE(pumpUntil([&] { return main->IsShownOnScreen(); }));
@@ -551,6 +552,10 @@ TEST_P(ProjectWindow, TheListsMenuHelpColumnOrderAndTheDataSidesRefresh) {
   std::string stored;
   for (std::size_t i = 0; i < order.size(); ++i) stored += (i ? "," : "") + std::string("0") + std::to_string(order[i]);
   EXPECT_EQ(storedString("Settings", "FileListColumnOrderIndices"), stored + ",08");
+  ui::WxProjectFrame* again = openWindow(false);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(listOf(*again).columnOrder(), order);
+  EXPECT_EQ(utf8(listOf(*again).shownText(0, ui::kTitleColumn)), "Summary of Work");  // the rename was not saved
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ProjectWindow,
