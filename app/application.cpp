@@ -289,6 +289,7 @@ bool CVantorqApp::initInstance(const ZEQCmdLn& commandLine) {
   if (ports_.editorLinkEvents) ports_.editorLinkEvents->watch(*ddeClient_);
   (void)context_->sgmlParser();
   divisionTitles_ = std::make_unique<DivisionTitles>(divisionTitlesFiles(*context_->sysio()), &notices_);
+  headingTitles_.setCache(divisionTitles_.get());
   findContentsHelpFiles();
 
   if (peekAtNamedProject()) {
@@ -375,6 +376,20 @@ void CVantorqApp::clearRecentFiles() {
     recentFiles_->save();
   }
   recentFileListCleared = 1;
+}
+
+ListServices CVantorqApp::listServices() {
+  ListServices s;
+  s.store = &context_->store();
+  s.preferences = &context_->sysio()->prefs;
+  s.notices = &notices_;
+  s.titles = &headingTitles_;
+  s.userOnComputer = [sysio = context_->sysio()] {
+    std::string text;
+    sysio->getUserOnComputer(text);
+    return text;
+  };
+  return s;
 }
 
 CDocConvert::Services CVantorqApp::documentImportServices() {

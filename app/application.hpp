@@ -29,6 +29,7 @@
 #include "app/dde_client.hpp"
 #include "app/doc_templates.hpp"
 #include "app/main_frame.hpp"
+#include "app/project_list_filler.hpp"
 #include "app/recent_files.hpp"
 #include "app/startup.hpp"
 #include "app/user_dialogs.hpp"
@@ -65,6 +66,27 @@ class AppWorkspace final : public WorkspaceCalls {
   std::function<int(int)> linker_;
   WorkspaceViewsPort* views_ = nullptr;
   CMainFrame* frame_ = nullptr;
+};
+
+// The headings' titles of the project lists, from the program's division title cache. A
+// database that cannot be read leaves the cache unloaded and says so once a run: the
+// headings then go without titles.
+class CacheTitleSource final : public DivisionTitleSource {
+ public:
+  explicit CacheTitleSource(DivisionTitles* cache = nullptr) : cache_(cache) {}
+  void setCache(DivisionTitles* cache) { cache_ = cache; }
+  void load(std::uint8_t language) override {
+    if (cache_) cache_->load(language);
+  }
+  void setCurrentCatalog(int catalog) override {
+    if (cache_) cache_->currentCatalog = catalog;
+  }
+  std::string upperTitleOf(std::string_view number) override {
+    return cache_ ? cache_->upperTitleOf(number) : std::string();
+  }
+
+ private:
+  DivisionTitles* cache_;
 };
 
 // The fixed text of a start without any bundle.
@@ -159,6 +181,9 @@ class CVantorqApp {
   // The editor link's one DDE client ("VAZI2000"), made at start-up with the parser; null
   // before and after shutdown.
   TDDEClient* editorLinkClient() { return ddeClient_.get(); }
+  // What every project list of the run reads: the store, the preferences, the notices, the
+  // headings' titles from the cache and the user on this computer. Needs the context.
+  ListServices listServices();
   const ZEQCmdLn& commandLine() const { return commandLine_; }
   // What every window's help goes through (with helpFilePath), once the main frame is made.
   const HelpServices& helpServices() const { return help_; }
@@ -208,6 +233,7 @@ class CVantorqApp {
   std::unique_ptr<CMainFrame> mainFrame_;
   std::unique_ptr<DivisionTitles> divisionTitles_;
   std::unique_ptr<TDDEClient> ddeClient_;
+  CacheTitleSource headingTitles_;
   std::unique_ptr<converters::ConverterLoader> converterLoader_;
   DocTypeTable docTypes_;
   HelpServices help_;

@@ -37,11 +37,20 @@ std::string_view orderText(int d, const RowKey& k, const ListOrderContext& c) {
   return textOf(d, kSectionColumn, c);
 }
 
-bool isExternalHeading(const RowKey& k) { return k.isHeading() && k.divisionIndex() == kExternalDivision; }
+// The headings that lead a block of their own at the end of a list by division.
+bool isBlockHeading(const RowKey& k) {
+  return k.isHeading() && (k.divisionIndex() == kExternalDivision || k.divisionIndex() == kUnknownDivision);
+}
 
-// The external sections of a list by division come after every other row, and their
-// heading with them.
-int orderPrefix(const RowKey& k) { return isExternalHeading(k) ? 1 : k.markerPrefix(); }
+// The external sections of a list by division come after every other row, and the
+// sections counted under "?? " after them, each block led by its heading: sorted by
+// their own numbers, these would stand among the numbered or lettered divisions, apart
+// from the heading that selects them.
+int orderPrefix(const RowKey& k) {
+  if (!k.isHeading()) return k.markerPrefix();
+  if (k.divisionIndex() == kExternalDivision) return 1;
+  return k.divisionIndex() == kUnknownDivision ? 2 : 0;
+}
 
 // "%1.1d%14.14s%3.3X%1.1s%3.3X" of the prefix, the text (with its blank at `bang` read
 // as "!") followed by 11 blanks, the parent position, the language letter and the base
@@ -85,6 +94,15 @@ std::size_t firstBlank(std::string_view text) {
 
 }  // namespace
 
+bool isColumnOrder(const std::array<int, kListColumns>& order) {
+  std::array<bool, kListColumns> seen{};
+  for (int c : order) {
+    if (c < 0 || c >= kListColumns || seen[static_cast<std::size_t>(c)]) return false;
+    seen[static_cast<std::size_t>(c)] = true;
+  }
+  return true;
+}
+
 int compareBytes(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   if (n != 0) {
@@ -121,7 +139,7 @@ int compareListOrder(int a, int b, const ListOrderContext& c) {
   const int pa = orderPrefix(ka);
   const int pb = orderPrefix(kb);
   if (pa != pb) return pa < pb ? -1 : 1;
-  if (isExternalHeading(ka) != isExternalHeading(kb)) return isExternalHeading(ka) ? -1 : 1;
+  if (isBlockHeading(ka) != isBlockHeading(kb)) return isBlockHeading(ka) ? -1 : 1;
 
   const std::string_view ta = orderText(a, ka, c);
   const std::string_view tb = orderText(b, kb, c);

@@ -29,8 +29,13 @@ enum ListColumn : int {
   kTitleColumn = 7,
 };
 
-// The division index of the external sections' heading ("EX ").
+// Whether an order names each of the list's columns once.
+bool isColumnOrder(const std::array<int, kListColumns>& order);
+
+// The division index of the external sections' heading ("EX "), and that of the numbers
+// of no known form ("?? ").
 inline constexpr int kExternalDivision = 57;
+inline constexpr int kUnknownDivision = 58;
 
 // One row of the list as the filler made it. The texts are the data side's bytes (code
 // page 437 numbers, Windows-1252 titles and words); they are converted for the screen only
@@ -58,8 +63,8 @@ int compareColumnText(int a, int b, const ListOrderContext& context);
 int compareColumnThenOrder(int a, int b, const ListOrderContext& context);
 // The sort column's texts read as integers, compared as "%5.5d".
 int comparePageCounts(int a, int b, const ListOrderContext& context);
-// The default order: external sections of a list by division after all other rows, their
-// heading first among them; then the Section text of each row's group section (a heading
+// The default order: external sections of a list by division after all other rows, and
+// the sections it counts under "?? " after those, each block led by its heading; then the Section text of each row's group section (a heading
 // before the sections of its division), the parent position, the language letter and the
 // base position; then the indent and the edit date.
 int compareListOrder(int a, int b, const ListOrderContext& context);

@@ -72,7 +72,9 @@ CChildPFrm::CChildPFrm(ProjectFrameWindow& window, const ProjectFrameServices& s
 }
 
 CChildPFrm::~CChildPFrm() {
-  // The adapter's windows are gone by now; the splitters go in the frame's order.
+  // The adapter's windows are gone by now; the filler and the splitters go in the frame's
+  // order.
+  viewers.reset();
   listColumnSplitter.reset();
   treeColumnSplitter.reset();
   mainSplitter.reset();
@@ -110,11 +112,29 @@ bool CChildPFrm::OnCreateClient(ProjectPaneFactory& factory) {
   };
 
   // A frame with a pane missing is closed: other parts find the panes by their places.
-  return makeColumn(listColumnSplitter, "ViewCFVt", 0, PaneKind::listForm, PaneKind::projectList,
-                    {kListColumnWidth, 200}) &&
-         makeColumn(treeColumnSplitter, "TreeCFVt", 1, PaneKind::treeForm, PaneKind::divisionTree,
-                    {kTreeColumnWidth, 200}) &&
-         makePane(PaneKind::viewer, *mainSplitter, 0, 2, {kViewerColumnWidth, 200});
+  const bool made = makeColumn(listColumnSplitter, "ViewCFVt", 0, PaneKind::listForm, PaneKind::projectList,
+                                {kListColumnWidth, 200}) &&
+                    makeColumn(treeColumnSplitter, "TreeCFVt", 1, PaneKind::treeForm, PaneKind::divisionTree,
+                                {kTreeColumnWidth, 200}) &&
+                    makePane(PaneKind::viewer, *mainSplitter, 0, 2, {kViewerColumnWidth, 200});
+  if (made) makeViewers();
+  return made;
+}
+
+void CChildPFrm::makeViewers() {
+  const ListServices& list = services_.list;
+  if (!list.store || !list.preferences || !list.notices) return;
+  FramePane* listPane = pane(PaneKind::projectList);
+  FramePane* treePane = pane(PaneKind::divisionTree);
+  viewers = std::make_unique<PFileViewers>(list, listPane->listSink(), treePane->treeSink());
+  viewers->setFrame(&fillerHost_);
+  listPane->setFiller(viewers.get());
+  treePane->setFiller(viewers.get());
+}
+
+int CChildPFrm::FillerHost::setCapacityText(int count) {
+  CListFormView* form = frame_.listForm();
+  return form ? form->setCapacityText(count) : 0;
 }
 
 std::array<int, 3> CChildPFrm::currentColumns() const {

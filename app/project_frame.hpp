@@ -19,6 +19,7 @@
 
 #include "app/command_router.hpp"
 #include "app/main_frame.hpp"
+#include "app/project_list_filler.hpp"
 #include "app/window_placement.hpp"
 #include "dialogs/zeq_split.hpp"
 #include "platform/messages/message_bus.hpp"
@@ -58,6 +59,11 @@ class FramePane {
   virtual void activated() {}
   virtual ProjectListPane* asProjectList() { return nullptr; }
   virtual CListFormView* asListForm() { return nullptr; }
+  // The controls the frame's list and tree filler fills (the section list's, the
+  // division tree's), and the filler given to the pane once it exists; null for none.
+  virtual ListSink* listSink() { return nullptr; }
+  virtual TreeSink* treeSink() { return nullptr; }
+  virtual void setFiller(PFileViewers* /*filler*/) {}
 };
 
 struct PaneSize {
@@ -99,6 +105,8 @@ struct ProjectFrameServices {
   std::function<int()> projectSlot;
   // Where the active view's commands go while the frame is active; null: nowhere.
   CommandRouter* router = nullptr;
+  // What the frame's list and tree filler reads; without a store the frame makes none.
+  ListServices list;
 };
 
 // The column widths of the main splitter as one event changes them.
@@ -146,6 +154,8 @@ class CChildPFrm final : public ProjectFramePort {
   CChildPFrm& operator=(const CChildPFrm&) = delete;
 
   // ---- Members ----
+  // The filler of the section list and the division tree, made with the panes.
+  std::unique_ptr<PFileViewers> viewers;
   int splitterCreated = 0;
   // 0: 1 once the client area is built; 1: list by division; 2: show structured sections;
   // 3: the count the list filler writes.
@@ -155,8 +165,9 @@ class CChildPFrm final : public ProjectFramePort {
   std::unique_ptr<ZEQSplit> treeColumnSplitter;
 
   // ---- The framework's calls ----
-  // Builds the splitters and the five panes; false when any of them cannot be made (the
-  // adapter then closes the new frame).
+  // Builds the splitters and the five panes, then the filler over the list's and the
+  // tree's controls, which both panes are given; false when any of them cannot be made
+  // (the adapter then closes the new frame).
   bool OnCreateClient(ProjectPaneFactory& factory);
   // The frame's size changed; ignored until the client area exists.
   void OnSize();
@@ -202,6 +213,24 @@ class CChildPFrm final : public ProjectFramePort {
   static std::string autoSaveText(bool on, int interfaceLanguage);
 
  private:
+  // The frame as its filler sees it.
+  class FillerHost final : public ListFrameHost {
+   public:
+    explicit FillerHost(CChildPFrm& frame) : frame_(frame) {}
+    bool hasWindow() const override { return frame_.splitterCreated != 0; }
+    int projectSetting(int index) const override { return frame_.projectSetting(index); }
+    void setProjectSetting(int index, int value) override { frame_.setProjectSetting(index, value); }
+    bool hasListForm() const override { return frame_.listForm() != nullptr; }
+    int setCapacityText(int count) override;
+    void showCountText(const std::string& text) override { frame_.showCountText(text); }
+    bool hasListPane() const override { return frame_.projectList() != nullptr; }
+    void reapplyColumnWidths() override { frame_.getSplitterViewPane(); }
+
+   private:
+    CChildPFrm& frame_;
+  };
+
+  void makeViewers();
   static void column0Changed(void* owner, int width);
   void apply(const ColumnPlan& plan);
   std::array<int, 3> currentColumns() const;
@@ -225,6 +254,7 @@ class CChildPFrm final : public ProjectFramePort {
   bool frameActive_ = false;
   bool destroyed_ = false;
   CommandTarget frameCommands_;
+  FillerHost fillerHost_{*this};
 };
 
 }  // namespace zeq::ui

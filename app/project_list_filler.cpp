@@ -39,17 +39,11 @@ std::string_view numberChars(const SectionDescription& d) {
   return {d.number.data(), nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - d.number.data()) : 6};
 }
 
+// "B" is a structured section's letter with an English interface and "D" the same letter
+// with a French one (languageLetterOf): both mark the structured section, whichever
+// interface the list is shown in.
 bool isStructuredLetter(std::string_view letter) {
   return letter.find('B') != std::string_view::npos || letter.find('D') != std::string_view::npos;
-}
-
-bool isPermutation(const std::array<int, kListColumns>& order) {
-  std::array<bool, kListColumns> seen{};
-  for (int c : order) {
-    if (c < 0 || c >= kListColumns || seen[static_cast<std::size_t>(c)]) return false;
-    seen[static_cast<std::size_t>(c)] = true;
-  }
-  return true;
 }
 
 // The sections the list and tree show: ordinary sections, links into other projects and
@@ -254,7 +248,7 @@ PFileViewers::PFileViewers(const ListServices& services, ListSink* list, TreeSin
   // would hide a column or show one twice.
   std::array<int, kListColumns> order{};
   std::copy_n(prefs_->FileListColumnOrderIndices.begin(), kListColumns, order.begin());
-  if (!isPermutation(order)) std::iota(order.begin(), order.end(), 0);
+  if (!isColumnOrder(order)) std::iota(order.begin(), order.end(), 0);
   columnOrder = order;
   loadedColumnOrder = order;
   listSortContext = {this, list_, 0};
@@ -262,7 +256,7 @@ PFileViewers::PFileViewers(const ListServices& services, ListSink* list, TreeSin
 }
 
 PFileViewers::~PFileViewers() {
-  if (columnOrder != loadedColumnOrder && isPermutation(columnOrder))
+  if (columnOrder != loadedColumnOrder && isColumnOrder(columnOrder))
     std::copy(columnOrder.begin(), columnOrder.end(), prefs_->FileListColumnOrderIndices.begin());
 }
 
@@ -483,9 +477,11 @@ void PFileViewers::rebuildViewers(SectionHandle selected) {
     const std::uint16_t base = store_->getSectionBaseCode(h);
     const std::uint16_t parent = store_->getSectionParentCode(h);
     const int cls = e->desc.state;
-    const std::uint8_t marker = cls == kExternalClass
-                                    ? (listByDivision ? RowKey::kExternalByDivisionMarker : RowKey::kExternalMarker)
-                                    : RowKey::kSectionMarker;
+    std::uint8_t marker = RowKey::kSectionMarker;
+    if (cls == kExternalClass)
+      marker = listByDivision ? RowKey::kExternalByDivisionMarker : RowKey::kExternalMarker;
+    else if (listByDivision && divisionIndexOf(*e) == kUnknownDivision)
+      marker = RowKey::kUnknownByDivisionMarker;
     SectionHandle group = h;
     if (base != kUnassigned && e->desc.type != texttype::kStructured) {
       const SectionHandle b = handleAt(base);
@@ -507,7 +503,8 @@ void PFileViewers::rebuildViewers(SectionHandle selected) {
       } else {
         groupIndex = found->second;
       }
-      // A structured master is its group: no version of its own below it.
+      // A structured master is its group: no version of its own below it, in either
+      // interface language.
       if (!isStructuredLetter(letter)) insertTreeItem(h, groupIndex, false);
     }
 

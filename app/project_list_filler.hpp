@@ -129,7 +129,6 @@ struct ListServices {
 // ---- The rules of the texts, images and divisions ----
 
 inline constexpr int kDivisionIndexes = 59;
-inline constexpr int kUnknownDivision = 58;  // "?? "
 inline constexpr int kFirstLetterDivision = 49;
 inline constexpr std::string_view kDivisionLetters = "ABCDEFGZ";
 

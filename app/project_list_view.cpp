@@ -48,15 +48,6 @@ SectionFilter criterion(std::int32_t kind, std::int32_t type, std::int32_t state
   return f;
 }
 
-bool isPermutation(const std::array<int, kListColumns>& order) {
-  std::array<bool, kListColumns> seen{};
-  for (int c : order) {
-    if (c < 0 || c >= kListColumns || seen[static_cast<std::size_t>(c)]) return false;
-    seen[static_cast<std::size_t>(c)] = true;
-  }
-  return true;
-}
-
 void dropItems(std::vector<strings::MenuItem>& items, const ContextMenuPlan& plan, const strings::StringBundle& texts) {
   std::erase_if(items, [&](const strings::MenuItem& i) {
     return i.kind == strings::MenuItem::Kind::command &&
@@ -231,7 +222,7 @@ void CVantorqPView::reapplyColumnWidths() {
 void CVantorqPView::saveColumnOrder() {
   if (!filler || list_.columnCount() == 0) return;
   const std::array<int, kListColumns> order = list_.columnOrder();
-  if (isPermutation(order)) filler->columnOrder = order;
+  if (isColumnOrder(order)) filler->columnOrder = order;
 }
 
 void CVantorqPView::restoreColumnOrder() {

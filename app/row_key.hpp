@@ -14,9 +14,10 @@ namespace zeq::ui {
 
 struct RowKey {
   // Markers of section rows: an external section, with the list plain or by division,
-  // and every other section.
+  // a section counted under "?? " while the list is by division, and every other section.
   static constexpr std::uint8_t kExternalMarker = '9';
   static constexpr std::uint8_t kExternalByDivisionMarker = 'y';
+  static constexpr std::uint8_t kUnknownByDivisionMarker = 0xBF;
   static constexpr std::uint8_t kSectionMarker = '?';
 
   std::uint16_t parentPosition = 0;  // 12 bits; 4095 unassigned
@@ -38,8 +39,8 @@ struct RowKey {
   int divisionIndex() const { return heading ? marker : -1; }
   // The row's section in the project of `slot` (1-8); none for a heading.
   SectionHandle handleIn(int slot) const;
-  // 1 for an external section of a list by division, 0 for every other section; the
-  // sort's first criterion (marker bits 6-7).
+  // 1 for an external section of a list by division, 2 for a section it counts under
+  // "?? ", 0 for every other section; the sort's first criterion (marker bits 6-7).
   int markerPrefix() const { return heading ? 0 : (marker >> 6) & 3; }
 
   friend bool operator==(const RowKey&, const RowKey&) = default;

@@ -12,6 +12,7 @@
 #include "app/application.hpp"
 #include "app/command_router.hpp"
 #include "app/context_help.hpp"
+#include "app/project_list_view.hpp"
 #include "app/wx_application_commands.hpp"
 #include "app/wx_dde_pump.hpp"
 #include "app/wx_documents.hpp"
@@ -65,6 +66,8 @@ InputEvent inputOf(const wxEvent& event) {
 }  // namespace
 
 struct WxApplication::Run {
+  // The project list views of the run, which the data side's refreshes reach.
+  ProjectListViews views;
   WxBundle bundle;
   WxMessageBoxes ownBoxes;
   WxMessageBoxes* boxes = &ownBoxes;
@@ -133,6 +136,7 @@ int WxApplication::startUp(const WxStartOptions& options) {
       WxMainWindow::Setup{run.manager.get(), &run.bundle.bundle(), &run.router, run.documents.get()});
   run.documents->setParentFrame([this]() -> wxDocMDIParentFrame* { return mainFrame(); });
   run.documents->setWindowParts(&run.bundle.bundle(), &run.router);
+  run.documents->setViews(&run.views);
   if (options.splash) {
     run.splash = std::make_unique<WxSplashWindow>([this]() -> wxWindow* { return mainFrame(); }, run.bundle.bundle(),
                                                   ZEQ_VERSION);
@@ -154,6 +158,7 @@ int WxApplication::startUp(const WxStartOptions& options) {
   ports.dialogs = run.boxes;
   ports.frame = run.lookups.get();
   ports.editorLinkEvents = &run.ddePump;
+  ports.views = &run.views;
   ports.printers = options.printers;
   ports.shell = options.shell;
   ports.ticks = run.ticks;

@@ -1,7 +1,9 @@
 #include "app/wx_documents.hpp"
 
 #include "app/application.hpp"
+#include "app/wx_icons.hpp"
 #include "app/wx_project_frame.hpp"
+#include "app/wx_project_list_view.hpp"
 #include "app/wx_text.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/file_ops.hpp"
@@ -14,19 +16,6 @@
 namespace zeq::ui {
 
 namespace {
-
-// The view of a project document: for now only what gives the document its window.
-class WxProjectView final : public wxView {
- public:
-  explicit WxProjectView(WxDocuments& documents) : documents_(documents) {}
-  bool OnCreate(wxDocument* document, long) override {
-    return documents_.makeProjectWindow(document, this) != nullptr;
-  }
-  void OnDraw(wxDC*) override {}
-
- private:
-  WxDocuments& documents_;
-};
 
 wxString patternsOf(const DocTemplate& t) {
   wxString patterns;
@@ -56,6 +45,8 @@ wxDocMDIChildFrame* WxDocuments::makeProjectWindow(wxDocument* document, wxView*
   services.store = &context.store();
   services.projectSlot = [project] { return project->controller().slot != 0 ? project->controller().slot : 0xFFFF; };
   services.router = router_;
+  services.list = app_->listServices();
+  services.iconFolder = iconFolder(std::string(context.sysio()->prefs.programFolder.view()));
   auto* frame =
       new WxProjectFrame(document, view, parent, *bundle_, context.messages(), services, document->GetUserReadableName());
   // A frame that could not make its panes goes with the view that wx deletes.
@@ -95,7 +86,7 @@ wxDocument* WxDocTemplate::DoCreateDocument() {
 }
 
 wxView* WxDocTemplate::DoCreateView() {
-  return makesProjects() ? new WxProjectView(owner_) : nullptr;
+  return makesProjects() ? new WxProjectListView(owner_) : nullptr;
 }
 
 // ---- WxProjectDocument ----

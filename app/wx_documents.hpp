@@ -24,6 +24,7 @@
 namespace zeq::ui {
 
 class CVantorqApp;
+class ProjectListViews;
 class WxDocuments;
 
 // A template registered with wx's document manager; only the project templates (129,
@@ -99,6 +100,8 @@ class WxDocuments final : public DocumentManagerPort {
     bundle_ = bundle;
     router_ = router;
   }
+  // The run's project list views, which every list view joins.
+  void setViews(ProjectListViews* views) { views_ = views; }
   // The project's window for a view of `document`; null when it cannot be made.
   wxDocMDIChildFrame* makeProjectWindow(wxDocument* document, wxView* view);
 
@@ -127,6 +130,10 @@ class WxDocuments final : public DocumentManagerPort {
   // For the templates: what a new project document works with, and the frame of a view.
   DocumentServices documentServices() const;
   wxDocMDIParentFrame* parentFrame() const { return parent_ ? parent_() : nullptr; }
+  CVantorqApp* application() const { return app_; }
+  const strings::ResourceBundle* bundle() const { return bundle_; }
+  CommandRouter* router() const { return router_; }
+  ProjectListViews* views() const { return views_; }
 
  private:
   // Makes the document's window and gives it its first title and place; a hidden one's
@@ -142,6 +149,7 @@ class WxDocuments final : public DocumentManagerPort {
   CVantorqApp* app_ = nullptr;
   const strings::ResourceBundle* bundle_ = nullptr;
   CommandRouter* router_ = nullptr;
+  ProjectListViews* views_ = nullptr;
   std::function<wxDocMDIParentFrame*()> parent_;
   std::vector<WxDocTemplate*> templates_;  // owned by the manager
 };

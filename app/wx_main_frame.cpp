@@ -1,7 +1,6 @@
 #include "app/wx_main_frame.hpp"
 
 #include <wx/accel.h>
-#include <wx/artprov.h>
 #include <wx/dnd.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -10,12 +9,12 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 
 #include "app/application.hpp"
 #include "app/main_frame.hpp"
 #include "app/wx_documents.hpp"
+#include "app/wx_icons.hpp"
 #include "app/wx_text.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "store/app_context.hpp"
@@ -111,13 +110,7 @@ wxRect WxMainFrame::normalRect() const {
   return wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
-wxBitmap WxMainFrame::icon(int id) const {
-  const wxString path = fromUtf8(parts_.iconFolder + std::to_string(id) + ".png");
-  wxBitmap bitmap;
-  // Checked first: a failed load would put up wx's own error box.
-  if (wxFileName::FileExists(path) && bitmap.LoadFile(path, wxBITMAP_TYPE_PNG)) return bitmap;
-  return wxArtProvider::GetBitmap(wxART_MISSING_IMAGE, wxART_TOOLBAR, wxSize(16, 16));
-}
+wxBitmap WxMainFrame::icon(int id) const { return loadIcon(parts_.iconFolder, id); }
 
 wxMenu* WxMainFrame::buildMenu(const std::vector<strings::MenuItem>& items) {
   auto* menu = new wxMenu;
@@ -315,16 +308,6 @@ void WxMainFrame::showRecentFiles(const std::vector<std::string>& paths) {
 }
 
 // ---- WxMainWindow ----
-
-std::string iconFolder(const std::string& programFolder) {
-  std::string folder = programFolder;
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  for (const char* relative : {"icons/", "../icons/"}) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(folder + relative, ec)) return folder + relative;
-  }
-  return folder + "icons/";
-}
 
 bool WxMainWindow::create(CMainFrame& core) {
   if (!app_ || !app_->hasContext()) return false;

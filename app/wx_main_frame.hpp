@@ -128,8 +128,4 @@ class WxMainWindow final : public MainWindowPort {
   wxWeakRef<WxMainFrame> frame_;
 };
 
-// Where the icons are: installed, in the program folder's icons/; in the source tree,
-// beside the data folder.
-std::string iconFolder(const std::string& programFolder);
-
 }  // namespace zeq::ui

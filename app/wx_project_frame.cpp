@@ -9,6 +9,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "app/wx_division_tree.hpp"
+#include "app/wx_project_list.hpp"
+#include "app/wx_project_list_view.hpp"
 #include "app/wx_text.hpp"
 #include "dialogs/wx_zeq_split.hpp"
 #include "platform/strings/resource_bundle.hpp"
@@ -27,13 +30,29 @@ wxString dialogText(const strings::ResourceBundle& bundle, int dialog, int contr
   return it == t->controls.end() ? wxString() : fromUtf8(it->second);
 }
 
-// A plain pane in the place of a view that is not built yet.
-class StandIn final : public wxPanel {
+// The section viewer's place: a plain panel until the viewer exists.
+class ViewerPlace final : public wxPanel {
  public:
-  explicit StandIn(wxWindow* parent)
+  explicit ViewerPlace(wxWindow* parent)
       : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_THEME | wxTAB_TRAVERSAL) {
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
   }
+};
+
+// The place of a list or a tree: the control fills it, but never below the size the
+// toolkit can lay a scrolled control out in; a pane squeezed further shows part of it.
+class ControlPlace final : public wxPanel {
+ public:
+  static constexpr int kSmallest = 120;
+  explicit ControlPlace(wxWindow* parent) : wxPanel(parent) {
+    Bind(wxEVT_SIZE, [this](wxSizeEvent&) {
+      if (control) {
+        const wxSize s = GetClientSize();
+        control->SetSize(0, 0, std::max(s.x, kSmallest), std::max(s.y, kSmallest));
+      }
+    });
+  }
+  wxWindow* control = nullptr;
 };
 
 // The tree form (dialog 349): nothing on it reacts; its caption names the column.
@@ -58,14 +77,41 @@ struct FormPane final : FramePane {
 
 struct PlainPane final : FramePane {};
 
-// The section list's place until the list view exists: it keeps the width it was given.
-struct StandInList final : FramePane, ProjectListPane {
-  void sizeListColumns(int w) override { width = w; }
-  void reapplyColumnWidths() override {}
-  void saveColumnOrder() override {}
-  void restoreColumnOrder() override {}
+// The section list: the document's view while it is there. The frame may outlive it by
+// the moment its own destruction waits for.
+struct ListViewPane final : FramePane, ProjectListPane {
+  explicit ListViewPane(WxProjectListView& v) : view(&v) {}
+  CVantorqPView* core() const { return view ? view->core() : nullptr; }
+  CommandTarget* commands() override { return core() ? &core()->commands : nullptr; }
+  void activated() override {
+    if (CVantorqPView* c = core()) c->onActivateView(true);
+  }
   ProjectListPane* asProjectList() override { return this; }
-  int width = -1;
+  ListSink* listSink() override { return view ? view->list() : nullptr; }
+  void setFiller(PFileViewers* filler) override {
+    if (CVantorqPView* c = core()) c->setFiller(filler);
+  }
+  void sizeListColumns(int width) override {
+    if (view) view->sizeListColumns(width);
+  }
+  void reapplyColumnWidths() override {
+    if (view) view->reapplyColumnWidths();
+  }
+  void saveColumnOrder() override {
+    if (view) view->saveColumnOrder();
+  }
+  void restoreColumnOrder() override {
+    if (view) view->restoreColumnOrder();
+  }
+  ProjectViewPort* projectView() override { return core() ? view : nullptr; }
+  WxProjectListView* view;
+};
+
+struct TreePane final : FramePane {
+  explicit TreePane(WxDivisionTree& t) : tree(t) {}
+  TreeSink* treeSink() override { return &tree; }
+  void setFiller(PFileViewers* filler) override { tree.setFiller(filler); }
+  WxDivisionTree& tree;
 };
 
 bool isForm(PaneKind kind) { return kind == PaneKind::listForm || kind == PaneKind::treeForm; }
@@ -169,6 +215,7 @@ WxProjectFrame::WxProjectFrame(wxDocument* document, wxView* view, wxDocMDIParen
   s.bus = &bus_;
   s.projectSlot = services_.projectSlot;
   s.router = services_.router;
+  s.list = services_.list;
   core_ = std::make_unique<CChildPFrm>(static_cast<ProjectFrameWindow&>(*this), s);
   created_ = core_->OnCreateClient(static_cast<ProjectPaneFactory&>(*this));
   Bind(wxEVT_SIZE, &WxProjectFrame::onSize, this);
@@ -177,8 +224,24 @@ WxProjectFrame::WxProjectFrame(wxDocument* document, wxView* view, wxDocMDIParen
 
 WxProjectFrame::~WxProjectFrame() {
   close();
+  // A view still there loses its list with the window.
+  if (listView_) listView_->frameGoing();
+  forgetListView();
   // The splitter windows and panes call into the objects below: they go first.
   DestroyChildren();
+}
+
+void WxProjectFrame::listViewGoing(WxProjectListView& view) {
+  if (&view != listView_) return;
+  // The column order is saved while the list is there.
+  close();
+  forgetListView();
+}
+
+void WxProjectFrame::forgetListView() {
+  listView_ = nullptr;
+  if (auto* pane = dynamic_cast<ListViewPane*>(panes_[static_cast<std::size_t>(PaneKind::projectList)].get()))
+    pane->view = nullptr;
 }
 
 bool WxProjectFrame::Destroy() {
@@ -194,6 +257,7 @@ void WxProjectFrame::close() {
 
 void WxProjectFrame::initialUpdate() {
   if (!created_ || closing_) return;
+  if (listView_) listView_->initialUpdate();
   // The placement the first activation reads has no counterpart here: a tab always fills
   // the main window's client area.
   core_->initialUpdate();
@@ -209,8 +273,8 @@ WxZEQSplit* WxProjectFrame::splitterWindow(const ZEQSplit& splitter) const {
 }
 
 int WxProjectFrame::listColumnsWidth() const {
-  const auto* list = dynamic_cast<const StandInList*>(panes_[static_cast<std::size_t>(PaneKind::projectList)].get());
-  return list ? list->width : -1;
+  const CVantorqPView* core = listView_ ? listView_->core() : nullptr;
+  return core && core->lastListWidth != 0 ? core->lastListWidth : -1;
 }
 
 int WxProjectFrame::width() const { return GetClientSize().x; }
@@ -263,13 +327,30 @@ FramePane* WxProjectFrame::createPane(PaneKind kind, ZEQSplit& splitter, int row
       window = new TreeForm(in, dialogText(bundle_, CTreeFormView::kTemplateId, 0));
       pane = std::make_unique<PlainPane>();
       break;
-    case PaneKind::projectList:
-      window = new StandIn(in);
-      pane = std::make_unique<StandInList>();
+    case PaneKind::projectList: {
+      listView_ = dynamic_cast<WxProjectListView*>(GetView());
+      if (!listView_) return nullptr;
+      auto* place = new ControlPlace(in);
+      place->control = listView_->createListWindow(place, wxSize(size.width, size.height), *this, services_.iconFolder);
+      if (!place->control) {
+        place->Destroy();
+        listView_ = nullptr;
+        return nullptr;
+      }
+      window = place;
+      pane = std::make_unique<ListViewPane>(*listView_);
       break;
-    case PaneKind::divisionTree:
+    }
+    case PaneKind::divisionTree: {
+      auto* place = new ControlPlace(in);
+      tree_ = new WxDivisionTree(place, wxSize(size.width, size.height), services_.iconFolder);
+      place->control = tree_;
+      window = place;
+      pane = std::make_unique<TreePane>(*tree_);
+      break;
+    }
     case PaneKind::viewer:
-      window = new StandIn(in);
+      window = new ViewerPlace(in);
       pane = std::make_unique<PlainPane>();
       break;
   }

@@ -2,8 +2,8 @@
 // The project window: a document MDI child frame (a tab on GTK) over `CChildPFrm`. Its
 // client area is the main splitter "MainCFHz" of three columns; columns 0 and 1 are the
 // fixed-rows splitters "ViewCFVt" and "TreeCFVt", each with its form above the pane it
-// serves. Plain panels stand in for the section list, the division tree and the section
-// viewer until those views exist; the section list's place is pane (1, 0) of "ViewCFVt".
+// serves: the section list of the document's view at pane (1, 0) of "ViewCFVt", the
+// division tree below its form, and a plain panel in the section viewer's place.
 //
 // The forms' texts come from the bundle's dialogs 269 and 349. Focus and clicks in a pane
 // activate it, and the frame's size changes and tab activations go to the core.
@@ -37,6 +37,8 @@ namespace zeq::ui {
 
 class WxZEQSplit;
 class WxListForm;
+class WxDivisionTree;
+class WxProjectListView;
 
 class WxProjectFrame final : public wxDocMDIChildFrame, private ProjectFrameWindow, private ProjectPaneFactory {
  public:
@@ -47,11 +49,15 @@ class WxProjectFrame final : public wxDocMDIChildFrame, private ProjectFrameWind
     // The slot of the project the document holds (0xFFFF for none).
     std::function<int()> projectSlot;
     CommandRouter* router = nullptr;
+    // What the list and tree filler reads.
+    ListServices list;
+    std::string iconFolder;  // <id>.png files; ends with "/"
   };
 
-  // The document template's frame for `document` and `view`, a tab of `parent`; the status
-  // panes are written through `bus`. When the client area cannot be built, created() is
-  // false and the caller closes the frame.
+  // The document template's frame for `document` and its list view, a tab of `parent`;
+  // the status panes are written through `bus`. When the client area cannot be built (a
+  // view that is no list view makes none), created() is false and the caller closes the
+  // frame.
   WxProjectFrame(wxDocument* document, wxView* view, wxDocMDIParentFrame* parent,
                  const strings::ResourceBundle& bundle, messages::MessageBus& bus, const Services& services,
                  const wxString& title = wxString());
@@ -63,8 +69,13 @@ class WxProjectFrame final : public wxDocMDIChildFrame, private ProjectFrameWind
 
   bool created() const { return created_; }
   CChildPFrm& core() { return *core_; }
-  // The framework's first update of the frame: the first activation.
+  // The framework's first update of the frame: the list view's, then the first
+  // activation.
   void initialUpdate();
+  // The section list's view while both exist, and what it tells when it goes first.
+  WxProjectListView* listView() const { return listView_; }
+  void listViewGoing(WxProjectListView& view);
+  WxDivisionTree* treeWindow() const { return tree_; }
 
   // The window in a pane's place, and the splitters' windows.
   wxWindow* paneWindow(PaneKind kind) const { return windows_[static_cast<std::size_t>(kind)]; }
@@ -89,6 +100,7 @@ class WxProjectFrame final : public wxDocMDIChildFrame, private ProjectFrameWind
     return services_.preferences ? *services_.preferences : defaults_;
   }
   void watch(wxWindow* window, PaneKind kind);
+  void forgetListView();
   void onSize(wxSizeEvent& event);
   void onActivate(wxActivateEvent& event);
   void close();
@@ -102,6 +114,8 @@ class WxProjectFrame final : public wxDocMDIChildFrame, private ProjectFrameWind
   std::array<wxWindow*, 5> windows_{};
   std::map<const ZEQSplit*, std::unique_ptr<WxZEQSplit>> splitters_;
   WxListForm* listForm_ = nullptr;
+  WxProjectListView* listView_ = nullptr;
+  WxDivisionTree* tree_ = nullptr;
   bool created_ = false;
   bool closing_ = false;
 };

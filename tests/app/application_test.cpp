@@ -605,6 +605,35 @@ TEST_F(Application, StartUpMakesTheEditorLinkClientWatchedUntilExit) {
   EXPECT_EQ(events.calls, (Strings{"watch VAZI2000", "unwatch"}));
 }
 
+TEST_F(Application, TheProjectListsReadTheHeadingTitlesOfTheCacheAndTheUserOnThisComputer) {
+  env.user = "ada";
+  env.host = "drafting-01";
+  ASSERT_TRUE(start({}));
+  const ListServices s = app->listServices();
+  EXPECT_EQ(s.store, &app->context().store());
+  EXPECT_EQ(s.preferences, &app->context().sysio()->prefs);
+  ASSERT_TRUE(s.userOnComputer);
+  EXPECT_EQ(s.userOnComputer(), "ada on drafting-01");
+
+  // The catalog a list chooses is the cache's, and its titles come in upper case.
+  DivisionTitles& cache = *app->divisionTitles();
+  cache.loadedLanguage = 1;
+  cache.divisionNumbers[1][0].assign("03");
+  cache.divisionTitles[1][0].assign("B\xE9ton");
+  cache.catalogRowCounts[1] = 1;
+  ASSERT_NE(s.titles, nullptr);
+  s.titles->load(1);  // loaded already: not read again
+  s.titles->setCurrentCatalog(1);
+  EXPECT_EQ(cache.currentCatalog, 1);
+  EXPECT_EQ(s.titles->upperTitleOf("03"), "B\xC9TON");
+  EXPECT_EQ(s.titles->upperTitleOf("04"), "");
+  // Another language from a database that is not there: no titles, and one message.
+  s.titles->load(0);
+  s.titles->load(0);
+  EXPECT_EQ(s.titles->upperTitleOf("03"), "");
+  EXPECT_EQ(shower.boxes.size(), 1u);
+}
+
 TEST_F(Application, FilePromptsUseTheOpenTitleAndTheirTemplatesFilter) {
   ASSERT_TRUE(start({}));
   fs::create_directories(dir / "p");

@@ -125,6 +125,23 @@ TEST_F(ListOrder, ByDivisionEachHeadingLeadsItsSectionsAndTheExternalHeadingLead
   EXPECT_EQ(order, (std::vector<int>{5, 6}));
 }
 
+TEST_F(ListOrder, ByDivisionTheNumbersOfNoKnownFormStandBehindTheirHeadingAtTheEnd) {
+  const auto unknown = RowKey::kUnknownByDivisionMarker;
+  section("50100", 1, unknown);
+  section("09200", 2);
+  section("H1234", 3, unknown);
+  section("49 10 00", 4, unknown);
+  section("A1234", 5);
+  section("X-12", 6, RowKey::kExternalByDivisionMarker);
+  heading("09 ", 9);
+  heading("?? ", kUnknownDivision);
+  heading("A  ", 49);
+  heading("EX ", kExternalDivision);
+  EXPECT_EQ(sorted(kSectionColumn),
+            (std::vector<std::string>{"09 " + kBullets, "09200", "A  " + kBullets, "A1234", "EX " + kBullets, "X-12",
+                                      "?? " + kBullets, "49 10 00", "50100", "H1234"}));
+}
+
 TEST_F(ListOrder, AReferenceThatNamesNoSectionRowReadsTheRowsOwnText) {
   const int h = heading("07 ", 7);
   section("01100", 1, RowKey::kSectionMarker, 1, static_cast<std::uint16_t>(h + 1));  // names a heading

@@ -3,8 +3,10 @@
 // form with its check boxes, the section list, plain panes), the factory that makes them
 // over simulated splitters, and the frame's window.
 
+#include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "app/list_form.hpp"
 #include "app/main_frame.hpp"
 #include "app/project_frame.hpp"
+#include "app/project_list_filler.hpp"
+#include "tests/app/list_doubles.hpp"
 #include "tests/dialogs/simulated_splitter.hpp"
 
 namespace zeq::ui::testing {
@@ -51,16 +55,31 @@ struct FormPane final : FramePane {
 struct ListPane final : FramePane, ProjectListPane {
   void sizeListColumns(int width) override { widths.push_back(width); }
   void reapplyColumnWidths() override { calls.push_back("reapply"); }
-  void saveColumnOrder() override { calls.push_back("save order"); }
+  void saveColumnOrder() override {
+    calls.push_back("save order");
+    if (filler && savedOrder) filler->columnOrder = *savedOrder;
+  }
   void restoreColumnOrder() override { calls.push_back("restore order"); }
   ProjectViewPort* projectView() override { return view; }
   ProjectListPane* asProjectList() override { return this; }
   CommandTarget* commands() override { return &listCommands; }
   void activated() override { calls.push_back("activated"); }
+  ListSink* listSink() override { return &rows; }
+  void setFiller(PFileViewers* f) override { filler = f; }
   std::vector<int> widths;
   std::vector<std::string> calls;
   ProjectViewPort* view = nullptr;
   CommandTarget listCommands;
+  testing::RecordingList rows;
+  PFileViewers* filler = nullptr;
+  std::optional<std::array<int, kListColumns>> savedOrder;  // what the list's header shows
+};
+
+struct TreePane final : FramePane {
+  TreeSink* treeSink() override { return &control; }
+  void setFiller(PFileViewers* f) override { filler = f; }
+  testing::RecordingTree control;
+  PFileViewers* filler = nullptr;
 };
 
 struct PlainPane final : FramePane {};
@@ -86,6 +105,7 @@ struct Factory final : ProjectPaneFactory {
     switch (kind) {
       case PaneKind::listForm: return &panes.emplace_back<FormPane>(bus_, prefs_);
       case PaneKind::projectList: return &list;
+      case PaneKind::divisionTree: return &tree;
       default: return &panes.emplace_back<PlainPane>();
     }
   }
@@ -102,6 +122,7 @@ struct Factory final : ProjectPaneFactory {
     std::vector<std::unique_ptr<FramePane>> owned;
   } panes;
   ListPane list;
+  TreePane tree;
   std::map<const ZEQSplit*, std::unique_ptr<SimulatedSplitter>> splitters;
   std::vector<std::string> made;
   std::set<std::string> failing;

@@ -14,6 +14,7 @@
 #include "platform/printer/fake_printer_metrics.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
+#include "tests/app/list_doubles.hpp"
 #include "tests/app/ui_doubles.hpp"
 #include "tests/app/project_frame_doubles.hpp"
 #include "tests/dialogs/simulated_splitter.hpp"
@@ -111,6 +112,7 @@ using testing::Factory;
 using testing::FormPane;
 using testing::kindName;
 using testing::ListPane;
+using testing::TreePane;
 using testing::Window;
 
 // The main frame's side: the refreshes of the project's view, with the frame's settings
@@ -155,6 +157,7 @@ class ProjectFrameTest : public ::testing::Test {
     s.bus = &context.messages();
     s.projectSlot = [this] { return shownSlot ? shownSlot : slot; };
     s.router = &router;
+    s.list = listServices;
     return s;
   }
   CChildPFrm& build(int width) {
@@ -193,6 +196,7 @@ class ProjectFrameTest : public ::testing::Test {
   CommandRouter router;
   Window window;
   Factory factory{context.messages(), prefs};
+  ListServices listServices;
   std::unique_ptr<CChildPFrm> frame;
   std::vector<std::string> pane2;
   int slot = 0;
@@ -426,6 +430,66 @@ TEST_F(ProjectFrameTest, ActivationRestoresAndDestructionSavesTheColumnOrder) {
   frame->DestroyWindow();
   EXPECT_EQ(list().calls, (std::vector<std::string>{"restore order", "activated", "reapply", "save order"}));
   EXPECT_EQ(mainFrame.statusBar.text(2), "");
+}
+
+TEST_F(ProjectFrameTest, MakesTheFillerOverTheListAndTheTreeAndServesItAsItsFrame) {
+  // Without what the filler reads the frame makes none.
+  build(900);
+  EXPECT_EQ(frame->viewers, nullptr);
+  EXPECT_EQ(factory.list.filler, nullptr);
+  frame.reset();
+
+  prefs.FileListColumnOrderIndices = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+  listServices.store = &context.store();
+  listServices.preferences = &prefs;
+  listServices.notices = &notices;
+  build(900);
+  ASSERT_NE(frame->viewers, nullptr);
+  PFileViewers& viewers = *frame->viewers;
+  EXPECT_EQ(viewers.list(), &list().rows);
+  EXPECT_EQ(viewers.tree(), &factory.tree.control);
+  EXPECT_EQ(list().filler, &viewers);
+  EXPECT_EQ(factory.tree.filler, &viewers);
+
+  // The frame the filler reads and writes.
+  ListFrameHost& host = *viewers.frame();
+  EXPECT_TRUE(host.hasWindow());
+  EXPECT_TRUE(host.hasListForm());
+  EXPECT_TRUE(host.hasListPane());
+  frame->setProjectSetting(1, 1);
+  EXPECT_EQ(host.projectSetting(1), 1);
+  host.setProjectSetting(3, 12);
+  EXPECT_EQ(frame->projectSettings[3], 12);
+  EXPECT_EQ(host.setCapacityText(3482), 85);
+  EXPECT_EQ(form().controls.texts[CListFormView::kCapacityText], "85% capacity");
+  host.showCountText("****");
+  EXPECT_EQ(form().controls.texts[CListFormView::kCountField], "****");
+  list().calls.clear();
+  host.reapplyColumnWidths();
+  EXPECT_EQ(list().calls, std::vector<std::string>{"reapply"});
+
+  // A refresh fills the list and the tree by the frame's settings.
+  SectionDescription d;
+  section_number::setShortNumber(d, "05100");
+  d.setTitle("Concrete");
+  SectionHandle h;
+  ASSERT_EQ(context.store().addSectionRecord(slot, d, nullptr, h, nullptr, nullptr), 0);
+  viewers.slot = slot;
+  viewers.refreshViewers(0, 0);
+  EXPECT_EQ(list().rows.column(kSectionColumn), (std::vector<std::string>{
+                                                    "05 \xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2"
+                                                    "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2",
+                                                    "05100"}));
+  EXPECT_EQ(factory.tree.control.items.size(), 3u);  // the project, the section's group, its version
+  EXPECT_EQ(frame->projectSettings[3], 0);   // no structured section hidden
+
+  // The order the list's header shows when the window goes is written back with the
+  // filler, which goes with the frame.
+  list().savedOrder = std::array<int, kListColumns>{7, 0, 1, 2, 3, 4, 5, 6};
+  frame->DestroyWindow();
+  EXPECT_EQ(prefs.FileListColumnOrderIndices[0], 0);
+  frame.reset();
+  EXPECT_EQ(prefs.FileListColumnOrderIndices, (std::array<int, 9>{7, 0, 1, 2, 3, 4, 5, 6, 8}));
 }
 
 TEST_F(ProjectFrameTest, CheckBoxesSendTheirSettingWhichTheMainFrameStoresBeforeTheRefresh) {

@@ -140,16 +140,18 @@ TEST_F(Filler, ByDivisionHeadingsLeadTheirSectionsAndUnknownNumbersGoUnderQuesti
   external.marks = 0x08;
   add(external);
   add("09200");
-  for (const char* n : {"50100", "57000", "491000", "59000"}) add(n);
+  for (const char* n : {"50100", "57000", "491000", "59000", "H1234"}) add(n);
   make().refreshViewers(0, 0);
 
+  // The numbers counted under "?? " stand below it, behind the external sections, not
+  // among the numbered or lettered divisions their own texts would sort them into.
   EXPECT_EQ(sections(), (std::vector<std::string>{
                             "05 " + kShownBullets, "05 11 00", "05100", "09 " + kShownBullets, "09200",
-                            "49 10 00", "50100", "57000", "59000", "?? " + kShownBullets, "A  " + kShownBullets,
-                            "A1234", "EX " + kShownBullets, "X-12"}));
+                            "A  " + kShownBullets, "A1234", "EX " + kShownBullets, "X-12", "?? " + kShownBullets,
+                            "49 10 00", "50100", "57000", "59000", "H1234"}));
   EXPECT_EQ(filler->divisionCounts[5], 2);
   EXPECT_EQ(filler->divisionCounts[49], 1);
-  EXPECT_EQ(filler->divisionCounts[kUnknownDivision], 4);
+  EXPECT_EQ(filler->divisionCounts[kUnknownDivision], 5);
   EXPECT_EQ(filler->divisionCounts[kExternalDivision], 1);
   EXPECT_EQ(filler->divisionCounts[50], 0);
   EXPECT_EQ(titles.loads, std::vector<int>{0});
@@ -170,7 +172,7 @@ TEST_F(Filler, ByDivisionHeadingsLeadTheirSectionsAndUnknownNumbersGoUnderQuesti
   for (int row = 0; row < filler->rowCount(); ++row)
     ++(filler->rowKey(row).isHeading() ? headings : sectionRows);
   EXPECT_EQ(headings, 5);
-  EXPECT_EQ(sectionRows, 9);
+  EXPECT_EQ(sectionRows, 10);
 }
 
 TEST_F(Filler, RetiredRemovedAndInvalidSectionsAreListedOnlyWithTheirPreferences) {

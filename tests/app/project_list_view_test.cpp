@@ -365,6 +365,9 @@ TEST_F(View, DivisionSelectionsSelectTheirSections) {
   list.selectOnly({});
   v.selectDivisionRows(kUnknownDivision);
   EXPECT_EQ(selectedNumbers(), (std::vector<std::string>{"49 10 00", "50100"}));
+  // They are the rows right below the heading a click on it selects them from.
+  const int unknown = rowOf("?? " + kShownBullets);
+  EXPECT_EQ(list.selectedRows(), (std::vector<int>{unknown + 1, unknown + 2}));
   list.selectOnly({});
   v.selectDivisionRows(kExternalDivision);
   EXPECT_EQ(selectedNumbers(), std::vector<std::string>{"X-12"});

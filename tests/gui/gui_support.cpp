@@ -10,9 +10,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <filesystem>
-#include <thread>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -101,14 +102,21 @@ std::string ProgramRun::makeProject(const std::string& name, std::uint8_t readOn
 }
 
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs) {
+  if (done()) return true;
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    // Yield handles the pending window events and wx's own queue, then one idle pass.
-    wxTheApp->Yield(true);
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  // An event loop of its own, not a yield: only a loop runs the toolkit's layout and
+  // drawing passes, which the controls' column widths and moved panes wait for.
+  wxGUIEventLoop loop;
+  bool held = false;
+  wxTimer tick;
+  tick.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    held = done();
+    if (held || std::chrono::steady_clock::now() >= end) loop.Exit();
+  });
+  tick.Start(10);
+  loop.Run();
+  tick.Stop();
+  return held;
 }
 
 void pumpFor(int ms) {

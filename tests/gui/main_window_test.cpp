@@ -148,6 +148,10 @@ TEST_F(MainWindow, KeysRunTheirCommandsOnceAndOnlyWhenEnabled) {
   int created = 0;
   bool enabled = false;
   view.add(57600, [&] { ++created; }, [&](ui::CommandState& state) { state.enabled = enabled; });
+  // F1 in a project's section list asks for the list's own topic: without a project
+  // window the key is the main window's.
+  ASSERT_TRUE(app().documents()->manager().CloseDocuments(true));
+  pumpFor(200);
   app().router()->setTarget(ui::CommandRouter::Level::view, &view);
   pointAt(frame);
 

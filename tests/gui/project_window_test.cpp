@@ -1,7 +1,10 @@
-// The project window over a project of the fixture sections: its three columns at their
-// initial widths, both forms with the bundle's texts, the auto-save state in pane 2, the
-// check boxes' message, the widths across the narrow limit, the fixed form rows, and a
-// screenshot in each language.
+// The project window over a project of the fixture sections, opened as the user opens a
+// project: its three columns at their initial widths, both forms with the bundle's texts,
+// the auto-save state in pane 2, the check boxes' message, the widths across the narrow
+// limit, the fixed form rows; the section list and the division tree with the project's
+// sections, sorted by a column, a division selected by its heading, the context menu, the
+// help, the column order the user drags, the data side's refresh; and screenshots in
+// each language.
 
 #include <gtest/gtest.h>
 
@@ -12,13 +15,19 @@
 #include <wx/checkbox.h>
 #include <wx/docmdi.h>
 #include <wx/docview.h>
+#include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include "app/application.hpp"
 #include "app/project_frame.hpp"
+#include "app/wx_division_tree.hpp"
+#include "app/wx_documents.hpp"
 #include "app/wx_main_frame.hpp"
 #include "app/wx_project_frame.hpp"
+#include "app/wx_project_list.hpp"
+#include "app/wx_project_list_view.hpp"
 #include "dialogs/wx_zeq_split.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "platform/strings/resource_bundle.hpp"
@@ -38,10 +47,8 @@ namespace {
 
 std::string utf8(const wxString& s) { return std::string(s.utf8_str().data()); }
 
-class PlainView final : public wxView {
- public:
-  void OnDraw(wxDC*) override {}
-};
+const std::string kBullets = "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
+const std::string kIndent(ui::WxProjectList::kIndentBlanks, ' ');
 
 struct Language {
   const char* name;
@@ -49,28 +56,30 @@ struct Language {
   int language;
   const char* byDivision;
   const char* structured;
+  const char* twoSelected;  // string 153 for two sections
+  const char* letter;       // of a native English section
 };
 
 class ProjectWindow : public ProgramRun, public ::testing::WithParamInterface<Language> {
  protected:
-  ~ProjectWindow() override {
-    if (document) document->DeleteAllViews();
-    pumpFor(100);
-  }
+  ~ProjectWindow() override { pumpFor(100); }
 
-  // A project of the fixture sections, written, closed and opened again as a user's
-  // project is: the slot it is loaded in.
-  int openFixtureProject() {
-    ZEQPIO& store = app().context()->store();
+  // A project file of the fixture sections, made as the program makes one: its path.
+  std::string makeFixtureProject() {
     const std::string path = scratch / "harbour.spp";
+    ZEQPIO store;
     int made = 0;
     EXPECT_EQ(store.createProjectSlot(0, made, 0, 0, path, true), 0);
+    store.slot(made).header->setTitle("Harbour Office");
+    store.slot(made).headerDirty = 1;
     const struct {
       const char* number;
       const char* title;
-    } sections[] = {{"011000", "Summary of Work"},     {"033000", "Cast-in-Place Concrete"},
-                    {"042000", "Unit Masonry"},        {"092900", "Gypsum Board"},
-                    {"15400", "Plumbing Fixtures"}};
+      const char* text;  // the fixture whose text the section takes
+    } sections[] = {{"011000", "Summary of Work", "011000"},     {"033000", "Cast-in-Place Concrete", "033000"},
+                    {"042000", "Unit Masonry", "042000"},        {"092900", "Gypsum Board", "092900"},
+                    {"15400", "Plumbing Fixtures", "15400"},     {"031000", "Concrete Forming", "033000"},
+                    {"50100", "Waterfront Structures", "15400"}};
     for (const auto& s : sections) {
       SectionDescription d;
       // Six digits, or a number of the five-character numbering.
@@ -80,43 +89,32 @@ class ProjectWindow : public ProgramRun, public ::testing::WithParamInterface<La
         section_number::setShortNumber(d, s.number);
       d.setTitle(s.title);
       const std::vector<std::uint8_t> bytes =
-          testing_support::readBytes(std::string(ZEQ_FIXTURES_DIR) + "/store/" + s.number + ".mas");
+          testing_support::readBytes(std::string(ZEQ_FIXTURES_DIR) + "/store/" + s.text + ".mas");
       SectionHandle h;
       EXPECT_EQ(store.addSectionWithText(made, d, std::string(bytes.begin(), bytes.end()), h, nullptr, nullptr), 0);
     }
     EXPECT_EQ(store.closeProject(made), 0);
-    int opened = 0;
-    EXPECT_EQ(store.openProjectFile(path, 2, opened), 0);
-    EXPECT_EQ(store.loadProjectTables(opened), 0);
-    return opened;
+    return path;
   }
 
-  ui::WxProjectFrame* openWindow() {
-    if (start({GetParam().flag}) != 0) return nullptr;
+  // The program started on the fixture project (made first, or as the last run left it),
+  // in a main window of 1100 x 700.
+  ui::WxProjectFrame* openWindow(bool make = true) {
+    if (start({GetParam().flag, make ? makeFixtureProject() : scratch / "harbour.spp"}) != 0) return nullptr;
     main = app().mainFrame();
     if (!main) return nullptr;
     EXPECT_TRUE(pumpUntil([&] { return main->IsShownOnScreen(); }));
     main->SetSize(40, 30, 1100, 700);
-    pumpFor(200);
-    slot = openFixtureProject();
-    AppContext& context = *app().context();
-    ui::WxProjectFrame::Services services;
-    services.preferences = &context.sysio()->prefs;
-    services.store = &context.store();
-    services.projectSlot = [this] { return slot; };
-    services.router = app().router();
-    document = new wxDocument;
-    document->SetTitle("harbour.spp");
-    auto* view = new PlainView;
-    view->SetDocument(document);
-    auto* frame = new ui::WxProjectFrame(document, view, main, *app().bundle(), context.messages(), services,
-                                         "harbour.spp");
-    EXPECT_TRUE(frame->created());
-    frame->Show();
-    frame->Activate();
-    EXPECT_TRUE(pumpUntil([&] { return frame->IsShownOnScreen() && frame->GetClientSize().x > 600; }));
-    frame->initialUpdate();
+    ui::WxProjectFrame* frame = nullptr;
+    EXPECT_TRUE(pumpUntil([&] {
+      frame = ui::WxProjectFrame::activeIn(main);
+      return frame && frame->IsShownOnScreen() && frame->GetClientSize().x > 600;
+    }));
     pumpFor(300);
+    if (!frame) return nullptr;
+    const std::vector<ui::WxProjectDocument*> documents = app().documents()->projectDocuments();
+    EXPECT_EQ(documents.size(), 1u);
+    if (!documents.empty()) slot = documents[0]->controller().slot;
     return frame;
   }
 
@@ -144,12 +142,15 @@ class ProjectWindow : public ProgramRun, public ::testing::WithParamInterface<La
     ui::WxZEQSplit& s = *frame.splitterWindow(*frame.core().mainSplitter);
     return {s.pane(0, 0)->GetSize().x, s.pane(0, 1)->GetSize().x, s.pane(0, 2)->GetSize().x};
   }
+  void clickAt(wxPoint screen, int button = wxMOUSE_BTN_LEFT) {
+    input.MouseMove(screen);
+    pumpFor(100);
+    input.MouseClick(button);
+    pumpFor(300);
+  }
   void click(wxWindow* w, int dx = -1, int dy = -1) {
     const wxRect r = w->GetScreenRect();
-    input.MouseMove(r.x + (dx < 0 ? r.width / 2 : dx), r.y + (dy < 0 ? r.height / 2 : dy));
-    pumpFor(100);
-    input.MouseClick();
-    pumpFor(300);
+    clickAt({r.x + (dx < 0 ? r.width / 2 : dx), r.y + (dy < 0 ? r.height / 2 : dy)});
   }
   // Drags from a point of `w` (its own coordinates) by (dx, dy).
   void drag(wxWindow* w, wxPoint from, int dx, int dy) {
@@ -172,8 +173,60 @@ class ProjectWindow : public ProgramRun, public ::testing::WithParamInterface<La
     return pumpUntil([&] { return frame.GetClientSize().x == width; }, 5000);
   }
 
+  // ---- The section list ----
+  static ui::WxProjectList& listOf(ui::WxProjectFrame& frame) { return *frame.listView()->list(); }
+  static ui::PFileViewers& fillerOf(ui::WxProjectFrame& frame) { return *frame.core().viewers; }
+  // A column of every row as the list shows it.
+  static std::vector<std::string> shown(ui::WxProjectList& list, int column) {
+    std::vector<std::string> out;
+    for (int row = 0; row < list.rowCount(); ++row) out.push_back(utf8(list.shownText(row, column)));
+    return out;
+  }
+  static int rowShowing(ui::WxProjectList& list, const std::string& section) {
+    for (int row = 0; row < list.rowCount(); ++row)
+      if (utf8(list.shownText(row, ui::kSectionColumn)) == section) return row;
+    return -1;
+  }
+  static std::vector<int> selectedRows(ui::WxProjectList& list) {
+    std::vector<int> out;
+    for (int row = 0; row < list.rowCount(); ++row)
+      if (list.isRowSelected(row)) out.push_back(row);
+    return out;
+  }
+  // Clicks a row in its first column.
+  void clickRow(ui::WxProjectList& list, int row, int button = wxMOUSE_BTN_LEFT) {
+    const wxRect r = list.rowScreenRect(row);
+    clickAt({r.x + 30, r.y + r.height / 2}, button);
+  }
+  // The middle of a column's header on the screen; a column beyond the list's right edge
+  // is scrolled into view first, which puts its right edge at the list's.
+  static wxPoint headerPoint(ui::WxProjectList& list, int column) {
+    int x = 0;
+    for (int c : list.columnOrder()) {
+      if (c == column) break;
+      x += list.shownWidth(c);
+    }
+    const int width = list.shownWidth(column);
+    const int top = list.rowCount() > 0 ? list.ScreenToClient(list.rowScreenRect(0).GetPosition()).y : 20;
+    if (x + width > list.GetClientSize().x) {
+      for (unsigned int i = 0; i < list.GetColumnCount(); ++i)
+        if (ui::WxProjectList::listColumnOf(list.GetColumn(i)) == column) list.EnsureVisible(list.GetTopItem(), list.GetColumn(i));
+      pumpFor(200);
+      x = list.GetClientSize().x - width;
+    }
+    return list.ClientToScreen(wxPoint(x + width / 2, top / 2));
+  }
+
+  // ---- The division tree ----
+  static std::vector<wxTreeItemId> children(const wxTreeCtrl& tree, const wxTreeItemId& parent) {
+    std::vector<wxTreeItemId> out;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId i = tree.GetFirstChild(parent, cookie); i.IsOk(); i = tree.GetNextChild(parent, cookie))
+      out.push_back(i);
+    return out;
+  }
+
   ui::WxMainFrame* main = nullptr;
-  wxDocument* document = nullptr;
   int slot = 0;
   wxUIActionSimulator input;
 };
@@ -297,9 +350,219 @@ TEST_P(ProjectWindow, ShowsItsColumnsFormsAndAutoSaveStateAndKeepsTheRulesAsItIs
   EXPECT_EQ(frame->listColumnsWidth(), columnWidths(*frame)[0]);
 }
 
+TEST_P(ProjectWindow, ListsTheSectionsSortsThemByAColumnSelectsADivisionAndGroupsTheTree) {
+  const Language& language = GetParam();
+  ui::WxProjectFrame* frame = openWindow();
+  ASSERT_NE(frame, nullptr);
+  ui::WxProjectList& list = listOf(*frame);
+  ui::PFileViewers& filler = fillerOf(*frame);
+  ASSERT_NE(frame->treeWindow(), nullptr);
+  ui::WxDivisionTree& tree = *frame->treeWindow();
+  EXPECT_EQ(filler.slot, slot);
+  EXPECT_EQ(app().core()->currentProjectView, frame->listView());
+  ui::WxFrameLookups lookups(*app().documents());
+  EXPECT_EQ(lookups.findProjectView(slot), frame->listView());
+  EXPECT_EQ(lookups.activeProjectFrame()->projectView(), frame->listView());
+
+  // The list by division, as its check box asks: each heading before its sections, the
+  // number of no known form below "?? " at the end, the sections indented.
+  auto* byDivision = dynamic_cast<wxCheckBox*>(frame->listFormWindow()->FindWindow(1314));
+  ASSERT_NE(byDivision, nullptr);
+  if (!byDivision->GetValue()) click(byDivision, 8);
+  ASSERT_TRUE(byDivision->GetValue());
+  EXPECT_EQ(filler.listByDivision, 1);
+  const std::vector<std::string> byDivisionOrder = {
+      "01 " + kBullets, kIndent + "01 10 00", "03 " + kBullets, kIndent + "03 10 00", kIndent + "03 30 00",
+      "04 " + kBullets, kIndent + "04 20 00", "09 " + kBullets, kIndent + "09 29 00", "15 " + kBullets,
+      kIndent + "15400",  "?? " + kBullets, kIndent + "50100"};
+  EXPECT_EQ(shown(list, ui::kSectionColumn), byDivisionOrder);
+  // Every row as the model has it, in its order, with its image.
+  ASSERT_EQ(list.rowCount(), filler.rowCount());
+  for (int row = 0; row < list.rowCount(); ++row) {
+    SCOPED_TRACE(row);
+    const ui::ListSinkRow model = ui::displayRow(filler.listRow(row), filler.rowKey(row).isHeading());
+    for (int c = 1; c < ui::kListColumns; ++c)
+      EXPECT_EQ(utf8(list.shownText(row, c)), model.texts[static_cast<std::size_t>(c)]) << c;
+    EXPECT_EQ(list.shownImage(row), filler.listRow(row).image);
+    EXPECT_EQ(list.shownImage(row), filler.rowKey(row).isHeading() ? 16 : 6);
+  }
+  EXPECT_EQ(utf8(list.shownText(rowShowing(list, kIndent + "03 30 00"), ui::kTitleColumn)), "Cast-in-Place Concrete");
+  EXPECT_EQ(utf8(list.shownText(rowShowing(list, kIndent + "03 30 00"), ui::kLanguageColumn)), language.letter);
+  // Every column shows its caption whole, and the section numbers and headings.
+  for (int c = 0; c < ui::kListColumns; ++c) {
+    SCOPED_TRACE(c);
+    wxDataViewColumn* column = nullptr;
+    for (unsigned int i = 0; i < list.GetColumnCount(); ++i)
+      if (ui::WxProjectList::listColumnOf(list.GetColumn(i)) == c) column = list.GetColumn(i);
+    ASSERT_NE(column, nullptr);
+    EXPECT_GE(list.shownWidth(c), list.GetTextExtent(column->GetTitle()).x);
+  }
+  for (int row = 0; row < list.rowCount(); ++row)
+    EXPECT_GE(list.shownWidth(ui::kSectionColumn), list.GetTextExtent(list.shownText(row, ui::kSectionColumn)).x + 16)
+        << row;
+  EXPECT_FALSE(saveWindowShot(main, std::string("project-list-by-division-") + language.name).empty());
+
+  // A heading selects its division's sections, and the status pane counts them.
+  clickRow(list, rowShowing(list, "03 " + kBullets));
+  const int heading03 = rowShowing(list, "03 " + kBullets);
+  EXPECT_EQ(selectedRows(list), (std::vector<int>{heading03, heading03 + 1, heading03 + 2}));
+  EXPECT_EQ(filler.selectedDivision, 3);
+  EXPECT_EQ(utf8(main->paneText(0)), language.twoSelected);
+  EXPECT_FALSE(saveWindowShot(main, std::string("project-list-division-selected-") + language.name).empty());
+  // "?? " selects the row below it.
+  clickRow(list, rowShowing(list, "?? " + kBullets));
+  const int unknown = rowShowing(list, "?? " + kBullets);
+  EXPECT_EQ(selectedRows(list), (std::vector<int>{unknown, unknown + 1}));
+  // A section row becomes the current section, and the tree follows it.
+  clickRow(list, rowShowing(list, kIndent + "04 20 00"));
+  EXPECT_EQ(selectedRows(list), std::vector<int>{rowShowing(list, kIndent + "04 20 00")});
+  ASSERT_FALSE(filler.currentSection.isNone());
+  EXPECT_EQ(filler.selectedDivision, -1);
+  EXPECT_EQ(filler.selectedImage, 6);
+  EXPECT_EQ(app().context()->store().getSectionRecord(filler.currentSection)->desc.title.view(), "Unit Masonry");
+
+  // A click on the Title header sorts by the titles, without headings or indent; the
+  // section stays selected. The Section header brings the division order back.
+  clickAt(headerPoint(list, ui::kTitleColumn));
+  EXPECT_EQ(filler.listSortContext.sortColumn, ui::kTitleColumn);
+  EXPECT_EQ(filler.listByDivision, 0);
+  EXPECT_EQ(shown(list, ui::kTitleColumn),
+            (std::vector<std::string>{"Cast-in-Place Concrete", "Concrete Forming", "Gypsum Board", "Plumbing Fixtures",
+                                      "Summary of Work", "Unit Masonry", "Waterfront Structures"}));
+  EXPECT_EQ(shown(list, ui::kSectionColumn)[5], "04 20 00");
+  EXPECT_EQ(selectedRows(list), std::vector<int>{5});
+  EXPECT_FALSE(saveWindowShot(main, std::string("project-list-by-title-") + language.name).empty());
+  clickAt(headerPoint(list, ui::kSectionColumn));
+  EXPECT_EQ(filler.listSortContext.sortColumn, ui::kSectionColumn);
+  EXPECT_EQ(shown(list, ui::kSectionColumn), byDivisionOrder);
+
+  // The tree: the project, then a group for each section by its group text, each with its
+  // version below it.
+  const std::vector<wxTreeItemId> top = children(tree, tree.GetRootItem());
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_EQ(utf8(tree.GetItemText(top[0])), "Harbour Office");
+  EXPECT_TRUE(tree.IsBold(top[0]));
+  EXPECT_TRUE(tree.IsExpanded(top[0]));
+  std::vector<std::string> groups;
+  for (const wxTreeItemId& g : children(tree, top[0])) {
+    groups.push_back(utf8(tree.GetItemText(g)));
+    EXPECT_EQ(children(tree, g).size(), 1u) << groups.back();
+    EXPECT_EQ(tree.GetItemImage(g), 25);
+  }
+  const std::string l = std::string("(") + language.letter + ") - ";
+  EXPECT_EQ(groups, (std::vector<std::string>{"01 10 00" + l + "Summary of Work", "03 10 00" + l + "Concrete Forming",
+                                              "03 30 00" + l + "Cast-in-Place Concrete", "04 20 00" + l + "Unit Masonry",
+                                              "09 29 00" + l + "Gypsum Board", "15400" + l + "Plumbing Fixtures",
+                                              "50100" + l + "Waterfront Structures"}));
+  click(&tree);
+  EXPECT_EQ(frame->core().activeViewKind(), ui::PaneKind::divisionTree);
+  EXPECT_FALSE(saveWindowShot(main, std::string("project-list-and-tree-") + language.name).empty());
+}
+
+TEST_P(ProjectWindow, TheListsMenuHelpColumnOrderAndTheDataSidesRefresh) {
+  const Language& language = GetParam();
+  ui::WxProjectFrame* frame = openWindow();
+  ASSERT_NE(frame, nullptr);
+  ui::WxProjectList& list = listOf(*frame);
+  ui::PFileViewers& filler = fillerOf(*frame);
+  const int row = rowShowing(list, "01 10 00");
+  ASSERT_GE(row, 0);
+
+  // The context menu of a section: menu 140 as the selection tailors it, its commands
+  // greyed until their handlers come.
+  std::vector<std::pair<std::string, bool>> items;
+  frame->listView()->popUpMenu = [&](wxWindow&, wxMenu& menu, const wxPoint&) {
+    for (wxMenuItem* item : menu.GetMenuItems())
+      if (!item->IsSeparator() && !item->IsSubMenu()) items.emplace_back(utf8(item->GetItemLabel()), item->IsEnabled());
+    return wxID_NONE;
+  };
+  clickRow(list, row, wxMOUSE_BTN_RIGHT);
+  EXPECT_EQ(selectedRows(list), std::vector<int>{row});
+  EXPECT_EQ(filler.selectedImage, 6);
+  const strings::StringBundle& texts = app().bundle()->strings();
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items[0].first, *texts.text(32788));
+  EXPECT_EQ(items.size(), 5u);  // 32821 is not there for a native section
+  for (const auto& [label, enabled] : items) EXPECT_FALSE(enabled) << label;
+  // A press beside the rows changes nothing.
+  items.clear();
+  const wxRect last = list.rowScreenRect(list.rowCount() - 1);
+  clickAt({last.x + 30, last.GetBottom() + 60}, wxMOUSE_BTN_RIGHT);
+  EXPECT_EQ(selectedRows(list), std::vector<int>{row});
+
+  // F1 in the list gives the list's help topic.
+  list.SetFocus();
+  pumpFor(200);
+  input.Char(WXK_F1);
+  pumpFor(300);
+  EXPECT_EQ(helpTopics(), std::vector<int>{135});
+
+  // A header dragged to another place reorders the columns and sorts nothing.
+  const wxPoint from = headerPoint(list, ui::kLanguageColumn);
+  input.MouseMove(from);
+  pumpFor(100);
+  input.MouseDown();
+  pumpFor(100);
+  // A few pixels inside the header first: the toolkit starts the drag there.
+  for (int step = 1; step <= 13; ++step) {
+    input.MouseMove(from.x + (step <= 3 ? 3 * step : 9 + 30 * (step - 3)), from.y);
+    pumpFor(50);
+  }
+  input.MouseUp();
+  pumpFor(300);
+  const std::array<int, ui::kListColumns> order = list.columnOrder();
+  EXPECT_NE(order, (std::array<int, ui::kListColumns>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(filler.listSortContext.sortColumn, ui::kSectionColumn);
+  EXPECT_EQ(utf8(list.shownText(0, ui::kSectionColumn)), "01 10 00");
+
+  // The data side's refresh of the slot reaches the window: a renamed section, and a new
+  // version of another that joins its group in the tree.
+  ZEQPIO& store = app().context()->store();
+  const auto handleOf = [&](const std::string& number) {
+    return filler.rowKey(rowShowing(list, number)).handleIn(slot);
+  };
+  const SectionHandle first = handleOf("01 10 00");
+  const SectionHandle older = handleOf("09 29 00");
+  store.getSectionRecord(first)->desc.setTitle("General Requirements");
+  SectionDescription d;
+  section_number::parseNumber(d, "092900");
+  d.setTitle("Gypsum Board");
+  SectionHandle newer;
+  ASSERT_EQ(store.addSectionRecord(slot, d, nullptr, newer, nullptr, nullptr), 0);
+  store.getSectionRecord(newer)->linkWord = static_cast<std::uint16_t>(0x8000 | older.position());
+  store.rebuildSectionLinks(slot);
+  app().context()->workspace().refreshViewers(slot, 0, 99);
+  EXPECT_EQ(utf8(list.shownText(rowShowing(list, "01 10 00"), ui::kTitleColumn)), "General Requirements");
+  ui::WxDivisionTree& tree = *frame->treeWindow();
+  const wxTreeItemId project = children(tree, tree.GetRootItem()).at(0);
+  int versions = 0;
+  for (const wxTreeItemId& g : children(tree, project))
+    if (utf8(tree.GetItemText(g)).rfind("09 29 00", 0) == 0) versions = static_cast<int>(children(tree, g).size());
+  EXPECT_EQ(versions, 2);
+  // The program's own selection in the tree is not the user's.
+  int userSelections = 0;
+  tree.onUserSelection = [&](int) { ++userSelections; };
+  filler.selectTreeItem(first);
+  EXPECT_EQ(userSelections, 0);
+  EXPECT_TRUE(tree.GetSelection().IsOk());
+  EXPECT_FALSE(saveWindowShot(main, std::string("project-list-reordered-") + language.name).empty());
+
+  // The order the user gave is the preference the next run starts with.
+  app().shutDown();
+  std::string stored;
+  for (std::size_t i = 0; i < order.size(); ++i) stored += (i ? "," : "") + std::string("0") + std::to_string(order[i]);
+  EXPECT_EQ(storedString("Settings", "FileListColumnOrderIndices"), stored + ",08");
+  ui::WxProjectFrame* again = openWindow(false);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(listOf(*again).columnOrder(), order);
+  EXPECT_EQ(utf8(listOf(*again).shownText(0, ui::kTitleColumn)), "Summary of Work");  // the rename was not saved
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ProjectWindow,
-                         ::testing::Values(Language{"en", "-e", 0, "By division", "Structured"},
-                                           Language{"fr", "-f", 1, "Par division", "Balis\xC3\xA9" "es"}),
+                         ::testing::Values(Language{"en", "-e", 0, "By division", "Structured",
+                                                    "2 section(s) selected", "E"},
+                                           Language{"fr", "-f", 1, "Par division", "Balis\xC3\xA9" "es",
+                                                    "2 section(s) s\xC3\xA9lectionn\xC3\xA9" "e(s)", "A"}),
                          [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
 
 }  // namespace

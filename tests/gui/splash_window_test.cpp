@@ -96,6 +96,10 @@ TEST_F(SplashWindow, F1ShowsItsHelpTopicAndClosesIt) {
   wxUIActionSimulator input;
   const wxRect place = splash->GetScreenRect();
   input.MouseMove(place.x + place.width / 2, place.y + place.height / 2);
+  // Shown over the main window, it takes the keyboard as a window manager gives it: the
+  // project window's list behind it answers F1 with its own topic.
+  splash->Raise();
+  splash->SetFocus();
   pumpFor(200);
   ASSERT_NE(app().splash(), nullptr);
   input.Char(WXK_F1);

@@ -1,0 +1,316 @@
+#include "app/wx_project_list_view.hpp"
+
+#include <map>
+
+#include <wx/menu.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include "app/application.hpp"
+#include "app/wx_documents.hpp"
+#include "app/wx_icons.hpp"
+#include "app/wx_project_frame.hpp"
+#include "app/wx_project_list.hpp"
+#include "app/wx_text.hpp"
+#include "platform/strings/resource_bundle.hpp"
+#include "store/app_context.hpp"
+#include "store/settings_store.hpp"
+
+namespace zeq::ui {
+
+namespace {
+
+// The window ids of a context menu's items, and their commands.
+constexpr int kFirstMenuId = wxID_HIGHEST + 1;
+// How often a pressed header looks whether the button is up.
+constexpr int kHeaderPollMs = 25;
+
+ListKey keyOf(int code) {
+  switch (code) {
+    case WXK_CONTROL: return ListKey::control;
+    case 'A': return ListKey::letterA;
+    case WXK_UP: return ListKey::up;
+    case WXK_DOWN: return ListKey::down;
+    case WXK_NUMPAD_UP: return ListKey::keypadUp;
+    case WXK_NUMPAD_DOWN: return ListKey::keypadDown;
+    default: return ListKey::other;
+  }
+}
+
+// The items of a bundle menu as a wx menu, each command under a window id of its own,
+// enabled and titled as the router rules.
+void fill(wxMenu& menu, const std::vector<strings::MenuItem>& items, const CommandRouter* router,
+          std::map<int, int>& commands) {
+  for (const strings::MenuItem& item : items) {
+    switch (item.kind) {
+      case strings::MenuItem::Kind::command: {
+        const int id = kFirstMenuId + static_cast<int>(commands.size());
+        commands[id] = item.id;
+        const CommandState state = router ? router->update(item.id) : CommandState{false, {}, {}};
+        menu.Append(id, fromUtf8(state.text ? *state.text : item.text));
+        menu.Enable(id, state.enabled);
+        break;
+      }
+      case strings::MenuItem::Kind::separator:
+        menu.AppendSeparator();
+        break;
+      case strings::MenuItem::Kind::popup: {
+        auto* sub = new wxMenu;
+        fill(*sub, item.items, router, commands);
+        menu.AppendSubMenu(sub, fromUtf8(item.text));
+        break;
+      }
+      case strings::MenuItem::Kind::recentFiles:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+WxProjectListView::WxProjectListView(WxDocuments& documents) : documents_(documents) {
+  headerTimer_.SetOwner(this);
+  Bind(wxEVT_TIMER, &WxProjectListView::onHeaderTimer, this, headerTimer_.GetId());
+  popUpMenu = [](wxWindow& owner, wxMenu& menu, const wxPoint& at) {
+    return owner.GetPopupMenuSelectionFromUser(menu, at);
+  };
+}
+
+WxProjectListView::~WxProjectListView() {
+  if (CVantorqApp* app = documents_.application(); app && app->currentProjectView == this)
+    app->currentProjectView = nullptr;
+  // The window's last acts (the column order saved) still reach the core.
+  if (frame_) frame_->listViewGoing(*this);
+  frame_ = nullptr;
+  frameGoing();
+}
+
+bool WxProjectListView::OnCreate(wxDocument* document, long) {
+  return documents_.makeProjectWindow(document, this) != nullptr;
+}
+
+WxProjectDocument* WxProjectListView::projectDocument() const { return dynamic_cast<WxProjectDocument*>(GetDocument()); }
+
+WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSize& size, WxProjectFrame& frame,
+                                                   const std::string& iconFolder) {
+  CVantorqApp* app = documents_.application();
+  WxProjectDocument* document = projectDocument();
+  if (!app || !app->hasContext() || !document || list_) return nullptr;
+  AppContext& context = app->context();
+
+  ImageLst icons;
+  icons.loadProjectIcons();
+  list_ = new WxProjectList(parent, size, iconImages(icons, iconFolder));
+  frame_ = &frame;
+
+  ProjectViewServices services;
+  services.store = &context.store();
+  services.preferences = &context.sysio()->prefs;
+  services.transactions = &context.transactions();
+  services.notices = &app->notices();
+  services.bus = &context.messages();
+  services.strings = documents_.bundle() ? &documents_.bundle()->strings() : nullptr;
+  services.router = documents_.router();
+  services.document = &document->controller();
+  services.views = documents_.views();
+  services.helpFile = app->helpFilePath;
+  services.help = app->helpServices();
+  // The image of a copy drag comes with the drag itself.
+  if (app->mainFrame()) drag_ = std::make_unique<MainFrameCopyDrag>(*app->mainFrame(), nullptr);
+  ProjectViewPorts ports;
+  ports.list = list_;
+  ports.host = this;
+  ports.drag = drag_.get();
+  core_ = std::make_unique<CVantorqPView>(services, ports);
+
+  // The control selects on a press and tells the view of the release only: the view's
+  // press comes after the control's own selection, which it does not depend on.
+  list_->Bind(wxEVT_LEFT_UP, &WxProjectListView::onLeftUp, this);
+  list_->Bind(wxEVT_LEFT_DCLICK, &WxProjectListView::onDoubleClick, this);
+  list_->Bind(wxEVT_MOTION, &WxProjectListView::onMotion, this);
+  list_->Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, &WxProjectListView::onItemContextMenu, this);
+  list_->Bind(wxEVT_CONTEXT_MENU, &WxProjectListView::onContextMenu, this);
+  list_->Bind(wxEVT_DATAVIEW_COLUMN_HEADER_CLICK, &WxProjectListView::onHeaderClick, this);
+  list_->Bind(wxEVT_KEY_DOWN, &WxProjectListView::onKeyDown, this);
+  list_->Bind(wxEVT_KEY_UP, &WxProjectListView::onKeyUp, this);
+  list_->Bind(wxEVT_CHAR_HOOK, &WxProjectListView::onCharHook, this);
+  return list_;
+}
+
+void WxProjectListView::frameGoing() {
+  // The core's rows and controls are the frame's.
+  core_.reset();
+  drag_.reset();
+  list_ = nullptr;
+  frame_ = nullptr;
+}
+
+void WxProjectListView::initialUpdate() {
+  if (!core_) return;
+  wxBusyCursor wait;
+  core_->onInitialUpdate();
+}
+
+WxProjectListView* WxProjectListView::viewOf(CVantorqPView* core) const {
+  if (!core) return nullptr;
+  if (core == core_.get()) return const_cast<WxProjectListView*>(this);
+  for (WxProjectDocument* d : documents_.projectDocuments())
+    for (wxView* v : d->GetViewsVector())
+      if (auto* view = dynamic_cast<WxProjectListView*>(v); view && view->core() == core) return view;
+  return nullptr;
+}
+
+// ---- For the project frame ----
+
+void WxProjectListView::sizeListColumns(int width) {
+  if (core_) core_->sizeListColumns(width);
+}
+void WxProjectListView::reapplyColumnWidths() {
+  if (core_) core_->reapplyColumnWidths();
+}
+void WxProjectListView::saveColumnOrder() {
+  if (core_) core_->saveColumnOrder();
+}
+void WxProjectListView::restoreColumnOrder() {
+  if (core_) core_->restoreColumnOrder();
+}
+
+// ---- ProjectViewPort ----
+
+void WxProjectListView::refreshViewers(int keepScroll, int sortMode) {
+  if (core_ && core_->filler) core_->filler->refreshViewers(keepScroll, sortMode);
+}
+
+bool WxProjectListView::scratchProject() const {
+  const WxProjectDocument* d = projectDocument();
+  return d && d->controller().persistent == 0;
+}
+
+void WxProjectListView::closeProjectDocument() {
+  // Later: the call may come from inside this view's own handlers.
+  wxWeakRef<wxDocument> document(GetDocument());
+  wxTheApp->CallAfter([document] {
+    if (document && document->GetDocumentManager()) document->GetDocumentManager()->CloseDocument(document.get());
+  });
+}
+
+// ---- ProjectViewHost ----
+
+CVantorqPView* WxProjectListView::activeView() {
+  WxProjectFrame* active = WxProjectFrame::activeIn(documents_.parentFrame());
+  WxProjectListView* view = active ? active->listView() : nullptr;
+  return view ? view->core() : nullptr;
+}
+
+void WxProjectListView::setCurrentProjectView(CVantorqPView* view) {
+  if (CVantorqApp* app = documents_.application()) app->currentProjectView = viewOf(view);
+}
+
+bool WxProjectListView::hasActiveProjectFrame() { return WxProjectFrame::activeIn(documents_.parentFrame()) != nullptr; }
+
+void WxProjectListView::activateProjectFrame(CVantorqPView& view) {
+  WxProjectListView* owner = viewOf(&view);
+  WxProjectFrame* frame = owner ? owner->frame() : nullptr;
+  if (frame && WxProjectFrame::activeIn(documents_.parentFrame()) != frame) frame->Activate();
+}
+
+void WxProjectListView::notifyViewActivated(CVantorqPView& view) {
+  // Nothing when the frame's own activation of the list brought the view here.
+  WxProjectListView* owner = viewOf(&view);
+  if (owner && owner->frame()) owner->frame()->core().setActiveView(PaneKind::projectList);
+}
+
+// ---- Events ----
+
+void WxProjectListView::onLeftUp(wxMouseEvent& event) {
+  event.Skip();
+  if (!core_) return;
+  core_->onLeftButtonDown(list_->pointerPoint());
+  core_->afterLeftButtonDefault();
+}
+
+void WxProjectListView::onDoubleClick(wxMouseEvent& event) {
+  event.Skip();
+  if (core_) core_->onDoubleClick();
+}
+
+void WxProjectListView::onMotion(wxMouseEvent& event) {
+  event.Skip();
+  if (!core_) return;
+  const wxPoint origin = list_->GetScreenPosition();
+  core_->onMouseMove(list_->pointerPoint(), {origin.x, origin.y});
+}
+
+void WxProjectListView::onItemContextMenu(wxDataViewEvent& event) {
+  if (!core_) return;
+  // The toolkit has selected a row that was hit; a press beside the rows changes nothing.
+  const wxPoint at = event.GetPosition();
+  core_->onRightButtonDown({at.x, at.y});
+  showContextMenu(at);
+}
+
+void WxProjectListView::onContextMenu(wxContextMenuEvent& event) {
+  if (!core_) return;
+  // From the keyboard: at the first selected row.
+  wxPoint at = event.GetPosition();
+  if (at == wxDefaultPosition) {
+    int row = 0;
+    while (row < list_->rowCount() && !list_->isRowSelected(row)) ++row;
+    const wxRect r = list_->rowScreenRect(row < list_->rowCount() ? row : -1);
+    at = list_->ScreenToClient(wxPoint(r.x + 8, r.y + r.height / 2));
+  } else {
+    at = list_->ScreenToClient(at);
+  }
+  showContextMenu(at);
+}
+
+void WxProjectListView::showContextMenu(const wxPoint& at) {
+  const ContextMenuPlan plan = core_->onContextMenu();
+  const strings::ResourceBundle* bundle = documents_.bundle();
+  const strings::Menu* menu = bundle ? bundle->menu(CVantorqPView::kContextMenuId) : nullptr;
+  if (!plan.show || !menu) return;
+  const strings::MenuItem popup = tailoredContextMenu(*menu, plan, bundle->strings());
+  wxMenu shown;
+  std::map<int, int> commands;
+  fill(shown, popup.items, documents_.router(), commands);
+  const int chosen = popUpMenu(*list_, shown, at);
+  auto it = commands.find(chosen);
+  if (it != commands.end() && documents_.router()) documents_.router()->run(it->second);
+}
+
+void WxProjectListView::onHeaderClick(wxDataViewEvent& event) {
+  // The toolkit reports the press on a header, which may begin a drag of the column: the
+  // click counts once the button is up, and only when the columns kept their order. The
+  // control sorts nothing itself: the rows come sorted from the filler.
+  pendingHeaderColumn_ = WxProjectList::listColumnOf(event.GetDataViewColumn());
+  if (!headerTimer_.IsRunning()) headerTimer_.Start(kHeaderPollMs);
+}
+
+void WxProjectListView::onHeaderTimer(wxTimerEvent&) {
+  if (wxGetMouseState().LeftIsDown()) return;
+  headerTimer_.Stop();
+  const int column = pendingHeaderColumn_;
+  pendingHeaderColumn_ = -1;
+  if (core_ && list_ && !list_->takeColumnOrderChange() && column >= 0) core_->onColumnClick(column);
+}
+
+void WxProjectListView::onKeyDown(wxKeyEvent& event) {
+  event.Skip();
+  if (core_) core_->onKeyDown(keyOf(event.GetKeyCode()));
+}
+
+void WxProjectListView::onKeyUp(wxKeyEvent& event) {
+  event.Skip();
+  if (core_) core_->onKeyUp(keyOf(event.GetKeyCode()));
+}
+
+void WxProjectListView::onCharHook(wxKeyEvent& event) {
+  // F1 asks for the list's own help before the main window's key takes it.
+  if (core_ && event.GetKeyCode() == WXK_F1 && event.GetModifiers() == wxMOD_NONE) {
+    core_->onHelp();
+    return;
+  }
+  event.Skip();
+}
+
+}  // namespace zeq::ui

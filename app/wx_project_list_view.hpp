@@ -1,0 +1,108 @@
+#pragma once
+// The project document's view: the section list pane of its project window. It owns the
+// list view's core (CVantorqPView) with its services and ports, passes the list control's
+// mouse, key, header, menu and help events to it, and is the section list the project
+// frame sizes and activates and the project view the main frame hands its reports and
+// refreshes.
+//
+// The view and its window can go in either order: the document may delete its view
+// before the frame is destroyed, or the frame go with the main window before its view.
+// Whichever goes first tells the other.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <wx/docview.h>
+#include <wx/timer.h>
+
+#include "app/main_frame.hpp"
+#include "app/project_frame.hpp"
+#include "app/project_list_view.hpp"
+
+class wxMenu;
+class wxDataViewEvent;
+
+namespace zeq::ui {
+
+class WxDocuments;
+class WxProjectDocument;
+class WxProjectFrame;
+class WxProjectList;
+
+class WxProjectListView final : public wxView, public ProjectViewPort, private ProjectViewHost {
+ public:
+  explicit WxProjectListView(WxDocuments& documents);
+  ~WxProjectListView() override;
+
+  // The project window, which makes the list through createListWindow.
+  bool OnCreate(wxDocument* document, long flags) override;
+  void OnDraw(wxDC*) override {}
+
+  // The list control in the pane `parent` at its initial size, with the core over it;
+  // null when the view's document is no project document of a running program.
+  WxProjectList* createListWindow(wxWindow* parent, const wxSize& size, WxProjectFrame& frame,
+                                  const std::string& iconFolder);
+  // The framework's first update: the columns and the first fill, with the wait cursor.
+  void initialUpdate();
+  // The frame goes before the view: the list and the core go with it.
+  void frameGoing();
+
+  CVantorqPView* core() { return core_.get(); }
+  WxProjectList* list() { return list_; }
+  WxProjectFrame* frame() { return frame_; }
+  // The view whose core is `core` among the project documents' views, or null.
+  WxProjectListView* viewOf(CVantorqPView* core) const;
+
+  // ---- For the project frame ----
+  void sizeListColumns(int width);
+  void reapplyColumnWidths();
+  void saveColumnOrder();
+  void restoreColumnOrder();
+
+  // ---- ProjectViewPort ----
+  // The check-in of an editing run comes with the section document.
+  void closeEditingRun(int, SectionHandle, SectionDocument*, std::uint32_t) override {}
+  void editorDone(SectionHandle) override {}
+  void saveSectionAs(SectionHandle) override {}
+  void updateMovedSection() override {}
+  void refreshViewers(int keepScroll, int sortMode) override;
+  bool scratchProject() const override;
+  void closeProjectDocument() override;
+
+  // Shows a context menu and gives back the window id chosen (wxID_NONE for none); the
+  // tests answer in its place.
+  std::function<int(wxWindow& owner, wxMenu& menu, const wxPoint& at)> popUpMenu;
+
+ private:
+  // ---- ProjectViewHost ----
+  CVantorqPView* activeView() override;
+  void setCurrentProjectView(CVantorqPView* view) override;
+  bool hasActiveProjectFrame() override;
+  void activateProjectFrame(CVantorqPView& view) override;
+  void notifyViewActivated(CVantorqPView& view) override;
+
+  WxProjectDocument* projectDocument() const;
+  void onLeftUp(wxMouseEvent& event);
+  void onDoubleClick(wxMouseEvent& event);
+  void onMotion(wxMouseEvent& event);
+  void onItemContextMenu(wxDataViewEvent& event);
+  void onContextMenu(wxContextMenuEvent& event);
+  void onHeaderClick(wxDataViewEvent& event);
+  void onHeaderTimer(wxTimerEvent& event);
+  void onKeyDown(wxKeyEvent& event);
+  void onKeyUp(wxKeyEvent& event);
+  void onCharHook(wxKeyEvent& event);
+  // Menu 140 as the selection record tailors it, at a point of the list.
+  void showContextMenu(const wxPoint& at);
+
+  WxDocuments& documents_;
+  WxProjectFrame* frame_ = nullptr;
+  WxProjectList* list_ = nullptr;
+  std::unique_ptr<MainFrameCopyDrag> drag_;
+  std::unique_ptr<CVantorqPView> core_;
+  wxTimer headerTimer_;
+  int pendingHeaderColumn_ = -1;
+};
+
+}  // namespace zeq::ui
