@@ -114,7 +114,6 @@ class WxDocuments final : public DocumentManagerPort {
   std::vector<OpenDocument> documentsOf(int templateId) override;
   std::optional<OpenDocument> newHiddenDocument(int templateId) override;
   void closeDocument(ProjectDocumentController& project) override;
-  CVantorqApp* application() const { return app_; }
 
   // Closes every document as the program ends. `canKeep`: each asks its save question,
   // and false comes back when the user kept one open; otherwise the projects close

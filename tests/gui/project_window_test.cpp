@@ -555,7 +555,8 @@ TEST_P(ProjectWindow, TheListsMenuHelpColumnOrderAndTheDataSidesRefresh) {
   ui::WxProjectFrame* again = openWindow(false);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(listOf(*again).columnOrder(), order);
-  EXPECT_EQ(utf8(listOf(*again).shownText(0, ui::kTitleColumn)), "Summary of Work");  // the rename was not saved
+  // The run ended by a close nobody could refuse, which commits what a save would keep.
+  EXPECT_EQ(utf8(listOf(*again).shownText(0, ui::kTitleColumn)), "General Requirements");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ProjectWindow,
