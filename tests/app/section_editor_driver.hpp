@@ -1,8 +1,10 @@
 #pragma once
 // The stand-in section editor as a separate process over a runtime folder of the test's
-// own, and a driver that talks to it as the program does, through dde::Client. The
-// sections it edits are files the test writes into the private folder; the limits here
-// are backstops against a hang, they time nothing.
+// own, with its transcript and a print program that records its calls, and a driver
+// that talks to it as the program does, through dde::Client (the program's own client
+// and link drive it in editor_link_stand_in_test.cpp). The sections it edits are files
+// the test writes into the private folder; the limits here are backstops against a hang,
+// they time nothing.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,6 +16,8 @@
 #include <chrono>
 #include <cerrno>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +142,35 @@ class StandInTest : public ::testing::Test {
     return start(args, tag);
   }
   std::string transcriptPath() const { return dir / "transcript.jsonl"; }
+  // The transcript's lines, each a JSON object.
+  std::vector<nlohmann::json> transcript() const {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(testing_support::readFile(transcriptPath()));
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+  }
+
+  // A print program for --print-program that records each call's arguments and appends
+  // the file it is given to printedText().
+  std::string recordingPrintProgram() {
+    const std::string program = dir / "print.sh";
+    testing_support::writeFile(program, "#!/bin/sh\n"
+                                        "printf '%s\\n' \"$#\" \"$@\" >> \"" + dir / "calls.txt" + "\"\n"
+                                        "cat \"$2\" >> \"" + dir / "printed.txt" + "\"\n");
+    ::chmod(program.c_str(), 0700);
+    return program;
+  }
+  // The recorded calls, each its arguments in order.
+  std::vector<std::vector<std::string>> printCalls() const {
+    std::vector<std::vector<std::string>> calls;
+    std::istringstream in(testing_support::readFile(dir / "calls.txt"));
+    for (std::string count; std::getline(in, count);) {
+      std::vector<std::string>& args = calls.emplace_back();
+      for (int i = std::stoi(count); i > 0; --i) std::getline(in, args.emplace_back());
+    }
+    return calls;
+  }
+  std::string printedText() const { return testing_support::readFile(dir / "printed.txt"); }
   std::string standardError(const std::string& tag = "editor") const { return testing_support::readFile(dir / (tag + ".err")); }
 
   EditorExit waitExit(pid_t pid, std::chrono::seconds limit = 20s) {

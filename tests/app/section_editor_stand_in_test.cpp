@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,13 +42,6 @@ class StandIn : public StandInTest {
     EXPECT_EQ(driver.execute("/CMDSHUTDOWN"), dde::kDone);
     driver.client().disconnect(driver.conversation);
   }
-  std::vector<nlohmann::json> transcript() {
-    std::vector<nlohmann::json> lines;
-    std::istringstream in(readFile(transcriptPath()));
-    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
-    return lines;
-  }
-
   Driver driver;
   std::string original, data, index;
   pid_t pid = 0;
@@ -195,40 +187,29 @@ INSTANTIATE_TEST_SUITE_P(Commands, StandInBatch,
                          ::testing::Values("/STDSCHECK", "/RENUMBER [SUPPRESSREFORMAT]", "/EXPORTWP6 /tmp/out.wpd"));
 
 TEST_F(StandIn, PrintsThroughThePrintProgramAndReportsBeforeItsAnswer) {
-  const std::string printer = dir / "print.sh";
-  testing_support::writeFile(printer,
-                             "#!/bin/sh\n"
-                             "printf '%s\\n' \"$#\" \"$@\" >> \"" + dir / "calls.txt" + "\"\n"
-                             "cat \"$2\" >> \"" + dir / "printed.txt" + "\"\n");
-  ::chmod(printer.c_str(), 0700);
-  open({}, {"--print-program", printer}, "sections/struct_french.mas");
+  open({}, {"--print-program", recordingPrintProgram()}, "sections/struct_french.mas");
   driver.startLoops();
   EXPECT_EQ(driver.execute("/PRINTDOCUMENT N N 0 0"), dde::kDone);
   EXPECT_EQ(driver.log.events(),
             (std::vector<std::string>{"advise /DODISCARD 0001000066", "answered /PRINTDOCUMENT N N 0 0 0"}));
 
   // One call: "--" and the absolute path of a private file, gone once printed.
-  std::istringstream calls(readFile(dir / "calls.txt"));
-  std::vector<std::string> args;
-  for (std::string a; std::getline(calls, a);) args.push_back(a);
-  ASSERT_EQ(args.size(), 3u) << readFile(dir / "calls.txt");
-  EXPECT_EQ(args[0], "2");
-  EXPECT_EQ(args[1], "--");
-  EXPECT_EQ(args[2].rfind(privateFolder() + "/", 0), 0u) << args[2];
-  EXPECT_FALSE(testing_support::exists(args[2]));
+  const std::vector<std::vector<std::string>> calls = printCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  ASSERT_EQ(calls[0].size(), 2u);
+  EXPECT_EQ(calls[0][0], "--");
+  EXPECT_EQ(calls[0][1].rfind(privateFolder() + "/", 0), 0u) << calls[0][1];
+  EXPECT_FALSE(testing_support::exists(calls[0][1]));
   // The pages as UTF-8 text, each line at its column, the format line left out.
   const std::string indent(21, ' ');
-  EXPECT_EQ(readFile(dir / "printed.txt"), "SECTION 09 91 00\n\nPARTIE 1  G\u00c9N\u00c9RALIT\u00c9S\n\n" + indent +
+  EXPECT_EQ(printedText(), "SECTION 09 91 00\n\nPARTIE 1  G\u00c9N\u00c9RALIT\u00c9S\n\n" + indent +
                                                "R\u00c9DACTEUR: choisir.\n" + indent +
                                                "R\u2554DACTEUR: ancien texte.\n\nPARTIE 2  PRODUITS\n");
   shutDown();
 }
 
 TEST_F(StandIn, PrintsASeriesOnceAndReportsBeforeTheStopsAnswer) {
-  const std::string printer = dir / "print.sh";
-  testing_support::writeFile(printer, "#!/bin/sh\necho \"$@\" >> \"" + dir / "calls.txt" + "\"\n");
-  ::chmod(printer.c_str(), 0700);
-  open({}, {"--print-program", printer});
+  open({}, {"--print-program", recordingPrintProgram()});
   driver.startLoops();
   EXPECT_EQ(driver.execute("/PRINTDOCUMENTSERIES N N 0 0"), dde::kDone);
   EXPECT_EQ(driver.execute("/PRINTRELEASEDOCUMENT 1"), dde::kDone);
@@ -238,10 +219,7 @@ TEST_F(StandIn, PrintsASeriesOnceAndReportsBeforeTheStopsAnswer) {
             (std::vector<std::string>{"answered /PRINTDOCUMENTSERIES N N 0 0 0", "answered /PRINTRELEASEDOCUMENT 1 0",
                                       "answered /PRINTRELEASEDOCUMENT 2 0", "advise /DODISCARD 0001000066",
                                       "answered /STOPPRINTER 0"}));
-  std::istringstream calls(readFile(dir / "calls.txt"));
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(calls, l);) lines.push_back(l);
-  EXPECT_EQ(lines.size(), 1u);
+  EXPECT_EQ(printCalls().size(), 1u);
   shutDown();
 }
 
