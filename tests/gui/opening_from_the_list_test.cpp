@@ -69,17 +69,8 @@ class OpeningFromTheList : public ProgramRun, public ::testing::WithParamInterfa
 
   // The program on the project, its list showing the structured sections too.
   ui::WxProjectFrame* openWindow() {
-    if (start({GetParam().flag, makeProject()}) != 0) return nullptr;
+    ui::WxProjectFrame* frame = startOnProject({GetParam().flag, makeProject()});
     main = app().mainFrame();
-    if (!main) return nullptr;
-    EXPECT_TRUE(pumpUntil([&] { return main->IsShownOnScreen(); }));
-    main->SetSize(40, 30, 1100, 700);
-    ui::WxProjectFrame* frame = nullptr;
-    EXPECT_TRUE(pumpUntil([&] {
-      frame = ui::WxProjectFrame::activeIn(main);
-      return frame && frame->IsShownOnScreen() && frame->GetClientSize().x > 600;
-    }));
-    pumpFor(300);
     if (!frame) return nullptr;
     auto* structured = dynamic_cast<wxCheckBox*>(frame->listFormWindow()->FindWindow(1313));
     EXPECT_NE(structured, nullptr);
