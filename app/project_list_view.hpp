@@ -238,6 +238,7 @@ class CVantorqPView {
   // The port of the editing runs, for an opening made after the view (it reads the view);
   // null goes back to the one the view was made with.
   void setEditor(SectionEditorPort* editor);
+  SectionEditorPort& editor() const { return *editor_; }
   // The slot shown, -1 before the initial update.
   int slot() const { return filler ? filler->slot : -1; }
 

@@ -69,7 +69,12 @@ SectionOpening::SectionOpening(const SectionOpeningServices& services, const Sec
       filter_(*ports.filter),
       opener_(*ports.opener),
       execFileCount_(ports.execFileCount ? ports.execFileCount : &ownExecCount_),
-      keepOpen_(ports.keepOpen) {}
+      keepOpen_(ports.keepOpen),
+      externalSections_(ports.externalSections) {}
+
+int SectionOpening::editExternalSection(SectionHandle h) {
+  return externalSections_ ? externalSections_->editExternalSection(h) : 0;
+}
 
 void SectionOpening::sendStatus(int stringId) {
   if (!bus_) return;
@@ -80,6 +85,13 @@ void SectionOpening::sendStatus(int stringId) {
 }
 
 void SectionOpening::warn(const std::string& text) { notices_.warning(text, kCaption, NoticeIcon::Warning); }
+
+int SectionOpening::usableEditor() {
+  const int editor = prefs_.DefaultProjectEditor;
+  if (editor == kExternalEditor || editor == kWordEditor) return 0;
+  warn("ZEQPView: Unable to create temporary data file for editing, rc=" + std::to_string(kNoUsableEditor) + ".");
+  return kNoUsableEditor;
+}
 
 int SectionOpening::listRowOf(SectionHandle h) const {
   // The whole handle: a row of another project at the same place is another section.
@@ -93,6 +105,9 @@ int SectionOpening::listRowOf(SectionHandle h) const {
 int SectionOpening::openSectionForOperation(SectionHandle h, int runMode, int languageChoice) {
   FreeRunOptions freeOptions(store_, h);
   if (!store_.isLoadedSectionHandle(h) || !store_.getSectionRecord(h)) return 0;
+  // The editor word comes from the table by the preference: with none named, nothing is
+  // prepared on any road, a master's census and filter included.
+  if (usableEditor() != 0) return 0;
 
   // 1. The language of the text.
   int languageFlag = 0;
@@ -160,22 +175,22 @@ int SectionOpening::openSectionDocument(SectionHandle h, int runMode, int langua
                                         int execCount) {
   closedAtOnce_ = false;
   FreeRunOptions freeOptions(store_, h);
+  if (const int rc = usableEditor(); rc != 0) return rc;
   const int editor = prefs_.DefaultProjectEditor;
-  // The editor word comes from the table by this value: nothing is prepared for another.
-  if (editor != kExternalEditor && editor != kWordEditor) {
-    warn("ZEQPView: Unable to create temporary data file for editing, rc=" + std::to_string(kNoUsableEditor) + ".");
-    return kNoUsableEditor;
-  }
   const bool known = store_.isLoadedSectionHandle(h) && store_.getSectionRecord(h);
   const SectionEntry* e = known ? store_.getSectionRecord(h) : nullptr;
   const bool series = e && e->desc.kind == kSeriesSectionKind;
 
   // 1. The index file's name.
   TempIndexName name;
-  if (name.reserve(prefs_.interfaceLanguage, runMode == kRunExecFile ? execCount : 0) != 0) {
+  // errno tells only of a system call that failed in the reserve: a folder refused as not
+  // private is the reserve's own refusal, told by its code.
+  errno = 0;
+  if (const int code = name.reserve(prefs_.interfaceLanguage, runMode == kRunExecFile ? execCount : 0); code != 0) {
     const int err = errno;
-    warn("ZEQPView: Unable to create temporary index file for editing, msg='" + std::string(std::strerror(err)) +
-         "', rc=" + std::to_string(err) + ".");
+    warn("ZEQPView: Unable to create temporary index file for editing, msg='" +
+         (err != 0 ? std::string(std::strerror(err)) : std::string("no private temporary file could be made")) +
+         "', rc=" + std::to_string(err != 0 ? err : code) + ".");
     return kIndexFileFailed;
   }
 
@@ -323,8 +338,10 @@ ProjectViewOpening::ProjectViewOpening(CVantorqPView& view, const SectionOpening
                                        const ProjectDocumentController* document)
     : view_(view),
       rows_(view),
+      // The port the view had keeps the external sections' dialog.
       opening_(services, SectionOpeningPorts{&rows_, &filter, &opener, &view.execFileCount,
-                                             [document] { return document ? document->persistent : 1; }}) {
+                                             [document] { return document ? document->persistent : 1; },
+                                             &view.editor()}) {
   view_.setEditor(&opening_);
 }
 

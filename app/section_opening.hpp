@@ -117,6 +117,8 @@ struct SectionOpeningPorts {
   // The project document's keep-open flag (0 for the hidden project of one section
   // file); empty: 1.
   std::function<int()> keepOpen;
+  // What edits an external section in place of opening it; null: nothing does.
+  SectionEditorPort* externalSections = nullptr;
 };
 
 class SectionOpening final : public SectionEditorPort {
@@ -127,6 +129,8 @@ class SectionOpening final : public SectionEditorPort {
   // open, or a master that was not spawned; 0: refused or failed. The section's run
   // options are freed whatever happens.
   int openSectionForOperation(SectionHandle h, int runMode, int languageChoice) override;
+  // Passed on to the port of the external sections.
+  int editExternalSection(SectionHandle h) override;
   // Prepares the text, writes the index file and opens the document: 0, the store's
   // code, kNoUsableEditor, kIndexFileFailed or kNoSectionDocument.
   int openSectionDocument(SectionHandle h, int runMode, int languageFlag, int keepOpen, int execCount);
@@ -140,6 +144,8 @@ class SectionOpening final : public SectionEditorPort {
   enum class Taken { nothing, dataFile, memoryText, exportedFile };
   void sendStatus(int stringId);
   void warn(const std::string& text);
+  // 0 when the preference names an editor, else kNoUsableEditor after its message.
+  int usableEditor();
   void giveBack(SectionHandle h, Taken taken, const std::string& path, std::int64_t token);
   int listRowOf(SectionHandle h) const;
 
@@ -154,13 +160,15 @@ class SectionOpening final : public SectionEditorPort {
   int ownExecCount_ = 0;
   int* execFileCount_;
   std::function<int()> keepOpen_;
+  SectionEditorPort* externalSections_;
   // The last openSectionDocument closed its window at once (a print-only run).
   bool closedAtOnce_ = false;
 };
 
 // The opening of one project list view, registered as its editor port (the list's
 // double-click and the open commands) for as long as it lives; it reads the view's rows
-// and counts its "EXECFILE" openings.
+// and counts its "EXECFILE" openings, and passes the edit of an external section on to
+// the port the view had before.
 class ProjectViewOpening {
  public:
   ProjectViewOpening(CVantorqPView& view, const SectionOpeningServices& services, SectionFilterPort& filter,

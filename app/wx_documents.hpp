@@ -6,7 +6,7 @@
 // template chooser never shows.
 //
 // Of the sections, division titles and header documents only the templates exist yet:
-// opening one of their files says so.
+// opening one of their files says so, and an editing run's open gives no document.
 
 #include <functional>
 #include <memory>
@@ -19,6 +19,7 @@
 
 #include "app/doc_templates.hpp"
 #include "app/main_frame.hpp"
+#include "app/section_opening.hpp"
 #include "store/project_document.hpp"
 
 namespace zeq::ui {
@@ -133,6 +134,8 @@ class WxDocuments final : public DocumentManagerPort {
   const strings::ResourceBundle* bundle() const { return bundle_; }
   CommandRouter* router() const { return router_; }
   ProjectListViews* views() const { return views_; }
+  // The open-document call of the editing runs, for the index file an opening wrote.
+  SectionDocumentOpener& sectionDocuments() { return sectionDocuments_; }
 
  private:
   // Makes the document's window and gives it its first title and place; a hidden one's
@@ -151,6 +154,8 @@ class WxDocuments final : public DocumentManagerPort {
   ProjectListViews* views_ = nullptr;
   std::function<wxDocMDIParentFrame*()> parent_;
   std::vector<WxDocTemplate*> templates_;  // owned by the manager
+  // No template makes section documents yet: an opening gets none and gives its text back.
+  NoSectionDocuments sectionDocuments_;
 };
 
 // What the main frame's messages look for among the windows: the project view of a

@@ -7,11 +7,13 @@
 #include <wx/weakref.h>
 
 #include "app/application.hpp"
+#include "app/section_opening.hpp"
 #include "app/wx_documents.hpp"
 #include "app/wx_icons.hpp"
 #include "app/wx_project_frame.hpp"
 #include "app/wx_project_list.hpp"
 #include "app/wx_text.hpp"
+#include "dialogs/wx_section_filter.hpp"
 #include "platform/strings/resource_bundle.hpp"
 #include "store/app_context.hpp"
 #include "store/settings_store.hpp"
@@ -123,6 +125,16 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
   ports.drag = drag_.get();
   core_ = std::make_unique<CVantorqPView>(services, ports);
 
+  // A double-click and the open commands open a section for editing; a master shows its
+  // filter over the frame.
+  filterDialogs_ = std::make_unique<WxSectionFilterDialogs>(
+      &frame, context.sysio()->prefs, context.sgmlParser(),
+      SectionFilterParts{documents_.bundle(), app->helpFilePath, app->helpServices()});
+  const SectionOpeningServices opening{&context.store(), &context.sysio()->prefs, &context.transactions(),
+                                       &app->notices(), &context.messages()};
+  opening_ = std::make_unique<ProjectViewOpening>(*core_, opening, *filterDialogs_, documents_.sectionDocuments(),
+                                                  &document->controller());
+
   // The control selects on a press and tells the view of the release only: the view's
   // press comes after the control's own selection, which it does not depend on.
   list_->Bind(wxEVT_LEFT_UP, &WxProjectListView::onLeftUp, this);
@@ -138,7 +150,9 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
 }
 
 void WxProjectListView::frameGoing() {
-  // The core's rows and controls are the frame's.
+  // The core's rows and controls are the frame's; the opening reads the core.
+  opening_.reset();
+  filterDialogs_.reset();
   core_.reset();
   drag_.reset();
   list_ = nullptr;
@@ -231,7 +245,11 @@ void WxProjectListView::onLeftUp(wxMouseEvent& event) {
 
 void WxProjectListView::onDoubleClick(wxMouseEvent& event) {
   event.Skip();
-  if (core_) core_->onDoubleClick();
+  // Once the control has had the click: the opening may show a modal dialog. A view that
+  // goes first takes the call with it.
+  CallAfter([this] {
+    if (core_) core_->onDoubleClick();
+  });
 }
 
 void WxProjectListView::onMotion(wxMouseEvent& event) {

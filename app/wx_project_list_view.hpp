@@ -1,9 +1,10 @@
 #pragma once
 // The project document's view: the section list pane of its project window. It owns the
-// list view's core (CVantorqPView) with its services and ports, passes the list control's
-// mouse, key, header, menu and help events to it, and is the section list the project
-// frame sizes and activates and the project view the main frame hands its reports and
-// refreshes.
+// list view's core (CVantorqPView) with its services and ports, and the opening of its
+// sections for editing (the filter dialog over the parser's last master) registered as the
+// core's editor port; it passes the list control's mouse, key, header, menu and help
+// events to the core, and is the section list the project frame sizes and activates and
+// the project view the main frame hands its reports and refreshes.
 //
 // The view and its window can go in either order: the document may delete its view
 // before the frame is destroyed, or the frame go with the main window before its view.
@@ -25,10 +26,12 @@ class wxDataViewEvent;
 
 namespace zeq::ui {
 
+class ProjectViewOpening;
 class WxDocuments;
 class WxProjectDocument;
 class WxProjectFrame;
 class WxProjectList;
+class WxSectionFilterDialogs;
 
 class WxProjectListView final : public wxView, public ProjectViewPort, private ProjectViewHost {
  public:
@@ -49,6 +52,7 @@ class WxProjectListView final : public wxView, public ProjectViewPort, private P
   void frameGoing();
 
   CVantorqPView* core() { return core_.get(); }
+  ProjectViewOpening* opening() { return opening_.get(); }
   WxProjectList* list() { return list_; }
   WxProjectFrame* frame() { return frame_; }
   // The view whose core is `core` among the project documents' views, or null.
@@ -101,6 +105,9 @@ class WxProjectListView final : public wxView, public ProjectViewPort, private P
   WxProjectList* list_ = nullptr;
   std::unique_ptr<MainFrameCopyDrag> drag_;
   std::unique_ptr<CVantorqPView> core_;
+  // Registered on the core: both go before it.
+  std::unique_ptr<WxSectionFilterDialogs> filterDialogs_;
+  std::unique_ptr<ProjectViewOpening> opening_;
   wxTimer headerTimer_;
   int pendingHeaderColumn_ = -1;
 };

@@ -107,6 +107,10 @@ int makePrivateFolder(std::string path, std::string& outPath) {
     }
   } else if (errno != EEXIST) {
     return kOpenFailed;
+  } else {
+    // The folder being there is no failure: a refusal of it below is ours, not the
+    // system's, and leaves no error number behind for a caller to show.
+    errno = 0;
   }
   if (!isPrivateFolder(path)) return kOpenFailed;
   outPath = std::move(path);

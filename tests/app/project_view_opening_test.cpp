@@ -1,6 +1,7 @@
 // The opening as the project list view runs it: a double-click on a section's row opens
 // it through the opening registered as the view's editor port, on the real store, with a
-// recording document opener; a second double-click finds it open.
+// recording document opener; a second double-click finds it open; an external section
+// still goes to the port the view was made with.
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ class ProjectViewOpeningTest : public ListProject {
     vs.transactions = &context.transactions();
     vs.notices = &notices;
     vs.bus = &bus;
-    view = std::make_unique<CVantorqPView>(vs, ProjectViewPorts{&list, &host, nullptr, nullptr, nullptr});
+    view = std::make_unique<CVantorqPView>(vs, ProjectViewPorts{&list, &host, nullptr, nullptr, &madeWith});
     view->setFiller(filler.get());
     filler->slot = slot;
     host.active = view.get();
@@ -94,6 +95,8 @@ class ProjectViewOpeningTest : public ListProject {
   FakeFrame frame;
   NoFilter filter;
   Opener opener;
+  // The port the view was made with: the edit of an external section.
+  FakeEditor madeWith;
   std::unique_ptr<PFileViewers> filler;
   std::unique_ptr<CVantorqPView> view;
   std::unique_ptr<ProjectViewOpening> opening;
@@ -127,6 +130,32 @@ TEST_F(ProjectViewOpeningTest, ADoubleClickOpensTheSectionAndASecondFindsItOpen)
   view->onDoubleClick();
   EXPECT_EQ(opener.paths.size(), 1u);
   EXPECT_EQ(statuses, std::vector<int>{kAlreadyOpenStatus});
+}
+
+TEST_F(ProjectViewOpeningTest, AnExternalSectionStillGoesToThePortTheViewWasMadeWith) {
+  SectionHandle external, native;
+  SectionDescription d = zeq::testing::description("00 00 10", "Surveys by Others", 4);
+  d.state = kExternalSectionClass;
+  ASSERT_EQ(store().addSectionRecord(slot, d, nullptr, external, nullptr, nullptr), 0);
+  ASSERT_EQ(store().addSectionWithText(slot, zeq::testing::description("01 10 00", "Summary of Work", 4),
+                                       "SECTION 01 10 00\r\n1.1 The work of this contract.\r\n", native, nullptr,
+                                       nullptr),
+            0);
+  show();
+  ASSERT_EQ(list.rows.size(), 2u);
+  for (int row = 0; row < 2; ++row) {
+    ASSERT_EQ(view->selectRow(row, 1), 1);
+    view->onDoubleClick();
+  }
+  EXPECT_EQ(madeWith.log, std::vector<std::string>{"external " + std::to_string(external.value)});
+  EXPECT_EQ(opener.paths.size(), 1u);
+  EXPECT_TRUE(store().getLoadedSectionText(native) != nullptr);
+  EXPECT_EQ(&view->editor(), &opening->opening());
+
+  // Without the opening the view has its own port back.
+  opening.reset();
+  EXPECT_EQ(&view->editor(), &madeWith);
+  ASSERT_EQ(store().discardSectionTempFile(native), 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -105,6 +106,7 @@ struct ScriptedFilter final : SectionFilterPort {
   bool showSectionFilter(std::uint8_t& result) override {
     SectFilter core(result, prefs, parser);
     shownFor.push_back(parser.header().number);
+    if (whileShown) whileShown();
     if (choose) core.choice = *choose;
     if (!confirm) return false;
     core.onOk();
@@ -114,6 +116,8 @@ struct ScriptedFilter final : SectionFilterPort {
   SGMLParser& parser;
   std::optional<int> choose;
   bool confirm = true;
+  // What happens elsewhere while the dialog is up.
+  std::function<void()> whileShown;
   std::vector<std::string> shownFor;
 };
 
@@ -289,6 +293,34 @@ TEST_F(Opening, ARunChecksTheTextOutNamesItInTheIndexLineAndRecordsTheDocumentBe
   EXPECT_EQ(statuses, std::vector<int>{kAlreadyOpenStatus});
 }
 
+TEST_F(Opening, ASaveReportedInsideTheOpenChecksTheTextInAndTheRunKeepsItsDocument) {
+  // The editor saves and goes on editing before the open returns: the report's check-in
+  // finds the run's document and keeps the section out under its new handle.
+  SectionHandle saved;
+  int checkIn = 1;
+  opener.insideOpen = [&](RecordedDocument& d) {
+    if (store().openSectionDocument(native) != &d) return;
+    const SectionTextOut* out = store().getLoadedSectionText(native);
+    ASSERT_TRUE(out && out->inDataFile());
+    writeFile(out->path(), std::string(kNativeText) + "1.2 Added in the editor.\r\n");
+    checkIn = store().checkInSectionText(native, saved, 1, 0);
+  };
+  ASSERT_EQ(open(native), 1);
+
+  ASSERT_EQ(checkIn, 0);
+  ASSERT_FALSE(saved.isNone());
+  EXPECT_NE(saved, native);
+  EXPECT_FALSE(isOut(native));
+  const SectionTextOut* out = store().getLoadedSectionText(saved);
+  ASSERT_TRUE(out && out->inDataFile());
+  EXPECT_NE(readFile(out->path()).find("1.2 Added in the editor."), std::string::npos);
+  // The editor goes on reporting under the first handle: the document stays found there.
+  EXPECT_EQ(store().openSectionDocument(native), &opener.document());
+  EXPECT_EQ(opener.document().title, "01 10 00 of Project " + projectPath);
+  EXPECT_EQ(rows.imageOf(native), kOpenImage);
+  EXPECT_TRUE(warnings().empty());
+}
+
 TEST_F(Opening, SectionsThatMayNotOpenAreRefusedWithoutTouchingTheStore) {
   struct Case {
     const char* what;
@@ -450,6 +482,57 @@ TEST_F(Opening, AMasterWhoseCensusCannotBeTakenIsNamedInAMessage) {
   EXPECT_EQ(warnings(), std::vector<std::string>{"ZEQPView: Unable to make a working section of '03 30 00', rc=-22."});
 }
 
+TEST_F(Opening, AWorkingSectionTheStoreRefusesIsNamedInAMessageAndNothingOpens) {
+  const SectionHandle master = addMaster();
+  // Another run takes the master's text out while the dialog is up.
+  filter.whileShown = [&] { ASSERT_EQ(store().loadSectionText(master, 0, 0, 0, 0, nullptr, 0), 0); };
+  const int before = sectionCount();
+  EXPECT_EQ(open(master), 1);
+  EXPECT_EQ(filter.shownFor.size(), 1u);
+  EXPECT_EQ(warnings(), std::vector<std::string>{"ZEQPView: Unable to make a working section of '03 30 00', rc=-22."});
+  EXPECT_TRUE(noticeIds().empty());
+  EXPECT_EQ(sectionCount(), before);
+  EXPECT_TRUE(opener.opens.empty());
+  EXPECT_EQ(context.transactions().kind, 0);
+  EXPECT_TRUE(privateFiles().empty());
+}
+
+TEST_F(Opening, AWorkingSectionWhoseAutoSaveFailsIsSaidAndStillOpens) {
+  const SectionHandle master = addMaster();
+  ASSERT_EQ(store().commitProject(slot), 0);
+  store().slot(slot).autoSave = 1;
+  // The commit's journal cannot be made where a folder takes its name.
+  std::filesystem::create_directory(ZEQPIO::journalPath(projectPath));
+  const int before = sectionCount();
+  ASSERT_EQ(open(master), 1);
+  ASSERT_EQ(sectionCount(), before + 1);
+  const std::vector<std::string> said = warnings();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("ZEQPView: Error auto-saving 'the spawned section', rc=-", 0), 0u) << said[0];
+  EXPECT_EQ(said[0].back(), '.');
+  const SectionHandle made = rows.rows.back().h;
+  ASSERT_EQ(opener.opens.size(), 1u);
+  EXPECT_EQ(opener.fields()[0], formatHandle(made));
+  EXPECT_TRUE(isOut(made));
+  EXPECT_EQ(rows.imageOf(made), kOpenImage);
+}
+
+TEST_F(Opening, AnEditorPreferenceThatNamesNoneStopsAMasterBeforeItsCensus) {
+  const SectionHandle master = addMaster();
+  giveOptions(master);
+  prefs.DefaultProjectEditor = 2;
+  const int before = sectionCount();
+  EXPECT_EQ(open(master), 0);
+  EXPECT_EQ(warnings(), std::vector<std::string>{"ZEQPView: Unable to create temporary data file for editing, rc=-61."});
+  EXPECT_TRUE(filter.shownFor.empty());
+  EXPECT_EQ(rows.refreshes, 0);
+  EXPECT_EQ(sectionCount(), before);
+  EXPECT_FALSE(isOut(master));
+  EXPECT_TRUE(opener.opens.empty());
+  EXPECT_TRUE(privateFiles().empty());
+  EXPECT_EQ(store().getSectionWordArray(master), nullptr);
+}
+
 // ---- Word, series, batches, print-only runs ----
 
 TEST_F(Opening, TheWordLineCarriesTheTextsLengthAndATokenThatFindsIt) {
@@ -480,6 +563,44 @@ TEST_F(Opening, ASeriesSectionLendsItsRecordedFileToOneRunAndTheFileGoes) {
   EXPECT_EQ(opener.fields()[5], "PRINTALL");
   EXPECT_FALSE(exists(file));
   EXPECT_FALSE(isOut(series));
+}
+
+TEST_F(Opening, AnExportThroughTheEditorNamesTheFileTheSectionHasOutOrNothing) {
+  // With a file out for the section, the export run names it and leaves it to its owner.
+  std::string held;
+  ASSERT_EQ(store().extractSectionToTempFile(native, held, 0), 0);
+  ASSERT_EQ(open(native, kRunExportWp), 1);
+  ASSERT_EQ(opener.opens.size(), 1u);
+  EXPECT_EQ(opener.fields()[5], "EXPORT_WP");
+  EXPECT_EQ(opener.fields()[8], held);
+  EXPECT_EQ(opener.document().view.destroyed, 1);
+  EXPECT_EQ(rows.imageOf(native), 1);
+  EXPECT_TRUE(exists(held));
+  ASSERT_TRUE(isOut(native));
+  EXPECT_EQ(store().getLoadedSectionText(native)->path(), held);
+  ASSERT_EQ(store().discardSectionTempFile(native), 0);
+
+  // Without one there is nothing to name: no index file, nothing out. (The first run's
+  // index file is its document's.)
+  const std::vector<std::string> before = privateFiles();
+  opener.opens.clear();
+  giveOptions(native);
+  EXPECT_EQ(open(native, kRunExportWp), 0);
+  EXPECT_EQ(warnings(), std::vector<std::string>{"ZEQPView: Unable to create temporary index file for editing, "
+                                                 "msg='the section has no data file to name', rc=-28."});
+  EXPECT_TRUE(opener.opens.empty());
+  EXPECT_FALSE(isOut(native));
+  EXPECT_EQ(privateFiles(), before);
+  EXPECT_EQ(store().getSectionWordArray(native), nullptr);
+}
+
+TEST_F(Opening, AFrenchInterfaceNamesTheIndexFileForItWhateverTheSectionsLanguage) {
+  prefs.interfaceLanguage = 1;
+  ASSERT_EQ(open(native), 1);
+  ASSERT_EQ(opener.opens.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(opener.opens[0].path).extension().string(), ".spe");
+  EXPECT_EQ(std::filesystem::path(opener.opens[0].path).parent_path().string() + "/", folder);
+  EXPECT_EQ(opener.fields()[6], "ENG");
 }
 
 TEST_F(Opening, BatchAndPrintOnlyRunsCloseTheirWindowAtOnceAndMarkNoRow) {
@@ -586,6 +707,22 @@ TEST_F(Opening, AFailedOpeningLeavesNothingOutNoFileBehindAndTheRowAsItWas) {
     std::filesystem::remove(folder + "XKBExec1.spd");
   }
   EXPECT_EQ(readFile(planted), "someone's");
+}
+
+TEST_F(Opening, AFolderRefusedForTheIndexFileIsSaidWithTheRefusalsCodeNotAnOldErrorNumber) {
+  // The private folder is open to others: the name is refused before anything is out.
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+  giveOptions(native);
+  errno = ENOSPC;  // left by something earlier
+  EXPECT_EQ(open(native), 0);
+  EXPECT_EQ(warnings(), std::vector<std::string>{"ZEQPView: Unable to create temporary index file for editing, "
+                                                 "msg='no private temporary file could be made', rc=-48."});
+  EXPECT_FALSE(isOut(native));
+  EXPECT_TRUE(opener.opens.empty());
+  EXPECT_EQ(store().getSectionWordArray(native), nullptr);
+  EXPECT_EQ(rows.imageOf(native), 1);
+  ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+  EXPECT_TRUE(privateFiles().empty());
 }
 
 TEST_F(Opening, AWordTextIsGivenBackWhenTheIndexFileCannotBeWritten) {

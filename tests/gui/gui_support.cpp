@@ -1,5 +1,7 @@
 #include "tests/gui/gui_support.hpp"
 
+#include "app/wx_main_frame.hpp"
+#include "app/wx_project_frame.hpp"
 #include "platform/registry/registry.hpp"
 #include "store/project_header.hpp"
 #include "store/project_store.hpp"
@@ -52,6 +54,21 @@ ui::WxStartOptions ProgramRun::options(std::vector<std::string> args, bool splas
 
 int ProgramRun::start(std::vector<std::string> args, bool splash) {
   return app().startUp(options(std::move(args), splash));
+}
+
+ui::WxProjectFrame* ProgramRun::startOnProject(std::vector<std::string> args) {
+  if (start(std::move(args)) != 0) return nullptr;
+  ui::WxMainFrame* main = app().mainFrame();
+  if (!main) return nullptr;
+  EXPECT_TRUE(pumpUntil([&] { return main->IsShownOnScreen(); }));
+  main->SetSize(40, 30, 1100, 700);
+  ui::WxProjectFrame* frame = nullptr;
+  EXPECT_TRUE(pumpUntil([&] {
+    frame = ui::WxProjectFrame::activeIn(main);
+    return frame && frame->IsShownOnScreen() && frame->GetClientSize().x > 600;
+  }));
+  pumpFor(300);
+  return frame;
 }
 
 std::string ProgramRun::storedString(const std::string& key, const std::string& name) const {

@@ -18,6 +18,10 @@
 
 class wxWindow;
 
+namespace zeq::ui {
+class WxProjectFrame;
+}
+
 namespace zeq::gui_testing {
 
 // The process's application object (the program's own, started by the test main).
@@ -74,6 +78,9 @@ class ProgramRun : public ::testing::Test {
   ~ProgramRun() override { app().shutDown(); }
   // Starts a run with `args`; 0 or the start's exit status.
   int start(std::vector<std::string> args, bool splash = false);
+  // Starts a run with `args`, which name a project, in a main window of 1100 x 700: the
+  // project's window once it is active, shown and laid out; null when any of it failed.
+  ui::WxProjectFrame* startOnProject(std::vector<std::string> args);
   ui::WxStartOptions options(std::vector<std::string> args, bool splash);
   std::string registryFile() const { return scratch / "registry"; }
   // A value of the run's registry file as it is on the disk now.

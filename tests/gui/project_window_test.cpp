@@ -100,17 +100,9 @@ class ProjectWindow : public ProgramRun, public ::testing::WithParamInterface<La
   // The program started on the fixture project (made first, or as the last run left it),
   // in a main window of 1100 x 700.
   ui::WxProjectFrame* openWindow(bool make = true) {
-    if (start({GetParam().flag, make ? makeFixtureProject() : scratch / "harbour.spp"}) != 0) return nullptr;
+    ui::WxProjectFrame* frame =
+        startOnProject({GetParam().flag, make ? makeFixtureProject() : scratch / "harbour.spp"});
     main = app().mainFrame();
-    if (!main) return nullptr;
-    EXPECT_TRUE(pumpUntil([&] { return main->IsShownOnScreen(); }));
-    main->SetSize(40, 30, 1100, 700);
-    ui::WxProjectFrame* frame = nullptr;
-    EXPECT_TRUE(pumpUntil([&] {
-      frame = ui::WxProjectFrame::activeIn(main);
-      return frame && frame->IsShownOnScreen() && frame->GetClientSize().x > 600;
-    }));
-    pumpFor(300);
     if (!frame) return nullptr;
     const std::vector<ui::WxProjectDocument*> documents = app().documents()->projectDocuments();
     EXPECT_EQ(documents.size(), 1u);

@@ -1,0 +1,211 @@
+// A section opened for editing from the project window's list, as the user opens one: a
+// double-click on a structured master shows the filter dialog over the window (cancelled,
+// nothing is stored), and a double-click on a native section, which no section document
+// takes yet, says so and leaves nothing checked out and no file behind. Screenshots of the
+// filter shown from the list in each language.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <wx/checkbox.h>
+#include <wx/listctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include "app/application.hpp"
+#include "app/wx_documents.hpp"
+#include "app/wx_main_frame.hpp"
+#include "app/wx_project_frame.hpp"
+#include "app/wx_project_list.hpp"
+#include "app/wx_project_list_view.hpp"
+#include "dialogs/wx_section_filter.hpp"
+#include "platform/files/temp_folder.hpp"
+#include "store/app_context.hpp"
+#include "store/project_store.hpp"
+#include "store/section_entry.hpp"
+#include "tests/gui/gui_support.hpp"
+#include "tests/store/store_fixture.hpp"
+#include "tests/support/files.hpp"
+
+namespace zeq::gui_testing {
+namespace {
+
+namespace ids = ui::section_filter_ids;
+
+std::string utf8(const wxString& s) { return std::string(s.utf8_str().data()); }
+
+struct Language {
+  const char* name;
+  const char* flag;
+  const char* filterCaption;
+};
+
+class OpeningFromTheList : public ProgramRun, public ::testing::WithParamInterface<Language> {
+ protected:
+  ~OpeningFromTheList() override { pumpFor(100); }
+
+  // A project of a native section and a structured master; its path.
+  std::string makeProject() {
+    const std::string path = scratch / "works.spp";
+    ZEQPIO store;
+    int made = 0;
+    EXPECT_EQ(store.createProjectSlot(0, made, 0, 0, path, true), 0);
+    SectionHandle h;
+    EXPECT_EQ(store.addSectionWithText(made, zeq::testing::description("011000", "Summary of Work", state::kNormal),
+                                       "SECTION 01 10 00\r\nSUMMARY OF WORK\r\n1.1 The work of this contract.\r\n", h,
+                                       nullptr, nullptr),
+              0);
+    const std::string name = "masters/section_filtered.sgm";
+    EXPECT_EQ(store.addSectionWithText(
+                  made, zeq::testing::description("055000", "Metal Fabrications", state::kNormal, texttype::kStructured),
+                  testing_support::readFixture("sgml/section_filtered.sgm"), h, &name, nullptr),
+              0);
+    EXPECT_EQ(store.closeProject(made), 0);
+    return path;
+  }
+
+  // The program on the project, its list showing the structured sections too.
+  ui::WxProjectFrame* openWindow() {
+    ui::WxProjectFrame* frame = startOnProject({GetParam().flag, makeProject()});
+    main = app().mainFrame();
+    if (!frame) return nullptr;
+    auto* structured = dynamic_cast<wxCheckBox*>(frame->listFormWindow()->FindWindow(1313));
+    EXPECT_NE(structured, nullptr);
+    if (structured && !structured->GetValue()) click(structured, 8);
+    slot = app().documents()->projectDocuments().at(0)->controller().slot;
+    return frame;
+  }
+
+  void click(wxWindow* w, int dx) {
+    const wxRect r = w->GetScreenRect();
+    input.MouseMove(r.x + dx, r.y + r.height / 2);
+    pumpFor(100);
+    input.MouseClick();
+    pumpFor(300);
+  }
+  void doubleClickRow(ui::WxProjectList& list, int row) {
+    const wxRect r = list.rowScreenRect(row);
+    input.MouseMove(r.x + 30, r.y + r.height / 2);
+    pumpFor(100);
+    input.MouseDblClick();
+  }
+  // The row whose section number reads `number`, whatever its indent.
+  static int rowOf(ui::WxProjectList& list, const std::string& number) {
+    for (int row = 0; row < list.rowCount(); ++row) {
+      const std::string shown = utf8(list.shownText(row, ui::kSectionColumn));
+      if (shown.substr(shown.find_first_not_of(' ')) == number) return row;
+    }
+    return -1;
+  }
+  SectionHandle handleOf(ui::WxProjectFrame& frame, int row) {
+    return frame.core().viewers->rowKey(row).handleIn(slot);
+  }
+  // The files an editing run leaves in the private folder.
+  static std::vector<std::string> runFiles() {
+    std::string folder;
+    std::vector<std::string> out;
+    if (files::privateTempFolder(folder) != 0) return out;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("XKB", 0) == 0 || name.rfind("ZEQ", 0) == 0) out.push_back(name);
+    }
+    return out;
+  }
+  static ui::WxSectFilterDialog* modalFilter() {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* d = dynamic_cast<ui::WxSectFilterDialog*>(w); d && d->IsModal()) return d;
+    return nullptr;
+  }
+
+  ui::WxMainFrame* main = nullptr;
+  int slot = 0;
+  wxUIActionSimulator input;
+};
+
+TEST_P(OpeningFromTheList, AMasterShowsItsFilterAndANativeSectionSaysNoDocumentTookIt) {
+  const Language& language = GetParam();
+  ui::WxProjectFrame* frame = openWindow();
+  ASSERT_NE(frame, nullptr);
+  ui::WxProjectList& list = *frame->listView()->list();
+  ZEQPIO& store = app().context()->store();
+  const int masterRow = rowOf(list, "05 50 00");
+  const int nativeRow = rowOf(list, "01 10 00");
+  ASSERT_GE(masterRow, 0);
+  ASSERT_GE(nativeRow, 0);
+  const SectionHandle master = handleOf(*frame, masterRow);
+  const SectionHandle native = handleOf(*frame, nativeRow);
+  const int masterImage = list.shownImage(masterRow);
+  const int nativeImage = list.shownImage(nativeRow);
+  const int rows = list.rowCount();
+
+  // The master: its filter comes up over the window, with the census the parser took of
+  // it; the user looks and cancels.
+  bool shown = false;
+  std::string caption;
+  int censusRows = 0;
+  wxWindow* owner = nullptr;
+  wxTimer watch;
+  watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    ui::WxSectFilterDialog* d = modalFilter();
+    if (!d || !d->IsShownOnScreen()) return;
+    watch.Stop();
+    pumpFor(300);
+    caption = utf8(d->GetTitle());
+    if (auto* census = wxDynamicCast(d->FindWindow(ids::kCensusList), wxListCtrl)) censusRows = census->GetItemCount();
+    owner = wxGetTopLevelParent(d->GetParent());
+    // The whole screen: the dialog reaches below the window it stands over.
+    EXPECT_FALSE(saveScreenShot(std::string("section-filter-from-list-") + language.name).empty());
+    EXPECT_FALSE(saveWindowShot(d, std::string("section-filter-from-list-dialog-") + language.name).empty());
+    wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+    cancel.SetEventObject(d->FindWindow(wxID_CANCEL));
+    d->FindWindow(wxID_CANCEL)->ProcessWindowEvent(cancel);
+    shown = true;
+  });
+  wxTimer backstop;
+  backstop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    ADD_FAILURE() << "the filter was still open";
+    if (ui::WxSectFilterDialog* d = modalFilter()) d->EndModal(wxID_CANCEL);
+  });
+  backstop.StartOnce(30000);
+  watch.Start(50);
+  doubleClickRow(list, masterRow);
+  EXPECT_TRUE(pumpUntil([&] { return shown && !modalFilter(); }, 20000));
+  backstop.Stop();
+  watch.Stop();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(caption, language.filterCaption);
+  EXPECT_EQ(censusRows, 16);
+  EXPECT_EQ(owner, main);
+  // Cancelled: no working section, nothing out, nothing said, the list as it was.
+  pumpFor(300);
+  EXPECT_EQ(list.rowCount(), rows);
+  EXPECT_EQ(store.getLoadedSectionText(master), nullptr);
+  EXPECT_EQ(store.getProjectChangeState(slot), 0);
+  EXPECT_EQ(list.shownImage(masterRow), masterImage);
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.at(0);
+  EXPECT_TRUE(runFiles().empty());
+
+  // The native section: checked out for the editor, then given back, since no section
+  // document takes the run yet.
+  doubleClickRow(list, rowOf(list, "01 10 00"));
+  EXPECT_TRUE(pumpUntil([&] { return !boxes.shown.empty(); }, 10000));
+  pumpFor(300);
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"ZEQPView: Unable to open the section document for editing, rc=-62."});
+  EXPECT_EQ(boxes.captions, std::vector<std::string>{"ZEQPView"});
+  EXPECT_EQ(store.getLoadedSectionText(native), nullptr);
+  EXPECT_EQ(store.openSectionDocument(native), nullptr);
+  EXPECT_EQ(list.shownImage(rowOf(list, "01 10 00")), nativeImage);
+  EXPECT_TRUE(runFiles().empty()) << runFiles().at(0);
+  EXPECT_EQ(store.getProjectChangeState(slot), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OpeningFromTheList,
+                         ::testing::Values(Language{"en", "-e", "Filter structured section 05 50 00"},
+                                           Language{"fr", "-f", "Section \xC3\xA0 structure tagg\xC3\xA9" "e 05 50 00"}),
+                         [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace zeq::gui_testing
