@@ -71,6 +71,7 @@ class WxProjectListView final : public wxView, public ProjectViewPort, private P
   void saveSectionAs(SectionHandle) override {}
   void updateMovedSection() override {}
   void refreshViewers(int keepScroll, int sortMode) override;
+  CVantorqPView* listView() override { return core_.get(); }
   bool scratchProject() const override;
   void closeProjectDocument() override;
 

@@ -132,10 +132,11 @@ TEST_P(ApplicationCommands, TheMenusOfferWhatCanRunAndGreyWhatWaitsForLaterParts
   // Their launchers come with later parts.
   for (int command : {32791, 32792, 32779, 32782, 32783, 32784, 32786, 32810, 32827, 32828, 32829})
     EXPECT_FALSE(menuEnabled(frame, command)) << command;
-  // Adding and importing need the section list's view active in the project window.
-  const bool listActive = app().core()->applicationCommands().projectViewActive();
-  EXPECT_EQ(menuEnabled(frame, 32818), listActive);
-  EXPECT_EQ(menuEnabled(frame, 32819), listActive);
+  // Adding and importing need the section list's view active in the project window, as it
+  // is in the new project's window that start-up opened.
+  EXPECT_TRUE(app().core()->applicationCommands().projectViewActive());
+  EXPECT_TRUE(menuEnabled(frame, 32818));
+  EXPECT_TRUE(menuEnabled(frame, 32819));
   // A launcher registered brings its command in.
   struct Sheet final : ui::SystemSheetPort {
     void showSystemSheet(const std::string& caption) override { captions.push_back(caption); }
