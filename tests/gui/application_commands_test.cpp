@@ -31,6 +31,8 @@
 #include "app/wx_file_dialogs.hpp"
 #include "app/wx_main_frame.hpp"
 #include "app/wx_print_setup.hpp"
+#include "app/wx_project_list.hpp"
+#include "app/wx_project_list_view.hpp"
 #include "platform/shell/shell.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "store/app_context.hpp"
@@ -264,6 +266,37 @@ TEST_P(ApplicationCommands, TheAddFilesDialogPreviewsTheHeaderOfTheSelectedFile)
       << structuredShown;
   EXPECT_TRUE(preview.structuredFileSeen());
   EXPECT_EQ(utf8(ui::previewLabel("a\r\nb")), "a\nb");
+}
+
+TEST_P(ApplicationCommands, AddMasterFilesPutsTheChosenFilesIntoTheActiveProjectsList) {
+  ui::WxMainFrame* frame = startShown();
+  ASSERT_NE(frame, nullptr);
+  const std::vector<ui::WxProjectDocument*> documents = app().documents()->projectDocuments();
+  ASSERT_EQ(documents.size(), 1u);
+  auto* view = dynamic_cast<ui::WxProjectListView*>(documents[0]->GetFirstView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->list(), nullptr);
+  const int rowsBefore = view->list()->rowCount();
+  const fs::path masters = scratch / "chosen";
+  fs::create_directories(masters);
+  const fs::path chosen = masters / "092900.mas";
+  testing_support::writeFile(chosen, ui::testing::nativeSection("09 29 00", "Gypsum Board"));
+  WhenModal steps([&](wxDialog* shown) {
+    auto* dialog = dynamic_cast<wxFileDialog*>(shown);
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetPath(wxString::FromUTF8(chosen.c_str()));
+    pumpFor(500);
+    dialog->EndModal(wxID_OK);
+  });
+  // The command of the menu, with the project's section list active.
+  ASSERT_TRUE(menuEnabled(frame, 32819));
+  ASSERT_TRUE(app().router()->run(32819));
+  // The section is in the project, and the list was refreshed with its row.
+  EXPECT_EQ(view->list()->rowCount(), rowsBefore + 1);
+  bool shown = false;
+  for (int row = 0; row < view->list()->rowCount(); ++row)
+    if (utf8(view->list()->shownText(row, ui::kSectionColumn)).find("09 29 00") != std::string::npos) shown = true;
+  EXPECT_TRUE(shown);
 }
 
 TEST_P(ApplicationCommands, TheImportDialogOpensInItsFolderWithTheDocumentFilters) {
