@@ -46,7 +46,9 @@ void fill(wxMenu& menu, const std::vector<strings::MenuItem>& items, const Comma
       case strings::MenuItem::Kind::command: {
         const int id = kFirstMenuId + static_cast<int>(commands.size());
         commands[id] = item.id;
-        const CommandState state = router ? router->update(item.id) : CommandState{false, {}, {}};
+        CommandState state;
+        state.enabled = false;
+        if (router) state = router->update(item.id);
         menu.Append(id, fromUtf8(state.text ? *state.text : item.text));
         menu.Enable(id, state.enabled);
         break;
