@@ -19,6 +19,7 @@
 #include "app/main_frame.hpp"
 #include "app/project_frame.hpp"
 #include "app/project_list_view.hpp"
+#include "app/project_view_commands.hpp"
 
 class wxMenu;
 class wxDataViewEvent;
@@ -65,7 +66,7 @@ class WxProjectListView final : public wxView, public ProjectViewPort, private P
   void closeEditingRun(int, SectionHandle, SectionDocument*, std::uint32_t) override {}
   void editorDone(SectionHandle) override {}
   void saveSectionAs(SectionHandle) override {}
-  void updateMovedSection() override {}
+  void updateMovedSection() override;
   void refreshViewers(int keepScroll, int sortMode) override;
   bool scratchProject() const override;
   void closeProjectDocument() override;
@@ -100,6 +101,8 @@ class WxProjectListView final : public wxView, public ProjectViewPort, private P
   WxProjectFrame* frame_ = nullptr;
   WxProjectList* list_ = nullptr;
   std::unique_ptr<MainFrameCopyDrag> drag_;
+  // The header window until the header editor is in.
+  HeaderWindowStandIn header_;
   std::unique_ptr<CVantorqPView> core_;
   wxTimer headerTimer_;
   int pendingHeaderColumn_ = -1;

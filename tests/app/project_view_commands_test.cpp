@@ -5,11 +5,15 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/header_attribute_items.hpp"
 #include "app/section_opening.hpp"
+#include "platform/strings/resource_bundle.hpp"
+#include "platform/strings/resource_ids.hpp"
+#include "platform/strings/string_bundle.hpp"
 #include "store/section_document.hpp"
 #include "tests/app/list_doubles.hpp"
 
@@ -244,6 +248,61 @@ TEST(ProjectViewRules, TheInformationItemsInBothInterfacesFitTheirBuffer) {
   s.projectLanguage = 1;
   EXPECT_EQ(projectViewUpdate(kProjectLanguage, s).state.text, "Langue : Fran\xC3\xA7" "ais");
   EXPECT_TRUE(projectViewUpdate(kProjectLanguage, s).state.enabled);
+}
+
+// ---- The shipped menus ----
+
+void collect(const std::vector<strings::MenuItem>& items, std::set<int>& out) {
+  for (const strings::MenuItem& item : items) {
+    if (item.kind == strings::MenuItem::Kind::command) out.insert(item.id);
+    collect(item.items, out);
+  }
+}
+
+// The commands that head a popup of the menu: the first item of each popup, when a command.
+void collectHeads(const std::vector<strings::MenuItem>& items, std::set<int>& out) {
+  for (const strings::MenuItem& item : items) {
+    if (item.kind != strings::MenuItem::Kind::popup) continue;
+    if (!item.items.empty() && item.items.front().kind == strings::MenuItem::Kind::command) out.insert(item.items.front().id);
+    collectHeads(item.items, out);
+  }
+}
+
+TEST(ShippedProjectMenus, EveryCommandOfTheTableIsInTheMenusTheToolbarOrTheKeys) {
+  for (int language : {0, 1}) {
+    SCOPED_TRACE(language == 1 ? "French" : "English");
+    strings::ResourceBundle b;
+    ASSERT_EQ(b.load(strings::bundlePath(ZEQ_SOURCE_DATA_DIR, language)), 0);
+    const strings::Menu* project = b.menu(strings::ids::kProjectFrameMenu);
+    const strings::Menu* context = b.menu(CVantorqPView::kContextMenuId);
+    const strings::Toolbar* bar = b.toolbar(strings::ids::kMainToolbar);
+    const strings::AcceleratorTable* keys = b.accelerators(strings::ids::kMainAccelerators);
+    ASSERT_TRUE(project && context && bar && keys);
+    std::set<int> inMenus, heads, onBarOrKeys;
+    collect(project->items, inMenus);
+    collect(context->items, inMenus);
+    collectHeads(project->items, heads);
+    collectHeads(context->items, heads);
+    for (const strings::ToolButton& button : bar->buttons) onBarOrKeys.insert(button.commandId);
+    for (const strings::Accelerator& key : keys->keys) onBarOrKeys.insert(key.commandId);
+    for (int id : projectViewCommandIds()) EXPECT_TRUE(inMenus.count(id) || onBarOrKeys.count(id)) << id;
+    // What the menus lose as they open is reached on the toolbar and by a key; its menus hold
+    // the command that deletes it.
+    for (const auto& [kept, deleted] : {std::pair{kAddExternalSection, kLinkProject}, std::pair{kRenumberProject, kConvertNumbersInFile}}) {
+      EXPECT_TRUE(onBarOrKeys.count(deleted)) << deleted;
+      int keyed = 0;
+      for (const strings::Accelerator& key : keys->keys) keyed += key.commandId == deleted ? 1 : 0;
+      EXPECT_EQ(keyed, 1) << deleted;
+      EXPECT_TRUE(inMenus.count(kept)) << kept;
+    }
+    // The commands with a popup result head their popups.
+    for (int id : {kExportForWord, attrcmd::kResetFormat, attrcmd::kProjectItem}) EXPECT_TRUE(heads.count(id)) << id;
+    for (int id : {kOpenHeaderWindowString, kCloseHeaderWindowString}) {
+      const std::string* text = b.strings().text(id);
+      ASSERT_NE(text, nullptr) << id;
+      EXPECT_NE(text->find('&'), std::string::npos) << id;
+    }
+  }
 }
 
 // ---- The table on a view ----
