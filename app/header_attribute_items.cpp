@@ -58,11 +58,6 @@ int layoutItem(int id) {
 
 bool marked(std::uint8_t overrides, std::uint8_t bit) { return (overrides & kValid) != 0 && (overrides & bit) != 0; }
 
-bool samePlace(const HeaderLayoutItem& a, const HeaderLayoutItem& b) {
-  return a.firstColumn == b.firstColumn && a.firstLine == b.firstLine && a.lastColumn == b.lastColumn &&
-         a.lastLine == b.lastLine;
-}
-
 int underlineOf(const HeaderLayout& l) { return (l.underlines & kUnderlineBits) >> 1; }
 
 const char* underlineWord(int value) {
@@ -128,7 +123,7 @@ bool layoutDiffers(int id, const HeaderLayout& section, const HeaderLayout& proj
     case kUnderline: return underlineOf(section) != underlineOf(project);
     default: {
       const int i = layoutItem(id);
-      return i != 0 && !samePlace(section.item[static_cast<std::size_t>(i - 1)], project.item[static_cast<std::size_t>(i - 1)]);
+      return i != 0 && !section.item[static_cast<std::size_t>(i - 1)].samePlaceAs(project.item[static_cast<std::size_t>(i - 1)]);
     }
   }
 }
@@ -248,12 +243,7 @@ bool resetEntry(SectionEntry& e, int id, const HeaderLayout& project) {
     default: {
       const int i = layoutItem(id);
       if (i == 0) return false;
-      HeaderLayoutItem& to = section.item[static_cast<std::size_t>(i - 1)];
-      const HeaderLayoutItem& from = project.item[static_cast<std::size_t>(i - 1)];
-      to.firstColumn = from.firstColumn;
-      to.firstLine = from.firstLine;
-      to.lastColumn = from.lastColumn;
-      to.lastLine = from.lastLine;
+      section.item[static_cast<std::size_t>(i - 1)].takePlaceOf(project.item[static_cast<std::size_t>(i - 1)]);
       return true;
     }
   }

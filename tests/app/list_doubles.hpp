@@ -296,6 +296,27 @@ class ListProject : public ::testing::Test {
 
   ZEQPIO& store() { return context.store(); }
 
+  // A filler over the controls, in the frame, as the project frame makes it.
+  std::unique_ptr<PFileViewers> makeFiller(ListControlPort& list, TreeSink& tree, ListFrameHost& frame) {
+    ListServices ls;
+    ls.store = &store();
+    ls.preferences = &prefs;
+    ls.notices = &notices;
+    ls.titles = &titles;
+    auto made = std::make_unique<PFileViewers>(ls, static_cast<ListSink*>(&list), &tree);
+    made->setFrame(&frame);
+    return made;
+  }
+  // What every list view of these tests is made with.
+  ProjectViewServices viewServices() {
+    ProjectViewServices vs;
+    vs.store = &store();
+    vs.preferences = &prefs;
+    vs.transactions = &context.transactions();
+    vs.notices = &notices;
+    return vs;
+  }
+
   SectionHandle add(const SectionFields& s) {
     SectionDescription d;
     const bool six = s.number.size() == 6 || s.number.size() == 8;
@@ -368,18 +389,8 @@ class ListViewProject : public ListProject {
   }
 
   CVantorqPView& make() {
-    ListServices ls;
-    ls.store = &store();
-    ls.preferences = &prefs;
-    ls.notices = &notices;
-    ls.titles = &titles;
-    filler = std::make_unique<PFileViewers>(ls, static_cast<ListControlPort*>(&list), &tree);
-    filler->setFrame(&frame);
-    ProjectViewServices vs;
-    vs.store = &store();
-    vs.preferences = &prefs;
-    vs.transactions = &context.transactions();
-    vs.notices = &notices;
+    filler = makeFiller(list, tree, frame);
+    ProjectViewServices vs = viewServices();
     vs.bus = &bus;
     vs.strings = &bundle;
     vs.router = &router;

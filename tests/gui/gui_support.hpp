@@ -18,6 +18,13 @@
 
 class wxWindow;
 
+namespace zeq {
+class ZEQPIO;
+namespace ui {
+class WxProjectFrame;
+}
+}  // namespace zeq
+
 namespace zeq::gui_testing {
 
 // The process's application object (the program's own, started by the test main).
@@ -82,8 +89,12 @@ class ProgramRun : public ::testing::Test {
   void storeBefore(const std::string& key, const std::string& name, const std::string& text);
   void storeBefore(const std::string& key, const std::string& name, std::uint32_t dword);
   // A project file in the scratch folder, made as the program makes one (of the project
-  // kind given, 6 an installer's); its path.
-  std::string makeProject(const std::string& name, std::uint8_t readOnly = 0, std::int32_t kind = 0);
+  // kind given, 6 an installer's), with what `fill` adds to its slot; its path.
+  std::string makeProject(const std::string& name, std::uint8_t readOnly = 0, std::int32_t kind = 0,
+                          const std::function<void(ZEQPIO&, int)>& fill = {});
+  // Starts a run with `args` that opens a project, in a main window of 1100 x 700: the
+  // project's window once it is active and shown, or null.
+  ui::WxProjectFrame* startInProjectWindow(std::vector<std::string> args);
   std::vector<int> helpTopics() const { return shell.helpTopics(); }
 
   testing_support::ScratchDir scratch{"zeq-gui"};

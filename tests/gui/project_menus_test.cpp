@@ -50,48 +50,34 @@ class ProjectMenus : public ProgramRun, public ::testing::WithParamInterface<Lan
   // Three sections: a native one with its own document width, a structured master and
   // another native one.
   std::string makeMenuProject() {
-    const std::string path = scratch / "menus.spp";
-    ZEQPIO store;
-    int made = 0;
-    EXPECT_EQ(store.createProjectSlot(0, made, 0, 0, path, true), 0);
-    store.slot(made).header->setTitle("Harbour Office");
-    store.slot(made).headerDirty = 1;
-    const struct {
-      const char* number;
-      const char* title;
-      std::int32_t format;
-    } sections[] = {{"011000", "Summary of Work", texttype::kLinePair},
-                    {"033000", "Cast-in-Place Concrete", texttype::kStructured},
-                    {"042000", "Unit Masonry", texttype::kLinePair}};
-    for (const auto& s : sections) {
-      SectionDescription d;
-      section_number::parseNumber(d, s.number);
-      d.setTitle(s.title);
-      d.type = s.format;
-      SectionHandle h;
-      EXPECT_EQ(store.addSectionRecord(made, d, nullptr, h, nullptr, nullptr), 0);
-      if (s.format == texttype::kLinePair && std::string_view(s.number) == "011000") {
+    return makeProject("menus.spp", 0, 0, [](ZEQPIO& store, int made) {
+      const struct {
+        const char* number;
+        const char* title;
+        std::int32_t format;
+        std::uint8_t overrides;
+      } sections[] = {{"011000", "Summary of Work", texttype::kLinePair, charflag::kSet | charflag::kOwnWidth},
+                      {"033000", "Cast-in-Place Concrete", texttype::kStructured, 0},
+                      {"042000", "Unit Masonry", texttype::kLinePair, 0}};
+      for (const auto& s : sections) {
+        SectionDescription d;
+        section_number::parseNumber(d, s.number);
+        d.setTitle(s.title);
+        d.type = s.format;
+        SectionHandle h;
+        EXPECT_EQ(store.addSectionRecord(made, d, nullptr, h, nullptr, nullptr), 0);
         store.getSectionRecord(h)->format.width = 650;
-        store.getSectionRecord(h)->format.flags = charflag::kSet | charflag::kOwnWidth;
+        store.getSectionRecord(h)->format.flags = s.overrides;
       }
-    }
-    EXPECT_EQ(store.closeProject(made), 0);
-    return path;
+    });
   }
 
   // The program on the fixture project, its section list the active pane.
   ui::WxProjectFrame* openWindow() {
-    if (start({GetParam().flag, makeMenuProject()}) != 0) return nullptr;
+    ui::WxProjectFrame* frame = startInProjectWindow({GetParam().flag, makeMenuProject()});
     main = app().mainFrame();
-    if (!main) return nullptr;
-    EXPECT_TRUE(pumpUntil([&] { return main->IsShownOnScreen(); }));
-    main->SetSize(40, 30, 1100, 700);
-    ui::WxProjectFrame* frame = nullptr;
-    EXPECT_TRUE(pumpUntil([&] {
-      frame = ui::WxProjectFrame::activeIn(main);
-      return frame && frame->IsShownOnScreen() && frame->listView() && frame->listView()->core();
-    }));
     if (!frame) return nullptr;
+    EXPECT_TRUE(pumpUntil([&] { return frame->listView() && frame->listView()->core(); }));
     frame->core().setActiveView(ui::PaneKind::projectList);
     pumpFor(300);
     return frame;
