@@ -105,12 +105,7 @@ HeaderLayout foundLayout(const HDRUtils& h) {
   layout.lines = static_cast<std::uint8_t>(std::clamp(h.parsedLineCount, 0, HeaderLayout::kMaxLines));
   layout.columns = static_cast<std::uint8_t>(std::clamp(h.parsedWidth, 0, HeaderLayout::kMaxColumns));
   for (int i = 0; i < layout.items && i < HeaderLayout::kMaxItems; ++i) {
-    HeaderLayoutItem& to = layout.item[static_cast<std::size_t>(i)];
-    const HeaderLayoutItem& from = h.itemTable[static_cast<std::size_t>(i)];
-    to.firstColumn = from.firstColumn;
-    to.firstLine = from.firstLine;
-    to.lastColumn = from.lastColumn;
-    to.lastLine = from.lastLine;
+    layout.item[static_cast<std::size_t>(i)].takePlaceOf(h.itemTable[static_cast<std::size_t>(i)]);
   }
   return layout;
 }

@@ -30,6 +30,7 @@
 #include "app/doc_templates.hpp"
 #include "app/main_frame.hpp"
 #include "app/project_list_filler.hpp"
+#include "app/project_view_commands.hpp"
 #include "app/recent_files.hpp"
 #include "app/startup.hpp"
 #include "app/user_dialogs.hpp"
@@ -203,6 +204,9 @@ class CVantorqApp {
   std::uint32_t splashStartTick = 0;
   std::string startupDefaultPrinter;  // at most 127 characters; empty below class 4
   ProjectViewPort* currentProjectView = nullptr;
+  // The command handlers of later parts, which every project list view of the run takes
+  // when it is made.
+  ProjectViewHandlerSet projectViewHandlers;
   int openLastProjectOnNew = 0;
   std::uint8_t recentFileListCleared = 0;
 

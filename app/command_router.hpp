@@ -18,6 +18,9 @@ struct CommandState {
   bool enabled = true;
   std::optional<bool> checked;     // unset: the item keeps its own check
   std::optional<std::string> text; // unset: the item keeps its own text (UTF-8)
+  // For a command that is the first item of a popup: whether the popup's own entry in
+  // its parent menu is enabled; unset: the entry is left as it is.
+  std::optional<bool> popupEnabled;
 };
 
 class CommandTarget {

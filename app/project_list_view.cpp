@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/main_frame.hpp"
+#include "app/project_view_commands.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "store/project_document.hpp"
 #include "store/project_store.hpp"
@@ -105,6 +106,15 @@ std::array<int, kListColumns> listColumnWidths(int width, int numberForm, bool b
   return out;
 }
 
+const SectionEntry* onlyTwinOf(ZEQPIO& store, SectionHandle h) {
+  const DivisionSideTable& side = store.sideTable(h);
+  const auto i = static_cast<std::size_t>(h.section() - 1);
+  const std::uint16_t first = side.firstSuccessor[i];
+  const std::uint16_t word = (first & 0x0FFF) != 0 ? first : side.secondSuccessor[i];
+  const SectionHandle twin(static_cast<std::uint16_t>(((h.slot() - 1) << 12) | (word & 0x0FFF)));
+  return store.isLoadedSectionHandle(twin) ? store.getSectionRecord(twin) : nullptr;
+}
+
 // ---- The main frame's drag ----
 
 bool MainFrameCopyDrag::dragInProgress() const { return frame_.dragInProgress != 0; }
@@ -147,7 +157,8 @@ CVantorqPView::CVantorqPView(const ProjectViewServices& services, const ProjectV
       header_(ports.header ? *ports.header : noHeader_),
       madeWithEditor_(ports.editor ? ports.editor : &noEditor_),
       editor_(madeWithEditor_) {
-  commands.add(kRebuildLinksCommand, [this] { rebuildSectionLinks(); });
+  table_ = std::make_unique<ProjectViewCommands>(*this, services.handlers);
+  table_->setHandler(kRebuildLinksCommand, [this] { rebuildSectionLinks(); });
   if (views_) views_->add(this);
 }
 
@@ -464,16 +475,11 @@ void CVantorqPView::onDoubleClick() {
   }
   const DivisionSideTable& side = store_.sideTable(h);
   const auto i = static_cast<std::size_t>(h.section() - 1);
-  const std::uint16_t first = side.firstSuccessor[i];
-  const std::uint16_t second = side.secondSuccessor[i];
-  const int twins = (first != 0 ? 1 : 0) + (second != 0 ? 1 : 0);
+  const int twins = (side.firstSuccessor[i] != 0 ? 1 : 0) + (side.secondSuccessor[i] != 0 ? 1 : 0);
   bool open = e->desc.type != texttype::kStructured || twins == 0;
   if (!open && twins == 1) {
     // A master opens only toward the language its one twin lacks.
-    const std::uint16_t word = (first & 0x0FFF) != 0 ? first : second;
-    const SectionHandle twin(static_cast<std::uint16_t>(((filler->slot - 1) << 12) | (word & 0x0FFF)));
-    const SectionEntry* t = store_.isLoadedSectionHandle(twin) ? store_.getSectionRecord(twin) : nullptr;
-    if (t) open = filler->projectLanguage() == 0 ? t->isFrench() : !t->isFrench();
+    if (const SectionEntry* t = onlyTwinOf(store_, h)) open = filler->projectLanguage() == 0 ? t->isFrench() : !t->isFrench();
   }
   if (open)
     active->editor_->openSectionForOperation(h, kEditorRunMode, kProjectLanguageChoice);

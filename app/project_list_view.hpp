@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +39,8 @@ namespace zeq::ui {
 class CMainFrame;
 class CVantorqPView;
 class ProjectListViews;
+class ProjectViewCommands;
+class ProjectViewHandlerSet;
 
 struct ListPoint {
   int x = 0;
@@ -107,7 +110,10 @@ struct WindowSnapshot {
 };
 
 // The section header document of a project; only the header window knows what is inside.
-class HeaderDocument;
+class HeaderDocument {
+ public:
+  virtual ~HeaderDocument() = default;
+};
 
 // The section header window of the view's project.
 class HeaderWindowPort {
@@ -116,9 +122,18 @@ class HeaderWindowPort {
   // Opens the header window for the view's project: its document, null when none opened.
   virtual HeaderDocument* openHeaderWindow(CVantorqPView& /*view*/) { return nullptr; }
   virtual void closeHeaderWindow(HeaderDocument* /*document*/) {}
+  // Whether the document's window is still open (its user may have closed it).
+  virtual bool headerWindowExists(HeaderDocument* document) { return document != nullptr; }
   virtual WindowSnapshot captureWindowRect(HeaderDocument* /*document*/) { return {}; }
   // Describes the section's header layout in status pane 1.
   virtual void dumpLayout(SectionHandle /*h*/, int /*flag*/) {}
+  // The kind (1 or 2) of the layout the window's splitters show.
+  virtual int headerLayoutKind(HeaderDocument* /*document*/) { return 1; }
+  // The change and resize modes of the header controls at a pane of the window's splitter.
+  virtual void toggleChangeMode(HeaderDocument* /*document*/, int /*row*/, int /*column*/) {}
+  virtual void toggleResizeMode(HeaderDocument* /*document*/, int /*row*/, int /*column*/) {}
+  // Draws the section's header preview in the window.
+  virtual void drawHeader(HeaderDocument* /*document*/, SectionHandle /*h*/) {}
 };
 
 // The editing runs of sections.
@@ -155,6 +170,7 @@ struct ProjectViewServices {
   CommandRouter* router = nullptr;           // null: the commands are not offered
   ProjectDocumentController* document = nullptr;  // the project document whose slot is shown
   ProjectListViews* views = nullptr;         // the workspace's views, which this one joins
+  const ProjectViewHandlerSet* handlers = nullptr;  // the later parts' command handlers
   std::string helpFile;
   HelpServices help;
 };
@@ -189,6 +205,10 @@ strings::MenuItem tailoredContextMenu(const strings::Menu& menu, const ContextMe
 // The eight column widths for a total width: the Section column by the number form (and
 // the headings' indent), the rest in turn from what is left, never below 0.
 std::array<int, kListColumns> listColumnWidths(int width, int numberForm, bool byDivision, int windowsClass);
+
+// The entry of the section's one twin (its first twin word, else its second), null when
+// the word names no section.
+const SectionEntry* onlyTwinOf(ZEQPIO& store, SectionHandle h);
 
 class CVantorqPView {
  public:
@@ -231,6 +251,9 @@ class CVantorqPView {
   int filterMode = 0;
   // The view's commands, for the router's view place while the view is active.
   CommandTarget commands;
+
+  // The command table registered on `commands`.
+  ProjectViewCommands& commandTable() { return *table_; }
 
   // The project frame gives the view its filler; the project document learns which rows
   // it lists.
@@ -293,6 +316,7 @@ class CVantorqPView {
   int onHelp();
 
  private:
+  friend class ProjectViewCommands;
   void reopenHeaderWindow();
   bool headingRowSelected() const;
   int firstSelectedRow() const;
@@ -320,6 +344,7 @@ class CVantorqPView {
   HeaderWindowPort& header_;
   SectionEditorPort* madeWithEditor_;
   SectionEditorPort* editor_;
+  std::unique_ptr<ProjectViewCommands> table_;
   // Between a left click and its default handling.
   int hitRow_ = -1;
   bool dropped_ = false;

@@ -15,6 +15,7 @@
 #include "app/main_frame.hpp"
 #include "app/wx_documents.hpp"
 #include "app/wx_icons.hpp"
+#include "app/wx_project_view_menus.hpp"
 #include "app/wx_text.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "store/app_context.hpp"
@@ -118,10 +119,9 @@ wxMenu* WxMainFrame::buildMenu(const std::vector<strings::MenuItem>& items) {
     switch (item.kind) {
       case strings::MenuItem::Kind::command: {
         wxString label = fromUtf8(item.text);
-        if (auto key = keys_.find(item.id); key != keys_.end()) label += "\t" + fromUtf8(key->second);
-        // Only a command whose rule gives a check at build time gets a check mark's room.
-        const wxItemKind kind = parts_.router->update(item.id).checked ? wxITEM_CHECK : wxITEM_NORMAL;
-        menu->Append(assignWindowId(item.id), label, wxString(), kind);
+        if (auto key = keys_.find(item.id); key != keys_.end() && showsKeyInMenu(item.id))
+          label += "\t" + fromUtf8(key->second);
+        menu->Append(assignWindowId(item.id), label, wxString(), menuItemKind(item.id, *parts_.router));
         break;
       }
       case strings::MenuItem::Kind::separator:
@@ -130,23 +130,35 @@ wxMenu* WxMainFrame::buildMenu(const std::vector<strings::MenuItem>& items) {
       case strings::MenuItem::Kind::popup:
         menu->AppendSubMenu(buildMenu(item.items), fromUtf8(item.text));
         break;
-      case strings::MenuItem::Kind::recentFiles:
-        recentMenu_ = menu;
-        recentPosition_ = menu->GetMenuItemCount();
+      case strings::MenuItem::Kind::recentFiles: {
+        RecentPlace place;
+        place.menu = menu;
+        place.position = menu->GetMenuItemCount();
+        recentPlaces_.push_back(place);
         break;
+      }
     }
   }
+  watchMenuOpening(*menu, [this](int windowId) { return commandOf(windowId); }, *parts_.router,
+                   [this] { return activeProjectViewCommands(this); });
   return menu;
 }
 
-void WxMainFrame::buildMenus() {
-  const strings::Menu* menu = parts_.bundle->menu(strings::ids::kMainMenu);
-  if (!menu) return;
+wxMenuBar* WxMainFrame::buildMenuBar(int menuId) {
+  const strings::Menu* menu = parts_.bundle->menu(menuId);
+  if (!menu) return nullptr;
   auto* bar = new wxMenuBar;
+  const size_t places = recentPlaces_.size();
   for (const strings::MenuItem& popup : menu->items) {
     if (popup.kind == strings::MenuItem::Kind::popup) bar->Append(buildMenu(popup.items), fromUtf8(popup.text));
   }
-  SetMenuBar(bar);
+  // A menu bar made later shows the files the others show.
+  for (size_t i = places; i < recentPlaces_.size(); ++i) showRecentFilesIn(recentPlaces_[i]);
+  return bar;
+}
+
+void WxMainFrame::buildMenus() {
+  if (wxMenuBar* bar = buildMenuBar(strings::ids::kMainMenu)) SetMenuBar(bar);
 }
 
 void WxMainFrame::buildToolbar() {
@@ -297,13 +309,19 @@ void WxMainFrame::showRecentFiles(const std::vector<std::string>& paths) {
   while (recentFiles_.GetCount() > 0) recentFiles_.RemoveFileFromHistory(0);
   // The base class's add: GTK's own would also enter each file in the desktop's list.
   for (auto it = paths.rbegin(); it != paths.rend(); ++it) recentFiles_.wxFileHistoryBase::AddFileToHistory(fromUtf8(*it));
-  if (!recentMenu_) return;
-  for (; recentShown_ > 0; --recentShown_)
-    recentMenu_->Destroy(kFirstWindowId + static_cast<int>(recentShown_) - 1);
+  // The menus of closed project windows are gone.
+  std::erase_if(recentPlaces_, [](const RecentPlace& place) { return !place.menu; });
+  for (RecentPlace& place : recentPlaces_) showRecentFilesIn(place);
+}
+
+void WxMainFrame::showRecentFilesIn(RecentPlace& place) {
+  wxMenu* menu = place.menu.get();
+  if (!menu) return;
+  for (; place.shown > 0; --place.shown) menu->Destroy(kFirstWindowId + static_cast<int>(place.shown) - 1);
   for (size_t i = 0; i < recentFiles_.GetCount(); ++i) {
-    recentMenu_->Insert(recentPosition_ + i, kFirstWindowId + static_cast<int>(i),
-                        recentLabel(i, toUtf8(recentFiles_.GetHistoryFile(i))));
-    ++recentShown_;
+    menu->Insert(place.position + i, kFirstWindowId + static_cast<int>(i),
+                 recentLabel(i, toUtf8(recentFiles_.GetHistoryFile(i))));
+    ++place.shown;
   }
 }
 

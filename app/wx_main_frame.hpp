@@ -14,6 +14,7 @@
 
 #include <wx/docmdi.h>
 #include <wx/filehistory.h>
+#include <wx/menu.h>
 #include <wx/weakref.h>
 
 #include "app/command_router.hpp"
@@ -21,6 +22,7 @@
 #include "platform/strings/resource_bundle.hpp"
 
 class wxMenu;
+class wxMenuBar;
 
 namespace zeq::ui {
 
@@ -48,8 +50,12 @@ class WxMainFrame : public wxDocMDIParentFrame {
   // The normal rectangle (the one a restore goes back to) as the core tracks it.
   wxRect normalRect() const;
 
-  // The recent-file entries of the File menu, from the first.
+  // The recent-file entries of the File menus, from the first.
   void showRecentFiles(const std::vector<std::string>& paths);
+  // A menu bar of the bundle's menu `menuId` (the project window's, 129) with the
+  // frame's window ids, its recent files and its menus' opening; null when the bundle
+  // lacks the menu.
+  wxMenuBar* buildMenuBar(int menuId);
   const wxFileHistory& recentFiles() const { return recentFiles_; }
 
   // Takes files dropped on the frame and on its client area.
@@ -71,6 +77,8 @@ class WxMainFrame : public wxDocMDIParentFrame {
  private:
   void buildMenus();
   wxMenu* buildMenu(const std::vector<strings::MenuItem>& items);
+  struct RecentPlace;
+  void showRecentFilesIn(RecentPlace& place);
   void buildToolbar();
   void buildStatusBar();
   void buildAccelerators();
@@ -93,9 +101,14 @@ class WxMainFrame : public wxDocMDIParentFrame {
   std::map<int, int> commands_;
   std::map<int, int> windowIds_;
   std::map<int, std::string> keys_;
-  wxMenu* recentMenu_ = nullptr;
-  size_t recentPosition_ = 0;
-  size_t recentShown_ = 0;
+  // Where each File menu shows the recent files (the main window's, the project
+  // windows'), and how many it shows.
+  struct RecentPlace {
+    wxWeakRef<wxMenu> menu;
+    size_t position = 0;
+    size_t shown = 0;
+  };
+  std::vector<RecentPlace> recentPlaces_;
   wxFileHistory recentFiles_;
   wxString documentTitle_;
 };

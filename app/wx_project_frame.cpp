@@ -10,11 +10,14 @@
 #include <wx/textctrl.h>
 
 #include "app/wx_division_tree.hpp"
+#include "app/wx_main_frame.hpp"
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_list_view.hpp"
+#include "app/wx_project_view_menus.hpp"
 #include "app/wx_text.hpp"
 #include "dialogs/wx_zeq_split.hpp"
 #include "platform/strings/resource_bundle.hpp"
+#include "platform/strings/resource_ids.hpp"
 
 namespace zeq::ui {
 namespace {
@@ -218,6 +221,13 @@ WxProjectFrame::WxProjectFrame(wxDocument* document, wxView* view, wxDocMDIParen
   s.list = services_.list;
   core_ = std::make_unique<CChildPFrm>(static_cast<ProjectFrameWindow&>(*this), s);
   created_ = core_->OnCreateClient(static_cast<ProjectPaneFactory&>(*this));
+  // The project's menus take the main window's place while the project window is active.
+  if (auto* main = dynamic_cast<WxMainFrame*>(parent); main && services_.router) {
+    if (wxMenuBar* bar = main->buildMenuBar(strings::ids::kProjectFrameMenu)) {
+      openMenusOf(*bar, [main](int windowId) { return main->commandOf(windowId); }, *services_.router);
+      SetMenuBar(bar);
+    }
+  }
   Bind(wxEVT_SIZE, &WxProjectFrame::onSize, this);
   Bind(wxEVT_ACTIVATE, &WxProjectFrame::onActivate, this);
 }

@@ -12,6 +12,7 @@
 #include "app/wx_icons.hpp"
 #include "app/wx_project_frame.hpp"
 #include "app/wx_project_list.hpp"
+#include "app/wx_project_view_menus.hpp"
 #include "app/wx_text.hpp"
 #include "dialogs/wx_section_filter.hpp"
 #include "platform/strings/resource_bundle.hpp"
@@ -36,35 +37,6 @@ ListKey keyOf(int code) {
     case WXK_NUMPAD_UP: return ListKey::keypadUp;
     case WXK_NUMPAD_DOWN: return ListKey::keypadDown;
     default: return ListKey::other;
-  }
-}
-
-// The items of a bundle menu as a wx menu, each command under a window id of its own,
-// enabled and titled as the router rules.
-void fill(wxMenu& menu, const std::vector<strings::MenuItem>& items, const CommandRouter* router,
-          std::map<int, int>& commands) {
-  for (const strings::MenuItem& item : items) {
-    switch (item.kind) {
-      case strings::MenuItem::Kind::command: {
-        const int id = kFirstMenuId + static_cast<int>(commands.size());
-        commands[id] = item.id;
-        const CommandState state = router ? router->update(item.id) : CommandState{false, {}, {}};
-        menu.Append(id, fromUtf8(state.text ? *state.text : item.text));
-        menu.Enable(id, state.enabled);
-        break;
-      }
-      case strings::MenuItem::Kind::separator:
-        menu.AppendSeparator();
-        break;
-      case strings::MenuItem::Kind::popup: {
-        auto* sub = new wxMenu;
-        fill(*sub, item.items, router, commands);
-        menu.AppendSubMenu(sub, fromUtf8(item.text));
-        break;
-      }
-      case strings::MenuItem::Kind::recentFiles:
-        break;
-    }
   }
 }
 
@@ -123,6 +95,8 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
   ports.list = list_;
   ports.host = this;
   ports.drag = drag_.get();
+  ports.header = &header_;
+  services.handlers = &app->projectViewHandlers;
   core_ = std::make_unique<CVantorqPView>(services, ports);
 
   // A double-click and the open commands open a section for editing; a master shows its
@@ -193,6 +167,10 @@ void WxProjectListView::restoreColumnOrder() {
 
 void WxProjectListView::refreshViewers(int keepScroll, int sortMode) {
   if (core_ && core_->filler) core_->filler->refreshViewers(keepScroll, sortMode);
+}
+
+void WxProjectListView::updateMovedSection() {
+  if (core_) core_->commandTable().updateMovedSection();
 }
 
 bool WxProjectListView::scratchProject() const {
@@ -290,7 +268,8 @@ void WxProjectListView::showContextMenu(const wxPoint& at) {
   const strings::MenuItem popup = tailoredContextMenu(*menu, plan, bundle->strings());
   wxMenu shown;
   std::map<int, int> commands;
-  fill(shown, popup.items, documents_.router(), commands);
+  fillContextMenu(shown, popup.items, documents_.router(), commands, kFirstMenuId,
+                  [this] { return core_ ? &core_->commandTable() : nullptr; });
   const int chosen = popUpMenu(*list_, shown, at);
   auto it = commands.find(chosen);
   if (it != commands.end() && documents_.router()) documents_.router()->run(it->second);

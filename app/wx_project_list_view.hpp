@@ -20,6 +20,7 @@
 #include "app/main_frame.hpp"
 #include "app/project_frame.hpp"
 #include "app/project_list_view.hpp"
+#include "app/project_view_commands.hpp"
 
 class wxMenu;
 class wxDataViewEvent;
@@ -69,7 +70,7 @@ class WxProjectListView final : public wxView, public ProjectViewPort, private P
   void closeEditingRun(int, SectionHandle, SectionDocument*, std::uint32_t) override {}
   void editorDone(SectionHandle) override {}
   void saveSectionAs(SectionHandle) override {}
-  void updateMovedSection() override {}
+  void updateMovedSection() override;
   void refreshViewers(int keepScroll, int sortMode) override;
   CVantorqPView* listView() override { return core_.get(); }
   bool scratchProject() const override;
@@ -105,6 +106,8 @@ class WxProjectListView final : public wxView, public ProjectViewPort, private P
   WxProjectFrame* frame_ = nullptr;
   WxProjectList* list_ = nullptr;
   std::unique_ptr<MainFrameCopyDrag> drag_;
+  // The header window until the header editor is in.
+  HeaderWindowStandIn header_;
   std::unique_ptr<CVantorqPView> core_;
   // Registered on the core: both go before it.
   std::unique_ptr<WxSectionFilterDialogs> filterDialogs_;

@@ -42,6 +42,18 @@ int HeaderLayoutItem::moveToColumn(int n) {
   return shift;
 }
 
+void HeaderLayoutItem::takePlaceOf(const HeaderLayoutItem& other) {
+  firstColumn = other.firstColumn;
+  firstLine = other.firstLine;
+  lastColumn = other.lastColumn;
+  lastLine = other.lastLine;
+}
+
+bool HeaderLayoutItem::samePlaceAs(const HeaderLayoutItem& other) const {
+  return firstColumn == other.firstColumn && firstLine == other.firstLine && lastColumn == other.lastColumn &&
+         lastLine == other.lastLine;
+}
+
 void HeaderLayoutItem::read(bytes::ByteReader& r) {
   // One bounded read of the 16 bytes, then the fields: every entry holds eight items.
   std::array<std::uint8_t, 16> b{};

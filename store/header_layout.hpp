@@ -31,6 +31,9 @@ struct HeaderLayoutItem {
   // first := n, last moved by the same amount; the column move returns the shift.
   void moveToLine(int n);
   int moveToColumn(int n);
+  // The item's first and last column and line: taken from another item, compared with one.
+  void takePlaceOf(const HeaderLayoutItem& other);
+  bool samePlaceAs(const HeaderLayoutItem& other) const;
 
   void read(bytes::ByteReader& r);
   void write(bytes::ByteWriter& w) const;

@@ -30,6 +30,8 @@ class SectionDocument {
   virtual void closeDocument() = 0;
   // The first view, or null.
   virtual SectionDocumentView* firstView() = 0;
+  // Every view updates itself (the main window moved, for one).
+  virtual void updateAllViews() {}
   // True while the document is inside one of its own operations (a transaction that
   // waits on the editor); a close asked for then must wait until it returns.
   virtual bool insideOperation() const { return false; }

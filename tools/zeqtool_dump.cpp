@@ -199,6 +199,8 @@ void textHeader(std::string& out, const zeq::ProjectSlot& s, const HeaderView& v
   appendNumber(out, h.subVersion);
   add(out, "\n  layout kind     ");
   appendNumber(out, h.defaultHeaderLayout);
+  add(out, "\n  issue word      ");
+  appendHex(out, static_cast<std::uint32_t>(h.int440), 8);
   add(out, "\n  LOC options     ");
   appendHex(out, h.locOptions, 2);
   add(out, "\n  margins         ");
@@ -242,6 +244,12 @@ void textEntry(std::string& out, zeq::ZEQPIO& store, const zeq::DivisionView& di
   appendHex(out, e.desc.flagBits, 2);
   out += '/';
   appendHex(out, e.desc.flagValues, 2);
+  add(out, "\n        pages ");
+  appendNumber(out, e.desc.pageCount);
+  add(out, "  must-have ");
+  appendHex(out, e.desc.mustHave, 2);
+  add(out, "  issue ");
+  appendNumber(out, e.desc.issue());
   add(out, "\n        format option ");
   appendHex(out, e.format.option, 2);
   add(out, "  flags ");
@@ -301,6 +309,8 @@ void jsonHeader(std::string& out, const zeq::ProjectHeader& h, const HeaderView&
   appendNumber(out, h.subVersion);
   add(out, ",\n    \"layoutKind\": ");
   appendNumber(out, h.defaultHeaderLayout);
+  add(out, ",\n    \"issueWord\": ");
+  appendNumber(out, static_cast<std::uint32_t>(h.int440));
   add(out, ",\n    \"locOptions\": ");
   appendNumber(out, h.locOptions);
   add(out, ",\n    \"margins\": [");
@@ -351,6 +361,12 @@ void jsonEntry(std::string& out, zeq::ZEQPIO& store, const zeq::DivisionView& di
   appendNumber(out, e.desc.flagBits);
   add(out, ",\n          \"flagValues\": ");
   appendNumber(out, e.desc.flagValues);
+  add(out, ",\n          \"pageCount\": ");
+  appendNumber(out, e.desc.pageCount);
+  add(out, ",\n          \"mustHave\": ");
+  appendNumber(out, e.desc.mustHave);
+  add(out, ",\n          \"issue\": ");
+  appendNumber(out, e.desc.issue());
   add(out, ",\n          \"formatOption\": ");
   appendNumber(out, e.format.option);
   add(out, ",\n          \"formatFlags\": ");

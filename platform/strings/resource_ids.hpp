@@ -8,6 +8,8 @@ namespace zeq::strings::ids {
 inline constexpr int kMainMenu = 128;
 inline constexpr int kMainToolbar = 128;
 inline constexpr int kMainAccelerators = 128;
+// The project window's menus, in the main menu's place while a project window is active.
+inline constexpr int kProjectFrameMenu = 129;
 
 // The About box and the start-up window, and the controls they share.
 inline constexpr int kAboutDialog = 100;

@@ -134,6 +134,8 @@ BADGES = {
     "import": ["..GGG..", "..GGG..", "..GGG..", "GGGGGGG", ".GGGGG.", "..GGG..", "...G..."],
     "up": ["...G...", "..GGG..", ".GGGGG.", "GGGGGGG", "..GGG..", "..GGG..", "..GGG.."],
     "check": ["......G", ".....GG", "G...GG.", "GG.GG..", ".GGG...", "..G....", "......."],
+    "hash": [".b..b..", "bbbbbbb", ".b..b..", ".b..b..", "bbbbbbb", ".b..b..", "......."],
+    "link": ["..kk...", ".k..k..", ".k..kk.", "..kk..k", "...k..k", "....kk.", "......."],
 }
 
 
@@ -332,6 +334,10 @@ ICONS = {
     407: numbered_list,
     408: gear,
     409: lambda i: circle(i, "b", QUESTION),
+    410: with_badge(external, "plus"),                  # add external sections
+    411: lambda i: (binder(i, "t"), badge(i, "link")),  # link another project
+    412: with_badge(section(text="b"), "hash"),         # convert the numbers of a text file
+    413: with_band(section(text="l"), "o"),             # the section header window
 }
 
 

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/project_list_filler.hpp"
 #include "app/project_list_view.hpp"
+#include "app/project_view_commands.hpp"
+#include "platform/messages/message_bus.hpp"
+#include "platform/strings/string_bundle.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "store/system_preferences.hpp"
@@ -292,6 +296,27 @@ class ListProject : public ::testing::Test {
 
   ZEQPIO& store() { return context.store(); }
 
+  // A filler over the controls, in the frame, as the project frame makes it.
+  std::unique_ptr<PFileViewers> makeFiller(ListControlPort& list, TreeSink& tree, ListFrameHost& frame) {
+    ListServices ls;
+    ls.store = &store();
+    ls.preferences = &prefs;
+    ls.notices = &notices;
+    ls.titles = &titles;
+    auto made = std::make_unique<PFileViewers>(ls, static_cast<ListSink*>(&list), &tree);
+    made->setFrame(&frame);
+    return made;
+  }
+  // What every list view of these tests is made with.
+  ProjectViewServices viewServices() {
+    ProjectViewServices vs;
+    vs.store = &store();
+    vs.preferences = &prefs;
+    vs.transactions = &context.transactions();
+    vs.notices = &notices;
+    return vs;
+  }
+
   SectionHandle add(const SectionFields& s) {
     SectionDescription d;
     const bool six = s.number.size() == 6 || s.number.size() == 8;
@@ -353,6 +378,70 @@ class ListProject : public ::testing::Test {
   }();
   FakeTitles titles;
   int slot = 0;
+};
+
+// A project of the store shown by a list view over recording controls.
+class ListViewProject : public ListProject {
+ protected:
+  ~ListViewProject() override {
+    view.reset();
+    filler.reset();
+  }
+
+  CVantorqPView& make() {
+    filler = makeFiller(list, tree, frame);
+    ProjectViewServices vs = viewServices();
+    vs.bus = &bus;
+    vs.strings = &bundle;
+    vs.router = &router;
+    vs.views = &views;
+    vs.handlers = handlers;
+    view = std::make_unique<CVantorqPView>(vs, ProjectViewPorts{&list, &host, &drag, headerPort, &editor});
+    view->setFiller(filler.get());
+    filler->slot = slot;
+    host.active = view.get();
+    return *view;
+  }
+  // Made and filled as the frame's initial update leaves it.
+  CVantorqPView& shown() {
+    CVantorqPView& v = make();
+    v.onInitialUpdate();
+    return v;
+  }
+  int rowOf(const std::string& shownNumber) const {
+    for (std::size_t i = 0; i < list.rows.size(); ++i)
+      if (list.rows[i].row.texts[kSectionColumn] == shownNumber) return static_cast<int>(i);
+    ADD_FAILURE() << "no row " << shownNumber;
+    return -1;
+  }
+  std::vector<std::string> selectedNumbers() const {
+    std::vector<std::string> out;
+    for (int r : list.selectedRows()) out.push_back(list.rows[static_cast<std::size_t>(r)].row.texts[kSectionColumn]);
+    return out;
+  }
+  // A left click as the adapter passes it: the view, the list's own selection, the view again.
+  void leftClick(int row) {
+    view->onLeftButtonDown(row >= 0 ? RecordingListControl::rowPoint(row) : ListPoint{5, 10000});
+    if (row >= 0) list.selectOnly({row});
+    else list.selectOnly({});
+    view->afterLeftButtonDefault();
+  }
+
+  RecordingListControl list;
+  RecordingTree tree;
+  FakeFrame frame;
+  FakeHost host;
+  FakeDrag drag;
+  FakeHeader header;
+  HeaderWindowPort* headerPort = &header;  // set before make()
+  FakeEditor editor;
+  messages::MessageBus bus;
+  strings::StringBundle bundle;
+  CommandRouter router;
+  ProjectListViews views;
+  const ProjectViewHandlerSet* handlers = nullptr;  // set before make()
+  std::unique_ptr<PFileViewers> filler;
+  std::unique_ptr<CVantorqPView> view;
 };
 
 }  // namespace zeq::ui::testing

@@ -25,6 +25,7 @@ using testing::FakeFrame;
 using testing::FakeHeader;
 using testing::FakeHost;
 using testing::ListProject;
+using testing::ListViewProject;
 using testing::RecordingListControl;
 using testing::RecordingTree;
 using testing::SectionFields;
@@ -99,7 +100,7 @@ TEST(ContextMenu, TheMenuIsTailoredToTheSelectedRow) {
   EXPECT_EQ(plain.items[2].items[0].id, 32847);
 }
 
-class View : public ListProject {
+class View : public ListViewProject {
  protected:
   View() {
     bus.setHandler(messages::kSetMessageText, [this](const messages::Message& m) -> std::intptr_t {
@@ -110,73 +111,8 @@ class View : public ListProject {
     std::ofstream(dir / "b") << "153\t%1 section(s) selected\n154\t%1 section(s) copied\n";
     EXPECT_EQ(bundle.load(dir / "b"), 0);
   }
-  ~View() override {
-    view.reset();
-    filler.reset();
-  }
 
-  CVantorqPView& make() {
-    ListServices ls;
-    ls.store = &store();
-    ls.preferences = &prefs;
-    ls.notices = &notices;
-    ls.titles = &titles;
-    filler = std::make_unique<PFileViewers>(ls, static_cast<ListControlPort*>(&list), &tree);
-    filler->setFrame(&frame);
-    ProjectViewServices vs;
-    vs.store = &store();
-    vs.preferences = &prefs;
-    vs.transactions = &context.transactions();
-    vs.notices = &notices;
-    vs.bus = &bus;
-    vs.strings = &bundle;
-    vs.router = &router;
-    vs.views = &views;
-    view = std::make_unique<CVantorqPView>(vs, ProjectViewPorts{&list, &host, &drag, &header, &editor});
-    view->setFiller(filler.get());
-    filler->slot = slot;
-    host.active = view.get();
-    return *view;
-  }
-  // Made and filled as the frame's initial update leaves it.
-  CVantorqPView& shown() {
-    CVantorqPView& v = make();
-    v.onInitialUpdate();
-    return v;
-  }
-  int rowOf(const std::string& shownNumber) const {
-    for (std::size_t i = 0; i < list.rows.size(); ++i)
-      if (list.rows[i].row.texts[kSectionColumn] == shownNumber) return static_cast<int>(i);
-    ADD_FAILURE() << "no row " << shownNumber;
-    return -1;
-  }
-  std::vector<std::string> selectedNumbers() const {
-    std::vector<std::string> out;
-    for (int r : list.selectedRows()) out.push_back(list.rows[static_cast<std::size_t>(r)].row.texts[kSectionColumn]);
-    return out;
-  }
-  // A left click as the adapter passes it: the view, the list's own selection, the view again.
-  void leftClick(int row) {
-    view->onLeftButtonDown(row >= 0 ? RecordingListControl::rowPoint(row) : ListPoint{5, 10000});
-    if (row >= 0) list.selectOnly({row});
-    else list.selectOnly({});
-    view->afterLeftButtonDefault();
-  }
-
-  RecordingListControl list;
-  RecordingTree tree;
-  FakeFrame frame;
-  FakeHost host;
-  FakeDrag drag;
-  FakeHeader header;
-  FakeEditor editor;
-  messages::MessageBus bus;
-  strings::StringBundle bundle;
-  CommandRouter router;
-  ProjectListViews views;
   std::vector<std::string> status;
-  std::unique_ptr<PFileViewers> filler;
-  std::unique_ptr<CVantorqPView> view;
 };
 
 TEST_F(View, FormattingMakesTheColumnsInTheLanguageAndSizesThemByTheNumbers) {

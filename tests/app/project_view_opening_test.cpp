@@ -64,18 +64,8 @@ class ProjectViewOpeningTest : public ListProject {
     filler.reset();
   }
   void show() {
-    ListServices ls;
-    ls.store = &store();
-    ls.preferences = &prefs;
-    ls.notices = &notices;
-    ls.titles = &titles;
-    filler = std::make_unique<PFileViewers>(ls, static_cast<ListControlPort*>(&list), &tree);
-    filler->setFrame(&frame);
-    ProjectViewServices vs;
-    vs.store = &store();
-    vs.preferences = &prefs;
-    vs.transactions = &context.transactions();
-    vs.notices = &notices;
+    filler = makeFiller(list, tree, frame);
+    ProjectViewServices vs = viewServices();
     vs.bus = &bus;
     view = std::make_unique<CVantorqPView>(vs, ProjectViewPorts{&list, &host, nullptr, nullptr, &madeWith});
     view->setFiller(filler.get());

@@ -87,19 +87,8 @@ class ProjectWithView : public ListProject {
   void makeView() {
     view.reset();
     filler.reset();
-    ListServices ls;
-    ls.store = &store();
-    ls.preferences = &prefs;
-    ls.notices = &notices;
-    ls.titles = &titles;
-    filler = std::make_unique<PFileViewers>(ls, static_cast<ListControlPort*>(&list), &tree);
-    filler->setFrame(&frame);
-    ProjectViewServices vs;
-    vs.store = &store();
-    vs.preferences = &prefs;
-    vs.transactions = &context.transactions();
-    vs.notices = &notices;
-    view = std::make_unique<CVantorqPView>(vs, ProjectViewPorts{&list, nullptr, nullptr, nullptr, &editor});
+    filler = makeFiller(list, tree, frame);
+    view = std::make_unique<CVantorqPView>(viewServices(), ProjectViewPorts{&list, nullptr, nullptr, nullptr, &editor});
     view->setFiller(filler.get());
     filler->slot = slot;
   }

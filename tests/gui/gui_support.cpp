@@ -5,6 +5,8 @@
 #include "platform/registry/registry.hpp"
 #include "store/project_header.hpp"
 #include "store/project_store.hpp"
+#include "app/wx_main_frame.hpp"
+#include "app/wx_project_frame.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -56,21 +58,6 @@ int ProgramRun::start(std::vector<std::string> args, bool splash) {
   return app().startUp(options(std::move(args), splash));
 }
 
-ui::WxProjectFrame* ProgramRun::startOnProject(std::vector<std::string> args) {
-  if (start(std::move(args)) != 0) return nullptr;
-  ui::WxMainFrame* main = app().mainFrame();
-  if (!main) return nullptr;
-  EXPECT_TRUE(pumpUntil([&] { return main->IsShownOnScreen(); }));
-  main->SetSize(40, 30, 1100, 700);
-  ui::WxProjectFrame* frame = nullptr;
-  EXPECT_TRUE(pumpUntil([&] {
-    frame = ui::WxProjectFrame::activeIn(main);
-    return frame && frame->IsShownOnScreen() && frame->GetClientSize().x > 600;
-  }));
-  pumpFor(300);
-  return frame;
-}
-
 std::string ProgramRun::storedString(const std::string& key, const std::string& name) const {
   registry::Store store(registryFile(), false);
   std::string message;
@@ -104,7 +91,8 @@ void ProgramRun::storeBefore(const std::string& key, const std::string& name, st
   storeValue(registryFile(), key, name, value);
 }
 
-std::string ProgramRun::makeProject(const std::string& name, std::uint8_t readOnly, std::int32_t kind) {
+std::string ProgramRun::makeProject(const std::string& name, std::uint8_t readOnly, std::int32_t kind,
+                                    const std::function<void(ZEQPIO&, int)>& fill) {
   const std::string path = scratch / name;
   ZEQPIO store;
   int slot = 0;
@@ -114,8 +102,24 @@ std::string ProgramRun::makeProject(const std::string& name, std::uint8_t readOn
     store.slot(slot).headerDirty = 1;
     store.slot(slot).writeAllowed = 1;  // else the closing commit would not write it
   }
+  if (slot != 0 && fill) fill(store, slot);
   EXPECT_EQ(store.closeProject(slot), 0);
   return path;
+}
+
+ui::WxProjectFrame* ProgramRun::startInProjectWindow(std::vector<std::string> args) {
+  if (start(std::move(args)) != 0) return nullptr;
+  ui::WxMainFrame* main = app().mainFrame();
+  if (!main) return nullptr;
+  EXPECT_TRUE(pumpUntil([&] { return main->IsShownOnScreen(); }));
+  main->SetSize(40, 30, 1100, 700);
+  ui::WxProjectFrame* frame = nullptr;
+  EXPECT_TRUE(pumpUntil([&] {
+    frame = ui::WxProjectFrame::activeIn(main);
+    return frame && frame->IsShownOnScreen() && frame->GetClientSize().x > 600;
+  }));
+  pumpFor(300);
+  return frame;
 }
 
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs) {

@@ -18,9 +18,12 @@
 
 class wxWindow;
 
-namespace zeq::ui {
+namespace zeq {
+class ZEQPIO;
+namespace ui {
 class WxProjectFrame;
 }
+}  // namespace zeq
 
 namespace zeq::gui_testing {
 
@@ -78,9 +81,6 @@ class ProgramRun : public ::testing::Test {
   ~ProgramRun() override { app().shutDown(); }
   // Starts a run with `args`; 0 or the start's exit status.
   int start(std::vector<std::string> args, bool splash = false);
-  // Starts a run with `args`, which name a project, in a main window of 1100 x 700: the
-  // project's window once it is active, shown and laid out; null when any of it failed.
-  ui::WxProjectFrame* startOnProject(std::vector<std::string> args);
   ui::WxStartOptions options(std::vector<std::string> args, bool splash);
   std::string registryFile() const { return scratch / "registry"; }
   // A value of the run's registry file as it is on the disk now.
@@ -89,8 +89,12 @@ class ProgramRun : public ::testing::Test {
   void storeBefore(const std::string& key, const std::string& name, const std::string& text);
   void storeBefore(const std::string& key, const std::string& name, std::uint32_t dword);
   // A project file in the scratch folder, made as the program makes one (of the project
-  // kind given, 6 an installer's); its path.
-  std::string makeProject(const std::string& name, std::uint8_t readOnly = 0, std::int32_t kind = 0);
+  // kind given, 6 an installer's), with what `fill` adds to its slot; its path.
+  std::string makeProject(const std::string& name, std::uint8_t readOnly = 0, std::int32_t kind = 0,
+                          const std::function<void(ZEQPIO&, int)>& fill = {});
+  // Starts a run with `args` that opens a project, in a main window of 1100 x 700: the
+  // project's window once it is active and shown, or null.
+  ui::WxProjectFrame* startInProjectWindow(std::vector<std::string> args);
   std::vector<int> helpTopics() const { return shell.helpTopics(); }
 
   testing_support::ScratchDir scratch{"zeq-gui"};

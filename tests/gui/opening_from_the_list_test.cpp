@@ -69,7 +69,7 @@ class OpeningFromTheList : public ProgramRun, public ::testing::WithParamInterfa
 
   // The program on the project, its list showing the structured sections too.
   ui::WxProjectFrame* openWindow() {
-    ui::WxProjectFrame* frame = startOnProject({GetParam().flag, makeProject()});
+    ui::WxProjectFrame* frame = startInProjectWindow({GetParam().flag, makeProject()});
     main = app().mainFrame();
     if (!frame) return nullptr;
     auto* structured = dynamic_cast<wxCheckBox*>(frame->listFormWindow()->FindWindow(1313));

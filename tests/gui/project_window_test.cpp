@@ -66,42 +66,38 @@ class ProjectWindow : public ProgramRun, public ::testing::WithParamInterface<La
 
   // A project file of the fixture sections, made as the program makes one: its path.
   std::string makeFixtureProject() {
-    const std::string path = scratch / "harbour.spp";
-    ZEQPIO store;
-    int made = 0;
-    EXPECT_EQ(store.createProjectSlot(0, made, 0, 0, path, true), 0);
-    store.slot(made).header->setTitle("Harbour Office");
-    store.slot(made).headerDirty = 1;
-    const struct {
-      const char* number;
-      const char* title;
-      const char* text;  // the fixture whose text the section takes
-    } sections[] = {{"011000", "Summary of Work", "011000"},     {"033000", "Cast-in-Place Concrete", "033000"},
-                    {"042000", "Unit Masonry", "042000"},        {"092900", "Gypsum Board", "092900"},
-                    {"15400", "Plumbing Fixtures", "15400"},     {"031000", "Concrete Forming", "033000"},
-                    {"50100", "Waterfront Structures", "15400"}};
-    for (const auto& s : sections) {
-      SectionDescription d;
-      // Six digits, or a number of the five-character numbering.
-      if (std::string_view(s.number).size() == 6)
-        section_number::parseNumber(d, s.number);
-      else
-        section_number::setShortNumber(d, s.number);
-      d.setTitle(s.title);
-      const std::vector<std::uint8_t> bytes =
-          testing_support::readBytes(std::string(ZEQ_FIXTURES_DIR) + "/store/" + s.text + ".mas");
-      SectionHandle h;
-      EXPECT_EQ(store.addSectionWithText(made, d, std::string(bytes.begin(), bytes.end()), h, nullptr, nullptr), 0);
-    }
-    EXPECT_EQ(store.closeProject(made), 0);
-    return path;
+    return makeProject("harbour.spp", 0, 0, [](ZEQPIO& store, int made) {
+      store.slot(made).header->setTitle("Harbour Office");
+      store.slot(made).headerDirty = 1;
+      const struct {
+        const char* number;
+        const char* title;
+        const char* text;  // the fixture whose text the section takes
+      } sections[] = {{"011000", "Summary of Work", "011000"},     {"033000", "Cast-in-Place Concrete", "033000"},
+                      {"042000", "Unit Masonry", "042000"},        {"092900", "Gypsum Board", "092900"},
+                      {"15400", "Plumbing Fixtures", "15400"},     {"031000", "Concrete Forming", "033000"},
+                      {"50100", "Waterfront Structures", "15400"}};
+      for (const auto& s : sections) {
+        SectionDescription d;
+        // Six digits, or a number of the five-character numbering.
+        if (std::string_view(s.number).size() == 6)
+          section_number::parseNumber(d, s.number);
+        else
+          section_number::setShortNumber(d, s.number);
+        d.setTitle(s.title);
+        const std::vector<std::uint8_t> bytes =
+            testing_support::readBytes(std::string(ZEQ_FIXTURES_DIR) + "/store/" + s.text + ".mas");
+        SectionHandle h;
+        EXPECT_EQ(store.addSectionWithText(made, d, std::string(bytes.begin(), bytes.end()), h, nullptr, nullptr), 0);
+      }
+    });
   }
 
   // The program started on the fixture project (made first, or as the last run left it),
   // in a main window of 1100 x 700.
   ui::WxProjectFrame* openWindow(bool make = true) {
     ui::WxProjectFrame* frame =
-        startOnProject({GetParam().flag, make ? makeFixtureProject() : scratch / "harbour.spp"});
+        startInProjectWindow({GetParam().flag, make ? makeFixtureProject() : scratch / "harbour.spp"});
     main = app().mainFrame();
     if (!frame) return nullptr;
     const std::vector<ui::WxProjectDocument*> documents = app().documents()->projectDocuments();

@@ -258,6 +258,16 @@ TEST(ShippedBundles, TheMainWindowHasEveryCommandAndItsTexts) {
     for (int id : appCommands) EXPECT_TRUE(inMenu.count(id)) << "command " << id << " is not in the menu";
     EXPECT_EQ(recentPlaces, 1);
     checkMnemonics("menu", menu->items);
+    // The project window's menus stand in the main menu's place: they hold its commands too.
+    const Menu* projectMenu = b.menu(ids::kProjectFrameMenu);
+    ASSERT_NE(projectMenu, nullptr);
+    std::set<int> inProjectMenu;
+    recentPlaces = 0;
+    collectCommands(projectMenu->items, inProjectMenu, recentPlaces);
+    for (int id : appCommands) EXPECT_TRUE(inProjectMenu.count(id)) << "command " << id << " is not in the project menu";
+    EXPECT_EQ(recentPlaces, 1);
+    checkMnemonics("project menu", projectMenu->items);
+    inMenu.insert(inProjectMenu.begin(), inProjectMenu.end());
 
     const Toolbar* bar = b.toolbar(ids::kMainToolbar);
     ASSERT_NE(bar, nullptr);

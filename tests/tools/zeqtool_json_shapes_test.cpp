@@ -59,10 +59,11 @@ class ZeqtoolJsonShapes : public zeqtool_test::ProjectFixture {
 TEST_F(ZeqtoolJsonShapes, ProjectDump) {
   addCitingSection();
   EXPECT_EQ(shapeOf({"project", "dump", project_, "--json"}),
-            "{header:{kind:i,language:i,title:s,readOnly:i,version:i,subVersion:i,layoutKind:i,locOptions:i,"
+            "{header:{kind:i,language:i,title:s,readOnly:i,version:i,subVersion:i,layoutKind:i,issueWord:i,locOptions:i,"
             "margins:[i],defaultFormat:s,changeState:i},"
             "divisions:[{division:i,offset:i,count:i,sections:[{handle:s,number:s,numberText:s,title:s,kind:i,"
-            "type:i,state:i,marks:i,flagBits:i,flagValues:i,formatOption:i,formatFlags:i,source:s,edit:null,"
+            "type:i,state:i,marks:i,flagBits:i,flagValues:i,pageCount:i,mustHave:i,issue:i,formatOption:i,formatFlags:i,"
+            "source:s,edit:null,"
             "recordOffset:i,recordAbsolute:i,linkWord:i,copyLevel:i,successors:[i],baseCode:i,parentCode:i,"
             "linkTarget:i,linkPosition:i}]}]}");
 }

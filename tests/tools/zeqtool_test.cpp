@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "run_tool.hpp"
+#include "store/project_store.hpp"
 
 
 namespace {
@@ -224,6 +225,37 @@ TEST_F(zeqtool, SeventyAddsFillOneDivisionAndOpenTheNext) {
   RunResult text = ok({"project", "dump", project_});
   EXPECT_NE(text.out.find("division 2"), std::string::npos);
   EXPECT_NE(text.out.find("Section title 70"), std::string::npos);
+}
+
+// The bytes the project list shows beside the dump's other fields: the page count, the
+// must-have byte and the issue byte of each entry, and the header's issue word.
+TEST_F(zeqtool, DumpShowsPagesMustHaveIssueAndTheIssueWord) {
+  fs::remove(project_);
+  {
+    zeq::ZEQPIO store;
+    int slot = 0;
+    ASSERT_EQ(store.createProjectSlot(0, slot, 0, 0, project_, true), 0);
+    store.slot(slot).header->int440 = static_cast<std::int32_t>(0x90000900u);  // index 9, the top bit set
+    store.slot(slot).headerDirty = 1;
+    zeq::SectionDescription d;
+    zeq::section_number::parseNumber(d, "033000");
+    d.setTitle("Concrete");
+    d.pageCount = 212;
+    d.mustHave = 0x80;
+    d.byte56 = 34;
+    zeq::SectionHandle h;
+    ASSERT_EQ(store.addSectionRecord(slot, d, nullptr, h, nullptr, nullptr), 0);
+    ASSERT_EQ(store.closeProject(slot), 0);
+  }
+  const json j = dumpJson();
+  EXPECT_EQ(j["header"]["issueWord"], 0x90000900u);
+  const json& s = j["divisions"][0]["sections"][0];
+  EXPECT_EQ(s["pageCount"], 212);
+  EXPECT_EQ(s["mustHave"], 128);
+  EXPECT_EQ(s["issue"], 34);
+  const std::string text = ok({"project", "dump", project_}).out;
+  EXPECT_NE(text.find("  issue word      0x90000900\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("        pages 212  must-have 0x80  issue 34\n"), std::string::npos) << text;
 }
 
 TEST_F(zeqtool, TextGivesBackExactlyTheBytesAdded) {
