@@ -5,8 +5,12 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/external_section_properties.hpp"
 #include "app/project_list_view.hpp"
+#include "dialogs/add_link_to_project.hpp"
 #include "platform/codepage/codepage.hpp"
+#include "platform/files/lines.hpp"
+#include "platform/strings/string_bundle.hpp"
 #include "platform/files/file_ops.hpp"
 #include "platform/files/whole_file.hpp"
 #include "store/folder_layout.hpp"
@@ -15,6 +19,7 @@
 #include "store/project_store.hpp"
 #include "store/section_filter.hpp"
 #include "store/transactions.hpp"
+#include "store/user_questions.hpp"
 
 namespace zeq::ui {
 
@@ -27,6 +32,8 @@ constexpr int kHeaderLayoutNumber = 1;
 constexpr int kEditorRunMode = 0;
 constexpr int kProjectLanguageChoice = 2;
 constexpr std::uint8_t kSubNumberPresent = 0x80;
+// How many "_n" names the scratch save tries beside a file that is there already.
+constexpr int kMaxOtherNames = 999;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -118,6 +125,14 @@ std::int32_t sectionClassOf(std::string_view path) {
   return master ? state::kFromMaster : state::kFromDocument;
 }
 
+void setDescriptionDateText(SectionDescription& d, std::string_view text) { d.numberText.assign(text, kDateTextLength); }
+
+void setDescriptionBaseName(SectionDescription& d, const std::string& path) {
+  const std::string base = fileBaseName(path);
+  std::fill(d.rest.begin() + kBaseNameOffset, d.rest.begin() + kBaseNameOffset + kBaseNameLength + 1, 0);
+  std::memcpy(d.rest.data() + kBaseNameOffset, base.data(), std::min(base.size(), kBaseNameLength));
+}
+
 void setNumberFromHeaderText(SectionDescription& d, std::string_view text) {
   const std::size_t nul = text.find('\0');
   if (nul != std::string_view::npos) text = text.substr(0, nul);
@@ -207,7 +222,7 @@ int addMasterFileToProject(const AddSectionServices& s, int slot, const std::str
       const bool found = h.loaded != 0;
       if (found) {
         setNumberFromHeaderText(d, h.findSectionNumberText());
-        d.numberText.assign(h.data.item(6), kDateTextLength);
+        setDescriptionDateText(d, h.data.item(6));
         static const ANSI_OEM_Cnvrt convert;
         std::string title = h.data.item(3);
         for (char& c : title) c = convert.toAnsi(c);
@@ -217,8 +232,7 @@ int addMasterFileToProject(const AddSectionServices& s, int slot, const std::str
       } else {
         d.type = formatkind::kOther;
       }
-      const std::string base = fileBaseName(path);
-      std::memcpy(d.rest.data() + kBaseNameOffset, base.data(), std::min(base.size(), kBaseNameLength));
+      setDescriptionBaseName(d, path);
 
       if (buffer) {
         TransactionMark mark(store, *s.transactions, kAddDocumentTransaction);
@@ -284,6 +298,305 @@ int addNewSection(const AddSectionServices& s, CVantorqPView& view, ProjectDocum
   const SectionHandle first = store.findFirstSection(slot, true, filter);
   if (!first.isNone()) editor.openSectionForOperation(first, kEditorRunMode, kProjectLanguageChoice);
   return 0;
+}
+
+// ---- Before any addition ----
+
+bool mayAddTo(const AddSectionServices& s, int slot) {
+  ZEQPIO& store = *s.store;
+  if (const int rc = store.checkSlot(slot); rc != 0) {
+    warn(s, "ZEQPView: There is no project to add sections to, rc=" + std::to_string(rc) + ".");
+    return false;
+  }
+  if (store.isWritable(slot)) return true;
+  warn(s, "ZEQPView: The project is read-only: no section can be added to it, rc=" +
+              std::to_string(kProjectReadOnly) + ".");
+  return false;
+}
+
+namespace {
+
+// A new description with its three words.
+SectionDescription describedAs(std::int32_t kind, std::int32_t type, std::int32_t cls) {
+  SectionDescription d;
+  d.kind = kind;
+  d.type = type;
+  d.state = cls;
+  return d;
+}
+
+// The numbered text, with its arguments, for a question.
+std::string bundleText(const AddSectionServices& s, int id, const std::vector<std::string>& args) {
+  return s.strings ? s.strings->format(id, args) : strings::StringBundle().format(id, args);
+}
+
+// The description of an external section from the record, appended to the project under
+// transaction mark 7. In the file modes (without option B) the outside file gives the
+// section its text, date, time and base name, and a second path in mark option 2 is kept
+// with it.
+int storeExternalSection(const AddSectionServices& s, int slot, const ExternalSectionProperties& r, SectionHandle& h) {
+  ZEQPIO& store = *s.store;
+  SectionDescription d = describedAs(kExternalKind, texttype::kExternalFile, kExternalSectionClass);
+  applyExternalSectionProperties(d, r);
+  const bool withFile = (r.mode == 2 || r.mode == 3) && !r.optionB;
+  const std::string* path = nullptr;
+  const std::string* data = nullptr;
+  if (withFile) {
+    std::time_t modified{};
+    if (files::fileModificationTime(r.filePath, modified) == 0) d.source.setLocal(modified);
+    setDescriptionBaseName(d, r.filePath);
+    path = &r.filePath;
+    if (r.markOption == 2) data = &r.secondPath;
+  } else {
+    d.source.setLocal(store.now());
+  }
+  TransactionMark mark(store, *s.transactions, kAddExternalTransaction);
+  return store.addSectionRecord(slot, d, path, h, data, nullptr);
+}
+
+// One stored external section auto-saved; a full project said. 0 or the code.
+int addOneExternal(const AddSectionServices& s, int slot, const ExternalSectionProperties& r, int& added) {
+  SectionHandle h;
+  int rc = storeExternalSection(s, slot, r, h);
+  if (rc == 0) {
+    ++added;
+    rc = autoSaveSection(s, h, "the new external section");
+  } else if (rc == rc::kDivisionsFull) {
+    s.notices->notice(kProjectFullString, {}, NoticeIcon::Warning);
+  }
+  return rc;
+}
+
+// The batch file's lines, each a section of its number, title and page count. A line
+// without a separator is skipped and one without a page count added, each with its
+// message; a bad number or page count stops the batch. A full project stops it too: no
+// later line would fit either. 0, or the code that stopped it.
+int addExternalBatch(const AddSectionServices& s, int slot, const ExternalSectionProperties& record, int& added) {
+  files::Lines lines;
+  if (const int rc = files::readFileLines(record.batchFilePath, lines); rc != 0) {
+    warn(s, formatted("ZEQPView: Error reading file '%s' to the project, rc=%d.", shown(record.batchFilePath), rc));
+    return rc;
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string line = std::to_string(i + 1);
+    const BatchLine b = readExternalBatchLine(lines[i]);
+    switch (b.status) {
+      case BatchLineStatus::noSeparator:
+        s.notices->information(kBatchNoSeparatorString, {line});
+        continue;
+      case BatchLineStatus::badNumber:
+        s.notices->information(kBatchBadNumberString, {b.refused, line});
+        return kBatchStopped;
+      case BatchLineStatus::badPageCount:
+        s.notices->information(kBatchBadPageCountString, {b.refused, line});
+        return kBatchStopped;
+      case BatchLineStatus::noPageCount:
+        s.notices->information(kBatchNoPageCountString, {line});
+        break;
+      case BatchLineStatus::added:
+        break;
+    }
+    ExternalSectionProperties w(s.store->now());
+    w.numberText = b.number;
+    w.titleText = b.title;
+    w.pageCount = b.pageCount;
+    if (const int rc = addOneExternal(s, slot, w, added); rc != 0) return rc;
+  }
+  return 0;
+}
+
+// After additions: the capacity warning and one refresh of the list and tree.
+void afterAdding(const AddSectionServices& s, CVantorqPView& view, int slot) {
+  warnWhenNearlyFull(s, slot);
+  if (view.filler) view.filler->refreshViewers(1, 0);
+}
+
+}  // namespace
+
+// ---- External sections ----
+
+int addExternalSections(const AddSectionServices& s, CVantorqPView& view, SectionPropertyDialogs& dialogs) {
+  if (!mayAddTo(s, view.slot())) return kProjectReadOnly;
+  ExternalSectionProperties record(s.store->now());
+  if (!dialogs.addExternalSection(record)) return 0;
+  return addExternalSectionsFrom(s, view, record);
+}
+
+int addExternalSectionsFrom(const AddSectionServices& s, CVantorqPView& view, const ExternalSectionProperties& record) {
+  if (record.mode == 0) return 0;
+  const int slot = view.slot();
+  if (!mayAddTo(s, slot)) return kProjectReadOnly;
+  int added = 0;
+  int result = 0;
+  std::string named;
+  if (record.batch) {
+    result = addExternalBatch(s, slot, record, added);
+    named = record.batchFilePath;
+  } else {
+    result = addOneExternal(s, slot, record, added);
+    if ((record.mode == 2 || record.mode == 3) && !record.optionB) named = record.filePath;
+  }
+  if (added > 0) afterAdding(s, view, slot);
+  if (result != 0 && result != kHeaderNotDecoded)
+    warn(s, formatted("ZEQPView: Unable to add section '%s' to the project, rc=%d.", shown(named), result));
+  return result;
+}
+
+// ---- Links to other projects ----
+
+int linkToProject(const AddSectionServices& s, CVantorqPView& view, SectionPropertyDialogs& dialogs) {
+  const int slot = view.slot();
+  if (!mayAddTo(s, slot)) return kProjectReadOnly;
+  LinkRecord record(s.store->now());
+  if (!dialogs.addLinkToProject(record, s.store->slot(slot).path)) return 0;
+  return addProjectLink(s, view, record);
+}
+
+int addProjectLink(const AddSectionServices& s, CVantorqPView& view, const LinkRecord& record) {
+  if (record.linkType == 0) {
+    s.notices->warning("Project LinkType is Unknown!", {}, NoticeIcon::Information);
+    return 0;
+  }
+  const int slot = view.slot();
+  if (!mayAddTo(s, slot)) return kProjectReadOnly;
+  ZEQPIO& store = *s.store;
+  SectionDescription d = describedAs(kLinkKind, texttype::kExternalSection, kLinkClass);
+  applyLinkProperties(d, record);
+  std::time_t modified{};
+  if (files::pathKind(record.projectPath) == files::PathKind::RegularFile &&
+      files::fileModificationTime(record.projectPath, modified) == 0)
+    d.source.setLocal(modified);
+  setDescriptionBaseName(d, record.projectPath);
+  // The stored path is the link's text for both path kinds: the opening follows it.
+  const std::string* file = record.linkType == 2 ? &record.projectPath : nullptr;
+  SectionHandle h;
+  int rc = 0;
+  {
+    TransactionMark mark(store, *s.transactions, kAddExternalTransaction);
+    rc = store.addSectionRecord(slot, d, file, h, &record.linkPath, nullptr);
+  }
+  const bool stored = rc == 0;
+  if (stored) rc = autoSaveSection(s, h, "the new external project link");
+  else if (rc == rc::kDivisionsFull) s.notices->notice(kProjectFullString, {}, NoticeIcon::Warning);
+  if (stored) afterAdding(s, view, slot);
+  if (rc != 0 && rc != kHeaderNotDecoded)
+    warn(s, formatted("ZEQPView::OnProjectLinkToProject - Unable to add section '%s' to the project, rc=%d.",
+                      shown(record.projectPath), rc));
+  return rc;
+}
+
+// ---- The scratch project ----
+
+namespace {
+
+// The scratch project holds nothing to save: document, header and first division clean.
+void markScratchClean(ZEQPIO& store, int slot, ProjectDocumentController& document) {
+  document.setModifiedFlag(false);
+  ProjectSlot& p = store.slot(slot);
+  p.headerDirty = 0;
+  if (p.divisions->count > 0) p.divisions->side(1).clearChanged();
+}
+
+std::string stemOf(const std::string& path) {
+  std::string name = files::fileNameOf(path);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+// The section exported into `folder` under the name the store chooses. A file of that
+// name already there is replaced only when the user says so, and then by renaming the
+// new file over it; else the text goes under the first free "_n" name, which is said.
+int exportBeside(const AddSectionServices& s, SectionHandle h, const std::string& folder, std::string& written) {
+  ZEQPIO& store = *s.store;
+  std::string name;
+  int rc = store.exportSectionToFile(h, name, folder, nullptr, false, nullptr);
+  if (rc != rc::kAlreadyExists) {
+    written = name;
+    return rc;
+  }
+  const std::string existing = name;
+  const bool replace =
+      s.questions && s.questions->yesNo(bundleText(s, kReplaceExistingString, {shown(existing)}), MessageIcon::Question);
+  const std::string stem = stemOf(existing);
+  std::vector<std::string> taken{stem};
+  for (int n = 1; n <= kMaxOtherNames; ++n) {
+    std::vector<std::string> used = taken;
+    name.clear();
+    rc = store.exportSectionToFile(h, name, folder, nullptr, true, &used);
+    if (rc != rc::kAlreadyExists) break;
+    taken.push_back(stem + "_" + std::to_string(n));
+  }
+  if (rc != 0) return rc;
+  if (replace) {
+    if (const int renamed = files::renameFile(name, existing); renamed != 0) {
+      files::removeFile(name);
+      return renamed;
+    }
+    written = existing;
+    return 0;
+  }
+  written = name;
+  s.notices->information(kSavedUnderOtherNameString, {shown(name)});
+  return 0;
+}
+
+}  // namespace
+
+int saveSectionAs(const AddSectionServices& s, int slot, ProjectDocumentController& document) {
+  ZEQPIO& store = *s.store;
+  if (store.checkSlot(slot) != 0) return 0;
+  SectionFilter filter;
+  filter.clear();
+  filter.add(9, 12, 255, 0);
+  const SectionHandle h = store.findFirstSection(slot, true, filter);
+  if (h.isNone()) return 0;
+  // Never saved as a new section: the file still holds the text.
+  if (h.section() == 1) {
+    if (store.getProjectChangeState(slot) != 0) markScratchClean(store, slot, document);
+    return 0;
+  }
+  std::string original;
+  if (const int rc = store.readSectionRecordText(h, original); rc != 0) return rc;
+  const std::string folder = files::folderOf(original);
+  const std::string file = files::fileNameOf(original);
+  const std::size_t dot = file.rfind('.');
+  const std::string extension = dot == std::string::npos ? std::string() : file.substr(dot);
+  // An original of another kind is kept as the ".bak" (replacing an older one) before the
+  // section's native file is written beside it; when it is gone (an earlier save moved
+  // it), the ".bak" it became stays as it is.
+  if (extension != ".mas" && files::pathKind(original) == files::PathKind::RegularFile)
+    files::renameFile(original, (folder == "." ? std::string() : folder + "/") + stemOf(original) + ".bak");
+
+  std::string written;
+  const int rc = exportBeside(s, h, folder, written);
+  if (rc != 0) {
+    s.notices->notice(kSaveFailedString,
+                      {rc == rc::kAlreadyExists ? std::string("File already exists") : std::to_string(rc), shown(folder)},
+                      NoticeIcon::Warning);
+    // The text is in no file: the document keeps its changes for the close to ask about.
+    document.setModifiedFlag(true);
+    return rc;
+  }
+  std::time_t when{};
+  const DateStamp& stamp = store.getSectionRecord(h)->desc.source;
+  if (stamp.isSet() && stamp.toLocalTime(when)) files::setFileTimes(written, when);
+  markScratchClean(store, slot, document);
+  return 0;
+}
+
+void retryScratchSaveBeforeClose(const AddSectionServices& s, int slot, ProjectDocumentController& document) {
+  while (document.isModified() && s.store->checkSlot(slot) == 0 && s.questions) {
+    if (!s.questions->yesNo("ZEQPView: The edited section is not saved in a file yet; closing it now loses its "
+                            "changes. Try to save it beside its file again?",
+                            MessageIcon::Warning)) {
+      // Said and answered: the close asks nothing more (a scratch project has no file of
+      // its own to be saved to).
+      document.setModifiedFlag(false);
+      return;
+    }
+    saveSectionAs(s, slot, document);
+  }
 }
 
 }  // namespace zeq::ui

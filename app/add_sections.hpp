@@ -1,9 +1,11 @@
 #pragma once
-// Adding a master or document file to a project as a new section, as the project list
-// view does it for the add-files and import commands and for a section file opened by
-// itself: the 224-byte description built from the file and its header, the store's
-// append under a transaction mark, the auto-save that follows, and the warning when the
-// project nears its 4,096 sections.
+// Adding sections to a project, as the project list view does it: a master or document
+// file (the add-files and import commands, a section file opened by itself), an external
+// section or a batch file of them (command 32775), and a link to another project (command
+// 32877). Each addition builds the 224-byte description (from the file and its header,
+// or from the dialog's record), appends it under a transaction mark, auto-saves it when
+// the project asks, and warns when the project nears its 4,096 sections. And the save of
+// a scratch project's edited section back beside its file.
 //
 // The view's own state is not touched here: the functions take the project's slot (or
 // the view, for its filler and columns) and the services the view works with.
@@ -21,22 +23,46 @@ namespace zeq {
 class ZEQPIO;
 class TransactionRecord;
 class UserNotices;
+class UserQuestions;
 class ProjectDocumentController;
+namespace strings {
+class StringBundle;
+}
 }  // namespace zeq
 
 namespace zeq::ui {
 
 class CVantorqPView;
 class SectionEditorPort;
+class SectionPropertyDialogs;
+struct ExternalSectionProperties;
+struct LinkRecord;
 
 // The header of a file that should have one could not be decoded.
 inline constexpr int kHeaderNotDecoded = -62;
 // The project cannot take sections: it was opened read-only or its header says so.
 inline constexpr int kProjectReadOnly = rc::kOpenedReadOnly;
 
-// Transaction kinds of the additions ("ADDZEQMaster", "ADDWordMstr").
+// Transaction kinds of the additions ("ADDZEQMaster", "ADDWordMstr", "ADDExtSectn": an
+// external section and a project link).
 inline constexpr std::uint16_t kAddMasterTransaction = 5;
 inline constexpr std::uint16_t kAddDocumentTransaction = 6;
+inline constexpr std::uint16_t kAddExternalTransaction = 7;
+
+// A batch file's lines: a bad number (%1 the text, %2 the line) or page count (%1, %2)
+// stops the batch; one separator (%1 the line) or none (%1) is only said.
+inline constexpr int kBatchBadNumberString = 208;
+inline constexpr int kBatchBadPageCountString = 209;
+inline constexpr int kBatchNoPageCountString = 210;
+inline constexpr int kBatchNoSeparatorString = 211;
+// The code of a batch stopped at a line.
+inline constexpr int kBatchStopped = -59;
+
+// The scratch project's save: %1 the code (or "File already exists"), %2 the folder; the
+// question whether to replace %1; the other name %1 the section was saved under.
+inline constexpr int kSaveFailedString = 155;
+inline constexpr int kReplaceExistingString = 176;
+inline constexpr int kSavedUnderOtherNameString = 175;
 
 // Message 207 (%1 the count) once a project holds more sections than this.
 inline constexpr int kCapacityWarningString = 207;
@@ -53,6 +79,9 @@ struct AddSectionServices {
   ZEQPIO* store = nullptr;                   // required
   TransactionRecord* transactions = nullptr; // required
   UserNotices* notices = nullptr;            // required
+  // The scratch save's question, and the texts of the numbered questions.
+  UserQuestions* questions = nullptr;
+  const strings::StringBundle* strings = nullptr;
 };
 
 // What an addition stored.
@@ -71,6 +100,11 @@ std::int32_t sectionClassOf(std::string_view path);
 // spaced form, behind a first of two digits and a point. Only characters that are there
 // and are digits are read.
 void setNumberFromHeaderText(SectionDescription& d, std::string_view text);
+// The description's other bounded texts: the date text at 64 (15 characters and a zero)
+// and the file base name at 160, the file's name without folder and extension (47 and a
+// zero). The title (79) has its setter on the description.
+void setDescriptionDateText(SectionDescription& d, std::string_view text);
+void setDescriptionBaseName(SectionDescription& d, const std::string& path);
 
 // Adds the file as a new section of the slot's project. With `buffer` the buffer is the
 // section's native text (an imported document) and the path only names its origin.
@@ -91,11 +125,56 @@ int autoSaveSection(const AddSectionServices& services, SectionHandle h, const s
 // Message 207 with the project's section count when it is above 3896; the count.
 int warnWhenNearlyFull(const AddSectionServices& services, int slot);
 
+// Before any addition: a project opened read-only, or whose header says so, is said and
+// gets nothing. True when it may be written.
+bool mayAddTo(const AddSectionServices& services, int slot);
+
+// ---- External sections (command 32775) ----
+
+// The command: the dialog on a record of initial values, then what it asks for.
+int addExternalSections(const AddSectionServices& services, CVantorqPView& view, SectionPropertyDialogs& dialogs);
+// What the dialog's record asks for, into the view's project: nothing in mode 0; the
+// batch file's lines with the record's batch flag; else the one section. The sections are
+// kind 3, text format 5, class 7; in modes 2 and 3 (without option B) the outside file
+// gives the section's text, date, time and base name. Whenever a section was added the
+// list and tree are refreshed once (keep scroll 1) and the capacity warned of. A batch
+// that stopped (a bad number or page count, the file unread) or a line the full project
+// refused is said with "Unable to add section"; lines skipped or without a page count
+// are only said with their messages. 0, or the code.
+int addExternalSectionsFrom(const AddSectionServices& services, CVantorqPView& view,
+                            const ExternalSectionProperties& record);
+
+// ---- Links to other projects (command 32877) ----
+
+// The command: the dialog on a record of the link defaults, then the link added.
+int linkToProject(const AddSectionServices& services, CVantorqPView& view, SectionPropertyDialogs& dialogs);
+// The link section (kind 4, text format 7, class 12) of the record: its stored path (the
+// record's link path) is the section's stored text, which the opening of the project
+// follows; with link type 2 the project file also gives the section's text. Link type 0
+// is refused with "Project LinkType is Unknown!".
+int addProjectLink(const AddSectionServices& services, CVantorqPView& view, const LinkRecord& record);
+
+// ---- The scratch project ----
+
 // The scratch project's one section: the file is added to the document's project, the
 // view lists it (columns formatted, list and tree refilled), the project is marked clean,
 // and its first section is opened for editing (run mode 0, the project's language).
 // 0, or the code of the addition.
 int addNewSection(const AddSectionServices& services, CVantorqPView& view, ProjectDocumentController& document,
                   const std::string& path, SectionEditorPort& editor);
+
+// After an editing run of the scratch project's section: a section never saved anew only
+// makes the project clean. Otherwise the edited text is exported beside the file it came
+// from (an original not named ".mas" is first renamed over its ".bak"), the exported file
+// takes the section's stamp as its time, and the project is clean again. A file of the
+// export's name already there is replaced only when the user says so (by renaming the new
+// file over it), else the text goes under a free "_n" name, which is said. A failed
+// export is said (message 155) and leaves the document modified. 0, or the code.
+int saveSectionAs(const AddSectionServices& services, int slot, ProjectDocumentController& document);
+
+// Before the main frame closes the scratch project: while its edited text is in no file
+// (the document is still modified), the user is asked whether to try the save again; No
+// lets the project close with the changes lost, and asks nothing more.
+void retryScratchSaveBeforeClose(const AddSectionServices& services, int slot, ProjectDocumentController& document);
 
 }  // namespace zeq::ui

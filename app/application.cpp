@@ -107,6 +107,10 @@ int CVantorqApp::promptOpen(int templateId, std::string& name) {
 
 ProjectViewPort* CVantorqApp::findProjectView(int slot) { return ui::findProjectView(templates_, *ports_.documents, slot); }
 
+int AppOpenPrompts::promptOpenAnyFile(std::string& name) { return app_.promptOpenAnyFile(name); }
+int AppOpenPrompts::promptOpenTextFile(std::string& name) { return app_.promptOpenTextFile(name); }
+int AppOpenPrompts::promptOpenProjectFile(std::string& name) { return app_.promptOpenProjectFile(name); }
+
 int CVantorqApp::promptOpenTextFile(std::string& name) { return promptOpen(kDivisionTitlesTemplate, name); }
 int CVantorqApp::promptOpenProjectFile(std::string& name) { return promptOpen(kProjectTemplate, name); }
 int CVantorqApp::promptOpenAnyFile(std::string& name) { return promptOpen(kAnyFileTemplate, name); }

@@ -48,6 +48,7 @@ class PrintDestinations;
 namespace zeq::ui {
 
 class ApplicationCommands;
+class CVantorqApp;
 class ProjectViewPort;
 
 // The program's one WorkspaceCalls: section documents close through the main frame,
@@ -67,6 +68,18 @@ class AppWorkspace final : public WorkspaceCalls {
   std::function<int(int)> linker_;
   WorkspaceViewsPort* views_ = nullptr;
   CMainFrame* frame_ = nullptr;
+};
+
+// The application's open prompts for the dialogs.
+class AppOpenPrompts final : public OpenPrompts {
+ public:
+  explicit AppOpenPrompts(CVantorqApp& app) : app_(app) {}
+  int promptOpenAnyFile(std::string& name) override;
+  int promptOpenTextFile(std::string& name) override;
+  int promptOpenProjectFile(std::string& name) override;
+
+ private:
+  CVantorqApp& app_;
 };
 
 // The headings' titles of the project lists, from the program's division title cache. A

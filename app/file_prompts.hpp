@@ -33,6 +33,17 @@ struct PromptFolders {
 // case; the first entry when none does. `filter` is "NAME|*.a;*.b|NAME|*.c".
 PromptStart splitStartingName(const std::string& name, const std::string& filter, const PromptFolders& folders);
 
+// The application's open prompts as the dialogs that browse for a file ask for them: the
+// starting name goes in `name` ("C:\*.*" starts in the user's documents folder); 1 with
+// the chosen host path there, or 0 when the user cancelled.
+class OpenPrompts {
+ public:
+  virtual ~OpenPrompts() = default;
+  virtual int promptOpenAnyFile(std::string& name) = 0;
+  virtual int promptOpenTextFile(std::string& name) = 0;
+  virtual int promptOpenProjectFile(std::string& name) = 0;
+};
+
 // A remembered folder and a pattern as one starting name: "FOLDER" "*.spp", with the
 // separator between them that the folder lacks.
 std::string startingName(std::string_view folder, std::string_view pattern);

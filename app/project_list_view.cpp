@@ -159,6 +159,10 @@ CVantorqPView::CVantorqPView(const ProjectViewServices& services, const ProjectV
       editor_(madeWithEditor_) {
   table_ = std::make_unique<ProjectViewCommands>(*this, services.handlers);
   table_->setHandler(kRebuildLinksCommand, [this] { rebuildSectionLinks(); });
+  if (SectionAddingPort* adding = ports.adding) {
+    table_->setHandler(viewcmd::kAddExternalSection, [adding] { adding->addExternalSections(); });
+    table_->setHandler(viewcmd::kLinkProject, [adding] { adding->linkToProject(); });
+  }
   if (views_) views_->add(this);
 }
 

@@ -145,6 +145,15 @@ class SectionEditorPort {
   virtual int editExternalSection(SectionHandle /*h*/) { return 0; }
 };
 
+// Adding external sections and links: their dialogs are the window side's.
+class SectionAddingPort {
+ public:
+  virtual ~SectionAddingPort() = default;
+  // How many entries were added.
+  virtual int addExternalSections() = 0;
+  virtual int linkToProject() = 0;
+};
+
 // The windows around the view.
 class ProjectViewHost {
  public:
@@ -181,6 +190,7 @@ struct ProjectViewPorts {
   CopyDragPort* drag = nullptr;
   HeaderWindowPort* header = nullptr;
   SectionEditorPort* editor = nullptr;
+  SectionAddingPort* adding = nullptr;
 };
 
 // The keys the view acts on; every other key is `other`.

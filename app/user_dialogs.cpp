@@ -63,6 +63,11 @@ bool DialogQuestions::okCancel(const std::string& text, MessageIcon icon) {
          DialogShower::Answer::ok;
 }
 
+bool DialogQuestions::yesNo(const std::string& text, MessageIcon icon) {
+  return shower_.show(shown(text), programName(language_), icon, DialogShower::Buttons::yesNo, 1) ==
+         DialogShower::Answer::yes;
+}
+
 SaveAnswer DialogQuestions::askToSave(const std::string& name) {
   const std::string t = language_ == 0 ? "Save changes to " + shown(name) + "?"
                                        : "Enregistrer les modifications de " + shown(name) + " ?";

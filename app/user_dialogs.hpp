@@ -19,7 +19,7 @@ namespace zeq::ui {
 
 class DialogShower {
  public:
-  enum class Buttons { ok, okCancel, yesNoCancel, abortRetryIgnore };
+  enum class Buttons { ok, okCancel, yesNo, yesNoCancel, abortRetryIgnore };
   enum class Answer { ok, cancel, yes, no, abort, retry, ignore };
 
   virtual ~DialogShower() = default;
@@ -67,6 +67,7 @@ class DialogQuestions final : public UserQuestions {
 
   void message(const std::string& text, MessageIcon icon) override;
   bool okCancel(const std::string& text, MessageIcon icon) override;
+  bool yesNo(const std::string& text, MessageIcon icon) override;
   SaveAnswer askToSave(const std::string& name) override;
   RetryAnswer abortRetryIgnore(const std::string& text, MessageIcon icon, int defaultButton) override;
   // The chosen name always ends in `extension`: a name typed without it gets it added.

@@ -15,6 +15,7 @@
 #include "app/wx_project_view_menus.hpp"
 #include "app/wx_text.hpp"
 #include "dialogs/wx_section_filter.hpp"
+#include "dialogs/wx_section_property_dialogs.hpp"
 #include "platform/strings/resource_bundle.hpp"
 #include "store/app_context.hpp"
 #include "store/settings_store.hpp"
@@ -91,13 +92,30 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
   services.help = app->helpServices();
   // The image of a copy drag comes with the drag itself.
   if (app->mainFrame()) drag_ = std::make_unique<MainFrameCopyDrag>(*app->mainFrame(), nullptr);
+  // The property dialogs of external sections and links, over the main window.
+  prompts_ = std::make_unique<AppOpenPrompts>(*app);
+  SectionDialogServices dialogServices;
+  dialogServices.notices = &app->notices();
+  dialogServices.questions = &app->questions();
+  dialogServices.prompts = prompts_.get();
+  dialogServices.store = &context.store();
+  dialogServices.helpFile = app->helpFilePath;
+  dialogServices.help = app->helpServices();
+  wxWindow* owner = documents_.parentFrame() ? static_cast<wxWindow*>(documents_.parentFrame()) : parent;
+  dialogs_ = std::make_unique<WxSectionPropertyDialogs>(owner, dialogServices, documents_.bundle());
+  externalSections_ = std::make_unique<ExternalSectionEditor>(
+      ExternalEditServices{&context.store(), &context.messages(), dialogs_.get()});
   ProjectViewPorts ports;
   ports.list = list_;
   ports.host = this;
   ports.drag = drag_.get();
   ports.header = &header_;
   services.handlers = &app->projectViewHandlers;
+  // A double-click on an external section edits its properties.
+  ports.editor = externalSections_.get();
+  ports.adding = this;
   core_ = std::make_unique<CVantorqPView>(services, ports);
+  externalSections_->setView(core_.get());
 
   // A double-click and the open commands open a section for editing; a master shows its
   // filter over the frame.
@@ -128,6 +146,9 @@ void WxProjectListView::frameGoing() {
   opening_.reset();
   filterDialogs_.reset();
   core_.reset();
+  externalSections_.reset();
+  dialogs_.reset();
+  prompts_.reset();
   drag_.reset();
   list_ = nullptr;
   frame_ = nullptr;
@@ -178,7 +199,43 @@ bool WxProjectListView::scratchProject() const {
   return d && d->controller().persistent == 0;
 }
 
+// ---- The view's commands of adding sections ----
+
+AddSectionServices WxProjectListView::addSectionServices() {
+  CVantorqApp* app = documents_.application();
+  if (!app || !app->hasContext()) return {};
+  AppContext& context = app->context();
+  AddSectionServices s{&context.store(), &context.transactions(), &app->notices()};
+  s.questions = &app->questions();
+  s.strings = documents_.bundle() ? &documents_.bundle()->strings() : nullptr;
+  return s;
+}
+
+int WxProjectListView::addExternalSections() {
+  const AddSectionServices s = addSectionServices();
+  if (!core_ || !dialogs_ || !s.store) return 0;
+  return ui::addExternalSections(s, *core_, *dialogs_);
+}
+
+int WxProjectListView::linkToProject() {
+  const AddSectionServices s = addSectionServices();
+  if (!core_ || !dialogs_ || !s.store) return 0;
+  return ui::linkToProject(s, *core_, *dialogs_);
+}
+
+void WxProjectListView::saveSectionAs(SectionHandle) {
+  WxProjectDocument* d = projectDocument();
+  const AddSectionServices s = addSectionServices();
+  if (!d || !s.store) return;
+  ui::saveSectionAs(s, d->controller().slot, d->controller());
+}
+
 void WxProjectListView::closeProjectDocument() {
+  // A scratch project whose edited text reached no file asks before it goes.
+  if (WxProjectDocument* d = projectDocument(); d && d->controller().persistent == 0) {
+    const AddSectionServices s = addSectionServices();
+    if (s.store) retryScratchSaveBeforeClose(s, d->controller().slot, d->controller());
+  }
   // Later: the call may come from inside this view's own handlers.
   wxWeakRef<wxDocument> document(GetDocument());
   wxTheApp->CallAfter([document] {

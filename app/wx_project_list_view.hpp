@@ -17,6 +17,8 @@
 #include <wx/docview.h>
 #include <wx/timer.h>
 
+#include "app/add_sections.hpp"
+#include "app/external_section_properties.hpp"
 #include "app/main_frame.hpp"
 #include "app/project_frame.hpp"
 #include "app/project_list_view.hpp"
@@ -27,6 +29,7 @@ class wxDataViewEvent;
 
 namespace zeq::ui {
 
+class AppOpenPrompts;
 class ProjectViewOpening;
 class WxDocuments;
 class WxProjectDocument;
@@ -34,7 +37,10 @@ class WxProjectFrame;
 class WxProjectList;
 class WxSectionFilterDialogs;
 
-class WxProjectListView final : public wxView, public ProjectViewPort, private ProjectViewHost {
+class WxProjectListView final : public wxView,
+                                public ProjectViewPort,
+                                private ProjectViewHost,
+                                private SectionAddingPort {
  public:
   explicit WxProjectListView(WxDocuments& documents);
   ~WxProjectListView() override;
@@ -65,11 +71,22 @@ class WxProjectListView final : public wxView, public ProjectViewPort, private P
   void saveColumnOrder();
   void restoreColumnOrder();
 
+  // ---- The view's commands of adding sections ----
+  // 32775: the add-external-section dialog, then the section or the batch it asks for.
+  int addExternalSections() override;
+  // 32877: the link dialog, then the link.
+  int linkToProject() override;
+  // What the additions and the scratch save work with.
+  AddSectionServices addSectionServices();
+  // The dialogs the commands and the edit of an external section run.
+  SectionPropertyDialogs* propertyDialogs() { return dialogs_.get(); }
+
   // ---- ProjectViewPort ----
   // The check-in of an editing run comes with the section document.
   void closeEditingRun(int, SectionHandle, SectionDocument*, std::uint32_t) override {}
   void editorDone(SectionHandle) override {}
-  void saveSectionAs(SectionHandle) override {}
+  // The scratch project's edited section written back beside its file.
+  void saveSectionAs(SectionHandle) override;
   void updateMovedSection() override;
   void refreshViewers(int keepScroll, int sortMode) override;
   CVantorqPView* listView() override { return core_.get(); }
@@ -108,6 +125,9 @@ class WxProjectListView final : public wxView, public ProjectViewPort, private P
   std::unique_ptr<MainFrameCopyDrag> drag_;
   // The header window until the header editor is in.
   HeaderWindowStandIn header_;
+  std::unique_ptr<AppOpenPrompts> prompts_;
+  std::unique_ptr<SectionPropertyDialogs> dialogs_;
+  std::unique_ptr<ExternalSectionEditor> externalSections_;
   std::unique_ptr<CVantorqPView> core_;
   // Registered on the core: both go before it.
   std::unique_ptr<WxSectionFilterDialogs> filterDialogs_;

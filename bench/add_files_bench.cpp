@@ -36,18 +36,7 @@ using namespace zeq::ui;
 
 constexpr int kFiles = 700;
 
-struct QuietNotices final : UserNotices {
-  void information(int, const std::vector<std::string>&) override { ++count; }
-  void warning(const std::string& text, const std::string&, NoticeIcon) override {
-    ++count;
-    std::fprintf(stderr, "add_files_bench: %s\n", text.c_str());
-  }
-  void fileError(const std::string&, int) override { ++count; }
-  int count = 0;
-};
 
-using bench::CountingList;
-using bench::CountingTree;
 
 // The generated files: kFiles structured sections of a generated master, and kFiles
 // native sections, in a private folder removed at exit.
@@ -97,7 +86,7 @@ void BM_AddFiles(benchmark::State& state) {
   const Files& files = generated();
   const bool structured = state.range(0) == 0;
   const bool autoSave = state.range(1) != 0;
-  QuietNotices notices;
+  bench::QuietNotices notices("add_files_bench");
   AppContext context{[&notices] {
     AppOptions o;
     o.notices = &notices;
@@ -115,37 +104,21 @@ void BM_AddFiles(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     const std::string path = files.folder + "/p" + std::to_string(++project) + ".spp";
-    int slot = 0;
-    if (store.createProjectSlot(0, slot, 0, 0, path, true) != 0) {
+    const int slot = bench::newProject(store, path, autoSave);
+    if (slot == 0) {
       state.SkipWithError("the project cannot be made");
       break;
     }
-    store.slot(slot).autoSave = autoSave ? 1 : 0;
-    CountingList list;
-    CountingTree tree;
-    ListServices ls;
-    ls.store = &store;
-    ls.preferences = &prefs;
-    ls.notices = &notices;
-    auto filler = std::make_unique<PFileViewers>(ls, static_cast<ListControlPort*>(&list), &tree);
-    ProjectViewServices vs;
-    vs.store = &store;
-    vs.preferences = &prefs;
-    vs.transactions = &context.transactions();
-    vs.notices = &notices;
-    auto view = std::make_unique<CVantorqPView>(vs, ProjectViewPorts{&list, nullptr, nullptr, nullptr, nullptr});
-    view->setFiller(filler.get());
-    filler->slot = slot;
+    auto shown = std::make_unique<bench::CountingView>(store, prefs, context.transactions(), notices, slot);
     state.ResumeTiming();
 
-    const AddFilesOutcome out = addChosenMasterFiles({&store, &context.transactions(), &notices}, view.get(), choice,
-                                                     prefs, filterIndex, nullptr);
+    const AddFilesOutcome out = addChosenMasterFiles({&store, &context.transactions(), &notices}, shown->view.get(),
+                                                     choice, prefs, filterIndex, nullptr);
 
     state.PauseTiming();
-    if (out.added != kFiles || list.rows != kFiles) state.SkipWithError("not every file was added and listed");
+    if (out.added != kFiles || shown->list.rows != kFiles) state.SkipWithError("not every file was added and listed");
     if (out.structuredSeen != structured) state.SkipWithError("the files were not read as their kind");
-    view.reset();
-    filler.reset();
+    shown.reset();
     store.closeProjectDiscarding(slot);
     std::remove(path.c_str());
     state.ResumeTiming();

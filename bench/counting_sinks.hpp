@@ -1,18 +1,28 @@
 #pragma once
 // The section list and the division tree as the benchmarks give them to the list filler
-// and the project list view: controls that only count what they are given.
+// and the project list view: controls that only count what they are given; a project list
+// view over them, and notices that only count.
 
 #include <array>
 #include <cstddef>
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/project_list_filler.hpp"
 #include "app/project_list_view.hpp"
+#include "store/project_store.hpp"
+#include "store/system_preferences.hpp"
+#include "store/workspace_calls.hpp"
 
 namespace zeq::bench {
 
 struct CountingList final : ui::ListControlPort {
-  void deleteAllRows() override { rows = 0; }
+  void deleteAllRows() override {
+    rows = 0;
+    ++refills;
+  }
   bool insertRow(int, const ui::ListSinkRow& r) override {
     ++rows;
     bytes += r.texts[ui::kSectionColumn].size() + r.texts[ui::kTitleColumn].size();
@@ -36,6 +46,7 @@ struct CountingList final : ui::ListControlPort {
   void setColumnOrder(const std::array<int, ui::kListColumns>&) override {}
   int hitTest(ui::ListPoint) const override { return -1; }
   int rows = 0;
+  int refills = 0;  // every refresh empties the list first
   int columns = 0;
   std::size_t bytes = 0;
 };
@@ -47,6 +58,56 @@ struct CountingTree final : ui::TreeSink {
   void ensureVisible(ui::TreeItemId) override {}
   bool hasChildren(ui::TreeItemId) const override { return false; }
   ui::TreeItemId items = 0;
+};
+
+// Notices counted; a warning is also printed, after the benchmark's name.
+struct QuietNotices final : UserNotices {
+  explicit QuietNotices(const char* benchmark) : name(benchmark) {}
+  void information(int, const std::vector<std::string>&) override { ++count; }
+  void warning(const std::string& text, const std::string&, NoticeIcon) override {
+    ++count;
+    std::fprintf(stderr, "%s: %s\n", name, text.c_str());
+  }
+  void fileError(const std::string&, int) override { ++count; }
+  const char* name;
+  int count = 0;
+};
+
+// A new empty project at `path` in a free slot, auto-saving or not: its slot, 0 when it
+// cannot be made.
+inline int newProject(ZEQPIO& store, const std::string& path, bool autoSave) {
+  int slot = 0;
+  if (store.createProjectSlot(0, slot, 0, 0, path, true) != 0) return 0;
+  store.slot(slot).autoSave = autoSave ? 1 : 0;
+  return slot;
+}
+
+// The project list view of `slot` over counting controls, as the project frame makes it.
+struct CountingView {
+  CountingView(ZEQPIO& store, SystemPreferences& prefs, TransactionRecord& transactions, UserNotices& notices,
+               int slot) {
+    ui::ListServices ls;
+    ls.store = &store;
+    ls.preferences = &prefs;
+    ls.notices = &notices;
+    filler = std::make_unique<ui::PFileViewers>(ls, static_cast<ui::ListControlPort*>(&list), &tree);
+    ui::ProjectViewServices vs;
+    vs.store = &store;
+    vs.preferences = &prefs;
+    vs.transactions = &transactions;
+    vs.notices = &notices;
+    view = std::make_unique<ui::CVantorqPView>(vs, ui::ProjectViewPorts{&list, nullptr, nullptr, nullptr, nullptr});
+    view->setFiller(filler.get());
+    filler->slot = slot;
+  }
+  ~CountingView() {
+    view.reset();
+    filler.reset();
+  }
+  CountingList list;
+  CountingTree tree;
+  std::unique_ptr<ui::PFileViewers> filler;
+  std::unique_ptr<ui::CVantorqPView> view;
 };
 
 }  // namespace zeq::bench

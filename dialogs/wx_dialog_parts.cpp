@@ -1,6 +1,8 @@
 #include "dialogs/wx_dialog_parts.hpp"
 
 #include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
 
 #include "app/wx_text.hpp"
@@ -26,6 +28,49 @@ wxStdDialogButtonSizer* okCancelButtons(wxWindow* dialog, const strings::DialogT
   if (cancel) buttons->AddButton(new wxButton(dialog, wxID_CANCEL, dialogControlText(texts, kCancelText)));
   buttons->Realize();
   return buttons;
+}
+
+void finishDialog(wxDialog& dialog, int code) {
+  if (dialog.IsModal()) {
+    dialog.EndModal(code);
+  } else {
+    dialog.SetReturnCode(code);
+    dialog.Hide();
+  }
+}
+
+void bindHelpKey(wxDialog& dialog, std::function<void()> help) {
+  dialog.Bind(wxEVT_CHAR_HOOK, [help = std::move(help)](wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_F1) {
+      help();
+      return;
+    }
+    event.Skip();
+  });
+}
+
+WxRadioGroup::WxRadioGroup(wxWindow* parent, const std::vector<int>& ids, const strings::DialogTexts* texts,
+                           bool canShowNone) {
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    buttons_.push_back(new wxRadioButton(parent, ids[i], dialogControlText(texts, ids[i]), wxDefaultPosition,
+                                         wxDefaultSize, i == 0 ? wxRB_GROUP : 0));
+  if (canShowNone) {
+    none_ = new wxRadioButton(parent, wxID_ANY, wxString());
+    none_->Hide();
+  }
+}
+
+int WxRadioGroup::choice() const {
+  for (std::size_t i = 0; i < buttons_.size(); ++i)
+    if (buttons_[i]->GetValue()) return static_cast<int>(i);
+  return -1;
+}
+
+void WxRadioGroup::setChoice(int index) {
+  if (index >= 0 && index < static_cast<int>(buttons_.size()))
+    buttons_[static_cast<std::size_t>(index)]->SetValue(true);
+  else if (none_)
+    none_->SetValue(true);
 }
 
 }  // namespace zeq::ui

@@ -22,6 +22,10 @@ struct DateStamp {
   void setLocal(std::time_t t);
   std::string_view date() const;  // "YYYY/MM/DD" or empty
   std::string_view time() const;  // "HH:MM:SS" or empty
+  // The local time the stamp names, for a file's times: false, and `out` untouched, when
+  // the date or the time does not read as three numbers or names no real day and time
+  // (mktime would carry a 13th month into the next year, a 40th day into the next month).
+  bool toLocalTime(std::time_t& out) const;
 
   void read(bytes::ByteReader& r) { r.chars(text); }
   void write(bytes::ByteWriter& w) const { w.chars(text); }

@@ -1,6 +1,10 @@
 #include "store/section_entry.hpp"
 
+#include "platform/codepage/codepage.hpp"
+
 namespace zeq {
+
+std::string entryTitleFromUtf8(std::string_view utf8) { return codepage::utf8ToCp1252(utf8, '?'); }
 
 void SectionDescription::read(bytes::ByteReader& r) {
   kind = r.i32();

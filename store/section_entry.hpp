@@ -110,6 +110,12 @@ struct SectionEntry {
   friend bool operator==(const SectionEntry&, const SectionEntry&) = default;
 };
 
+// A title for an entry from UTF-8 (typed in a dialog, given on the command line, read
+// from a batch file): entries keep titles in Windows-1252, so the text goes there
+// directly, '?' standing for a character that code page lacks. (Through code page 437 it
+// would also lose the letters that page lacks, such as the capital A grave.)
+std::string entryTitleFromUtf8(std::string_view utf8);
+
 // Section numbers: six digits shown NN NN NN, or an old number of at most five
 // characters, with up to two sub-number suffixes.
 namespace section_number {

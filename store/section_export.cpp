@@ -100,30 +100,6 @@ void setLanguageMark(std::string& text, bool french) {
   text.replace(0, length, line.toText());
 }
 
-// A local time from a stored date stamp; false when the stamp does not read as one or
-// names no real date and time (mktime would carry a 13th month into the next year).
-bool stampTime(const DateStamp& stamp, std::time_t& out) {
-  const std::string date(stamp.date());
-  const std::string time(stamp.time());
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  if (std::sscanf(date.c_str(), "%4d/%2d/%2d", &y, &mo, &d) != 3) return false;
-  if (std::sscanf(time.c_str(), "%2d:%2d:%2d", &h, &mi, &s) != 3) h = mi = s = 0;
-  static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > kDays[mo - 1] || (mo == 2 && d == 29 && !leap)) return false;
-  if (h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) return false;
-  std::tm tm{};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = mo - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = mi;
-  tm.tm_sec = s;
-  tm.tm_isdst = -1;
-  out = std::mktime(&tm);
-  return out != static_cast<std::time_t>(-1);
-}
-
 bool knownTargetKind(std::int32_t kind) { return kind >= exportkind::kNative && kind <= exportkind::kNativeGenerated; }
 
 int refuseTargetKind(UserNotices& notices, const char* operation, std::int32_t kind) {
@@ -387,7 +363,7 @@ int ZEQPIO::exportSections(SectionExportRun& run) {
       ++run.sectionsWritten;
       run.written.push_back(name);
       std::time_t when = 0;
-      if (external && e.desc.source.isSet() && stampTime(e.desc.source, when)) files::setFileTimes(name, when);
+      if (external && e.desc.source.isSet() && e.desc.source.toLocalTime(when)) files::setFileTimes(name, when);
     }
   }
   return result;

@@ -1,5 +1,5 @@
 #pragma once
-// What the project documents ask of the user: message boxes, the framework's save
+// What the data side and the dialogs ask of the user: message boxes, the framework's save
 // question and the Save As prompt. The application shows real dialogs; tests and the
 // command line answer from a script. Texts are UTF-8, ready to show.
 
@@ -18,6 +18,8 @@ class UserQuestions {
   virtual void message(const std::string& text, MessageIcon icon) = 0;
   // OK and Cancel: true for OK.
   virtual bool okCancel(const std::string& text, MessageIcon icon) = 0;
+  // Yes and No: true for Yes.
+  virtual bool yesNo(const std::string& text, MessageIcon icon) = 0;
   // The framework's "save changes to NAME?" with Yes, No and Cancel.
   virtual SaveAnswer askToSave(const std::string& name) = 0;
   // Abort, Retry and Ignore; `defaultButton` 1-3 counts from Abort.

@@ -55,6 +55,10 @@ class ScriptedQuestions final : public zeq::UserQuestions {
     std::fprintf(stderr, "%s\n", text.c_str());
     return true;
   }
+  bool yesNo(const std::string& text, zeq::MessageIcon) override {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return false;
+  }
   zeq::SaveAnswer askToSave(const std::string&) override { return zeq::SaveAnswer::No; }
   zeq::RetryAnswer abortRetryIgnore(const std::string&, zeq::MessageIcon, int) override {
     return zeq::RetryAnswer::Ignore;

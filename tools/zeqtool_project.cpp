@@ -144,15 +144,6 @@ void setNumber(SectionDescription& d, const std::string& utf8) {
   else zeq::section_number::parseNumber(d, number);
 }
 
-// Entry titles keep the ANSI form that the OEM table makes of a header's title: the
-// command line's UTF-8 goes to code page 437 and through that table.
-std::string ansiTitle(const std::string& utf8) {
-  static const zeq::ANSI_OEM_Cnvrt convert;
-  std::string title = zeq::codepage::utf8ToCp437(utf8);
-  for (char& c : title) c = convert.toAnsi(c);
-  return title;
-}
-
 // How a project came to be loaded.
 enum class Loaded { Fully, Partly };
 
@@ -204,7 +195,7 @@ int commandAdd(ZEQPIO& store, const Options& o) {
   d.kind = 0;
   d.state = zeq::state::kFromMaster;
   setNumber(d, *o.number);
-  d.setTitle(ansiTitle(o.title.value_or("")));
+  d.setTitle(zeq::entryTitleFromUtf8(o.title.value_or("")));
   d.type = zeq::texttype::kLinePair;
   if (o.text) {
     // The entry's type is the text's format as the header utilities classify it.

@@ -13,6 +13,7 @@
 #include "store/project_document.hpp"
 #include "tests/app/section_files.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace zeq::ui {
 namespace {
@@ -82,15 +83,7 @@ TEST_F(AddingSections, TheHeadersNumberGivesTheNumberAndItsSubNumbers) {
 TEST_F(AddingSections, TheDescriptionIsBuiltFieldByFieldFromTheFile) {
   const std::string path = file("Concrete Forming and Accessories of the Tower Project Section 03 31 00.MAS",
                                 testing::nativeSection("12 34 56", "Concrete \x82tanche"));
-  std::tm when{};
-  when.tm_year = 2019 - 1900;
-  when.tm_mon = 2;
-  when.tm_mday = 4;
-  when.tm_hour = 5;
-  when.tm_min = 6;
-  when.tm_sec = 7;
-  when.tm_isdst = -1;
-  ASSERT_EQ(files::setFileTimes(path, std::mktime(&when)), 1);
+  ASSERT_EQ(files::setFileTimes(path, testing_support::localTime(2019, 3, 4, 5, 6, 7)), 1);
 
   ASSERT_EQ(addFile(path), 0);
   const SectionDescription& d = only();
@@ -168,10 +161,7 @@ TEST_F(AddingSections, AFileThatCannotBeAddedIsSaidAndAddsNothing) {
 TEST_F(AddingSections, AReadOnlyProjectGetsNothingAndItsFileStaysAsItWas) {
   add("05100");
   const std::string path = store().slot(slot).path;
-  ASSERT_EQ(store().closeProject(slot), 0);
-  const std::string before = testing_support::readFile(path);
-  ASSERT_EQ(store().openProjectFile(path, 1, slot), 0);
-  ASSERT_EQ(store().loadProjectTables(slot), 0);
+  const std::string before = reopenReadOnly();
   const std::string master = file("a.mas", testing::nativeSection("03300"));
 
   EXPECT_EQ(addFile(master), kProjectReadOnly);
@@ -249,14 +239,6 @@ TEST_F(AddingSections, AFullProjectRefusesWithBothMessages) {
 
 // ---- A section file opened by itself ----
 
-struct NoQuestions final : UserQuestions {
-  void message(const std::string&, MessageIcon) override {}
-  bool okCancel(const std::string&, MessageIcon) override { return true; }
-  SaveAnswer askToSave(const std::string&) override { return SaveAnswer::No; }
-  RetryAnswer abortRetryIgnore(const std::string&, MessageIcon, int) override { return RetryAnswer::Ignore; }
-  bool promptSaveAs(const std::string&, const std::string&, std::string&) override { return false; }
-};
-
 class NewSection : public ProjectWithView {
  protected:
   NewSection()
@@ -265,7 +247,7 @@ class NewSection : public ProjectWithView {
     document.persistent = 0;
     document.setModifiedFlag(true);
   }
-  NoQuestions questions;
+  testing::QuietQuestions questions;
   HeadlessWorkspace workspace;
   ProjectDocumentController document;
 };

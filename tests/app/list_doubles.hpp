@@ -226,6 +226,18 @@ struct FakeEditor : SectionEditorPort {
   std::vector<std::string> log;
 };
 
+struct FakeAdding : SectionAddingPort {
+  int addExternalSections() override {
+    log.push_back("external");
+    return 0;
+  }
+  int linkToProject() override {
+    log.push_back("link");
+    return 0;
+  }
+  std::vector<std::string> log;
+};
+
 struct FakeFrame : ListFrameHost {
   bool hasWindow() const override { return window; }
   int projectSetting(int index) const override {
@@ -396,7 +408,7 @@ class ListViewProject : public ListProject {
     vs.router = &router;
     vs.views = &views;
     vs.handlers = handlers;
-    view = std::make_unique<CVantorqPView>(vs, ProjectViewPorts{&list, &host, &drag, headerPort, &editor});
+    view = std::make_unique<CVantorqPView>(vs, ProjectViewPorts{&list, &host, &drag, headerPort, &editor, &adding});
     view->setFiller(filler.get());
     filler->slot = slot;
     host.active = view.get();
@@ -435,6 +447,7 @@ class ListViewProject : public ListProject {
   FakeHeader header;
   HeaderWindowPort* headerPort = &header;  // set before make()
   FakeEditor editor;
+  FakeAdding adding;
   messages::MessageBus bus;
   strings::StringBundle bundle;
   CommandRouter router;

@@ -642,13 +642,7 @@ TEST_F(Filler, TheColumnOrderIsAPermutationAndIsWrittenBackOnlyWhenChanged) {
 // The project document closes the open documents of its sections whether its view lists
 // them or not, and its view follows it to another slot.
 TEST_F(Filler, TheDocumentClosesTheOpenSectionsTheListShowsAndThoseItHides) {
-  struct Questions final : UserQuestions {
-    void message(const std::string&, MessageIcon) override {}
-    bool okCancel(const std::string&, MessageIcon) override { return true; }
-    SaveAnswer askToSave(const std::string&) override { return SaveAnswer::No; }
-    RetryAnswer abortRetryIgnore(const std::string&, MessageIcon, int) override { return RetryAnswer::Ignore; }
-    bool promptSaveAs(const std::string&, const std::string&, std::string&) override { return false; }
-  } questions;
+  testing::QuietQuestions questions;
   struct Workspace final : WorkspaceCalls {
     int openLinkedProjects(int) override { return 0; }
     void refreshViewers(int, int, int) override {}

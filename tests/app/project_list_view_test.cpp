@@ -154,13 +154,7 @@ TEST_F(View, FormattingMakesTheColumnsInTheLanguageAndSizesThemByTheNumbers) {
 
 TEST_F(View, TheInitialUpdateShowsTheDocumentsSlotAndOpensTheHeaderWindowWhenAsked) {
   add("05100");
-  struct Questions final : UserQuestions {
-    void message(const std::string&, MessageIcon) override {}
-    bool okCancel(const std::string&, MessageIcon) override { return true; }
-    SaveAnswer askToSave(const std::string&) override { return SaveAnswer::No; }
-    RetryAnswer abortRetryIgnore(const std::string&, MessageIcon, int) override { return RetryAnswer::Ignore; }
-    bool promptSaveAs(const std::string&, const std::string&, std::string&) override { return false; }
-  } questions;
+  testing::QuietQuestions questions;
   HeadlessWorkspace workspace;
   ProjectDocumentController document(
       DocumentServices{&store(), nullptr, &context.transactions(), &questions, &workspace, nullptr});

@@ -325,7 +325,6 @@ class Table : public ListViewProject {
 TEST_F(Table, TheCommandsOfLaterPartsWaitForTheirHandlers) {
   CVantorqPView& v = make();
   // What each later part registers when it lands.
-  const std::vector<int> adding = {kAddExternalSection, kLinkProject};
   const std::vector<int> sectionOperations = {kRetireSection, kStandardsCheck, kSpellCheck, kGlobalReplace,
                                               kDropSpecNotes, kDropOptions, kReformat, kRenumberInEditor,
                                               kSeparateYes, kUnseparate, kSeparateNo, kExecFile, kEdit,
@@ -337,7 +336,7 @@ TEST_F(Table, TheCommandsOfLaterPartsWaitForTheirHandlers) {
                                                kExportProjectWord, kExportNative};
   const std::vector<int> reports = {kListOfContents, kCrossReference};
   std::vector<int> later;
-  for (const auto* share : {&adding, &sectionOperations, &printingExportCopy, &reports})
+  for (const auto* share : {&sectionOperations, &printingExportCopy, &reports})
     later.insert(later.end(), share->begin(), share->end());
   std::sort(later.begin(), later.end());
   EXPECT_EQ(v.commandTable().commandsWithoutHandler(), later);
@@ -362,6 +361,15 @@ TEST_F(Table, AHandlerGivenLaterRunsThroughTheRouter) {
   EXPECT_EQ(ran.back(), "report");
   EXPECT_FALSE(v.commandTable().setHandler(32819, [] {}));  // not a command of the view
   EXPECT_FALSE(v.commands.knows(32819));
+}
+
+TEST_F(Table, AddingAnExternalSectionOrALinkRunsTheWindowsDialogsWithoutASection) {
+  active();
+  for (int id : {kAddExternalSection, kLinkProject}) {
+    EXPECT_TRUE(router.update(id).enabled) << id;
+    EXPECT_TRUE(router.run(id)) << id;
+  }
+  EXPECT_EQ(adding.log, (std::vector<std::string>{"external", "link"}));
 }
 
 TEST_F(Table, ACommandOnTheCurrentSectionDoesNothingWithoutOne) {

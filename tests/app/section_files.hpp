@@ -95,6 +95,17 @@ class ProjectWithView : public ListProject {
 
   AddSectionServices services() { return {&store(), &context.transactions(), &notices}; }
 
+  // The project written, closed and opened again read-only in the view; its file's bytes.
+  std::string reopenReadOnly() {
+    const std::string path = store().slot(slot).path;
+    EXPECT_EQ(store().closeProject(slot), 0);
+    std::string bytes = testing_support::readFile(path);
+    EXPECT_EQ(store().openProjectFile(path, 1, slot), 0);
+    EXPECT_EQ(store().loadProjectTables(slot), 0);
+    filler->slot = slot;
+    return bytes;
+  }
+
   // A file in the test's folder.
   std::string file(const std::string& name, const std::string& bytes) {
     const std::string path = dir / name;

@@ -53,6 +53,28 @@ struct RecordingNotices final : UserNotices {
   std::vector<Shown> shown;
 };
 
+// Questions answered so that nothing more happens: OK, the set yes/no answer (No unless
+// set), No to saving, Ignore, no Save As; every text asked is kept.
+struct QuietQuestions final : UserQuestions {
+  void message(const std::string& text, MessageIcon) override { asked.push_back(text); }
+  bool okCancel(const std::string& text, MessageIcon) override {
+    asked.push_back(text);
+    return true;
+  }
+  bool yesNo(const std::string& text, MessageIcon) override {
+    asked.push_back(text);
+    if (yesAnswers.empty()) return false;
+    const bool yes = yesAnswers.front();
+    yesAnswers.erase(yesAnswers.begin());
+    return yes;
+  }
+  SaveAnswer askToSave(const std::string&) override { return SaveAnswer::No; }
+  RetryAnswer abortRetryIgnore(const std::string&, MessageIcon, int) override { return RetryAnswer::Ignore; }
+  bool promptSaveAs(const std::string&, const std::string&, std::string&) override { return false; }
+  std::vector<std::string> asked;
+  std::vector<bool> yesAnswers;  // the answers of the yes/no questions in turn
+};
+
 struct RecordingShower final : DialogShower {
   struct Box {
     std::string text, caption;

@@ -57,23 +57,27 @@ TEST(UserDialogsTest, AnswersMapToTheQuestionsResults) {
     SaveAnswer save;
     RetryAnswer retry;
     bool ok;
+    bool yes;
   };
-  const Case cases[] = {{Answer::yes, SaveAnswer::Yes, RetryAnswer::Abort, false},
-                        {Answer::no, SaveAnswer::No, RetryAnswer::Abort, false},
-                        {Answer::cancel, SaveAnswer::Cancel, RetryAnswer::Abort, false},
-                        {Answer::retry, SaveAnswer::Cancel, RetryAnswer::Retry, false},
-                        {Answer::ignore, SaveAnswer::Cancel, RetryAnswer::Ignore, false},
-                        {Answer::ok, SaveAnswer::Cancel, RetryAnswer::Abort, true}};
+  const Case cases[] = {{Answer::yes, SaveAnswer::Yes, RetryAnswer::Abort, false, true},
+                        {Answer::no, SaveAnswer::No, RetryAnswer::Abort, false, false},
+                        {Answer::cancel, SaveAnswer::Cancel, RetryAnswer::Abort, false, false},
+                        {Answer::retry, SaveAnswer::Cancel, RetryAnswer::Retry, false, false},
+                        {Answer::ignore, SaveAnswer::Cancel, RetryAnswer::Ignore, false, false},
+                        {Answer::ok, SaveAnswer::Cancel, RetryAnswer::Abort, true, false}};
   for (const auto& c : cases) {
     shower.answer = c.given;
     EXPECT_EQ(q.askToSave("Office.spp"), c.save);
     EXPECT_EQ(q.abortRetryIgnore("Locked", MessageIcon::Warning, 2), c.retry);
     EXPECT_EQ(q.okCancel("Go?", MessageIcon::Question), c.ok);
+    EXPECT_EQ(q.yesNo("Replace?", MessageIcon::Question), c.yes);
   }
   EXPECT_EQ(shower.boxes[0].text, "Save changes to Office.spp?");
   EXPECT_EQ(shower.boxes[0].buttons, Buttons::yesNoCancel);
   EXPECT_EQ(shower.boxes[1].buttons, Buttons::abortRetryIgnore);
   EXPECT_EQ(shower.boxes[1].defaultButton, 2);
+  EXPECT_EQ(shower.boxes[3].buttons, Buttons::yesNo);
+  EXPECT_EQ(shower.boxes[3].text, "Replace?");
   q.abortRetryIgnore("x", MessageIcon::Warning, 9);
   EXPECT_EQ(shower.boxes.back().defaultButton, 1);
 }

@@ -57,42 +57,6 @@ struct Language {
   const char* name;  // of the screenshots
 };
 
-// Runs a test's steps on the next modal dialog once its loop runs, and ends any dialog
-// still open after a minute, so that a failing test does not wait for a user.
-class WhenModal final : public wxModalDialogHook {
- public:
-  explicit WhenModal(std::function<void(wxDialog*)> steps) : steps_(std::move(steps)) {
-    Register();
-    backstop_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-      ADD_FAILURE() << "a dialog was still open";
-      if (current_) current_->EndModal(wxID_CANCEL);
-    });
-    backstop_.StartOnce(60000);
-  }
-  ~WhenModal() override {
-    backstop_.Stop();
-    Unregister();
-  }
-  bool ran() const { return ran_; }
-
- protected:
-  int Enter(wxDialog* dialog) override {
-    current_ = dialog;
-    if (steps_ && !ran_) {
-      ran_ = true;
-      wxTheApp->CallAfter([this, dialog] { steps_(dialog); });
-    }
-    return wxID_NONE;
-  }
-  void Exit(wxDialog*) override { current_ = nullptr; }
-
- private:
-  std::function<void(wxDialog*)> steps_;
-  wxDialog* current_ = nullptr;
-  bool ran_ = false;
-  wxTimer backstop_;
-};
-
 class ApplicationCommands : public ProgramRun, public ::testing::WithParamInterface<Language> {
  protected:
   ui::WxMainFrame* startShown(std::vector<std::string> args) {

@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
@@ -120,6 +121,29 @@ ui::WxProjectFrame* ProgramRun::startInProjectWindow(std::vector<std::string> ar
   }));
   pumpFor(300);
   return frame;
+}
+
+WhenModal::WhenModal(std::function<void(wxDialog*)> steps) : steps_(std::move(steps)) {
+  Register();
+  backstop_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    ADD_FAILURE() << "a dialog was still open";
+    if (current_) current_->EndModal(wxID_CANCEL);
+  });
+  backstop_.StartOnce(60000);
+}
+
+WhenModal::~WhenModal() {
+  backstop_.Stop();
+  Unregister();
+}
+
+int WhenModal::Enter(wxDialog* dialog) {
+  current_ = dialog;
+  if (steps_ && !ran_) {
+    ran_ = true;
+    wxTheApp->CallAfter([this, dialog] { steps_(dialog); });
+  }
+  return wxID_NONE;
 }
 
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs) {

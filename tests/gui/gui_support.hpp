@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include <wx/modalhook.h>
+#include <wx/timer.h>
+
 #include "app/wx_application.hpp"
 #include "app/wx_message_boxes.hpp"
 #include "platform/printer/fake_print_destinations.hpp"
@@ -41,6 +44,7 @@ class RecordingBoxes final : public ui::WxMessageBoxes {
     switch (buttons) {
       case Buttons::ok:
       case Buttons::okCancel: return Answer::ok;
+      case Buttons::yesNo:
       case Buttons::yesNoCancel: return Answer::no;
       case Buttons::abortRetryIgnore: return Answer::ignore;
     }
@@ -103,6 +107,25 @@ class ProgramRun : public ::testing::Test {
   printer::FakePrinterMetrics printer;
   printer::FakePrintDestinations printers;
   std::vector<std::string> standardError;  // what the run wrote there
+};
+
+// Runs a test's steps on the next modal dialog once its loop runs, and ends any dialog
+// still open after a minute, so that a failing test does not wait for a user.
+class WhenModal final : public wxModalDialogHook {
+ public:
+  explicit WhenModal(std::function<void(wxDialog*)> steps);
+  ~WhenModal() override;
+  bool ran() const { return ran_; }
+
+ protected:
+  int Enter(wxDialog* dialog) override;
+  void Exit(wxDialog*) override { current_ = nullptr; }
+
+ private:
+  std::function<void(wxDialog*)> steps_;
+  wxDialog* current_ = nullptr;
+  bool ran_ = false;
+  wxTimer backstop_;
 };
 
 // Runs the event loop (window events, timers, idle handlers, CallAfter) until `done`

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "store/date_stamp.hpp"
@@ -596,6 +599,35 @@ TEST(DateStampTest, LocalTimeOfAFileTime) {
   d.setLocal(1234567890);  // 2009-02-13 23:31:30 UTC
   EXPECT_EQ(d.date(), "2009/02/13");
   EXPECT_EQ(d.time(), "23:31:30");
+}
+
+TEST(DateStampTest, OnlyAStampOfARealDayAndTimeGivesAFileTime) {
+  const testing_support::TimeZoneGuard zone("UTC");
+  const struct {
+    const char* date;
+    const char* time;
+    std::time_t t;  // -1: refused
+  } cases[] = {
+      {"2009/02/13", "23:31:30", 1234567890},
+      {"2000/02/29", "00:00:00", 951782400},
+      {"2005/13/40", "08:09:10", -1},  // mktime would carry it into 2006
+      {"2001/02/29", "00:00:00", -1},
+      {"2005/03/04", "24:00:00", -1},
+      {"2005/03/04", "", -1},          // a date without its time
+      {"", "08:09:10", -1},
+      {"2005/03/4x", "08:09:10", -1},
+      {"2005/3/4", "8:9:10", 1109923750},  // the three numbers, each as "%d" reads it
+      {"99999/01/01", "00:00:00", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.date) + " " + c.time);
+    DateStamp d;
+    std::memcpy(d.text.data(), c.date, std::min<std::size_t>(std::strlen(c.date), 10));
+    std::memcpy(d.text.data() + 11, c.time, std::min<std::size_t>(std::strlen(c.time), 8));
+    std::time_t out = 42;
+    EXPECT_EQ(d.toLocalTime(out), c.t != -1);
+    EXPECT_EQ(out, c.t != -1 ? c.t : 42) << "a refused stamp leaves the time alone";
+  }
 }
 
 }  // namespace

@@ -35,6 +35,10 @@ class Script final : public UserQuestions, public WorkspaceCalls, public Project
     log.push_back("okCancel " + text);
     return okAnswer;
   }
+  bool yesNo(const std::string& text, MessageIcon) override {
+    log.push_back("yesNo " + text);
+    return okAnswer;
+  }
   SaveAnswer askToSave(const std::string& name) override {
     log.push_back("ask " + name);
     if (saveAnswers.empty()) return SaveAnswer::Cancel;

@@ -17,6 +17,7 @@
 #include "store/section_export.hpp"
 #include "text/rtf_writer.hpp"
 #include "tests/store/project_files.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace zeq::testing {
 namespace {
@@ -326,17 +327,9 @@ TEST_F(SectionExport, AnExternalSectionsFileTakesItsSourceDate) {
   SectionExportRun r = run(exportkind::kNative);
   ASSERT_EQ(store().exportSections(r), 0);
   ASSERT_EQ(r.written, std::vector<std::string>{out + "/doc.txt"});
-  std::tm tm{};
-  tm.tm_year = 101;
-  tm.tm_mon = 1;
-  tm.tm_mday = 3;
-  tm.tm_hour = 4;
-  tm.tm_min = 5;
-  tm.tm_sec = 6;
-  tm.tm_isdst = -1;
   struct stat st {};
   ASSERT_EQ(::stat(r.written[0].c_str(), &st), 0);
-  EXPECT_EQ(st.st_mtime, std::mktime(&tm));
+  EXPECT_EQ(st.st_mtime, testing_support::localTime(2001, 2, 3, 4, 5, 6));
 }
 
 TEST_F(SectionExport, ASourceDateThatIsNoRealDateSetsNoFileTime) {
@@ -363,16 +356,8 @@ TEST_F(SectionExport, ASourceDateThatIsNoRealDateSetsNoFileTime) {
     store().sideTable(h).marks[h.section() - 1] = 0;
     struct stat st {};
     ASSERT_EQ(::stat((out + "/dated.txt").c_str(), &st), 0);
-    std::tm tm{};
-    tm.tm_year = c.y - 1900;
-    tm.tm_mon = c.mo - 1;
-    tm.tm_mday = c.d;
-    tm.tm_hour = c.h;
-    tm.tm_min = c.mi;
-    tm.tm_sec = c.s;
-    tm.tm_isdst = -1;
     if (c.set) {
-      EXPECT_EQ(st.st_mtime, std::mktime(&tm));
+      EXPECT_EQ(st.st_mtime, testing_support::localTime(c.y, c.mo, c.d, c.h, c.mi, c.s));
     } else {
       EXPECT_GE(st.st_mtime, before) << "the file keeps the time it was written";
     }

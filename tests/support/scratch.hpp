@@ -98,6 +98,19 @@ class TimeZoneGuard {
 
 // The id of a process that has ended (and been reaped), so that no process has it: the
 // maker of a leftover file that may be removed.
+// The local time of a calendar date and time, as a file's time is set and read.
+inline std::time_t localTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
 inline long endedProcessId() {
   const pid_t child = ::fork();
   if (child == 0) ::_exit(0);

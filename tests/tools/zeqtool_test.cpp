@@ -341,16 +341,18 @@ TEST_F(zeqtool, SectionWithoutRecordHasNoText) {
 }
 
 TEST_F(zeqtool, AccentedTitlesRoundTripThroughTheirCodePages) {
-  // The project title is kept in code page 437; section titles in the ANSI form that the
-  // OEM table makes of a header's title, so a character outside code page 437 (the dash)
-  // does not survive. Both are cut by characters, not by UTF-8 bytes.
+  // The project title is kept in code page 437; section titles in Windows-1252, written
+  // from UTF-8 directly, so the dash and the capital A grave (neither is in code page
+  // 437) survive, and only what Windows-1252 lacks becomes '?'. Both are cut by
+  // characters, not by UTF-8 bytes.
   ok({"project", "new", project_, "--title", "Hôpital Général de Québec", "--lang", "fr"});
   struct Title {
     std::string given;
     std::string shown;
   };
   const std::vector<Title> titles{
-      {"Béton coulé en place — coffrage", "Béton coulé en place ? coffrage"},
+      {"Béton coulé en place — coffrage", "Béton coulé en place — coffrage"},
+      {"À la carte: Œuvres ✓", "À la carte: Œuvres ?"},
       {"Maçonnerie d'éléments « standard »", "Maçonnerie d'éléments « standard »"},
       {"Über Küchen", "Über Küchen"},
   };
