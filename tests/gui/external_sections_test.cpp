@@ -57,17 +57,7 @@ class ExternalSections : public ProgramRun, public ::testing::WithParamInterface
   // The program on a new project of the run's folder, its window shown; the list view.
   ui::WxProjectListView* openProject() {
     projectPath = makeProject("harbour.spp");
-    if (start({GetParam().flag, projectPath}) != 0) return nullptr;
-    ui::WxMainFrame* main = app().mainFrame();
-    if (!main) return nullptr;
-    EXPECT_TRUE(pumpUntil([&] { return main->IsShownOnScreen(); }));
-    main->SetSize(40, 30, 1100, 700);
-    ui::WxProjectFrame* frame = nullptr;
-    EXPECT_TRUE(pumpUntil([&] {
-      frame = ui::WxProjectFrame::activeIn(main);
-      return frame && frame->IsShownOnScreen();
-    }));
-    pumpFor(300);
+    ui::WxProjectFrame* frame = startInProjectWindow({GetParam().flag, projectPath});
     if (!frame || !frame->listView()) return nullptr;
     slot = frame->listView()->core()->slot();
     // Every addition and edit is committed at once, so that the project is whole when the

@@ -96,8 +96,6 @@ class TimeZoneGuard {
   EnvGuard saved_{"TZ"};
 };
 
-// The id of a process that has ended (and been reaped), so that no process has it: the
-// maker of a leftover file that may be removed.
 // The local time of a calendar date and time, as a file's time is set and read.
 inline std::time_t localTime(int year, int month, int day, int hour, int minute, int second) {
   std::tm tm{};
@@ -111,6 +109,8 @@ inline std::time_t localTime(int year, int month, int day, int hour, int minute,
   return std::mktime(&tm);
 }
 
+// The id of a process that has ended (and been reaped), so that no process has it: the
+// maker of a leftover file that may be removed.
 inline long endedProcessId() {
   const pid_t child = ::fork();
   if (child == 0) ::_exit(0);
