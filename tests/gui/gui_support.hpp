@@ -60,9 +60,10 @@ class RecordingBoxes final : public ui::WxMessageBoxes {
 // The programs a run starts (the help's opener), recorded instead of started.
 class RecordingShell final : public shell::Shell {
  public:
-  shell::RunResult run(const std::string& program, const std::vector<std::string>& args, bool,
-                       const std::string&) override {
+  shell::RunResult run(const std::string& program, const std::vector<std::string>& args, bool wait,
+                       const std::string& folder) override {
     runs.push_back({program, args});
+    if (startPrograms) return shell::systemShell().run(program, args, wait, folder);
     return {};
   }
   int execute(const std::string& verb, const std::string& file, const std::string&, const std::string&) override {
@@ -72,6 +73,8 @@ class RecordingShell final : public shell::Shell {
   // The help topics the opener was given pages of ("...#topic-101"), in order.
   std::vector<int> helpTopics() const;
   std::vector<std::pair<std::string, std::vector<std::string>>> runs;
+  // Programs run (the section editor a test starts) are started as well as recorded.
+  bool startPrograms = false;
 };
 
 // A run of the program with its registry in a folder of its own, its boxes, help pages
