@@ -93,10 +93,9 @@ void CVantorqView::sendSectionMessage(int id, SectionHandle h) {
   services_.bus->send(m);
 }
 
-void CVantorqView::onInitialUpdate(CChildFrame* frame) {
+void CVantorqView::onInitialUpdate() {
   DocumentOperation operation(document_);
   clientItem = nullptr;
-  if (frame && window_) frame->MoveEditorWindow(window_->screenRect(), nullptr);
   if (!document_.logLine().empty() && log.empty()) appendLogLine(document_.logLine());
 
   // The topic is the section's handle, registered before the editor is started.

@@ -96,9 +96,9 @@ class CVantorqView final : public SectionFrameView {
   CVantorqDoc& document() { return document_; }
 
   // The run's start, inside the document's open: the topic registered, the options
-  // copied, then the editor of the document's kind started and commanded. `frame` is
-  // the run's frame when it has one.
-  void onInitialUpdate(CChildFrame* frame);
+  // copied, then the editor of the document's kind started and commanded. A frame that
+  // the run has records its own place before (the adapter's part).
+  void onInitialUpdate();
   // Command 57856: spawns the section editor on the index file (editor kind 0 only).
   // True when it started; a failed start is shown at once.
   bool startEditor();

@@ -1,5 +1,7 @@
 #include "app/word_road.hpp"
 
+#include <stdexcept>
+
 #include "app/section_document.hpp"
 #include "app/section_view.hpp"
 #include "app/temp_index_file.hpp"
@@ -112,33 +114,36 @@ int WordRoad::embedWord(CVantorqView& view) {
   int rc = 0;
   view.busy([&] {
     CVantorqDoc& document = view.document();
-    if (services_.failItem) {
-      services_.notices->information(kWordDocumentFailedMessage, {});
+    try {
+      if (services_.failItem) throw std::runtime_error("the item could not be made");
+      view.ownedItem_ = std::make_unique<CVantorqCntrItem>(&document, services_.today);
+      CVantorqCntrItem* item = view.ownedItem_.get();
+      item->show(services_.pane);
+      view.clientItem = item;
+      document.updateAllViews();
+      WordDocument* target = getLinkedItemDispatch(item);
+
+      // The parser's listing of the section, shown before the header is written.
+      if (services_.parser && document.bufferAddress && document.bufferLength > 0) {
+        const std::string_view text(document.bufferAddress, static_cast<std::size_t>(document.bufferLength));
+        services_.parser->OpenBuffer(text);
+        ParseSelection selection{};
+        services_.parser->ParseAndCopyText(document.languageFlag, 1, 0, nullptr, nullptr, 0, selection);
+      }
+
+      {
+        WordAutomation automation(*services_.notices);
+        automation.attachToDocument(target);
+        automation.writePageHeader(kWordHeaderHeading, kWordHeaderText, 1);
+        if (WordApplication* application = automation.application()) application->putScreenUpdating(true);
+      }
+      item->show(services_.pane);
+    } catch (const std::exception&) {
+      view.ownedItem_.reset();
+      view.clientItem = nullptr;
+      services_.notices->notice(kWordDocumentFailedMessage, {}, NoticeIcon::Warning);
       rc = -1;
-      return;
     }
-    view.ownedItem_ = std::make_unique<CVantorqCntrItem>(&document, services_.today);
-    CVantorqCntrItem* item = view.ownedItem_.get();
-    item->show(services_.pane);
-    view.clientItem = item;
-    document.updateAllViews();
-    WordDocument* target = getLinkedItemDispatch(item);
-
-    // The parser's listing of the section, shown before the header is written.
-    if (services_.parser && document.bufferAddress && document.bufferLength > 0) {
-      const std::string_view text(document.bufferAddress, static_cast<std::size_t>(document.bufferLength));
-      services_.parser->OpenBuffer(text);
-      ParseSelection selection{};
-      services_.parser->ParseAndCopyText(document.languageFlag, 1, 0, nullptr, nullptr, 0, selection);
-    }
-
-    {
-      WordAutomation automation(*services_.notices);
-      automation.attachToDocument(target);
-      automation.writePageHeader(kWordHeaderHeading, kWordHeaderText, 1);
-      if (WordApplication* application = automation.application()) application->putScreenUpdating(true);
-    }
-    item->show(services_.pane);
   });
   return rc;
 }
@@ -154,6 +159,8 @@ void WordRoad::endRun(CVantorqView& view) {
   if (document.runToken != 0) runTextTokens().remove(document.runToken);
   document.bufferAddress = nullptr;
   document.bufferLength = 0;
+  if (services_.workspace && !h.isNone() && store.checkSlot(h.slot()) == 0)
+    services_.workspace->refreshViewers(h.slot(), 1, 0);
 }
 
 }  // namespace zeq::ui

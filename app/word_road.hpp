@@ -17,6 +17,7 @@
 namespace zeq {
 class SGMLParser;
 class UserNotices;
+class WorkspaceCalls;
 class ZEQPIO;
 }  // namespace zeq
 
@@ -91,9 +92,12 @@ struct WordRoadServices {
   SGMLParser* parser = nullptr;
   // The view's pane; null: nothing is shown.
   PlaceholderPane* pane = nullptr;
+  // Refreshes the project's list when the run ends (its row no longer shows it open);
+  // null: nothing is refreshed.
+  WorkspaceCalls* workspace = nullptr;
   // The day written into the header; empty: the local date.
   std::function<std::tm()> today;
-  // Item creation fails (for tests of message 102).
+  // The item cannot be made (what a failing server would do; tests set it).
   bool failItem = false;
 };
 

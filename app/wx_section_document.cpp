@@ -76,6 +76,7 @@ bool WxSectionView::OnCreate(wxDocument* document, long) {
     word.store = &context.store();
     word.notices = &app->notices();
     word.parser = &context.sgmlParser();
+    word.workspace = &context.workspace();
     word_ = std::make_unique<WordRoad>(word);
     services_.word = word_.get();
   }
@@ -113,7 +114,8 @@ bool WxSectionView::OnCreate(wxDocument* document, long) {
 
 void WxSectionView::initialUpdate() {
   if (!core_) return;
-  core_->onInitialUpdate(frame_ ? &frame_->core() : &hiddenFrame_);
+  if (frame_) frame_->recordPlace();
+  core_->onInitialUpdate();
   if (frame_) {
     frame_->Layout();
     if (frame_->activateFrame()) core_->onActivateFrame(frame_->core());
@@ -157,7 +159,11 @@ Rect WxSectionView::screenRect() const {
 
 void WxSectionView::logChanged() {
   if (!log_ || !core_ || core_->log.empty()) return;
-  log_->InsertItem(log_->GetItemCount(), fromUtf8(core_->log.back()));
+  // One row a line: the line breaks of a quoted text show as blanks.
+  std::string line = core_->log.back();
+  for (char& c : line)
+    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+  log_->InsertItem(log_->GetItemCount(), fromUtf8(line));
   log_->SetColumnWidth(0, wxLIST_AUTOSIZE);
 }
 

@@ -89,8 +89,6 @@ class WxSectionView final : public wxView, public SectionDocumentView, private S
   SectionViewServices services_;
   std::unique_ptr<WordRoad> word_;
   std::unique_ptr<CVantorqView> core_;
-  // The place of a run without a window, which the view reads at its first activation.
-  CChildFrame hiddenFrame_;
   WxSectionFrame* frame_ = nullptr;
   wxListCtrl* log_ = nullptr;
   WxWordPlaceholder* placeholder_ = nullptr;

@@ -178,7 +178,7 @@ TEST_F(SectionRun, AnEditRunSpawnsTheEditorOnTheIndexFileAndGivesItTheSection) {
   ASSERT_EQ(peer.start(), dde::kDone);
   CVantorqDoc& d = document(kExternalEditor, kRunEdit);
   CVantorqView& view = this->view();
-  view.onInitialUpdate(nullptr);
+  view.onInitialUpdate();
   ASSERT_EQ(shell.runs.size(), 1u);
   EXPECT_EQ(shell.runs[0].first, program);
   EXPECT_EQ(shell.runs[0].second, Texts{d.pathName()});
@@ -219,7 +219,7 @@ TEST_F(SectionRun, RunModesWithoutAStartAndAStartThatFailsEndAsWhenTheEditorDoes
     sleeps.clear();
     program = c.program;
     document(kExternalEditor, c.runMode);
-    view().onInitialUpdate(nullptr);
+    view().onInitialUpdate();
     EXPECT_EQ(shell.runs.size(), c.spawns);
     EXPECT_EQ(statuses, c.statuses);
     EXPECT_EQ(!sleeps.empty(), c.connectTried);
@@ -243,7 +243,7 @@ TEST_F(SectionRun, ACommandTheEditorRefusesIsTold) {
   h.execute = [](dde::ConversationId, std::uint32_t, const std::string&) { return dde::Answer::refused; };
   ASSERT_EQ(peer.start(h), dde::kDone);
   document(kExternalEditor, kRunEdit);
-  view().onInitialUpdate(nullptr);
+  view().onInitialUpdate();
   EXPECT_EQ(statuses, Texts{"ZEQView: The section editor did not take the command '/FILEOPEN', rc=-21."});
 }
 
@@ -251,7 +251,7 @@ TEST_F(SectionRun, TheFirstActivationPlacesTheEditorWindowAndFocusChangesAreTold
   ASSERT_EQ(peer.start(), dde::kDone);
   document(kExternalEditor, kRunEdit);
   CVantorqView& view = this->view();
-  view.onInitialUpdate(nullptr);
+  view.onInitialUpdate();
   const std::size_t before = view.log.size();
   CChildFrame frame;
   frame.editorRect = {100, 50, 700, 450};
@@ -275,7 +275,7 @@ TEST_F(SectionRun, TheRunsEndForgetsTheDocumentAndReportsTheCloseUnderTheNewestH
     d.setReportHandle(SectionHandle(0x104C));
     d.saveRequested = saveRequested;
     CVantorqView& view = this->view();
-    view.onInitialUpdate(nullptr);
+    view.onInitialUpdate();
     view.onDestroy();
     view.onDestroy();
     EXPECT_EQ(sent, (Texts{"forget " + std::to_string(section.value),
@@ -293,7 +293,7 @@ TEST_F(SectionRun, ASeriesReleaseAfterTheLastSectionSendsNothing) {
   project.store.setSectionWordArray(section, std::move(options));
   document(kExternalEditor, kRunPrintSeries);
   CVantorqView& view = this->view();
-  view.onInitialUpdate(nullptr);
+  view.onInitialUpdate();
   ASSERT_TRUE(view.runOptions);
   view.seriesIndex = 0;
   peer.log.clear();
@@ -307,14 +307,14 @@ TEST_F(SectionRun, ASeriesReleaseAfterTheLastSectionSendsNothing) {
 
 TEST_F(SectionRun, TheDesktopPrintHandsTheFileOverOrSaysWhyNot) {
   document(kShellPrintEditor, kRunPrint, "/tmp/XKB1.txt");
-  view().onInitialUpdate(nullptr);
+  view().onInitialUpdate();
   EXPECT_EQ(shell.executes, Texts{"print /tmp/XKB1.txt"});
   EXPECT_TRUE(notices.shown.empty());
   EXPECT_TRUE(shell.runs.empty());
 
   shell.executeAnswer = 2;
   document(kShellPrintEditor, kRunPrint, "/tmp/XKB2.txt");
-  view().onInitialUpdate(nullptr);
+  view().onInitialUpdate();
   ASSERT_EQ(warnings().size(), 1u);
   EXPECT_EQ(warnings()[0].rfind("Error: ", 0), 0u);
   v->onDestroy();
@@ -406,7 +406,7 @@ TEST_F(SectionRun, AWordRunShowsThePlaceholderWithItsHeaderAfterTheListingAndGiv
     shell.executes.clear();
     sent.clear();
     CVantorqView& view = this->view();
-    view.onInitialUpdate(nullptr);
+    view.onInitialUpdate();
     ASSERT_NE(view.clientItem, nullptr);
     ASSERT_FALSE(pane.shows.empty());
     EXPECT_EQ(pane.shows.back().typed, "Text Header12/7/26\n\nColumn Heading");
@@ -422,6 +422,20 @@ TEST_F(SectionRun, AWordRunShowsThePlaceholderWithItsHeaderAfterTheListingAndGiv
     EXPECT_EQ(project.store.getLoadedSectionText(section), nullptr);
     EXPECT_EQ(runTextTokens().find(token), SectionHandle::none());
   }
+}
+
+TEST_F(SectionRun, AWordItemThatCannotBeMadeLeavesTheWindowEmptyAndSaysSo) {
+  WordRoadServices ws;
+  ws.store = &project.store;
+  ws.notices = &notices;
+  ws.failItem = true;
+  word = std::make_unique<WordRoad>(ws);
+  document(kWordEditor, kRunEdit, "7");
+  CVantorqView& view = this->view();
+  view.onInitialUpdate();
+  EXPECT_EQ(view.clientItem, nullptr);
+  ASSERT_EQ(notices.shown.size(), 1u);
+  EXPECT_EQ(notices.shown[0].id, kWordDocumentFailedMessage);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include "app/wx_project_frame.hpp"
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_list_view.hpp"
+#include "app/section_opening.hpp"
+#include "app/run_modes.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
@@ -33,8 +35,6 @@
 
 namespace zeq::gui_testing {
 namespace {
-
-std::string utf8(const wxString& s) { return std::string(s.utf8_str().data()); }
 
 struct Language {
   const char* name;
@@ -53,15 +53,6 @@ class EditingRun : public ProgramRun, public ::testing::WithParamInterface<Langu
     shell::setCurrentShell(nullptr);
   }
 
-  std::string makeWorks() {
-    return makeProject("works.spp", 0, 0, [](ZEQPIO& store, int slot) {
-      SectionHandle h;
-      EXPECT_EQ(store.addSectionWithText(slot, zeq::testing::description("011000", "Summary of Work", state::kNormal),
-                                         "SECTION 01 10 00\r\nSUMMARY OF WORK\r\n1.1 The work of this contract.\r\n",
-                                         h, nullptr, nullptr),
-                0);
-    });
-  }
   // The stand-in, scripted: three saves, each acknowledged, then the last one and its end.
   void scriptEditor() {
     std::string script = "on execute /FILEOPEN\n  default\n";
@@ -98,36 +89,16 @@ class EditingRun : public ProgramRun, public ::testing::WithParamInterface<Langu
     if (at == std::string::npos) return {};
     return line.substr(at + key.size(), line.find('"', at + key.size()) - at - key.size());
   }
-  static std::vector<std::string> runFiles() {
-    std::string folder;
-    std::vector<std::string> out;
-    if (files::privateTempFolder(folder) != 0) return out;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) {
-      const std::string name = e.path().filename().string();
-      if (name.rfind("XKB", 0) == 0 || name.rfind("ZEQ", 0) == 0) out.push_back(name);
-    }
-    return out;
-  }
-  static int rowOf(ui::WxProjectList& list, const std::string& number) {
-    for (int row = 0; row < list.rowCount(); ++row) {
-      const std::string shown = utf8(list.shownText(row, ui::kSectionColumn));
-      if (shown.substr(shown.find_first_not_of(' ')) == number) return row;
-    }
-    return -1;
-  }
-  void doubleClickRow(ui::WxProjectList& list, int row) {
-    const wxRect r = list.rowScreenRect(row);
-    input.MouseMove(r.x + 30, r.y + r.height / 2);
-    pumpFor(100);
-    input.MouseDblClick();
-  }
+  static std::vector<std::string> runFiles() { return editingRunFiles(); }
+  static int rowOf(ui::WxProjectList& list, const std::string& number) { return listRowOf(list, number); }
+  void doubleClickRow(ui::WxProjectList& list, int row) { doubleClickListRow(input, list, row); }
 
   testing_support::EnvGuard env{"ZEQ_SECTION_EDITOR_SCRIPT"};
   wxUIActionSimulator input;
 };
 
 TEST_P(EditingRun, EachSaveInTheEditorBecomesANewRecordAndItsEndLeavesNothingOut) {
-  ui::WxProjectFrame* frame = startInProjectWindow({GetParam().flag, makeWorks()});
+  ui::WxProjectFrame* frame = startInProjectWindow({GetParam().flag, makeNativeProject("works.spp")});
   ASSERT_NE(frame, nullptr);
   scriptEditor();
   ZEQPIO& store = app().context()->store();
@@ -137,6 +108,7 @@ TEST_P(EditingRun, EachSaveInTheEditorBecomesANewRecordAndItsEndLeavesNothingOut
   const int row = rowOf(list, "01 10 00");
   ASSERT_GE(row, 0);
   const SectionHandle first = frame->core().viewers->rowKey(row).handleIn(slot);
+  const std::size_t recent = app().mainFrame()->recentFiles().GetCount();
 
   doubleClickRow(list, row);
   // The run: opened, then ended by the editor's disconnect; a backstop, not a timing.
@@ -181,6 +153,10 @@ TEST_P(EditingRun, EachSaveInTheEditorBecomesANewRecordAndItsEndLeavesNothingOut
   ASSERT_GE(shown, 0);
   EXPECT_EQ(frame->core().viewers->rowKey(shown).handleIn(slot), last);
   EXPECT_NE(list.shownImage(shown), 2);
+  // The run's index file never entered the recent files.
+  EXPECT_EQ(app().mainFrame()->recentFiles().GetCount(), recent);
+  for (std::size_t i = 0; i < app().mainFrame()->recentFiles().GetCount(); ++i)
+    EXPECT_EQ(app().mainFrame()->recentFiles().GetHistoryFile(i).Find("XKB"), wxNOT_FOUND);
   // Committed by the auto-save: the project has no changes left.
   EXPECT_EQ(store.getProjectChangeState(slot), 0);
 
@@ -209,6 +185,65 @@ TEST_P(EditingRun, EachSaveInTheEditorBecomesANewRecordAndItsEndLeavesNothingOut
   }
 
   EXPECT_FALSE(saveWindowShot(app().mainFrame(), std::string("editing-run-end-") + GetParam().name).empty());
+}
+
+// A batch command: what the editor reports before it answers the command is checked in
+// before the opening returns; a report after the answer finds the run over, and the
+// window's close has thrown the check-out away.
+TEST_P(EditingRun, ABatchCommandKeepsWhatTheEditorReportedBeforeItsAnswerOnly) {
+  ui::WxProjectFrame* frame = startInProjectWindow({GetParam().flag, makeNativeProject("works.spp")});
+  ASSERT_NE(frame, nullptr);
+  ZEQPIO& store = app().context()->store();
+  const int slot = app().documents()->projectDocuments().at(0)->controller().slot;
+  ui::WxProjectList& list = *frame->listView()->list();
+  ui::SectionOpening& opening = frame->listView()->opening()->opening();
+  const auto sections = [&] {
+    const DivisionTable& t = *store.slot(slot).divisions;
+    int n = 0;
+    for (int d = 1; d <= t.count; ++d) n += t.records[d - 1]->count;
+    return n;
+  };
+  const auto sectionRuns = [] {
+    int n = 0;
+    for (wxDocument* d : app().documents()->manager().GetDocumentsVector())
+      if (d->GetFirstView() && !dynamic_cast<ui::WxProjectListView*>(d->GetFirstView())) ++n;
+    return n;
+  };
+  struct Case {
+    const char* script;
+    int newRecords;
+  };
+  const Case cases[] = {
+      {"on execute /STDSCHECK\n  set-line 3 1 Checked before the answer.\n  report /DOSAVEEXIT\n  wait-ack\n"
+       "  answer done\n",
+       1},
+      {"on execute /STDSCHECK\n  answer done\n  pause 300\n  report /DODISCARD 0002\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    testing_support::writeFile(scratch / "editor.script", c.script);
+    ::setenv("ZEQ_SECTION_EDITOR_SCRIPT", (scratch / "editor.script").c_str(), 1);
+    const std::string wrapper = scratch / "section-editor";
+    testing_support::writeFile(wrapper, std::string("#!/bin/sh\nexec '") + ZEQ_SECTION_EDITOR_PATH + "' \"$@\"\n");
+    ::chmod(wrapper.c_str(), 0755);
+    app().context()->sysio()->prefs.SectionEditorProgram.assign(wrapper);
+    shell.startPrograms = true;
+    const int row = rowOf(list, "01 10 00");
+    ASSERT_GE(row, 0);
+    const SectionHandle h = frame->core().viewers->rowKey(row).handleIn(slot);
+    const int before = sections();
+    opening.openSectionForOperation(h, ui::kRunUpdateStandards, 2);
+    // The run is over when the opening returns.
+    EXPECT_EQ(sectionRuns(), 0);
+    EXPECT_EQ(store.openSectionDocument(h), nullptr);
+    EXPECT_EQ(sections(), before + c.newRecords);
+    // Whatever comes from the editor afterwards changes nothing.
+    EXPECT_TRUE(pumpUntil([&] { return runFiles().empty(); }, 20000)) << runFiles().at(0);
+    pumpFor(300);
+    EXPECT_EQ(sections(), before + c.newRecords);
+    EXPECT_EQ(store.getLoadedSectionText(h), nullptr);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.at(0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, EditingRun,

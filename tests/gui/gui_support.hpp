@@ -17,11 +17,13 @@
 #include "tests/support/scratch.hpp"
 
 class wxWindow;
+class wxUIActionSimulator;
 
 namespace zeq {
 class ZEQPIO;
 namespace ui {
 class WxProjectFrame;
+class WxProjectList;
 }
 }  // namespace zeq
 
@@ -98,6 +100,8 @@ class ProgramRun : public ::testing::Test {
   // Starts a run with `args` that opens a project, in a main window of 1100 x 700: the
   // project's window once it is active and shown, or null.
   ui::WxProjectFrame* startInProjectWindow(std::vector<std::string> args);
+  // A project of the one native section 01 10 00, "Summary of Work"; its path.
+  std::string makeNativeProject(const std::string& name);
   std::vector<int> helpTopics() const { return shell.helpTopics(); }
 
   testing_support::ScratchDir scratch{"zeq-gui"};
@@ -113,6 +117,13 @@ class ProgramRun : public ::testing::Test {
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 // Runs the event loop for `ms`.
 void pumpFor(int ms);
+
+// The section list's row whose number reads `number`, whatever its indent; -1 for none.
+int listRowOf(ui::WxProjectList& list, const std::string& number);
+// Double-clicks a row of the section list as the user does.
+void doubleClickListRow(wxUIActionSimulator& input, ui::WxProjectList& list, int row);
+// The files editing runs leave in the private folder (index and data files).
+std::vector<std::string> editingRunFiles();
 
 // The folder screenshots go to (build/test-artifacts/), made when missing.
 std::string artifactsFolder();

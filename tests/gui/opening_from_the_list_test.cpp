@@ -91,34 +91,12 @@ class OpeningFromTheList : public ProgramRun, public ::testing::WithParamInterfa
     input.MouseClick();
     pumpFor(300);
   }
-  void doubleClickRow(ui::WxProjectList& list, int row) {
-    const wxRect r = list.rowScreenRect(row);
-    input.MouseMove(r.x + 30, r.y + r.height / 2);
-    pumpFor(100);
-    input.MouseDblClick();
-  }
-  // The row whose section number reads `number`, whatever its indent.
-  static int rowOf(ui::WxProjectList& list, const std::string& number) {
-    for (int row = 0; row < list.rowCount(); ++row) {
-      const std::string shown = utf8(list.shownText(row, ui::kSectionColumn));
-      if (shown.substr(shown.find_first_not_of(' ')) == number) return row;
-    }
-    return -1;
-  }
+  void doubleClickRow(ui::WxProjectList& list, int row) { doubleClickListRow(input, list, row); }
+  static int rowOf(ui::WxProjectList& list, const std::string& number) { return listRowOf(list, number); }
   SectionHandle handleOf(ui::WxProjectFrame& frame, int row) {
     return frame.core().viewers->rowKey(row).handleIn(slot);
   }
-  // The files an editing run leaves in the private folder.
-  static std::vector<std::string> runFiles() {
-    std::string folder;
-    std::vector<std::string> out;
-    if (files::privateTempFolder(folder) != 0) return out;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) {
-      const std::string name = e.path().filename().string();
-      if (name.rfind("XKB", 0) == 0 || name.rfind("ZEQ", 0) == 0) out.push_back(name);
-    }
-    return out;
-  }
+  static std::vector<std::string> runFiles() { return editingRunFiles(); }
   static ui::WxSectFilterDialog* modalFilter() {
     for (wxWindow* w : wxTopLevelWindows)
       if (auto* d = dynamic_cast<ui::WxSectFilterDialog*>(w); d && d->IsModal()) return d;
