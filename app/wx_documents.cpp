@@ -4,6 +4,8 @@
 #include "app/wx_icons.hpp"
 #include "app/wx_project_frame.hpp"
 #include "app/wx_project_list_view.hpp"
+#include "app/wx_section_document.hpp"
+#include "app/section_checkin.hpp"
 #include "app/wx_text.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/file_ops.hpp"
@@ -166,7 +168,15 @@ void WxProjectDocument::takeControllerNames() {
 // ---- WxDocuments ----
 
 WxDocuments::WxDocuments(wxDocManager& manager, const strings::StringBundle& strings)
-    : manager_(manager), strings_(strings) {}
+    : manager_(manager), strings_(strings), sectionDocuments_(std::make_unique<WxSectionDocuments>(*this)) {}
+
+WxDocuments::~WxDocuments() = default;
+
+SectionDocumentOpener& WxDocuments::sectionDocuments() { return *sectionDocuments_; }
+
+void WxDocuments::closeSectionDocuments() {
+  for (WxSectionDocument* d : sectionDocuments_->openDocuments()) d->core().closeDocument();
+}
 
 void WxDocuments::registerTemplates(const std::vector<DocTemplate>& templates) {
   for (WxDocTemplate* t : templates_) {
@@ -306,6 +316,8 @@ void WxDocuments::closeDocument(ProjectDocumentController& project) {
 }
 
 bool WxDocuments::closeAll(bool canKeep) {
+  // The editing runs end while the editor link and the store they report to are there.
+  closeSectionDocuments();
   for (WxProjectDocument* d : projectDocuments()) {
     if (d->closed()) continue;
     // A close nobody can refuse (the session ends, the program is told to end) has no
@@ -324,6 +336,14 @@ bool WxDocuments::closeAll(bool canKeep) {
 ProjectViewPort* WxFrameLookups::findProjectView(int slot) {
   CVantorqApp* app = documents_.application();
   return app ? app->findProjectView(slot) : nullptr;
+}
+
+void WxFrameLookups::saveSectionChanges(int eventCode, SectionHandle handle) {
+  CVantorqApp* app = documents_.application();
+  if (!app || !app->hasContext()) return;
+  AppContext& context = app->context();
+  ::zeq::ui::saveSectionChanges(CheckInServices{&context.store(), &context.transactions(), &app->notices()}, eventCode, handle,
+                     nullptr, 0);
 }
 
 ProjectFramePort* WxFrameLookups::activeProjectFrame() {

@@ -5,8 +5,9 @@
 // never runs). A file is always opened through the template the cores chose, so wx's
 // template chooser never shows.
 //
-// Of the sections, division titles and header documents only the templates exist yet:
-// opening one of their files says so, and an editing run's open gives no document.
+// Of the division titles and header documents only the templates exist yet: opening one
+// of their files says so. An editing run's open makes a section document
+// (app/wx_section_document.hpp).
 
 #include <functional>
 #include <memory>
@@ -27,6 +28,7 @@ namespace zeq::ui {
 class CVantorqApp;
 class ProjectListViews;
 class WxDocuments;
+class WxSectionDocuments;
 
 // A template registered with wx's document manager; only the project templates (129,
 // 132) make documents.
@@ -92,6 +94,7 @@ class WxDocuments final : public DocumentManagerPort {
  public:
   // `strings` gives the documents their numbered messages.
   WxDocuments(wxDocManager& manager, const strings::StringBundle& strings);
+  ~WxDocuments() override;
   // What the documents work with; set before start-up.
   void setApplication(CVantorqApp* app) { app_ = app; }
   // The frame the documents' windows go into.
@@ -135,7 +138,9 @@ class WxDocuments final : public DocumentManagerPort {
   CommandRouter* router() const { return router_; }
   ProjectListViews* views() const { return views_; }
   // The open-document call of the editing runs, for the index file an opening wrote.
-  SectionDocumentOpener& sectionDocuments() { return sectionDocuments_; }
+  SectionDocumentOpener& sectionDocuments();
+  // Ends every editing run's document (the program ends).
+  void closeSectionDocuments();
 
  private:
   // Makes the document's window and gives it its first title and place; a hidden one's
@@ -154,8 +159,8 @@ class WxDocuments final : public DocumentManagerPort {
   ProjectListViews* views_ = nullptr;
   std::function<wxDocMDIParentFrame*()> parent_;
   std::vector<WxDocTemplate*> templates_;  // owned by the manager
-  // No template makes section documents yet: an opening gets none and gives its text back.
-  NoSectionDocuments sectionDocuments_;
+  // The section documents of the editing runs.
+  std::unique_ptr<WxSectionDocuments> sectionDocuments_;
 };
 
 // What the main frame's messages look for among the windows: the project view of a
@@ -165,6 +170,8 @@ class WxFrameLookups final : public MainFramePorts {
   WxFrameLookups(WxDocuments& documents) : documents_(documents) {}
   ProjectViewPort* findProjectView(int slot) override;
   ProjectFramePort* activeProjectFrame() override;
+  // A section window closed while its project has no view: the check-in over the store.
+  void saveSectionChanges(int eventCode, SectionHandle handle) override;
 
  private:
   WxDocuments& documents_;

@@ -7,6 +7,7 @@
 #include <wx/weakref.h>
 
 #include "app/application.hpp"
+#include "app/section_checkin.hpp"
 #include "app/section_opening.hpp"
 #include "app/wx_documents.hpp"
 #include "app/wx_icons.hpp"
@@ -153,6 +154,22 @@ void WxProjectListView::frameGoing() {
   list_ = nullptr;
   frame_ = nullptr;
 }
+
+void WxProjectListView::closeEditingRun(int code, SectionHandle handle, SectionDocument* document,
+                                        std::uint32_t details) {
+  CVantorqApp* app = documents_.application();
+  if (!app || !app->hasContext()) return;
+  AppContext& context = app->context();
+  CheckInView view;
+  view.markProjectModified = [this] {
+    if (WxProjectDocument* d = projectDocument()) d->Modify(true);
+  };
+  view.refreshViewers = [this](int keepScroll, int sortColumn) { refreshViewers(keepScroll, sortColumn); };
+  ::zeq::ui::closeEditingRun(CheckInServices{&context.store(), &context.transactions(), &app->notices()}, view, code,
+                             handle, document, details);
+}
+
+void WxProjectListView::editorDone(SectionHandle handle) { ::zeq::ui::editorDone(handle); }
 
 void WxProjectListView::initialUpdate() {
   if (!core_) return;

@@ -82,9 +82,9 @@ class WxProjectListView final : public wxView,
   SectionPropertyDialogs* propertyDialogs() { return dialogs_.get(); }
 
   // ---- ProjectViewPort ----
-  // The check-in of an editing run comes with the section document.
-  void closeEditingRun(int, SectionHandle, SectionDocument*, std::uint32_t) override {}
-  void editorDone(SectionHandle) override {}
+  // The check-in of an editing run's report, then the list and tree refreshed.
+  void closeEditingRun(int code, SectionHandle handle, SectionDocument* document, std::uint32_t details) override;
+  void editorDone(SectionHandle handle) override;
   // The scratch project's edited section written back beside its file.
   void saveSectionAs(SectionHandle) override;
   void updateMovedSection() override;

@@ -26,6 +26,11 @@ class SectionDocument {
   virtual SectionHandle reportHandle() const = 0;
   // The handle under which the editor first reported a save; none before that.
   virtual SectionHandle editorTopicHandle() const = 0;
+  // A check-in gave the section a new handle: the run's close is reported under it from
+  // now on, and the editor's reports, which keep coming under the first handle, find the
+  // document by that one.
+  virtual void setReportHandle(SectionHandle) {}
+  virtual void setEditorTopicHandle(SectionHandle) {}
   // Ends the run's document (its views close with it).
   virtual void closeDocument() = 0;
   // The first view, or null.

@@ -226,6 +226,7 @@ void SYSIO::loadSettings() {
   readSettingPath("OpenProjectPath", p.OpenProjectPath);
   readSettingPath("OpenSectionPath", p.OpenSectionPath);
   readSettingPath("ImportZEQ1ProjectPath", p.ImportZEQ1ProjectPath);
+  readSettingPath("SectionEditorProgram", p.SectionEditorProgram);
   // 14. The list orders its columns by these: each entry must be a column 00..08, or
   // the whole order stays the default.
   for (int i = 0; i < 9; ++i) p.FileListColumnOrderIndices[i] = i;
@@ -299,6 +300,8 @@ int SYSIO::saveSettings() {
   all(writeSettingString("OpenProjectPath", std::string(p.OpenProjectPath.view())));
   all(writeSettingString("OpenSectionPath", std::string(p.OpenSectionPath.view())));
   all(writeSettingString("ImportZEQ1ProjectPath", std::string(p.ImportZEQ1ProjectPath.view())));
+  if (!p.SectionEditorProgram.view().empty())
+    all(writeSettingString("SectionEditorProgram", std::string(p.SectionEditorProgram.view())));
   std::string order;
   for (int i = 0; i < 9; ++i) {
     char buf[8];

@@ -57,6 +57,9 @@ struct SystemPreferences {
   Path exportFolderEditor;
   Path exportFolderWord;
   Path exportFolderExternal;
+  // The section editor the program starts, an absolute path; empty: the stand-in editor
+  // beside the running program (sectionEditorProgram below), and nothing is written.
+  Path SectionEditorProgram;
   std::array<int, 9> FileListColumnOrderIndices{0, 1, 2, 3, 4, 5, 6, 7, 8};
   Path workingFolder;
   Path programFolder;

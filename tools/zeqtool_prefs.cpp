@@ -88,6 +88,7 @@ std::vector<Field> fields() {
   path("OpenProjectPath", "OpenProjectPath", &SystemPreferences::OpenProjectPath);
   path("OpenSectionPath", "OpenSectionPath", &SystemPreferences::OpenSectionPath);
   path("ImportZEQ1ProjectPath", "ImportZEQ1ProjectPath", &SystemPreferences::ImportZEQ1ProjectPath);
+  path("SectionEditorProgram", "SectionEditorProgram", &SystemPreferences::SectionEditorProgram);
   path("exportFolderEditor", nullptr, &SystemPreferences::exportFolderEditor);
   path("exportFolderWord", nullptr, &SystemPreferences::exportFolderWord);
   path("exportFolderExternal", nullptr, &SystemPreferences::exportFolderExternal);

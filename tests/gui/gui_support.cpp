@@ -2,7 +2,11 @@
 
 #include "app/wx_main_frame.hpp"
 #include "app/wx_project_frame.hpp"
+#include "app/wx_project_list.hpp"
+#include "platform/files/temp_folder.hpp"
 #include "platform/registry/registry.hpp"
+#include "store/section_entry.hpp"
+#include "tests/store/store_fixture.hpp"
 #include "store/project_header.hpp"
 #include "store/project_store.hpp"
 #include "app/wx_main_frame.hpp"
@@ -19,6 +23,7 @@
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -213,5 +218,42 @@ std::string saveWindowShot(wxWindow* window, const std::string& name) {
 }
 
 std::string saveScreenShot(const std::string& name) { return importScreen(name, {}); }
+
+std::string ProgramRun::makeNativeProject(const std::string& name) {
+  return makeProject(name, 0, 0, [](ZEQPIO& store, int slot) {
+    SectionHandle h;
+    EXPECT_EQ(store.addSectionWithText(slot, zeq::testing::description("011000", "Summary of Work", state::kNormal),
+                                       "SECTION 01 10 00\r\nSUMMARY OF WORK\r\n1.1 The work of this contract.\r\n",
+                                       h, nullptr, nullptr),
+              0);
+  });
+}
+
+int listRowOf(ui::WxProjectList& list, const std::string& number) {
+  for (int row = 0; row < list.rowCount(); ++row) {
+    const std::string shown(list.shownText(row, ui::kSectionColumn).utf8_str().data());
+    const std::size_t start = shown.find_first_not_of(' ');
+    if (start != std::string::npos && shown.substr(start) == number) return row;
+  }
+  return -1;
+}
+
+void doubleClickListRow(wxUIActionSimulator& input, ui::WxProjectList& list, int row) {
+  const wxRect r = list.rowScreenRect(row);
+  input.MouseMove(r.x + 30, r.y + r.height / 2);
+  pumpFor(100);
+  input.MouseDblClick();
+}
+
+std::vector<std::string> editingRunFiles() {
+  std::string folder;
+  std::vector<std::string> out;
+  if (files::privateTempFolder(folder) != 0) return out;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("XKB", 0) == 0 || name.rfind("ZEQ", 0) == 0) out.push_back(name);
+  }
+  return out;
+}
 
 }  // namespace zeq::gui_testing

@@ -20,11 +20,13 @@
 #include "tests/support/scratch.hpp"
 
 class wxWindow;
+class wxUIActionSimulator;
 
 namespace zeq {
 class ZEQPIO;
 namespace ui {
 class WxProjectFrame;
+class WxProjectList;
 }
 }  // namespace zeq
 
@@ -64,9 +66,10 @@ class RecordingBoxes final : public ui::WxMessageBoxes {
 // The programs a run starts (the help's opener), recorded instead of started.
 class RecordingShell final : public shell::Shell {
  public:
-  shell::RunResult run(const std::string& program, const std::vector<std::string>& args, bool,
-                       const std::string&) override {
+  shell::RunResult run(const std::string& program, const std::vector<std::string>& args, bool wait,
+                       const std::string& folder) override {
     runs.push_back({program, args});
+    if (startPrograms) return shell::systemShell().run(program, args, wait, folder);
     return {};
   }
   int execute(const std::string& verb, const std::string& file, const std::string&, const std::string&) override {
@@ -76,6 +79,8 @@ class RecordingShell final : public shell::Shell {
   // The help topics the opener was given pages of ("...#topic-101"), in order.
   std::vector<int> helpTopics() const;
   std::vector<std::pair<std::string, std::vector<std::string>>> runs;
+  // Programs run (the section editor a test starts) are started as well as recorded.
+  bool startPrograms = false;
 };
 
 // A run of the program with its registry in a folder of its own, its boxes, help pages
@@ -99,6 +104,8 @@ class ProgramRun : public ::testing::Test {
   // Starts a run with `args` that opens a project, in a main window of 1100 x 700: the
   // project's window once it is active and shown, or null.
   ui::WxProjectFrame* startInProjectWindow(std::vector<std::string> args);
+  // A project of the one native section 01 10 00, "Summary of Work"; its path.
+  std::string makeNativeProject(const std::string& name);
   std::vector<int> helpTopics() const { return shell.helpTopics(); }
 
   testing_support::ScratchDir scratch{"zeq-gui"};
@@ -133,6 +140,13 @@ class WhenModal final : public wxModalDialogHook {
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 // Runs the event loop for `ms`.
 void pumpFor(int ms);
+
+// The section list's row whose number reads `number`, whatever its indent; -1 for none.
+int listRowOf(ui::WxProjectList& list, const std::string& number);
+// Double-clicks a row of the section list as the user does.
+void doubleClickListRow(wxUIActionSimulator& input, ui::WxProjectList& list, int row);
+// The files editing runs leave in the private folder (index and data files).
+std::vector<std::string> editingRunFiles();
 
 // The folder screenshots go to (build/test-artifacts/), made when missing.
 std::string artifactsFolder();

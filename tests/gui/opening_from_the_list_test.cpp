@@ -1,8 +1,8 @@
 // A section opened for editing from the project window's list, as the user opens one: a
 // double-click on a structured master shows the filter dialog over the window (cancelled,
-// nothing is stored), and a double-click on a native section, which no section document
-// takes yet, says so and leaves nothing checked out and no file behind. Screenshots of the
-// filter shown from the list in each language.
+// nothing is stored), and a double-click on a native section starts the section editor on
+// the run's index file; with no editor answering, the run ends with nothing checked out and
+// no file behind. Screenshots of the filter shown from the list in each language.
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,12 @@ struct Language {
 
 class OpeningFromTheList : public ProgramRun, public ::testing::WithParamInterface<Language> {
  protected:
-  ~OpeningFromTheList() override { pumpFor(100); }
+  // The programs the run starts (the section editor) are recorded, never started.
+  OpeningFromTheList() { shell::setCurrentShell(&shell); }
+  ~OpeningFromTheList() override {
+    pumpFor(100);
+    shell::setCurrentShell(nullptr);
+  }
 
   // A project of a native section and a structured master; its path.
   std::string makeProject() {
@@ -86,34 +91,12 @@ class OpeningFromTheList : public ProgramRun, public ::testing::WithParamInterfa
     input.MouseClick();
     pumpFor(300);
   }
-  void doubleClickRow(ui::WxProjectList& list, int row) {
-    const wxRect r = list.rowScreenRect(row);
-    input.MouseMove(r.x + 30, r.y + r.height / 2);
-    pumpFor(100);
-    input.MouseDblClick();
-  }
-  // The row whose section number reads `number`, whatever its indent.
-  static int rowOf(ui::WxProjectList& list, const std::string& number) {
-    for (int row = 0; row < list.rowCount(); ++row) {
-      const std::string shown = utf8(list.shownText(row, ui::kSectionColumn));
-      if (shown.substr(shown.find_first_not_of(' ')) == number) return row;
-    }
-    return -1;
-  }
+  void doubleClickRow(ui::WxProjectList& list, int row) { doubleClickListRow(input, list, row); }
+  static int rowOf(ui::WxProjectList& list, const std::string& number) { return listRowOf(list, number); }
   SectionHandle handleOf(ui::WxProjectFrame& frame, int row) {
     return frame.core().viewers->rowKey(row).handleIn(slot);
   }
-  // The files an editing run leaves in the private folder.
-  static std::vector<std::string> runFiles() {
-    std::string folder;
-    std::vector<std::string> out;
-    if (files::privateTempFolder(folder) != 0) return out;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) {
-      const std::string name = e.path().filename().string();
-      if (name.rfind("XKB", 0) == 0 || name.rfind("ZEQ", 0) == 0) out.push_back(name);
-    }
-    return out;
-  }
+  static std::vector<std::string> runFiles() { return editingRunFiles(); }
   static ui::WxSectFilterDialog* modalFilter() {
     for (wxWindow* w : wxTopLevelWindows)
       if (auto* d = dynamic_cast<ui::WxSectFilterDialog*>(w); d && d->IsModal()) return d;
@@ -125,7 +108,7 @@ class OpeningFromTheList : public ProgramRun, public ::testing::WithParamInterfa
   wxUIActionSimulator input;
 };
 
-TEST_P(OpeningFromTheList, AMasterShowsItsFilterAndANativeSectionSaysNoDocumentTookIt) {
+TEST_P(OpeningFromTheList, AMasterShowsItsFilterAndANativeSectionStartsTheEditor) {
   const Language& language = GetParam();
   ui::WxProjectFrame* frame = openWindow();
   ASSERT_NE(frame, nullptr);
@@ -188,18 +171,23 @@ TEST_P(OpeningFromTheList, AMasterShowsItsFilterAndANativeSectionSaysNoDocumentT
   EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.at(0);
   EXPECT_TRUE(runFiles().empty());
 
-  // The native section: checked out for the editor, then given back, since no section
-  // document takes the run yet.
+  // The native section: checked out for the section editor, which is started on the run's
+  // index file (recorded here, so it never answers); the run ends as when the editor does
+  // not answer, and gives the section back.
+  const std::size_t runsBefore = shell.runs.size();
   doubleClickRow(list, rowOf(list, "01 10 00"));
-  EXPECT_TRUE(pumpUntil([&] { return !boxes.shown.empty(); }, 10000));
+  EXPECT_TRUE(pumpUntil([&] { return shell.runs.size() > runsBefore; }, 10000));
+  EXPECT_TRUE(pumpUntil([&] { return store.openSectionDocument(native) == nullptr && runFiles().empty(); }, 30000));
   pumpFor(300);
-  EXPECT_EQ(boxes.shown, std::vector<std::string>{"ZEQPView: Unable to open the section document for editing, rc=-62."});
-  EXPECT_EQ(boxes.captions, std::vector<std::string>{"ZEQPView"});
+  ASSERT_GT(shell.runs.size(), runsBefore);
+  const auto& run = shell.runs[runsBefore];
+  EXPECT_EQ(run.first.substr(run.first.rfind('/') + 1), "zeq-section-editor");
+  ASSERT_EQ(run.second.size(), 1u);
+  EXPECT_NE(run.second[0].find("/XKB"), std::string::npos) << run.second[0];
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.at(0);
   EXPECT_EQ(store.getLoadedSectionText(native), nullptr);
-  EXPECT_EQ(store.openSectionDocument(native), nullptr);
   EXPECT_EQ(list.shownImage(rowOf(list, "01 10 00")), nativeImage);
   EXPECT_TRUE(runFiles().empty()) << runFiles().at(0);
-  EXPECT_EQ(store.getProjectChangeState(slot), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, OpeningFromTheList,

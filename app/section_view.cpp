@@ -1,0 +1,252 @@
+#include "app/section_view.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/run_modes.hpp"
+#include "app/section_document.hpp"
+#include "app/word_road.hpp"
+#include "platform/environment/environment.hpp"
+#include "platform/messages/message_bus.hpp"
+#include "platform/shell/shell.hpp"
+#include "store/project_store.hpp"
+#include "store/shell_messages.hpp"
+#include "store/system_preferences.hpp"
+#include "store/workspace_calls.hpp"
+
+namespace zeq::ui {
+
+namespace {
+
+constexpr const char* kCaption = "ZEQView";
+
+std::string formatLine(const char* format, int a, int b) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, format, a, b);
+  return buf;
+}
+
+std::string topicOf(SectionHandle h) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%8.8X", static_cast<unsigned>(h.value));
+  return buf;
+}
+
+// Run modes whose command carries the run's options.
+bool commandTakesOptions(int runMode) {
+  return runMode == kRunEdit || runMode == kRunPrint || runMode == kRunPrintSeries || runMode == kRunExportWp;
+}
+
+}  // namespace
+
+std::string sectionEditorProgram(const SystemPreferences& preferences, environment::Environment& environment) {
+  const std::string_view set = preferences.SectionEditorProgram.view();
+  if (!set.empty()) return std::string(set);
+  const std::string program = environment.programPath();
+  const std::size_t slash = program.rfind('/');
+  if (program.empty() || slash == std::string::npos) return {};
+  return program.substr(0, slash + 1) + kStandInEditorName;
+}
+
+CVantorqView::CVantorqView(CVantorqDoc& document, const SectionViewServices& services, SectionViewWindow* window)
+    : link(EditorLinkServices{services.client, services.store, services.preferences, services.sleep}),
+      document_(document),
+      services_(services),
+      window_(window) {}
+
+CVantorqView::~CVantorqView() = default;
+
+void CVantorqView::appendLogLine(const std::string& line) {
+  log.push_back(line);
+  if (window_) window_->logChanged();
+}
+
+void CVantorqView::busy(const std::function<void()>& work) {
+  if (services_.whileBusy)
+    services_.whileBusy(work);
+  else
+    work();
+}
+
+void CVantorqView::sendStatus(int stringId) {
+  if (!services_.bus) return;
+  messages::Message m;
+  m.id = messages::kSetMessageText;
+  m.payload = messages::StatusText{stringId, {}, messages::TextKind::utf8};
+  services_.bus->send(m);
+}
+
+void CVantorqView::sendStatusText(const std::string& text) {
+  if (!services_.bus) return;
+  messages::Message m;
+  m.id = messages::kSetMessageText;
+  m.payload = messages::StatusText{0, text, messages::TextKind::utf8};
+  services_.bus->send(m);
+}
+
+void CVantorqView::sendSectionMessage(int id, SectionHandle h) {
+  if (!services_.bus) return;
+  messages::Message m;
+  m.id = id;
+  m.payload = h.value;
+  services_.bus->send(m);
+}
+
+void CVantorqView::onInitialUpdate() {
+  DocumentOperation operation(document_);
+  clientItem = nullptr;
+  if (!document_.logLine().empty() && log.empty()) appendLogLine(document_.logLine());
+
+  // The topic is the section's handle, registered before the editor is started.
+  link.setSection(document_.sectionHandle(), document_.dataPath);
+  link.topic = topicOf(document_.sectionHandle());
+  services_.client->addTopic(link.topic);
+
+  ZEQPIO& store = *services_.store;
+  const SectionHandle h = document_.sectionHandle();
+  if (store.isLoadedSectionHandle(h))
+    if (const EditorRunOptions* options = store.getSectionWordArray(h)) runOptions = *options;
+
+  switch (document_.editorKind) {
+    case kWordEditor:
+      if (services_.word) services_.word->embedWord(*this);
+      break;
+    case kShellPrintEditor: shellPrint(); break;
+    case kExternalEditor: commandEditor(); break;
+    default: break;
+  }
+}
+
+void CVantorqView::commandEditor() {
+  const int runMode = document_.runMode;
+  if (runMode != kRunExecFile && runMode != kRunShellPrint) {
+    if (!startEditor()) {
+      // Nothing serves the topic: the run ends as when the editor does not answer.
+      services_.client->disconnectTopic(link.topic);
+      sendStatus(kEditorNoAnswerStatus);
+      endUnanswered();
+      return;
+    }
+  }
+  const std::string command(editorCommandOf(runMode));
+  if (command.empty()) return;
+  const EditorRunOptions* options = commandTakesOptions(runMode) && runOptions ? &*runOptions : nullptr;
+  const int rc = link.sendCommand(command, options);
+  if (rc == kNoEditorConnection) {
+    sendStatus(kEditorNoAnswerStatus);
+    endUnanswered();
+  } else if (rc != 0) {
+    sendStatusText("ZEQView: The section editor did not take the command '" + command + "', rc=" +
+                   std::to_string(rc) + ".");
+  }
+}
+
+void CVantorqView::endUnanswered() {
+  // No editor will ever end this run, and its window is not shown for the user to close:
+  // the run's close is asked for, which comes once the open has returned, so that the
+  // section is not left out for a document nobody can reach.
+  if (!services_.bus || !keepsWindowOpen(document_.runMode)) return;
+  messages::Message m;
+  m.id = messages::kCloseSectionDoc;
+  m.payload = document_.sectionHandle().value;
+  services_.bus->post(m);
+}
+
+bool CVantorqView::startEditor() {
+  if (document_.editorKind != kExternalEditor) return false;
+  const std::string program = services_.editorProgram ? services_.editorProgram() : std::string();
+  int error = 0;
+  if (program.empty() || program.front() != '/') {
+    error = ENOENT;
+  } else {
+    busy([&] { error = shell::currentShell().run(program, {document_.pathName()}, false).error; });
+  }
+  if (error == 0) return true;
+  const std::string reason =
+      program.empty() ? std::string("no program is known") : program.front() != '/' ? "not an absolute path"
+                                                                                  : std::strerror(error);
+  services_.notices->warning("ZEQView: Unable to start the section editor '" + program + "' (setting \"" +
+                                 kSectionEditorSetting + "\"): " + reason + ".",
+                             kCaption, NoticeIcon::Warning);
+  return false;
+}
+
+bool CVantorqView::shellPrint() {
+  if (document_.editorKind != kShellPrintEditor) return false;
+  std::string message;
+  int ok = 0;
+  busy([&] { ok = shellExecuteWithMessage("print", document_.dataPath, "", "", message); });
+  if (ok) return true;
+  services_.notices->warning("Error: " + message, kShellPrintCaption, NoticeIcon::Warning);
+  return false;
+}
+
+void CVantorqView::onActivateFrame(CChildFrame& frame) {
+  if (document_.editorKind != kExternalEditor || sizeSent) return;
+  editorFrame = &frame;
+  const Rect r = frame.editorRect;
+  if (document_.runMode == kRunEdit) {
+    const int cx = r.right - r.left;
+    const int cy = r.bottom - r.top;
+    link.retResizeWindow(0, cx, cy);
+    appendLogLine(formatLine("ReSizeEditorWindow: cx=%d cy=%d", cx, cy));
+    link.retMoveWindow(r.left + 4, r.top + 23);
+    appendLogLine(formatLine("MoveEditorWindow: left=%d top=%d", r.left + 4, r.top + 23));
+  }
+  sizeSent = 1;
+}
+
+void CVantorqView::onUpdate() {
+  if (editorFrame) editorFrame->MoveEditorWindow(screenRect(), this);
+}
+
+void CVantorqView::onSetFocus() {
+  if (document_.editorKind != kExternalEditor) return;
+  appendLogLine("ACTIVE Editor");
+  if (document_.runMode == kRunEdit) link.sendActiveState(true);
+}
+
+void CVantorqView::onKillFocus() {
+  if (document_.editorKind != kExternalEditor) return;
+  appendLogLine("INACTIVE Editor");
+  link.sendActiveState(false);
+}
+
+void CVantorqView::onDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  DocumentOperation operation(document_);
+  const SectionHandle h = document_.sectionHandle();
+  const bool external = document_.editorKind == kExternalEditor;
+  sendSectionMessage(messages::kForgetSectionDoc, h);
+  if (external) {
+    link.ddeTerm();
+  } else if (document_.editorKind == kWordEditor && services_.word) {
+    // Nothing of a Word run goes back into the project; its text is given back so that
+    // the section can be opened again.
+    services_.word->endRun(*this);
+  }
+  services_.client->disconnectTopic(link.topic);
+  link.connected = 0;
+  link.suppressReformat = 0;
+  if (external) {
+    ownedItem_.reset();
+    clientItem = nullptr;
+    messages::Message m;
+    m.id = messages::kSectionEvent;
+    m.payload = messages::SectionEvent{document_.saveRequested ? 2 : 5, document_.reportHandle().value};
+    if (services_.bus) services_.bus->send(m);
+  }
+}
+
+int CVantorqView::nextEditorCommand(SectionHandle) {
+  // An editor that reports once too often finds nothing left to release.
+  if (!runOptions || seriesIndex < 0 || static_cast<std::size_t>(seriesIndex) >= runOptions->seriesHandles.size())
+    return 0;
+  link.setPageLayout(runOptions->seriesHandles[static_cast<std::size_t>(seriesIndex)]);
+  ++seriesIndex;
+  return link.printRelease(seriesIndex);
+}
+
+}  // namespace zeq::ui

@@ -1,0 +1,443 @@
+// The section document and its host view of one editing run, read from a real index file
+// and driven against a section editor served over real sockets: what each editor kind and
+// run mode starts and sends, what a failed start or command says, the window notices, the
+// run's end in its messages, the series release past its end, the save question and the
+// index file's removal, the desktop's print, and the Word placeholder road.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/dde_client.hpp"
+#include "app/editor_link.hpp"
+#include "app/section_document.hpp"
+#include "app/section_view.hpp"
+#include "app/temp_index_file.hpp"
+#include "app/word_road.hpp"
+#include "model/sgml_parser.hpp"
+#include "platform/files/temp_folder.hpp"
+#include "platform/messages/message_bus.hpp"
+#include "platform/shell/shell.hpp"
+#include "store/editor_run_options.hpp"
+#include "store/project_store.hpp"
+#include "store/system_preferences.hpp"
+#include "store/user_questions.hpp"
+#include "tests/app/editor_peer.hpp"
+#include "tests/app/ui_doubles.hpp"
+#include "tests/store/store_fixture.hpp"
+#include "tests/support/files.hpp"
+
+namespace zeq::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::EditorPeer;
+using Texts = std::vector<std::string>;
+
+// The desktop's print as the view hands it over: the answer given, the calls kept.
+struct PrintingShell final : shell::Shell {
+  shell::RunResult run(const std::string& program, const std::vector<std::string>& args, bool wait,
+                       const std::string&) override {
+    runs.push_back({program, args});
+    shell::RunResult r;
+    r.error = runError;
+    (void)wait;
+    return r;
+  }
+  int execute(const std::string& verb, const std::string& file, const std::string&, const std::string&) override {
+    executes.push_back(verb + " " + file);
+    return executeAnswer;
+  }
+  std::vector<std::pair<std::string, std::vector<std::string>>> runs;
+  Texts executes;
+  int runError = 0;
+  int executeAnswer = 42;
+};
+
+struct ScriptedQuestions final : UserQuestions {
+  void message(const std::string&, MessageIcon) override {}
+  bool okCancel(const std::string&, MessageIcon) override { return true; }
+  bool yesNo(const std::string&, MessageIcon) override { return true; }
+  SaveAnswer askToSave(const std::string& name) override {
+    asked.push_back(name);
+    return answer;
+  }
+  RetryAnswer abortRetryIgnore(const std::string&, MessageIcon, int) override { return RetryAnswer::Ignore; }
+  bool promptSaveAs(const std::string&, const std::string&, std::string&) override { return false; }
+  Texts asked;
+  SaveAnswer answer = SaveAnswer::No;
+};
+
+struct RecordingPane final : PlaceholderPane {
+  explicit RecordingPane(PrintingShell& s) : shell(s) {}
+  void showPlaceholder(const PlaceholderRecord& record) override {
+    shows.push_back({record.typed, shell.executes.size()});
+  }
+  PrintingShell& shell;
+  struct Show {
+    std::string typed;
+    std::size_t executesBefore;
+  };
+  std::vector<Show> shows;
+};
+
+class SectionRun : public dde_testing::DdeTest {
+ protected:
+  SectionRun() {
+    shell::setCurrentShell(&shell);
+    bus.setHandler(messages::kSetMessageText, [this](const messages::Message& m) -> std::intptr_t {
+      const auto& t = std::get<messages::StatusText>(m.payload);
+      statuses.push_back(t.stringId != 0 ? std::to_string(t.stringId) : t.text);
+      return 0;
+    });
+    bus.setHandler(messages::kForgetSectionDoc, [this](const messages::Message& m) -> std::intptr_t {
+      sent.push_back("forget " + std::to_string(std::get<std::uint16_t>(m.payload)));
+      return 0;
+    });
+    bus.setHandler(messages::kSectionEvent, [this](const messages::Message& m) -> std::intptr_t {
+      const auto& e = std::get<messages::SectionEvent>(m.payload);
+      sent.push_back("event " + std::to_string(e.eventCode) + " " + std::to_string(e.handle));
+      return 0;
+    });
+    prefs.setDefaults("/home/u/");
+    section = project.addText("01 10 00", "SECTION 01 10 00\r\n1.1 Work.\r\n");
+    client = std::make_unique<TDDEClient>(dde_testing::kService, editorLinkCallbacks(bus), &notices,
+                                          DdeClientOptions{dde_testing::patientTimeouts()});
+  }
+  ~SectionRun() override { shell::setCurrentShell(nullptr); }
+
+  // An index file for the section as the opening writes it; its path.
+  std::string writeIndex(int editorKind, int runMode, const std::string& dataPath = "/data/ZEQ1.tmp",
+                         std::int32_t length = 0) {
+    names.push_back(std::make_unique<TempIndexName>());
+    TempIndexName& name = *names.back();
+    EXPECT_EQ(name.reserve(0, 0), 0);
+    TempIndexLine line;
+    line.handle = section;
+    line.editorKind = editorKind;
+    line.runMode = runMode;
+    line.dataPath = dataPath;
+    line.dataLength = length;
+    EXPECT_EQ(name.write(line, notices), 0);
+    name.keep();
+    return name.path();
+  }
+  CVantorqDoc& document(int editorKind, int runMode, const std::string& dataPath = "/data/ZEQ1.tmp") {
+    doc = std::make_unique<CVantorqDoc>();
+    EXPECT_EQ(doc->load(writeIndex(editorKind, runMode, dataPath), &project.store), TempIndexStatus::decoded);
+    return *doc;
+  }
+  SectionViewServices services() {
+    SectionViewServices s;
+    s.store = &project.store;
+    s.preferences = &prefs;
+    s.client = client.get();
+    s.notices = &notices;
+    s.bus = &bus;
+    s.sleep = [this](std::chrono::milliseconds d) { sleeps.push_back(d); };
+    s.editorProgram = [this] { return program; };
+    s.word = word.get();
+    return s;
+  }
+  CVantorqView& view() {
+    v = std::make_unique<CVantorqView>(*doc, services());
+    return *v;
+  }
+  Texts warnings() const {
+    Texts out;
+    for (const auto& s : notices.shown)
+      if (s.id == 0) out.push_back(s.text);
+    return out;
+  }
+
+  messages::MessageBus bus;
+  zeq::testing::MemoryProject project;
+  SectionHandle section;
+  SystemPreferences prefs;
+  testing::RecordingNotices notices;
+  PrintingShell shell;
+  EditorPeer peer;
+  std::unique_ptr<TDDEClient> client;
+  std::vector<std::unique_ptr<TempIndexName>> names;
+  std::unique_ptr<CVantorqDoc> doc;
+  std::unique_ptr<WordRoad> word;
+  std::unique_ptr<CVantorqView> v;
+  std::string program = "/opt/editor/zeq-section-editor";
+  std::vector<std::chrono::milliseconds> sleeps;
+  Texts statuses;
+  Texts sent;
+};
+
+TEST_F(SectionRun, AnEditRunSpawnsTheEditorOnTheIndexFileAndGivesItTheSection) {
+  ASSERT_EQ(peer.start(), dde::kDone);
+  CVantorqDoc& d = document(kExternalEditor, kRunEdit);
+  CVantorqView& view = this->view();
+  view.onInitialUpdate();
+  ASSERT_EQ(shell.runs.size(), 1u);
+  EXPECT_EQ(shell.runs[0].first, program);
+  EXPECT_EQ(shell.runs[0].second, Texts{d.pathName()});
+  char topic[16];
+  std::snprintf(topic, sizeof topic, "%8.8X", static_cast<unsigned>(section.value));
+  EXPECT_EQ(view.link.topic, topic);
+  EXPECT_EQ(peer.entries("EXECUTE").size(), 1u);
+  EXPECT_EQ(peer.entries("EXECUTE").front().rfind("EXECUTE /FILEOPEN", 0), 0u);
+  EXPECT_EQ(view.link.connected, 1);
+  EXPECT_TRUE(statuses.empty());
+  ASSERT_FALSE(view.log.empty());
+  EXPECT_EQ(view.log.front(), d.logLine());
+}
+
+TEST_F(SectionRun, RunModesWithoutAStartAndAStartThatFailsEndAsWhenTheEditorDoesNotAnswer) {
+  struct Case {
+    const char* name;
+    int runMode;
+    std::string program;
+    int runError;
+    std::size_t spawns;
+    Texts statuses;
+    bool connectTried;
+  };
+  const Case cases[] = {
+      {"EXECFILE with no editor serving", kRunExecFile, "/opt/editor/zeq-section-editor", 0, 0, {"141"}, true},
+      {"PRINTOLE", kRunShellPrint, "/opt/editor/zeq-section-editor", 0, 0, {}, false},
+      {"no program known", kRunEdit, "", 0, 0, {"141"}, false},
+      {"a relative program", kRunEdit, "zeq-section-editor", 0, 0, {"141"}, false},
+      {"a program that is not there", kRunEdit, "/opt/none/editor", ENOENT, 1, {"141"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell.runs.clear();
+    shell.runError = c.runError;
+    notices.shown.clear();
+    statuses.clear();
+    sleeps.clear();
+    program = c.program;
+    document(kExternalEditor, c.runMode);
+    view().onInitialUpdate();
+    EXPECT_EQ(shell.runs.size(), c.spawns);
+    EXPECT_EQ(statuses, c.statuses);
+    EXPECT_EQ(!sleeps.empty(), c.connectTried);
+    const Texts w = warnings();
+    if (c.runMode == kRunEdit) {
+      ASSERT_EQ(w.size(), 1u);
+      EXPECT_NE(w[0].find("'" + c.program + "'"), std::string::npos) << w[0];
+      EXPECT_NE(w[0].find("\"SectionEditorProgram\""), std::string::npos) << w[0];
+    } else {
+      EXPECT_TRUE(w.empty());
+    }
+    // A run that ended gave its topic up; the one still going keeps it until it closes.
+    EXPECT_EQ(client->findTopic(v->link.topic) == -1, !c.statuses.empty());
+    v->onDestroy();
+    v.reset();
+  }
+}
+
+TEST_F(SectionRun, ACommandTheEditorRefusesIsTold) {
+  EditorPeer::Handlers h;
+  h.execute = [](dde::ConversationId, std::uint32_t, const std::string&) { return dde::Answer::refused; };
+  ASSERT_EQ(peer.start(h), dde::kDone);
+  document(kExternalEditor, kRunEdit);
+  view().onInitialUpdate();
+  EXPECT_EQ(statuses, Texts{"ZEQView: The section editor did not take the command '/FILEOPEN', rc=-21."});
+}
+
+TEST_F(SectionRun, TheFirstActivationPlacesTheEditorWindowAndFocusChangesAreTold) {
+  ASSERT_EQ(peer.start(), dde::kDone);
+  document(kExternalEditor, kRunEdit);
+  CVantorqView& view = this->view();
+  view.onInitialUpdate();
+  const std::size_t before = view.log.size();
+  CChildFrame frame;
+  frame.editorRect = {100, 50, 700, 450};
+  view.onActivateFrame(frame);
+  view.onActivateFrame(frame);
+  view.onSetFocus();
+  view.onKillFocus();
+  EXPECT_EQ(Texts(view.log.begin() + static_cast<std::ptrdiff_t>(before), view.log.end()),
+            (Texts{"ReSizeEditorWindow: cx=600 cy=400", "MoveEditorWindow: left=104 top=73", "ACTIVE Editor",
+                   "INACTIVE Editor"}));
+  EXPECT_EQ(peer.entries("POKE /RET"), (Texts{"POKE /RETRESIZEWINDOW|NORM 600 400", "POKE /RETMOVEWINDOW|104 73"}));
+  EXPECT_EQ(peer.entries("EXECUTE /RET"), (Texts{"EXECUTE /RETACTIVEWINDOW", "EXECUTE /RETINACTIVEWINDOW"}));
+  EXPECT_EQ(view.editorFrame, &frame);
+}
+
+TEST_F(SectionRun, TheRunsEndForgetsTheDocumentAndReportsTheCloseUnderTheNewestHandle) {
+  for (int saveRequested : {1, 0}) {
+    SCOPED_TRACE(saveRequested);
+    sent.clear();
+    CVantorqDoc& d = document(kExternalEditor, kRunEdit);
+    d.setReportHandle(SectionHandle(0x104C));
+    d.saveRequested = saveRequested;
+    CVantorqView& view = this->view();
+    view.onInitialUpdate();
+    view.onDestroy();
+    view.onDestroy();
+    EXPECT_EQ(sent, (Texts{"forget " + std::to_string(section.value),
+                           "event " + std::to_string(saveRequested ? 2 : 5) + " " + std::to_string(0x104C)}));
+    EXPECT_EQ(client->findTopic(view.link.topic), -1);
+    EXPECT_EQ(view.link.connected, 0);
+  }
+}
+
+TEST_F(SectionRun, ASeriesReleaseAfterTheLastSectionSendsNothing) {
+  ASSERT_EQ(peer.start(), dde::kDone);
+  auto options = std::make_unique<EditorRunOptions>();
+  const SectionHandle second = project.addText("01 20 00", "SECTION 01 20 00\r\n1.1 More.\r\n");
+  options->seriesHandles = {second};
+  project.store.setSectionWordArray(section, std::move(options));
+  document(kExternalEditor, kRunPrintSeries);
+  CVantorqView& view = this->view();
+  view.onInitialUpdate();
+  ASSERT_TRUE(view.runOptions);
+  view.seriesIndex = 0;
+  peer.log.clear();
+  EXPECT_EQ(view.nextEditorCommand(section), 0);
+  EXPECT_EQ(peer.entries("EXECUTE"), Texts{"EXECUTE /PRINTRELEASEDOCUMENT 1"});
+  peer.log.clear();
+  EXPECT_EQ(view.nextEditorCommand(section), 0);
+  EXPECT_EQ(view.seriesIndex, 1);
+  EXPECT_TRUE(peer.transactions().empty());
+}
+
+TEST_F(SectionRun, TheDesktopPrintHandsTheFileOverOrSaysWhyNot) {
+  document(kShellPrintEditor, kRunPrint, "/tmp/XKB1.txt");
+  view().onInitialUpdate();
+  EXPECT_EQ(shell.executes, Texts{"print /tmp/XKB1.txt"});
+  EXPECT_TRUE(notices.shown.empty());
+  EXPECT_TRUE(shell.runs.empty());
+
+  shell.executeAnswer = 2;
+  document(kShellPrintEditor, kRunPrint, "/tmp/XKB2.txt");
+  view().onInitialUpdate();
+  ASSERT_EQ(warnings().size(), 1u);
+  EXPECT_EQ(warnings()[0].rfind("Error: ", 0), 0u);
+  v->onDestroy();
+  EXPECT_EQ(sent, Texts{"forget " + std::to_string(section.value)});
+}
+
+TEST_F(SectionRun, TheSaveQuestionNamesTheSectionAndTouchesNoFile) {
+  struct Case {
+    const char* title;
+    const char* name;
+  };
+  for (const Case& c : {Case{"01 10 00 of Project x", "01 10"}, Case{"01100 of Project x", "01100"},
+                        Case{"011000 of Project x", "011000"}, Case{"0110", "0110"}}) {
+    EXPECT_EQ(CVantorqDoc::saveQuestionName(c.title), c.name) << c.title;
+  }
+  // A user's file named like the cut number in the current folder stays as it was.
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  testing_support::writeFile(dir / "01 10", "the user's own");
+  ScriptedQuestions questions;
+  CVantorqDoc d;
+  d.setTitle("01 10 00 of Project x");
+  for (SaveAnswer answer : {SaveAnswer::No, SaveAnswer::Cancel, SaveAnswer::Yes}) {
+    questions.answer = answer;
+    EXPECT_EQ(d.saveModified(questions), answer != SaveAnswer::Cancel);
+    EXPECT_EQ(d.saveRequested, answer == SaveAnswer::Yes ? 1 : 0);
+  }
+  std::filesystem::current_path(here);
+  EXPECT_EQ(questions.asked, (Texts{"01 10", "01 10", "01 10"}));
+  EXPECT_EQ(testing_support::readFile(dir / "01 10"), "the user's own");
+}
+
+TEST_F(SectionRun, TheIndexFileGoesWithTheDocumentAndAFileAlreadyGoneIsNoError) {
+  std::string path;
+  {
+    CVantorqDoc d;
+    path = writeIndex(kExternalEditor, kRunEdit);
+    d.load(path, &project.store);
+    EXPECT_TRUE(std::filesystem::exists(path));
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+  {
+    CVantorqDoc d;
+    path = writeIndex(kExternalEditor, kRunEdit);
+    d.load(path, &project.store);
+    ::chmod(path.c_str(), 0600);
+    ::unlink(path.c_str());
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(SectionRun, AWordRunShowsThePlaceholderWithItsHeaderAfterTheListingAndGivesTheTextBack) {
+  SGMLParser parser;
+  RecordingPane pane(shell);
+  WordRoadServices ws;
+  ws.store = &project.store;
+  ws.notices = &notices;
+  ws.parser = &parser;
+  ws.pane = &pane;
+  ws.today = [] {
+    std::tm day{};
+    day.tm_year = 126;
+    day.tm_mon = 11;
+    day.tm_mday = 7;
+    return day;
+  };
+  word = std::make_unique<WordRoad>(ws);
+  // Word opens a structured master itself.
+  const std::string name = "masters/section_small.sgm";
+  SectionHandle master;
+  ASSERT_EQ(project.store.addSectionWithText(project.slot,
+                                             zeq::testing::description("033000", "Concrete", 4, texttype::kStructured),
+                                             testing_support::readFixture("sgml/section_small.sgm"), master, &name,
+                                             nullptr),
+            0);
+  section = master;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    int skip = 0;
+    // The master's own text, which the parser lists.
+    ASSERT_EQ(project.store.loadSectionText(section, 0, 0, 0, 0, &skip, 1), 0);
+    const std::int64_t token = runTextTokens().add(section);
+    const SectionTextOut* out = project.store.getLoadedSectionText(section);
+    doc = std::make_unique<CVantorqDoc>();
+    doc->load(writeIndex(kWordEditor, kRunEdit, std::to_string(token), static_cast<std::int32_t>(out->text().size())),
+              &project.store);
+    ASSERT_NE(doc->bufferAddress, nullptr);
+    pane.shows.clear();
+    shell.executes.clear();
+    sent.clear();
+    CVantorqView& view = this->view();
+    view.onInitialUpdate();
+    ASSERT_NE(view.clientItem, nullptr);
+    ASSERT_FALSE(pane.shows.empty());
+    EXPECT_EQ(pane.shows.back().typed, "Text Header12/7/26\n\nColumn Heading");
+    // The listing was shown before the header was written.
+    EXPECT_EQ(pane.shows.front().typed, "");
+    ASSERT_FALSE(shell.executes.empty());
+    EXPECT_NE(shell.executes.front().find("APIWord.txt"), std::string::npos) << shell.executes.front();
+    EXPECT_GE(pane.shows.back().executesBefore, 1u);
+    EXPECT_EQ(view.clientItem->record().screenUpdating, (std::vector<bool>{false, true}));
+    view.onDestroy();
+    EXPECT_EQ(sent, Texts{"forget " + std::to_string(section.value)});
+    // Nothing stays loaded: the section opens again.
+    EXPECT_EQ(project.store.getLoadedSectionText(section), nullptr);
+    EXPECT_EQ(runTextTokens().find(token), SectionHandle::none());
+  }
+}
+
+TEST_F(SectionRun, AWordItemThatCannotBeMadeLeavesTheWindowEmptyAndSaysSo) {
+  WordRoadServices ws;
+  ws.store = &project.store;
+  ws.notices = &notices;
+  ws.failItem = true;
+  word = std::make_unique<WordRoad>(ws);
+  document(kWordEditor, kRunEdit, "7");
+  CVantorqView& view = this->view();
+  view.onInitialUpdate();
+  EXPECT_EQ(view.clientItem, nullptr);
+  ASSERT_EQ(notices.shown.size(), 1u);
+  EXPECT_EQ(notices.shown[0].id, kWordDocumentFailedMessage);
+}
+
+}  // namespace
+}  // namespace zeq::ui
