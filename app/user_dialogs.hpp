@@ -19,7 +19,7 @@ namespace zeq::ui {
 
 class DialogShower {
  public:
-  enum class Buttons { ok, okCancel, yesNoCancel, abortRetryIgnore };
+  enum class Buttons { ok, okCancel, yesNo, yesNoCancel, abortRetryIgnore };
   enum class Answer { ok, cancel, yes, no, abort, retry, ignore };
 
   virtual ~DialogShower() = default;

@@ -35,6 +35,7 @@ DialogShower::Answer WxMessageBoxes::show(const std::string& text, const std::st
   switch (buttons) {
     case Buttons::ok: style |= wxOK; break;
     case Buttons::okCancel: style |= wxOK | wxCANCEL | (defaultButton == 2 ? wxCANCEL_DEFAULT : wxOK_DEFAULT); break;
+    case Buttons::yesNo: style |= wxYES_NO | (defaultButton == 2 ? wxNO_DEFAULT : wxYES_DEFAULT); break;
     case Buttons::yesNoCancel:
       style |= wxYES_NO | wxCANCEL |
                (defaultButton == 2 ? wxNO_DEFAULT : defaultButton == 3 ? wxCANCEL_DEFAULT : wxYES_DEFAULT);
@@ -52,6 +53,7 @@ DialogShower::Answer WxMessageBoxes::show(const std::string& text, const std::st
   switch (buttons) {
     case Buttons::ok: return Answer::ok;
     case Buttons::okCancel: return result == wxID_OK ? Answer::ok : Answer::cancel;
+    case Buttons::yesNo: return result == wxID_YES ? Answer::yes : Answer::no;
     case Buttons::yesNoCancel: return result == wxID_YES ? Answer::yes : result == wxID_NO ? Answer::no : Answer::cancel;
     case Buttons::abortRetryIgnore:
       return result == wxID_YES ? Answer::retry : result == wxID_NO ? Answer::ignore : Answer::abort;

@@ -41,6 +41,7 @@ class RecordingBoxes final : public ui::WxMessageBoxes {
     switch (buttons) {
       case Buttons::ok:
       case Buttons::okCancel: return Answer::ok;
+      case Buttons::yesNo:
       case Buttons::yesNoCancel: return Answer::no;
       case Buttons::abortRetryIgnore: return Answer::ignore;
     }

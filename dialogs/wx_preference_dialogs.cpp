@@ -1,0 +1,131 @@
+#include "dialogs/wx_preference_dialogs.hpp"
+
+#include <wx/button.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include "app/wx_text.hpp"
+#include "dialogs/wx_dialog_parts.hpp"
+
+namespace zeq::ui {
+
+namespace {
+
+constexpr int kBorder = 12;
+constexpr int kUppercaseFrame = 3201;
+
+const strings::DialogTexts* textsOf(const PreferenceWindowParts& parts, int id) {
+  return parts.bundle ? parts.bundle->dialog(id) : nullptr;
+}
+wxString captionOf(const strings::DialogTexts* texts) { return texts ? fromUtf8(texts->caption) : wxString(); }
+
+}  // namespace
+
+WxSysPrefsResetDialog::WxSysPrefsResetDialog(wxWindow* parent, const PreferenceWindowParts& parts)
+    : wxDialog(parent, wxID_ANY, captionOf(textsOf(parts, SysPrefsReset::kTemplate))) {
+  const strings::DialogTexts* texts = textsOf(parts, SysPrefsReset::kTemplate);
+  auto* whole = new wxBoxSizer(wxVERTICAL);
+  auto* message = new wxStaticText(this, SysPrefsReset::kMessageControl,
+                                   dialogControlText(texts, SysPrefsReset::kMessageControl));
+  message->Wrap(FromDIP(420));
+  whole->Add(message, 0, wxALL, kBorder);
+  whole->Add(okCancelButtons(this, texts, true), 0, wxEXPAND | wxALL, kBorder);
+  SetSizerAndFit(whole);
+  CentreOnParent();
+}
+
+WxTitles2UppercaseDialog::WxTitles2UppercaseDialog(wxWindow* parent, Titles2Uppercase& core,
+                                                   const PreferenceWindowParts& parts)
+    : wxDialog(parent, wxID_ANY, captionOf(textsOf(parts, Titles2Uppercase::kTemplate))), core_(core) {
+  const strings::DialogTexts* texts = textsOf(parts, Titles2Uppercase::kTemplate);
+  auto* frame = new wxStaticBoxSizer(wxVERTICAL, this, dialogControlText(texts, kUppercaseFrame));
+  for (int i = 0; i < Titles2Uppercase::kOptions; ++i) {
+    const int id = Titles2Uppercase::kFirstOption + i;
+    options_[i] = new wxRadioButton(frame->GetStaticBox(), id, dialogControlText(texts, id), wxDefaultPosition,
+                                    wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
+    frame->Add(options_[i], 0, wxALL, kBorder / 2);
+  }
+  // GTK keeps one button on: "none on" is this hidden one.
+  none_ = new wxRadioButton(frame->GetStaticBox(), wxID_ANY, wxString());
+  none_->Hide();
+  if (core.option >= 0 && core.option < Titles2Uppercase::kOptions)
+    options_[core.option]->SetValue(true);
+  else
+    none_->SetValue(true);
+  auto* whole = new wxBoxSizer(wxVERTICAL);
+  whole->Add(frame, 0, wxEXPAND | wxALL, kBorder);
+  whole->Add(okCancelButtons(this, texts, true), 0, wxEXPAND | wxALL, kBorder);
+  SetSizerAndFit(whole);
+  CentreOnParent();
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onOk(); }, wxID_OK);
+}
+
+void WxTitles2UppercaseDialog::onOk() {
+  core_.option = -1;
+  for (int i = 0; i < Titles2Uppercase::kOptions; ++i)
+    if (options_[i]->GetValue()) core_.option = i;
+  core_.onOK();
+  if (IsModal())
+    EndModal(wxID_OK);
+  else {
+    SetReturnCode(wxID_OK);
+    Hide();
+  }
+}
+
+WxSYSPrefsDialog::WxSYSPrefsDialog(wxWindow* parent, SYSPrefs& core, const PreferenceWindowParts& parts)
+    : wxDialog(parent, wxID_ANY, captionOf(textsOf(parts, SYSPrefs::kTemplate))), core_(core), parts_(parts) {
+  const strings::DialogTexts* texts = textsOf(parts, SYSPrefs::kTemplate);
+  body_ = new WxPreferencePage(this, sysPrefsPage(), texts, 2);
+  body_->setValues(core.values());
+  auto* whole = new wxBoxSizer(wxVERTICAL);
+  whole->Add(body_, 1, wxEXPAND | wxALL, kBorder / 2);
+  whole->Add(okCancelButtons(this, texts, true), 0, wxEXPAND | wxALL, kBorder);
+  SetSizerAndFit(whole);
+  CentreOnParent();
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onOk(); }, wxID_OK);
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_F1) {
+      onHelp();
+      return;
+    }
+    event.Skip();
+  });
+}
+
+void WxSYSPrefsDialog::onOk() {
+  core_.values() = body_->values();
+  core_.onOk();
+  if (IsModal())
+    EndModal(wxID_OK);
+  else {
+    SetReturnCode(wxID_OK);
+    Hide();
+  }
+}
+
+void WxSYSPrefsDialog::onHelp() {
+  showContextHelp(this, parts_.helpFile, kHelpShowTopic, sheet_ids::kHelpTopic, parts_.help);
+}
+
+std::optional<int> chooseUppercaseScope(wxWindow* parent, int choice, const PreferenceWindowParts& parts) {
+  Titles2Uppercase core(choice);
+  WxTitles2UppercaseDialog dialog(parent, core, parts);
+  if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+  return core.choice;
+}
+
+void WxPreferenceLaunchers::showSystemSheet(const std::string&) {
+  SystemPropertySheet core(parts_.services());
+  WxSystemPropertySheet sheet(parts_.parent ? parts_.parent() : nullptr, core, parts_.window());
+  sheet.ShowModal();
+}
+
+bool WxPreferenceLaunchers::confirmReset() {
+  WxSysPrefsResetDialog dialog(parts_.parent ? parts_.parent() : nullptr, parts_.window());
+  return dialog.ShowModal() == wxID_OK;
+}
+
+}  // namespace zeq::ui

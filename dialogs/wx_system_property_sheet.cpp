@@ -1,0 +1,157 @@
+#include "dialogs/wx_system_property_sheet.hpp"
+
+#include <wx/bookctrl.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+
+#include "app/wx_text.hpp"
+#include "dialogs/wx_dialog_parts.hpp"
+
+namespace zeq::ui {
+
+namespace {
+
+constexpr int kBorder = 6;
+
+}  // namespace
+
+WxPreferencePage::WxPreferencePage(wxWindow* parent, const PreferencePageMap& map, const strings::DialogTexts* texts,
+                                   int columns)
+    : wxPanel(parent, wxID_ANY), map_(map) {
+  const std::vector<PreferenceControl>& controls = map.controls();
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  const std::size_t perColumn = columns > 1 ? (controls.size() + 1) / 2 : controls.size();
+  wxBoxSizer* column = nullptr;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (i % perColumn == 0) {
+      column = new wxBoxSizer(wxVERTICAL);
+      row->Add(column, 1, wxEXPAND | wxALL, kBorder);
+    }
+    const PreferenceControl& c = controls[i];
+    if (c.kind == ControlKind::check) {
+      auto* box = new wxCheckBox(this, c.id, dialogControlText(texts, c.id));
+      checks_[c.id] = box;
+      column->Add(box, 0, wxALL, kBorder);
+      continue;
+    }
+    auto* frame = new wxStaticBoxSizer(wxVERTICAL, this, dialogControlText(texts, c.id + kGroupFrameOffset));
+    Group& group = groups_[c.id];
+    for (std::size_t b = 0; b < c.buttons.size(); ++b) {
+      auto* button = new wxRadioButton(frame->GetStaticBox(), c.buttons[b], dialogControlText(texts, c.buttons[b]),
+                                       wxDefaultPosition, wxDefaultSize, b == 0 ? wxRB_GROUP : 0);
+      group.buttons.push_back(button);
+      frame->Add(button, 0, wxALL, kBorder / 2);
+    }
+    group.none = new wxRadioButton(frame->GetStaticBox(), wxID_ANY, wxString());
+    group.none->Hide();
+    column->Add(frame, 0, wxEXPAND | wxALL, kBorder);
+  }
+  SetSizerAndFit(row);
+}
+
+void WxPreferencePage::setValues(const ControlValues& values) {
+  for (auto& [id, box] : checks_) box->SetValue(prefmap::valueOf(values, id) == 1);
+  for (auto& [id, group] : groups_) {
+    const int index = prefmap::valueOf(values, id);
+    if (index >= 0 && static_cast<std::size_t>(index) < group.buttons.size())
+      group.buttons[static_cast<std::size_t>(index)]->SetValue(true);
+    else
+      group.none->SetValue(true);
+  }
+}
+
+ControlValues WxPreferencePage::values() const {
+  ControlValues out;
+  for (const auto& [id, box] : checks_) out[id] = box->GetValue() ? 1 : 0;
+  for (const auto& [id, group] : groups_) {
+    int index = -1;
+    for (std::size_t b = 0; b < group.buttons.size(); ++b)
+      if (group.buttons[b]->GetValue()) index = static_cast<int>(b);
+    out[id] = index;
+  }
+  return out;
+}
+
+wxCheckBox* WxPreferencePage::checkBox(int id) const {
+  const auto it = checks_.find(id);
+  return it == checks_.end() ? nullptr : it->second;
+}
+
+wxRadioButton* WxPreferencePage::radioButton(int id) const {
+  for (const auto& [group, buttons] : groups_)
+    for (wxRadioButton* b : buttons.buttons)
+      if (b->GetId() == id) return b;
+  return nullptr;
+}
+
+WxSystemPropertySheet::WxSystemPropertySheet(wxWindow* parent, SystemPropertySheet& core,
+                                             const PreferenceWindowParts& parts)
+    : core_(core), parts_(parts) {
+  Create(parent, wxID_ANY, fromUtf8(core.title()));
+  CreateButtons(wxOK | wxCANCEL | wxHELP);
+  for (const PreferencePageMap* map : core.pages()) {
+    const strings::DialogTexts* texts = parts.bundle ? parts.bundle->dialog(map->templateId()) : nullptr;
+    auto* page = new WxPreferencePage(GetBookCtrl(), *map, texts);
+    page->setValues(core.values(pages_.size()));
+    pages_.push_back(page);
+    GetBookCtrl()->AddPage(page, texts ? fromUtf8(texts->caption) : wxString(map->name()));
+  }
+  if (!core.cancelText().empty())
+    if (wxWindow* cancel = FindWindow(wxID_CANCEL)) cancel->SetLabel(fromUtf8(core.cancelText()));
+  if (!core.helpText().empty())
+    if (wxWindow* help = FindWindow(wxID_HELP)) help->SetLabel(fromUtf8(core.helpText()));
+  LayoutDialog();
+
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onOk(); }, wxID_OK);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onCancel(); }, wxID_CANCEL);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onHelp(); }, wxID_HELP);
+  GetBookCtrl()->Bind(wxEVT_BOOKCTRL_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
+    onPageChanged();
+    event.Skip();
+  });
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_F1) {
+      onHelp();
+      return;
+    }
+    event.Skip();
+  });
+  // The first page is active from the start.
+  onPageChanged();
+}
+
+void WxSystemPropertySheet::onPageChanged() {
+  if (GetBookCtrl()->GetSelection() != 0) return;
+  core_.onSetActiveSystemPage();
+  if (wxRadioButton* button = pages_[0]->radioButton(sheet_ids::kSystemDefaultsButton))
+    button->Enable(core_.systemDefaultsEnabled());
+}
+
+void WxSystemPropertySheet::onOk() {
+  for (std::size_t i = 0; i < pages_.size(); ++i) core_.values(i) = pages_[i]->values();
+  core_.applyOnOk();
+  if (IsModal())
+    EndModal(wxID_OK);
+  else {
+    SetReturnCode(wxID_OK);
+    Hide();
+  }
+}
+
+void WxSystemPropertySheet::onCancel() {
+  if (IsModal())
+    EndModal(wxID_CANCEL);
+  else {
+    SetReturnCode(wxID_CANCEL);
+    Hide();
+  }
+}
+
+void WxSystemPropertySheet::onHelp() {
+  showContextHelp(this, parts_.helpFile, kHelpShowTopic, sheet_ids::kHelpTopic, parts_.help);
+}
+
+}  // namespace zeq::ui
