@@ -15,6 +15,8 @@ namespace zeq::ui {
 namespace {
 
 constexpr int kBorder = 6;
+// A tab's room beside its text.
+constexpr int kTabRoom = 40;
 
 }  // namespace
 
@@ -99,6 +101,11 @@ WxSystemPropertySheet::WxSystemPropertySheet(wxWindow* parent, SystemPropertyShe
     pages_.push_back(page);
     GetBookCtrl()->AddPage(page, texts ? fromUtf8(texts->caption) : wxString(map->name()));
   }
+  // Wide enough for every tab: GTK would scroll the tabs of a narrower book.
+  int tabs = 0;
+  for (std::size_t i = 0; i < GetBookCtrl()->GetPageCount(); ++i)
+    tabs += GetBookCtrl()->GetTextExtent(GetBookCtrl()->GetPageText(i)).x + FromDIP(kTabRoom);
+  GetBookCtrl()->SetMinSize(wxSize(tabs, -1));
   if (!core.cancelText().empty())
     if (wxWindow* cancel = FindWindow(wxID_CANCEL)) cancel->SetLabel(fromUtf8(core.cancelText()));
   if (!core.helpText().empty())

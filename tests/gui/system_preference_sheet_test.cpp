@@ -50,6 +50,8 @@ class SystemPreferenceSheet : public ProgramRun, public ::testing::WithParamInte
     frame = app().mainFrame();
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return frame->IsShownOnScreen(); }));
+    // The main window settles first, so the windows shown after it stay above it.
+    pumpFor(500);
     prefs.setDefaults("/home/u/");
     prefs.interfaceLanguage = GetParam().interfaceLanguage;
     parts.bundle = app().bundle();
@@ -94,6 +96,7 @@ TEST_P(SystemPreferenceSheet, TheSheetShowsItsPagesAndOkAppliesWhatWasToggled) {
   ui::WxSystemPropertySheet sheet(frame, core, parts);
   sheet.Show();
   ASSERT_TRUE(pumpUntil([&] { return sheet.IsShownOnScreen(); }));
+  pumpFor(400);
   EXPECT_EQ(utf8(sheet.GetTitle()), language.title);
   ASSERT_NE(sheet.FindWindow(wxID_CANCEL), nullptr);
   ASSERT_NE(sheet.FindWindow(wxID_HELP), nullptr);
@@ -157,7 +160,7 @@ TEST_P(SystemPreferenceSheet, TheUpperCaseChoiceAndTheResetShowTheirTexts) {
   ui::WxTitles2UppercaseDialog dialog(frame, choice, parts);
   dialog.Show();
   ASSERT_TRUE(pumpUntil([&] { return dialog.IsShownOnScreen(); }));
-  pumpFor(150);
+  pumpFor(500);
   EXPECT_TRUE(dialog.option(0)->GetValue());
   expectLabelsWhole(&dialog);
   EXPECT_FALSE(saveWindowShot(&dialog, std::string("titles_uppercase_") + language.name).empty());
@@ -168,7 +171,7 @@ TEST_P(SystemPreferenceSheet, TheUpperCaseChoiceAndTheResetShowTheirTexts) {
   ui::WxSysPrefsResetDialog reset(frame, parts);
   reset.Show();
   ASSERT_TRUE(pumpUntil([&] { return reset.IsShownOnScreen(); }));
-  pumpFor(150);
+  pumpFor(500);
   expectLabelsWhole(&reset);
   EXPECT_FALSE(saveWindowShot(&reset, std::string("reset_preferences_") + language.name).empty());
 
@@ -176,7 +179,7 @@ TEST_P(SystemPreferenceSheet, TheUpperCaseChoiceAndTheResetShowTheirTexts) {
   ui::WxSYSPrefsDialog page(frame, one, parts);
   page.Show();
   ASSERT_TRUE(pumpUntil([&] { return page.IsShownOnScreen(); }));
-  pumpFor(150);
+  pumpFor(500);
   expectLabelsWhole(page.body());
   EXPECT_FALSE(saveWindowShot(&page, std::string("preferences_one_page_") + language.name).empty());
 }
