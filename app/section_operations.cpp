@@ -74,6 +74,26 @@ void appendReportLines(files::Lines& out, const std::vector<std::string>& report
   }
 }
 
+// Kind 0, native text, any class, any mark.
+SectionFilter renumberFilter() {
+  SectionFilter filter;
+  filter.clear();
+  filter.add(texttype::kLinePair, 12, 255, 0);
+  return filter;
+}
+
+// No sixth digit yet, and no list-of-contents file.
+bool toRenumber(const SectionDescription& d) { return !d.hasCurrentNumber() && !(d.marks & kListOfContentsMark); }
+
+// Whether the project has a section the renumbering would take, without marking any.
+bool anyToRenumber(ZEQPIO& store, int slot) {
+  const SectionFilter filter = renumberFilter();
+  for (SectionHandle h = store.findFirstSection(slot, true, filter); !h.isNone();
+       h = store.findNextSection(h, true, filter))
+    if (toRenumber(store.getSectionRecord(h)->desc)) return true;
+  return false;
+}
+
 }  // namespace
 
 const std::vector<RunModeCommand>& runModeCommands() {
@@ -306,24 +326,37 @@ void SectionOperations::renumberProject(CVantorqPView& view) {
   ZEQPIO& store = *s_.store;
   const int slot = view.slot();
   if (slot < 1 || slot > ZEQPIO::kSlots || store.checkSlot(slot) != 0) return;
-  SectionFilter filter;
-  filter.clear();
-  filter.add(texttype::kLinePair, 12, 255, 0);
-  store.clearSectionMarks(slot);
-
-  int count = 0;
-  bool found = false;
-  for (SectionHandle h = store.findFirstSection(slot, true, filter); !h.isNone();
-       h = store.findNextSection(h, true, filter)) {
-    found = true;
-    const SectionDescription& d = store.getSectionRecord(h)->desc;
-    if (!d.hasCurrentNumber() && !(d.marks & kListOfContentsMark)) count += store.markSection(h, 0, false);
-  }
-  if (!found || count < 1) {
+  if (!anyToRenumber(store, slot)) {
     s_.notices->notice(ids::kNothingToRenumber, {}, NoticeIcon::Information);
     return;
   }
   if (!titlesTableUsable()) return;
+  RenumberSettings settings;
+  settings.texts = ReportTexts(s_.strings, s_.prefs->interfaceLanguage == 1 ? 1 : 0);
+  settings.sectionTitlesPath = sectionTitlesPath();
+  files::Lines report;
+  const int count = renumberAllSections(store, slot, settings, report);
+  if (count < 0) {
+    s_.notices->notice(ids::kNothingToRenumber, {}, NoticeIcon::Information);
+    return;
+  }
+  if (count > 0) {
+    files::Lines lines{"\n" + text(ids::kRenumberReportHeading) + "\n", text(ids::kRenumberedCount, {std::to_string(count)})};
+    // What each section's run found, as the command line prints it, after the two lines.
+    lines.insert(lines.end(), report.begin(), report.end());
+    s_.ui->showLines(lines, kRenumberReportName);
+    refresh(view);
+  }
+}
+
+int renumberAllSections(ZEQPIO& store, int slot, const RenumberSettings& settings, files::Lines& report) {
+  const SectionFilter filter = renumberFilter();
+  store.clearSectionMarks(slot);
+  int count = 0;
+  for (SectionHandle h = store.findFirstSection(slot, true, filter); !h.isNone();
+       h = store.findNextSection(h, true, filter))
+    if (toRenumber(store.getSectionRecord(h)->desc)) count += store.markSection(h, 0, false);
+  if (count < 1) return -1;
 
   // The marked sections first: each renumbering checks a new version of its section in.
   std::vector<SectionHandle> marked;
@@ -331,21 +364,12 @@ void SectionOperations::renumberProject(CVantorqPView& view) {
        h = store.findNextSection(h, true, filter))
     if (store.isSectionMarked(h)) marked.push_back(h);
 
-  RenumberSettings settings;
-  settings.texts = ReportTexts(s_.strings, s_.prefs->interfaceLanguage == 1 ? 1 : 0);
-  settings.sectionTitlesPath = sectionTitlesPath();
   // One reference index for the whole run.
   CSuperReferenceIDList project;
   for (SectionHandle h : marked)
     if (renumberProjectSections(store, h, &project, settings) != 0) --count;
-
-  if (count > 0) {
-    files::Lines lines{"\n" + text(ids::kRenumberReportHeading) + "\n", text(ids::kRenumberedCount, {std::to_string(count)})};
-    // What each section's run found, as the command line prints it, after the two lines.
-    appendReportLines(lines, project.reportLines);
-    s_.ui->showLines(lines, kRenumberReportName);
-    refresh(view);
-  }
+  appendReportLines(report, project.reportLines);
+  return count;
 }
 
 // ---- The numbers of a text file ----

@@ -22,6 +22,7 @@
 
 namespace zeq {
 class ZEQPIO;
+struct RenumberSettings;
 class UserNotices;
 struct SystemPreferences;
 namespace messages {
@@ -159,6 +160,13 @@ class SectionOperations {
   std::function<SectionOperationServices()> provider_;
   SectionOperationServices s_;
 };
+
+// The renumbering of a whole project: the live native sections of the slot (kind 0, any
+// class) whose number has no sixth digit and that are no list-of-contents file are
+// marked, then each is renumbered with one reference index for the run. The count of
+// sections renumbered, -1 when none was marked. `report` receives the run's report lines
+// (UTF-8), each section's block as the renumbering wrote it.
+int renumberAllSections(ZEQPIO& store, int slot, const RenumberSettings& settings, files::Lines& report);
 
 // The rewrite of a converted text file: the new text written to an exclusive new file in
 // the file's folder and synced, then the original renamed over "<file>.bak" (a link there

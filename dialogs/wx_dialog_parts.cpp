@@ -1,6 +1,7 @@
 #include "dialogs/wx_dialog_parts.hpp"
 
 #include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/sizer.h>
 
 #include "app/wx_text.hpp"
@@ -26,6 +27,15 @@ wxStdDialogButtonSizer* okCancelButtons(wxWindow* dialog, const strings::DialogT
   if (cancel) buttons->AddButton(new wxButton(dialog, wxID_CANCEL, dialogControlText(texts, kCancelText)));
   buttons->Realize();
   return buttons;
+}
+
+void endDialog(wxDialog* dialog, int code) {
+  if (dialog->IsModal()) {
+    dialog->EndModal(code);
+    return;
+  }
+  dialog->SetReturnCode(code);
+  dialog->Hide();
 }
 
 }  // namespace zeq::ui

@@ -6,6 +6,7 @@
 
 #include "platform/strings/resource_bundle.hpp"
 
+class wxDialog;
 class wxStdDialogButtonSizer;
 class wxWindow;
 
@@ -17,5 +18,9 @@ wxString dialogControlText(const strings::DialogTexts* texts, int id);
 // OK, the default button, and Cancel when asked, with the texts of the bundle's controls
 // 1 and 2, in the order of the desktop.
 wxStdDialogButtonSizer* okCancelButtons(wxWindow* dialog, const strings::DialogTexts* texts, bool cancel);
+
+// Ends the dialog with `code`: its modal loop when it runs one, else it is hidden with
+// that return code (a dialog shown modeless, as the tests show them).
+void endDialog(wxDialog* dialog, int code);
 
 }  // namespace zeq::ui

@@ -67,12 +67,7 @@ void WxTitles2UppercaseDialog::onOk() {
   for (int i = 0; i < Titles2Uppercase::kOptions; ++i)
     if (options_[i]->GetValue()) core_.option = i;
   core_.onOK();
-  if (IsModal())
-    EndModal(wxID_OK);
-  else {
-    SetReturnCode(wxID_OK);
-    Hide();
-  }
+  endDialog(this, wxID_OK);
 }
 
 WxSYSPrefsDialog::WxSYSPrefsDialog(wxWindow* parent, SYSPrefs& core, const PreferenceWindowParts& parts)
@@ -98,12 +93,7 @@ WxSYSPrefsDialog::WxSYSPrefsDialog(wxWindow* parent, SYSPrefs& core, const Prefe
 void WxSYSPrefsDialog::onOk() {
   core_.values() = body_->values();
   core_.onOk();
-  if (IsModal())
-    EndModal(wxID_OK);
-  else {
-    SetReturnCode(wxID_OK);
-    Hide();
-  }
+  endDialog(this, wxID_OK);
 }
 
 void WxSYSPrefsDialog::onHelp() {

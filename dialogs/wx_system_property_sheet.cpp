@@ -140,21 +140,11 @@ void WxSystemPropertySheet::onPageChanged() {
 void WxSystemPropertySheet::onOk() {
   for (std::size_t i = 0; i < pages_.size(); ++i) core_.values(i) = pages_[i]->values();
   core_.applyOnOk();
-  if (IsModal())
-    EndModal(wxID_OK);
-  else {
-    SetReturnCode(wxID_OK);
-    Hide();
-  }
+  endDialog(this, wxID_OK);
 }
 
 void WxSystemPropertySheet::onCancel() {
-  if (IsModal())
-    EndModal(wxID_CANCEL);
-  else {
-    SetReturnCode(wxID_CANCEL);
-    Hide();
-  }
+  endDialog(this, wxID_CANCEL);
 }
 
 void WxSystemPropertySheet::onHelp() {

@@ -84,14 +84,6 @@ struct StandingDocument final : SectionDocument {
   void updateAllViews() override {}
 };
 
-std::string body(const std::vector<std::string>& items) {
-  std::string s = line('\0', "") + line('\0', "PART 1  GENERAL") + line('\0', "") +
-                  line('\0', row({{1, "1.1  Summary"}, {22, ".1   Work of this section."}}));
-  int n = 2;
-  for (const std::string& item : items) s += line('\x02', "." + std::to_string(n++) + "   " + item);
-  return s;
-}
-
 class SectionOperationsTest : public testing::ListViewProject {
  protected:
   SectionOperationsTest() {
@@ -136,7 +128,7 @@ class SectionOperationsTest : public testing::ListViewProject {
     return h;
   }
   std::string sectionText(const std::string& title, const std::string& number, const std::string& items) {
-    return header_test::layoutOneSection(title, number, body({items}));
+    return header_test::layoutOneSection(title, number, header_test::partOneBody({items}));
   }
   void makeTable() {
     zeq::testing::makeSectionTitlesDatabase(
