@@ -195,13 +195,7 @@ void BM_ConvertNumbersInFile(benchmark::State& state) {
       state.SkipWithError(why.c_str());
       break;
     }
-    const NumberLookup lookup = [&set](std::string_view old) -> std::optional<std::string> {
-      std::string field0, field1, oldTitle, newTitle;
-      int flag = 0;
-      if (seekSectionTitleByOldNumber(*set, 0, kSectionTitlesIndex, old, field0, field1, oldTitle, newTitle, flag) != 1)
-        return std::nullopt;
-      return field1;
-    };
+    const NumberLookup lookup = sectionTitlesLookup(*set);
     int converted = 0;
     for (std::string& line : lines) {
       LineConversion c = convertSectionNumbersInLine(line, lookup, true);

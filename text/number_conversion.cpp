@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "store/section_titles_set.hpp"
 #include "text/reference_finders.hpp"
 #include "text/renumbering.hpp"
 
@@ -15,6 +16,16 @@ std::string withoutBlanks(std::string text) {
 }
 
 }  // namespace
+
+NumberLookup sectionTitlesLookup(CDAOSectionTitlesSet& set) {
+  return [&set](std::string_view old) -> std::optional<std::string> {
+    std::string field0, field1, oldTitle, newTitle;
+    int flag = 0;
+    if (seekSectionTitleByOldNumber(set, 0, kSectionTitlesIndex, old, field0, field1, oldTitle, newTitle, flag) != 1)
+      return std::nullopt;
+    return field1;
+  };
+}
 
 LineConversion convertSectionNumbersInLine(std::string_view line, const NumberLookup& lookup, bool spaced) {
   LineConversion out;

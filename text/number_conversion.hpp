@@ -12,6 +12,8 @@
 
 namespace zeq {
 
+class CDAOSectionTitlesSet;
+
 // The new number of an old one: the 2004 number as the table holds it (six characters),
 // or nothing when the table does not know the old number.
 using NumberLookup = std::function<std::optional<std::string>(std::string_view oldNumber)>;
@@ -29,6 +31,10 @@ struct LineConversion {
   std::vector<std::string> unknown;          // the old numbers the lookup did not know, in order
   std::vector<NumberReplacement> replaced;   // in line order
 };
+
+// The lookup over an open section-titles table: the old number sought on its one index
+// (a bound parameter, never SQL made from the text), the 2004 number of the row found.
+NumberLookup sectionTitlesLookup(CDAOSectionTitlesSet& set);
 
 // Converts every section number of `line`. A known number is replaced by
 // formatSpacedNumber of its new number ("01 33 00"), without the blanks unless `spaced`;
