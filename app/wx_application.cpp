@@ -12,15 +12,19 @@
 #include "app/application.hpp"
 #include "app/command_router.hpp"
 #include "app/context_help.hpp"
+#include "app/application_commands.hpp"
 #include "app/project_list_view.hpp"
+#include "app/section_operations.hpp"
 #include "app/wx_application_commands.hpp"
 #include "app/wx_dde_pump.hpp"
 #include "app/wx_documents.hpp"
 #include "app/wx_main_frame.hpp"
 #include "app/wx_message_boxes.hpp"
 #include "dialogs/wx_division_titles_window.hpp"
+#include "dialogs/wx_preference_dialogs.hpp"
 #include "dialogs/wx_splash.hpp"
 #include "store/app_context.hpp"
+#include "store/settings_store.hpp"
 
 #ifndef ZEQ_VERSION
 #define ZEQ_VERSION "0"
@@ -80,6 +84,11 @@ struct WxApplication::Run {
   std::unique_ptr<WxSplashWindow> splash;
   std::unique_ptr<WxCommandWindows> commandWindows;
   WxDdePump ddePump;
+  // The section commands of every project view, and the preference dialogs' launchers.
+  std::unique_ptr<ActiveViewEffects> activeViewEffects;
+  std::unique_ptr<WxPreferenceLaunchers> preferenceLaunchers;
+  std::unique_ptr<DialogSectionOperationsUi> sectionUi;
+  std::unique_ptr<SectionOperations> sectionOperations;
   // Last, so that it goes first: its objects point at the ports above.
   std::unique_ptr<CVantorqApp> core;
 };
@@ -175,6 +184,7 @@ int WxApplication::startUp(const WxStartOptions& options) {
     if (WxMainFrame* frame = mainFrame()) frame->Close();
   });
   run.router.setTarget(CommandRouter::Level::application, &core.commands);
+  wireSectionCommandsAndPreferences();
 
   if (!(options.commandLine ? core.initInstance(*options.commandLine) : core.initInstance(options.args))) {
     const int status = core.exitCode() != 0 ? core.exitCode() : 1;
@@ -199,6 +209,56 @@ int WxApplication::startUp(const WxStartOptions& options) {
   core.context().messages().setWakeUp(drainLater);
   if (core.context().messages().pending() > 0) drainLater();
   return 0;
+}
+
+void WxApplication::wireSectionCommandsAndPreferences() {
+  Run& run = *run_;
+  CVantorqApp& core = *run.core;
+  // What the dialogs need is looked up as they open: the help path comes with start-up.
+  const auto windowParts = [this] {
+    PreferenceWindowParts parts;
+    parts.bundle = &run_->bundle.bundle();
+    parts.helpFile = run_->core->helpFilePath;
+    parts.help = run_->core->helpServices();
+    return parts;
+  };
+  run.activeViewEffects = std::make_unique<ActiveViewEffects>(
+      [this]() -> ZEQPIO* {
+        AppContext* c = context();
+        return c ? &c->store() : nullptr;
+      },
+      [this]() -> CVantorqPView* { return activeProjectListView(run_->commandWindows->activeFrame()); });
+  run.preferenceLaunchers = std::make_unique<WxPreferenceLaunchers>(WxPreferenceLaunchers::Parts{
+      [this]() -> wxWindow* { return mainFrame(); }, windowParts, [this] {
+        CVantorqApp& c = *run_->core;
+        SYSIO* sysio = c.context().sysio();
+        PreferenceSheetServices s;
+        s.prefs = &sysio->prefs;
+        s.notices = &c.notices();
+        s.bus = &c.context().messages();
+        s.effects = run_->activeViewEffects.get();
+        s.checkSystemDefaults = [sysio] { return sysio->checkSystemDefaults(); };
+        return s;
+      }});
+  core.applicationCommands().launchers.systemSheet = run.preferenceLaunchers.get();
+  core.applicationCommands().launchers.resetPreferences = run.preferenceLaunchers.get();
+
+  run.sectionUi = std::make_unique<DialogSectionOperationsUi>(DialogSectionOperationsUi::Parts{
+      run.boxes, [this] { return language(); },
+      [this](std::string& path) { return run_->core->promptOpenAnyFile(path) == 1; },
+      [this, windowParts](int choice) { return chooseUppercaseScope(mainFrame(), choice, windowParts()); }});
+  run.sectionOperations = std::make_unique<SectionOperations>([this] {
+    CVantorqApp& c = *run_->core;
+    SectionOperationServices s;
+    s.store = &c.context().store();
+    s.prefs = &c.context().sysio()->prefs;
+    s.notices = &c.notices();
+    s.ui = run_->sectionUi.get();
+    s.bus = &c.context().messages();
+    s.strings = &run_->bundle.strings();
+    return s;
+  });
+  run.sectionOperations->registerOn(core.projectViewHandlers);
 }
 
 void WxApplication::shutDown() { endRun(); }

@@ -109,6 +109,8 @@ class WxApplication : public wxApp {
   void openDivisionTitles();
   void showSplashHelp(int topic);
   void endRun();
+  // The project views' section commands and the launchers of the preference dialogs.
+  void wireSectionCommandsAndPreferences();
 
   WxStartOptions options_;
   bool startAtInit_;

@@ -11,6 +11,7 @@
 
 #include "app/header_attribute_items.hpp"
 #include "app/section_opening.hpp"
+#include "app/section_operations.hpp"
 #include "platform/strings/resource_bundle.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "platform/strings/string_bundle.hpp"
@@ -323,20 +324,19 @@ class Table : public ListViewProject {
 };
 
 TEST_F(Table, TheCommandsOfLaterPartsWaitForTheirHandlers) {
+  // The handlers the program gives every view so far.
+  SectionOperations sectionOperations(SectionOperationServices{});
+  ProjectViewHandlerSet given;
+  sectionOperations.registerOn(given);
+  handlers = &given;
   CVantorqPView& v = make();
   // What each later part registers when it lands.
-  const std::vector<int> sectionOperations = {kRetireSection, kStandardsCheck, kSpellCheck, kGlobalReplace,
-                                              kDropSpecNotes, kDropOptions, kReformat, kRenumberInEditor,
-                                              kSeparateYes, kUnseparate, kSeparateNo, kExecFile, kEdit,
-                                              kEditOtherLanguage, kRestoreSection, kRetireOrRestore,
-                                              kUppercaseTitles, kRenumberSection, kRenumberProject,
-                                              kConvertNumbersInFile};
   const std::vector<int> printingExportCopy = {kPrintProject, kPrintSelected, kExportForWord, kCopyToProject,
                                                kPrintSection, kPrintPageRange, kExportProjectNative,
                                                kExportProjectWord, kExportNative};
   const std::vector<int> reports = {kListOfContents, kCrossReference};
   std::vector<int> later;
-  for (const auto* share : {&sectionOperations, &printingExportCopy, &reports})
+  for (const auto* share : {&printingExportCopy, &reports})
     later.insert(later.end(), share->begin(), share->end());
   std::sort(later.begin(), later.end());
   EXPECT_EQ(v.commandTable().commandsWithoutHandler(), later);

@@ -90,13 +90,13 @@ INSTANTIATE_TEST_SUITE_P(Languages, ApplicationCommands,
 TEST_P(ApplicationCommands, TheMenusOfferWhatCanRunAndGreyWhatWaitsForLaterParts) {
   ui::WxMainFrame* frame = startShown();
   ASSERT_NE(frame, nullptr);
-  for (int command : {57600, 57601, 32794, 32849, 57606, 32813, 57665, 32771, 32772, 32826, 57664})
+  for (int command : {57600, 57601, 32794, 32849, 57606, 32813, 57665, 32771, 32772, 32826, 57664, 32810, 32827})
     EXPECT_TRUE(menuEnabled(frame, command)) << command;
   // The shipped help pages are the contents of both editions.
   EXPECT_TRUE(menuEnabled(frame, 32843));
   EXPECT_TRUE(menuEnabled(frame, 32844));
   // Their launchers come with later parts.
-  for (int command : {32791, 32792, 32779, 32782, 32783, 32784, 32786, 32810, 32827, 32828, 32829})
+  for (int command : {32791, 32792, 32779, 32782, 32783, 32784, 32786, 32828, 32829})
     EXPECT_FALSE(menuEnabled(frame, command)) << command;
   // Adding and importing need the section list's view active in the project window, as it
   // is in the new project's window that start-up opened.
@@ -108,11 +108,12 @@ TEST_P(ApplicationCommands, TheMenusOfferWhatCanRunAndGreyWhatWaitsForLaterParts
     void showSystemSheet(const std::string& caption) override { captions.push_back(caption); }
     std::vector<std::string> captions;
   } sheet;
+  ui::SystemSheetPort* program = app().core()->applicationCommands().launchers.systemSheet;
   app().core()->applicationCommands().launchers.systemSheet = &sheet;
   EXPECT_TRUE(menuEnabled(frame, 32810));
   ASSERT_TRUE(app().router()->run(32810));
   EXPECT_EQ(sheet.captions, std::vector<std::string>{"Override in SPSheet"});
-  app().core()->applicationCommands().launchers.systemSheet = nullptr;
+  app().core()->applicationCommands().launchers.systemSheet = program;
 }
 
 TEST_P(ApplicationCommands, TheAboutBoxNamesTheProgramItsVersionAndWhatItDoes) {

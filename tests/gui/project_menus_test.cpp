@@ -193,9 +193,10 @@ TEST_P(ProjectMenus, TheUpdatePassFollowsTheSelectionAndTheCommandsRunFromTheMen
   EXPECT_EQ(frame->listView()->core()->headerDocument, nullptr);
   EXPECT_FALSE(updated(*frame, kHeaderResizeMode)->IsEnabled());
 
-  // The structured master: both edits would open it, but their handlers are later parts'.
+  // The structured master: both edits open it.
   selectRow(*frame, "03 30 00");
-  EXPECT_FALSE(updated(*frame, kEdit)->IsEnabled());
+  EXPECT_TRUE(updated(*frame, kEdit)->IsEnabled());
+  EXPECT_TRUE(updated(*frame, kEditOtherLanguage)->IsEnabled());
   ui::ProjectViewCommands& table = frame->listView()->core()->commandTable();
   EXPECT_TRUE(ui::projectViewUpdate(kEdit, table.selectionState()).state.enabled);
   EXPECT_TRUE(ui::projectViewUpdate(kEditOtherLanguage, table.selectionState()).state.enabled);

@@ -193,12 +193,12 @@ TEST_P(StartUp, CommandsGoThroughTheRouterAndOnlyThoseWithAHandlerAreEnabled) {
   EXPECT_TRUE(enabled(57667));   // Help topics
   EXPECT_TRUE(enabled(57600));   // File New, the application's
   EXPECT_TRUE(enabled(57601));   // File Open, the application's
-  EXPECT_FALSE(enabled(32810));  // System preferences: greyed until its sheet comes
+  EXPECT_TRUE(enabled(32810));   // System preferences: its sheet
   EXPECT_FALSE(enabled(32779));  // Project properties
   frame->GetToolBar()->UpdateWindowUI(wxUPDATE_UI_FROMIDLE);
   EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(frame->windowIdOf(57670)));
   EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(frame->windowIdOf(57600)));
-  EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(frame->windowIdOf(32810)));
+  EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(frame->windowIdOf(32810)));
 
   // A handler registered later is found before the application's, and its rule's text
   // shows in the menu.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../store/fake_environment.hpp"
+#include "dialogs/system_property_sheet.hpp"
 #include "platform/odbc/odbc.hpp"
 #include "platform/registry/registry.hpp"
 #include "store/project_defaults.hpp"
@@ -290,6 +291,20 @@ TEST_F(SystemDefaultsTest, TextsAreConvertedAndBounded) {
   ASSERT_EQ(r.rc, 1) << r.diagnostic;
   EXPECT_EQ(row.texts[0], "Caf\x82");
   EXPECT_EQ(row.texts[1], std::string(255, 'y'));
+}
+
+// The preference sheet offers the data source for new projects only while it answers.
+TEST_F(SystemDefaultsTest, ThePreferenceSheetOffersTheSourceOnlyWhileItAnswers) {
+  makeDatabase("ZEQEditSystemDefaults", createProjectTable() + fullRow());
+  zeq::ui::PreferenceSheetServices services;
+  services.prefs = &sysio.prefs;
+  services.checkSystemDefaults = [this] { return sysio.checkSystemDefaults(); };
+  zeq::ui::SystemPropertySheet sheet(services);
+  sheet.onSetActiveSystemPage();
+  EXPECT_TRUE(sheet.systemDefaultsEnabled());
+  sysio.systemDefaultsSource = "ZEQTestNotConfigured";
+  sheet.onSetActiveSystemPage();
+  EXPECT_FALSE(sheet.systemDefaultsEnabled());
 }
 
 }  // namespace

@@ -67,4 +67,14 @@ inline std::string partLines(int n, std::string_view title) {
   return line('\0', "") + line('\0', "PART " + std::to_string(n) + "  " + std::string(title)) + line('\0', "");
 }
 
+// A body of PART 1 with a paragraph title whose first item stands at column 22, then
+// `items` as further item lines.
+inline std::string partOneBody(const std::vector<std::string>& items) {
+  std::string s = line('\0', "") + line('\0', "PART 1  GENERAL") + line('\0', "") +
+                  line('\0', row({{1, "1.1  Summary"}, {22, ".1   Work of this section."}}));
+  int n = 2;
+  for (const std::string& item : items) s += line('\x02', "." + std::to_string(n++) + "   " + item);
+  return s;
+}
+
 }  // namespace header_test

@@ -51,13 +51,7 @@ std::vector<SectionTitlesRow> standardRows() {
 }
 
 // A paragraph title with its first item at column 22 and further item lines.
-std::string body(const std::vector<std::string>& items) {
-  std::string s = line('\0', "") + line('\0', "PART 1  GENERAL") + line('\0', "") +
-                  line('\0', row({{1, "1.1  Summary"}, {22, ".1   Work of this section."}}));
-  int n = 2;
-  for (const std::string& item : items) s += line('\x02', "." + std::to_string(n++) + "   " + item);
-  return s;
-}
+std::string body(const std::vector<std::string>& items) { return header_test::partOneBody(items); }
 
 class Renumbering : public ::testing::Test {
  protected:

@@ -1,0 +1,464 @@
+#include "app/section_operations.hpp"
+
+#include <unistd.h>
+
+#include <span>
+
+#include "app/project_list_view.hpp"
+#include "app/project_view_commands.hpp"
+#include "app/section_opening.hpp"
+#include "app/user_dialogs.hpp"
+#include "platform/codepage/codepage.hpp"
+#include "platform/files/file.hpp"
+#include "platform/files/file_ops.hpp"
+#include "platform/messages/message_bus.hpp"
+#include "platform/strings/string_bundle.hpp"
+#include "store/project_operations.hpp"
+#include "store/project_store.hpp"
+#include "store/section_titles_set.hpp"
+#include "store/shell_messages.hpp"
+#include "store/system_preferences.hpp"
+#include "store/workspace_calls.hpp"
+#include "text/number_conversion.hpp"
+#include "text/renumbering.hpp"
+#include "text/uppercase_titles.hpp"
+
+namespace zeq::ui {
+
+namespace {
+
+using namespace viewcmd;
+namespace ids = section_ops_ids;
+
+constexpr int kEditorRunMode = 0;
+constexpr int kProjectLanguageChoice = 2;
+constexpr std::uint8_t kListOfContentsMark = 0x04;
+// Where the open prompt of the conversion starts.
+constexpr const char* kAnyFileStart = "C:\\*.*";
+
+SectionHandle currentOf(const CVantorqPView& view) {
+  return view.filler ? view.filler->currentSection : SectionHandle::none();
+}
+
+// The image of the first list row of the section; -1 when it has none.
+int rowImageOf(const CVantorqPView& view, SectionHandle h) {
+  const PFileViewers* f = view.filler;
+  if (!f) return -1;
+  for (int row = 0; row < f->rowCount(); ++row) {
+    const RowKey key = f->rowKey(row);
+    if (key.isHeading()) continue;
+    if (key.handleIn(f->slot) == h) return f->listRow(row).image;
+  }
+  return -1;
+}
+
+std::string titleOf(ZEQPIO& store, int slot) {
+  if (slot < 1 || slot > ZEQPIO::kSlots || store.checkSlot(slot) != 0) return {};
+  const ProjectSlot& s = store.slot(slot);
+  return codepage::cp437ToUtf8(s.header ? s.header->title.view() : std::string_view{});
+}
+
+// The report lines (ANSI, some holding several lines) as viewer lines in UTF-8.
+void appendReportLines(files::Lines& out, const std::vector<std::string>& report) {
+  std::string all;
+  for (const std::string& block : report) all += block;
+  const std::string shown = codepage::cp1252ToUtf8(all);
+  std::size_t start = 0;
+  while (start < shown.size()) {
+    std::size_t end = shown.find('\n', start);
+    if (end == std::string::npos) end = shown.size();
+    std::string line = shown.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(std::move(line));
+    start = end + 1;
+  }
+}
+
+// Kind 0, native text, any class, any mark.
+SectionFilter renumberFilter() {
+  SectionFilter filter;
+  filter.clear();
+  filter.add(texttype::kLinePair, 12, 255, 0);
+  return filter;
+}
+
+// No sixth digit yet, and no list-of-contents file.
+bool toRenumber(const SectionDescription& d) { return !d.hasCurrentNumber() && !(d.marks & kListOfContentsMark); }
+
+// Whether the project has a section the renumbering would take, without marking any.
+bool anyToRenumber(ZEQPIO& store, int slot) {
+  const SectionFilter filter = renumberFilter();
+  for (SectionHandle h = store.findFirstSection(slot, true, filter); !h.isNone();
+       h = store.findNextSection(h, true, filter))
+    if (toRenumber(store.getSectionRecord(h)->desc)) return true;
+  return false;
+}
+
+}  // namespace
+
+const std::vector<RunModeCommand>& runModeCommands() {
+  static const std::vector<RunModeCommand> commands{
+      {kGlobalReplace, 1, "REPLACE"}, {kStandardsCheck, 2, "UPSTDS"},    {kSpellCheck, 3, "SPELL"},
+      {kDropSpecNotes, 6, "DROPSPEC"}, {kDropOptions, 7, "DROPOPT"},      {kReformat, 8, "REFORM"},
+      {kRenumberInEditor, 9, "RENUMB"}, {kSeparateYes, 10, "SEPAR_Y"},    {kSeparateNo, 11, "SEPAR_N"},
+      {kUnseparate, 12, "UNSEPAR"},     {kExecFile, 13, "EXECFILE"}};
+  return commands;
+}
+
+void SectionOperations::begin() {
+  if (provider_) s_ = provider_();
+}
+
+void SectionOperations::registerOn(ProjectViewHandlerSet& set) {
+  for (const RunModeCommand& c : runModeCommands())
+    set.set(c.id, [this, mode = c.runMode](CVantorqPView& v) { runMode(v, mode); });
+  set.set(kEdit, [this](CVantorqPView& v) { edit(v); });
+  set.set(kEditOtherLanguage, [this](CVantorqPView& v) { editOtherLanguage(v); });
+  set.set(kRetireSection, [this](CVantorqPView& v) { retire(v); });
+  set.set(kRestoreSection, [this](CVantorqPView& v) { restore(v); });
+  set.set(kRetireOrRestore, [this](CVantorqPView& v) { retireOrRestore(v); });
+  set.set(kUppercaseTitles, [this](CVantorqPView& v) { uppercaseTitles(v); });
+  set.set(kRenumberSection, [this](CVantorqPView& v) { renumberSection(v); });
+  set.set(kRenumberProject, [this](CVantorqPView& v) { renumberProject(v); });
+  set.set(kConvertNumbersInFile, [this](CVantorqPView&) { convertNumbersInFile(); });
+}
+
+// ---- The dialogs ----
+
+std::string DialogSectionOperationsUi::caption() const { return programName(parts_.language ? parts_.language() : 0); }
+
+void DialogSectionOperationsUi::message(const std::string& text) {
+  parts_.shower->show(text, caption(), MessageIcon::Information, DialogShower::Buttons::ok, 1);
+}
+
+bool DialogSectionOperationsUi::askOkCancel(const std::string& text) {
+  return parts_.shower->show(text, caption(), MessageIcon::Question, DialogShower::Buttons::okCancel, 1) ==
+         DialogShower::Answer::ok;
+}
+
+bool DialogSectionOperationsUi::askYesNo(const std::string& text) {
+  return parts_.shower->show(text, caption(), MessageIcon::Question, DialogShower::Buttons::yesNo, 1) ==
+         DialogShower::Answer::yes;
+}
+
+std::optional<int> DialogSectionOperationsUi::chooseUppercaseScope(int choice) {
+  return parts_.chooseUppercaseScope ? parts_.chooseUppercaseScope(choice) : std::nullopt;
+}
+
+bool DialogSectionOperationsUi::promptOpenAnyFile(std::string& path) {
+  return parts_.promptOpenAnyFile && parts_.promptOpenAnyFile(path);
+}
+
+void DialogSectionOperationsUi::showLines(const files::Lines& lines, const std::string& baseName) {
+  showLinesInNotepad(lines, baseName);
+}
+
+std::string SectionOperations::text(int id, const std::vector<std::string>& args) const {
+  if (s_.strings) return s_.strings->format(id, args);
+  std::string t = "string " + std::to_string(id);
+  for (const std::string& a : args) t += " " + a;
+  return t;
+}
+
+std::string SectionOperations::sectionTitlesPath() const {
+  return s_.sectionTitlesPath.empty() ? CDAOSectionTitlesSet::GetDefaultDBName(*s_.prefs) : s_.sectionTitlesPath;
+}
+
+void SectionOperations::sendStatus(int stringId) {
+  if (!s_.bus) return;
+  messages::Message m;
+  m.id = messages::kSetMessageText;
+  m.payload = messages::StatusText{stringId, {}, messages::TextKind::utf8};
+  s_.bus->send(m);
+}
+
+void SectionOperations::refresh(CVantorqPView& view) {
+  if (view.filler) view.filler->refreshViewers(1, 0);
+}
+
+bool SectionOperations::refuseReadOnly(SectionHandle h) {
+  if (s_.store->isWritable(h.slot())) return false;
+  s_.ui->message(text(ids::kProjectReadOnly, {titleOf(*s_.store, h.slot())}));
+  return true;
+}
+
+// The table is looked at before anything changes, so that the user learns where the file
+// was looked for and what belongs there.
+bool SectionOperations::titlesTableUsable() {
+  const std::string path = sectionTitlesPath();
+  std::string reason;
+  std::unique_ptr<CDAOSectionTitlesSet> set = openSectionTitlesSet(path, &reason);
+  if (!set) {
+    s_.ui->message(text(ids::kTitlesTableUnusable, {reason, path}));
+    return false;
+  }
+  closeSectionTitlesSet(std::move(set));
+  return true;
+}
+
+// ---- The run modes and the edits ----
+
+void SectionOperations::runMode(CVantorqPView& view, int mode) {
+  begin();
+  const SectionHandle h = currentOf(view);
+  if (h.isNone()) return;
+  view.editor().openSectionForOperation(h, mode, kProjectLanguageChoice);
+}
+
+void SectionOperations::edit(CVantorqPView& view) {
+  begin();
+  const SectionHandle h = currentOf(view);
+  ZEQPIO& store = *s_.store;
+  if (h.isNone() || !store.isLoadedSectionHandle(h)) return;
+  const int image = rowImageOf(view, h);
+  if (image == kOpenImage || image == kOpenSavedImage) {
+    if (store.openSectionDocument(h)) {
+      if (s_.bus) {
+        messages::Message m;
+        m.id = messages::kCloseSectionDoc;
+        m.payload = h.value;
+        s_.bus->send(m);
+      }
+    } else {
+      resetSectionLevel(view, h);
+    }
+    return;
+  }
+  if (store.getSectionRecord(h)->desc.state == kExternalSectionClass) {
+    view.editor().editExternalSection(h);
+    return;
+  }
+  const int language = view.filler->projectLanguage() != 0 ? 1 : 0;
+  view.editor().openSectionForOperation(h, kEditorRunMode, language);
+}
+
+// The editing run went without its document: the section is made available again.
+void SectionOperations::resetSectionLevel(CVantorqPView& view, SectionHandle h) {
+  ZEQPIO& store = *s_.store;
+  sendStatus(ids::kResetLevelStatus);
+  store.openTransaction(kResetSectionLevelTransaction);
+  SectionEntry& e = *store.getSectionRecord(h);
+  if (e.desc.state != state::kNormal) {
+    traceCall(2, "setSectionLevel");
+    e.desc.state = state::kNormal;
+    store.markSectionChanged(h);
+  }
+  store.closeTransactionSectionProperties(h);
+  store.releaseSectionText(h);
+  refresh(view);
+}
+
+void SectionOperations::editOtherLanguage(CVantorqPView& view) {
+  begin();
+  const SectionHandle h = currentOf(view);
+  if (h.isNone()) return;
+  const int language = view.filler->projectLanguage() != 0 ? 0 : 1;
+  view.editor().openSectionForOperation(h, kEditorRunMode, language);
+}
+
+// ---- Retiring and restoring ----
+
+void SectionOperations::retire(CVantorqPView& view) {
+  begin();
+  const SectionHandle h = currentOf(view);
+  ZEQPIO& store = *s_.store;
+  if (h.isNone() || !store.isLoadedSectionHandle(h) || refuseReadOnly(h)) return;
+  const SectionEntry& e = *store.getSectionRecord(h);
+  if (e.desc.type == texttype::kStructured && view.filler->twinCount == 0 &&
+      !s_.ui->askOkCancel(text(ids::kRetireStructuredQuestion)))
+    return;
+  store.openTransaction(kRetireTransaction);
+  store.stampSectionDate(h);
+  store.closeTransactionSectionProperties(h);
+  refresh(view);
+}
+
+void SectionOperations::restore(CVantorqPView& view) {
+  begin();
+  const SectionHandle h = currentOf(view);
+  ZEQPIO& store = *s_.store;
+  if (h.isNone() || !store.isLoadedSectionHandle(h) || refuseReadOnly(h)) return;
+  store.openTransaction(kRestoreTransaction);
+  store.clearSectionDate(h);
+  store.closeTransactionSectionProperties(h);
+  refresh(view);
+}
+
+void SectionOperations::retireOrRestore(CVantorqPView& view) {
+  begin();
+  const SectionHandle h = currentOf(view);
+  if (h.isNone() || !s_.store->isLoadedSectionHandle(h)) return;
+  if (s_.store->getSectionRecord(h)->isRetired())
+    restore(view);
+  else
+    retire(view);
+}
+
+// ---- The rewrites ----
+
+void SectionOperations::uppercaseTitles(CVantorqPView& view) {
+  begin();
+  const SectionHandle h = currentOf(view);
+  if (h.isNone() || !s_.store->isLoadedSectionHandle(h)) return;
+  const std::optional<int> scope = s_.ui->chooseUppercaseScope(uppercase_scope::kHeaderAndBody);
+  if (!scope) return;
+  uppercaseSectionTitles(*s_.store, h, *scope);
+}
+
+void SectionOperations::renumberSection(CVantorqPView& view) {
+  begin();
+  const SectionHandle h = currentOf(view);
+  ZEQPIO& store = *s_.store;
+  if (h.isNone() || !store.isLoadedSectionHandle(h)) return;
+  if (store.getSectionRecord(h)->desc.hasCurrentNumber()) {
+    s_.ui->message(text(ids::kAlreadyRenumbered));
+    return;
+  }
+  if (!titlesTableUsable()) return;
+  RenumberSettings settings;
+  settings.texts = ReportTexts(s_.strings, s_.prefs->interfaceLanguage == 1 ? 1 : 0);
+  settings.sectionTitlesPath = sectionTitlesPath();
+  if (renumberProjectSections(store, h, nullptr, settings) == 0) refresh(view);
+}
+
+void SectionOperations::renumberProject(CVantorqPView& view) {
+  begin();
+  ZEQPIO& store = *s_.store;
+  const int slot = view.slot();
+  if (slot < 1 || slot > ZEQPIO::kSlots || store.checkSlot(slot) != 0) return;
+  if (!anyToRenumber(store, slot)) {
+    s_.notices->notice(ids::kNothingToRenumber, {}, NoticeIcon::Information);
+    return;
+  }
+  if (!titlesTableUsable()) return;
+  RenumberSettings settings;
+  settings.texts = ReportTexts(s_.strings, s_.prefs->interfaceLanguage == 1 ? 1 : 0);
+  settings.sectionTitlesPath = sectionTitlesPath();
+  files::Lines report;
+  const int count = renumberAllSections(store, slot, settings, report);
+  if (count < 0) {
+    s_.notices->notice(ids::kNothingToRenumber, {}, NoticeIcon::Information);
+    return;
+  }
+  if (count > 0) {
+    files::Lines lines{"\n" + text(ids::kRenumberReportHeading) + "\n", text(ids::kRenumberedCount, {std::to_string(count)})};
+    // What each section's run found, as the command line prints it, after the two lines.
+    lines.insert(lines.end(), report.begin(), report.end());
+    s_.ui->showLines(lines, kRenumberReportName);
+    refresh(view);
+  }
+}
+
+int renumberAllSections(ZEQPIO& store, int slot, const RenumberSettings& settings, files::Lines& report) {
+  const SectionFilter filter = renumberFilter();
+  store.clearSectionMarks(slot);
+  int count = 0;
+  for (SectionHandle h = store.findFirstSection(slot, true, filter); !h.isNone();
+       h = store.findNextSection(h, true, filter))
+    if (toRenumber(store.getSectionRecord(h)->desc)) count += store.markSection(h, 0, false);
+  if (count < 1) return -1;
+
+  // The marked sections first: each renumbering checks a new version of its section in.
+  std::vector<SectionHandle> marked;
+  for (SectionHandle h = store.findFirstSection(slot, true, filter); !h.isNone();
+       h = store.findNextSection(h, true, filter))
+    if (store.isSectionMarked(h)) marked.push_back(h);
+
+  // One reference index for the whole run.
+  CSuperReferenceIDList project;
+  for (SectionHandle h : marked)
+    if (renumberProjectSections(store, h, &project, settings) != 0) --count;
+  appendReportLines(report, project.reportLines);
+  return count;
+}
+
+// ---- The numbers of a text file ----
+
+void SectionOperations::convertNumbersInFile() {
+  begin();
+  std::string path = kAnyFileStart;
+  if (!s_.ui->promptOpenAnyFile(path)) return;
+  // The dialog's path as it is: trailing blanks belong to a Linux file name.
+  if (!files::pathExists(path) || files::isFolder(path)) {
+    s_.ui->message("Severe: File is not accessible!");
+    return;
+  }
+  files::Lines lines;
+  // A FIFO or a device is refused at once, never waited on.
+  if (files::readFileLines(path, lines) != 0) {
+    s_.ui->message("Severe: File cannot be read!");
+    return;
+  }
+  if (lines.empty()) {
+    s_.ui->message("Warning: File is empty!");
+    return;
+  }
+  const bool spaced = s_.ui->askYesNo("Want spaces in new section numbers?");
+
+  const std::string tablePath = sectionTitlesPath();
+  std::string reason;
+  std::unique_ptr<CDAOSectionTitlesSet> set = openSectionTitlesSet(tablePath, &reason);
+  if (!set) {
+    s_.ui->message(text(ids::kTitlesTableUnusable, {reason, tablePath}));
+    return;
+  }
+  const NumberLookup lookup = sectionTitlesLookup(*set);
+  int converted = 0;
+  for (std::string& line : lines) {
+    LineConversion c = convertSectionNumbersInLine(line, lookup, spaced);
+    for (const std::string& unknown : c.unknown)
+      s_.ui->message("Section number '" + codepage::cp437ToUtf8(unknown) + "' not found.");
+    converted += c.converted;
+    line = std::move(c.line);
+  }
+  closeSectionTitlesSet(std::move(set));
+
+  // Nothing converted: the file and its backup stay as they are.
+  if (converted > 0) {
+    if (const int rc = replaceFileKeepingBackup(path, lines); rc != 0) {
+      s_.ui->message("ZEQPView: The converted text of " + path + " could not be written; the file is unchanged, rc=" +
+                     std::to_string(rc) + ".");
+      return;
+    }
+  }
+  s_.ui->message("Converted " + std::to_string(converted) + " section numbers on " + std::to_string(lines.size()) +
+                 " lines.");
+}
+
+int replaceFileKeepingBackup(const std::string& path, const files::Lines& lines) {
+  const std::string folder = files::folderOf(path);
+  const std::string name = files::fileNameOf(path);
+  std::unique_ptr<files::File> file;
+  std::string fresh;
+  int rc = files::kOpenFailed;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fresh = folder + "/." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".new";
+    rc = files::PosixFile::createExclusive(fresh, file);
+    if (rc != files::kAlreadyExists) break;
+  }
+  if (rc != 0) return rc;
+  const std::string bytes = files::joinWithCrLf(lines);
+  rc = file->write(0, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  if (rc == 0) rc = file->sync();
+  const int closed = file->close();
+  if (rc == 0) rc = closed;
+  if (rc != 0) {
+    files::removeFile(fresh);
+    return rc;
+  }
+  const std::string backup = path + ".bak";
+  if ((rc = files::renameFile(path, backup)) != 0) {
+    files::removeFile(fresh);
+    return rc;
+  }
+  if ((rc = files::renameFile(fresh, path)) != 0) {
+    // The original goes back under its name.
+    files::renameFile(backup, path);
+    files::removeFile(fresh);
+    return rc;
+  }
+  files::syncFolderOf(path);
+  return 0;
+}
+
+}  // namespace zeq::ui
