@@ -97,6 +97,7 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
   ports.drag = drag_.get();
   ports.header = &header_;
   services.handlers = &app->projectViewHandlers;
+  services.divisionTitles = app->divisionTitles();
   core_ = std::make_unique<CVantorqPView>(services, ports);
 
   // A double-click and the open commands open a section for editing; a master shows its
