@@ -12,6 +12,7 @@
 #include "platform/strings/resource_bundle.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/project_store.hpp"
+#include "tests/support/scratch.hpp"
 #include "tests/app/list_doubles.hpp"
 #include "tests/store/header_test_texts.hpp"
 #include "tests/support/files.hpp"
@@ -21,18 +22,7 @@ namespace {
 
 using testing::SectionFields;
 
-// 2026/12/15 22:54:07 local time.
-std::time_t fixedTime() {
-  std::tm t{};
-  t.tm_year = 126;
-  t.tm_mon = 11;
-  t.tm_mday = 15;
-  t.tm_hour = 22;
-  t.tm_min = 54;
-  t.tm_sec = 7;
-  t.tm_isdst = -1;
-  return std::mktime(&t);
-}
+std::time_t fixedTime() { return testing_support::localTime(2026, 12, 15, 22, 54, 7); }
 
 std::string item(const std::string& text) { return header_test::levelOneItem(text); }
 

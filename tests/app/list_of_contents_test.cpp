@@ -10,6 +10,7 @@
 #include "dialogs/division_titles.hpp"
 #include "store/project_store.hpp"
 #include "store/transactions.hpp"
+#include "tests/support/scratch.hpp"
 #include "tests/app/section_files.hpp"
 
 namespace zeq::ui {
@@ -17,18 +18,7 @@ namespace {
 
 using testing::SectionFields;
 
-// 2026/03/04 05:06:07 local time.
-std::time_t fixedTime() {
-  std::tm t{};
-  t.tm_year = 126;
-  t.tm_mon = 2;
-  t.tm_mday = 4;
-  t.tm_hour = 5;
-  t.tm_min = 6;
-  t.tm_sec = 7;
-  t.tm_isdst = -1;
-  return std::mktime(&t);
-}
+std::time_t fixedTime() { return testing_support::localTime(2026, 3, 4, 5, 6, 7); }
 
 // The text's lines without their control bytes and CR LF; attribute lines keep their '@'.
 std::vector<std::string> linesOf(const std::string& text) {
@@ -57,7 +47,7 @@ std::vector<std::string> tableOf(const std::string& text) {
   return std::vector<std::string>(it, all.end());
 }
 
-class ListOfContentsRun : public testing::ListProject {
+class ListOfContentsRun : public testing::ProjectWithView {
  protected:
   ListOfContentsRun() : titles(DivisionTitlesFiles{}, nullptr) {
     titles.loadedLanguage = 0;
@@ -73,7 +63,7 @@ class ListOfContentsRun : public testing::ListProject {
     titles.catalogRowCounts[1] = 2;
   }
 
-  ListOfContentsServices services() {
+  ListOfContentsServices locServices() {
     ListOfContentsServices s;
     s.store = &store();
     s.transactions = &context.transactions();
@@ -85,7 +75,7 @@ class ListOfContentsRun : public testing::ListProject {
   }
 
   LocResult build(int numberForm = 1) {
-    const LocResult r = buildLOC(services(), slot, numberForm);
+    const LocResult r = buildLOC(locServices(), slot, numberForm);
     // No road leaves the change of the list of contents open.
     EXPECT_EQ(context.transactions().kind, 0);
     EXPECT_EQ(context.transactions().scope, 0);
@@ -116,13 +106,10 @@ class ListOfContentsRun : public testing::ListProject {
 
   std::vector<SectionHandle> listsOfContents() {
     std::vector<SectionHandle> out;
-    const DivisionTable& t = *store().slot(slot).divisions;
-    for (int d = 1; d <= t.count; ++d)
-      for (int s = 1; s <= t.records[d - 1]->count; ++s) {
-        const SectionHandle h = SectionHandle::make(slot, d, s);
-        const SectionEntry& e = *store().getSectionRecord(h);
-        if ((e.desc.marks & kListOfContentsMark) && !e.isRetired()) out.push_back(h);
-      }
+    for (SectionHandle h : sections()) {
+      const SectionEntry& e = *store().getSectionRecord(h);
+      if ((e.desc.marks & kListOfContentsMark) && !e.isRetired()) out.push_back(h);
+    }
     return out;
   }
   std::string storedText(SectionHandle h) {
@@ -130,12 +117,6 @@ class ListOfContentsRun : public testing::ListProject {
     const std::string text = store().getLoadedSectionText(h)->text();
     store().releaseSectionText(h);
     return text;
-  }
-  std::vector<std::string> warnings() const {
-    std::vector<std::string> out;
-    for (const auto& s : notices.shown)
-      if (s.id == 0) out.push_back(s.text);
-    return out;
   }
   std::vector<int> ids() const {
     std::vector<int> out;
@@ -493,19 +474,37 @@ TEST_F(ListOfContentsRun, AReadOnlyProjectIsRefusedBeforeAnythingIsBuilt) {
   EXPECT_TRUE(listsOfContents().empty());
 }
 
-TEST_F(ListOfContentsRun, AFullProjectIsToldWithItsMessage) {
-  addNative(section("03300", "Concrete Forming"));
-  for (int i = 1; i < 4096; ++i) {
-    SectionDescription d;
-    d.kind = 9;  // neither listed nor editable
-    section_number::setShortNumber(d, std::to_string(10000 + i));
-    SectionHandle h;
-    ASSERT_EQ(store().addSectionRecord(slot, d, nullptr, h, nullptr, nullptr), 0);
-  }
-  const LocResult r = build(1);
-  EXPECT_EQ(r.outcome, LocOutcome::storeFailed);
+TEST_F(ListOfContentsRun, AFullProjectIsToldWithItsMessageAndKeepsNothingOut) {
+  const SectionHandle listed = addNative(section("03300", "Concrete Forming"));
+  const auto fillTo = [&](int total) {
+    for (int i = static_cast<int>(sections().size()); i < total; ++i) {
+      SectionDescription d;
+      d.kind = 9;  // neither listed nor editable
+      section_number::setShortNumber(d, std::to_string(10000 + i));
+      SectionHandle h;
+      ASSERT_EQ(store().addSectionRecord(slot, d, nullptr, h, nullptr, nullptr), 0);
+    }
+  };
+  // The list of contents takes the last place; its new text finds none.
+  fillTo(4095);
+  const LocResult first = build(1);
+  ASSERT_EQ(first.outcome, LocOutcome::added);
+  store().getSectionRecord(listed)->desc.setTitle("Concrete Forming and Accessories");
+  notices.shown.clear();
+  const LocResult replaced = build(1);
+  EXPECT_EQ(replaced.outcome, LocOutcome::storeFailed);
   EXPECT_EQ(ids(), std::vector<int>{kProjectFullString});
   EXPECT_TRUE(warnings().empty());
+  EXPECT_EQ(store().getLoadedSectionText(first.section), nullptr) << "the refused replace gave the old text back";
+
+  // No room for a new list either.
+  newProject();
+  addNative(section("03300", "Concrete Forming"));
+  fillTo(4096);
+  notices.shown.clear();
+  EXPECT_EQ(build(1).outcome, LocOutcome::storeFailed);
+  EXPECT_EQ(ids(), std::vector<int>{kProjectFullString});
+  EXPECT_TRUE(listsOfContents().empty());
 }
 
 TEST_F(ListOfContentsRun, ANarrowLayoutEndsWithEveryLineCut) {

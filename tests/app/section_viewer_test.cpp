@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,6 +18,9 @@
 #include "store/system_preferences.hpp"
 #include "tests/app/section_files.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/child_process.hpp"
+#include "tests/support/scratch.hpp"
+#include "tests/support/xmllint.hpp"
 #include "tests/text/html_check.hpp"
 
 namespace zeq::ui {
@@ -37,6 +41,19 @@ struct RecordingPane final : PagePanePort {
 // A native section of the test's own words below the header.
 std::string sectionWith(const std::string& words) {
   return testing::nativeSection("Section 03300") + textLine('\x01', ".2  " + words);
+}
+
+// Our tag balance, then xmllint's HTML parser, which exits 0 even on errors: any message
+// on its standard error fails.
+void expectValidPage(const std::string& page) {
+  EXPECT_EQ(test_support::checkHtmlBalance(page), "");
+  if (!testing_support::haveXmllint()) return;
+  const testing_support::ScratchDir scratch("zeq-viewer-page");
+  const std::string file = scratch / "page.htm";
+  testing_support::writeFile(file, page);
+  const testing_support::ToolRun r = testing_support::runXmllint(scratch, {"--html", "--noout", file});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
 }
 
 class SectionViewer : public testing::ProjectWithView {
@@ -150,7 +167,7 @@ TEST_F(SectionViewer, TheCounterpartIsTheChainsEndForASectionAndTheLinkForAVersi
   const std::string asVersion = render(again, false, true);
   EXPECT_NE(asVersion.find("Beta"), std::string::npos);
   EXPECT_EQ(asVersion.find("Alpha"), std::string::npos);
-  for (const std::string* page : {&alone, &asSection, &asVersion}) EXPECT_EQ(test_support::checkHtmlBalance(*page), "");
+  for (const std::string* page : {&alone, &asSection, &asVersion}) expectValidPage(*page);
   for (SectionHandle h : {original, edited, again}) EXPECT_EQ(store().getLoadedSectionText(h), nullptr);
 }
 
@@ -169,12 +186,38 @@ TEST_F(SectionViewer, TranslationWorksInTheFilteredCounterpartsSource) {
   prefs.ViewSectionsForTranslation = 1;
   const std::string translated = render(viewed, true, true);
   EXPECT_NE(translated.find("Travaux"), std::string::npos);
+  expectValidPage(translated);
   EXPECT_EQ(render(viewed, false, true).find("Travaux"), std::string::npos) << "a version item takes no alternate";
 
   // A structured counterpart brings no alternate.
   store().getSectionRecord(counterpart)->desc.type = texttype::kStructured;
   EXPECT_EQ(render(viewed, true, true).find("Travaux"), std::string::npos);
   for (SectionHandle h : {source, counterpart, viewed}) EXPECT_EQ(store().getLoadedSectionText(h), nullptr);
+}
+
+// zeqtool's page of a section file compared with its base file: what the viewer builds on.
+std::string toolPage(const std::string& folder, const std::string& section, const std::string& base) {
+  const std::vector<std::string> argv{ZEQTOOL_PATH, "section", "html", section, "--base", base};
+  const pid_t pid = testing_support::spawnProgram(argv, testing_support::environmentWithout({}), folder + "/out",
+                                                  folder + "/err");
+  if (pid == 0) return {};
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testing_support::readFile(folder + "/err");
+  return testing_support::readFile(folder + "/out");
+}
+
+TEST_F(SectionViewer, TheComparedPageIsTheToolsPageOfBothTexts) {
+  const SectionHandle original = section("Alpha words.");
+  const SectionHandle edited = section(SectionFields("03300"), "Beta words, and more.");
+  madeFrom(edited, original);
+  const std::string viewed = render(edited, true, true);
+  const std::string sectionFile = dir / "edited.mas";
+  const std::string baseFile = dir / "original.mas";
+  testing_support::writeFile(sectionFile, sectionWith("Beta words, and more."));
+  testing_support::writeFile(baseFile, sectionWith("Alpha words."));
+  EXPECT_EQ(viewed, toolPage(dir.path(), sectionFile, baseFile));
 }
 
 // A tree that tells the view of a program selection, as the toolkit does.

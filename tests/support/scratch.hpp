@@ -81,6 +81,19 @@ class EnvGuard {
 
 // The local time zone set to `zone` (a TZ value such as "UTC0") while it lives, then the
 // one before put back; the C library rereads it at both ends.
+// The local time of a date and time (month 1-12), as a fixed clock of a test reads it.
+inline std::time_t localTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
 class TimeZoneGuard {
  public:
   explicit TimeZoneGuard(const char* zone) {
