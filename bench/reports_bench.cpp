@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -50,19 +51,45 @@ struct OpenProject {
   bool ok = false;
 };
 
+// The citing sections in a project of 4,095: the list of contents takes the last place.
+const GeneratedProject& contentsProject() {
+  static const GeneratedProject p = [] {
+    GeneratedProject made;
+    ProjectShape shape;
+    shape.sections = kCitingDivisions * kCitingSectionsPerDivision - 1;
+    shape.text = [](const std::string&, std::size_t index) { return citingSection(static_cast<int>(index)); };
+    made.build(shape);
+    return made;
+  }();
+  return p;
+}
+
 void BM_ListOfContents(benchmark::State& state) {
-  OpenProject p(2);
-  if (!p.ok) {
+  AppContext context;
+  ZEQPIO& store = context.store();
+  int slot = 0;
+  const GeneratedProject& project = contentsProject();
+  if (project.path().empty() || store.openProjectFile(project.path(), 2, slot) != 0 ||
+      store.loadProjectTables(slot) != 0) {
     state.SkipWithError("the project could not be opened");
     return;
   }
+  struct Closing {
+    ZEQPIO& store;
+    int slot;
+    ~Closing() { store.closeProjectDiscarding(slot); }
+  } closing{store, slot};
+  struct {
+    ZEQPIO& store;
+    int slot;
+  } p{store, slot};
   SilentNotices notices;
   ui::ListOfContentsServices s;
   s.store = &p.store;
-  s.transactions = &p.context.transactions();
+  s.transactions = &context.transactions();
   s.notices = &notices;
-  if (ui::buildLOC(s, p.slot, 3).outcome != ui::LocOutcome::added) {
-    state.SkipWithError("the list of contents was not built");
+  if (const ui::LocResult first = ui::buildLOC(s, p.slot, 3); first.outcome != ui::LocOutcome::added) {
+    state.SkipWithError(("the list of contents was not built: outcome " + std::to_string(static_cast<int>(first.outcome))).c_str());
     return;
   }
   for (auto _ : state) {
@@ -73,7 +100,7 @@ void BM_ListOfContents(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(r.text.data());
   }
-  state.counters["sections"] = static_cast<double>(citingProject().sections());
+  state.counters["sections"] = static_cast<double>(project.sections());
 }
 
 void BM_CrossReferenceCompile(benchmark::State& state) {
@@ -135,31 +162,35 @@ struct ComparedSections {
     shape.elements = 5000;
     const GeneratedSection original = generateSection(shape);
     const GeneratedSection edited = scatteredEdit(original, 10.0, 17);
-    if (store.createProjectSlot(0, slot, 0, 0, "", false) != 0) return;
+    if ((why = reserveProjectPath(path)) != 0) return;
+    if ((why = store.createProjectSlot(0, slot, 0, 0, path, true)) != 0) return;
     SectionDescription d;
     d.state = state::kNormal;
     section_number::parseNumber(d, "03 30 00");
-    if (store.addSectionWithText(slot, d, original.text(), base, nullptr, nullptr) != 0) return;
-    if (store.addSectionWithText(slot, d, edited.text(), viewed, nullptr, nullptr) != 0) return;
+    if ((why = store.addSectionWithText(slot, d, original.text(), base, nullptr, nullptr)) != 0) return;
+    if ((why = store.addSectionWithText(slot, d, edited.text(), viewed, nullptr, nullptr)) != 0) return;
     store.getSectionRecord(viewed)->linkWord = static_cast<std::uint16_t>(0x8000 | base.position());
     store.rebuildSectionLinks(slot);
     ok = true;
   }
   ~ComparedSections() {
     if (slot != 0) store.closeProjectDiscarding(slot);
+    if (!path.empty()) std::remove(path.c_str());
   }
   AppContext context;
   ZEQPIO& store = context.store();
   int slot = 0;
   SectionHandle base;
   SectionHandle viewed;
+  std::string path;
+  int why = 0;
   bool ok = false;
 };
 
 void BM_ViewerComparedPage(benchmark::State& state) {
   ComparedSections p;
   if (!p.ok) {
-    state.SkipWithError("the sections could not be stored");
+    state.SkipWithError(("the sections could not be stored: " + std::to_string(p.why)).c_str());
     return;
   }
   SystemPreferences prefs;
