@@ -79,21 +79,17 @@ void BM_ListOfContents(benchmark::State& state) {
     int slot;
     ~Closing() { store.closeProjectDiscarding(slot); }
   } closing{store, slot};
-  struct {
-    ZEQPIO& store;
-    int slot;
-  } p{store, slot};
   SilentNotices notices;
   ui::ListOfContentsServices s;
-  s.store = &p.store;
+  s.store = &store;
   s.transactions = &context.transactions();
   s.notices = &notices;
-  if (const ui::LocResult first = ui::buildLOC(s, p.slot, 3); first.outcome != ui::LocOutcome::added) {
+  if (const ui::LocResult first = ui::buildLOC(s, slot, 3); first.outcome != ui::LocOutcome::added) {
     state.SkipWithError(("the list of contents was not built: outcome " + std::to_string(static_cast<int>(first.outcome))).c_str());
     return;
   }
   for (auto _ : state) {
-    const ui::LocResult r = ui::buildLOC(s, p.slot, 3);
+    const ui::LocResult r = ui::buildLOC(s, slot, 3);
     if (r.outcome != ui::LocOutcome::unchanged) {
       state.SkipWithError("the second list differs");
       return;

@@ -154,6 +154,19 @@ TEST_P(SectionViewer, ASelectedVersionShowsItsPageAndItsComparison) {
   wxTreeItemIdValue cookie;
   select(*tree, tree->GetFirstChild(tree->GetRootItem(), cookie));
   EXPECT_NE(utf8(pane->browser()->ToText()).find(GetParam().startWords), std::string::npos);
+
+  // F1 in the tree opens its help topic.
+  wxHelpEvent help(wxEVT_HELP, tree->GetId());
+  help.SetEventObject(tree);
+  tree->ProcessWindowEvent(help);
+  EXPECT_EQ(helpTopics(), std::vector<int>{ui::ZEQTreeView::kHelpTopic});
+
+  // The last page file goes with the window.
+  const std::string last = frame->treeView()->pagePath();
+  ASSERT_FALSE(last.empty());
+  EXPECT_TRUE(std::filesystem::exists(last));
+  frame->Close(true);
+  ASSERT_TRUE(pumpUntil([&] { return !std::filesystem::exists(last); }));
 }
 
 TEST_P(SectionViewer, TheStandAloneViewShowsTheStartPage) {
