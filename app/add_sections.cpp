@@ -7,6 +7,7 @@
 
 #include "app/external_section_properties.hpp"
 #include "app/project_list_view.hpp"
+#include "app/transaction_mark.hpp"
 #include "dialogs/add_link_to_project.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/lines.hpp"
@@ -84,24 +85,6 @@ std::string formatted(const char* pattern, const std::string& text, int code) {
 }
 
 void warn(const AddSectionServices& s, const std::string& text) { s.notices->warning(text, {}, NoticeIcon::Warning); }
-
-// Marks the store's transaction record for the duration of one addition, as the store's
-// own operations do: only when it is enabled and holds no other change.
-class TransactionMark {
- public:
-  TransactionMark(ZEQPIO& store, TransactionRecord& record, std::uint16_t kind) : record_(record), kind_(kind) {
-    store.openTransaction(kind);
-  }
-  ~TransactionMark() {
-    if (record_.enabled && record_.kind == kind_) record_.finish(kind_);
-  }
-  TransactionMark(const TransactionMark&) = delete;
-  TransactionMark& operator=(const TransactionMark&) = delete;
-
- private:
-  TransactionRecord& record_;
-  std::uint16_t kind_;
-};
 
 // The layout the header reader fitted to the parsed header: built-in layout 1 with the
 // parsed header's line count and width and its items' rectangles.

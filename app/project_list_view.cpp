@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/cross_reference_report.hpp"
+#include "app/list_of_contents.hpp"
 #include "app/main_frame.hpp"
 #include "app/project_view_commands.hpp"
 #include "platform/messages/message_bus.hpp"
@@ -149,6 +151,8 @@ CVantorqPView::CVantorqPView(const ProjectViewServices& services, const ProjectV
       router_(services.router),
       document_(services.document),
       views_(services.views),
+      divisionTitles_(services.divisionTitles),
+      showReport_(services.showReport),
       helpFile_(services.helpFile),
       help_(services.help),
       list_(*ports.list),
@@ -163,6 +167,8 @@ CVantorqPView::CVantorqPView(const ProjectViewServices& services, const ProjectV
     table_->setHandler(viewcmd::kAddExternalSection, [adding] { adding->addExternalSections(); });
     table_->setHandler(viewcmd::kLinkProject, [adding] { adding->linkToProject(); });
   }
+  table_->setHandler(kListOfContentsCommand, [this] { buildLOC(slot()); });
+  table_->setHandler(kCrossReferenceCommand, [this] { buildProjectCrossReference(slot()); });
   if (views_) views_->add(this);
 }
 
@@ -410,6 +416,30 @@ void CVantorqPView::rebuildSectionLinks() {
   if (!filler) return;
   store_.rebuildSectionLinks(filler->slot);
   filler->refreshViewers(0, 0);
+}
+
+void CVantorqPView::buildLOC(int n) {
+  if (!filler || store_.checkSlot(n) != 0) return;
+  ListOfContentsServices s;
+  s.store = &store_;
+  s.transactions = &transactions_;
+  s.notices = &notices_;
+  s.divisionTitles = divisionTitles_;
+  s.interfaceLanguage = prefs_.interfaceLanguage != 0 ? 1 : 0;
+  const LocResult result = zeq::ui::buildLOC(s, n, filler->numberForm);
+  if (!result.text.empty()) filler->refreshViewers(0, 0);
+}
+
+void CVantorqPView::buildProjectCrossReference(int n) {
+  if (store_.checkSlot(n) != 0) return;
+  CrossReferenceServices s;
+  s.store = &store_;
+  s.notices = &notices_;
+  s.strings = strings_;
+  s.interfaceLanguage = prefs_.interfaceLanguage != 0 ? 1 : 0;
+  s.clock = [this] { return store_.now(); };
+  s.show = showReport_;
+  zeq::ui::buildProjectCrossReference(s, n);
 }
 
 // ---- Mouse ----

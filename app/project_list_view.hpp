@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,12 +22,14 @@
 #include "app/context_help.hpp"
 #include "app/project_list_filler.hpp"
 #include "app/startup.hpp"
+#include "platform/files/lines.hpp"
 #include "platform/strings/resource_bundle.hpp"
 #include "store/section_handle.hpp"
 
 namespace zeq {
 class ZEQPIO;
 class TransactionRecord;
+class DivisionTitles;
 class ProjectDocumentController;
 struct SystemPreferences;
 namespace messages {
@@ -180,6 +183,9 @@ struct ProjectViewServices {
   ProjectDocumentController* document = nullptr;  // the project document whose slot is shown
   ProjectListViews* views = nullptr;         // the workspace's views, which this one joins
   const ProjectViewHandlerSet* handlers = nullptr;  // the later parts' command handlers
+  DivisionTitles* divisionTitles = nullptr;  // the list of contents' headings; null: none
+  // Shows a report's lines under a name; empty: the text viewer (showLinesInNotepad).
+  std::function<int(const files::Lines&, const std::string&)> showReport;
   std::string helpFile;
   HelpServices help;
 };
@@ -222,6 +228,8 @@ const SectionEntry* onlyTwinOf(ZEQPIO& store, SectionHandle h);
 
 class CVantorqPView {
  public:
+  static constexpr int kListOfContentsCommand = 32780;
+  static constexpr int kCrossReferenceCommand = 32781;
   static constexpr int kRebuildLinksCommand = 32839;
   static constexpr int kHeaderWindowCommand = 32850;
   static constexpr int kContextMenuId = 140;
@@ -305,6 +313,11 @@ class CVantorqPView {
   int isSectionSelectable(bool onlyAvailable, std::vector<SectionHandle>* out) const;
   // Command 32839.
   void rebuildSectionLinks();
+  // Command 32780: the list of contents of the project in `slot`, numbered by the
+  // filler's number form; the list refreshed after a run that reached the store.
+  void buildLOC(int slot);
+  // Command 32781: the cross-reference report of the project in `slot`.
+  void buildProjectCrossReference(int slot);
 
   // ---- Mouse ----
   // Left button: the drop of a copy drag, or the start of the list's own selection. The
@@ -343,6 +356,8 @@ class CVantorqPView {
   CommandRouter* router_;
   ProjectDocumentController* document_;
   ProjectListViews* views_;
+  DivisionTitles* divisionTitles_;
+  std::function<int(const files::Lines&, const std::string&)> showReport_;
   std::string helpFile_;
   HelpServices help_;
   ListControlPort& list_;

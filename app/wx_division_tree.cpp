@@ -26,6 +26,9 @@ WxDivisionTree::WxDivisionTree(wxWindow* parent, const wxSize& size, const std::
   AssignStateImageList(makeImageList(states, iconFolder));
   hiddenRoot_ = AddRoot(wxString());
   Bind(wxEVT_TREE_SEL_CHANGED, &WxDivisionTree::onSelectionChanged, this);
+  Bind(wxEVT_HELP, [this](wxHelpEvent&) {
+    if (onHelp) onHelp();
+  });
 }
 
 void WxDivisionTree::deleteAllItems() {

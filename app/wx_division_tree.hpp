@@ -26,6 +26,8 @@ class WxDivisionTree final : public wxTreeCtrl, public TreeSink {
   void setFiller(PFileViewers* filler) { filler_ = filler; }
   // A selection the user made: the item's data value (-1 the root).
   std::function<void(int data)> onUserSelection;
+  // F1 in the tree.
+  std::function<void()> onHelp;
 
   // ---- TreeSink ----
   void deleteAllItems() override;

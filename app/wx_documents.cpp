@@ -49,6 +49,8 @@ wxDocMDIChildFrame* WxDocuments::makeProjectWindow(wxDocument* document, wxView*
   services.router = router_;
   services.list = app_->listServices();
   services.iconFolder = iconFolder(std::string(context.sysio()->prefs.programFolder.view()));
+  services.helpFile = app_->helpFilePath;
+  services.help = app_->helpServices();
   auto* frame =
       new WxProjectFrame(document, view, parent, *bundle_, context.messages(), services, document->GetUserReadableName());
   // A frame that could not make its panes goes with the view that wx deletes.

@@ -4,12 +4,12 @@
 
 #include <wx/checkbox.h>
 #include <wx/panel.h>
-#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "app/wx_division_tree.hpp"
+#include "app/wx_html_form_view.hpp"
 #include "app/wx_main_frame.hpp"
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_list_view.hpp"
@@ -32,15 +32,6 @@ wxString dialogText(const strings::ResourceBundle& bundle, int dialog, int contr
   auto it = t->controls.find(control);
   return it == t->controls.end() ? wxString() : fromUtf8(it->second);
 }
-
-// The section viewer's place: a plain panel until the viewer exists.
-class ViewerPlace final : public wxPanel {
- public:
-  explicit ViewerPlace(wxWindow* parent)
-      : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_THEME | wxTAB_TRAVERSAL) {
-    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
-  }
-};
 
 // The place of a list or a tree: the control fills it, but never below the size the
 // toolkit can lay a scrolled control out in; a pane squeezed further shows part of it.
@@ -111,10 +102,14 @@ struct ListViewPane final : FramePane, ProjectListPane {
 };
 
 struct TreePane final : FramePane {
-  explicit TreePane(WxDivisionTree& t) : tree(t) {}
+  TreePane(WxDivisionTree& t, ZEQTreeView* v) : tree(t), view(v) {}
   TreeSink* treeSink() override { return &tree; }
-  void setFiller(PFileViewers* filler) override { tree.setFiller(filler); }
+  void setFiller(PFileViewers* filler) override {
+    tree.setFiller(filler);
+    if (view) view->setFiller(filler);
+  }
   WxDivisionTree& tree;
+  ZEQTreeView* view;
 };
 
 bool isForm(PaneKind kind) { return kind == PaneKind::listForm || kind == PaneKind::treeForm; }
@@ -220,7 +215,23 @@ WxProjectFrame::WxProjectFrame(wxDocument* document, wxView* view, wxDocMDIParen
   s.router = services_.router;
   s.list = services_.list;
   core_ = std::make_unique<CChildPFrm>(static_cast<ProjectFrameWindow&>(*this), s);
+  if (services_.list.store && services_.list.preferences)
+    treeView_ = std::make_unique<ZEQTreeView>(SectionViewerServices{services_.list.store, services_.list.preferences},
+                                              nullptr);
   created_ = core_->OnCreateClient(static_cast<ProjectPaneFactory&>(*this));
+  if (tree_) {
+    tree_->onUserSelection = [this](int data) {
+      if (!closing_ && treeView_) treeView_->onSelectionChanged(data);
+    };
+    tree_->onHelp = [this] {
+      showContextHelp(this, services_.helpFile, kHelpShowTopic, ZEQTreeView::kHelpTopic, services_.help);
+    };
+  }
+  if (htmlForm_) {
+    htmlForm_->onCompareClicked = [this] {
+      if (!closing_ && treeView_) treeView_->showSelectedSection();
+    };
+  }
   // The project's menus take the main window's place while the project window is active.
   if (auto* main = dynamic_cast<WxMainFrame*>(parent); main && services_.router) {
     if (wxMenuBar* bar = main->buildMenuBar(strings::ids::kProjectFrameMenu)) {
@@ -263,11 +274,14 @@ void WxProjectFrame::close() {
   if (closing_) return;
   if (core_) core_->DestroyWindow();
   closing_ = true;
+  // The tree's view goes with the window, and its last page file with it.
+  treeView_.reset();
 }
 
 void WxProjectFrame::initialUpdate() {
   if (!created_ || closing_) return;
   if (listView_) listView_->initialUpdate();
+  if (htmlForm_) htmlForm_->showStartPage();
   // The placement the first activation reads has no counterpart here: a tab always fills
   // the main window's client area.
   core_->initialUpdate();
@@ -356,11 +370,13 @@ FramePane* WxProjectFrame::createPane(PaneKind kind, ZEQSplit& splitter, int row
       tree_ = new WxDivisionTree(place, wxSize(size.width, size.height), services_.iconFolder);
       place->control = tree_;
       window = place;
-      pane = std::make_unique<TreePane>(*tree_);
+      pane = std::make_unique<TreePane>(*tree_, treeView_.get());
       break;
     }
     case PaneKind::viewer:
-      window = new ViewerPlace(in);
+      htmlForm_ = new WxHTMLFormView(in, bundle_, preferences());
+      if (treeView_) treeView_->setPane(htmlForm_);
+      window = htmlForm_;
       pane = std::make_unique<PlainPane>();
       break;
   }

@@ -3,7 +3,8 @@
 // client area is the main splitter "MainCFHz" of three columns; columns 0 and 1 are the
 // fixed-rows splitters "ViewCFVt" and "TreeCFVt", each with its form above the pane it
 // serves: the section list of the document's view at pane (1, 0) of "ViewCFVt", the
-// division tree below its form, and a plain panel in the section viewer's place.
+// division tree below its form, and the section viewer's page pane in the third column;
+// the tree's view renders the selected section into this window's own page pane.
 //
 // The forms' texts come from the bundle's dialogs 269 and 349. Focus and clicks in a pane
 // activate it, and the frame's size changes and tab activations go to the core.
@@ -16,8 +17,10 @@
 #include <wx/docmdi.h>
 #include <wx/panel.h>
 
+#include "app/context_help.hpp"
 #include "app/list_form.hpp"
 #include "app/project_frame.hpp"
+#include "app/section_viewer.hpp"
 
 namespace zeq {
 class ZEQPIO;
@@ -38,6 +41,7 @@ namespace zeq::ui {
 class WxZEQSplit;
 class WxListForm;
 class WxDivisionTree;
+class WxHTMLFormView;
 class WxProjectListView;
 
 class WxProjectFrame final : public wxDocMDIChildFrame, private ProjectFrameWindow, private ProjectPaneFactory {
@@ -52,6 +56,8 @@ class WxProjectFrame final : public wxDocMDIChildFrame, private ProjectFrameWind
     // What the list and tree filler reads.
     ListServices list;
     std::string iconFolder;  // <id>.png files; ends with "/"
+    std::string helpFile;    // the panes' context help
+    HelpServices help;
   };
 
   // The document template's frame for `document` and its list view, a tab of `parent`;
@@ -76,6 +82,9 @@ class WxProjectFrame final : public wxDocMDIChildFrame, private ProjectFrameWind
   WxProjectListView* listView() const { return listView_; }
   void listViewGoing(WxProjectListView& view);
   WxDivisionTree* treeWindow() const { return tree_; }
+  // The section viewer: the tree's view and the page pane.
+  ZEQTreeView* treeView() const { return treeView_.get(); }
+  WxHTMLFormView* pageWindow() const { return htmlForm_; }
 
   // The window in a pane's place, and the splitters' windows.
   wxWindow* paneWindow(PaneKind kind) const { return windows_[static_cast<std::size_t>(kind)]; }
@@ -116,6 +125,8 @@ class WxProjectFrame final : public wxDocMDIChildFrame, private ProjectFrameWind
   WxListForm* listForm_ = nullptr;
   WxProjectListView* listView_ = nullptr;
   WxDivisionTree* tree_ = nullptr;
+  WxHTMLFormView* htmlForm_ = nullptr;
+  std::unique_ptr<ZEQTreeView> treeView_;
   bool created_ = false;
   bool closing_ = false;
 };

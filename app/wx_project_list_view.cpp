@@ -115,6 +115,7 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
   // A double-click on an external section edits its properties.
   ports.editor = externalSections_.get();
   ports.adding = this;
+  services.divisionTitles = app->divisionTitles();
   core_ = std::make_unique<CVantorqPView>(services, ports);
   externalSections_->setView(core_.get());
 

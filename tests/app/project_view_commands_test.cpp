@@ -334,9 +334,8 @@ TEST_F(Table, TheCommandsOfLaterPartsWaitForTheirHandlers) {
   const std::vector<int> printingExportCopy = {kPrintProject, kPrintSelected, kExportForWord, kCopyToProject,
                                                kPrintSection, kPrintPageRange, kExportProjectNative,
                                                kExportProjectWord, kExportNative};
-  const std::vector<int> reports = {kListOfContents, kCrossReference};
   std::vector<int> later;
-  for (const auto* share : {&printingExportCopy, &reports})
+  for (const auto* share : {&printingExportCopy})
     later.insert(later.end(), share->begin(), share->end());
   std::sort(later.begin(), later.end());
   EXPECT_EQ(v.commandTable().commandsWithoutHandler(), later);
@@ -347,17 +346,17 @@ TEST_F(Table, AHandlerGivenLaterRunsThroughTheRouter) {
   add("05100");
   std::vector<std::string> ran;
   ProjectViewHandlerSet set;
-  set.set(kListOfContents, [&](CVantorqPView& shownBy) { ran.push_back("contents of slot " + std::to_string(shownBy.slot())); });
+  set.set(kPrintProject, [&](CVantorqPView& shownBy) { ran.push_back("printing slot " + std::to_string(shownBy.slot())); });
   handlers = &set;
   CVantorqPView& v = active();
-  EXPECT_TRUE(router.update(kListOfContents).enabled);
-  EXPECT_TRUE(router.run(kListOfContents));
-  EXPECT_EQ(ran, std::vector<std::string>{"contents of slot " + std::to_string(slot)});
+  EXPECT_TRUE(router.update(kPrintProject).enabled);
+  EXPECT_TRUE(router.run(kPrintProject));
+  EXPECT_EQ(ran, std::vector<std::string>{"printing slot " + std::to_string(slot)});
 
-  EXPECT_FALSE(router.update(kCrossReference).enabled);
-  EXPECT_FALSE(router.run(kCrossReference));
-  EXPECT_TRUE(v.commandTable().setHandler(kCrossReference, [&] { ran.push_back("report"); }));
-  EXPECT_TRUE(router.run(kCrossReference));
+  EXPECT_FALSE(router.update(kExportProjectNative).enabled);
+  EXPECT_FALSE(router.run(kExportProjectNative));
+  EXPECT_TRUE(v.commandTable().setHandler(kExportProjectNative, [&] { ran.push_back("report"); }));
+  EXPECT_TRUE(router.run(kExportProjectNative));
   EXPECT_EQ(ran.back(), "report");
   EXPECT_FALSE(v.commandTable().setHandler(32819, [] {}));  // not a command of the view
   EXPECT_FALSE(v.commands.knows(32819));

@@ -81,6 +81,7 @@ class EnvGuard {
 
 // The local time zone set to `zone` (a TZ value such as "UTC0") while it lives, then the
 // one before put back; the C library rereads it at both ends.
+
 class TimeZoneGuard {
  public:
   explicit TimeZoneGuard(const char* zone) {

@@ -20,6 +20,7 @@
 #include "html_check.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "tests/support/scratch.hpp"
+#include "tests/support/xmllint.hpp"
 #include "text/html_writer.hpp"
 #include "text/structure_list.hpp"
 
@@ -36,6 +37,9 @@ using zeq::test_support::checkHtmlBalance;
 using zeq::testing_support::readFile;
 using zeq::testing_support::readFixture;
 using zeq::testing_support::ScratchDir;
+using zeq::testing_support::ToolRun;
+using zeq::testing_support::haveXmllint;
+using zeq::testing_support::runXmllint;
 using Lines = std::vector<std::string>;
 
 // ---- The page lines, by hand ----
@@ -81,44 +85,6 @@ std::string joined(const Lines& lines) {
 
 // ---- The outside validator ----
 
-constexpr const char* kXmllint = "/usr/bin/xmllint";
-
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs xmllint with an argument vector (no shell); its output and errors go to files.
-ToolRun runXmllint(const ScratchDir& scratch, std::vector<std::string> args) {
-  ToolRun r;
-  const std::string outPath = scratch / "xmllint.out";
-  const std::string errPath = scratch / "xmllint.err";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  args.insert(args.begin(), "xmllint");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, kXmllint, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    r.err = "cannot start xmllint: " + std::to_string(rc);
-    return r;
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = readFile(outPath);
-  r.err = readFile(errPath);
-  return r;
-}
-
-bool haveXmllint() { return access(kXmllint, X_OK) == 0; }
 
 // Both checkers on one page: our tag balance, then xmllint's HTML parser, which exits 0
 // even on errors, so any message on standard error fails. The page goes to disk through
