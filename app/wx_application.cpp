@@ -18,6 +18,7 @@
 #include "app/wx_documents.hpp"
 #include "app/wx_main_frame.hpp"
 #include "app/wx_message_boxes.hpp"
+#include "dialogs/content_installer/wx_installer_dialog.hpp"
 #include "dialogs/wx_division_titles_window.hpp"
 #include "dialogs/wx_splash.hpp"
 #include "store/app_context.hpp"
@@ -79,6 +80,7 @@ struct WxApplication::Run {
   std::unique_ptr<WxMainWindow> window;
   std::unique_ptr<WxSplashWindow> splash;
   std::unique_ptr<WxCommandWindows> commandWindows;
+  std::unique_ptr<WxInstallerPort> installer;
   WxDdePump ddePump;
   // Last, so that it goes first: its objects point at the ports above.
   std::unique_ptr<CVantorqApp> core;
@@ -151,6 +153,9 @@ int WxApplication::startUp(const WxStartOptions& options) {
                               ZEQ_VERSION, [this] { openDivisionTitles(); }});
   ports.windows = run.commandWindows.get();
   // ----
+  run.installer = std::make_unique<WxInstallerPort>(WxInstallerPort::Parts{
+      [this] { return context(); }, [this] { return bundle(); }, [this] { return language(); }});
+  ports.installer = run.installer.get();
   ports.bundle = &run.bundle;
   ports.mainWindow = run.window.get();
   ports.splash = run.splash.get();
