@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/notebook.h>
@@ -196,7 +197,11 @@ WxInstallerDialog::WxInstallerDialog(wxWindow* parent, AutostartInstaller& core,
   }, wxID_CANCEL);
 }
 
-void WxInstallerDialog::run() { ShowModal(); }
+void WxInstallerDialog::run() {
+  // Over every other window of the program once its modal run has shown it.
+  CallAfter([this] { Raise(); });
+  ShowModal();
+}
 
 void WxInstallerDialog::show() {
   if (tabs_->GetSelection() != core_.currentTab) tabs_->ChangeSelection(static_cast<size_t>(core_.currentTab));
@@ -257,7 +262,10 @@ void WxInstallerPort::run(int slot) {
   services.progress = &progress;
   services.folders = &folders;
   AutostartInstaller core(slot, services);
-  WxInstallerDialog dialog(nullptr, core, bundle);
+  // Start-up's main window is already on the screen: a dialog of no window of its own
+  // would open behind it, so it is made the main window's.
+  wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+  WxInstallerDialog dialog(top && top->IsShown() ? top : nullptr, core, bundle);
   // The picker and the progress window belong to the dialog, which exists from here.
   folders.setOwner(&dialog);
   progress.setParent(&dialog);

@@ -479,3 +479,28 @@ TEST(InstallerMap, KeysReplaceAndSortByBytes) {
 
 }  // namespace
 }  // namespace zeq::testing
+
+namespace zeq::testing {
+namespace {
+
+TEST(FolderPicker, HandsOnTheTitleAndStartAndGivesBackTheChoiceOnlyWhenOneWasMade) {
+  ScriptedFolders folders;
+  std::string folder = "/start/here ";
+  ui::DirSelectDialog untitled(folders, nullptr);
+  EXPECT_EQ(untitled.browseForFolder(folder), 0);
+  EXPECT_EQ(folder, "/start/here ") << "Cancel leaves the text as passed in";
+  EXPECT_EQ(folders.titles.back(), "(none)");
+  EXPECT_EQ(folders.initials.back(), "/start/here ");
+  folders.answer = "/chosen/name  ";
+  ui::DirSelectDialog titled(folders, "Pick one");
+  EXPECT_EQ(titled.browseForFolder(folder), 1);
+  EXPECT_EQ(folder, "/chosen/name  ");
+  EXPECT_EQ(folders.titles.back(), "Pick one");
+  // The same picker browses again.
+  folders.answer = "/again";
+  EXPECT_EQ(titled.browseForFolder(folder), 1);
+  EXPECT_EQ(folder, "/again");
+}
+
+}  // namespace
+}  // namespace zeq::testing
