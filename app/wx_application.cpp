@@ -20,6 +20,7 @@
 #include "app/wx_documents.hpp"
 #include "app/wx_main_frame.hpp"
 #include "app/wx_message_boxes.hpp"
+#include "dialogs/content_installer/wx_installer_dialog.hpp"
 #include "dialogs/wx_division_titles_window.hpp"
 #include "dialogs/wx_preference_dialogs.hpp"
 #include "dialogs/wx_splash.hpp"
@@ -83,6 +84,7 @@ struct WxApplication::Run {
   std::unique_ptr<WxMainWindow> window;
   std::unique_ptr<WxSplashWindow> splash;
   std::unique_ptr<WxCommandWindows> commandWindows;
+  std::unique_ptr<WxInstallerPort> installer;
   WxDdePump ddePump;
   // The section commands of every project view, and the preference dialogs' launchers.
   std::unique_ptr<ActiveViewEffects> activeViewEffects;
@@ -160,6 +162,9 @@ int WxApplication::startUp(const WxStartOptions& options) {
                               ZEQ_VERSION, [this] { openDivisionTitles(); }});
   ports.windows = run.commandWindows.get();
   // ----
+  run.installer = std::make_unique<WxInstallerPort>(WxInstallerPort::Parts{
+      [this] { return context(); }, [this] { return bundle(); }, [this] { return language(); }});
+  ports.installer = run.installer.get();
   ports.bundle = &run.bundle;
   ports.mainWindow = run.window.get();
   ports.splash = run.splash.get();

@@ -53,6 +53,25 @@ int showLinesInNotepad(const files::Lines& lines, const std::string& baseName) {
   return 0;
 }
 
+std::string runProgramFailureText(int error) {
+  switch (error) {
+    case ENOENT: return "Error locating / running executable!";
+    case E2BIG: return "Error: command interpreter argument list is too big!";
+    case ENOEXEC: return "Specified file not executable!";
+    case ENOMEM: return "Error allocating memory for command interpreter!";
+    case EACCES: return "Error: file access permission violation!";
+    case EINVAL: return "Error: mode argument is invalid!";
+    default: return "Error (unknown) running command interpreter!";
+  }
+}
+
+NoticeIcon runProgramFailureIcon(int error) {
+  switch (error) {
+    case ENOENT: case E2BIG: case ENOEXEC: case ENOMEM: case EACCES: case EINVAL: return NoticeIcon::Warning;
+    default: return NoticeIcon::Error;
+  }
+}
+
 int runProgram(const std::string& program, const std::string& argument, bool wait, bool zeroExit,
                bool quietMissing) {
   (void)zeroExit;
@@ -62,20 +81,8 @@ int runProgram(const std::string& program, const std::string& argument, bool wai
   shell::RunResult r = shell::currentShell().run(program, args, wait);
   if (r.error == 0) return 1;
   if (r.error == ENOENT && quietMissing) return 0;
-  const char* text = nullptr;
-  switch (r.error) {
-    case ENOENT: text = "Error locating / running executable!"; break;
-    case E2BIG: text = "Error: command interpreter argument list is too big!"; break;
-    case ENOEXEC: text = "Specified file not executable!"; break;
-    case ENOMEM: text = "Error allocating memory for command interpreter!"; break;
-    case EACCES: text = "Error: file access permission violation!"; break;
-    case EINVAL: text = "Error: mode argument is invalid!"; break;
-    default: break;
-  }
-  if (text)
-    appContext().notices().warning(text, kCaption, NoticeIcon::Warning);
-  else
-    appContext().notices().warning("Error (unknown) running command interpreter!", kCaption, NoticeIcon::Error);
+  const std::string text = runProgramFailureText(r.error);
+  appContext().notices().warning(text, kCaption, runProgramFailureIcon(r.error));
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/files/lines.hpp"
+#include "store/workspace_calls.hpp"
 
 namespace zeq {
 
@@ -24,6 +25,11 @@ int showLinesInNotepad(const files::Lines& lines, const std::string& baseName = 
 // `zeroExit` is accepted for the callers' sake: a started program already gives 1.
 int runProgram(const std::string& program, const std::string& argument, bool wait, bool zeroExit,
                bool quietMissing);
+
+// What runProgram tells the user when a program cannot be started (the errno of the
+// start), and the icon it shows it with.
+std::string runProgramFailureText(int error);
+NoticeIcon runProgramFailureIcon(int error);
 
 // Opens ("open" or empty) or prints ("print") the file with the desktop's tools. 1 on
 // success (a shell result above 32) with an empty message; else 0 and the message for

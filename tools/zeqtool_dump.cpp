@@ -250,6 +250,12 @@ void textEntry(std::string& out, zeq::ZEQPIO& store, const zeq::DivisionView& di
   appendHex(out, e.desc.mustHave, 2);
   add(out, "  issue ");
   appendNumber(out, e.desc.issue());
+  add(out, "\n        discipline groups ");
+  appendHex(out, static_cast<std::uint32_t>(e.desc.int36), 8);
+  add(out, "  division groups ");
+  appendHex(out, static_cast<std::uint32_t>(e.desc.int52), 8);
+  add(out, "  format byte ");
+  appendHex(out, e.desc.exportKeepFolder, 2);
   add(out, "\n        format option ");
   appendHex(out, e.format.option, 2);
   add(out, "  flags ");
@@ -367,6 +373,12 @@ void jsonEntry(std::string& out, zeq::ZEQPIO& store, const zeq::DivisionView& di
   appendNumber(out, e.desc.mustHave);
   add(out, ",\n          \"issue\": ");
   appendNumber(out, e.desc.issue());
+  add(out, ",\n          \"disciplineGroups\": ");
+  appendNumber(out, static_cast<std::uint32_t>(e.desc.int36));
+  add(out, ",\n          \"divisionGroups\": ");
+  appendNumber(out, static_cast<std::uint32_t>(e.desc.int52));
+  add(out, ",\n          \"formatByte\": ");
+  appendNumber(out, e.desc.exportKeepFolder);
   add(out, ",\n          \"formatOption\": ");
   appendNumber(out, e.format.option);
   add(out, ",\n          \"formatFlags\": ");

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -67,7 +68,7 @@ int exitStatusOf(int status) {
 // EACCES, ENOEXEC, or a failed chdir into `folder`). The child starts with no blocked
 // signals and SIGPIPE at its default, as a program started from a terminal would.
 int spawn(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
-          pid_t& pid) {
+          pid_t& pid, bool ownGroup = false) {
   // A NUL inside a text would silently cut the argument short: refuse it instead.
   auto hasNul = [](const std::string& s) { return s.find('\0') != std::string::npos; };
   if (hasNul(program) || hasNul(folder) || std::any_of(args.begin(), args.end(), hasNul)) return EINVAL;
@@ -95,8 +96,16 @@ int spawn(const std::string& program, const std::vector<std::string>& args, cons
   sigaddset(&defaults, SIGPIPE);
   if (rc == 0) rc = ::posix_spawnattr_setsigmask(&attr, &none);
   if (rc == 0) rc = ::posix_spawnattr_setsigdefault(&attr, &defaults);
-  if (rc == 0) rc = ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  if (rc == 0) rc = ::posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (ownGroup) {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    if (rc == 0) rc = ::posix_spawnattr_setpgroup(&attr, 0);
+  }
+  if (rc == 0) rc = ::posix_spawnattr_setflags(&attr, flags);
+  // A program in its own group is run by its path alone: never looked up on PATH.
+  if (rc == 0)
+    rc = ownGroup ? ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ)
+                  : ::posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
   ::posix_spawnattr_destroy(&attr);
   ::posix_spawn_file_actions_destroy(&actions);
   return rc;
@@ -201,7 +210,49 @@ class SystemShell final : public Shell {
 
 std::atomic<Shell*> current{nullptr};
 
+// Waits for the child for at most `ms` milliseconds: true and its status when it ended.
+bool waitAtMost(pid_t pid, long ms, int& status) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const pid_t w = ::waitpid(pid, &status, WNOHANG);
+    if (w == pid) return true;
+    if (w < 0 && errno != EINTR) {
+      status = 0;
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 }  // namespace
+
+BoundedRunResult runBounded(const std::string& program, const std::vector<std::string>& args,
+                            std::chrono::milliseconds timeout, std::chrono::milliseconds grace) {
+  BoundedRunResult result;
+  if (program.empty() || program.front() != '/') {
+    result.error = ENOENT;
+    return result;
+  }
+  pid_t pid = 0;
+  if (int rc = spawn(program, args, {}, pid, true); rc != 0) {
+    result.error = rc;
+    return result;
+  }
+  int status = 0;
+  if (!waitAtMost(pid, static_cast<long>(timeout.count()), status)) {
+    // The whole group goes: a converter that started helpers leaves none behind.
+    result.timedOut = true;
+    ::kill(-pid, SIGTERM);
+    if (!waitAtMost(pid, static_cast<long>(grace.count()), status)) {
+      ::kill(-pid, SIGKILL);
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
+  result.exitStatus = exitStatusOf(status);
+  return result;
+}
 
 Shell& systemShell() {
   static SystemShell shell;

@@ -1,6 +1,7 @@
 #pragma once
 // Starting other programs: never through a shell, always with an argument vector.
 
+#include <chrono>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -28,6 +29,20 @@ class Shell {
   virtual int execute(const std::string& verb, const std::string& file, const std::string& parameters,
                       const std::string& folder) = 0;
 };
+
+struct BoundedRunResult {
+  int error = 0;         // 0 started; else the errno of the failed start
+  int exitStatus = 0;    // how it ended (128 + signal when killed)
+  bool timedOut = false; // it ran past the time-out and was stopped
+};
+
+// Runs `program` (an absolute path: never searched on PATH, never through a shell) with
+// `args` in a process group of its own and waits for it, at most `timeout`: then the
+// group gets SIGTERM and, when it has not ended after `grace`, SIGKILL; the wait is
+// always completed, so no zombie stays.
+BoundedRunResult runBounded(const std::string& program, const std::vector<std::string>& args,
+                            std::chrono::milliseconds timeout,
+                            std::chrono::milliseconds grace = std::chrono::milliseconds(500));
 
 // The real shell (posix_spawnp).
 Shell& systemShell();

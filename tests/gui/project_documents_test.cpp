@@ -13,6 +13,7 @@
 #include "app/command_router.hpp"
 #include "app/wx_documents.hpp"
 #include "app/wx_main_frame.hpp"
+#include "dialogs/wx_dialog_parts.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "store/section_entry.hpp"
@@ -208,14 +209,19 @@ TEST_F(ProjectDocuments, AnEndThatCannotBeRefusedKeepsTheChangesAndOneThatCanAsk
   EXPECT_EQ(sectionsOnDisk(path), 2);
 }
 
-TEST_F(ProjectDocuments, AnInstallerProjectNamedAtStartUpEndsTheProgramAfterSayingItsInstallerIsMissing) {
+TEST_F(ProjectDocuments, AnInstallerProjectNamedAtStartUpEndsTheProgramWhenItsInstallerCloses) {
   const std::string path = makeProject("content.spp", 0, 6);
+  bool shown = false;
+  WhenModal steps([&](wxDialog* dialog) {
+    shown = true;
+    ui::finishDialog(*dialog, wxID_CANCEL);
+  });
   // The run ends during its start, so that no main loop runs: not a failure.
   EXPECT_EQ(start({"-e", path}), 0);
+  EXPECT_TRUE(shown);
   EXPECT_EQ(app().mainFrame(), nullptr);
   EXPECT_EQ(app().core(), nullptr);
-  ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_NE(boxes.shown[0].find("installer is not part of this build"), std::string::npos) << boxes.shown[0];
+  EXPECT_TRUE(boxes.shown.empty());
   // The peek closed the project again: a writer opens it at once.
   ZEQPIO store;
   int slot = 0;

@@ -62,7 +62,7 @@ TEST_F(ZeqtoolJsonShapes, ProjectDump) {
             "{header:{kind:i,language:i,title:s,readOnly:i,version:i,subVersion:i,layoutKind:i,issueWord:i,locOptions:i,"
             "margins:[i],defaultFormat:s,changeState:i},"
             "divisions:[{division:i,offset:i,count:i,sections:[{handle:s,number:s,numberText:s,title:s,kind:i,"
-            "type:i,state:i,marks:i,flagBits:i,flagValues:i,pageCount:i,mustHave:i,issue:i,formatOption:i,formatFlags:i,"
+            "type:i,state:i,marks:i,flagBits:i,flagValues:i,pageCount:i,mustHave:i,issue:i,disciplineGroups:i,divisionGroups:i,formatByte:i,formatOption:i,formatFlags:i,"
             "source:s,edit:null,"
             "recordOffset:i,recordAbsolute:i,linkWord:i,copyLevel:i,successors:[i],baseCode:i,parentCode:i,"
             "linkTarget:i,linkPosition:i}]}]}");

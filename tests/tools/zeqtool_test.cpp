@@ -228,8 +228,9 @@ TEST_F(zeqtool, SeventyAddsFillOneDivisionAndOpenTheNext) {
 }
 
 // The bytes the project list shows beside the dump's other fields: the page count, the
-// must-have byte and the issue byte of each entry, and the header's issue word.
-TEST_F(zeqtool, DumpShowsPagesMustHaveIssueAndTheIssueWord) {
+// must-have byte, the issue byte, the group masks and the format byte of each entry, and
+// the header's issue word.
+TEST_F(zeqtool, DumpShowsPagesMustHaveIssueGroupsFormatsAndTheIssueWord) {
   fs::remove(project_);
   {
     zeq::ZEQPIO store;
@@ -243,6 +244,9 @@ TEST_F(zeqtool, DumpShowsPagesMustHaveIssueAndTheIssueWord) {
     d.pageCount = 212;
     d.mustHave = 0x80;
     d.byte56 = 34;
+    d.int36 = 0x2;
+    d.int52 = static_cast<std::int32_t>(0x42000000u);
+    d.exportKeepFolder = 0x58;
     zeq::SectionHandle h;
     ASSERT_EQ(store.addSectionRecord(slot, d, nullptr, h, nullptr, nullptr), 0);
     ASSERT_EQ(store.closeProject(slot), 0);
@@ -253,9 +257,15 @@ TEST_F(zeqtool, DumpShowsPagesMustHaveIssueAndTheIssueWord) {
   EXPECT_EQ(s["pageCount"], 212);
   EXPECT_EQ(s["mustHave"], 128);
   EXPECT_EQ(s["issue"], 34);
+  EXPECT_EQ(s["disciplineGroups"], 2);
+  EXPECT_EQ(s["divisionGroups"], 0x42000000u);
+  EXPECT_EQ(s["formatByte"], 0x58);
   const std::string text = ok({"project", "dump", project_}).out;
   EXPECT_NE(text.find("  issue word      0x90000900\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("        pages 212  must-have 0x80  issue 34\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("        pages 212  must-have 0x80  issue 34\n"
+                      "        discipline groups 0x00000002  division groups 0x42000000  format byte 0x58\n"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(zeqtool, TextGivesBackExactlyTheBytesAdded) {
