@@ -199,8 +199,9 @@ TEST_F(ProjectSheet, NoRefitWithoutAPrinterOrWithOnlyParagraphOrContentsChanges)
 }
 
 TEST_F(ProjectSheet, ALineLengthTheLayoutCannotTakeIsSaidAndNotFitted) {
+  // 20 and 200 on both layouts; the huge count a stored font size of 0 gives.
   for (int kind : {1, 2})
-    for (int n : {20, 200}) {
+    for (int n : {20, 200, 4000}) {
       SCOPED_TRACE(::testing::Message() << "layout " << kind << " N " << n);
       testing::MemoryProject q;
       services.store = &q.store;
