@@ -21,6 +21,7 @@
 #include "app/wx_main_frame.hpp"
 #include "app/wx_message_boxes.hpp"
 #include "dialogs/content_installer/wx_installer_dialog.hpp"
+#include "dialogs/project_sheet/wx_project_property_sheet.hpp"
 #include "dialogs/wx_division_titles_window.hpp"
 #include "dialogs/wx_preference_dialogs.hpp"
 #include "dialogs/wx_splash.hpp"
@@ -85,6 +86,7 @@ struct WxApplication::Run {
   std::unique_ptr<WxSplashWindow> splash;
   std::unique_ptr<WxCommandWindows> commandWindows;
   std::unique_ptr<WxInstallerPort> installer;
+  std::unique_ptr<WxProjectSheetLauncher> projectSheet;
   WxDdePump ddePump;
   // The section commands of every project view, and the preference dialogs' launchers.
   std::unique_ptr<ActiveViewEffects> activeViewEffects;
@@ -182,6 +184,9 @@ int WxApplication::startUp(const WxStartOptions& options) {
   contextOptions.printer = options.printer;
   run.core = std::make_unique<CVantorqApp>(ports, contextOptions);
   CVantorqApp& core = *run.core;
+  run.projectSheet = std::make_unique<WxProjectSheetLauncher>(
+      core, [this]() -> wxWindow* { return mainFrame(); }, &run.bundle.bundle());
+  core.applicationCommands().launchers.projectSheet = run.projectSheet.get();
   run.window->setApplication(&core);
   run.documents->setApplication(&core);
   // Exit is the framework's command: it closes the main window as the user does.
@@ -341,6 +346,8 @@ void WxApplication::openDivisionTitles() {
 WxDocuments* WxApplication::documents() const { return run_ ? run_->documents.get() : nullptr; }
 const strings::ResourceBundle* WxApplication::bundle() const { return run_ ? &run_->bundle.bundle() : nullptr; }
 CommandRouter* WxApplication::router() const { return run_ ? &run_->router : nullptr; }
+WxProjectSheetLauncher* WxApplication::projectSheetLauncher() const { return run_ ? run_->projectSheet.get() : nullptr; }
+
 int WxApplication::language() const { return run_ && run_->core ? run_->core->interfaceLanguage : 0; }
 
 }  // namespace zeq::ui

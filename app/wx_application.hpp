@@ -31,6 +31,8 @@ class Shell;
 
 namespace zeq::ui {
 
+class WxProjectSheetLauncher;
+
 class CommandRouter;
 class CVantorqApp;
 class WxDocuments;
@@ -94,6 +96,8 @@ class WxApplication : public wxApp {
   const strings::ResourceBundle* bundle() const;
   CommandRouter* router() const;
   int language() const;  // of the run: 0 English, 1 French
+  // The launcher of the project property sheet.
+  WxProjectSheetLauncher* projectSheetLauncher() const;
 
   // How the last OnInit ended the program without a main loop: the exit status; none
   // while it runs one.

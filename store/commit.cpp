@@ -69,12 +69,12 @@ void ZEQPIO::sendStatus(int stringId) {
 
 // ---- Transactions ----
 
-int ZEQPIO::openTransaction(std::uint16_t kind) {
+int ZEQPIO::openTransaction(std::uint16_t kind, std::uint16_t scope) {
   TransactionRecord& t = *services_.transactions;
   if (!t.enabled) return 1;
   if (t.kind != txkind::kNone) return 0;
   t.kind = kind;
-  t.scope = txscope::kSection;
+  t.scope = scope;
   return 1;
 }
 

@@ -235,6 +235,74 @@ int HeaderLayout::unpackCode2() {
   return 1;
 }
 
+bool HeaderLayout::fitToLineLength() {
+  HeaderLayout f = *this;
+  // Sums are taken in ints; the stores keep the low byte, as the record holds bytes.
+  auto a = [&f](int k) -> int { return f.item[k - 1].firstColumn; };
+  auto b = [&f](int k) -> int { return f.item[k - 1].lastColumn; };
+  auto g = [&f](int k) -> int { return f.item[k - 1].gap; };
+  auto w = [&](int k) { return b(k) - a(k) + 1; };
+  auto setGap = [&f](int k, int v) { f.item[k - 1].gap = static_cast<std::uint8_t>(v); };
+
+  LayoutMetrics item3;
+  item3.set(f.item[2].firstColumn, f.item[2].firstLine, f.item[2].lastColumn, f.item[2].lastLine);
+  const int end = item3.right;
+  int used = 0;
+  if (f.layout <= 1) {
+    if (w(2) + w(1) + w(3) + g(3) + g(1) + g(2) != end) {
+      setGap(1, 0);
+      if (a(2) - b(1) - 1 != g(2)) setGap(2, a(2) - b(1) - 1);
+      if (const int gap3 = a(3) - b(2) - 1; gap3 != g(3)) {
+        setGap(3, gap3);
+        setGap(4, gap3);
+        setGap(5, gap3);
+      }
+    }
+    used = w(1) + w(2) + w(3) + g(1) + g(2) + g(3);
+  } else {
+    const int w1 = std::min(w(1), 63);
+    if (w1 + g(1) + w(2) + g(2) != end) {
+      setGap(1, 0);
+      setGap(5, 0);
+      setGap(6, 0);
+      if (a(3) - b(5) - 1 != g(3)) setGap(3, a(3) - b(5) - 1);
+      if (a(2) - b(1) - 1 != g(2)) setGap(2, a(2) - b(1) - 1);
+      if (a(4) - b(6) - 1 != g(4)) setGap(4, a(4) - b(6) - 1);
+    }
+    used = w1 + g(1) + w(2) + g(2);
+  }
+
+  const int d = static_cast<int>(f.columns) - used;
+  // Each moved column in ints first: one outside the grid refuses the fit rather than
+  // wrapping round through 0 or past 160.
+  bool inGrid = true;
+  auto shift = [&](std::uint8_t& column) {
+    const int moved = column + d;
+    if (moved < 1 || moved > kMaxColumns) inGrid = false;
+    column = static_cast<std::uint8_t>(moved);
+  };
+  if (d != 0) {
+    if (f.layout <= 1) {
+      shift(f.item[1].lastColumn);
+      for (int k = 3; k <= 5; ++k) {
+        shift(f.item[k - 1].firstColumn);
+        shift(f.item[k - 1].lastColumn);
+      }
+    } else {
+      shift(f.item[4].lastColumn);
+      shift(f.item[2].firstColumn);
+      shift(f.item[2].lastColumn);
+      shift(f.item[1].lastColumn);
+      shift(f.item[5].lastColumn);
+      shift(f.item[3].firstColumn);
+      shift(f.item[3].lastColumn);
+    }
+  }
+  if (!inGrid || !f.isUsable()) return false;
+  *this = f;
+  return true;
+}
+
 bool HeaderLayout::isUsable() const {
   if (items > kMaxItems || lines < 1 || lines > kMaxLines || columns < 1 || columns > kMaxColumns) return false;
   for (int i = 0; i < items; ++i) {

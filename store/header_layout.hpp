@@ -91,6 +91,21 @@ inline int tiedHeaderItem(int layoutNumber, int i) {
   return kHeaderItemTies[layoutNumber >= 2 ? 1 : 0][i - 1];
 }
 
+// A rectangle of four ints, filled in one call.
+struct LayoutMetrics {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  LayoutMetrics& set(int l, int t, int r, int b) {
+    left = l;
+    top = t;
+    right = r;
+    bottom = b;
+    return *this;
+  }
+};
+
 class HeaderLayout {
  public:
   static constexpr std::size_t kSize = 160;
@@ -153,6 +168,14 @@ class HeaderLayout {
   // Whether the record can be laid out: at most 8 items, 1-10 lines, 1-160 columns, and
   // every item in use within 10 x 160 with its first line and column not after the last.
   bool isUsable() const;
+  // Re-fits the items to the line length in `columns`: the gaps made to agree with the
+  // columns, then item 2 (layout 2: items 2, 5 and 6) widened or narrowed and the items
+  // right of it moved by the difference. Item 1 counts at most 63 columns in layout 2.
+  // A fit that would leave the record unusable (an item outside columns 1-160 or
+  // narrower than one column, or a line length outside 1-160) is not made: false, and
+  // the record is unchanged.
+  bool fitToLineLength();
+
   // The layout to draw and fill: the record itself when usable, else a copy carrying the
   // built-in layout of its kind (3 x 72). The stored bytes are never rewritten.
   HeaderLayout layoutToUse() const;

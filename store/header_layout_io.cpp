@@ -39,6 +39,8 @@ int ZEQPIO::convertProjectHeaderLayout(int n) {
       h.layout.unpackCode2();
       break;
     default:
+      // The record holds layout 2 here: keep its geometry before layout 1 replaces it.
+      h.layout.encodeLayoutCode();
       h.defaultHeaderLayout = 1;
       h.layout.unpackCode1();
       break;

@@ -155,7 +155,9 @@ class ZEQPIO {
   bool isSectionRecordReadable(SectionHandle h);
 
   // ---- Transactions and commits ----
-  int openTransaction(std::uint16_t kind);
+  // Opens `kind` with `scope` when the record is on and nothing is open: 1 opened or
+  // the record off, 0 another kind already open (it stays).
+  int openTransaction(std::uint16_t kind, std::uint16_t scope = txscope::kSection);
   int closeTransactionSectionProperties(SectionHandle h);
   // The project may be written: opened for writing, and its header not read-only
   // unless the slot allows writing.
@@ -380,6 +382,25 @@ class ZEQPIO {
   // kind), its custom-layout byte := flag, the header marked changed; nothing when the
   // project already has that custom layout. 0, or -33.
   int setProjectHeaderLayout(int slot, const HeaderLayout& layout, int flag);
+
+  // ---- Project settings (store/project_settings.cpp) ----
+  // 1 when the project's flags set word (values word, default format's flag byte, list-
+  // of-contents option byte) has any bit of `mask`, 0 when not, -33 for a bad slot.
+  int testProjectFlagsSet(int slot, std::uint16_t mask) const;
+  int testProjectFlagsValues(int slot, std::uint16_t mask) const;
+  int testDefaultFormatFlags(int slot, std::uint8_t mask) const;
+  int testLOCOptions(int slot, std::uint8_t mask) const;
+  // A page width that differs from the project's (bit 15 set aside) replaces the whole
+  // word, is pushed into the sections (applyDefaultFormat 8) and marks the project
+  // changed: 1; 0 when it is the same; -33.
+  int setProjectDocWidth(int slot, std::uint16_t width);
+  // The custom-layout byte cleared, the project marked changed when it was set: 1 when it
+  // was, 0 when not; -33.
+  int clearProjectLayoutStored(int slot);
+  // The list-of-contents number suffix := at most three characters of `text`, the other
+  // bytes cleared; the project is marked changed only when the number changes (both read
+  // as integers). 1 changed, 0 the same number, -33.
+  int setLOCNumberSuffix(int slot, std::string_view text);
 
  private:
   // An in-place rewrite; during a commit it is gathered instead. `block`: a header, event

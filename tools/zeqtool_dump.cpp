@@ -203,6 +203,12 @@ void textHeader(std::string& out, const zeq::ProjectSlot& s, const HeaderView& v
   appendHex(out, static_cast<std::uint32_t>(h.int440), 8);
   add(out, "\n  LOC options     ");
   appendHex(out, h.locOptions, 2);
+  add(out, "\n  LOC suffix      \"");
+  appendCp437(out, h.locNumberSuffix.view());
+  add(out, "\"\n  flags set       ");
+  appendHex(out, h.flagMask, 4);
+  add(out, "\n  flag values     ");
+  appendHex(out, h.flagValues, 4);
   add(out, "\n  margins         ");
   for (std::size_t i = 0; i < h.margins.size(); ++i) {
     if (i > 0) out += ',';
@@ -210,6 +216,37 @@ void textHeader(std::string& out, const zeq::ProjectSlot& s, const HeaderView& v
   }
   add(out, "\n  default format  ");
   out += v.defaultFormat;
+  const zeq::CharFormat& f = h.defaultFormat;
+  add(out, "\n  format width    ");
+  appendNumber(out, f.effectiveWidth());
+  if (f.width & 0x8000) add(out, " (bit 15 set)");
+  add(out, "\n  format face     \"");
+  appendCp437(out, f.face.view());
+  add(out, "\"\n  format option   ");
+  appendHex(out, f.option, 2);
+  add(out, "\n  format size     ");
+  appendNumber(out, f.size);
+  add(out, "\n  format flags    ");
+  appendHex(out, f.flags, 2);
+  add(out, "\n  paragraph block ");
+  for (std::size_t i = 0; i < f.para.bytes.size(); ++i) {
+    if (i > 0) out += ',';
+    appendNumber(out, f.para.bytes[i]);
+  }
+  add(out, "\n  stored layout   ");
+  appendNumber(out, h.customProjectHeader);
+  add(out, "\n  layout record   kind ");
+  appendNumber(out, h.layout.kind());
+  add(out, ", lines ");
+  appendNumber(out, h.layout.lines);
+  add(out, ", columns ");
+  appendNumber(out, h.layout.columns);
+  add(out, ", items ");
+  appendNumber(out, h.layout.items);
+  add(out, ", codes ");
+  appendHex(out, h.layout.code1, 8);
+  out += ',';
+  appendHex(out, h.layout.code2, 8);
   add(out, "\n  change state    ");
   appendNumber(out, v.changeState);
   if (v.changeState == 0) add(out, " (unchanged)");
@@ -325,8 +362,45 @@ void jsonHeader(std::string& out, const zeq::ProjectHeader& h, const HeaderView&
     add(out, "\n      ");
     appendNumber(out, h.margins[i]);
   }
-  add(out, "\n    ],\n    \"defaultFormat\": ");
+  add(out, "\n    ],\n    \"locSuffix\": ");
+  appendJsonCp437(out, h.locNumberSuffix.view());
+  add(out, ",\n    \"flagsSet\": ");
+  appendNumber(out, h.flagMask);
+  add(out, ",\n    \"flagValues\": ");
+  appendNumber(out, h.flagValues);
+  add(out, ",\n    \"defaultFormat\": ");
   appendJsonString(out, v.defaultFormat);
+  const zeq::CharFormat& f = h.defaultFormat;
+  add(out, ",\n    \"formatWidth\": ");
+  appendNumber(out, f.width);
+  add(out, ",\n    \"formatFace\": ");
+  appendJsonCp437(out, f.face.view());
+  add(out, ",\n    \"formatOption\": ");
+  appendNumber(out, f.option);
+  add(out, ",\n    \"formatSize\": ");
+  appendNumber(out, f.size);
+  add(out, ",\n    \"formatFlags\": ");
+  appendNumber(out, f.flags);
+  add(out, ",\n    \"paragraphBlock\": [");
+  for (std::size_t i = 0; i < f.para.bytes.size(); ++i) {
+    if (i > 0) out += ',';
+    add(out, "\n      ");
+    appendNumber(out, f.para.bytes[i]);
+  }
+  add(out, "\n    ],\n    \"storedLayout\": ");
+  appendNumber(out, h.customProjectHeader);
+  add(out, ",\n    \"layoutRecordKind\": ");
+  appendNumber(out, h.layout.kind());
+  add(out, ",\n    \"layoutLines\": ");
+  appendNumber(out, h.layout.lines);
+  add(out, ",\n    \"layoutColumns\": ");
+  appendNumber(out, h.layout.columns);
+  add(out, ",\n    \"layoutItems\": ");
+  appendNumber(out, h.layout.items);
+  add(out, ",\n    \"layoutCode1\": ");
+  appendNumber(out, h.layout.code1);
+  add(out, ",\n    \"layoutCode2\": ");
+  appendNumber(out, h.layout.code2);
   add(out, ",\n    \"changeState\": ");
   appendNumber(out, v.changeState);
   add(out, "\n  },\n  \"divisions\": ");

@@ -193,8 +193,8 @@ TEST_P(StartUp, CommandsGoThroughTheRouterAndOnlyThoseWithAHandlerAreEnabled) {
   EXPECT_TRUE(enabled(57667));   // Help topics
   EXPECT_TRUE(enabled(57600));   // File New, the application's
   EXPECT_TRUE(enabled(57601));   // File Open, the application's
-  EXPECT_TRUE(enabled(32810));   // System preferences: its sheet
-  EXPECT_FALSE(enabled(32779));  // Project properties
+  EXPECT_TRUE(enabled(32810));  // System preferences: its sheet
+  EXPECT_TRUE(enabled(32779));  // Project properties: its sheet is registered
   frame->GetToolBar()->UpdateWindowUI(wxUPDATE_UI_FROMIDLE);
   EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(frame->windowIdOf(57670)));
   EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(frame->windowIdOf(57600)));

@@ -554,7 +554,8 @@ TEST(HeaderLayoutStoreTest, ConvertProjectHeaderLayout) {
       {"kind 3 over layout 2", 1, 3, 2, 0, 3, 2, kCustomCode1, 0, 72, 3},
       {"kind 1 over layout 2", 1, 1, 2, 1, 1, 1, kCustomCode1, kLayout2Code2, 62, 6},
       {"kind 2 over layout 1", 1, 2, 1, 1, 2, 2, kDefaultCode1, kLayout2Code2, 72, 3},
-      {"kind 0 over layout 2", 1, 0, 2, 1, 1, 1, kCustomCode1, 0, 62, 6},
+      // Layout 2 in use is packed before layout 1 replaces it, as for kind 1.
+      {"kind 0 over layout 2", 1, 0, 2, 1, 1, 1, kCustomCode1, kLayout2Code2, 62, 6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -60,7 +60,9 @@ TEST_F(ZeqtoolJsonShapes, ProjectDump) {
   addCitingSection();
   EXPECT_EQ(shapeOf({"project", "dump", project_, "--json"}),
             "{header:{kind:i,language:i,title:s,readOnly:i,version:i,subVersion:i,layoutKind:i,issueWord:i,locOptions:i,"
-            "margins:[i],defaultFormat:s,changeState:i},"
+            "margins:[i],locSuffix:s,flagsSet:i,flagValues:i,defaultFormat:s,formatWidth:i,formatFace:s,formatOption:i,"
+            "formatSize:i,formatFlags:i,paragraphBlock:[i],storedLayout:i,layoutRecordKind:i,layoutLines:i,"
+            "layoutColumns:i,layoutItems:i,layoutCode1:i,layoutCode2:i,changeState:i},"
             "divisions:[{division:i,offset:i,count:i,sections:[{handle:s,number:s,numberText:s,title:s,kind:i,"
             "type:i,state:i,marks:i,flagBits:i,flagValues:i,pageCount:i,mustHave:i,issue:i,disciplineGroups:i,divisionGroups:i,formatByte:i,formatOption:i,formatFlags:i,"
             "source:s,edit:null,"
