@@ -48,7 +48,7 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
       : wxFrame(s.parent ? s.parent() : nullptr, wxID_ANY, wxString(),
                 wxDefaultPosition, wxDefaultSize,
                 wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW),
-        owner_(owner),
+        owner_(&owner),
         services_(s),
         view_(&view),
         core_(editorServices(s)) {
@@ -140,7 +140,7 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
       if (view_->filler && view_->filler->headerEditor == &core_) view_->filler->headerEditor = nullptr;
       if (view_->headerDocument == this) view_->headerDocument = nullptr;
     }
-    owner_.windowGone(this);
+    leaveOwner();
   }
 
   StdHeadSplit& core() { return core_; }
@@ -170,6 +170,8 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
   void closeNow() {
     if (!core_.closeRequested()) core_.onModeCommand(header_code::kCancel);
     view_ = detachView();
+    // The window is deleted later, when its owner and the view may be gone.
+    leaveOwner();
     Destroy();
   }
 
@@ -263,10 +265,15 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
     }
     detachView();
     view_ = nullptr;
+    leaveOwner();
     Destroy();
   }
+  void leaveOwner() {
+    if (owner_) owner_->windowGone(this);
+    owner_ = nullptr;
+  }
 
-  WxHeaderWindows& owner_;
+  WxHeaderWindows* owner_;
   HeaderWindowServices services_;
   CVantorqPView* view_;
   StdHeadSplit core_;
