@@ -305,6 +305,9 @@ void CVantorqPView::reopenHeaderWindow() {
   // The header command twice: the window closes and opens again on the current section.
   if (headerDocument) header_.closeHeaderWindow(headerDocument);
   headerDocument = header_.openHeaderWindow(*this);
+  if (!headerDocument) return;
+  const SectionHandle shown = table_->headerSectionToShow();
+  if (!shown.isNone()) header_.drawHeader(headerDocument, shown);
 }
 
 int CVantorqPView::hitTestRow(ListPoint point, int clickKind) {
