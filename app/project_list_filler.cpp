@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "app/header_apply.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "store/project_store.hpp"
 #include "store/system_preferences.hpp"

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +34,8 @@ struct HeaderData;
 namespace zeq::ui {
 
 class PFileViewers;
-class StdHeadSplit;
+class HeaderPreviewPort;
+struct PendingHeaderData;
 
 // A row as it reaches the list control: texts in UTF-8.
 struct ListSinkRow {
@@ -197,9 +199,9 @@ class PFileViewers final : public ProjectViewFields {
     PFileViewers* owner = nullptr;
     TreeSink* tree = nullptr;
   } treeSortContext;
-  const HeaderData* pendingHeaderData = nullptr;
-  SectionHandle headerSection = SectionHandle::none();
-  StdHeadSplit* headerEditor = nullptr;
+  std::unique_ptr<PendingHeaderData> pendingHeaderData;  // while a Change run collects its texts
+  SectionHandle headerSection = SectionHandle::none();   // the section the header editor shows
+  HeaderPreviewPort* headerEditor = nullptr;             // the open header editor, else null
 
   // ---- Operations ----
   // Rebuilds list and tree; sortColumn 0-7 sorts by that column, 99 reads as 0. 1 when
@@ -251,6 +253,7 @@ class PFileViewers final : public ProjectViewFields {
   int projectLanguage() const;
   const SystemPreferences& preferences() const { return *prefs_; }
   ZEQPIO& store() const { return *store_; }
+  UserNotices& notices() const { return *notices_; }
 
  private:
   void rebuildViewers(SectionHandle selected);

@@ -301,10 +301,19 @@ int CVantorqPView::selectRow(int row, int clickKind) {
   return 1;
 }
 
+void CVantorqPView::closeHeaderDocument() {
+  if (!headerDocument) return;
+  header_.closeHeaderWindow(headerDocument);
+  headerDocument = nullptr;
+}
+
 void CVantorqPView::reopenHeaderWindow() {
   // The header command twice: the window closes and opens again on the current section.
   if (headerDocument) header_.closeHeaderWindow(headerDocument);
   headerDocument = header_.openHeaderWindow(*this);
+  if (!headerDocument) return;
+  const SectionHandle shown = table_->headerSectionToShow();
+  if (!shown.isNone()) header_.drawHeader(headerDocument, shown);
 }
 
 int CVantorqPView::hitTestRow(ListPoint point, int clickKind) {

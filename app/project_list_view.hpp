@@ -337,6 +337,10 @@ class CVantorqPView {
   void onKeyUp(ListKey key);
   void onColumnClick(int column);
   int onHelp();
+  // Closes the view's section header document when one is open: the preference sheet and
+  // the project sheet call it before they change what the header shows. An edit the user
+  // has not confirmed is offered for saving first.
+  void closeHeaderDocument();
 
  private:
   friend class ProjectViewCommands;

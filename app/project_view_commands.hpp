@@ -188,8 +188,8 @@ class ProjectViewCommands {
   std::map<int, Handler> handlers_;
 };
 
-// The header window until the header editor is in: it keeps, per window, the section
-// shown and the two modes, and opens nothing on the screen.
+// A header window that keeps, per window, the section shown and the two modes, and opens
+// nothing on the screen (the program's header windows are WxHeaderWindows).
 class HeaderWindowStandIn final : public HeaderWindowPort {
  public:
   struct Window final : HeaderDocument {

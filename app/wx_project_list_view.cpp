@@ -15,6 +15,7 @@
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_view_menus.hpp"
 #include "app/wx_text.hpp"
+#include "dialogs/header_editor/wx_header_editor.hpp"
 #include "dialogs/wx_section_filter.hpp"
 #include "dialogs/wx_section_property_dialogs.hpp"
 #include "platform/strings/resource_bundle.hpp"
@@ -65,6 +66,10 @@ bool WxProjectListView::OnCreate(wxDocument* document, long) {
   return documents_.makeProjectWindow(document, this) != nullptr;
 }
 
+HeaderEditorPort* WxProjectListView::headerEditor() {
+  return header_ && core_ ? header_->editorPort(core_->headerDocument) : nullptr;
+}
+
 WxProjectDocument* WxProjectListView::projectDocument() const { return dynamic_cast<WxProjectDocument*>(GetDocument()); }
 
 WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSize& size, WxProjectFrame& frame,
@@ -110,7 +115,19 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
   ports.list = list_;
   ports.host = this;
   ports.drag = drag_.get();
-  ports.header = &header_;
+  HeaderWindowServices headerServices;
+  headerServices.store = &context.store();
+  headerServices.preferences = &context.sysio()->prefs;
+  headerServices.transactions = &context.transactions();
+  headerServices.notices = &app->notices();
+  headerServices.questions = &app->questions();
+  headerServices.bus = &context.messages();
+  headerServices.parent = [this, parent]() -> wxWindow* {
+    return documents_.parentFrame() ? static_cast<wxWindow*>(documents_.parentFrame()) : parent;
+  };
+  headerServices.language = app->interfaceLanguage;
+  header_ = std::make_unique<WxHeaderWindows>(headerServices);
+  ports.header = header_.get();
   services.handlers = &app->projectViewHandlers;
   // A double-click on an external section edits its properties.
   ports.editor = externalSections_.get();

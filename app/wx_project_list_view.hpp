@@ -32,6 +32,7 @@ namespace zeq::ui {
 class AppOpenPrompts;
 class ProjectViewOpening;
 class WxDocuments;
+class WxHeaderWindows;
 class WxProjectDocument;
 class WxProjectFrame;
 class WxProjectList;
@@ -90,6 +91,8 @@ class WxProjectListView final : public wxView,
   void updateMovedSection() override;
   void refreshViewers(int keepScroll, int sortMode) override;
   CVantorqPView* listView() override { return core_.get(); }
+  // The open section header editor of the view, for the refresh of its panes.
+  HeaderEditorPort* headerEditor() override;
   bool scratchProject() const override;
   void closeProjectDocument() override;
 
@@ -123,8 +126,8 @@ class WxProjectListView final : public wxView,
   WxProjectFrame* frame_ = nullptr;
   WxProjectList* list_ = nullptr;
   std::unique_ptr<MainFrameCopyDrag> drag_;
-  // The header window until the header editor is in.
-  HeaderWindowStandIn header_;
+  // The section header editor's windows of this view.
+  std::unique_ptr<WxHeaderWindows> header_;
   std::unique_ptr<AppOpenPrompts> prompts_;
   std::unique_ptr<SectionPropertyDialogs> dialogs_;
   std::unique_ptr<ExternalSectionEditor> externalSections_;

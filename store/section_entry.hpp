@@ -103,6 +103,11 @@ struct SectionEntry {
   // The format copy's flag byte: bit 7 valid, bit 0 the text is French.
   std::uint8_t languageFlags() const { return format.flags; }
   bool isFrench() const { return (format.flags & 0x81) == 0x81; }
+  // The header runs that gave this version its header: bit 0 the project's texts, bit 1
+  // the project's layout. Kept in the first byte of copied450, which a save-as and a copy
+  // to another project carry along with the section.
+  std::uint8_t attributeUse() const { return copied450[0]; }
+  void setAttributeUse(std::uint8_t bits) { copied450[0] = bits; }
 
   void read(bytes::ByteReader& r);
   void write(bytes::ByteWriter& w) const;

@@ -21,8 +21,8 @@ using zeq::SectionHandle;
 
 // What a listing takes, roughly, so that the buffer is reserved once.
 constexpr std::size_t kHeaderRoom = 1024;
-constexpr std::size_t kTextEntryRoom = 480;
-constexpr std::size_t kJsonEntryRoom = 960;
+constexpr std::size_t kTextEntryRoom = 960;
+constexpr std::size_t kJsonEntryRoom = 2048;
 // What a streamed listing hands on at a time: its pages are used again and again.
 constexpr std::size_t kChunk = std::size_t{64} << 10;
 
@@ -172,6 +172,114 @@ void appendJsonCp1252(std::string& out, std::string_view cp1252) {
   else appendJsonString(out, zeq::codepage::cp1252ToUtf8(cp1252));
 }
 
+// ---- Header layouts ----
+
+// "kind 1  lines 3  columns 72  items 5  codes 00000000/00000000", then one line per item:
+// "item N  columns F-L  lines F-L  gap G".
+void textLayout(std::string& out, const zeq::HeaderLayout& l, std::string_view indent) {
+  out += indent;
+  add(out, "layout kind ");
+  appendNumber(out, l.kind());
+  add(out, " (byte ");
+  appendNumber(out, l.layout);
+  add(out, ")  lines ");
+  appendNumber(out, l.lines);
+  add(out, "  columns ");
+  appendNumber(out, l.columns);
+  add(out, "  items ");
+  appendNumber(out, l.items);
+  add(out, "  codes ");
+  appendHex(out, l.code1, 8);
+  out += '/';
+  appendHex(out, l.code2, 8);
+  out += '\n';
+  for (int i = 0; i < zeq::HeaderLayout::kMaxItems; ++i) {
+    const zeq::HeaderLayoutItem& it = l.item[static_cast<std::size_t>(i)];
+    if (it.code == 0) continue;
+    out += indent;
+    add(out, "  item ");
+    appendNumber(out, i + 1);
+    add(out, "  columns ");
+    appendNumber(out, it.firstColumn);
+    out += '-';
+    appendNumber(out, it.lastColumn);
+    add(out, "  lines ");
+    appendNumber(out, it.firstLine);
+    out += '-';
+    appendNumber(out, it.lastLine);
+    add(out, "  gap ");
+    appendNumber(out, it.gap);
+    out += '\n';
+  }
+}
+
+// The layout as a JSON object whose members stand at `indent`.
+void jsonLayout(std::string& out, const zeq::HeaderLayout& l, const std::string& indent) {
+  const std::string in = indent + "  ";
+  const std::string in2 = in + "  ";
+  add(out, "{\n");
+  out += indent;
+  add(out, "\"kind\": ");
+  appendNumber(out, l.kind());
+  add(out, ",\n");
+  out += indent;
+  add(out, "\"layoutByte\": ");
+  appendNumber(out, l.layout);
+  add(out, ",\n");
+  out += indent;
+  add(out, "\"lines\": ");
+  appendNumber(out, l.lines);
+  add(out, ",\n");
+  out += indent;
+  add(out, "\"columns\": ");
+  appendNumber(out, l.columns);
+  add(out, ",\n");
+  out += indent;
+  add(out, "\"code1\": ");
+  appendNumber(out, l.code1);
+  add(out, ",\n");
+  out += indent;
+  add(out, "\"code2\": ");
+  appendNumber(out, l.code2);
+  add(out, ",\n");
+  out += indent;
+  add(out, "\"items\": [");
+  bool any = false;
+  for (int i = 0; i < zeq::HeaderLayout::kMaxItems; ++i) {
+    const zeq::HeaderLayoutItem& it = l.item[static_cast<std::size_t>(i)];
+    if (it.code == 0) continue;
+    if (any) out += ',';
+    any = true;
+    const std::pair<const char*, int> fields[] = {{"item", i + 1},          {"firstColumn", it.firstColumn},
+                                                  {"lastColumn", it.lastColumn}, {"firstLine", it.firstLine},
+                                                  {"lastLine", it.lastLine}, {"gap", it.gap}};
+    out += '\n';
+    out += in;
+    out += '{';
+    bool first = true;
+    for (const auto& [name, value] : fields) {
+      if (!first) out += ',';
+      first = false;
+      out += '\n';
+      out += in2;
+      out += '"';
+      out += name;
+      add(out, "\": ");
+      appendNumber(out, value);
+    }
+    out += '\n';
+    out += in;
+    out += '}';
+  }
+  if (any) {
+    out += '\n';
+    out += indent;
+  }
+  add(out, "]\n");
+  out += indent.substr(0, indent.size() - 2);
+  out += '}';
+}
+
 // ---- What both forms show ----
 
 struct HeaderView {
@@ -233,20 +341,6 @@ void textHeader(std::string& out, const zeq::ProjectSlot& s, const HeaderView& v
     if (i > 0) out += ',';
     appendNumber(out, f.para.bytes[i]);
   }
-  add(out, "\n  stored layout   ");
-  appendNumber(out, h.customProjectHeader);
-  add(out, "\n  layout record   kind ");
-  appendNumber(out, h.layout.kind());
-  add(out, ", lines ");
-  appendNumber(out, h.layout.lines);
-  add(out, ", columns ");
-  appendNumber(out, h.layout.columns);
-  add(out, ", items ");
-  appendNumber(out, h.layout.items);
-  add(out, ", codes ");
-  appendHex(out, h.layout.code1, 8);
-  out += ',';
-  appendHex(out, h.layout.code2, 8);
   add(out, "\n  change state    ");
   appendNumber(out, v.changeState);
   if (v.changeState == 0) add(out, " (unchanged)");
@@ -254,7 +348,10 @@ void textHeader(std::string& out, const zeq::ProjectSlot& s, const HeaderView& v
   else add(out, " (sections changed)");
   add(out, "\n  divisions       ");
   appendNumber(out, s.divisions->count);
+  add(out, "\n  custom layout   ");
+  appendNumber(out, h.customProjectHeader);
   out += '\n';
+  textLayout(out, h.layout, "  ");
 }
 
 void textEntry(std::string& out, zeq::ZEQPIO& store, const zeq::DivisionView& division, std::size_t i) {
@@ -329,7 +426,10 @@ void textEntry(std::string& out, zeq::ZEQPIO& store, const zeq::DivisionView& di
   appendNumber(out, side.linkTarget[i]);
   add(out, "  link position ");
   appendNumber(out, side.linkPosition[i]);
+  add(out, "\n        attribute use ");
+  appendHex(out, e.attributeUse(), 2);
   out += '\n';
+  textLayout(out, e.layout, "        ");
 }
 
 // The JSON document is written as the library lays it out with an indent of two: every
@@ -387,22 +487,12 @@ void jsonHeader(std::string& out, const zeq::ProjectHeader& h, const HeaderView&
     add(out, "\n      ");
     appendNumber(out, f.para.bytes[i]);
   }
-  add(out, "\n    ],\n    \"storedLayout\": ");
-  appendNumber(out, h.customProjectHeader);
-  add(out, ",\n    \"layoutRecordKind\": ");
-  appendNumber(out, h.layout.kind());
-  add(out, ",\n    \"layoutLines\": ");
-  appendNumber(out, h.layout.lines);
-  add(out, ",\n    \"layoutColumns\": ");
-  appendNumber(out, h.layout.columns);
-  add(out, ",\n    \"layoutItems\": ");
-  appendNumber(out, h.layout.items);
-  add(out, ",\n    \"layoutCode1\": ");
-  appendNumber(out, h.layout.code1);
-  add(out, ",\n    \"layoutCode2\": ");
-  appendNumber(out, h.layout.code2);
-  add(out, ",\n    \"changeState\": ");
+  add(out, "\n    ],\n    \"changeState\": ");
   appendNumber(out, v.changeState);
+  add(out, ",\n    \"customLayout\": ");
+  appendNumber(out, h.customProjectHeader);
+  add(out, ",\n    \"layout\": ");
+  jsonLayout(out, h.layout, "      ");
   add(out, "\n  },\n  \"divisions\": ");
 }
 
@@ -482,6 +572,10 @@ void jsonEntry(std::string& out, zeq::ZEQPIO& store, const zeq::DivisionView& di
   appendNumber(out, side.linkTarget[i]);
   add(out, ",\n          \"linkPosition\": ");
   appendNumber(out, side.linkPosition[i]);
+  add(out, ",\n          \"attributeUse\": ");
+  appendNumber(out, e.attributeUse());
+  add(out, ",\n          \"layout\": ");
+  jsonLayout(out, e.layout, "            ");
   add(out, "\n        }");
 }
 

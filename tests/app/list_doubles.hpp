@@ -209,6 +209,7 @@ struct FakeHeader : HeaderWindowPort {
   void dumpLayout(SectionHandle h, int flag) override {
     log.push_back("dump " + std::to_string(h.value) + " " + std::to_string(flag));
   }
+  void drawHeader(HeaderDocument*, SectionHandle h) override { log.push_back("draw " + std::to_string(h.value)); }
   std::vector<std::string> log;
   WindowSnapshot place{10, 20, 300, 400, 7};
 };

@@ -250,7 +250,9 @@ TEST_F(View, ASelectedSectionMovesTheTreeAndTheHeaderWindowFollows) {
 
   ASSERT_EQ(v.selectRow(rowOf("05100"), 2), 1);
   EXPECT_EQ(tree.at(tree.selected).parent, tree.children(filler->treeRoot())[0]);
-  EXPECT_EQ(header.log, (std::vector<std::string>{"capture", "close", "open", "dump " + std::to_string(a.value) + " 1"}));
+  // The reopened window shows the section selected.
+  EXPECT_EQ(header.log, (std::vector<std::string>{"capture", "close", "open", "draw " + std::to_string(a.value),
+                                                  "dump " + std::to_string(a.value) + " 1"}));
   EXPECT_EQ(v.headerWindowPlace, header.place);
   EXPECT_EQ(v.headerWindowReopened, 1);
   EXPECT_EQ(host.activated, 1);
@@ -258,6 +260,7 @@ TEST_F(View, ASelectedSectionMovesTheTreeAndTheHeaderWindowFollows) {
   // An external section reopens the window without capturing it or describing a layout.
   header.log.clear();
   ASSERT_EQ(v.selectRow(rowOf("X-12"), 1), 1);
+  // An external-file section has no header to show.
   EXPECT_EQ(header.log, (std::vector<std::string>{"close", "open"}));
   EXPECT_EQ(filler->currentSection, x);
 

@@ -184,7 +184,7 @@ TEST_P(ProjectMenus, TheUpdatePassFollowsTheSelectionAndTheCommandsRunFromTheMen
   EXPECT_FALSE(item(*frame, attrcmd::kDocumentWidth)->IsEnabled());
   EXPECT_EQ(store().getSectionRecord(frame->listView()->core()->filler->currentSection)->format.flags, charflag::kSet);
 
-  // The header window's command opens the stand-in and names the close.
+  // The header window's command opens the header editor and names the close.
   wxCommandEvent header(wxEVT_MENU, main->windowIdOf(kHeaderWindow));
   main->ProcessWindowEvent(header);
   EXPECT_NE(frame->listView()->core()->headerDocument, nullptr);

@@ -61,13 +61,16 @@ TEST_F(ZeqtoolJsonShapes, ProjectDump) {
   EXPECT_EQ(shapeOf({"project", "dump", project_, "--json"}),
             "{header:{kind:i,language:i,title:s,readOnly:i,version:i,subVersion:i,layoutKind:i,issueWord:i,locOptions:i,"
             "margins:[i],locSuffix:s,flagsSet:i,flagValues:i,defaultFormat:s,formatWidth:i,formatFace:s,formatOption:i,"
-            "formatSize:i,formatFlags:i,paragraphBlock:[i],storedLayout:i,layoutRecordKind:i,layoutLines:i,"
-            "layoutColumns:i,layoutItems:i,layoutCode1:i,layoutCode2:i,changeState:i},"
+            "formatSize:i,formatFlags:i,paragraphBlock:[i],changeState:i,customLayout:i,"
+            "layout:{kind:i,layoutByte:i,lines:i,columns:i,code1:i,code2:i,"
+            "items:[{item:i,firstColumn:i,lastColumn:i,firstLine:i,lastLine:i,gap:i}]}},"
             "divisions:[{division:i,offset:i,count:i,sections:[{handle:s,number:s,numberText:s,title:s,kind:i,"
             "type:i,state:i,marks:i,flagBits:i,flagValues:i,pageCount:i,mustHave:i,issue:i,disciplineGroups:i,divisionGroups:i,formatByte:i,formatOption:i,formatFlags:i,"
             "source:s,edit:null,"
             "recordOffset:i,recordAbsolute:i,linkWord:i,copyLevel:i,successors:[i],baseCode:i,parentCode:i,"
-            "linkTarget:i,linkPosition:i}]}]}");
+            "linkTarget:i,linkPosition:i,attributeUse:i,"
+            "layout:{kind:i,layoutByte:i,lines:i,columns:i,code1:i,code2:i,"
+            "items:[{item:i,firstColumn:i,lastColumn:i,firstLine:i,lastLine:i,gap:i}]}}]}]}");
 }
 
 // The dump streams its document: byte for byte what the JSON library prints of it with

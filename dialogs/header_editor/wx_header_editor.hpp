@@ -1,0 +1,82 @@
+#pragma once
+// The section header editor on the screen: a frame floating over the main window (a tab
+// would be closed and reopened at every new list selection and never stay in view) with
+// one borderless rich text pane per header item, placed by the working layout in
+// characters and lines of the project font, and the controls pane with its two buttons
+// and the line ruler. The window adapts StdHeadSplit; the header window port of the
+// project view opens and closes it.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_frame.hpp"
+#include "app/project_list_view.hpp"
+
+class wxWindow;
+
+namespace zeq {
+class ZEQPIO;
+class TransactionRecord;
+class UserNotices;
+class UserQuestions;
+struct SystemPreferences;
+namespace messages {
+class MessageBus;
+}
+}  // namespace zeq
+
+namespace zeq::ui {
+
+class WxHeaderEditorFrame;
+
+// The window ids of the editor: item n's pane is kHeaderPaneIdBase + n; the controls are
+// the ruler 1130, Resize 1131 and Change 1132.
+inline constexpr int kHeaderPaneIdBase = 2000;
+
+struct HeaderWindowServices {
+  ZEQPIO* store = nullptr;
+  SystemPreferences* preferences = nullptr;
+  TransactionRecord* transactions = nullptr;
+  UserNotices* notices = nullptr;
+  UserQuestions* questions = nullptr;
+  messages::MessageBus* bus = nullptr;
+  std::function<wxWindow*()> parent;  // the main window
+  int language = 0;                   // the interface language, 0 English
+};
+
+// "Section Header of project " or "En-tête de sections du projet ", then the title.
+std::string headerWindowTitle(int language, const std::string& projectTitleUtf8);
+
+class WxHeaderWindows final : public HeaderWindowPort {
+ public:
+  explicit WxHeaderWindows(HeaderWindowServices services);
+  ~WxHeaderWindows() override;
+
+  HeaderDocument* openHeaderWindow(CVantorqPView& view) override;
+  void closeHeaderWindow(HeaderDocument* document) override;
+  bool headerWindowExists(HeaderDocument* document) override;
+  WindowSnapshot captureWindowRect(HeaderDocument* document) override;
+  void dumpLayout(SectionHandle h, int flag) override;
+  int headerLayoutKind(HeaderDocument* document) override;
+  void toggleChangeMode(HeaderDocument* document, int row, int column) override;
+  void toggleResizeMode(HeaderDocument* document, int row, int column) override;
+  void drawHeader(HeaderDocument* document, SectionHandle h) override;
+
+  // The header document's close, for the preference sheet and the project sheet: every
+  // open header window closes through its save question.
+  void closeHeaderDocuments();
+  // The editor of a document for the main frame's refresh of its panes; null when closed.
+  HeaderEditorPort* editorPort(HeaderDocument* document) const;
+  // The frame of a document (tests), null when it is closed.
+  WxHeaderEditorFrame* frameOf(HeaderDocument* document) const;
+  // The window went (closed by its user or by a close above).
+  void windowGone(WxHeaderEditorFrame* frame);
+
+ private:
+  HeaderWindowServices services_;
+  std::vector<WxHeaderEditorFrame*> frames_;
+};
+
+}  // namespace zeq::ui

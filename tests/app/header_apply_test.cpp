@@ -1,0 +1,199 @@
+// The header editor's confirmed edits applied to every ordinary section of its project.
+
+#include <gtest/gtest.h>
+
+#include "platform/trace/trace.hpp"
+#include "tests/app/header_runs.hpp"
+
+namespace zeq::ui::testing {
+namespace {
+
+using HeaderApply = HeaderProject;
+
+TEST_F(HeaderApply, OnlyAlteredTextsArePresentAndEveryOrdinarySectionGetsANewDatedVersion) {
+  const SectionHandle a = addNative(slot, "03 30 00", "Cast-in-Place Concrete");
+  const SectionHandle b = addNative(slot, "05 12 00", "Structural Steel");
+  SectionFields list("PB001");
+  list.kind = 1;
+  const SectionHandle contents = add(list);
+
+  onHeaderCommand(*filler, services, {}, headerCommandWord(headercmd::kStartChange, false));
+  onHeaderCommand(*filler, services, "Tower", headerCommandWord(headercmd::kProjectText, false));
+  onHeaderCommand(*filler, services, "2026-12-17", headerCommandWord(headercmd::kDateText, true));
+  onHeaderCommand(*filler, services, "Line", headerCommandWord(headercmd::kSecondProjectLine, false));
+  ASSERT_TRUE(filler->pendingHeaderData);
+  EXPECT_EQ(filler->pendingHeaderData->data.presence, 0x20);
+  EXPECT_EQ(filler->pendingHeaderData->data.item(3), "NULL_VALUE");
+  EXPECT_EQ(filler->pendingHeaderData->words, (std::array<int, 6>{0, 0, 0, 1, 0, 0}));
+  onHeaderCommand(*filler, services, {}, headerCommandWord(headercmd::kApplyTexts, false));
+  EXPECT_FALSE(filler->pendingHeaderData);
+
+  for (SectionHandle old : {a, b}) {
+    const SectionHandle now = successorOf(old);
+    ASSERT_NE(now, old);
+    const HeaderData h = headerOf(now);
+    EXPECT_EQ(h.item(6), "2026-12-17");
+    EXPECT_EQ(h.item(1).rfind("Master guide spec", 0), 0u) << h.item(1);  // not altered: kept
+    const SectionEntry& e = *store().getSectionRecord(now);
+    EXPECT_EQ(e.attributeUse() & kAttrUseChanged, kAttrUseChanged);
+    EXPECT_EQ(e.attributeUse() & kAttrUseResized, 0);
+    EXPECT_EQ(e.format.width & 0x7FFF, store().getSectionRecord(old)->format.width & 0x7FFF);
+    EXPECT_FALSE(store().getLoadedSectionText(now));
+  }
+  EXPECT_EQ(successorOf(contents), contents);
+  EXPECT_TRUE(notices.shown.empty());
+  EXPECT_EQ(context.transactions().kind, txkind::kNone);
+}
+
+TEST_F(HeaderApply, TypedTextsAreCutToTheirCapacities) {
+  struct Case {
+    int command;
+    std::size_t typed, kept;
+    int item;
+  };
+  for (const Case c : {Case{headercmd::kProjectText, 121, 120, 1}, Case{headercmd::kDateText, 65, 64, 6},
+                       Case{headercmd::kSecondProjectLine, 130, 120, 2}}) {
+    changeHeader(*filler, services, headercmd::kStartChange, {}, 0);
+    changeHeader(*filler, services, c.command, std::string(c.typed, 'x'), 1);
+    EXPECT_EQ(filler->pendingHeaderData->data.item(c.item), std::string(c.kept, 'x'));
+    EXPECT_EQ(filler->pendingHeaderData->data.presence, HeaderData::kPresenceBit[static_cast<std::size_t>(c.item - 1)]);
+  }
+}
+
+TEST_F(HeaderApply, TextsAndApplyWithoutAStartDoNothing) {
+  const SectionHandle a = addNative(slot, "03 30 00", "Concrete");
+  for (int command : {headercmd::kProjectText, headercmd::kDateText, headercmd::kSecondProjectLine,
+                      headercmd::kApplyTexts, 77})
+    changeHeader(*filler, services, command, "text", 1);
+  EXPECT_FALSE(filler->pendingHeaderData);
+  EXPECT_EQ(successorOf(a), a);
+}
+
+TEST_F(HeaderApply, AReadOnlyProjectIsRefusedBeforeTheRun) {
+  const SectionHandle a = addNative(slot, "03 30 00", "Concrete");
+  store().slot(slot).header->readOnly = 1;
+  change("Tower", true, "2026", true);
+  ASSERT_EQ(notices.shown.size(), 1u);
+  EXPECT_NE(notices.shown[0].text.find("read-only"), std::string::npos);
+  EXPECT_EQ(successorOf(a), a);
+  EXPECT_FALSE(filler->pendingHeaderData);
+}
+
+TEST_F(HeaderApply, AResizeRunSwapsTheAttributeBitsAndRunsUnderTheBusyCursor) {
+  const SectionHandle a = addNative(slot, "03 30 00", "Concrete");
+  change("Tower", true, "2026", true);
+  const SectionHandle changed = successorOf(a);
+  int busy = 0;
+  services.whileBusy = [&](const std::function<void()>& work) {
+    ++busy;
+    work();
+  };
+  onHeaderCommand(*filler, services, {}, headerCommandWord(headercmd::kApplyLayout, false));
+  EXPECT_EQ(busy, 1);
+  const SectionHandle resized = successorOf(changed);
+  ASSERT_NE(resized, changed);
+  EXPECT_EQ(store().getSectionRecord(resized)->attributeUse(), kAttrUseResized);
+  EXPECT_EQ(headerOf(resized).item(6), "2026");
+}
+
+TEST_F(HeaderApply, AutoSaveCommitsTheRunAndWithoutItTheVersionsWait) {
+  for (bool autoSave : {true, false}) {
+    SCOPED_TRACE(autoSave);
+    newProject();
+    filler->setViewerSlot(slot);
+    addNative(slot, "03 30 00", "Concrete");
+    addNative(slot, "05 12 00", "Steel");
+    ASSERT_EQ(store().commitProject(slot), 0);
+    store().slot(slot).autoSave = autoSave ? 1 : 0;
+    change("Tower", true, "2026", true);
+    EXPECT_EQ(store().getProjectChangeState(slot) == 0, autoSave);
+    EXPECT_TRUE(notices.shown.empty());
+  }
+}
+
+// A linked project's sections keep their headers, and its slot, below or above this
+// project's, neither ends the walk early nor brings its sections in.
+TEST_F(HeaderApply, TheRunStaysInsideTheProjectWhereverItsLinkedProjectSits) {
+  for (bool linkedBelow : {true, false}) {
+    SCOPED_TRACE(linkedBelow);
+    store().closeAllProjects();
+    int first = 0, second = 0;
+    ASSERT_EQ(store().createProjectSlot(0, first, 0, 0, dir / ("a" + std::to_string(linkedBelow) + ".spp"), true), 0);
+    ASSERT_EQ(store().createProjectSlot(0, second, 0, 0, dir / ("b" + std::to_string(linkedBelow) + ".spp"), true), 0);
+    const int self = linkedBelow ? second : first;
+    const int linked = linkedBelow ? first : second;
+    filler->setViewerSlot(self);
+    const SectionHandle other = addNative(linked, "09 90 00", "Paints");
+    const SectionHandle a = addNative(self, "03 30 00", "Concrete");
+    SectionDescription d;
+    section_number::setShortNumber(d, "LINK1");
+    SectionHandle lh;
+    ASSERT_EQ(store().addSectionRecord(self, d, nullptr, lh, nullptr, nullptr), 0);
+    store().getSectionRecord(lh)->desc.kind = 4;
+    ASSERT_EQ(store().setLinkedProjectSlot(lh, linked), 1);
+    const SectionHandle b = addNative(self, "05 12 00", "Steel");
+
+    change("Tower", true, "2026", true);
+    EXPECT_NE(successorOf(a), a);
+    EXPECT_NE(successorOf(b), b);
+    EXPECT_EQ(successorOf(other), other);
+    EXPECT_TRUE(notices.shown.empty());
+  }
+}
+
+TEST_F(HeaderApply, AFullProjectStopsTheRunAndLeavesTheFailingSectionUsable) {
+  const SectionHandle a = addNative(slot, "03 30 00", "Concrete");
+  const SectionHandle b = addNative(slot, "05 12 00", "Steel");
+  // Fill the project to one free entry: the first check-in takes it, the second fails.
+  SectionDescription filler1;
+  filler1.kind = 1;
+  const int total = 64 * 64;
+  for (int n = 2; n < total - 1; ++n) {
+    SectionHandle h;
+    ASSERT_EQ(store().addSectionRecord(slot, filler1, nullptr, h, nullptr, nullptr), 0);
+  }
+  store().slot(slot).autoSave = 1;
+  ASSERT_EQ(store().commitProject(slot), 0);
+  change("Tower", true, "2026", true);
+
+  ASSERT_EQ(notices.shown.size(), 1u);
+  EXPECT_EQ(notices.shown[0].id, 213);
+  EXPECT_NE(successorOf(a), a);
+  EXPECT_EQ(successorOf(b), b);
+  EXPECT_NE(store().getProjectChangeState(slot), 0);  // no auto-save after the stop
+  // The section that failed opens again.
+  EXPECT_EQ(store().loadSectionText(b, 0, 0, 0, 0, nullptr, 1), 0);
+  ASSERT_TRUE(store().getSectionFormatOverride(b));
+  EXPECT_EQ(store().getSectionFormatOverride(b)->width & 0x8000, 0);
+  store().releaseSectionText(b);
+}
+
+TEST_F(HeaderApply, ALoadErrorStopsTheRunWithTheSectionNumber) {
+  const SectionHandle a = addNative(slot, "03 30 00", "Concrete");
+  const SectionHandle b = addNative(slot, "05 12 00", "Steel");
+  const SectionHandle c = addNative(slot, "07 21 00", "Insulation");
+  ASSERT_EQ(store().loadSectionText(b, 0, 0, 0, 0, nullptr, 0), 0);  // out elsewhere: -22
+  change("Tower", true, "2026", true);
+  ASSERT_EQ(notices.shown.size(), 1u);
+  EXPECT_EQ(notices.shown[0].id, 160);
+  EXPECT_EQ(notices.shown[0].args,
+            (std::vector<std::string>{"-22", "PFileViewers::changeHeader::ZopenSection::05 12 00"}));
+  EXPECT_NE(successorOf(a), a);
+  EXPECT_EQ(successorOf(c), c);
+}
+
+TEST_F(HeaderApply, TheShownSectionIsRedrawnFromItsNewVersion) {
+  addNative(slot, "03 30 00", "Concrete");
+  const SectionHandle b = addNative(slot, "05 12 00", "Steel");
+  RecordingPreview preview;
+  filler->headerEditor = &preview;
+  ASSERT_TRUE(drawAHeader(*filler, b));
+  change("Tower", true, "2026-12-17", true);
+  const SectionHandle now = successorOf(b);
+  EXPECT_EQ(filler->headerSection, now);
+  EXPECT_EQ(filler->selectedSection, now);
+  EXPECT_EQ(preview.texts[5], "2026-12-17");
+}
+
+}  // namespace
+}  // namespace zeq::ui::testing

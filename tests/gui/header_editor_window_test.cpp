@@ -1,0 +1,151 @@
+// The section header editor in the running program, in each language: opened from the
+// project window's header command over a project of native sections, its panes read back,
+// a Change of the date typed and confirmed through the buttons, and the new header found
+// in every section's new version through the store. Screenshots go to
+// build/test-artifacts/.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+
+#include "app/application.hpp"
+#include "app/project_view_commands.hpp"
+#include "app/wx_main_frame.hpp"
+#include "app/wx_project_frame.hpp"
+#include "app/wx_project_list_view.hpp"
+#include "dialogs/header_editor/wx_header_editor.hpp"
+#include "store/app_context.hpp"
+#include "store/hdr_utils.hpp"
+#include "store/project_store.hpp"
+#include "tests/gui/gui_support.hpp"
+#include "tests/store/header_test_texts.hpp"
+
+namespace zeq::gui_testing {
+namespace {
+
+std::string utf8(const wxString& s) { return std::string(s.utf8_str().data()); }
+
+struct Language {
+  const char* flag;
+  const char* name;
+  const char* titlePrefix;
+  const char* changeCaption;
+};
+
+class HeaderEditorWindow : public ProgramRun, public ::testing::WithParamInterface<Language> {
+ protected:
+  ~HeaderEditorWindow() override { pumpFor(100); }
+
+  std::string makeSections() {
+    return makeProject("harbour.spp", 0, 0, [](ZEQPIO& store, int slot) {
+      store.slot(slot).header->setTitle("Tower");
+      store.slot(slot).headerDirty = 1;
+      for (const char* number : {"03 30 00", "05 12 00"}) {
+        SectionDescription d;
+        section_number::parseNumber(d, number);
+        d.setTitle("Concrete");
+        const std::string name = std::string("src/") + number + ".mas";
+        SectionHandle h;
+        ASSERT_EQ(store.addSectionWithText(slot, d,
+                                           header_test::layoutOneSection("Concrete", std::string("Section ") + number,
+                                                                         "\x01" "1.1 GENERAL\r\n"),
+                                           h, &name, nullptr),
+                  0);
+      }
+    });
+  }
+  ZEQPIO& store() { return app().context()->store(); }
+  // The newest version's header date.
+  std::string newestDate(SectionHandle h) {
+    for (;;) {
+      const std::uint16_t p = store().sideTable(h).firstSuccessor[static_cast<std::size_t>(h.section() - 1)];
+      if (p == 0) break;
+      h = SectionHandle::make(h.slot(), (p >> 6) + 1, (p & 63) + 1);
+    }
+    std::string text;
+    EXPECT_EQ(store().readSectionText(h.slot(), store().recordFileOffset(h), nullptr, nullptr, text, nullptr, 0,
+                                      nullptr, 0),
+              0);
+    HDRUtils r;
+    HeaderLayout l;
+    r.layoutNumber = 1;
+    r.resetHeaderGrid();
+    r.buildHeaderGrid(&l);
+    std::int32_t kind = formatkind::kOther;
+    r.checkBuffer(text, kind);
+    r.loadHeader(nullptr, text, kind);
+    return r.data.item(6);
+  }
+  static void click(wxWindow* w) {
+    ASSERT_NE(w, nullptr);
+    wxCommandEvent e(wxEVT_BUTTON, w->GetId());
+    e.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(e);
+  }
+};
+
+TEST_P(HeaderEditorWindow, OpensOnTheProjectShowsTheHeaderAndAppliesAChangedDate) {
+  const std::string path = makeSections();
+  ui::WxProjectFrame* frame = startInProjectWindow({GetParam().flag, path});
+  ASSERT_NE(frame, nullptr);
+  ui::CVantorqPView& view = *frame->listView()->core();
+  const int slot = view.slot();
+  store().slot(slot).autoSave = 1;
+  ui::WxMainFrame* main = app().mainFrame();
+  ASSERT_NE(main, nullptr);
+
+  wxCommandEvent header(wxEVT_MENU, main->windowIdOf(ui::viewcmd::kHeaderWindow));
+  main->ProcessWindowEvent(header);
+  ASSERT_NE(view.headerDocument, nullptr);
+  auto* editor = dynamic_cast<wxFrame*>(view.headerDocument);
+  ASSERT_NE(editor, nullptr);
+  pumpUntil([&] { return editor->IsShown(); });
+  EXPECT_EQ(utf8(editor->GetTitle()), std::string(GetParam().titlePrefix) + "Tower");
+
+  auto pane = [&](int item) { return dynamic_cast<wxTextCtrl*>(editor->FindWindow(ui::kHeaderPaneIdBase + item)); };
+  ASSERT_NE(pane(1), nullptr);
+  EXPECT_EQ(utf8(pane(2)->GetValue()).rfind("Concrete", 0), 0u) << utf8(pane(2)->GetValue());
+  EXPECT_EQ(utf8(pane(3)->GetValue()), "Section 03 30 00");
+  EXPECT_EQ(utf8(pane(4)->GetValue()), "Page  1");
+  EXPECT_EQ(utf8(pane(5)->GetValue()).rfind("2005-05-17", 0), 0u) << utf8(pane(5)->GetValue());
+  EXPECT_EQ(pane(6), nullptr);
+  auto* change = dynamic_cast<wxButton*>(editor->FindWindow(1132));
+  auto* resize = dynamic_cast<wxButton*>(editor->FindWindow(1131));
+  ASSERT_NE(change, nullptr);
+  ASSERT_NE(resize, nullptr);
+  EXPECT_EQ(utf8(change->GetLabel()), GetParam().changeCaption);
+  pumpFor(200);
+  EXPECT_FALSE(saveWindowShot(editor, std::string("header-editor-") + GetParam().name).empty());
+
+  // Change: the date pane takes typing; OK gives every section a new version with it.
+  click(change);
+  EXPECT_EQ(utf8(change->GetLabel()), "OK");
+  EXPECT_TRUE(pane(5)->IsEditable());
+  EXPECT_FALSE(pane(3)->IsEditable());
+  pane(5)->SetValue("2026-12-17");
+  pumpFor(100);
+  EXPECT_FALSE(saveWindowShot(editor, std::string("header-editor-change-") + GetParam().name).empty());
+  click(change);
+  EXPECT_EQ(utf8(change->GetLabel()), GetParam().changeCaption);
+  const SectionHandle first = SectionHandle::make(slot, 1, 1);
+  const SectionHandle second = SectionHandle::make(slot, 1, 2);
+  EXPECT_EQ(newestDate(first), "2026-12-17");
+  EXPECT_EQ(newestDate(second), "2026-12-17");
+  EXPECT_EQ(store().getProjectChangeState(slot), 0);
+
+  // The command closes it again.
+  main->ProcessWindowEvent(header);
+  EXPECT_EQ(view.headerDocument, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, HeaderEditorWindow,
+                         ::testing::Values(Language{"-e", "en", "Section Header of project ", "Change"},
+                                           Language{"-f", "fr", "En-tête de sections du projet ", "Modifier"}),
+                         [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace zeq::gui_testing
