@@ -550,8 +550,21 @@ WxProjectSheetLauncher::WxProjectSheetLauncher(CVantorqApp& app, std::function<w
 
 WxProjectSheetLauncher::~WxProjectSheetLauncher() = default;
 
+namespace {
+// The view's own header document, which it closes itself.
+class ViewHeaderDocument final : public HeaderDocumentCloser {
+ public:
+  explicit ViewHeaderDocument(CVantorqPView& view) : view_(view) {}
+  void closeHeaderDocument() override { view_.closeHeaderDocument(); }
+
+ private:
+  CVantorqPView& view_;
+};
+}  // namespace
+
 void WxProjectSheetLauncher::showProjectSheet(CVantorqPView& view, const std::string&) {
   if (!app_.hasContext()) return;
+  ViewHeaderDocument viewHeader(view);
   AppContext& context = app_.context();
   ProjectSheetServices services;
   services.store = &context.store();
@@ -562,7 +575,7 @@ void WxProjectSheetLauncher::showProjectSheet(CVantorqPView& view, const std::st
   services.language = app_.interfaceLanguage;
   services.fonts = &fonts_;
   services.prompts = prompts_.get();
-  services.headerDocument = headerDocumentOf ? headerDocumentOf(view) : nullptr;
+  services.headerDocument = headerDocumentOf ? headerDocumentOf(view) : &viewHeader;
   services.numberStyle = view.filler ? view.filler->numberForm : -1;
   services.helpFile = app_.helpFilePath;
   services.help = app_.helpServices();

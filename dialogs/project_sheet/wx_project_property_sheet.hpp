@@ -94,8 +94,7 @@ class WxProjectSheetLauncher final : public ProjectSheetPort {
   ~WxProjectSheetLauncher() override;
   void showProjectSheet(CVantorqPView& view, const std::string& caption) override;
 
-  // The header document the view keeps open, which a change of layout kind closes; none
-  // until the header document is there to answer.
+  // The header document a change of layout kind closes; when not set, the view's own.
   std::function<HeaderDocumentCloser*(CVantorqPView&)> headerDocumentOf;
   // Called with the window before it is shown (tests drive it from here).
   std::function<void(WxProjectPropertySheet&)> onShow;
