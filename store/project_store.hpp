@@ -227,6 +227,7 @@ class ZEQPIO {
   // its changed flag cleared, and at the end of its run its removal from the project (the
   // last entry of its division goes, the division's count written by the next commit;
   // any other entry is stamped so that no walk, list or export sees it). 0 or the code.
+  static constexpr std::int32_t kTemporarySectionKind = 6;
   int setSectionTempFile(SectionHandle h, std::string path);
   void clearSectionChanged(SectionHandle h);
   int removeTemporarySection(SectionHandle h);

@@ -13,7 +13,7 @@ namespace {
 
 using namespace zeq::testing;
 
-constexpr std::int32_t kSeriesKind = 6;
+constexpr std::int32_t kSeriesKind = ZEQPIO::kTemporarySectionKind;
 
 class TemporarySectionTest : public ProjectFileTest {
  protected:
@@ -71,6 +71,24 @@ TEST_F(TemporarySectionTest, ARemovedTemporarySectionNeverReachesTheFile) {
     EXPECT_EQ(sections(slot), before);
     ASSERT_EQ(store().closeProject(slot), 0);
   }
+}
+
+TEST_F(TemporarySectionTest, OneLeftInTheFileByARunThatNeverEndedGoesWhenTheProjectLoads) {
+  int slot = 0;
+  ASSERT_EQ(openLoaded(path, 2, slot), 0);
+  const int before = sections(slot);
+  addTemporary(slot);
+  ASSERT_EQ(store().commitProject(slot), 0);
+  ASSERT_EQ(store().closeProjectDiscarding(slot), 0);
+
+  ASSERT_EQ(openLoaded(path, 2, slot), 0);
+  EXPECT_EQ(kindSix(slot), 0);
+  EXPECT_EQ(sections(slot), before);
+  ASSERT_EQ(store().commitProject(slot), 0);
+  ASSERT_EQ(store().closeProject(slot), 0);
+  ASSERT_EQ(openLoaded(path, 2, slot), 0);
+  EXPECT_EQ(sections(slot), before);
+  ASSERT_EQ(store().closeProject(slot), 0);
 }
 
 TEST_F(TemporarySectionTest, AnEntryThatIsNoLongerLastIsStampedOutOfEveryWalk) {
