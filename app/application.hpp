@@ -221,6 +221,8 @@ class CVantorqApp {
   // when it is made.
   ProjectViewHandlerSet projectViewHandlers;
   int openLastProjectOnNew = 0;
+  // Set at start; cleared by each print command once it handed its sections over.
+  bool firstPrint = true;
   std::uint8_t recentFileListCleared = 0;
 
  private:

@@ -305,6 +305,8 @@ class CVantorqPView {
   int showSelectionStatus();
   int showCopyStatus(int count);
   bool hasSeveralSelected() const;
+  // A division's heading row is the selection.
+  bool headingRowSelected() const;
   // Selects the first row of the section (the none handle clears every row): 1, or 0
   // when the section has no row.
   int selectSectionRow(SectionHandle h);
@@ -345,7 +347,6 @@ class CVantorqPView {
  private:
   friend class ProjectViewCommands;
   void reopenHeaderWindow();
-  bool headingRowSelected() const;
   int firstSelectedRow() const;
   void sendStatus(int stringId, const std::string& text);
   template <typename Visit>

@@ -15,6 +15,7 @@
 #include "app/application_commands.hpp"
 #include "app/project_list_view.hpp"
 #include "app/section_operations.hpp"
+#include "app/section_printing.hpp"
 #include "app/wx_application_commands.hpp"
 #include "app/wx_dde_pump.hpp"
 #include "app/wx_documents.hpp"
@@ -24,6 +25,7 @@
 #include "dialogs/project_sheet/wx_project_property_sheet.hpp"
 #include "dialogs/wx_division_titles_window.hpp"
 #include "dialogs/wx_preference_dialogs.hpp"
+#include "dialogs/wx_print_range.hpp"
 #include "dialogs/wx_splash.hpp"
 #include "store/app_context.hpp"
 #include "store/settings_store.hpp"
@@ -93,6 +95,8 @@ struct WxApplication::Run {
   std::unique_ptr<WxPreferenceLaunchers> preferenceLaunchers;
   std::unique_ptr<DialogSectionOperationsUi> sectionUi;
   std::unique_ptr<SectionOperations> sectionOperations;
+  std::unique_ptr<PrintingUi> printingUi;
+  std::unique_ptr<SectionPrinting> sectionPrinting;
   // Last, so that it goes first: its objects point at the ports above.
   std::unique_ptr<CVantorqApp> core;
 };
@@ -269,6 +273,21 @@ void WxApplication::wireSectionCommandsAndPreferences() {
     return s;
   });
   run.sectionOperations->registerOn(core.projectViewHandlers);
+
+  run.printingUi = std::make_unique<WxPrintingUi>([this] { return mainFrame(); }, run.sectionUi.get(),
+                                                  [this]() { return &run_->bundle.bundle(); });
+  run.sectionPrinting = std::make_unique<SectionPrinting>([this] {
+    CVantorqApp& c = *run_->core;
+    SectionPrintingServices s;
+    s.store = &c.context().store();
+    s.prefs = &c.context().sysio()->prefs;
+    s.ui = run_->printingUi.get();
+    s.firstPrint = &c.firstPrint;
+    s.notices = &c.notices();
+    s.help = {c.helpFilePath, c.helpServices()};
+    return s;
+  });
+  run.sectionPrinting->registerOn(core.projectViewHandlers);
 }
 
 void WxApplication::shutDown() { endRun(); }

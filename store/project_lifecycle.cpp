@@ -282,6 +282,16 @@ int ZEQPIO::loadProjectTables(int n) {
     }
   }
   if (reset > 0) services_.notices->information(202, {std::to_string(reset)});
+  // A series print's temporary section that a run left behind (it ended without its
+  // clean-up) goes as it would have gone at the end of that run.
+  for (int d = 1; d <= t.count; ++d) {
+    DivisionRecord& rec = t.record(d);
+    for (int sec = rec.count; sec >= 1; --sec) {
+      const SectionEntry& e = rec.entries[sec - 1];
+      if (e.desc.kind == kTemporarySectionKind && (sec == rec.count || !e.edit.isSet()))
+        removeTemporarySection(SectionHandle::make(n, d, sec));
+    }
+  }
   rebuildSectionLinks(n);
   if (divisions != 0) s.partialLoad = 1;
   return divisions != 0 || s.damagedRecords != 0 ? rc::kLoadWarnings : 0;

@@ -225,6 +225,14 @@ class ZEQPIO {
   int checkInSectionText(SectionHandle h, SectionHandle& outHandle, int keep, int useProjectHeader);
   int discardSectionTempFile(SectionHandle h);
   int releaseSectionText(SectionHandle h);
+  // The temporary section of a series print: its series file recorded as its data file,
+  // its changed flag cleared, and at the end of its run its removal from the project (the
+  // last entry of its division goes, the division's count written by the next commit;
+  // any other entry is stamped so that no walk, list or export sees it). 0 or the code.
+  static constexpr std::int32_t kTemporarySectionKind = 6;
+  int setSectionTempFile(SectionHandle h, std::string path);
+  void clearSectionChanged(SectionHandle h);
+  int removeTemporarySection(SectionHandle h);
   int stampSectionEdited(SectionHandle h, std::int32_t newState);
   // Copies the section's current text into a new section of the project (a structured
   // master becomes a working line-pair section; `flags` bits 1 and 2 its public and

@@ -12,6 +12,7 @@
 #include "app/header_attribute_items.hpp"
 #include "app/section_opening.hpp"
 #include "app/section_operations.hpp"
+#include "app/section_printing.hpp"
 #include "platform/strings/resource_bundle.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "platform/strings/string_bundle.hpp"
@@ -328,14 +329,15 @@ TEST_F(Table, TheCommandsOfLaterPartsWaitForTheirHandlers) {
   SectionOperations sectionOperations(SectionOperationServices{});
   ProjectViewHandlerSet given;
   sectionOperations.registerOn(given);
+  SectionPrinting printing([] { return SectionPrintingServices{}; });
+  printing.registerOn(given);
   handlers = &given;
   CVantorqPView& v = make();
   // What each later part registers when it lands.
-  const std::vector<int> printingExportCopy = {kPrintProject, kPrintSelected, kExportForWord, kCopyToProject,
-                                               kPrintSection, kPrintPageRange, kExportProjectNative,
-                                               kExportProjectWord, kExportNative};
+  const std::vector<int> exportCopy = {kExportForWord, kCopyToProject, kExportProjectNative, kExportProjectWord,
+                                       kExportNative};
   std::vector<int> later;
-  for (const auto* share : {&printingExportCopy})
+  for (const auto* share : {&exportCopy})
     later.insert(later.end(), share->begin(), share->end());
   std::sort(later.begin(), later.end());
   EXPECT_EQ(v.commandTable().commandsWithoutHandler(), later);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/file.hpp"
+#include "store/series_file.hpp"
 #include "tests/app/section_editor_driver.hpp"
 
 namespace {
@@ -34,6 +36,14 @@ class StandIn : public StandInTest {
     data = dataFile(original);
     index = indexFile(kHandle, data);
     pid = startScripted(index, script, std::move(more));
+    ASSERT_EQ(driver.connect(kTopic), dde::kDone) << standardError();
+  }
+  // The same on a data file of the bytes given (a series file).
+  void openOn(const std::string& bytes, std::vector<std::string> more) {
+    original = bytes;
+    data = dataFile(original);
+    index = indexFile(kHandle, data);
+    pid = startScripted(index, {}, std::move(more));
     ASSERT_EQ(driver.connect(kTopic), dde::kDone) << standardError();
   }
   // What the program does when a run ends: the loops stopped, the shutdown, the end.
@@ -208,19 +218,39 @@ TEST_F(StandIn, PrintsThroughThePrintProgramAndReportsBeforeItsAnswer) {
   shutDown();
 }
 
-TEST_F(StandIn, PrintsASeriesOnceAndReportsBeforeTheStopsAnswer) {
-  open({}, {"--print-program", recordingPrintProgram()});
+std::string seriesBytes(const std::vector<std::string>& texts) {
+  files::MemoryFile file;
+  series::SeriesFileWriter w(file);
+  EXPECT_EQ(w.begin(static_cast<std::uint32_t>(texts.size())), 0);
+  for (std::size_t i = 0; i < texts.size(); ++i) w.add(static_cast<std::uint32_t>(i + 1), texts[i]);
+  return std::string(file.data().begin(), file.data().end());
+}
+
+TEST_F(StandIn, PrintsEachReleasedTextOfTheSeriesFileAndReportsBeforeTheStopsAnswer) {
+  openOn(seriesBytes({"\0SECTION ONE\r\n"s, ""s, "\0SECTION THREE\r\n"s}),
+         {"--print-program", recordingPrintProgram()});
   driver.startLoops();
   EXPECT_EQ(driver.execute("/PRINTDOCUMENTSERIES N N 0 0"), dde::kDone);
+  // The releases count the sections that gave a text: the second is the file's third.
   EXPECT_EQ(driver.execute("/PRINTRELEASEDOCUMENT 1"), dde::kDone);
   EXPECT_EQ(driver.execute("/PRINTRELEASEDOCUMENT 2"), dde::kDone);
+  EXPECT_EQ(driver.execute("/PRINTRELEASEDOCUMENT 3"), dde::kRefused);
   EXPECT_EQ(driver.execute("/STOPPRINTER"), dde::kDone);
-  EXPECT_EQ(driver.log.events(),
-            (std::vector<std::string>{"answered /PRINTDOCUMENTSERIES N N 0 0 0", "answered /PRINTRELEASEDOCUMENT 1 0",
-                                      "answered /PRINTRELEASEDOCUMENT 2 0", "advise /DODISCARD 0001000066",
-                                      "answered /STOPPRINTER 0"}));
-  EXPECT_EQ(printCalls().size(), 1u);
+  EXPECT_EQ(printCalls().size(), 2u);
+  EXPECT_EQ(printedText(), "SECTION ONE\nSECTION THREE\n");
   shutDown();
+}
+
+TEST_F(StandIn, RefusesASeriesFileWhoseTablePointsOutsideIt) {
+  for (const std::string& bad : {"\x64\0\0\0\0\0\0\0"s, "\x01\0\0\0\x63\0\0\0text"s}) {
+    openOn(bad, {"--print-program", recordingPrintProgram()});
+    driver.startLoops();
+    EXPECT_EQ(driver.execute("/PRINTDOCUMENTSERIES N N 0 0"), dde::kRefused);
+    EXPECT_EQ(driver.execute("/PRINTRELEASEDOCUMENT 1"), dde::kRefused);
+    shutDown();
+    waitExit(pid);
+  }
+  EXPECT_TRUE(printCalls().empty());
 }
 
 TEST_F(StandIn, AnswersThePageCountAndRefusesWhatItDoesNotKnow) {

@@ -155,7 +155,7 @@ TEST_P(ProjectMenus, TheUpdatePassFollowsTheSelectionAndTheCommandsRunFromTheMen
   EXPECT_FALSE(item(*frame, kHeaderChangeMode)->IsEnabled());
   EXPECT_TRUE(item(*frame, kRebuildLinks)->IsEnabled());
   EXPECT_TRUE(item(*frame, kListOfContents)->IsEnabled());
-  EXPECT_FALSE(item(*frame, kPrintProject)->IsEnabled());  // its handler comes later
+  EXPECT_TRUE(item(*frame, kPrintProject)->IsEnabled());
   EXPECT_FALSE(item(*frame, attrcmd::kDocumentWidth)->IsEnabled());
   EXPECT_EQ(utf8(item(*frame, kProjectLanguage)->GetItemLabel()), GetParam().languageText);
   EXPECT_TRUE(item(*frame, kProjectLanguage)->IsEnabled());

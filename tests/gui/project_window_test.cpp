@@ -456,8 +456,8 @@ TEST_P(ProjectWindow, TheListsMenuHelpColumnOrderAndTheDataSidesRefresh) {
   const int row = rowShowing(list, "01 10 00");
   ASSERT_GE(row, 0);
 
-  // The context menu of a section: menu 140 as the selection tailors it; the edit and the
-  // retirement work, the other commands are greyed until their handlers come.
+  // The context menu of a section: menu 140 as the selection tailors it; the edit, the
+  // prints and the retirement work, the copy is greyed until its handler comes.
   std::vector<std::pair<std::string, bool>> items;
   frame->listView()->popUpMenu = [&](wxWindow&, wxMenu& menu, const wxPoint&) {
     for (wxMenuItem* item : menu.GetMenuItems())
@@ -471,8 +471,9 @@ TEST_P(ProjectWindow, TheListsMenuHelpColumnOrderAndTheDataSidesRefresh) {
   ASSERT_FALSE(items.empty());
   EXPECT_EQ(items[0].first, *texts.text(32788));
   EXPECT_EQ(items.size(), 5u);  // 32821 is not there for a native section
+  // The edit, the two prints and the retirement; the copy waits for its handler.
   for (std::size_t i = 0; i < items.size(); ++i)
-    EXPECT_EQ(items[i].second, i == 0 || i + 1 == items.size()) << items[i].first;
+    EXPECT_EQ(items[i].second, i != 3) << items[i].first;
   // A press beside the rows changes nothing.
   items.clear();
   const wxRect last = list.rowScreenRect(list.rowCount() - 1);

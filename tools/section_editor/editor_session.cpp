@@ -4,12 +4,14 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <span>
 #include <sstream>
 #include <string_view>
 #include <utility>
 
 #include "platform/codepage/codepage.hpp"
 #include "store/section_handle.hpp"
+#include "store/series_file.hpp"
 #include "tools/section_editor/editor_service.hpp"
 #include "tools/section_editor/page_print.hpp"
 
@@ -78,6 +80,7 @@ bool EditorSession::open(std::string& error) {
   }
   rows_.load(bytes);
   savedPages_ = rows_.pageCount();
+  openedBytes_ = std::move(bytes);
   return true;
 }
 
@@ -288,16 +291,23 @@ void EditorSession::queueExecute(std::uint32_t txid, const std::string& command)
     queueAnswer(Kind::execute, txid, dde::Status::done, true);
   } else if (word == "/PRINTDOCUMENTSERIES") {
     if (!printRange(command, first, last)) return queueAnswer(Kind::execute, txid, dde::Status::refused);
-    series_ = Series{first, last, false};
+    // The series file is outside input: a table that points outside it is refused.
+    auto texts = series::readSeriesFile(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(openedBytes_.data()), openedBytes_.size()));
+    if (!texts) return queueAnswer(Kind::execute, txid, dde::Status::refused);
+    series_ = Series{first, last, std::move(*texts)};
     queueAnswer(Kind::execute, txid);
   } else if (word == "/PRINTRELEASEDOCUMENT") {
-    // Until the series has a file of its own, its first release prints the data file once.
-    if (series_ && !series_->printed) {
-      series_->printed = true;
-      queue({.kind = Step::Kind::print, .first = series_->first, .last = series_->last});
-      return queueAnswer(Kind::execute, txid, dde::Status::done, true);
-    }
-    queueAnswer(Kind::execute, txid);
+    // Release n prints the n-th text of the series (the n-th section that gave one).
+    int n = 0;
+    const std::string_view rest = std::string_view(command).substr(word.size());
+    const std::size_t digits = rest.find_first_not_of(' ');
+    std::optional<std::string> text;
+    if (series_ && digits != std::string_view::npos && toInt(std::string(rest.substr(digits, rest.find(' ', digits) - digits)), n))
+      text = series::nthSeriesText(series_->texts, n);
+    if (!text) return queueAnswer(Kind::execute, txid, dde::Status::refused);
+    queue({.kind = Step::Kind::print, .first = series_->first, .last = series_->last, .text = std::move(*text)});
+    queueAnswer(Kind::execute, txid, dde::Status::done, true);
   } else if (word == "/STOPPRINTER") {
     series_.reset();
     queueReport(std::string(kDiscard));
@@ -434,7 +444,10 @@ void EditorSession::run(Step& step) {
     case Step::Kind::waitAck: break;
     case Step::Kind::print: {
       printFailed_ = false;
-      const std::string pages = renderPages(rows_, step.first, step.last);
+      // A series release prints its own text, any other print the section's rows.
+      SectionRows released;
+      if (!step.text.empty()) released.load(step.text);
+      const std::string pages = renderPages(step.text.empty() ? rows_ : released, step.first, step.last);
       if (!pages.empty() && !printText(service_.shell(), service_.printProgram(), pages, error)) {
         printFailed_ = true;
         tell(error);

@@ -178,6 +178,8 @@ class EditorSession {
   std::string topic_;
   DataFile file_;
   SectionRows rows_;
+  // The data file's bytes as opened: a series section's series file.
+  std::string openedBytes_;
   std::map<std::string, std::string> pokes_;
   std::map<std::string, std::uint8_t> adviseFlags_;
   std::unique_ptr<SessionWindow> window_;
@@ -192,7 +194,8 @@ class EditorSession {
   bool printFailed_ = false;
   struct Series {
     int first = 0, last = 0;
-    bool printed = false;
+    // The texts of the series file the session opened on, entry by entry.
+    std::vector<std::optional<std::string>> texts;
   };
   std::optional<Series> series_;
   bool ended_ = false;

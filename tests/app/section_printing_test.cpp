@@ -1,0 +1,338 @@
+// The print commands over a small project in the store: which sections reach the editor,
+// in which order and with which run mode and options, the series file and its temporary
+// section, and what a section out for editing keeps.
+
+#include "app/section_printing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/project_view_commands.hpp"
+#include "app/section_opening.hpp"
+#include "dialogs/print_range.hpp"
+#include "platform/files/temp_folder.hpp"
+#include "platform/files/whole_file.hpp"
+#include "store/project_store.hpp"
+#include "store/section_entry.hpp"
+#include "store/series_file.hpp"
+#include "tests/app/list_doubles.hpp"
+#include "tests/support/scratch.hpp"
+
+namespace zeq::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace viewcmd;
+
+// The dialog answered as the test sets it, the messages kept.
+struct ScriptedPrintingUi final : PrintingUi {
+  void message(const std::string& text) override { messages.push_back(text); }
+  bool runPrintRange(PrintRange& d) override {
+    ++dialogs;
+    d.onInitDialog();
+    if (!ok) return false;
+    d.onSeriesClicked(seriesButton);
+    d.classButton = classButton;
+    d.pause = pause;
+    if (externals) d.externals = *externals;
+    return d.onOk();
+  }
+  std::vector<std::string> messages;
+  int dialogs = 0;
+  bool ok = true;
+  int seriesButton = 1;
+  int classButton = 1;
+  int pause = 0;
+  std::optional<bool> externals;
+};
+
+// Records each opening with the options the store holds for the section then, and for a
+// series section the series file's bytes.
+struct RecordingOpenings final : SectionEditorPort {
+  struct Opened {
+    SectionHandle h;
+    int runMode = 0;
+    EditorRunOptions options;
+    std::optional<std::vector<std::optional<std::string>>> series;
+  };
+  int openSectionForOperation(SectionHandle h, int runMode, int) override {
+    Opened o{h, runMode, {}, std::nullopt};
+    if (const EditorRunOptions* r = store->getSectionWordArray(h)) o.options = *r;
+    if (const SectionTextOut* out = store->getLoadedSectionText(h); out && out->inDataFile()) {
+      std::string bytes;
+      if (files::readWholeFile(out->path(), bytes) == 0)
+        o.series = series::readSeriesFile(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+      seriesPath = out->path();
+      seriesKind = store->getSectionRecord(h) ? store->getSectionRecord(h)->desc.kind : -1;
+    }
+    opened.push_back(o);
+    return 1;
+  }
+  ZEQPIO* store = nullptr;
+  std::vector<Opened> opened;
+  std::string seriesPath;
+  int seriesKind = -1;
+};
+
+class Printing : public testing::ListViewProject {
+ protected:
+  Printing() {
+    ::setenv("XDG_RUNTIME_DIR", scratch.path().c_str(), 1);
+    EXPECT_EQ(files::privateTempFolder(privateFolder), 0);
+    printing.registerOn(set);
+    handlers = &set;
+    openings.store = &store();
+  }
+  SectionPrintingServices services() {
+    SectionPrintingServices s;
+    s.store = &store();
+    s.prefs = &prefs;
+    s.ui = &ui;
+    s.firstPrint = &firstPrint;
+    s.notices = &notices;
+    return s;
+  }
+  CVantorqPView& active() {
+    CVantorqPView& v = shown();
+    v.setEditor(&openings);
+    router.setTarget(CommandRouter::Level::view, &v.commands);
+    return v;
+  }
+  SectionHandle addText(const std::string& number, const std::string& text, std::int32_t cls = 4) {
+    SectionDescription d;
+    section_number::setShortNumber(d, number);
+    SectionHandle h;
+    EXPECT_EQ(store().addSectionWithText(slot, d, text, h, nullptr, nullptr), 0);
+    store().getSectionRecord(h)->desc.state = cls;
+    return h;
+  }
+  void selectHandle(SectionHandle h) {
+    for (int r = 0; r < view->filler->rowCount(); ++r)
+      if (!view->filler->rowKey(r).isHeading() && view->filler->rowKey(r).handleIn(slot) == h) {
+        ASSERT_EQ(view->selectRow(r, CVantorqPView::kLeftClick), 1);
+        return;
+      }
+    ADD_FAILURE() << "no row for " << h.value;
+  }
+  std::vector<SectionHandle> openedHandles() const {
+    std::vector<SectionHandle> out;
+    for (const auto& o : openings.opened) out.push_back(o.h);
+    return out;
+  }
+  int seriesFilesLeft() const {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(privateFolder))
+      if (e.path().filename().string().rfind(kSeriesFilePrefix, 0) == 0) ++n;
+    return n;
+  }
+  int entriesOfKind(std::int32_t kind) {
+    int n = 0;
+    DivisionTable& t = *store().slot(slot).divisions;
+    for (int d = 1; d <= t.count; ++d)
+      for (int s = 1; s <= t.record(d).count; ++s)
+        if (t.record(d).entries[static_cast<std::size_t>(s - 1)].desc.kind == kind) ++n;
+    return n;
+  }
+
+  testing_support::EnvGuard env{"XDG_RUNTIME_DIR", "TMPDIR"};
+  testing_support::ScratchDir scratch{"zeq-printing"};
+  std::string privateFolder;
+  ScriptedPrintingUi ui;
+  RecordingOpenings openings;
+  bool firstPrint = true;
+  SectionPrinting printing{[this] { return services(); }};
+  ProjectViewHandlerSet set;
+};
+
+TEST_F(Printing, TheCommandsNoLongerWaitForHandlers) {
+  CVantorqPView& v = make();
+  for (int id : {kPrintProject, kPrintSelected, kPrintSection, kPrintPageRange})
+    EXPECT_TRUE(v.commandTable().hasHandler(id)) << id;
+}
+
+TEST_F(Printing, TheClassFilterPrintsEditedSectionsInNumberOrderWithoutRetiredOnes) {
+  const SectionHandle b = add("05100", texttype::kLinePair, 4);
+  add("04000", texttype::kLinePair, 3);
+  const SectionHandle a = add("03100", texttype::kLinePair, 4);
+  testing::SectionFields retired("02000");
+  retired.cls = 4;
+  retired.retired = true;
+  add(retired);
+  active();
+  ui.classButton = 0;
+  ui.pause = 2;
+  ASSERT_TRUE(router.run(kPrintProject));
+  EXPECT_EQ(openedHandles(), (std::vector<SectionHandle>{a, b}));
+  for (const auto& o : openings.opened) EXPECT_EQ(o.runMode, kPrintRunMode);
+  // The first print after start waits at least 3 seconds, the rest as asked.
+  EXPECT_EQ(openings.opened[0].options.pauseSeconds, 3);
+  EXPECT_EQ(openings.opened[1].options.pauseSeconds, 2);
+  EXPECT_FALSE(firstPrint);
+
+  openings.opened.clear();
+  ui.pause = 0;
+  ASSERT_TRUE(router.run(kPrintProject));
+  ASSERT_EQ(openings.opened.size(), 2u);
+  EXPECT_EQ(openings.opened[0].options.pauseSeconds, 1);
+  EXPECT_EQ(openings.opened[1].options.pauseSeconds, 0);
+}
+
+TEST_F(Printing, EqualNumbersKeepTheStoreOrder) {
+  const SectionHandle first = add("05100", texttype::kLinePair, 4);
+  const SectionHandle second = add("05100", texttype::kLinePair, 4);
+  const SectionHandle third = add("01000", texttype::kLinePair, 4);
+  std::vector<SectionHandle> handles{first, second, third};
+  sortBySectionNumber(handles);
+  EXPECT_EQ(handles, (std::vector<SectionHandle>{third, first, second}));
+}
+
+TEST_F(Printing, PrintableExternalSectionsJoinSinglePrintsOnly) {
+  addText("05100", "SECTION 05100\r\n");
+  testing::SectionFields external("06000");
+  external.kind = 3;
+  external.format = texttype::kExternalFile;
+  external.cls = 7;
+  external.marks = 0x20;
+  external.flagMask = 0x10;
+  external.flagValues = 0x10;
+  const SectionHandle x = add(external);
+  active();
+  ui.externals = true;
+  ASSERT_TRUE(router.run(kPrintProject));
+  ASSERT_EQ(openings.opened.size(), 2u);
+  EXPECT_EQ(openings.opened[1].h, x);
+
+  openings.opened.clear();
+  ui.seriesButton = 0;
+  ASSERT_TRUE(router.run(kPrintProject));
+  ASSERT_EQ(openings.opened.size(), 1u);
+  ASSERT_TRUE(openings.opened[0].series);
+  EXPECT_EQ(openings.opened[0].series->size(), 1u);
+}
+
+TEST_F(Printing, ASeriesSkipsAnEmptySectionAndLeavesNoFileOrEntryBehind) {
+  const SectionHandle a = addText("01000", "SECTION A\r\n");
+  add("02000", texttype::kLinePair, 4);  // no text record
+  const SectionHandle c = addText("03000", "SECTION C\r\n");
+  active();
+  ui.seriesButton = 0;
+  ASSERT_TRUE(router.run(kPrintProject));
+  ASSERT_EQ(openings.opened.size(), 1u);
+  const auto& o = openings.opened[0];
+  EXPECT_EQ(o.runMode, kPrintSeriesRunMode);
+  EXPECT_EQ(openings.seriesKind, kSeriesSectionKind);
+  EXPECT_EQ(o.options.seriesHandles, (std::vector<SectionHandle>{a, c}));
+  ASSERT_TRUE(o.series);
+  ASSERT_EQ(o.series->size(), 3u);
+  ASSERT_TRUE((*o.series)[0]);
+  EXPECT_NE((*o.series)[0]->find("SECTION A"), std::string::npos);
+  EXPECT_FALSE((*o.series)[1]);
+  ASSERT_TRUE((*o.series)[2]);
+  EXPECT_NE((*o.series)[2]->find("SECTION C"), std::string::npos);
+  // The loaded texts went back, the series file and its stand-in section are gone.
+  EXPECT_FALSE(store().getLoadedSectionText(a));
+  EXPECT_FALSE(store().getLoadedSectionText(c));
+  EXPECT_EQ(seriesFilesLeft(), 0);
+  EXPECT_EQ(entriesOfKind(kSeriesSectionKind), 0);
+}
+
+TEST_F(Printing, ASeriesOfSectionsWithoutTextDoesNothing) {
+  add("02000", texttype::kLinePair, 4);
+  active();
+  ui.seriesButton = 0;
+  ASSERT_TRUE(router.run(kPrintProject));
+  EXPECT_TRUE(openings.opened.empty());
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(seriesFilesLeft(), 0);
+  EXPECT_EQ(entriesOfKind(kSeriesSectionKind), 0);
+}
+
+TEST_F(Printing, ASectionOutForEditingKeepsItsCheckOut) {
+  const SectionHandle out = addText("01000", "SECTION OUT\r\n");
+  const SectionHandle b = addText("02000", "SECTION B\r\n");
+  std::string path;
+  ASSERT_EQ(store().extractSectionToTempFile(out, path, 0), 0);
+  active();
+  ui.seriesButton = 0;
+  ASSERT_TRUE(router.run(kPrintProject));
+  ASSERT_EQ(openings.opened.size(), 1u);
+  EXPECT_EQ(openings.opened[0].options.seriesHandles, (std::vector<SectionHandle>{b}));
+  const SectionTextOut* still = store().getLoadedSectionText(out);
+  ASSERT_TRUE(still);
+  EXPECT_TRUE(still->inDataFile());
+  EXPECT_EQ(still->path(), path);
+  SectionHandle checkedIn;
+  EXPECT_EQ(store().checkInSectionText(out, checkedIn, 0, 0), 0);
+}
+
+TEST_F(Printing, PrintSelectedUsesTheShellForAnExternalFileSection) {
+  testing::SectionFields external("05100");
+  external.format = texttype::kExternalFile;
+  external.cls = 7;
+  external.marks = 0x20;
+  external.flagMask = 0x18;
+  external.flagValues = 0x18;
+  const SectionHandle x = add(external);
+  const SectionHandle n = add("05200", texttype::kLinePair, 4);
+  active();
+  for (auto [handle, mode] : {std::pair{x, kPrintShellRunMode}, std::pair{n, kPrintRunMode}}) {
+    openings.opened.clear();
+    selectHandle(handle);
+    ASSERT_TRUE(router.run(kPrintSelected));
+    ASSERT_EQ(openings.opened.size(), 1u);
+    EXPECT_EQ(openings.opened[0].runMode, mode);
+    EXPECT_EQ(openings.opened[0].options.lastPage, 999);
+  }
+  EXPECT_EQ(ui.dialogs, 0);
+}
+
+TEST_F(Printing, ADivisionWithNothingSelectableSaysSo) {
+  add("05100", texttype::kLinePair, 4);
+  active();
+  frame.settings[1] = 1;
+  CVantorqPView& v = active();
+  (void)v;
+  // A division heading row selected, then its sections' rows taken away from the selection.
+  int heading = -1;
+  for (int r = 0; r < static_cast<int>(list.rows.size()); ++r)
+    if (view->filler->rowKey(r).isHeading()) heading = r;
+  ASSERT_GE(heading, 0);
+  ASSERT_EQ(view->selectRow(heading, CVantorqPView::kLeftClick), 1);
+  list.selectOnly({heading});
+  ASSERT_TRUE(view->headingRowSelected());
+  ASSERT_TRUE(router.run(kPrintSelected));
+  EXPECT_EQ(ui.messages, std::vector<std::string>{kNothingToPrint});
+  EXPECT_TRUE(openings.opened.empty());
+}
+
+TEST_F(Printing, TheCurrentSectionsFirstPageOrARange) {
+  add("05100", texttype::kLinePair, 4);
+  active();
+  ASSERT_EQ(view->selectRow(rowOf("05100"), CVantorqPView::kLeftClick), 1);
+  ASSERT_TRUE(router.run(kPrintSection));
+  ASSERT_EQ(openings.opened.size(), 1u);
+  EXPECT_EQ(openings.opened[0].options.firstPage, 1);
+  EXPECT_EQ(openings.opened[0].options.lastPage, 1);
+  EXPECT_EQ(openings.opened[0].options.pauseSeconds, 3);
+
+  openings.opened.clear();
+  ui.ok = false;
+  ASSERT_TRUE(router.run(kPrintPageRange));
+  EXPECT_TRUE(openings.opened.empty());
+  ui.ok = true;
+  ui.pause = 5;
+  ASSERT_TRUE(router.run(kPrintPageRange));
+  ASSERT_EQ(openings.opened.size(), 1u);
+  EXPECT_EQ(openings.opened[0].options.pauseSeconds, 5);
+  EXPECT_EQ(openings.opened[0].options.optionFlag, 0);
+  EXPECT_EQ(openings.opened[0].runMode, kPrintRunMode);
+}
+
+}  // namespace
+}  // namespace zeq::ui
