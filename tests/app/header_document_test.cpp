@@ -18,18 +18,6 @@
 namespace zeq::ui {
 namespace {
 
-struct ViewPort final : ProjectViewPort {
-  void closeEditingRun(int, SectionHandle, SectionDocument*, std::uint32_t) override {}
-  void editorDone(SectionHandle) override {}
-  void saveSectionAs(SectionHandle) override {}
-  void updateMovedSection() override {}
-  void refreshViewers(int, int) override {}
-  bool scratchProject() const override { return false; }
-  void closeProjectDocument() override {}
-  CVantorqPView* listView() override { return view; }
-  CVantorqPView* view = nullptr;
-};
-
 struct Documents final : DocumentManagerPort {
   bool openDocument(int templateId, const std::string& path) override {
     opened.push_back({templateId, path});
@@ -53,7 +41,7 @@ class HeaderDocs : public testing::ListViewProject {
   }
   std::vector<std::string> statuses;
   Documents documents;
-  ViewPort port;
+  testing::ListViewPort port;
   ProjectViewPort* current = nullptr;
 };
 
