@@ -316,6 +316,16 @@ void CVantorqPView::reopenHeaderWindow() {
   if (!shown.isNone()) header_.drawHeader(headerDocument, shown);
 }
 
+bool CVantorqPView::openHeaderDocument() {
+  if (headerDocument) return true;
+  host_.setCurrentProjectView(this);
+  headerDocument = header_.openHeaderWindow(*this);
+  if (!headerDocument) return false;
+  const SectionHandle shown = table_->headerSectionToShow();
+  if (!shown.isNone()) header_.drawHeader(headerDocument, shown);
+  return true;
+}
+
 int CVantorqPView::hitTestRow(ListPoint point, int clickKind) {
   if (drag_ && drag_->dragInProgress()) drag_->endDrag();
   hitRow_ = list_.hitTest(point);

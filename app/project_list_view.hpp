@@ -343,6 +343,9 @@ class CVantorqPView {
   // the project sheet call it before they change what the header shows. An edit the user
   // has not confirmed is offered for saving first.
   void closeHeaderDocument();
+  // Opens the view's section header window unless it is open already; false when none
+  // could be opened.
+  bool openHeaderDocument();
 
  private:
   friend class ProjectViewCommands;

@@ -442,11 +442,7 @@ void ProjectViewCommands::toggleHeaderWindow() {
     view_.headerDocument = nullptr;
     return;
   }
-  view_.host_.setCurrentProjectView(&view_);
-  view_.headerDocument = header.openHeaderWindow(view_);
-  if (!view_.headerDocument) return;
-  const SectionHandle shown = headerSectionToShow();
-  if (!shown.isNone()) header.drawHeader(view_.headerDocument, shown);
+  view_.openHeaderDocument();
 }
 
 std::pair<int, int> ProjectViewCommands::headerControlsPane(int layoutKind) { return {0, layoutKind == 2 ? 1 : 3}; }

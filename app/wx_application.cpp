@@ -22,6 +22,7 @@
 #include "app/wx_main_frame.hpp"
 #include "app/wx_message_boxes.hpp"
 #include "dialogs/content_installer/wx_installer_dialog.hpp"
+#include "dialogs/header_editor/header_document.hpp"
 #include "dialogs/project_sheet/wx_project_property_sheet.hpp"
 #include "dialogs/wx_division_titles_window.hpp"
 #include "dialogs/wx_preference_dialogs.hpp"
@@ -89,6 +90,7 @@ struct WxApplication::Run {
   std::unique_ptr<WxCommandWindows> commandWindows;
   std::unique_ptr<WxInstallerPort> installer;
   std::unique_ptr<WxProjectSheetLauncher> projectSheet;
+  std::unique_ptr<HeaderDocumentLauncher> headerDocuments;
   WxDdePump ddePump;
   // The section commands of every project view, and the preference dialogs' launchers.
   std::unique_ptr<ActiveViewEffects> activeViewEffects;
@@ -191,6 +193,13 @@ int WxApplication::startUp(const WxStartOptions& options) {
   run.projectSheet = std::make_unique<WxProjectSheetLauncher>(
       core, [this]() -> wxWindow* { return mainFrame(); }, &run.bundle.bundle());
   core.applicationCommands().launchers.projectSheet = run.projectSheet.get();
+  run.headerDocuments = std::make_unique<HeaderDocumentLauncher>(
+      [this]() -> ProjectViewPort* { return run_->core->currentProjectView; }, run.documents.get(),
+      [this]() -> messages::MessageBus* {
+        AppContext* c = context();
+        return c ? &c->messages() : nullptr;
+      });
+  core.applicationCommands().launchers.headerDocuments = run.headerDocuments.get();
   run.window->setApplication(&core);
   run.documents->setApplication(&core);
   // Exit is the framework's command: it closes the main window as the user does.

@@ -126,6 +126,8 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
     return documents_.parentFrame() ? static_cast<wxWindow*>(documents_.parentFrame()) : parent;
   };
   headerServices.language = app->interfaceLanguage;
+  headerServices.helpFile = app->helpFilePath;
+  headerServices.help = app->helpServices();
   header_ = std::make_unique<WxHeaderWindows>(headerServices);
   ports.header = header_.get();
   services.handlers = &app->projectViewHandlers;

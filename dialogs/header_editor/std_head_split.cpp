@@ -392,4 +392,19 @@ std::string StdHeadSplit::dumpLayout(SectionHandle h, int /*flag*/) {
   return line;
 }
 
+int StdHeadSplit::activationHeight() const {
+  const int base = layoutKind() == 2 ? 124 : 116;
+  const int n = headerLineCount(working);
+  if (n <= 0) return base;
+  return base + (lineHeight > 0 ? lineHeight : 18) * (n - 3);
+}
+
+StdHeadSplit::RootRows StdHeadSplit::rootRowsForHeight(int frameHeight) {
+  constexpr int kHeaderRow = 110;
+  constexpr int kLeast = 10;
+  if (frameHeight > 115) return {std::max(kLeast, kHeaderRow), std::max(kLeast, frameHeight - kHeaderRow)};
+  const int body = frameHeight / 2;
+  return {frameHeight - body, body};
+}
+
 }  // namespace zeq::ui

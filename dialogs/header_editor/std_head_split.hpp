@@ -106,6 +106,20 @@ class StdHeadSplit final : public HeaderPreviewPort {
   // No Cancel. false when the window must stay open (OK refused).
   bool closeRequested();
 
+  // ---- The frame ----
+  // The frame's height as it is shown: 116 pixels for a header of three lines (124 in
+  // layout kind 2), each further line one line height more (18 until measured).
+  int activationHeight() const;
+  // The root's two rows for a frame height: above 115 pixels the header row 110 and the
+  // body the rest, at least 10 each; below, the body half of it. The pass that follows
+  // gives the header row its layout's height again.
+  struct RootRows {
+    int header = 0;
+    int body = 0;
+    friend bool operator==(const RootRows&, const RootRows&) = default;
+  };
+  static RootRows rootRowsForHeight(int frameHeight);
+
   // The status line describing a section's layout; also sent to status pane 1.
   std::string dumpLayout(SectionHandle h, int flag);
 

@@ -9,9 +9,11 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "app/context_help.hpp"
 #include "app/header_apply.hpp"
 #include "app/header_preview.hpp"
 #include "app/project_list_filler.hpp"
+#include "dialogs/header_editor/header_document.hpp"
 #include "dialogs/header_editor/std_head_split.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/messages/message_bus.hpp"
@@ -37,25 +39,21 @@ wxColour colour(PaneColour c) { return wxColour(c.r, c.g, c.b); }
 
 }  // namespace
 
-std::string headerWindowTitle(int language, const std::string& projectTitleUtf8) {
-  return (language == 0 ? std::string("Section Header of project ") : std::string("En-t\xC3\xAAte de sections du projet ")) +
-         projectTitleUtf8;
-}
-
 class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public HeaderEditorPort {
  public:
-  WxHeaderEditorFrame(WxHeaderWindows& owner, const HeaderWindowServices& s, CVantorqPView& view)
+  WxHeaderEditorFrame(WxHeaderWindows& owner, const HeaderWindowServices& s, CVantorqPView& view,
+                      CHeaderDoc document)
       : wxFrame(s.parent ? s.parent() : nullptr, wxID_ANY, wxString(),
                 wxDefaultPosition, wxDefaultSize,
                 wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW),
         owner_(&owner),
         services_(s),
         view_(&view),
+        document_(std::move(document)),
         core_(editorServices(s)) {
     ZEQPIO& store = *s.store;
     const int slot = view.slot();
-    SetTitle(wxString::FromUTF8(
-        headerWindowTitle(s.language, codepage::cp437ToUtf8(store.slot(slot).header->title.view()))));
+    SetTitle(wxString::FromUTF8(document_.title()));
     int lines = 0;
     core_.loadItemLayout(slot, view.filler ? view.filler->currentSection : SectionHandle::none(), lines);
     core_.attachPanes();
@@ -121,6 +119,14 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
     core_.windowPresent = true;
 
     Bind(wxEVT_CLOSE_WINDOW, &WxHeaderEditorFrame::onClose, this);
+    // F1 anywhere in the editor, its panes and controls included, shows the editor's topic.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+      if (e.GetKeyCode() == WXK_F1 && e.GetModifiers() == wxMOD_NONE) {
+        showContextHelp(this, services_.helpFile, kHelpShowTopic, kHeaderHelpTopic, services_.help);
+        return;
+      }
+      e.Skip();
+    });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
       placePanes();
       e.Skip();
@@ -226,11 +232,19 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
     body_->SetSize(0, headerHeight, std::max(width, client.GetWidth()), std::max(0, client.GetHeight() - headerHeight));
     if (!sized_) {
       sized_ = true;
-      SetClientSize(width, headerHeight + kBodyHeight);
+      activateFrame(width, headerHeight);
     }
   }
 
  private:
+  // The height the frame is shown at: its layout kind's, one line height more for each
+  // header line past three, but never so low that the header row is cut.
+  void activateFrame(int width, int headerHeight) {
+    SetClientSize(width, headerHeight + kBodyHeight);
+    const int decoration = std::max(0, GetSize().GetHeight() - GetClientSize().GetHeight());
+    SetSize(wxDefaultCoord, wxDefaultCoord, GetSize().GetWidth(),
+            std::max(core_.activationHeight(), headerHeight + decoration));
+  }
   static HeaderEditorServices editorServices(const HeaderWindowServices& s) {
     HeaderEditorServices e;
     e.store = s.store;
@@ -276,6 +290,7 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
   WxHeaderWindows* owner_;
   HeaderWindowServices services_;
   CVantorqPView* view_;
+  CHeaderDoc document_;
   StdHeadSplit core_;
   int fontPoints_ = CharFormat::kDefaultSize;
   bool sized_ = false;
@@ -296,13 +311,10 @@ WxHeaderWindows::~WxHeaderWindows() {
 
 HeaderDocument* WxHeaderWindows::openHeaderWindow(CVantorqPView& view) {
   // The editor stands for a project view's project: without one there is nothing to show.
-  if (!services_.store || !view.filler || services_.store->checkSlot(view.slot()) != 0) {
-    if (services_.bus)
-      services_.bus->send({messages::kSetMessageText, 0,
-                           messages::StatusText{0, "There is no project view to open the section header editor for.", messages::TextKind::utf8}});
+  CHeaderDoc document;
+  if (!services_.store || !document.onNewDocument(&view, *services_.store, services_.language, services_.bus))
     return nullptr;
-  }
-  auto* frame = new WxHeaderEditorFrame(*this, services_, view);
+  auto* frame = new WxHeaderEditorFrame(*this, services_, view, std::move(document));
   frames_.push_back(frame);
   frame->ShowWithoutActivating();
   return frame;

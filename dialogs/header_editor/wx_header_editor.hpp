@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/context_help.hpp"
 #include "app/main_frame.hpp"
+#include "dialogs/header_editor/header_document.hpp"
 #include "app/project_list_view.hpp"
 
 class wxWindow;
@@ -34,6 +36,8 @@ class WxHeaderEditorFrame;
 // The window ids of the editor: item n's pane is kHeaderPaneIdBase + n; the controls are
 // the ruler 1130, Resize 1131 and Change 1132.
 inline constexpr int kHeaderPaneIdBase = 2000;
+// The help topic of the editor's frame, panes and controls.
+inline constexpr int kHeaderHelpTopic = 101;
 
 struct HeaderWindowServices {
   ZEQPIO* store = nullptr;
@@ -44,10 +48,10 @@ struct HeaderWindowServices {
   messages::MessageBus* bus = nullptr;
   std::function<wxWindow*()> parent;  // the main window
   int language = 0;                   // the interface language, 0 English
+  std::string helpFile;               // F1's help
+  HelpServices help;
 };
 
-// "Section Header of project " or "En-tête de sections du projet ", then the title.
-std::string headerWindowTitle(int language, const std::string& projectTitleUtf8);
 
 class WxHeaderWindows final : public HeaderWindowPort {
  public:

@@ -40,24 +40,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
+using testing::ListViewPort;
 
 void write(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   testing_support::writeFile(path, text);
 }
-
-// The port the main frame and the commands reach a project list view through.
-struct ListViewPort final : ProjectViewPort {
-  void closeEditingRun(int, SectionHandle, SectionDocument*, std::uint32_t) override {}
-  void editorDone(SectionHandle) override {}
-  void saveSectionAs(SectionHandle) override {}
-  void updateMovedSection() override {}
-  void refreshViewers(int, int) override {}
-  bool scratchProject() const override { return false; }
-  void closeProjectDocument() override {}
-  CVantorqPView* listView() override { return view; }
-  CVantorqPView* view = nullptr;
-};
 
 // A project list view over a slot of the application's store, as the project frame
 // makes it, and the port in front of it.

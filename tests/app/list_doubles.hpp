@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_frame.hpp"
 #include "app/project_list_filler.hpp"
 #include "app/project_list_view.hpp"
 #include "app/project_view_commands.hpp"
@@ -194,6 +195,19 @@ struct FakeDrag : CopyDragPort {
   std::uint8_t flags = 0;
   int ended = 0;
   std::vector<ListPoint> moves;
+};
+
+// The port the main frame and the commands reach a project list view through.
+struct ListViewPort final : ProjectViewPort {
+  void closeEditingRun(int, SectionHandle, SectionDocument*, std::uint32_t) override {}
+  void editorDone(SectionHandle) override {}
+  void saveSectionAs(SectionHandle) override {}
+  void updateMovedSection() override {}
+  void refreshViewers(int, int) override {}
+  bool scratchProject() const override { return false; }
+  void closeProjectDocument() override {}
+  CVantorqPView* listView() override { return view; }
+  CVantorqPView* view = nullptr;
 };
 
 struct FakeHeader : HeaderWindowPort {

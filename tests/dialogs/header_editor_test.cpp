@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/header_apply.hpp"
+#include "app/header_preview.hpp"
 #include "dialogs/header_editor/std_head_split.hpp"
 #include "store/project_store.hpp"
 #include "store/system_preferences.hpp"
@@ -74,6 +75,33 @@ TEST_F(HeaderEditor, MoreHeaderLinesRestackLayoutOneAndFewerThanThreeAreRefused)
   const HeaderLayout before = e->working;
   EXPECT_FALSE(e->setHeaderLines(2));
   EXPECT_EQ(e->working, before);
+}
+
+TEST_F(HeaderEditor, FrameOpensAtItsKindsHeightAndEachFurtherLineAddsOneLineHeight) {
+  auto e = open();
+  ASSERT_EQ(e->editorKind, 1);
+  EXPECT_EQ(e->activationHeight(), 116);
+  ASSERT_TRUE(e->setHeaderLines(4));
+  EXPECT_EQ(e->activationHeight(), 116 + 18);  // not measured yet
+  e->measureCell(9, 23, 10);
+  ASSERT_TRUE(e->setHeaderLines(5));
+  EXPECT_EQ(e->activationHeight(), 116 + 2 * 23);
+
+  project().defaultHeaderLayout = 2;
+  auto two = open();
+  ASSERT_EQ(two->editorKind, 2);
+  EXPECT_EQ(two->activationHeight(), 124 + 18 * (headerLineCount(two->working) - 3));
+}
+
+TEST_F(HeaderEditor, RootRowsGiveTheHeader110PixelsOnlyAbove115) {
+  using Rows = StdHeadSplit::RootRows;
+  struct Case {
+    int height;
+    Rows rows;
+  };
+  for (const Case& c : {Case{400, {110, 290}}, Case{116, {110, 10}}, Case{121, {110, 11}}, Case{115, {58, 57}},
+                        Case{40, {20, 20}}})
+    EXPECT_EQ(StdHeadSplit::rootRowsForHeight(c.height), c.rows) << c.height;
 }
 
 TEST_F(HeaderEditor, EditsThatLeaveTheGridAreDropped) {

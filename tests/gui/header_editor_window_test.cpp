@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
 #include "app/application.hpp"
+#include "app/application_commands.hpp"
+#include "app/wx_documents.hpp"
 #include "app/project_view_commands.hpp"
 #include "app/wx_main_frame.hpp"
 #include "app/wx_project_frame.hpp"
@@ -140,6 +143,48 @@ TEST_P(HeaderEditorWindow, OpensOnTheProjectShowsTheHeaderAndAppliesAChangedDate
   // The command closes it again.
   main->ProcessWindowEvent(header);
   EXPECT_EQ(view.headerDocument, nullptr);
+}
+
+TEST_P(HeaderEditorWindow, NewHeaderCommandOpensTheCurrentProjectsEditorWithItsHelp) {
+  const std::string path = makeSections();
+  ui::WxProjectFrame* frame = startInProjectWindow({GetParam().flag, path});
+  ASSERT_NE(frame, nullptr);
+  ui::CVantorqPView& view = *frame->listView()->core();
+  ui::WxMainFrame* main = app().mainFrame();
+  ASSERT_NE(main, nullptr);
+
+  wxCommandEvent newHeader(wxEVT_MENU, main->windowIdOf(ui::kNewHeaderCommand));
+  main->ProcessWindowEvent(newHeader);
+  ASSERT_NE(view.headerDocument, nullptr);
+  auto* editor = dynamic_cast<wxFrame*>(view.headerDocument);
+  ASSERT_NE(editor, nullptr);
+  pumpUntil([&] { return editor->IsShown(); });
+  EXPECT_EQ(utf8(editor->GetTitle()), std::string(GetParam().titlePrefix) + "Tower");
+  // Shown at least at the height of a three-line header of layout 1.
+  EXPECT_GE(editor->GetSize().GetHeight(), 116);
+  // Asked again, the open editor stays the one window.
+  main->ProcessWindowEvent(newHeader);
+  EXPECT_EQ(dynamic_cast<wxFrame*>(view.headerDocument), editor);
+
+  auto* pane = editor->FindWindow(ui::kHeaderPaneIdBase + 3);
+  ASSERT_NE(pane, nullptr);
+  wxKeyEvent key(wxEVT_CHAR_HOOK);
+  key.m_keyCode = WXK_F1;
+  key.SetEventObject(pane);
+  pane->ProcessWindowEvent(key);
+  EXPECT_TRUE(pumpUntil([&] { return !helpTopics().empty(); }));
+  pumpFor(200);
+  EXPECT_EQ(helpTopics(), std::vector<int>{ui::kHeaderHelpTopic});
+
+  // Without a project view the command opens nothing.
+  wxCommandEvent toggle(wxEVT_MENU, main->windowIdOf(ui::viewcmd::kHeaderWindow));
+  main->ProcessWindowEvent(toggle);
+  EXPECT_EQ(view.headerDocument, nullptr);
+  ASSERT_TRUE(app().documents()->manager().CloseDocuments(true));
+  pumpFor(200);
+  main->ProcessWindowEvent(newHeader);
+  pumpFor(100);
+  for (wxWindow* w : wxTopLevelWindows) EXPECT_EQ(dynamic_cast<ui::HeaderDocument*>(w), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HeaderEditorWindow,
