@@ -58,7 +58,7 @@ void ApplicationCommands::registerOn(CommandTarget& target) {
   target.add(kFileOpenCommand, [this] { openProject(); });
   target.add(kOpenOldProjectCommand, [this] { openOldProject(); });
   target.add(kOpenSectionFileCommand, [this] { openSectionFile(); },
-             [this](CommandState& state) { state.enabled = launchers.sectionEditor != nullptr && app_.hasContext(); });
+             [this](CommandState& state) { state.enabled = app_.hasContext(); });
   target.add(kNewSectionDocumentCommand,
              [this] {
                app_.ports().documents->newDocument(app_.interfaceLanguage == 1 ? kFrenchSectionTemplate
@@ -132,7 +132,7 @@ void ApplicationCommands::openOldProject() {
 }
 
 int ApplicationCommands::openSectionFile() {
-  if (!app_.hasContext() || !launchers.sectionEditor) return 0;
+  if (!app_.hasContext()) return 0;
   const std::optional<std::string> path =
       prompt(kMasterFileTemplate, app_.context().sysio()->prefs.OpenSectionPath, kSectionFilePattern);
   if (!path) return 0;
@@ -148,7 +148,9 @@ int ApplicationCommands::openSectionFile() {
   if (view) {
     AppContext& context = app_.context();
     const AddSectionServices services{&context.store(), &context.transactions(), &app_.notices()};
-    rc = addNewSection(services, *view, document, *path, *launchers.sectionEditor);
+    // The section's editing run is the hidden project's own, through its view.
+    SectionEditorPort& editor = launchers.sectionEditor ? *launchers.sectionEditor : view->editor();
+    rc = addNewSection(services, *view, document, *path, editor);
   }
   // A scratch project without its section would hold a slot until the program ends.
   if (rc != 0) {

@@ -121,7 +121,7 @@ struct CommandLaunchers {
   SystemSheetPort* systemSheet = nullptr;            // 32810
   ResetPreferencesPort* resetPreferences = nullptr;  // 32827
   HeaderDocumentsPort* headerDocuments = nullptr;    // 32828, 32829
-  SectionEditorPort* sectionEditor = nullptr;        // 32791: the editing run of its section
+  SectionEditorPort* sectionEditor = nullptr;        // 32791: else the hidden project's view's own
 };
 
 // The project list view of the active frame when it is its active view, or null.

@@ -65,7 +65,7 @@ struct ListedProject {
     vs.preferences = &prefs;
     vs.transactions = &transactions;
     vs.notices = &notices;
-    view = std::make_unique<CVantorqPView>(vs, ProjectViewPorts{&list, nullptr, nullptr, nullptr, nullptr});
+    view = std::make_unique<CVantorqPView>(vs, ProjectViewPorts{&list, nullptr, nullptr, nullptr, &editor});
     view->setFiller(filler.get());
     port.view = view.get();
   }
@@ -73,6 +73,7 @@ struct ListedProject {
   testing::RecordingTree tree;
   testing::FakeFrame frame;
   testing::FakeTitles titles;
+  testing::FakeEditor editor;  // the view's own editing runs
   std::unique_ptr<PFileViewers> filler;
   std::unique_ptr<CVantorqPView> view;
   ListViewPort port;
@@ -262,7 +263,7 @@ TEST_F(ApplicationCommandsTest, EveryCommandOfTheTableIsTheApplicationsAndTheAlw
 
 TEST_F(ApplicationCommandsTest, TheLaterPartsCommandsWaitForTheirLaunchers) {
   start();
-  const int later[] = {32779, 32791, 32810, 32827, 32828, 32829};
+  const int later[] = {32779, 32810, 32827, 32828, 32829};
   for (int id : later) EXPECT_FALSE(enabled(id)) << id;
   CommandLaunchers& l = app->applicationCommands().launchers;
   testing::FakeEditor editor;
@@ -463,6 +464,20 @@ TEST_F(OpeningASectionFile, TheFileBecomesTheOnlySectionOfAHiddenScratchProjectA
   EXPECT_EQ(editor.log, Strings{"open " + std::to_string(only[0].value) + " 0 2"});
   EXPECT_TRUE(documents.closed.empty());
   EXPECT_EQ(prefs().OpenSectionPath.view(), (dir / "masters") + "/");
+}
+
+TEST_F(OpeningASectionFile, WithoutALauncherTheHiddenProjectsOwnViewRunsTheEditor) {
+  app->applicationCommands().launchers.sectionEditor = nullptr;
+  EXPECT_TRUE(enabled(32791));
+  const std::string path = dir / "masters/03 30 00.mas";
+  write(path, testing::nativeSection("03 30 00"));
+  shower.pick = path;
+  EXPECT_EQ(app->applicationCommands().openSectionFile(), 1);
+  ASSERT_TRUE(listed);
+  const std::vector<SectionHandle> only = sections(document->slot);
+  ASSERT_EQ(only.size(), 1u);
+  EXPECT_EQ(listed->editor.log, Strings{"open " + std::to_string(only[0].value) + " 0 2"});
+  EXPECT_TRUE(editor.log.empty());
 }
 
 TEST_F(OpeningASectionFile, AFailedAdditionClosesTheScratchProjectAndFreesItsSlot) {

@@ -91,13 +91,13 @@ TEST_P(ApplicationCommands, TheMenusOfferWhatCanRunAndGreyWhatWaitsForLaterParts
   ui::WxMainFrame* frame = startShown();
   ASSERT_NE(frame, nullptr);
   for (int command : {57600, 57601, 32794, 32849, 57606, 32813, 57665, 32771, 32772, 32826, 57664, 32810, 32827,
-                      32779, 32828, 32829})
+                      32779, 32828, 32829, 32791})
     EXPECT_TRUE(menuEnabled(frame, command)) << command;
   // The shipped help pages are the contents of both editions.
   EXPECT_TRUE(menuEnabled(frame, 32843));
   EXPECT_TRUE(menuEnabled(frame, 32844));
   // Their launchers come with later parts.
-  for (int command : {32791, 32792, 32782, 32783, 32784, 32786})
+  for (int command : {32792, 32782, 32783, 32784, 32786})
     EXPECT_FALSE(menuEnabled(frame, command)) << command;
   // Adding and importing need the section list's view active in the project window, as it
   // is in the new project's window that start-up opened.
