@@ -217,31 +217,18 @@ void textLayout(std::string& out, const zeq::HeaderLayout& l, std::string_view i
 void jsonLayout(std::string& out, const zeq::HeaderLayout& l, const std::string& indent) {
   const std::string in = indent + "  ";
   const std::string in2 = in + "  ";
+  const std::pair<const char*, std::int64_t> members[] = {{"kind", l.kind()},    {"layoutByte", l.layout},
+                                                          {"lines", l.lines},   {"columns", l.columns},
+                                                          {"code1", l.code1},   {"code2", l.code2}};
   add(out, "{\n");
-  out += indent;
-  add(out, "\"kind\": ");
-  appendNumber(out, l.kind());
-  add(out, ",\n");
-  out += indent;
-  add(out, "\"layoutByte\": ");
-  appendNumber(out, l.layout);
-  add(out, ",\n");
-  out += indent;
-  add(out, "\"lines\": ");
-  appendNumber(out, l.lines);
-  add(out, ",\n");
-  out += indent;
-  add(out, "\"columns\": ");
-  appendNumber(out, l.columns);
-  add(out, ",\n");
-  out += indent;
-  add(out, "\"code1\": ");
-  appendNumber(out, l.code1);
-  add(out, ",\n");
-  out += indent;
-  add(out, "\"code2\": ");
-  appendNumber(out, l.code2);
-  add(out, ",\n");
+  for (const auto& [name, value] : members) {
+    out += indent;
+    out += '"';
+    out += name;
+    add(out, "\": ");
+    appendNumber(out, value);
+    add(out, ",\n");
+  }
   out += indent;
   add(out, "\"items\": [");
   bool any = false;
