@@ -165,6 +165,7 @@ void SectionPrinting::printPageRange(CVantorqPView& view) {
 
 void SectionPrinting::printSectionsSingly(CVantorqPView& view, const std::vector<SectionHandle>& handles,
                                           const EditorRunOptions& options) {
+  begin();
   bool first = true;
   for (SectionHandle h : handles) {
     EditorRunOptions copy = options;
@@ -177,6 +178,7 @@ void SectionPrinting::printSectionsSingly(CVantorqPView& view, const std::vector
 
 void SectionPrinting::printSectionsAsSeries(CVantorqPView& view, const std::vector<SectionHandle>& handles,
                                             const EditorRunOptions& options) {
+  begin();
   ZEQPIO& store = *s_.store;
   const int slot = view.slot();
   if (slot < 1 || slot > ZEQPIO::kSlots || store.checkSlot(slot) != 0 || handles.empty()) return;

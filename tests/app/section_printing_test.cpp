@@ -242,6 +242,32 @@ TEST_F(Printing, ASeriesSkipsAnEmptySectionAndLeavesNoFileOrEntryBehind) {
   EXPECT_EQ(entriesOfKind(kSeriesSectionKind), 0);
 }
 
+TEST_F(Printing, AnAutoSavedSeriesLeavesNoEntryInTheProjectFile) {
+  store().slot(slot).autoSave = 1;
+  addText("01000", "SECTION A\r\n");
+  addText("02000", "SECTION B\r\n");
+  ASSERT_EQ(store().commitProject(slot), 0);
+  const std::string path = store().slot(slot).path;
+  const int before = entriesOfKind(0);
+  active();
+  ui.seriesButton = 0;
+  ASSERT_TRUE(router.run(kPrintProject));
+  ASSERT_EQ(openings.opened.size(), 1u);
+  EXPECT_EQ(openings.seriesKind, kSeriesSectionKind);
+  EXPECT_EQ(entriesOfKind(kSeriesSectionKind), 0);
+
+  ASSERT_EQ(store().commitProject(slot), 0);
+  view.reset();
+  filler.reset();
+  ASSERT_EQ(store().closeProject(slot), 0);
+  slot = 0;
+  ASSERT_EQ(store().openProjectFile(path, 2, slot), 0);
+  ASSERT_EQ(store().loadProjectTables(slot), 0);
+  EXPECT_EQ(entriesOfKind(kSeriesSectionKind), 0);
+  EXPECT_EQ(entriesOfKind(0), before);
+  EXPECT_EQ(seriesFilesLeft(), 0);
+}
+
 TEST_F(Printing, ASeriesOfSectionsWithoutTextDoesNothing) {
   add("02000", texttype::kLinePair, 4);
   active();
