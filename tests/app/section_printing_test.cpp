@@ -279,6 +279,25 @@ TEST_F(Printing, ASeriesOfSectionsWithoutTextDoesNothing) {
   EXPECT_EQ(entriesOfKind(kSeriesSectionKind), 0);
 }
 
+TEST_F(Printing, AFullProjectHasNoPlaceForTheSeriesAndSaysSo) {
+  addText("01000", "SECTION A\r\n");
+  for (int i = 1; i < kMaxDivisions * kSectionsPerDivision; ++i) {
+    SectionDescription d;
+    d.kind = 9;  // neither listed nor printed
+    section_number::setShortNumber(d, std::to_string(10000 + i));
+    SectionHandle h;
+    ASSERT_EQ(store().addSectionRecord(slot, d, nullptr, h, nullptr, nullptr), 0);
+  }
+  active();
+  ui.seriesButton = 0;
+  ASSERT_TRUE(router.run(kPrintProject));
+  EXPECT_TRUE(openings.opened.empty());
+  ASSERT_EQ(notices.shown.size(), 1u);
+  EXPECT_EQ(notices.shown[0].id, kProjectFullMessage);
+  EXPECT_EQ(seriesFilesLeft(), 0);
+  EXPECT_EQ(entriesOfKind(kSeriesSectionKind), 0);
+}
+
 TEST_F(Printing, ASectionOutForEditingKeepsItsCheckOut) {
   const SectionHandle out = addText("01000", "SECTION OUT\r\n");
   const SectionHandle b = addText("02000", "SECTION B\r\n");
