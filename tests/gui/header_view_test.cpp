@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/frame.h>
 #include <wx/statusbr.h>
@@ -64,6 +65,13 @@ TEST_P(HeaderView, MadeByItsClassNameItShowsTheFixedFormatAndReportsItsActivatio
   EXPECT_EQ(frame->core().lastForeignViewActivated(), nullptr);
   view->SetFocus();
   EXPECT_TRUE(pumpUntil([&] { return frame->core().lastForeignViewActivated() == view; }));
+  // F1 shows the header editor's topic.
+  wxKeyEvent key(wxEVT_CHAR_HOOK);
+  key.m_keyCode = WXK_F1;
+  key.SetEventObject(view);
+  view->ProcessWindowEvent(key);
+  EXPECT_TRUE(pumpUntil([&] { return !helpTopics().empty(); }));
+  EXPECT_EQ(helpTopics(), std::vector<int>{101});
   view->Destroy();
   pumpFor(100);
 }
