@@ -83,19 +83,14 @@ class SeriesPrint : public ProgramRun, public ::testing::WithParamInterface<Lang
 
   // The stand-in in scripted mode (the empty script: every command handled as without
   // one), printing through a program that appends each file it is given to a record.
-  void useStandInEditor() {
+  void usePrintingStandIn() {
     testing_support::writeFile(scratch / "editor.script", "# every command as the editor handles it\n");
     ::setenv("ZEQ_SECTION_EDITOR_SCRIPT", (scratch / "editor.script").c_str(), 1);
     const std::string printProgram = scratch / "print.sh";
     testing_support::writeFile(printProgram, std::string("#!/bin/sh\nprintf '") + kCallMark + "' >> '" + printedPath() +
                                             "'\ncat \"$2\" >> '" + printedPath() + "'\n");
     ::chmod(printProgram.c_str(), 0700);
-    const std::string wrapper = scratch / "section-editor";
-    testing_support::writeFile(wrapper, std::string("#!/bin/sh\nexec '") + ZEQ_SECTION_EDITOR_PATH +
-                                            "' --print-program '" + printProgram + "' \"$@\"\n");
-    ::chmod(wrapper.c_str(), 0755);
-    app().context()->sysio()->prefs.SectionEditorProgram.assign(wrapper);
-    shell.startPrograms = true;
+    useStandInEditor("--print-program '" + printProgram + "'");
   }
   std::string printedPath() const { return scratch / "printed.txt"; }
   // What each print call was given, in order.
@@ -141,7 +136,7 @@ TEST_P(SeriesPrint, ADivisionGoesToTheEditorAsOneSeriesAndLeavesNothingBehind) {
   const std::string path = makeSeriesProject();
   ui::WxProjectFrame* frame = startInProjectWindow({GetParam().flag, path});
   ASSERT_NE(frame, nullptr);
-  useStandInEditor();
+  usePrintingStandIn();
   ZEQPIO& store = app().context()->store();
   const int slot = frame->listView()->core()->slot();
   store.slot(slot).autoSave = 1;
