@@ -1,5 +1,6 @@
 #include "dialogs/header_editor/wx_header_view.hpp"
 
+#include <wx/colour.h>
 #include <wx/font.h>
 
 #include "app/application.hpp"
@@ -45,7 +46,7 @@ void ZEQHeaderView::OnInitialUpdate() {
   format.SetFontUnderlined(false);
   SetFont(fixed);
   SetDefaultStyle(format);
-  SetBackgroundColour(kHeaderViewBackground);
+  SetBackgroundColour(wxColour(kHeaderViewBackground[0], kHeaderViewBackground[1], kHeaderViewBackground[2]));
 }
 
 void ZEQHeaderView::OnActivateView(bool activate) {

@@ -5,14 +5,13 @@
 // reports its activation to the active project frame, and F1 shows the header editor's
 // help topic.
 
-#include <wx/colour.h>
 #include <wx/textctrl.h>
 
 namespace zeq::ui {
 
 // The default format: a fixed-pitch face at 11 points, no effects, on this background.
 inline constexpr int kHeaderViewPoints = 11;
-inline const wxColour kHeaderViewBackground(224, 224, 192);
+inline constexpr unsigned char kHeaderViewBackground[3] = {224, 224, 192};  // red, green, blue
 
 class ZEQHeaderView : public wxTextCtrl {
  public:
