@@ -187,6 +187,11 @@ class CChildPFrm final : public ProjectFramePort {
   // ---- Panes and views ----
   // A pane reports that it became active (focus, a click); a form passes it on.
   void notifyViewActivated(PaneKind view);
+  // A view that is none of the frame's panes (the header editor's preview view) reports
+  // its activation: the frame keeps which one, and nothing else follows.
+  void notifyViewActivated(const void* foreignView) { lastForeignView_ = foreignView; }
+  // The view of another window that last reported its activation; null before the first.
+  const void* lastForeignViewActivated() const { return lastForeignView_; }
   // Makes a pane the frame's active view; a form is never the active view and passes
   // the activation to the pane below it.
   void setActiveView(PaneKind kind);
@@ -251,6 +256,7 @@ class CChildPFrm final : public ProjectFramePort {
   };
   std::array<Place, 5> places_{};
   std::optional<PaneKind> active_;
+  const void* lastForeignView_ = nullptr;
   bool frameActive_ = false;
   bool destroyed_ = false;
   CommandTarget frameCommands_;

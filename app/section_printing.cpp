@@ -11,10 +11,12 @@
 #include "platform/files/file.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "store/project_store.hpp"
+#include "store/result_codes.hpp"
 #include "store/section_entry.hpp"
 #include "store/section_filter.hpp"
 #include "store/series_file.hpp"
 #include "store/system_preferences.hpp"
+#include "store/workspace_calls.hpp"
 
 namespace zeq::ui {
 
@@ -165,6 +167,7 @@ void SectionPrinting::printPageRange(CVantorqPView& view) {
 
 void SectionPrinting::printSectionsSingly(CVantorqPView& view, const std::vector<SectionHandle>& handles,
                                           const EditorRunOptions& options) {
+  begin();
   bool first = true;
   for (SectionHandle h : handles) {
     EditorRunOptions copy = options;
@@ -177,6 +180,7 @@ void SectionPrinting::printSectionsSingly(CVantorqPView& view, const std::vector
 
 void SectionPrinting::printSectionsAsSeries(CVantorqPView& view, const std::vector<SectionHandle>& handles,
                                             const EditorRunOptions& options) {
+  begin();
   ZEQPIO& store = *s_.store;
   const int slot = view.slot();
   if (slot < 1 || slot > ZEQPIO::kSlots || store.checkSlot(slot) != 0 || handles.empty()) return;
@@ -215,6 +219,9 @@ void SectionPrinting::printSectionsAsSeries(CVantorqPView& view, const std::vect
   if (rc != 0 || made.isNone()) {
     store.closeTransactionSectionProperties(SectionHandle::none());
     files::removePrivateTempFile(path);
+    // A full project has no place for the series' section: nothing prints, and the user
+    // hears why.
+    if (rc == rc::kDivisionsFull && s_.notices) s_.notices->notice(kProjectFullMessage, {}, NoticeIcon::Warning);
     return;
   }
   store.setSectionTempFile(made, path);

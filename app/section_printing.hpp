@@ -67,7 +67,8 @@ class SectionPrinting {
   void printSection(CVantorqPView& view);    // 32835
   void printPageRange(CVantorqPView& view);  // 32836
 
-  // The two ways of handing sorted sections over.
+  // The two ways of handing sorted sections over; callable on their own, as the commands
+  // call them.
   void printSectionsSingly(CVantorqPView& view, const std::vector<SectionHandle>& handles,
                            const EditorRunOptions& options);
   // The series file and the temporary section for it, then run mode 5 on that section.

@@ -85,7 +85,7 @@ inline int newProject(ZEQPIO& store, const std::string& path, bool autoSave) {
 // The project list view of `slot` over counting controls, as the project frame makes it.
 struct CountingView {
   CountingView(ZEQPIO& store, SystemPreferences& prefs, TransactionRecord& transactions, UserNotices& notices,
-               int slot) {
+               int slot, ui::SectionEditorPort* editor = nullptr) {
     ui::ListServices ls;
     ls.store = &store;
     ls.preferences = &prefs;
@@ -96,7 +96,7 @@ struct CountingView {
     vs.preferences = &prefs;
     vs.transactions = &transactions;
     vs.notices = &notices;
-    view = std::make_unique<ui::CVantorqPView>(vs, ui::ProjectViewPorts{&list, nullptr, nullptr, nullptr, nullptr});
+    view = std::make_unique<ui::CVantorqPView>(vs, ui::ProjectViewPorts{&list, nullptr, nullptr, nullptr, editor});
     view->setFiller(filler.get());
     filler->slot = slot;
   }

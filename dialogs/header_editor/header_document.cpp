@@ -12,7 +12,7 @@ namespace zeq::ui {
 namespace {
 
 void sayNoProject(messages::MessageBus* bus) {
-  if (bus) bus->send({messages::kSetMessageText, 0, messages::StatusText{0, kNoHeaderProjectText, messages::TextKind::utf8}});
+  if (bus) bus->send({messages::kSetMessageText, 0, messages::StatusText{kNoHeaderProjectString, {}}});
 }
 
 }  // namespace

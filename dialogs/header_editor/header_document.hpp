@@ -62,7 +62,9 @@ class HeaderDocumentLauncher final : public HeaderDocumentsPort {
   std::function<messages::MessageBus*()> bus_;
 };
 
-// The status message of a header editor asked for without a project view.
-inline constexpr const char* kNoHeaderProjectText = "There is no project view to open the section header editor for.";
+// The status message of a header editor asked for without a project view (string 3480,
+// "There is no project view to open the section header editor for."), in the program's
+// language: the main frame reads it from the run's bundle.
+inline constexpr int kNoHeaderProjectString = 3480;
 
 }  // namespace zeq::ui

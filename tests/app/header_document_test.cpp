@@ -31,7 +31,7 @@ class HeaderDocs : public testing::ListViewProject {
  protected:
   HeaderDocs() {
     bus.setHandler(messages::kSetMessageText, [this](const messages::Message& m) -> std::intptr_t {
-      if (const auto* t = std::get_if<messages::StatusText>(&m.payload)) statuses.push_back(t->text);
+      if (const auto* t = std::get_if<messages::StatusText>(&m.payload)) statuses.push_back(t->stringId);
       return 0;
     });
   }
@@ -39,7 +39,7 @@ class HeaderDocs : public testing::ListViewProject {
     return HeaderDocumentLauncher([this]() -> ProjectViewPort* { return current; }, &documents,
                                   [this] { return &bus; });
   }
-  std::vector<std::string> statuses;
+  std::vector<int> statuses;  // the string ids of the status messages
   Documents documents;
   testing::ListViewPort port;
   ProjectViewPort* current = nullptr;
@@ -73,7 +73,7 @@ TEST_F(HeaderDocs, WithoutAViewOrItsProjectThereIsNoDocument) {
   store().closeAllProjects();
   CHeaderDoc closed;
   EXPECT_FALSE(closed.onNewDocument(&v, store(), 0, &bus));
-  EXPECT_EQ(statuses, (std::vector<std::string>(2, kNoHeaderProjectText)));
+  EXPECT_EQ(statuses, (std::vector<int>(2, kNoHeaderProjectString)));
   slot = 0;
 }
 
@@ -88,7 +88,7 @@ TEST_F(HeaderDocs, SavingWritesNothing) {
 TEST_F(HeaderDocs, NewHeaderCommandOpensTheCurrentViewsWindowOnce) {
   HeaderDocumentLauncher l = launcher();
   l.newHeaderDocument();  // no project view yet
-  EXPECT_EQ(statuses, std::vector<std::string>{kNoHeaderProjectText});
+  EXPECT_EQ(statuses, std::vector<int>{kNoHeaderProjectString});
   EXPECT_TRUE(header.log.empty());
 
   port.view = &shown();

@@ -242,6 +242,32 @@ TEST_F(Printing, ASeriesSkipsAnEmptySectionAndLeavesNoFileOrEntryBehind) {
   EXPECT_EQ(entriesOfKind(kSeriesSectionKind), 0);
 }
 
+TEST_F(Printing, AnAutoSavedSeriesLeavesNoEntryInTheProjectFile) {
+  store().slot(slot).autoSave = 1;
+  addText("01000", "SECTION A\r\n");
+  addText("02000", "SECTION B\r\n");
+  ASSERT_EQ(store().commitProject(slot), 0);
+  const std::string path = store().slot(slot).path;
+  const int before = entriesOfKind(0);
+  active();
+  ui.seriesButton = 0;
+  ASSERT_TRUE(router.run(kPrintProject));
+  ASSERT_EQ(openings.opened.size(), 1u);
+  EXPECT_EQ(openings.seriesKind, kSeriesSectionKind);
+  EXPECT_EQ(entriesOfKind(kSeriesSectionKind), 0);
+
+  ASSERT_EQ(store().commitProject(slot), 0);
+  view.reset();
+  filler.reset();
+  ASSERT_EQ(store().closeProject(slot), 0);
+  slot = 0;
+  ASSERT_EQ(store().openProjectFile(path, 2, slot), 0);
+  ASSERT_EQ(store().loadProjectTables(slot), 0);
+  EXPECT_EQ(entriesOfKind(kSeriesSectionKind), 0);
+  EXPECT_EQ(entriesOfKind(0), before);
+  EXPECT_EQ(seriesFilesLeft(), 0);
+}
+
 TEST_F(Printing, ASeriesOfSectionsWithoutTextDoesNothing) {
   add("02000", texttype::kLinePair, 4);
   active();
@@ -249,6 +275,25 @@ TEST_F(Printing, ASeriesOfSectionsWithoutTextDoesNothing) {
   ASSERT_TRUE(router.run(kPrintProject));
   EXPECT_TRUE(openings.opened.empty());
   EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(seriesFilesLeft(), 0);
+  EXPECT_EQ(entriesOfKind(kSeriesSectionKind), 0);
+}
+
+TEST_F(Printing, AFullProjectHasNoPlaceForTheSeriesAndSaysSo) {
+  addText("01000", "SECTION A\r\n");
+  for (int i = 1; i < kMaxDivisions * kSectionsPerDivision; ++i) {
+    SectionDescription d;
+    d.kind = 9;  // neither listed nor printed
+    section_number::setShortNumber(d, std::to_string(10000 + i));
+    SectionHandle h;
+    ASSERT_EQ(store().addSectionRecord(slot, d, nullptr, h, nullptr, nullptr), 0);
+  }
+  active();
+  ui.seriesButton = 0;
+  ASSERT_TRUE(router.run(kPrintProject));
+  EXPECT_TRUE(openings.opened.empty());
+  ASSERT_EQ(notices.shown.size(), 1u);
+  EXPECT_EQ(notices.shown[0].id, kProjectFullMessage);
   EXPECT_EQ(seriesFilesLeft(), 0);
   EXPECT_EQ(entriesOfKind(kSeriesSectionKind), 0);
 }

@@ -63,12 +63,7 @@ class EditingRun : public ProgramRun, public ::testing::WithParamInterface<Langu
     testing_support::writeFile(scratch / "editor.script", script);
     ::setenv("ZEQ_SECTION_EDITOR_SCRIPT", (scratch / "editor.script").c_str(), 1);
     // The program is the stand-in with its transcript.
-    const std::string wrapper = scratch / "section-editor";
-    testing_support::writeFile(wrapper, std::string("#!/bin/sh\nexec '") + ZEQ_SECTION_EDITOR_PATH +
-                                            "' --transcript '" + transcriptPath() + "' \"$@\"\n");
-    ::chmod(wrapper.c_str(), 0755);
-    app().context()->sysio()->prefs.SectionEditorProgram.assign(wrapper);
-    shell.startPrograms = true;
+    useStandInEditor("--transcript '" + transcriptPath() + "'");
   }
   std::string transcriptPath() const { return scratch / "transcript.jsonl"; }
   std::vector<std::string> transcript() const {
@@ -223,11 +218,7 @@ TEST_P(EditingRun, ABatchCommandKeepsWhatTheEditorReportedBeforeItsAnswerOnly) {
     SCOPED_TRACE(c.script);
     testing_support::writeFile(scratch / "editor.script", c.script);
     ::setenv("ZEQ_SECTION_EDITOR_SCRIPT", (scratch / "editor.script").c_str(), 1);
-    const std::string wrapper = scratch / "section-editor";
-    testing_support::writeFile(wrapper, std::string("#!/bin/sh\nexec '") + ZEQ_SECTION_EDITOR_PATH + "' \"$@\"\n");
-    ::chmod(wrapper.c_str(), 0755);
-    app().context()->sysio()->prefs.SectionEditorProgram.assign(wrapper);
-    shell.startPrograms = true;
+    useStandInEditor("");
     const int row = rowOf(list, "01 10 00");
     ASSERT_GE(row, 0);
     const SectionHandle h = frame->core().viewers->rowKey(row).handleIn(slot);

@@ -9,6 +9,9 @@
 #include "tests/store/store_fixture.hpp"
 #include "store/project_header.hpp"
 #include "store/project_store.hpp"
+#include "store/app_context.hpp"
+#include "store/settings_store.hpp"
+#include "tests/support/files.hpp"
 #include "app/wx_main_frame.hpp"
 #include "app/wx_project_frame.hpp"
 
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <csignal>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <filesystem>
 
@@ -218,6 +222,15 @@ std::string saveWindowShot(wxWindow* window, const std::string& name) {
 }
 
 std::string saveScreenShot(const std::string& name) { return importScreen(name, {}); }
+
+void ProgramRun::useStandInEditor(const std::string& options) {
+  const std::string wrapper = scratch / "section-editor";
+  testing_support::writeFile(wrapper,
+                             std::string("#!/bin/sh\nexec '") + ZEQ_SECTION_EDITOR_PATH + "' " + options + " \"$@\"\n");
+  ::chmod(wrapper.c_str(), 0755);
+  app().context()->sysio()->prefs.SectionEditorProgram.assign(wrapper);
+  shell.startPrograms = true;
+}
 
 std::string ProgramRun::makeNativeProject(const std::string& name) {
   return makeProject(name, 0, 0, [](ZEQPIO& store, int slot) {

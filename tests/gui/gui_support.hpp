@@ -107,6 +107,9 @@ class ProgramRun : public ::testing::Test {
   // A project of the one native section 01 10 00, "Summary of Work"; its path.
   std::string makeNativeProject(const std::string& name);
   std::vector<int> helpTopics() const { return shell.helpTopics(); }
+  // Makes the stand-in section editor, run with `options` before the index file, the
+  // program the setting "SectionEditorProgram" names, and lets the run start it.
+  void useStandInEditor(const std::string& options);
 
   testing_support::ScratchDir scratch{"zeq-gui"};
   RecordingBoxes boxes;

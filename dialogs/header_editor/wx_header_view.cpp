@@ -1,0 +1,59 @@
+#include "dialogs/header_editor/wx_header_view.hpp"
+
+#include <wx/colour.h>
+#include <wx/font.h>
+
+#include "app/application.hpp"
+#include "app/context_help.hpp"
+#include "app/project_frame.hpp"
+#include "app/wx_application.hpp"
+#include "app/wx_main_frame.hpp"
+#include "app/wx_project_frame.hpp"
+#include "dialogs/header_editor/wx_header_editor.hpp"
+
+namespace zeq::ui {
+
+wxIMPLEMENT_DYNAMIC_CLASS(ZEQHeaderView, wxTextCtrl);
+
+bool ZEQHeaderView::Create(wxWindow* parent, wxWindowID id) {
+  if (!wxTextCtrl::Create(parent, id, wxString(), wxDefaultPosition, wxDefaultSize,
+                          wxTE_MULTILINE | wxTE_RICH2 | wxBORDER_NONE))
+    return false;
+  Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+    OnActivateView(true);
+    e.Skip();
+  });
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+    auto* app = dynamic_cast<WxApplication*>(wxTheApp);
+    if (e.GetKeyCode() == WXK_F1 && e.GetModifiers() == wxMOD_NONE && app && app->core()) {
+      showContextHelp(this, app->core()->helpFilePath, kHelpShowTopic, kHeaderHelpTopic, app->core()->helpServices());
+      return;
+    }
+    e.Skip();
+  });
+  OnInitialUpdate();
+  return true;
+}
+
+void ZEQHeaderView::OnInitialUpdate() {
+  // The face the format names is not on this system: the fixed-pitch family is, through
+  // fontconfig's matching.
+  const wxFont fixed(wxFontInfo(kHeaderViewPoints).Family(wxFONTFAMILY_TELETYPE));
+  wxTextAttr format;
+  format.SetFont(fixed);
+  format.SetFontWeight(wxFONTWEIGHT_NORMAL);
+  format.SetFontStyle(wxFONTSTYLE_NORMAL);
+  format.SetFontUnderlined(false);
+  SetFont(fixed);
+  SetDefaultStyle(format);
+  SetBackgroundColour(wxColour(kHeaderViewBackground[0], kHeaderViewBackground[1], kHeaderViewBackground[2]));
+}
+
+void ZEQHeaderView::OnActivateView(bool activate) {
+  if (!activate) return;
+  auto* app = dynamic_cast<WxApplication*>(wxTheApp);
+  if (WxProjectFrame* frame = app ? WxProjectFrame::activeIn(app->mainFrame()) : nullptr)
+    frame->core().notifyViewActivated(static_cast<const void*>(this));
+}
+
+}  // namespace zeq::ui
