@@ -241,6 +241,35 @@ TEST_F(Exporting, ThePickerOpensAtTheDefaultThenAtTheLastFolderOfItsKind) {
   EXPECT_EQ(stored, fixtureText("tool_base.mas"));
 }
 
+TEST_F(Exporting, AStructuredSectionGoesOutInTheProjectsLanguageThroughTheDefaultFilter) {
+  std::string source;
+  ASSERT_EQ(files::readWholeFile(std::string(ZEQ_FIXTURES_DIR) + "/sgml/section_table.sgm", source), 0);
+  prefs.DefaultFiltertoPrivatePublic = 1;  // the private paragraphs only
+  for (int language : {0, 1}) {
+    SCOPED_TRACE(language);
+    newProject();
+    const SectionHandle h = addText("05 10 00", fixtureText("tool_base.mas").substr(0, 48) + source,
+                                    texttype::kStructured, 0);
+    store().slot(slot).header->language = static_cast<std::uint8_t>(language);
+    active();
+    makeCurrent(h);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    folders.answers = {out.string(), out.string()};
+    runCommand(kExportNative);
+    runCommand(kExportForWord);
+    const std::string prefix = language ? "FD" : "ES";
+    EXPECT_EQ(namesIn(out), (std::vector<std::string>{prefix + "051000.mas", prefix + "051000.rtf"}));
+    for (const std::string& name : namesIn(out)) {
+      SCOPED_TRACE(name);
+      const std::string text = testing_support::readFile(out / name);
+      EXPECT_NE(text.find(language ? "Interne." : "Kept in house."), std::string::npos);
+      EXPECT_EQ(text.find(language ? "Fournir acier." : "Supply steel."), std::string::npos);
+      EXPECT_EQ(text.find(language ? "Kept in house." : "Interne."), std::string::npos);
+    }
+  }
+}
+
 TEST_F(Exporting, ACancelledPickerExportsNothingAndRemembersNothing) {
   const SectionHandle h = addText("05 10 00", fixtureText("tool_base.mas"));
   active();
