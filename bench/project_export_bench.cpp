@@ -9,15 +9,11 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "bench/project_generator.hpp"
-#include "platform/files/temp_folder.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "store/section_export.hpp"
@@ -31,23 +27,9 @@ const zeq::bench::GeneratedProject& generated() {
   static zeq::bench::GeneratedProject project = [] {
     zeq::bench::ProjectShape shape;  // 64 x 64
     shape.textLines = 40;
-    zeq::bench::GeneratedProject p;
-    std::string step;
-    if (const int rc = p.build(shape, &step); rc != 0) {
-      std::fprintf(stderr, "project_export_bench: generating the project failed in %s, rc=%d\n", step.c_str(), rc);
-      std::exit(1);
-    }
-    return p;
+    return zeq::bench::buildOrExit(shape, "project_export_bench");
   }();
   return project;
-}
-
-// A new empty folder below the private temporary folder; empty text when none is made.
-std::string freshFolder() {
-  std::string base;
-  if (zeq::files::tempFolderPath(base) != 0) return {};
-  std::string folder = base + "export-bench-XXXXXX";
-  return ::mkdtemp(folder.data()) ? folder : std::string();
 }
 
 void BM_ProjectExport(benchmark::State& state) {
@@ -68,7 +50,7 @@ void BM_ProjectExport(benchmark::State& state) {
   std::uintmax_t bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string folder = freshFolder();
+    const std::string folder = zeq::bench::freshTempFolder("export-bench-");
     if (folder.empty()) {
       state.SkipWithError("no export folder");
       break;

@@ -113,18 +113,6 @@ std::time_t modified(const fs::path& p) {
   return st.st_mtime;
 }
 
-std::time_t localTime(int y, int mo, int d, int h, int mi, int s) {
-  std::tm t{};
-  t.tm_year = y - 1900;
-  t.tm_mon = mo - 1;
-  t.tm_mday = d;
-  t.tm_hour = h;
-  t.tm_min = mi;
-  t.tm_sec = s;
-  t.tm_isdst = -1;
-  return std::mktime(&t);
-}
-
 class Exporting : public testing::ListViewProject {
  protected:
   Exporting() {
@@ -166,15 +154,6 @@ class Exporting : public testing::ListViewProject {
     SectionHandle h = addText(number, "external " + number + "\r\n", texttype::kExternalFile, 7, &stored);
     if (!edited.empty()) stamp(store().getSectionRecord(h)->desc.source, edited);
     return h;
-  }
-  // Makes `h` the current section of the shown view.
-  void makeCurrent(SectionHandle h) {
-    for (int r = 0; r < view->filler->rowCount(); ++r)
-      if (!view->filler->rowKey(r).isHeading() && view->filler->rowKey(r).handleIn(slot) == h) {
-        ASSERT_EQ(view->selectRow(r, CVantorqPView::kLeftClick), 1);
-        return;
-      }
-    ADD_FAILURE() << "no row for " << h.value;
   }
   std::vector<std::string> namesIn(const fs::path& folder) const {
     std::vector<std::string> names;
@@ -220,7 +199,7 @@ TEST_F(Exporting, ThePickerOpensAtTheDefaultThenAtTheLastFolderOfItsKind) {
   };
   for (const Step& s : steps) folders.answers.push_back(s.chosen);
   for (const Step& s : steps) {
-    makeCurrent(s.current);
+    selectSection(s.current);
     runCommand(s.command);
   }
   ASSERT_EQ(folders.opened.size(), std::size(steps));
@@ -252,7 +231,7 @@ TEST_F(Exporting, AStructuredSectionGoesOutInTheProjectsLanguageThroughTheDefaul
                                     texttype::kStructured, 0);
     store().slot(slot).header->language = static_cast<std::uint8_t>(language);
     active();
-    makeCurrent(h);
+    selectSection(h);
     fs::remove_all(out);
     fs::create_directories(out);
     folders.answers = {out.string(), out.string()};
@@ -273,7 +252,7 @@ TEST_F(Exporting, AStructuredSectionGoesOutInTheProjectsLanguageThroughTheDefaul
 TEST_F(Exporting, ACancelledPickerExportsNothingAndRemembersNothing) {
   const SectionHandle h = addText("05 10 00", fixtureText("tool_base.mas"));
   active();
-  makeCurrent(h);
+  selectSection(h);
   folders.answers = {std::nullopt};
   runCommand(kExportNative);
   EXPECT_TRUE(questions.said.empty());
@@ -284,7 +263,7 @@ TEST_F(Exporting, ACancelledPickerExportsNothingAndRemembersNothing) {
 TEST_F(Exporting, AnExistingFileIsReplacedOnlyAfterYes) {
   const SectionHandle h = addText("05 10 00", fixtureText("tool_base.mas"));
   active();
-  makeCurrent(h);
+  selectSection(h);
   const fs::path target = out / "ES051000.mas";
   for (bool yes : {false, true}) {
     SCOPED_TRACE(yes);
@@ -371,7 +350,7 @@ TEST_F(Exporting, AnExternalSectionsFileTakesItsSectionsTimesWhenTheStampReads) 
         std::copy(damaged.begin(), damaged.end(), text.begin());
       }
       active();
-      makeCurrent(x);
+      selectSection(x);
       fs::remove_all(out);
       fs::create_directories(out);
       folders.answers = {out.string()};
@@ -380,7 +359,7 @@ TEST_F(Exporting, AnExternalSectionsFileTakesItsSectionsTimesWhenTheStampReads) 
       ASSERT_TRUE(fs::exists(out / "doc.txt"));
       EXPECT_EQ(testing_support::readFile(out / "doc.txt"), "external 05 20 00\r\n");
       if (c.taken)
-        EXPECT_EQ(modified(out / "doc.txt"), localTime(2005, 6, 7, 8, 9, 10));
+        EXPECT_EQ(modified(out / "doc.txt"), testing_support::localTime(2005, 6, 7, 8, 9, 10));
       else
         EXPECT_GE(modified(out / "doc.txt"), before - 1);
     }
@@ -390,7 +369,7 @@ TEST_F(Exporting, AnExternalSectionsFileTakesItsSectionsTimesWhenTheStampReads) 
 TEST_F(Exporting, TheTimesAreNotSetThroughALinkSwappedInAfterTheWrite) {
   const SectionHandle x = addExternal("05 20 00", "doc.txt", "2005/06/07 08:09:10");
   active();
-  makeCurrent(x);
+  selectSection(x);
   const fs::path victim = outside / "victim.txt";
   testing_support::writeFile(victim, "outside");
   const std::time_t victimTime = modified(victim);
@@ -534,7 +513,7 @@ TEST_F(Exporting, TwoExternalFilesOfOneNameKeepTheirExtensionAndTheOldExportFile
   folders.answers = {out.string()};
   exporting.exportProject(v, true);
   EXPECT_EQ(namesIn(out), (std::vector<std::string>{"doc.txt", "doc_1.txt"}));
-  EXPECT_EQ(modified(out / "doc.txt"), localTime(2005, 6, 7, 8, 9, 10));
+  EXPECT_EQ(modified(out / "doc.txt"), testing_support::localTime(2005, 6, 7, 8, 9, 10));
   EXPECT_EQ(questions.said, std::vector<ExportQuestions::Said>{message(ids::kProjectExportedAndRemoved, {"2", "1"})});
 }
 

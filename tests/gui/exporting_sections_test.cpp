@@ -59,14 +59,6 @@ struct ChosenFolder final : ui::FolderBrowser {
 class ExportingSections : public ProgramRun, public ::testing::WithParamInterface<Language> {
  protected:
   ~ExportingSections() override { pumpFor(100); }
-  static void click(wxWindow* dialog, int id, wxEventType type) {
-    wxWindow* w = dialog->FindWindow(id);
-    ASSERT_NE(w, nullptr) << id;
-    if (auto* r = dynamic_cast<wxRadioButton*>(w)) r->SetValue(true);
-    wxCommandEvent e(type, id);
-    e.SetEventObject(w);
-    w->ProcessWindowEvent(e);
-  }
   std::vector<std::string> namesIn(const fs::path& folder) const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
