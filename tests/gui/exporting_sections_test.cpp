@@ -151,6 +151,8 @@ TEST_P(ExportingSections, TheFolderPickerShowsItsTitle) {
   const std::string* title = app().bundle()->strings().text(ui::section_export_ids::kNativeFolderTitle);
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(*title, language.nativeTitle);
+  // Folders to choose from, so that the picture shows the list filled.
+  for (const char* folder : {"Native sections", "Word sections"}) fs::create_directories(scratch / folder);
   ui::WxFolderBrowser browser(main);
   std::string shownTitle;
   WhenModal steps([&](wxDialog* dialog) {
