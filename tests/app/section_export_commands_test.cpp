@@ -493,7 +493,7 @@ TEST_F(Exporting, AProjectExportSaysWhatItWrote) {
 }
 
 TEST_F(Exporting, TwoExternalFilesOfOneNameKeepTheirExtensionAndTheOldExportFileGoes) {
-  addExternal("05 10 00", "specs\\doc.txt", "2005/06/07 08:09:10");
+  addExternal("05 10 00", "texts\\doc.txt", "2005/06/07 08:09:10");
   addExternal("05 20 00", "other\\doc.txt");
   // Its export file is removed, not rewritten.
   const SectionHandle gone = addExternal("05 30 00", "gone.txt");
