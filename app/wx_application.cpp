@@ -14,6 +14,7 @@
 #include "app/context_help.hpp"
 #include "app/application_commands.hpp"
 #include "app/project_list_view.hpp"
+#include "app/section_export_commands.hpp"
 #include "app/section_operations.hpp"
 #include "app/section_printing.hpp"
 #include "app/wx_application_commands.hpp"
@@ -26,7 +27,9 @@
 #include "dialogs/project_sheet/wx_project_property_sheet.hpp"
 #include "dialogs/wx_division_titles_window.hpp"
 #include "dialogs/wx_preference_dialogs.hpp"
+#include "dialogs/wx_dir_select_dialog.hpp"
 #include "dialogs/wx_print_range.hpp"
+#include "dialogs/wx_project_export.hpp"
 #include "dialogs/wx_splash.hpp"
 #include "store/app_context.hpp"
 #include "store/settings_store.hpp"
@@ -99,6 +102,10 @@ struct WxApplication::Run {
   std::unique_ptr<SectionOperations> sectionOperations;
   std::unique_ptr<PrintingUi> printingUi;
   std::unique_ptr<SectionPrinting> sectionPrinting;
+  std::unique_ptr<SectionExportUi> exportUi;
+  std::unique_ptr<WxFolderBrowser> folderBrowser;
+  FolderBrowser* folders = nullptr;  // the start options', else folderBrowser
+  std::unique_ptr<SectionExportCommands> sectionExport;
   // Last, so that it goes first: its objects point at the ports above.
   std::unique_ptr<CVantorqApp> core;
 };
@@ -182,6 +189,7 @@ int WxApplication::startUp(const WxStartOptions& options) {
   ports.editorLinkEvents = &run.ddePump;
   ports.views = &run.views;
   ports.printers = options.printers;
+  run.folders = options.folders;
   ports.shell = options.shell;
   ports.ticks = run.ticks;
   ports.standardError = options.standardError;
@@ -297,6 +305,26 @@ void WxApplication::wireSectionCommandsAndPreferences() {
     return s;
   });
   run.sectionPrinting->registerOn(core.projectViewHandlers);
+
+  run.exportUi = std::make_unique<WxSectionExportUi>([this] { return mainFrame(); },
+                                                     [this]() { return &run_->bundle.bundle(); });
+  run.folderBrowser = std::make_unique<WxFolderBrowser>(nullptr);
+  if (!run.folders) run.folders = run.folderBrowser.get();
+  run.sectionExport = std::make_unique<SectionExportCommands>([this] {
+    CVantorqApp& c = *run_->core;
+    // The picker belongs to the main window as it is when the command runs.
+    run_->folderBrowser->setOwner(mainFrame());
+    SectionExportServices s;
+    s.store = &c.context().store();
+    s.prefs = &c.context().sysio()->prefs;
+    s.questions = &c.questions();
+    s.folders = run_->folders;
+    s.ui = run_->exportUi.get();
+    s.strings = &run_->bundle.strings();
+    s.help = {c.helpFilePath, c.helpServices()};
+    return s;
+  });
+  run.sectionExport->registerOn(core.projectViewHandlers);
 }
 
 void WxApplication::shutDown() { endRun(); }

@@ -34,6 +34,7 @@ namespace zeq::ui {
 class WxProjectSheetLauncher;
 
 class CommandRouter;
+class FolderBrowser;
 class CVantorqApp;
 class WxDocuments;
 class WxMainFrame;
@@ -66,6 +67,7 @@ struct WxStartOptions {
   std::function<std::uint32_t()> clock;            // null: a millisecond tick of the steady clock
   printer::PrinterMetrics* printer = nullptr;      // null: the machine's default printer
   printer::PrintDestinations* printers = nullptr;  // null: the machine's printing system
+  FolderBrowser* folders = nullptr;                // null: the toolkit's folder picker
   std::function<void(const std::string&)> standardError;  // null: stderr
 };
 

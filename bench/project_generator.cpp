@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <span>
 #include <utility>
@@ -255,6 +256,23 @@ int GeneratedProject::copyTo(GeneratedProject& out) const {
   if (rc == 0) rc = file->sync();
   if (rc == 0) rc = file->close();
   return rc;
+}
+
+std::string freshTempFolder(const std::string& prefix) {
+  std::string base;
+  if (files::tempFolderPath(base) != 0) return {};
+  std::string folder = base + prefix + "XXXXXX";
+  return ::mkdtemp(folder.data()) ? folder : std::string();
+}
+
+GeneratedProject buildOrExit(const ProjectShape& shape, const char* program) {
+  GeneratedProject p;
+  std::string step;
+  if (const int rc = p.build(shape, &step); rc != 0) {
+    std::fprintf(stderr, "%s: generating the project failed in %s, rc=%d\n", program, step.c_str(), rc);
+    std::exit(1);
+  }
+  return p;
 }
 
 }  // namespace zeq::bench

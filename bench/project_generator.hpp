@@ -58,6 +58,14 @@ class GeneratedProject {
   std::size_t sections_ = 0;
 };
 
+// A new empty folder "<prefix>XXXXXX" in the private temporary folder; empty when none
+// could be made. The caller removes it.
+std::string freshTempFolder(const std::string& prefix);
+
+// A project of the given shape for a benchmark program, or the program ends with a
+// message that names `program` and the step that failed.
+GeneratedProject buildOrExit(const ProjectShape& shape, const char* program);
+
 // Writes a new project of the given shape at `path` (created exclusively; -42 when it
 // exists): 0, or the store's code of the step that failed (`failedStep` names it).
 int writeProject(const std::string& path, const ProjectShape& shape, std::size_t& outSections,

@@ -93,25 +93,11 @@ const zeq::bench::GeneratedProject& exportProject() {
       const std::string text = zeq::bench::generateSection(s).text();
       return formatLine + text.substr(std::min(text.find('\n') + 1, text.size()));
     };
-    zeq::bench::GeneratedProject p;
-    std::string step;
-    if (const int rc = p.build(shape, &step); rc != 0) {
-      std::fprintf(stderr, "writers_bench: generating the project failed in %s, rc=%d\n", step.c_str(), rc);
-      std::exit(1);
-    }
-    return p;
+    return zeq::bench::buildOrExit(shape, "writers_bench");
   }();
   return project;
 }
 
-// An empty folder of its own in the private temporary folder.
-std::string exportFolder() {
-  std::string base;
-  if (zeq::files::tempFolderPath(base) != 0) return {};
-  std::string folder = base + "writers-bench-XXXXXX";
-  if (::mkdtemp(folder.data()) == nullptr) return {};
-  return folder;
-}
 
 void emptyFolder(const std::string& folder) {
   DIR* d = ::opendir(folder.c_str());
@@ -125,7 +111,7 @@ void emptyFolder(const std::string& folder) {
 
 void BM_RtfProjectExport(benchmark::State& state) {
   const std::string path = exportProject().path();
-  const std::string folder = exportFolder();
+  const std::string folder = zeq::bench::freshTempFolder("writers-bench-");
   if (folder.empty()) {
     state.SkipWithError("no export folder");
     return;

@@ -2,11 +2,13 @@
 // The project export dialog (template 224) on wx; the logic is the core's
 // (project_export.hpp).
 
+#include <functional>
 #include <map>
 #include <memory>
 
 #include <wx/dialog.h>
 
+#include "app/section_export_commands.hpp"
 #include "dialogs/project_export.hpp"
 #include "platform/strings/resource_bundle.hpp"
 
@@ -38,5 +40,19 @@ class WxProjectExportDialog : public wxDialog {
 
 // Runs the dialog over `parent`: true after OK.
 bool runProjectExport(wxWindow* parent, ProjectExport& core, const strings::ResourceBundle* bundle);
+
+// The export commands' dialog over the main window.
+class WxSectionExportUi final : public SectionExportUi {
+ public:
+  WxSectionExportUi(std::function<wxWindow*()> parent, std::function<const strings::ResourceBundle*()> bundle)
+      : parent_(std::move(parent)), bundle_(std::move(bundle)) {}
+  bool runProjectExport(ProjectExport& dialog) override {
+    return zeq::ui::runProjectExport(parent_ ? parent_() : nullptr, dialog, bundle_ ? bundle_() : nullptr);
+  }
+
+ private:
+  std::function<wxWindow*()> parent_;
+  std::function<const strings::ResourceBundle*()> bundle_;
+};
 
 }  // namespace zeq::ui

@@ -446,6 +446,15 @@ class ListViewProject : public ListProject {
     for (int r : list.selectedRows()) out.push_back(list.rows[static_cast<std::size_t>(r)].row.texts[kSectionColumn]);
     return out;
   }
+  // Makes the section of `h` the current section of the shown view, as a click on its row.
+  void selectSection(SectionHandle h) {
+    for (int r = 0; r < view->filler->rowCount(); ++r)
+      if (!view->filler->rowKey(r).isHeading() && view->filler->rowKey(r).handleIn(slot) == h) {
+        ASSERT_EQ(view->selectRow(r, CVantorqPView::kLeftClick), 1);
+        return;
+      }
+    ADD_FAILURE() << "no row for " << h.value;
+  }
   // A left click as the adapter passes it: the view, the list's own selection, the view again.
   void leftClick(int row) {
     view->onLeftButtonDown(row >= 0 ? RecordingListControl::rowPoint(row) : ListPoint{5, 10000});

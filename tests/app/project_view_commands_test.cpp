@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/header_attribute_items.hpp"
+#include "app/section_export_commands.hpp"
 #include "app/section_opening.hpp"
 #include "app/section_operations.hpp"
 #include "app/section_printing.hpp"
@@ -331,13 +332,14 @@ TEST_F(Table, TheCommandsOfLaterPartsWaitForTheirHandlers) {
   sectionOperations.registerOn(given);
   SectionPrinting printing([] { return SectionPrintingServices{}; });
   printing.registerOn(given);
+  SectionExportCommands exporting([] { return SectionExportServices{}; });
+  exporting.registerOn(given);
   handlers = &given;
   CVantorqPView& v = make();
   // What each later part registers when it lands.
-  const std::vector<int> exportCopy = {kExportForWord, kCopyToProject, kExportProjectNative, kExportProjectWord,
-                                       kExportNative};
+  const std::vector<int> copying = {kCopyToProject};
   std::vector<int> later;
-  for (const auto* share : {&exportCopy})
+  for (const auto* share : {&copying})
     later.insert(later.end(), share->begin(), share->end());
   std::sort(later.begin(), later.end());
   EXPECT_EQ(v.commandTable().commandsWithoutHandler(), later);

@@ -112,14 +112,6 @@ class Printing : public testing::ListViewProject {
     store().getSectionRecord(h)->desc.state = cls;
     return h;
   }
-  void selectHandle(SectionHandle h) {
-    for (int r = 0; r < view->filler->rowCount(); ++r)
-      if (!view->filler->rowKey(r).isHeading() && view->filler->rowKey(r).handleIn(slot) == h) {
-        ASSERT_EQ(view->selectRow(r, CVantorqPView::kLeftClick), 1);
-        return;
-      }
-    ADD_FAILURE() << "no row for " << h.value;
-  }
   std::vector<SectionHandle> openedHandles() const {
     std::vector<SectionHandle> out;
     for (const auto& o : openings.opened) out.push_back(o.h);
@@ -328,7 +320,7 @@ TEST_F(Printing, PrintSelectedUsesTheShellForAnExternalFileSection) {
   active();
   for (auto [handle, mode] : {std::pair{x, kPrintShellRunMode}, std::pair{n, kPrintRunMode}}) {
     openings.opened.clear();
-    selectHandle(handle);
+    selectSection(handle);
     ASSERT_TRUE(router.run(kPrintSelected));
     ASSERT_EQ(openings.opened.size(), 1u);
     EXPECT_EQ(openings.opened[0].runMode, mode);

@@ -26,6 +26,7 @@
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
+#include <wx/radiobut.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -240,6 +241,15 @@ std::string ProgramRun::makeNativeProject(const std::string& name) {
                                        h, nullptr, nullptr),
               0);
   });
+}
+
+void click(wxWindow* dialog, int id, wxEventType type) {
+  wxWindow* w = dialog->FindWindow(id);
+  ASSERT_NE(w, nullptr) << id;
+  if (auto* r = dynamic_cast<wxRadioButton*>(w)) r->SetValue(true);
+  wxCommandEvent e(type, id);
+  e.SetEventObject(w);
+  w->ProcessWindowEvent(e);
 }
 
 int listRowOf(ui::WxProjectList& list, const std::string& number) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include <wx/event.h>
 #include <wx/modalhook.h>
 #include <wx/timer.h>
 
@@ -143,6 +144,10 @@ class WhenModal final : public wxModalDialogHook {
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 // Runs the event loop for `ms`.
 void pumpFor(int ms);
+
+// Sends a control of `dialog` the event of a user's click on it (a radio button is set
+// first, as the click would).
+void click(wxWindow* dialog, int id, wxEventType type);
 
 // The section list's row whose number reads `number`, whatever its indent; -1 for none.
 int listRowOf(ui::WxProjectList& list, const std::string& number);

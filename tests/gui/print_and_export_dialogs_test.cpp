@@ -47,14 +47,6 @@ class PrintAndExportDialogs : public ProgramRun, public ::testing::WithParamInte
   static T* child(wxWindow* w, int id) {
     return wxDynamicCast(w->FindWindow(id), T);
   }
-  static void click(wxWindow* dialog, int id, wxEventType type) {
-    wxWindow* w = dialog->FindWindow(id);
-    ASSERT_NE(w, nullptr) << id;
-    if (auto* r = dynamic_cast<wxRadioButton*>(w)) r->SetValue(true);
-    wxCommandEvent e(type, id);
-    e.SetEventObject(w);
-    w->ProcessWindowEvent(e);
-  }
   // Every control with a label shows its whole text, and no label is empty.
   static void expectLabelsWhole(wxWindow* dialog, std::initializer_list<int> ids) {
     for (int id : ids) {
