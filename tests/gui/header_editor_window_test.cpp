@@ -21,6 +21,8 @@
 #include "app/wx_project_frame.hpp"
 #include "app/wx_project_list_view.hpp"
 #include "dialogs/header_editor/wx_header_editor.hpp"
+#include "dialogs/header_editor/wx_header_split.hpp"
+#include "app/header_preview.hpp"
 #include "store/app_context.hpp"
 #include "store/hdr_utils.hpp"
 #include "store/project_store.hpp"
@@ -37,6 +39,7 @@ struct Language {
   const char* name;
   const char* titlePrefix;
   const char* changeCaption;
+  const char* resizeCaption;
 };
 
 class HeaderEditorWindow : public ProgramRun, public ::testing::WithParamInterface<Language> {
@@ -62,17 +65,24 @@ class HeaderEditorWindow : public ProgramRun, public ::testing::WithParamInterfa
     });
   }
   ZEQPIO& store() { return app().context()->store(); }
-  // The newest version's header date.
-  std::string newestDate(SectionHandle h) {
+  SectionHandle newest(SectionHandle h) {
     for (;;) {
       const std::uint16_t p = store().sideTable(h).firstSuccessor[static_cast<std::size_t>(h.section() - 1)];
-      if (p == 0) break;
+      if (p == 0) return h;
       h = SectionHandle::make(h.slot(), (p >> 6) + 1, (p & 63) + 1);
     }
+  }
+  std::string newestText(SectionHandle h) {
+    h = newest(h);
     std::string text;
     EXPECT_EQ(store().readSectionText(h.slot(), store().recordFileOffset(h), nullptr, nullptr, text, nullptr, 0,
                                       nullptr, 0),
               0);
+    return text;
+  }
+  // The newest version's header date.
+  std::string newestDate(SectionHandle h) {
+    const std::string text = newestText(h);
     HDRUtils r;
     HeaderLayout l;
     r.layoutNumber = 1;
@@ -187,9 +197,113 @@ TEST_P(HeaderEditorWindow, NewHeaderCommandOpensTheCurrentProjectsEditorWithItsH
   for (wxWindow* w : wxTopLevelWindows) EXPECT_EQ(dynamic_cast<ui::HeaderDocument*>(w), nullptr);
 }
 
+// Resize: the title bar dragged two characters wider through the splitter's mouse-up, OK
+// through the buttons, and the project's layout and every section's header follow.
+TEST_P(HeaderEditorWindow, ResizeDragOfTheTitleBarReLaysOutEverySectionsHeader) {
+  const std::string path = makeSections();
+  ui::WxProjectFrame* frame = startInProjectWindow({GetParam().flag, path});
+  ASSERT_NE(frame, nullptr);
+  ui::CVantorqPView& view = *frame->listView()->core();
+  const int slot = view.slot();
+  store().slot(slot).autoSave = 1;
+  ui::WxMainFrame* main = app().mainFrame();
+  ASSERT_NE(main, nullptr);
+  wxCommandEvent header(wxEVT_MENU, main->windowIdOf(ui::viewcmd::kHeaderWindow));
+  main->ProcessWindowEvent(header);
+  auto* editor = dynamic_cast<wxFrame*>(view.headerDocument);
+  ASSERT_NE(editor, nullptr);
+  auto splitter = [&](const char* name) {
+    return dynamic_cast<ui::WxHeaderSplitter*>(wxWindow::FindWindowByName(name, editor));
+  };
+  ui::WxHeaderSplitter* columns = splitter("Hrzontal");
+  ui::WxHeaderSplitter* root = splitter("VertFill");
+  ASSERT_NE(columns, nullptr);
+  ASSERT_NE(root, nullptr);
+  ASSERT_NE(splitter("Vertical"), nullptr);
+  // The font is measured once the panes are shown.
+  ASSERT_TRUE(pumpUntil([&] { return *columns->core().charWidth > 0 && *columns->core().lineHeight > 0; }));
+  pumpFor(200);
+  const int cw = *columns->core().charWidth;
+  const int lh = *columns->core().lineHeight;
+  const HeaderLayout& working = *columns->core().layout;
+  const HeaderLayout before = working;
+  // Each pane is as wide as its item's characters.
+  auto* pane1 = editor->FindWindow(ui::kHeaderPaneIdBase + 1);
+  auto* pane2 = editor->FindWindow(ui::kHeaderPaneIdBase + 2);
+  ASSERT_NE(pane1, nullptr);
+  ASSERT_NE(pane2, nullptr);
+  EXPECT_GE(pane1->GetSize().GetWidth(), before.columnSpan(1) * cw);
+  EXPECT_LT(pane1->GetScreenPosition().x + pane1->GetSize().GetWidth(), pane2->GetScreenPosition().x);
+  EXPECT_EQ(root->core().cells[0].current, (ui::headerLineCount(before) + 1) * lh);
+
+  auto* resize = dynamic_cast<wxButton*>(editor->FindWindow(1131));
+  auto* ok = dynamic_cast<wxButton*>(editor->FindWindow(1132));
+  ASSERT_NE(resize, nullptr);
+  ASSERT_NE(ok, nullptr);
+  click(resize);
+  EXPECT_EQ(utf8(ok->GetLabel()), "OK");
+  EXPECT_EQ(utf8(resize->GetLabel()), "Cancel");
+  pumpFor(200);
+  EXPECT_FALSE(saveWindowShot(editor, std::string("header-editor-resize-") + GetParam().name).empty());
+
+  // A pass with nothing dragged sends no edit.
+  columns->layoutPass(false, true);
+  EXPECT_EQ(working, before);
+  // A project item dragged to nothing and a header of two lines are refused and snap back.
+  const int projectCell = columns->core().cells[0].ideal;
+  columns->releaseBarDrag(0, 0);
+  EXPECT_EQ(working, before);
+  EXPECT_EQ(columns->core().cells[0].ideal, projectCell);
+  EXPECT_EQ(columns->core().cells[0].current, projectCell);
+  root->releaseBarDrag(0, 3 * lh);
+  EXPECT_EQ(working, before);
+  EXPECT_EQ(root->core().cells[0].current, (ui::headerLineCount(before) + 1) * lh);
+
+  // The project/title bar two characters to the right.
+  columns->releaseBarDrag(0, columns->core().cells[0].current + 2 * cw);
+  EXPECT_EQ(working.columnSpan(1), before.columnSpan(1) + 2);
+  EXPECT_EQ(working.columnSpan(2), before.columnSpan(2) - 2);
+  pumpFor(100);
+  EXPECT_GE(pane1->GetSize().GetWidth(), working.columnSpan(1) * cw);
+
+  click(ok);
+  EXPECT_EQ(utf8(resize->GetLabel()), GetParam().resizeCaption);
+  HeaderLayout stored;
+  ASSERT_EQ(store().getProjectHeaderLayout(slot, &stored), 1);
+  EXPECT_EQ(stored.columnSpan(1), before.columnSpan(1) + 2);
+  EXPECT_EQ(stored.columnSpan(2), before.columnSpan(2) - 2);
+  EXPECT_EQ(stored.item[1].lastColumn, before.item[1].lastColumn);
+  int total = 0;
+  int totalBefore = 0;
+  for (int i : {1, 2, 3}) {
+    total += stored.item[static_cast<std::size_t>(i - 1)].gap + stored.columnSpan(i);
+    totalBefore += before.item[static_cast<std::size_t>(i - 1)].gap + before.columnSpan(i);
+  }
+  EXPECT_EQ(total, totalBefore);
+
+  // Every section's new version has its title two columns further right.
+  for (SectionHandle h : {SectionHandle::make(slot, 1, 1), SectionHandle::make(slot, 1, 2)}) {
+    ASSERT_NE(newest(h), h);
+    const std::string text = newestText(h);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size() && lines.size() < 4;) {
+      const std::size_t end = text.find("\r\n", at);
+      lines.push_back(text.substr(at, end - at));
+      at = end == std::string::npos ? text.size() : end + 2;
+    }
+    ASSERT_EQ(lines.size(), 4u);
+    const std::size_t title = static_cast<std::size_t>(stored.item[1].firstColumn);  // after the control byte
+    ASSERT_GT(lines[3].size(), title);
+    EXPECT_EQ(lines[3].substr(title, 8), "Concrete") << lines[3];
+    EXPECT_EQ(lines[3][title - 1], ' ') << lines[3];
+  }
+  main->ProcessWindowEvent(header);
+  EXPECT_EQ(view.headerDocument, nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, HeaderEditorWindow,
-                         ::testing::Values(Language{"-e", "en", "Section Header of project ", "Change"},
-                                           Language{"-f", "fr", "En-tête de sections du projet ", "Modifier"}),
+                         ::testing::Values(Language{"-e", "en", "Section Header of project ", "Change", "Resize"},
+                                           Language{"-f", "fr", "En-tête de sections du projet ", "Modifier", "Tailler"}),
                          [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
 
 }  // namespace
