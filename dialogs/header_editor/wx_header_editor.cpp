@@ -139,14 +139,8 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
     ruler_->SetBackgroundColour(colour(pane_colour::kRuler));
     resize_ = new wxButton(controls_, kResizeId, wxString());
     change_ = new wxButton(controls_, kChangeId, wxString());
-    resize_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-      core_.controls.toggleResizeMode();
-      refresh();
-    });
-    change_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-      core_.controls.toggleChangeMode();
-      refresh();
-    });
+    resize_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { modeButton(true); });
+    change_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { modeButton(false); });
     controls_->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
       placeControls();
       e.Skip();
@@ -177,7 +171,8 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
     measureTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { measure(); });
     CallAfter([this] { measure(); });
     const WindowSnapshot& place = view.headerWindowPlace;
-    if (view.headerWindowReopened && place.right > place.left && GetParent()) {
+    reopened_ = view.headerWindowReopened && place.right > place.left && GetParent();
+    if (reopened_) {
       const wxPoint origin = GetParent()->ClientToScreen(wxPoint(0, 0));
       SetSize(origin.x + place.left, origin.y + place.top, place.right - place.left, place.bottom - place.top);
     }
@@ -223,6 +218,19 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
     // The window is deleted later, when its owner and the view may be gone.
     leaveOwner();
     Destroy();
+  }
+
+  // Resize or Change pressed (OK and Cancel in a mode): the panes follow the layout the
+  // mode leaves, Cancel's restored one included.
+  void modeButton(bool resize) {
+    if (resize)
+      core_.controls.toggleResizeMode();
+    else
+      core_.controls.toggleChangeMode();
+    tree_->resizePanes();
+    tree_->root().fitBodyRow(false);
+    tree_->root().refit();
+    refresh();
   }
 
   // Shows the cores' state.
@@ -311,7 +319,16 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
     tree_->resizePanes();
     tree_->root().fitBodyRow(false);
     refresh();
-    activateFrame();
+    if (activated_) {
+      onSize();
+      return;
+    }
+    // The first measure shows the frame at its size, unless it reopens where it was.
+    activated_ = true;
+    if (reopened_)
+      onSize();
+    else
+      activateFrame();
     tree_->activate();
     refresh();
   }
@@ -403,6 +420,8 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
   wxPanel* controls_ = nullptr;
   wxTextCtrl* body_ = nullptr;
   int measureTries_ = 0;
+  bool activated_ = false;
+  bool reopened_ = false;
   wxTimer measureTimer_;
   std::array<wxTextCtrl*, 6> panes_{};
   wxTextCtrl* ruler_ = nullptr;
@@ -466,17 +485,11 @@ int WxHeaderWindows::headerLayoutKind(HeaderDocument* document) {
 }
 
 void WxHeaderWindows::toggleChangeMode(HeaderDocument* document, int, int) {
-  if (WxHeaderEditorFrame* f = frameOf(document)) {
-    f->core().controls.toggleChangeMode();
-    f->refresh();
-  }
+  if (WxHeaderEditorFrame* f = frameOf(document)) f->modeButton(false);
 }
 
 void WxHeaderWindows::toggleResizeMode(HeaderDocument* document, int, int) {
-  if (WxHeaderEditorFrame* f = frameOf(document)) {
-    f->core().controls.toggleResizeMode();
-    f->refresh();
-  }
+  if (WxHeaderEditorFrame* f = frameOf(document)) f->modeButton(true);
 }
 
 void WxHeaderWindows::drawHeader(HeaderDocument* document, SectionHandle h) {

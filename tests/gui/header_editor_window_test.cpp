@@ -259,6 +259,18 @@ TEST_P(HeaderEditorWindow, ResizeDragOfTheTitleBarReLaysOutEverySectionsHeader) 
   EXPECT_EQ(working, before);
   EXPECT_EQ(root->core().cells[0].current, (ui::headerLineCount(before) + 1) * lh);
 
+  // Two columns dragged wider at once: the items overrun the line length, the status line
+  // says so and the number column gives the difference back; Cancel restores the layout.
+  columns->core().cells[1].ideal = columns->core().cells[1].current + cw;
+  columns->releaseBarDrag(0, columns->core().cells[0].current + cw);
+  EXPECT_EQ(utf8(main->paneText(0)), app().bundle()->strings().format(148, {"72"}));
+  EXPECT_EQ(working.columnSpan(3), before.columnSpan(3) - 2);
+  click(resize);
+  EXPECT_EQ(working, before);
+  EXPECT_EQ(columns->core().cells[0].ideal, projectCell);
+  click(resize);
+  ASSERT_EQ(utf8(ok->GetLabel()), "OK");
+
   // The project/title bar two characters to the right.
   columns->releaseBarDrag(0, columns->core().cells[0].current + 2 * cw);
   EXPECT_EQ(working.columnSpan(1), before.columnSpan(1) + 2);
