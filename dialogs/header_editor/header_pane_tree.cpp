@@ -1,5 +1,7 @@
 #include "dialogs/header_editor/header_pane_tree.hpp"
 
+#include <algorithm>
+
 #include "dialogs/header_editor/std_head_split.hpp"
 
 namespace zeq::ui {
@@ -70,6 +72,13 @@ HeaderPaneTree::HeaderPaneTree(StdHeadSplit& editor) : editor_(editor), specs_(h
     if (s.parent >= 0) cores_[static_cast<std::size_t>(s.parent)]->cells[static_cast<std::size_t>(s.parentCell)].nested = core.get();
     cores_.push_back(std::move(core));
   }
+
+  // The header row holds the rows of "Vertical" with their bars and pane borders, and in
+  // layout 1 the full-height panes with theirs.
+  const SplitterBars rowBars = headerLayoutBars(true, kind, kColumnBar);
+  const int rowsInHeader = static_cast<int>(specs_[2].cells.size());
+  cores_[0]->rowPadding = std::max(2 * rowBars.rowBorder,
+                                   (rowsInHeader - 1) * rowBars.gap + rowsInHeader * 2 * rowBars.rowBorder);
 
   // The sizes the cells take while the font is not measured.
   const HeaderLayout& l = editor.working;

@@ -348,7 +348,7 @@ int HeaderSplitCore::headerRowLines() const {
 
 void HeaderSplitCore::fitBodyRow(bool fillBody) {
   if (!measuredRows() || cellCount() < 2) return;
-  const int h = headerRowLines() * *lineHeight;
+  const int h = headerRowLines() * *lineHeight + rowPadding;
   if (fillBody) {
     cells[1].ideal = std::max(0, cells[0].current + cells[1].current + 2 - h);
     cells[1].minimum = 0;
@@ -360,15 +360,15 @@ void HeaderSplitCore::fitBodyRow(bool fillBody) {
 
 void HeaderSplitCore::setHeaderLinesFromHeight(bool suppressEdits, bool fillBody) {
   if (!measuredRows() || cellCount() < 2) return;
-  const int n = std::min(10, roundToUnits(cells[0].current, *lineHeight));
+  const int n = std::min(10, roundToUnits(std::max(0, cells[0].current - rowPadding), *lineHeight));
   // The owner refuses a count it cannot lay out; the row then takes the layout's height.
   if (!suppressEdits && n != headerRowLines() && onHeaderLinesChanged) onHeaderLinesChanged(n - 1);
   if (suppressEdits) {
     if (fillBody) {
-      cells[1].ideal = std::max(0, cells[0].current + cells[1].current + 2 - n * *lineHeight);
+      cells[1].ideal = std::max(0, cells[0].current + cells[1].current + 2 - n * *lineHeight - rowPadding);
       cells[1].minimum = 0;
     } else {
-      cells[0].ideal = n * *lineHeight;
+      cells[0].ideal = n * *lineHeight + rowPadding;
       cells[0].minimum = 0;
     }
     return;

@@ -84,6 +84,9 @@ class HeaderSplitCore {
   const int* lineLength = nullptr;     // the measured line length; negative: not measured
   const int* editMode = nullptr;       // 1 Resize
   int padding = 0;                     // a field pane's non-client width (columns)
+  // The root: the header row's pixels beyond its lines, the bars and pane borders of the
+  // header's rows, left out of the line count as `padding` is out of the characters.
+  int rowPadding = 0;
   // Applies an edit; false when the owner dropped it.
   std::function<bool(std::uint32_t)> onLayoutEdit;
   std::function<void(int)> onLayoutChanged;

@@ -288,12 +288,12 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
     wxTextCtrl* p = panes_[0];
     if (!p) return;
     // Two characters on the first line and a second line are needed: a shorter text
-    // makes way for two blanks over one, measured once shown.
+    // gives way to two blanks over one until they are laid out and measured; the pane's
+    // own text is shown again after.
     const int length = p->GetNumberOfLines() >= 2 ? p->GetLineLength(0) : 0;
     if (length < 2) {
-      if (HeaderItemPaneCore* c = core_.itemPane(1)) c->setFieldText("  \n ", -1);
-      refresh();
-      if (++measureTries_ < kMeasureTries) measureTimer_.StartOnce(kMeasureRetryMs);
+      p->ChangeValue("  \n ");
+      retryMeasure();
       return;
     }
     const wxPoint first = p->PositionToCoords(0);
@@ -304,7 +304,7 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
     const int lh = second.y - first.y;
     if (first == wxDefaultPosition || before == wxDefaultPosition || second == wxDefaultPosition || cw <= 0 ||
         lh <= 0) {
-      if (++measureTries_ < kMeasureTries) measureTimer_.StartOnce(kMeasureRetryMs);
+      retryMeasure();
       return;
     }
     core_.measureCell(cw, lh, fontPoints_);
@@ -317,7 +317,10 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
                       kCaretWidth + 2 * tree_->bars(1).columnBorder);
     core_.controls.showLineRuler(headerLineCount(core_.working));
     tree_->resizePanes();
+    // The header row at the layout's height before the frame's own pass, which sees a
+    // change from there.
     tree_->root().fitBodyRow(false);
+    tree_->root().refit();
     refresh();
     if (activated_) {
       onSize();
@@ -331,6 +334,15 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
       activateFrame();
     tree_->activate();
     refresh();
+  }
+
+  // Not measurable yet: tried again a little later; after the last try the panes show
+  // their texts and the cell stays unmeasured.
+  void retryMeasure() {
+    if (++measureTries_ < kMeasureTries)
+      measureTimer_.StartOnce(kMeasureRetryMs);
+    else
+      refresh();
   }
 
   void placeControls() {
@@ -357,7 +369,7 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
   // row is cut.
   void activateFrame() {
     HeaderSplitCore& root = tree_->root();
-    const int header = core_.lineHeight > 0 ? root.headerRowLines() * core_.lineHeight
+    const int header = core_.lineHeight > 0 ? root.headerRowLines() * core_.lineHeight + root.rowPadding
                                             : HeaderPaneTree::kDefaultHeaderRow;
     const int width = tree_->headerWidth();
     SetClientSize(width, header + root.spacing() + kBodyHeight);

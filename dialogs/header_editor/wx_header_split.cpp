@@ -172,12 +172,18 @@ void WxHeaderSplitter::onPaint(wxPaintEvent&) {
     const wxRect r = cellRect(i);
     if (r.IsEmpty()) continue;
     switch (splitterPaint(layoutSplitter_, stacked, SplitterPart::Border, r.GetWidth(), r.GetHeight())) {
-      case SplitterPaint::Red:
-        // Both edges red: the pane covers the inside and leaves the border showing.
+      case SplitterPaint::Red: {
+        // Both edges red, as wide as the border the pane is set in.
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(wxColour(255, 0, 0)));
-        dc.DrawRectangle(r);
+        const int bx = std::max(1, bars_.columnBorder);
+        const int by = std::max(1, bars_.rowBorder);
+        dc.DrawRectangle(r.GetLeft(), r.GetTop(), r.GetWidth(), by);
+        dc.DrawRectangle(r.GetLeft(), r.GetBottom() + 1 - by, r.GetWidth(), by);
+        dc.DrawRectangle(r.GetLeft(), r.GetTop(), bx, r.GetHeight());
+        dc.DrawRectangle(r.GetRight() + 1 - bx, r.GetTop(), bx, r.GetHeight());
         break;
+      }
       case SplitterPaint::Base:
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
         dc.SetPen(wxPen(shadow));

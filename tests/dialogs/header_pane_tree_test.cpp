@@ -116,7 +116,7 @@ TEST_F(PaneTree, BothKindsHoldEveryPaneOnceUnderTheRoot) {
     EXPECT_EQ(controls, 1);
     EXPECT_EQ(tree->root().kind(), HeaderSplitCore::Kind::Root);
     // The header row shows the layout's lines and the marker line.
-    EXPECT_EQ(tree->root().cells[0].current, (headerLineCount(editor->working) + 1) * 18);
+    EXPECT_EQ(tree->root().cells[0].current, (headerLineCount(editor->working) + 1) * 18 + tree->root().rowPadding);
   }
 }
 
@@ -160,27 +160,28 @@ TEST_F(PaneTree, ResizeDragOfTheTitleBarMovesTwoColumnsBetweenProjectAndTitle) {
 TEST_F(PaneTree, TheRootsHeaderRowBecomesTheLineCountOnlyInResize) {
   open(1);
   HeaderSplitCore& root = tree->root();
-  const int lines = headerLineCount(editor->working);
-  ASSERT_EQ(lines, 3);
+  const int pad = root.rowPadding;
+  EXPECT_GT(pad, 0);  // the number column's bars and borders
+  ASSERT_EQ(headerLineCount(editor->working), 3);
 
   // Idle: the row snaps back.
-  root.releaseDrag(0, 6 * 18);
+  root.releaseDrag(0, 6 * 18 + pad);
   EXPECT_EQ(headerLineCount(editor->working), 3);
-  EXPECT_EQ(root.cells[0].current, 4 * 18);
+  EXPECT_EQ(root.cells[0].current, 4 * 18 + pad);
 
   editor->onModeCommand(header_code::kEnterResize);
   // Six lines of row: five header lines and the marker; the number column follows.
-  root.releaseDrag(0, 6 * 18 + 4);
+  root.releaseDrag(0, 6 * 18 + pad + 4);
   EXPECT_EQ(headerLineCount(editor->working), 5);
   EXPECT_EQ(editor->controls.rulerText(), headerRulerText(5));
-  EXPECT_EQ(root.cells[0].current, 6 * 18);
+  EXPECT_EQ(root.cells[0].current, 6 * 18 + pad);
   EXPECT_EQ(split("Vertical").cells[1].ideal, editor->working.rowSpan(4) * 18);
 
   // Three rows would leave two header lines: refused, and the row snaps back.
   const HeaderLayout five = editor->working;
-  root.releaseDrag(0, 3 * 18);
+  root.releaseDrag(0, 3 * 18 + pad);
   EXPECT_EQ(editor->working, five);
-  EXPECT_EQ(root.cells[0].current, 6 * 18);
+  EXPECT_EQ(root.cells[0].current, 6 * 18 + pad);
 
   // The frame's own passes send no edit.
   root.cells[0].ideal = 110;

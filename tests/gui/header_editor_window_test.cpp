@@ -234,7 +234,7 @@ TEST_P(HeaderEditorWindow, ResizeDragOfTheTitleBarReLaysOutEverySectionsHeader) 
   ASSERT_NE(pane2, nullptr);
   EXPECT_GE(pane1->GetSize().GetWidth(), before.columnSpan(1) * cw);
   EXPECT_LT(pane1->GetScreenPosition().x + pane1->GetSize().GetWidth(), pane2->GetScreenPosition().x);
-  EXPECT_EQ(root->core().cells[0].current, (ui::headerLineCount(before) + 1) * lh);
+  EXPECT_EQ(root->core().cells[0].current, (ui::headerLineCount(before) + 1) * lh + root->core().rowPadding);
 
   auto* resize = dynamic_cast<wxButton*>(editor->FindWindow(1131));
   auto* ok = dynamic_cast<wxButton*>(editor->FindWindow(1132));
@@ -255,9 +255,9 @@ TEST_P(HeaderEditorWindow, ResizeDragOfTheTitleBarReLaysOutEverySectionsHeader) 
   EXPECT_EQ(working, before);
   EXPECT_EQ(columns->core().cells[0].ideal, projectCell);
   EXPECT_EQ(columns->core().cells[0].current, projectCell);
-  root->releaseBarDrag(0, 3 * lh);
+  root->releaseBarDrag(0, 3 * lh + root->core().rowPadding);
   EXPECT_EQ(working, before);
-  EXPECT_EQ(root->core().cells[0].current, (ui::headerLineCount(before) + 1) * lh);
+  EXPECT_EQ(root->core().cells[0].current, (ui::headerLineCount(before) + 1) * lh + root->core().rowPadding);
 
   // Two columns dragged wider at once: the items overrun the line length, the status line
   // says so and the number column gives the difference back; Cancel restores the layout.
@@ -311,6 +311,41 @@ TEST_P(HeaderEditorWindow, ResizeDragOfTheTitleBarReLaysOutEverySectionsHeader) 
   }
   main->ProcessWindowEvent(header);
   EXPECT_EQ(view.headerDocument, nullptr);
+}
+
+// The three-row layout: date and number over project and title over the second project
+// line and the page, each row a splitter of its own.
+TEST_P(HeaderEditorWindow, LayoutTwoStacksItsThreeRowsOfPanes) {
+  const std::string path = makeSections();
+  ui::WxProjectFrame* frame = startInProjectWindow({GetParam().flag, path});
+  ASSERT_NE(frame, nullptr);
+  ui::CVantorqPView& view = *frame->listView()->core();
+  store().slot(view.slot()).header->defaultHeaderLayout = 2;
+  ui::WxMainFrame* main = app().mainFrame();
+  ASSERT_NE(main, nullptr);
+  wxCommandEvent header(wxEVT_MENU, main->windowIdOf(ui::viewcmd::kHeaderWindow));
+  main->ProcessWindowEvent(header);
+  auto* editor = dynamic_cast<wxFrame*>(view.headerDocument);
+  ASSERT_NE(editor, nullptr);
+  auto* rows = dynamic_cast<ui::WxHeaderSplitter*>(wxWindow::FindWindowByName("Vertical", editor));
+  ASSERT_NE(rows, nullptr);
+  for (const char* name : {"Hrz1ntal", "Hrz2ntal", "Hrz3ntal"})
+    EXPECT_NE(wxWindow::FindWindowByName(name, editor), nullptr) << name;
+  ASSERT_TRUE(pumpUntil([&] { return *rows->core().lineHeight > 0; }));
+  pumpFor(200);
+  auto at = [&](int item) {
+    wxWindow* w = editor->FindWindow(ui::kHeaderPaneIdBase + item);
+    EXPECT_NE(w, nullptr) << item;
+    return w ? w->GetScreenRect() : wxRect();
+  };
+  // Rows: 5 and 3, then 1 and 2, then 6 and 4; left to right within a row.
+  for (auto [above, below] : {std::pair{5, 1}, std::pair{1, 6}, std::pair{3, 2}, std::pair{2, 4}})
+    EXPECT_LE(at(above).GetBottom(), at(below).GetTop()) << above << " over " << below;
+  for (auto [left, right] : {std::pair{5, 3}, std::pair{1, 2}, std::pair{6, 4}})
+    EXPECT_LT(at(left).GetRight(), at(right).GetLeft()) << left << " left of " << right;
+  for (int item = 1; item <= 6; ++item) EXPECT_TRUE(editor->FindWindow(ui::kHeaderPaneIdBase + item)->IsShown());
+  EXPECT_FALSE(saveWindowShot(editor, std::string("header-editor-layout2-") + GetParam().name).empty());
+  main->ProcessWindowEvent(header);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HeaderEditorWindow,
