@@ -11,24 +11,13 @@
 #include "app/header_preview.hpp"
 #include "dialogs/header_editor/header_pane_tree.hpp"
 #include "dialogs/header_editor/std_head_split.hpp"
-#include "store/project_store.hpp"
-#include "store/system_preferences.hpp"
-#include "store/transactions.hpp"
-#include "tests/support/scratch.hpp"
+#include "tests/dialogs/header_editor_project.hpp"
 
 namespace zeq::ui {
 namespace {
 
-class PaneTree : public ::testing::Test {
+class PaneTree : public ::testing::Test, protected testing::HeaderEditorProject {
  protected:
-  PaneTree() {
-    EXPECT_EQ(store.createProjectSlot(0, slot, 0, 0, dir / "p.spp", true), 0);
-    services.store = &store;
-    services.preferences = &prefs;
-    services.transactions = &tx;
-  }
-  ~PaneTree() override { store.closeAllProjects(); }
-
   // An editor of layout `kind` measured at 10 pixels a character and 18 a line, its tree
   // laid out in a frame of 1000 x 200 pixels as the window side lays it out.
   void open(int kind) {
@@ -74,12 +63,6 @@ class PaneTree : public ::testing::Test {
     return t;
   }
 
-  testing_support::ScratchDir dir;
-  ZEQPIO store;
-  SystemPreferences prefs;
-  TransactionRecord tx;
-  HeaderEditorServices services;
-  int slot = 0;
   std::unique_ptr<StdHeadSplit> editor;
   std::unique_ptr<HeaderPaneTree> tree;
   std::vector<std::pair<int, int>> messages;

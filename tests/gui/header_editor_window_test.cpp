@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,37 @@ class HeaderEditorWindow : public ProgramRun, public ::testing::WithParamInterfa
     r.loadHeader(nullptr, text, kind);
     return r.data.item(6);
   }
+  // The project window over the sections, auto-saving, and its header editor opened by
+  // the header command; `prepare` runs on the project before the editor opens.
+  struct Opened {
+    ui::CVantorqPView* view = nullptr;
+    ui::WxMainFrame* main = nullptr;
+    wxFrame* editor = nullptr;
+    int slot = 0;
+  };
+  Opened openEditor(const std::function<void(ProjectSlot&)>& prepare = {}) {
+    Opened o;
+    const std::string path = makeSections();
+    ui::WxProjectFrame* frame = startInProjectWindow({GetParam().flag, path});
+    o.main = app().mainFrame();
+    if (!frame || !o.main) {
+      ADD_FAILURE() << "no project window";
+      return {};
+    }
+    o.view = frame->listView()->core();
+    o.slot = o.view->slot();
+    store().slot(o.slot).autoSave = 1;
+    if (prepare) prepare(store().slot(o.slot));
+    toggleEditor(o);
+    o.editor = dynamic_cast<wxFrame*>(o.view->headerDocument);
+    if (!o.editor) ADD_FAILURE() << "no header editor";
+    if (o.editor) pumpUntil([&] { return o.editor->IsShown(); });
+    return o;
+  }
+  static void toggleEditor(const Opened& o) {
+    wxCommandEvent header(wxEVT_MENU, o.main->windowIdOf(ui::viewcmd::kHeaderWindow));
+    o.main->ProcessWindowEvent(header);
+  }
   static void click(wxWindow* w) {
     ASSERT_NE(w, nullptr);
     wxCommandEvent e(wxEVT_BUTTON, w->GetId());
@@ -102,21 +134,11 @@ class HeaderEditorWindow : public ProgramRun, public ::testing::WithParamInterfa
 };
 
 TEST_P(HeaderEditorWindow, OpensOnTheProjectShowsTheHeaderAndAppliesAChangedDate) {
-  const std::string path = makeSections();
-  ui::WxProjectFrame* frame = startInProjectWindow({GetParam().flag, path});
-  ASSERT_NE(frame, nullptr);
-  ui::CVantorqPView& view = *frame->listView()->core();
-  const int slot = view.slot();
-  store().slot(slot).autoSave = 1;
-  ui::WxMainFrame* main = app().mainFrame();
-  ASSERT_NE(main, nullptr);
-
-  wxCommandEvent header(wxEVT_MENU, main->windowIdOf(ui::viewcmd::kHeaderWindow));
-  main->ProcessWindowEvent(header);
-  ASSERT_NE(view.headerDocument, nullptr);
-  auto* editor = dynamic_cast<wxFrame*>(view.headerDocument);
-  ASSERT_NE(editor, nullptr);
-  pumpUntil([&] { return editor->IsShown(); });
+  const Opened o = openEditor();
+  ASSERT_NE(o.editor, nullptr);
+  ui::CVantorqPView& view = *o.view;
+  const int slot = o.slot;
+  wxFrame* editor = o.editor;
   EXPECT_EQ(utf8(editor->GetTitle()), std::string(GetParam().titlePrefix) + "Tower");
 
   auto pane = [&](int item) { return dynamic_cast<wxTextCtrl*>(editor->FindWindow(ui::kHeaderPaneIdBase + item)); };
@@ -151,7 +173,7 @@ TEST_P(HeaderEditorWindow, OpensOnTheProjectShowsTheHeaderAndAppliesAChangedDate
   EXPECT_EQ(store().getProjectChangeState(slot), 0);
 
   // The command closes it again.
-  main->ProcessWindowEvent(header);
+  toggleEditor(o);
   EXPECT_EQ(view.headerDocument, nullptr);
 }
 
@@ -200,18 +222,12 @@ TEST_P(HeaderEditorWindow, NewHeaderCommandOpensTheCurrentProjectsEditorWithItsH
 // Resize: the title bar dragged two characters wider through the splitter's mouse-up, OK
 // through the buttons, and the project's layout and every section's header follow.
 TEST_P(HeaderEditorWindow, ResizeDragOfTheTitleBarReLaysOutEverySectionsHeader) {
-  const std::string path = makeSections();
-  ui::WxProjectFrame* frame = startInProjectWindow({GetParam().flag, path});
-  ASSERT_NE(frame, nullptr);
-  ui::CVantorqPView& view = *frame->listView()->core();
-  const int slot = view.slot();
-  store().slot(slot).autoSave = 1;
-  ui::WxMainFrame* main = app().mainFrame();
-  ASSERT_NE(main, nullptr);
-  wxCommandEvent header(wxEVT_MENU, main->windowIdOf(ui::viewcmd::kHeaderWindow));
-  main->ProcessWindowEvent(header);
-  auto* editor = dynamic_cast<wxFrame*>(view.headerDocument);
-  ASSERT_NE(editor, nullptr);
+  const Opened o = openEditor();
+  ASSERT_NE(o.editor, nullptr);
+  ui::CVantorqPView& view = *o.view;
+  const int slot = o.slot;
+  ui::WxMainFrame* main = o.main;
+  wxFrame* editor = o.editor;
   auto splitter = [&](const char* name) {
     return dynamic_cast<ui::WxHeaderSplitter*>(wxWindow::FindWindowByName(name, editor));
   };
@@ -309,24 +325,16 @@ TEST_P(HeaderEditorWindow, ResizeDragOfTheTitleBarReLaysOutEverySectionsHeader) 
     EXPECT_EQ(lines[3].substr(title, 8), "Concrete") << lines[3];
     EXPECT_EQ(lines[3][title - 1], ' ') << lines[3];
   }
-  main->ProcessWindowEvent(header);
+  toggleEditor(o);
   EXPECT_EQ(view.headerDocument, nullptr);
 }
 
 // The three-row layout: date and number over project and title over the second project
 // line and the page, each row a splitter of its own.
 TEST_P(HeaderEditorWindow, LayoutTwoStacksItsThreeRowsOfPanes) {
-  const std::string path = makeSections();
-  ui::WxProjectFrame* frame = startInProjectWindow({GetParam().flag, path});
-  ASSERT_NE(frame, nullptr);
-  ui::CVantorqPView& view = *frame->listView()->core();
-  store().slot(view.slot()).header->defaultHeaderLayout = 2;
-  ui::WxMainFrame* main = app().mainFrame();
-  ASSERT_NE(main, nullptr);
-  wxCommandEvent header(wxEVT_MENU, main->windowIdOf(ui::viewcmd::kHeaderWindow));
-  main->ProcessWindowEvent(header);
-  auto* editor = dynamic_cast<wxFrame*>(view.headerDocument);
-  ASSERT_NE(editor, nullptr);
+  const Opened o = openEditor([](ProjectSlot& project) { project.header->defaultHeaderLayout = 2; });
+  ASSERT_NE(o.editor, nullptr);
+  wxFrame* editor = o.editor;
   auto* rows = dynamic_cast<ui::WxHeaderSplitter*>(wxWindow::FindWindowByName("Vertical", editor));
   ASSERT_NE(rows, nullptr);
   for (const char* name : {"Hrz1ntal", "Hrz2ntal", "Hrz3ntal"})
@@ -345,7 +353,7 @@ TEST_P(HeaderEditorWindow, LayoutTwoStacksItsThreeRowsOfPanes) {
     EXPECT_LT(at(left).GetRight(), at(right).GetLeft()) << left << " left of " << right;
   for (int item = 1; item <= 6; ++item) EXPECT_TRUE(editor->FindWindow(ui::kHeaderPaneIdBase + item)->IsShown());
   EXPECT_FALSE(saveWindowShot(editor, std::string("header-editor-layout2-") + GetParam().name).empty());
-  main->ProcessWindowEvent(header);
+  toggleEditor(o);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HeaderEditorWindow,
