@@ -33,10 +33,10 @@ std::vector<PaneTreeSplitter> headerPaneTree(int layoutKind) {
   };
 }
 
-HeaderPaneTree::HeaderPaneTree(StdHeadSplit& editor) : editor_(editor), specs_(headerPaneTree(editor.layoutKind())) {
+HeaderPaneTree::HeaderPaneTree(StdHeadSplit& editor) : editor_(editor), nodes_(headerPaneTree(editor.layoutKind())) {
   const int kind = editor.layoutKind();
-  for (std::size_t i = 0; i < specs_.size(); ++i) {
-    const PaneTreeSplitter& s = specs_[i];
+  for (std::size_t i = 0; i < nodes_.size(); ++i) {
+    const PaneTreeSplitter& s = nodes_[i];
     const bool root = i == 0;
     const SplitterBars b = root ? plainSplitterBars() : headerLayoutBars(s.rows, kind, kColumnBar);
     auto core = std::make_unique<HeaderSplitCore>(
@@ -76,7 +76,7 @@ HeaderPaneTree::HeaderPaneTree(StdHeadSplit& editor) : editor_(editor), specs_(h
   // The header row holds the rows of "Vertical" with their bars and pane borders, and in
   // layout 1 the full-height panes with theirs.
   const SplitterBars rowBars = headerLayoutBars(true, kind, kColumnBar);
-  const int rowsInHeader = static_cast<int>(specs_[2].cells.size());
+  const int rowsInHeader = static_cast<int>(nodes_[2].cells.size());
   cores_[0]->rowPadding = std::max(2 * rowBars.rowBorder,
                                    (rowsInHeader - 1) * rowBars.gap + rowsInHeader * 2 * rowBars.rowBorder);
 
@@ -84,9 +84,9 @@ HeaderPaneTree::HeaderPaneTree(StdHeadSplit& editor) : editor_(editor), specs_(h
   const HeaderLayout& l = editor.working;
   auto columns = [&](int item) { return l.columnSpan(item) * kDefaultCharWidth + kDefaultPadding; };
   auto lines = [&](int item) { return l.rowSpan(item) * kDefaultLineHeight; };
-  for (std::size_t i = 1; i < specs_.size(); ++i) {
+  for (std::size_t i = 1; i < nodes_.size(); ++i) {
     HeaderSplitCore& c = *cores_[i];
-    const PaneTreeSplitter& s = specs_[i];
+    const PaneTreeSplitter& s = nodes_[i];
     for (std::size_t k = 0; k < s.cells.size() && k < c.defaultSizes.size(); ++k) {
       const std::uint16_t e = s.cells[k];
       if (s.rows) {
@@ -113,7 +113,7 @@ HeaderPaneTree::HeaderPaneTree(StdHeadSplit& editor) : editor_(editor), specs_(h
 
 SplitterBars HeaderPaneTree::bars(int i) const {
   if (i == 0) return plainSplitterBars();
-  return headerLayoutBars(spec(i).rows, editor_.layoutKind(), kColumnBar);
+  return headerLayoutBars(node(i).rows, editor_.layoutKind(), kColumnBar);
 }
 
 HeaderSplitCore* HeaderPaneTree::find(std::string_view name) const {

@@ -46,7 +46,7 @@ class HeaderPaneTree {
   HeaderPaneTree& operator=(const HeaderPaneTree&) = delete;
 
   int count() const { return static_cast<int>(cores_.size()); }
-  const PaneTreeSplitter& spec(int i) const { return specs_[static_cast<std::size_t>(i)]; }
+  const PaneTreeSplitter& node(int i) const { return nodes_[static_cast<std::size_t>(i)]; }
   HeaderSplitCore& core(int i) const { return *cores_[static_cast<std::size_t>(i)]; }
   SplitterBars bars(int i) const;
   HeaderSplitCore& root() const { return core(0); }
@@ -69,7 +69,7 @@ class HeaderPaneTree {
 
  private:
   StdHeadSplit& editor_;
-  std::vector<PaneTreeSplitter> specs_;
+  std::vector<PaneTreeSplitter> nodes_;
   std::vector<std::unique_ptr<HeaderSplitCore>> cores_;
 };
 

@@ -91,19 +91,19 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
     // The splitters of the layout kind, each cell's window made in its splitter.
     tree_ = std::make_unique<HeaderPaneTree>(core_);
     for (int i = 0; i < tree_->count(); ++i) {
-      const PaneTreeSplitter& spec = tree_->spec(i);
-      wxWindow* parent = spec.parent < 0 ? static_cast<wxWindow*>(this) : splitters_[static_cast<std::size_t>(spec.parent)];
-      auto* splitter = new WxHeaderSplitter(parent, tree_->core(i), tree_->bars(i), spec.parent >= 0);
-      splitter->SetName(spec.name);
+      const PaneTreeSplitter& node = tree_->node(i);
+      wxWindow* parent = node.parent < 0 ? static_cast<wxWindow*>(this) : splitters_[static_cast<std::size_t>(node.parent)];
+      auto* splitter = new WxHeaderSplitter(parent, tree_->core(i), tree_->bars(i), node.parent >= 0);
+      splitter->SetName(node.name);
       splitter->onPassDone = [this] { afterPass(); };
-      if (spec.parent >= 0) splitters_[static_cast<std::size_t>(spec.parent)]->setCell(spec.parentCell, splitter);
+      if (node.parent >= 0) splitters_[static_cast<std::size_t>(node.parent)]->setCell(node.parentCell, splitter);
       splitters_.push_back(splitter);
     }
     for (int i = 0; i < tree_->count(); ++i) {
-      const PaneTreeSplitter& spec = tree_->spec(i);
+      const PaneTreeSplitter& node = tree_->node(i);
       WxHeaderSplitter* splitter = splitters_[static_cast<std::size_t>(i)];
-      for (std::size_t c = 0; c < spec.cells.size(); ++c) {
-        const int item = spec.cells[c];
+      for (std::size_t c = 0; c < node.cells.size(); ++c) {
+        const int item = node.cells[c];
         if (item == kNestedCell) continue;
         if (item == 0) {
           if (i == 0) {

@@ -45,7 +45,7 @@ class PaneTree : public ::testing::Test, protected testing::HeaderEditorProject 
     root.refit();
     for (int i = 1; i < tree->count(); ++i) {
       HeaderSplitCore& c = tree->core(i);
-      if (tree->spec(i).rows)
+      if (tree->node(i).rows)
         c.extent = root.cells[0].current;
       else
         c.extent = i == 1 ? 1000 : tree->core(1).cells[0].current;
