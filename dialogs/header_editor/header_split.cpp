@@ -313,7 +313,10 @@ void HeaderSplitCore::syncRows(bool suppressEdits, bool force) {
     }
     if (collapsed)
       for (int row = 0; row < n; ++row) setRowHeightFromLayout(row, 0);
-    if (delta != 0 && first >= 0) {
+    // A row of nested columns was restacked with its rows below by its owner already:
+    // shifting them again would move them past their place, onto the next row.
+    const bool restacked = first >= 0 && fieldTable[static_cast<std::size_t>(first)] == kNestedCell;
+    if (delta != 0 && first >= 0 && !restacked) {
       const int k = first + 1;
       if (k < n && !changed[static_cast<std::size_t>(k)] && changed[static_cast<std::size_t>(n - 1)])
         changed[static_cast<std::size_t>(k)] = true;

@@ -182,8 +182,29 @@ TEST_F(PaneTree, LayoutTwoRowDragRestacksTheRowsBelow) {
   v.releaseDrag(0, 2 * 18);
   EXPECT_EQ(editor->working.rowSpan(5), 2);
   EXPECT_EQ(editor->working.rowSpan(3), 2);
-  EXPECT_GT(headerLineCount(editor->working), lines);
-  EXPECT_TRUE(editor->working.isUsable());
+  // Each row right below the one above, once: none moved onto the next.
+  const HeaderLayout& l = editor->working;
+  auto first = [&](int item) { return static_cast<int>(l.item[static_cast<std::size_t>(item - 1)].firstLine); };
+  auto last = [&](int item) { return static_cast<int>(l.item[static_cast<std::size_t>(item - 1)].lastLine); };
+  EXPECT_EQ(first(1), last(5) + 1);
+  EXPECT_EQ(first(2), last(5) + 1);
+  EXPECT_EQ(first(6), last(1) + 1);
+  EXPECT_EQ(first(4), last(1) + 1);
+  EXPECT_EQ(l.rowSpan(1), 1);
+  EXPECT_EQ(headerLineCount(l), lines + 1);
+  EXPECT_TRUE(l.isUsable());
+}
+
+TEST_F(PaneTree, ForcedResizePassesOverEitherKindSendNoEdit) {
+  for (int kind : {1, 2}) {
+    SCOPED_TRACE(kind);
+    open(kind);
+    editor->onModeCommand(header_code::kEnterResize);
+    const HeaderLayout before = editor->working;
+    tree->activate();
+    EXPECT_EQ(editor->working, before);
+    EXPECT_TRUE(messages.empty());
+  }
 }
 
 TEST(SplitterPaint, BarsAndBordersAreDrawnByTheirSplittersRules) {

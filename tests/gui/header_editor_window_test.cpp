@@ -352,6 +352,10 @@ TEST_P(HeaderEditorWindow, LayoutTwoStacksItsThreeRowsOfPanes) {
   for (auto [left, right] : {std::pair{5, 3}, std::pair{1, 2}, std::pair{6, 4}})
     EXPECT_LT(at(left).GetRight(), at(right).GetLeft()) << left << " left of " << right;
   for (int item = 1; item <= 6; ++item) EXPECT_TRUE(editor->FindWindow(ui::kHeaderPaneIdBase + item)->IsShown());
+  // The one-line project pane is measured without losing its text.
+  auto* project = dynamic_cast<wxTextCtrl*>(editor->FindWindow(ui::kHeaderPaneIdBase + 1));
+  ASSERT_NE(project, nullptr);
+  EXPECT_EQ(utf8(project->GetValue()).rfind("Master guide spec", 0), 0u) << utf8(project->GetValue());
   EXPECT_FALSE(saveWindowShot(editor, std::string("header-editor-layout2-") + GetParam().name).empty());
   toggleEditor(o);
 }
