@@ -122,6 +122,7 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
   headerServices.notices = &app->notices();
   headerServices.questions = &app->questions();
   headerServices.bus = &context.messages();
+  headerServices.strings = documents_.bundle() ? &documents_.bundle()->strings() : nullptr;
   headerServices.parent = [this, parent]() -> wxWindow* {
     return documents_.parentFrame() ? static_cast<wxWindow*>(documents_.parentFrame()) : parent;
   };

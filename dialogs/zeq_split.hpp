@@ -25,9 +25,6 @@ namespace zeq::ui {
 
 class ZEQSplit;
 
-// The word through which a header-layout splitter asks its owner for a layout edit.
-using LayoutEditCode = std::uint32_t;
-
 // The splitter window as the core sees it: rows and columns, each with an ideal and a
 // minimum size that the next re-fit applies, and the sizes the last re-fit gave them.
 class SplitterBackend {
@@ -52,7 +49,7 @@ class SplitterBackend {
 class ZEQSplit {
  public:
   using IntCallback = void (*)(void* owner, int value);
-  using LayoutEditCallback = void (*)(void* owner, LayoutEditCode code);
+  using LayoutEditCallback = void (*)(void* owner, std::uint32_t code);  // a LayoutEditCode word
   static constexpr std::size_t kNameLength = 8;
   static constexpr int kDefaultSizeCount = 8;
 

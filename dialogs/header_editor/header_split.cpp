@@ -6,7 +6,6 @@ namespace zeq::ui {
 
 namespace {
 
-constexpr int kNestedColumnsExtra = 7;  // a nested row of columns: its own bars
 constexpr int kUnmeasuredLineLength = 72;
 constexpr int kLineLengthString = 148;
 constexpr int kUnmeasuredLineLengthString = 149;
@@ -17,8 +16,31 @@ int heightOf(const HeaderLayout& l, int i) { return l.rowSpan(i); }
 
 }  // namespace
 
-HeaderSplitCore::HeaderSplitCore(std::string name, Orientation orientation, int cellCount, int bar)
-    : name_(name.substr(0, 8)), orientation_(orientation), bar_(bar) {
+SplitterBars headerLayoutBars(bool rows, int layoutKind, int columnBar) {
+  if (!rows) return {columnBar, columnBar, 2, 1};
+  if (layoutKind == 2) return {6, 6, 2, 1};
+  return {2, 1, 2, 1};
+}
+
+SplitterBars plainSplitterBars() { return {7, 7, 2, 2}; }
+
+SplitterPaint splitterPaint(bool layoutSplitter, bool rows, SplitterPart part, int width, int height, bool hasDc) {
+  const bool oneSide = (width == 7) != (height == 7);
+  switch (part) {
+    case SplitterPart::Bar:
+      if ((layoutSplitter && oneSide) || !rows) return SplitterPaint::Base;
+      if (!layoutSplitter) return hasDc ? SplitterPaint::Light : SplitterPaint::None;
+      return SplitterPaint::None;
+    case SplitterPart::Border:
+      if (!layoutSplitter || (width == 4) != (height == 4)) return SplitterPaint::Base;
+      if (hasDc && width != 1024) return SplitterPaint::Red;
+      return SplitterPaint::Base;
+    default: return SplitterPaint::None;
+  }
+}
+
+HeaderSplitCore::HeaderSplitCore(std::string name, Orientation orientation, int cellCount, int bar, Kind kind)
+    : name_(name.substr(0, 8)), orientation_(orientation), bar_(bar), kind_(kind) {
   cells.resize(static_cast<std::size_t>(std::clamp(cellCount, 1, 10)));
 }
 
@@ -65,7 +87,8 @@ int HeaderSplitCore::setColumnWidthFromLayout(int col, int minWidth) {
       c.nested->refit();
     } else {
       for (int j = 0; j < c.nested->cellCount(); ++j) width += c.nested->setColumnWidthFromLayout(j, 0);
-      width += kNestedColumnsExtra;
+      // The nested row's own bars, so that its last item gets its whole width.
+      width += (c.nested->cellCount() - 1) * c.nested->spacing();
     }
   } else {
     width = widthOf(*layout, entry) * *charWidth + padding;
@@ -188,6 +211,10 @@ int HeaderSplitCore::shiftRowFields(int row, int /*lastRow*/, bool suppressEdits
 }
 
 void HeaderSplitCore::syncPanesWithLayout(bool suppressEdits, bool force) {
+  if (kind_ == Kind::Root) {
+    syncRoot(suppressEdits);
+    return;
+  }
   if (orientation_ == Orientation::Columns)
     syncColumns(suppressEdits, force);
   else
@@ -246,6 +273,7 @@ void HeaderSplitCore::syncColumns(bool suppressEdits, bool force) {
         setColumnCharsFromWidth(last, suppressEdits, layout->columns - total + widthOf(*layout, lastItem));
         refit();
       }
+      for (int col = 0; col < considered; ++col) checkPaneLineWidths(col);
     }
   }
   if (any && onLayoutChanged) onLayoutChanged(0);
@@ -285,7 +313,10 @@ void HeaderSplitCore::syncRows(bool suppressEdits, bool force) {
     }
     if (collapsed)
       for (int row = 0; row < n; ++row) setRowHeightFromLayout(row, 0);
-    if (delta != 0 && first >= 0) {
+    // A row of nested columns was restacked with its rows below by its owner already:
+    // shifting them again would move them past their place, onto the next row.
+    const bool restacked = first >= 0 && fieldTable[static_cast<std::size_t>(first)] == kNestedCell;
+    if (delta != 0 && first >= 0 && !restacked) {
       const int k = first + 1;
       if (k < n && !changed[static_cast<std::size_t>(k)] && changed[static_cast<std::size_t>(n - 1)])
         changed[static_cast<std::size_t>(k)] = true;
@@ -304,6 +335,96 @@ void HeaderSplitCore::releaseDrag(int bar, int newSize) {
   if (bar < 0 || bar >= cellCount() - 1) return;
   cells[static_cast<std::size_t>(bar)].ideal = std::max(0, newSize);
   syncPanesWithLayout(false, false);
+}
+
+}  // namespace zeq::ui
+
+namespace zeq::ui {
+
+int HeaderSplitCore::headerRowLines() const {
+  if (!layout) return 0;
+  const bool two = layout->kind() == 2;
+  const HeaderLayoutItem& a = itemOf(*layout, two ? 5 : 1);
+  const HeaderLayoutItem& b = itemOf(*layout, two ? 6 : 1);
+  return b.lastLine - a.firstLine + 2;
+}
+
+void HeaderSplitCore::fitBodyRow(bool fillBody) {
+  if (!measuredRows() || cellCount() < 2) return;
+  const int h = headerRowLines() * *lineHeight + rowPadding;
+  if (fillBody) {
+    cells[1].ideal = std::max(0, cells[0].current + cells[1].current + 2 - h);
+    cells[1].minimum = 0;
+  } else {
+    cells[0].ideal = h;
+    cells[0].minimum = 0;
+  }
+}
+
+void HeaderSplitCore::setHeaderLinesFromHeight(bool suppressEdits, bool fillBody) {
+  if (!measuredRows() || cellCount() < 2) return;
+  const int n = std::min(10, roundToUnits(std::max(0, cells[0].current - rowPadding), *lineHeight));
+  // The owner refuses a count it cannot lay out; the row then takes the layout's height.
+  if (!suppressEdits && n != headerRowLines() && onHeaderLinesChanged) onHeaderLinesChanged(n - 1);
+  if (suppressEdits) {
+    if (fillBody) {
+      cells[1].ideal = std::max(0, cells[0].current + cells[1].current + 2 - n * *lineHeight - rowPadding);
+      cells[1].minimum = 0;
+    } else {
+      cells[0].ideal = n * *lineHeight + rowPadding;
+      cells[0].minimum = 0;
+    }
+    return;
+  }
+  fitBodyRow(fillBody);
+}
+
+void HeaderSplitCore::syncRoot(bool suppressEdits) {
+  const int before = cells[0].current;
+  refit();
+  const bool changed = before != -1 && before != cells[0].current;
+  if (!changed || !lineHeight || *lineHeight <= 0) return;
+  if (!resizing()) {
+    fitBodyRow(false);
+    refit();
+    return;
+  }
+  setHeaderLinesFromHeight(suppressEdits, false);
+  if (suppressEdits) {
+    refit();
+    return;
+  }
+  HeaderSplitCore* header = nullptr;
+  for (Cell& c : cells)
+    if (c.nested) {
+      header = c.nested;
+      break;
+    }
+  if (!header) {
+    refit();
+    return;
+  }
+  // The rows of the header's nested cells follow the new line count.
+  for (int i = 0; i + 1 < header->cellCount(); ++i)
+    if (HeaderSplitCore* n = header->cells[static_cast<std::size_t>(i)].nested)
+      for (int r = 0; r < n->cellCount(); ++r) n->setRowHeightFromLayout(r, 0);
+  for (int i = 0; i + 1 < header->cellCount(); ++i) header->checkPaneLineCounts(i);
+  refit();
+}
+
+void HeaderSplitCore::checkPaneLineCounts(int index) { checkPanes(index, false); }
+void HeaderSplitCore::checkPaneLineWidths(int index) { checkPanes(index, true); }
+
+void HeaderSplitCore::checkPanes(int index, bool widths) {
+  if (index < 0 || index >= cellCount() || !layout) return;
+  const std::uint16_t entry = fieldTable[static_cast<std::size_t>(index)];
+  if (entry == 0) return;
+  if (entry == kNestedCell) {
+    if (HeaderSplitCore* n = cells[static_cast<std::size_t>(index)].nested)
+      for (int i = 0; i < n->cellCount(); ++i) n->checkPanes(i, widths);
+    return;
+  }
+  if (onCheckPane) onCheckPane(entry, widths ? widthOf(*layout, entry) : heightOf(*layout, entry), widths);
 }
 
 }  // namespace zeq::ui

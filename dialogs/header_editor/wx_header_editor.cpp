@@ -7,6 +7,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include "app/context_help.hpp"
@@ -14,7 +15,10 @@
 #include "app/header_preview.hpp"
 #include "app/project_list_filler.hpp"
 #include "dialogs/header_editor/header_document.hpp"
+#include "dialogs/header_editor/header_pane_tree.hpp"
 #include "dialogs/header_editor/std_head_split.hpp"
+#include "dialogs/header_editor/wx_header_split.hpp"
+#include "platform/strings/string_bundle.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "store/project_store.hpp"
@@ -31,9 +35,11 @@ constexpr int kResizeId = 1131;
 constexpr int kChangeId = 1132;
 constexpr int kTooWideNumberString = 161;
 constexpr int kSectionLayoutsShownString = 168;
-constexpr int kPanePadding = 8;   // a pane's border and inner margin, both sides
-constexpr int kControlsWidth = 96;
 constexpr int kBodyHeight = 40;
+constexpr int kLeastRow = 10;
+constexpr int kMeasureTries = 100;
+constexpr int kMeasureRetryMs = 20;
+constexpr int kCaretWidth = 2;
 
 wxColour colour(PaneColour c) { return wxColour(c.r, c.g, c.b); }
 
@@ -82,39 +88,64 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
         codepage::cp437ToUtf8(format.face.view()))));
     font.SetFractionalPointSize(headerPaneFontPoints(core_.panes[0].fontCap, fontPoints_));
 
-    header_ = new wxPanel(this);
-    for (int i = 1; i <= 6; ++i) {
-      if (!core_.paneExists(i)) continue;
-      auto* pane = new wxTextCtrl(header_, kHeaderPaneIdBase + i, wxString(), wxDefaultPosition, wxDefaultSize,
-                                  wxTE_MULTILINE | wxTE_RICH2 | wxBORDER_NONE | wxTE_NO_VSCROLL);
-      pane->SetFont(font);
-      pane->SetEditable(false);
-      pane->Bind(wxEVT_TEXT, [this, i, pane](wxCommandEvent&) {
-        if (HeaderItemPaneCore* p = core_.itemPane(i)) p->setControlText(codepage::utf8ToCp437(pane->GetValue().utf8_string()));
-      });
-      panes_[static_cast<std::size_t>(i - 1)] = pane;
+    // The splitters of the layout kind, each cell's window made in its splitter.
+    tree_ = std::make_unique<HeaderPaneTree>(core_);
+    for (int i = 0; i < tree_->count(); ++i) {
+      const PaneTreeSplitter& node = tree_->node(i);
+      wxWindow* parent = node.parent < 0 ? static_cast<wxWindow*>(this) : splitters_[static_cast<std::size_t>(node.parent)];
+      auto* splitter = new WxHeaderSplitter(parent, tree_->core(i), tree_->bars(i), node.parent >= 0);
+      splitter->SetName(node.name);
+      splitter->onPassDone = [this] { afterPass(); };
+      if (node.parent >= 0) splitters_[static_cast<std::size_t>(node.parent)]->setCell(node.parentCell, splitter);
+      splitters_.push_back(splitter);
     }
-    controls_ = new wxPanel(header_);
+    for (int i = 0; i < tree_->count(); ++i) {
+      const PaneTreeSplitter& node = tree_->node(i);
+      WxHeaderSplitter* splitter = splitters_[static_cast<std::size_t>(i)];
+      for (std::size_t c = 0; c < node.cells.size(); ++c) {
+        const int item = node.cells[c];
+        if (item == kNestedCell) continue;
+        if (item == 0) {
+          if (i == 0) {
+            // The body under the header: an empty rich text, as the editor's view.
+            body_ = new wxTextCtrl(splitter, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                   wxTE_MULTILINE | wxTE_RICH2 | wxTE_READONLY | wxBORDER_NONE);
+            splitter->setCell(static_cast<int>(c), body_);
+          } else {
+            controls_ = new wxPanel(splitter);
+            splitter->setCell(static_cast<int>(c), controls_);
+          }
+          continue;
+        }
+        if (!core_.paneExists(item)) continue;
+        auto* pane = new wxTextCtrl(splitter, kHeaderPaneIdBase + item, wxString(), wxDefaultPosition, wxDefaultSize,
+                                    wxTE_MULTILINE | wxTE_RICH2 | wxBORDER_NONE | wxTE_NO_VSCROLL);
+        pane->SetFont(font);
+        pane->SetEditable(false);
+        pane->Bind(wxEVT_TEXT, [this, item, pane](wxCommandEvent&) {
+          if (HeaderItemPaneCore* p = core_.itemPane(item))
+            p->setControlText(codepage::utf8ToCp437(pane->GetValue().utf8_string()));
+        });
+        panes_[static_cast<std::size_t>(item - 1)] = pane;
+        splitter->setCell(static_cast<int>(c), pane);
+      }
+    }
+    root_ = splitters_.front();
+    tree_->setLineLengthMessage([this](int stringId, int value) { lineLengthMessage(stringId, value); });
+
     ruler_ = new wxTextCtrl(controls_, kRulerId, wxString(), wxDefaultPosition, wxDefaultSize,
                             wxTE_MULTILINE | wxTE_READONLY | wxBORDER_NONE | wxTE_NO_VSCROLL);
     ruler_->SetFont(font);
     ruler_->SetBackgroundColour(colour(pane_colour::kRuler));
     resize_ = new wxButton(controls_, kResizeId, wxString());
     change_ = new wxButton(controls_, kChangeId, wxString());
-    resize_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-      core_.controls.toggleResizeMode();
-      refresh();
+    resize_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { modeButton(true); });
+    change_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { modeButton(false); });
+    controls_->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+      placeControls();
+      e.Skip();
     });
-    change_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-      core_.controls.toggleChangeMode();
-      refresh();
-    });
-    body_ = new wxPanel(this);
 
-    // The cell of the project font, measured in the item-1 pane.
-    wxTextCtrl* first = panes_[0];
-    const wxSize ten = first->GetTextExtent("MMMMMMMMMM");
-    core_.measureCell(ten.GetWidth() / 10, first->GetCharHeight(), fontPoints_);
     core_.controls.showLineRuler(headerLineCount(core_.working));
     core_.windowPresent = true;
 
@@ -128,14 +159,20 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
       e.Skip();
     });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
-      placePanes();
+      onSize();
       e.Skip();
     });
     if (view.filler) view.filler->headerEditor = &core_;
-    placePanes();
+    // Until the font is measured the cells take their default sizes.
+    tree_->resizePanes();
     refresh();
+    activateFrame();
+    // The cell is measured in the item-1 pane once it is shown and laid out.
+    measureTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { measure(); });
+    CallAfter([this] { measure(); });
     const WindowSnapshot& place = view.headerWindowPlace;
-    if (view.headerWindowReopened && place.right > place.left && GetParent()) {
+    reopened_ = view.headerWindowReopened && place.right > place.left && GetParent();
+    if (reopened_) {
       const wxPoint origin = GetParent()->ClientToScreen(wxPoint(0, 0));
       SetSize(origin.x + place.left, origin.y + place.top, place.right - place.left, place.bottom - place.top);
     }
@@ -157,13 +194,15 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
 
   // The project's font or layout changed: measured and shown again.
   void refreshPanes(std::intptr_t) override {
-    wxTextCtrl* first = panes_[0];
-    if (!first) return;
-    const wxSize ten = first->GetTextExtent("MMMMMMMMMM");
-    core_.measureCell(ten.GetWidth() / 10, first->GetCharHeight(), fontPoints_);
-    core_.controls.showLineRuler(headerLineCount(core_.working));
-    sized_ = false;
-    refresh();
+    measureTries_ = 0;
+    measure();
+  }
+
+  // The splitter of a name ("VertFill", "Hrzontal", ...), null when the tree has none.
+  WxHeaderSplitter* splitter(std::string_view name) const {
+    for (WxHeaderSplitter* s : splitters_)
+      if (s->core().name() == name) return s;
+    return nullptr;
   }
 
   // The section's header preview in the panes.
@@ -179,6 +218,19 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
     // The window is deleted later, when its owner and the view may be gone.
     leaveOwner();
     Destroy();
+  }
+
+  // Resize or Change pressed (OK and Cancel in a mode): the panes follow the layout the
+  // mode leaves, Cancel's restored one included.
+  void modeButton(bool resize) {
+    if (resize)
+      core_.controls.toggleResizeMode();
+    else
+      core_.controls.toggleChangeMode();
+    tree_->resizePanes();
+    tree_->root().fitBodyRow(false);
+    tree_->root().refit();
+    refresh();
   }
 
   // Shows the cores' state.
@@ -201,49 +253,130 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
     resize_->SetLabel(wxString::FromUTF8(core_.controls.resizeCaption()));
     change_->SetLabel(wxString::FromUTF8(core_.controls.changeCaption()));
     ruler_->ChangeValue(wxString::FromUTF8(core_.controls.rulerText()));
-    placePanes();
-  }
-
-  // Every pane at its item's place, in characters and lines of the measured cell.
-  void placePanes() {
-    if (!header_) return;
-    const int cw = std::max(1, core_.charWidth);
-    const int lh = std::max(1, core_.lineHeight);
-    const HeaderLayout& l = core_.working;
-    const int lines = headerLineCount(l);
-    const int headerHeight = (lines + 1) * lh + kPanePadding;
-    const int width = l.columns * cw + 2 * kPanePadding + kControlsWidth;
-    for (int i = 1; i <= 6; ++i) {
-      wxTextCtrl* p = pane(i);
-      if (!p) continue;
-      const HeaderLayoutItem& it = l.item[static_cast<std::size_t>(i - 1)];
-      const bool marker = core_.itemPane(i) && core_.itemPane(i)->markerFlag && it.lastLine >= lines;
-      p->SetSize((it.firstColumn - 1) * cw, (it.firstLine - 1) * lh, l.columnSpan(i) * cw + kPanePadding,
-                 (l.rowSpan(i) + (marker ? 1 : 0)) * lh + kPanePadding / 2);
-    }
-    const int cx = l.columns * cw + 2 * kPanePadding;
-    controls_->SetSize(cx, 0, kControlsWidth, headerHeight);
-    ruler_->SetSize(0, 0, cw + 6, headerHeight);
-    const int bx = cw + 10;
-    resize_->SetSize(bx, 2, kControlsWidth - bx - 2, -1);
-    change_->SetSize(bx, 4 + resize_->GetSize().GetHeight(), kControlsWidth - bx - 2, -1);
-    header_->SetSize(0, 0, width, headerHeight);
-    const wxSize client = GetClientSize();
-    body_->SetSize(0, headerHeight, std::max(width, client.GetWidth()), std::max(0, client.GetHeight() - headerHeight));
-    if (!sized_) {
-      sized_ = true;
-      activateFrame(width, headerHeight);
-    }
+    placeControls();
+    if (root_) root_->placeCells();
   }
 
  private:
-  // The height the frame is shown at: its layout kind's, one line height more for each
-  // header line past three, but never so low that the header row is cut.
-  void activateFrame(int width, int headerHeight) {
-    SetClientSize(width, headerHeight + kBodyHeight);
+  // The frame's rows for its height: outside the Resize mode the header row snaps back
+  // to its layout's height, in it the row's height is taken in lines.
+  void onSize() {
+    if (!root_) return;
+    const wxSize client = GetClientSize();
+    root_->SetSize(0, 0, client.GetWidth(), client.GetHeight());
+    HeaderSplitCore& root = tree_->root();
+    const StdHeadSplit::RootRows rows = StdHeadSplit::rootRowsForHeight(GetSize().GetHeight());
+    root.cells[0].ideal = rows.header;
+    root.cells[0].minimum = kLeastRow;
+    root.cells[1].ideal = rows.body;
+    root.cells[1].minimum = kLeastRow;
+    tree_->resizePanes();
+    root_->layoutPass(true);
+  }
+
+  // After a drag: the panes' texts and flags, and the header row at the layout's height.
+  void afterPass() {
+    tree_->root().fitBodyRow(false);
+    tree_->root().refit();
+    refresh();
+  }
+
+  // Measures the project font in the item-1 pane: the distance of two characters on a
+  // line and of two lines. Until the pane is laid out the positions are not known, and
+  // the measure is tried again a little later.
+  void measure() {
+    wxTextCtrl* p = panes_[0];
+    if (!p) return;
+    // Two characters on the first line and a second line are needed: a shorter text
+    // gives way to two blanks over one until they are laid out and measured; the pane's
+    // own text is shown again after.
+    const int length = p->GetNumberOfLines() >= 2 ? p->GetLineLength(0) : 0;
+    if (length < 2) {
+      p->ChangeValue("  \n ");
+      retryMeasure();
+      return;
+    }
+    const wxPoint first = p->PositionToCoords(0);
+    const wxPoint before = p->PositionToCoords(length - 2);
+    const wxPoint last = p->PositionToCoords(length - 1);
+    const wxPoint second = p->PositionToCoords(length + 1);
+    const int cw = last.x - before.x;
+    const int lh = second.y - first.y;
+    if (first == wxDefaultPosition || before == wxDefaultPosition || second == wxDefaultPosition || cw <= 0 ||
+        lh <= 0) {
+      retryMeasure();
+      return;
+    }
+    core_.measureCell(cw, lh, fontPoints_);
+    // The pixels of a pane that hold no text: its own border and margins, what a line as
+    // long as the widest header overshoots the whole character widths by, the caret at a
+    // full line's end (without it the line wraps) and the cell's border.
+    constexpr int kLongestLine = 160;
+    const int overshoot = std::max(0, p->GetTextExtent(wxString('M', kLongestLine)).GetWidth() - kLongestLine * cw);
+    tree_->setPadding(p->GetSize().GetWidth() - p->GetClientSize().GetWidth() + 2 * first.x + overshoot +
+                      kCaretWidth + 2 * tree_->bars(1).columnBorder);
+    core_.controls.showLineRuler(headerLineCount(core_.working));
+    tree_->resizePanes();
+    // The header row at the layout's height before the frame's own pass, which sees a
+    // change from there.
+    tree_->root().fitBodyRow(false);
+    tree_->root().refit();
+    refresh();
+    if (activated_) {
+      onSize();
+      return;
+    }
+    // The first measure shows the frame at its size, unless it reopens where it was.
+    activated_ = true;
+    if (reopened_)
+      onSize();
+    else
+      activateFrame();
+    tree_->activate();
+    refresh();
+  }
+
+  // Not measurable yet: tried again a little later; after the last try the panes show
+  // their texts and the cell stays unmeasured.
+  void retryMeasure() {
+    if (++measureTries_ < kMeasureTries)
+      measureTimer_.StartOnce(kMeasureRetryMs);
+    else
+      refresh();
+  }
+
+  void placeControls() {
+    if (!controls_ || !ruler_) return;
+    const wxSize size = controls_->GetClientSize();
+    const int cw = core_.charWidth > 0 ? core_.charWidth : 10;
+    ruler_->SetSize(0, 0, cw + 6, size.GetHeight());
+    const int bx = cw + 10;
+    const int bw = std::max(0, size.GetWidth() - bx - 2);
+    resize_->SetSize(bx, 2, bw, -1);
+    change_->SetSize(bx, 4 + resize_->GetSize().GetHeight(), bw, -1);
+  }
+
+  // The line-length message on the main window's status line.
+  void lineLengthMessage(int stringId, int value) {
+    if (!services_.bus) return;
+    const std::string text = services_.strings ? services_.strings->format(stringId, {std::to_string(value)})
+                                               : std::to_string(value);
+    services_.bus->send({messages::kSetMessageText, 0, messages::StatusText{0, text, messages::TextKind::utf8}});
+  }
+
+  // The size the frame is shown at: the header's width, and its layout kind's height with
+  // one line height more for each header line past three, never so low that the header
+  // row is cut.
+  void activateFrame() {
+    HeaderSplitCore& root = tree_->root();
+    const int header = core_.lineHeight > 0 ? root.headerRowLines() * core_.lineHeight + root.rowPadding
+                                            : HeaderPaneTree::kDefaultHeaderRow;
+    const int width = tree_->headerWidth();
+    SetClientSize(width, header + root.spacing() + kBodyHeight);
     const int decoration = std::max(0, GetSize().GetHeight() - GetClientSize().GetHeight());
     SetSize(wxDefaultCoord, wxDefaultCoord, GetSize().GetWidth(),
-            std::max(core_.activationHeight(), headerHeight + decoration));
+            std::max(core_.activationHeight(), header + root.spacing() + kLeastRow + decoration));
+    onSize();
   }
   static HeaderEditorServices editorServices(const HeaderWindowServices& s) {
     HeaderEditorServices e;
@@ -293,10 +426,15 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
   CHeaderDoc document_;
   StdHeadSplit core_;
   int fontPoints_ = CharFormat::kDefaultSize;
-  bool sized_ = false;
-  wxPanel* header_ = nullptr;
+  std::unique_ptr<HeaderPaneTree> tree_;
+  std::vector<WxHeaderSplitter*> splitters_;
+  WxHeaderSplitter* root_ = nullptr;
   wxPanel* controls_ = nullptr;
-  wxPanel* body_ = nullptr;
+  wxTextCtrl* body_ = nullptr;
+  int measureTries_ = 0;
+  bool activated_ = false;
+  bool reopened_ = false;
+  wxTimer measureTimer_;
   std::array<wxTextCtrl*, 6> panes_{};
   wxTextCtrl* ruler_ = nullptr;
   wxButton* resize_ = nullptr;
@@ -359,17 +497,11 @@ int WxHeaderWindows::headerLayoutKind(HeaderDocument* document) {
 }
 
 void WxHeaderWindows::toggleChangeMode(HeaderDocument* document, int, int) {
-  if (WxHeaderEditorFrame* f = frameOf(document)) {
-    f->core().controls.toggleChangeMode();
-    f->refresh();
-  }
+  if (WxHeaderEditorFrame* f = frameOf(document)) f->modeButton(false);
 }
 
 void WxHeaderWindows::toggleResizeMode(HeaderDocument* document, int, int) {
-  if (WxHeaderEditorFrame* f = frameOf(document)) {
-    f->core().controls.toggleResizeMode();
-    f->refresh();
-  }
+  if (WxHeaderEditorFrame* f = frameOf(document)) f->modeButton(true);
 }
 
 void WxHeaderWindows::drawHeader(HeaderDocument* document, SectionHandle h) {

@@ -27,6 +27,9 @@ struct SystemPreferences;
 namespace messages {
 class MessageBus;
 }
+namespace strings {
+class StringBundle;
+}
 }  // namespace zeq
 
 namespace zeq::ui {
@@ -46,6 +49,7 @@ struct HeaderWindowServices {
   UserNotices* notices = nullptr;
   UserQuestions* questions = nullptr;
   messages::MessageBus* bus = nullptr;
+  const strings::StringBundle* strings = nullptr;  // the status line's texts
   std::function<wxWindow*()> parent;  // the main window
   int language = 0;                   // the interface language, 0 English
   std::string helpFile;               // F1's help

@@ -11,7 +11,7 @@
 #include "store/project_store.hpp"
 #include "store/system_preferences.hpp"
 #include "store/transactions.hpp"
-#include "tests/support/scratch.hpp"
+#include "tests/dialogs/header_editor_project.hpp"
 
 namespace zeq::ui {
 namespace {
@@ -22,13 +22,9 @@ struct Sent {
   friend bool operator==(const Sent&, const Sent&) = default;
 };
 
-class HeaderEditor : public ::testing::Test {
+class HeaderEditor : public ::testing::Test, protected testing::HeaderEditorProject {
  protected:
   HeaderEditor() {
-    EXPECT_EQ(store.createProjectSlot(0, slot, 0, 0, dir / "p.spp", true), 0);
-    services.store = &store;
-    services.preferences = &prefs;
-    services.transactions = &tx;
     services.refuseTooWideNumber = [this] { ++refusals; };
     services.askSaveChanges = [this] {
       ++questions;
@@ -36,7 +32,6 @@ class HeaderEditor : public ::testing::Test {
     };
     services.setPane1Text = [this](const std::string& t) { pane1.push_back(t); };
   }
-  ~HeaderEditor() override { store.closeAllProjects(); }
 
   // An editor over the project's layout, its panes attached.
   std::unique_ptr<StdHeadSplit> open() {
@@ -54,12 +49,6 @@ class HeaderEditor : public ::testing::Test {
   }
   ProjectHeader& project() { return *store.slot(slot).header; }
 
-  testing_support::ScratchDir dir;
-  ZEQPIO store;
-  SystemPreferences prefs;
-  TransactionRecord tx;
-  HeaderEditorServices services;
-  int slot = 0;
   int refusals = 0;
   int questions = 0;
   bool answer = true;

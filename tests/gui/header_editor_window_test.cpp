@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "app/wx_project_frame.hpp"
 #include "app/wx_project_list_view.hpp"
 #include "dialogs/header_editor/wx_header_editor.hpp"
+#include "dialogs/header_editor/wx_header_split.hpp"
+#include "app/header_preview.hpp"
 #include "store/app_context.hpp"
 #include "store/hdr_utils.hpp"
 #include "store/project_store.hpp"
@@ -37,6 +40,7 @@ struct Language {
   const char* name;
   const char* titlePrefix;
   const char* changeCaption;
+  const char* resizeCaption;
 };
 
 class HeaderEditorWindow : public ProgramRun, public ::testing::WithParamInterface<Language> {
@@ -62,17 +66,24 @@ class HeaderEditorWindow : public ProgramRun, public ::testing::WithParamInterfa
     });
   }
   ZEQPIO& store() { return app().context()->store(); }
-  // The newest version's header date.
-  std::string newestDate(SectionHandle h) {
+  SectionHandle newest(SectionHandle h) {
     for (;;) {
       const std::uint16_t p = store().sideTable(h).firstSuccessor[static_cast<std::size_t>(h.section() - 1)];
-      if (p == 0) break;
+      if (p == 0) return h;
       h = SectionHandle::make(h.slot(), (p >> 6) + 1, (p & 63) + 1);
     }
+  }
+  std::string newestText(SectionHandle h) {
+    h = newest(h);
     std::string text;
     EXPECT_EQ(store().readSectionText(h.slot(), store().recordFileOffset(h), nullptr, nullptr, text, nullptr, 0,
                                       nullptr, 0),
               0);
+    return text;
+  }
+  // The newest version's header date.
+  std::string newestDate(SectionHandle h) {
+    const std::string text = newestText(h);
     HDRUtils r;
     HeaderLayout l;
     r.layoutNumber = 1;
@@ -83,6 +94,37 @@ class HeaderEditorWindow : public ProgramRun, public ::testing::WithParamInterfa
     r.loadHeader(nullptr, text, kind);
     return r.data.item(6);
   }
+  // The project window over the sections, auto-saving, and its header editor opened by
+  // the header command; `prepare` runs on the project before the editor opens.
+  struct Opened {
+    ui::CVantorqPView* view = nullptr;
+    ui::WxMainFrame* main = nullptr;
+    wxFrame* editor = nullptr;
+    int slot = 0;
+  };
+  Opened openEditor(const std::function<void(ProjectSlot&)>& prepare = {}) {
+    Opened o;
+    const std::string path = makeSections();
+    ui::WxProjectFrame* frame = startInProjectWindow({GetParam().flag, path});
+    o.main = app().mainFrame();
+    if (!frame || !o.main) {
+      ADD_FAILURE() << "no project window";
+      return {};
+    }
+    o.view = frame->listView()->core();
+    o.slot = o.view->slot();
+    store().slot(o.slot).autoSave = 1;
+    if (prepare) prepare(store().slot(o.slot));
+    toggleEditor(o);
+    o.editor = dynamic_cast<wxFrame*>(o.view->headerDocument);
+    if (!o.editor) ADD_FAILURE() << "no header editor";
+    if (o.editor) pumpUntil([&] { return o.editor->IsShown(); });
+    return o;
+  }
+  static void toggleEditor(const Opened& o) {
+    wxCommandEvent header(wxEVT_MENU, o.main->windowIdOf(ui::viewcmd::kHeaderWindow));
+    o.main->ProcessWindowEvent(header);
+  }
   static void click(wxWindow* w) {
     ASSERT_NE(w, nullptr);
     wxCommandEvent e(wxEVT_BUTTON, w->GetId());
@@ -92,21 +134,11 @@ class HeaderEditorWindow : public ProgramRun, public ::testing::WithParamInterfa
 };
 
 TEST_P(HeaderEditorWindow, OpensOnTheProjectShowsTheHeaderAndAppliesAChangedDate) {
-  const std::string path = makeSections();
-  ui::WxProjectFrame* frame = startInProjectWindow({GetParam().flag, path});
-  ASSERT_NE(frame, nullptr);
-  ui::CVantorqPView& view = *frame->listView()->core();
-  const int slot = view.slot();
-  store().slot(slot).autoSave = 1;
-  ui::WxMainFrame* main = app().mainFrame();
-  ASSERT_NE(main, nullptr);
-
-  wxCommandEvent header(wxEVT_MENU, main->windowIdOf(ui::viewcmd::kHeaderWindow));
-  main->ProcessWindowEvent(header);
-  ASSERT_NE(view.headerDocument, nullptr);
-  auto* editor = dynamic_cast<wxFrame*>(view.headerDocument);
-  ASSERT_NE(editor, nullptr);
-  pumpUntil([&] { return editor->IsShown(); });
+  const Opened o = openEditor();
+  ASSERT_NE(o.editor, nullptr);
+  ui::CVantorqPView& view = *o.view;
+  const int slot = o.slot;
+  wxFrame* editor = o.editor;
   EXPECT_EQ(utf8(editor->GetTitle()), std::string(GetParam().titlePrefix) + "Tower");
 
   auto pane = [&](int item) { return dynamic_cast<wxTextCtrl*>(editor->FindWindow(ui::kHeaderPaneIdBase + item)); };
@@ -141,7 +173,7 @@ TEST_P(HeaderEditorWindow, OpensOnTheProjectShowsTheHeaderAndAppliesAChangedDate
   EXPECT_EQ(store().getProjectChangeState(slot), 0);
 
   // The command closes it again.
-  main->ProcessWindowEvent(header);
+  toggleEditor(o);
   EXPECT_EQ(view.headerDocument, nullptr);
 }
 
@@ -187,9 +219,150 @@ TEST_P(HeaderEditorWindow, NewHeaderCommandOpensTheCurrentProjectsEditorWithItsH
   for (wxWindow* w : wxTopLevelWindows) EXPECT_EQ(dynamic_cast<ui::HeaderDocument*>(w), nullptr);
 }
 
+// Resize: the title bar dragged two characters wider through the splitter's mouse-up, OK
+// through the buttons, and the project's layout and every section's header follow.
+TEST_P(HeaderEditorWindow, ResizeDragOfTheTitleBarReLaysOutEverySectionsHeader) {
+  const Opened o = openEditor();
+  ASSERT_NE(o.editor, nullptr);
+  ui::CVantorqPView& view = *o.view;
+  const int slot = o.slot;
+  ui::WxMainFrame* main = o.main;
+  wxFrame* editor = o.editor;
+  auto splitter = [&](const char* name) {
+    return dynamic_cast<ui::WxHeaderSplitter*>(wxWindow::FindWindowByName(name, editor));
+  };
+  ui::WxHeaderSplitter* columns = splitter("Hrzontal");
+  ui::WxHeaderSplitter* root = splitter("VertFill");
+  ASSERT_NE(columns, nullptr);
+  ASSERT_NE(root, nullptr);
+  ASSERT_NE(splitter("Vertical"), nullptr);
+  // The font is measured once the panes are shown.
+  ASSERT_TRUE(pumpUntil([&] { return *columns->core().charWidth > 0 && *columns->core().lineHeight > 0; }));
+  pumpFor(200);
+  const int cw = *columns->core().charWidth;
+  const int lh = *columns->core().lineHeight;
+  const HeaderLayout& working = *columns->core().layout;
+  const HeaderLayout before = working;
+  // Each pane is as wide as its item's characters.
+  auto* pane1 = editor->FindWindow(ui::kHeaderPaneIdBase + 1);
+  auto* pane2 = editor->FindWindow(ui::kHeaderPaneIdBase + 2);
+  ASSERT_NE(pane1, nullptr);
+  ASSERT_NE(pane2, nullptr);
+  EXPECT_GE(pane1->GetSize().GetWidth(), before.columnSpan(1) * cw);
+  EXPECT_LT(pane1->GetScreenPosition().x + pane1->GetSize().GetWidth(), pane2->GetScreenPosition().x);
+  EXPECT_EQ(root->core().cells[0].current, (ui::headerLineCount(before) + 1) * lh + root->core().rowPadding);
+
+  auto* resize = dynamic_cast<wxButton*>(editor->FindWindow(1131));
+  auto* ok = dynamic_cast<wxButton*>(editor->FindWindow(1132));
+  ASSERT_NE(resize, nullptr);
+  ASSERT_NE(ok, nullptr);
+  click(resize);
+  EXPECT_EQ(utf8(ok->GetLabel()), "OK");
+  EXPECT_EQ(utf8(resize->GetLabel()), "Cancel");
+  pumpFor(200);
+  EXPECT_FALSE(saveWindowShot(editor, std::string("header-editor-resize-") + GetParam().name).empty());
+
+  // A pass with nothing dragged sends no edit.
+  columns->layoutPass(false, true);
+  EXPECT_EQ(working, before);
+  // A project item dragged to nothing and a header of two lines are refused and snap back.
+  const int projectCell = columns->core().cells[0].ideal;
+  columns->releaseBarDrag(0, 0);
+  EXPECT_EQ(working, before);
+  EXPECT_EQ(columns->core().cells[0].ideal, projectCell);
+  EXPECT_EQ(columns->core().cells[0].current, projectCell);
+  root->releaseBarDrag(0, 3 * lh + root->core().rowPadding);
+  EXPECT_EQ(working, before);
+  EXPECT_EQ(root->core().cells[0].current, (ui::headerLineCount(before) + 1) * lh + root->core().rowPadding);
+
+  // Two columns dragged wider at once: the items overrun the line length, the status line
+  // says so and the number column gives the difference back; Cancel restores the layout.
+  columns->core().cells[1].ideal = columns->core().cells[1].current + cw;
+  columns->releaseBarDrag(0, columns->core().cells[0].current + cw);
+  EXPECT_EQ(utf8(main->paneText(0)), app().bundle()->strings().format(148, {"72"}));
+  EXPECT_EQ(working.columnSpan(3), before.columnSpan(3) - 2);
+  click(resize);
+  EXPECT_EQ(working, before);
+  EXPECT_EQ(columns->core().cells[0].ideal, projectCell);
+  click(resize);
+  ASSERT_EQ(utf8(ok->GetLabel()), "OK");
+
+  // The project/title bar two characters to the right.
+  columns->releaseBarDrag(0, columns->core().cells[0].current + 2 * cw);
+  EXPECT_EQ(working.columnSpan(1), before.columnSpan(1) + 2);
+  EXPECT_EQ(working.columnSpan(2), before.columnSpan(2) - 2);
+  pumpFor(100);
+  EXPECT_GE(pane1->GetSize().GetWidth(), working.columnSpan(1) * cw);
+
+  click(ok);
+  EXPECT_EQ(utf8(resize->GetLabel()), GetParam().resizeCaption);
+  HeaderLayout stored;
+  ASSERT_EQ(store().getProjectHeaderLayout(slot, &stored), 1);
+  EXPECT_EQ(stored.columnSpan(1), before.columnSpan(1) + 2);
+  EXPECT_EQ(stored.columnSpan(2), before.columnSpan(2) - 2);
+  EXPECT_EQ(stored.item[1].lastColumn, before.item[1].lastColumn);
+  int total = 0;
+  int totalBefore = 0;
+  for (int i : {1, 2, 3}) {
+    total += stored.item[static_cast<std::size_t>(i - 1)].gap + stored.columnSpan(i);
+    totalBefore += before.item[static_cast<std::size_t>(i - 1)].gap + before.columnSpan(i);
+  }
+  EXPECT_EQ(total, totalBefore);
+
+  // Every section's new version has its title two columns further right.
+  for (SectionHandle h : {SectionHandle::make(slot, 1, 1), SectionHandle::make(slot, 1, 2)}) {
+    ASSERT_NE(newest(h), h);
+    const std::string text = newestText(h);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size() && lines.size() < 4;) {
+      const std::size_t end = text.find("\r\n", at);
+      lines.push_back(text.substr(at, end - at));
+      at = end == std::string::npos ? text.size() : end + 2;
+    }
+    ASSERT_EQ(lines.size(), 4u);
+    const std::size_t title = static_cast<std::size_t>(stored.item[1].firstColumn);  // after the control byte
+    ASSERT_GT(lines[3].size(), title);
+    EXPECT_EQ(lines[3].substr(title, 8), "Concrete") << lines[3];
+    EXPECT_EQ(lines[3][title - 1], ' ') << lines[3];
+  }
+  toggleEditor(o);
+  EXPECT_EQ(view.headerDocument, nullptr);
+}
+
+// The three-row layout: date and number over project and title over the second project
+// line and the page, each row a splitter of its own.
+TEST_P(HeaderEditorWindow, LayoutTwoStacksItsThreeRowsOfPanes) {
+  const Opened o = openEditor([](ProjectSlot& project) { project.header->defaultHeaderLayout = 2; });
+  ASSERT_NE(o.editor, nullptr);
+  wxFrame* editor = o.editor;
+  auto* rows = dynamic_cast<ui::WxHeaderSplitter*>(wxWindow::FindWindowByName("Vertical", editor));
+  ASSERT_NE(rows, nullptr);
+  for (const char* name : {"Hrz1ntal", "Hrz2ntal", "Hrz3ntal"})
+    EXPECT_NE(wxWindow::FindWindowByName(name, editor), nullptr) << name;
+  ASSERT_TRUE(pumpUntil([&] { return *rows->core().lineHeight > 0; }));
+  pumpFor(200);
+  auto at = [&](int item) {
+    wxWindow* w = editor->FindWindow(ui::kHeaderPaneIdBase + item);
+    EXPECT_NE(w, nullptr) << item;
+    return w ? w->GetScreenRect() : wxRect();
+  };
+  // Rows: 5 and 3, then 1 and 2, then 6 and 4; left to right within a row.
+  for (auto [above, below] : {std::pair{5, 1}, std::pair{1, 6}, std::pair{3, 2}, std::pair{2, 4}})
+    EXPECT_LE(at(above).GetBottom(), at(below).GetTop()) << above << " over " << below;
+  for (auto [left, right] : {std::pair{5, 3}, std::pair{1, 2}, std::pair{6, 4}})
+    EXPECT_LT(at(left).GetRight(), at(right).GetLeft()) << left << " left of " << right;
+  for (int item = 1; item <= 6; ++item) EXPECT_TRUE(editor->FindWindow(ui::kHeaderPaneIdBase + item)->IsShown());
+  // The one-line project pane is measured without losing its text.
+  auto* project = dynamic_cast<wxTextCtrl*>(editor->FindWindow(ui::kHeaderPaneIdBase + 1));
+  ASSERT_NE(project, nullptr);
+  EXPECT_EQ(utf8(project->GetValue()).rfind("Master guide spec", 0), 0u) << utf8(project->GetValue());
+  EXPECT_FALSE(saveWindowShot(editor, std::string("header-editor-layout2-") + GetParam().name).empty());
+  toggleEditor(o);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, HeaderEditorWindow,
-                         ::testing::Values(Language{"-e", "en", "Section Header of project ", "Change"},
-                                           Language{"-f", "fr", "En-tête de sections du projet ", "Modifier"}),
+                         ::testing::Values(Language{"-e", "en", "Section Header of project ", "Change", "Resize"},
+                                           Language{"-f", "fr", "En-tête de sections du projet ", "Modifier", "Tailler"}),
                          [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
 
 }  // namespace
