@@ -11,6 +11,7 @@
 
 #include "app/header_attribute_items.hpp"
 #include "app/section_opening.hpp"
+#include "app/section_copying.hpp"
 #include "app/section_operations.hpp"
 #include "app/section_printing.hpp"
 #include "platform/strings/resource_bundle.hpp"
@@ -331,11 +332,12 @@ TEST_F(Table, TheCommandsOfLaterPartsWaitForTheirHandlers) {
   sectionOperations.registerOn(given);
   SectionPrinting printing([] { return SectionPrintingServices{}; });
   printing.registerOn(given);
+  SectionCopying copying([] { return SectionCopyingServices{}; });
+  copying.registerOn(given);
   handlers = &given;
   CVantorqPView& v = make();
   // What each later part registers when it lands.
-  const std::vector<int> exportCopy = {kExportForWord, kCopyToProject, kExportProjectNative, kExportProjectWord,
-                                       kExportNative};
+  const std::vector<int> exportCopy = {kExportForWord, kExportProjectNative, kExportProjectWord, kExportNative};
   std::vector<int> later;
   for (const auto* share : {&exportCopy})
     later.insert(later.end(), share->begin(), share->end());

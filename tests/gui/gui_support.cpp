@@ -21,6 +21,7 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/radiobut.h>
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -243,6 +244,22 @@ void doubleClickListRow(wxUIActionSimulator& input, ui::WxProjectList& list, int
   input.MouseMove(r.x + 30, r.y + r.height / 2);
   pumpFor(100);
   input.MouseDblClick();
+}
+
+void clickListRow(wxUIActionSimulator& input, ui::WxProjectList& list, int row) {
+  const wxRect r = list.rowScreenRect(row);
+  input.MouseMove(r.x + 30, r.y + r.height / 2);
+  pumpFor(150);
+  input.MouseClick();
+}
+
+void clickControl(wxWindow* dialog, int id, wxEventType type) {
+  wxWindow* w = dialog->FindWindow(id);
+  ASSERT_NE(w, nullptr) << id;
+  if (auto* r = dynamic_cast<wxRadioButton*>(w)) r->SetValue(true);
+  wxCommandEvent e(type, id);
+  e.SetEventObject(w);
+  w->ProcessWindowEvent(e);
 }
 
 std::vector<std::string> editingRunFiles() {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include <wx/event.h>
 #include <wx/modalhook.h>
 #include <wx/timer.h>
 
@@ -145,6 +146,10 @@ void pumpFor(int ms);
 int listRowOf(ui::WxProjectList& list, const std::string& number);
 // Double-clicks a row of the section list as the user does.
 void doubleClickListRow(wxUIActionSimulator& input, ui::WxProjectList& list, int row);
+// Clicks a row of the section list once, as the user does.
+void clickListRow(wxUIActionSimulator& input, ui::WxProjectList& list, int row);
+// A click on a dialog's control as its handler sees it (a radio button turned on first).
+void clickControl(wxWindow* dialog, int id, wxEventType type);
 // The files editing runs leave in the private folder (index and data files).
 std::vector<std::string> editingRunFiles();
 

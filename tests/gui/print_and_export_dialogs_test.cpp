@@ -47,14 +47,6 @@ class PrintAndExportDialogs : public ProgramRun, public ::testing::WithParamInte
   static T* child(wxWindow* w, int id) {
     return wxDynamicCast(w->FindWindow(id), T);
   }
-  static void click(wxWindow* dialog, int id, wxEventType type) {
-    wxWindow* w = dialog->FindWindow(id);
-    ASSERT_NE(w, nullptr) << id;
-    if (auto* r = dynamic_cast<wxRadioButton*>(w)) r->SetValue(true);
-    wxCommandEvent e(type, id);
-    e.SetEventObject(w);
-    w->ProcessWindowEvent(e);
-  }
   // Every control with a label shows its whole text, and no label is empty.
   static void expectLabelsWhole(wxWindow* dialog, std::initializer_list<int> ids) {
     for (int id : ids) {
@@ -85,7 +77,7 @@ TEST_P(PrintAndExportDialogs, ThePrintRangeDialogFollowsItsRulesAndRefusesABadRa
   // The series disables the externals and the pause; single prints enable them.
   EXPECT_FALSE(child<wxCheckBox>(&dialog, pr::kExternals)->IsEnabled());
   EXPECT_FALSE(child<wxSpinCtrl>(&dialog, pr::kPause)->IsEnabled());
-  click(&dialog, pr::kSingles, wxEVT_RADIOBUTTON);
+  clickControl(&dialog, pr::kSingles, wxEVT_RADIOBUTTON);
   EXPECT_TRUE(child<wxCheckBox>(&dialog, pr::kExternals)->IsEnabled());
   EXPECT_TRUE(child<wxSpinCtrl>(&dialog, pr::kPause)->IsEnabled());
   EXPECT_TRUE(child<wxCheckBox>(&dialog, pr::kExternals)->GetValue());
@@ -94,7 +86,7 @@ TEST_P(PrintAndExportDialogs, ThePrintRangeDialogFollowsItsRulesAndRefusesABadRa
   child<wxTextCtrl>(&dialog, pr::kToPage)->SetValue("1000");
   EXPECT_TRUE(child<wxRadioButton>(&dialog, pr::kPageRange)->GetValue());
   child<wxSpinCtrl>(&dialog, pr::kPause)->SetValue(7);
-  click(&dialog, wxID_OK, wxEVT_BUTTON);
+  clickControl(&dialog, wxID_OK, wxEVT_BUTTON);
   EXPECT_TRUE(dialog.IsShown());
   ASSERT_EQ(notices.shown.size(), 1u);
   EXPECT_EQ(notices.shown[0].id, pr::kPageRangeString);
@@ -102,7 +94,7 @@ TEST_P(PrintAndExportDialogs, ThePrintRangeDialogFollowsItsRulesAndRefusesABadRa
 
   child<wxTextCtrl>(&dialog, pr::kFromPage)->SetValue("2");
   child<wxTextCtrl>(&dialog, pr::kToPage)->SetValue("5");
-  click(&dialog, wxID_OK, wxEVT_BUTTON);
+  clickControl(&dialog, wxID_OK, wxEVT_BUTTON);
   EXPECT_FALSE(dialog.IsShown());
   EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
   EXPECT_EQ(record.firstPage, 2);
@@ -134,14 +126,14 @@ TEST_P(PrintAndExportDialogs, TheProjectExportDialogFollowsItsRules) {
     EXPECT_EQ(child<wxCheckBox>(&dialog, pe::kListNumbering)->IsEnabled(), word);
     EXPECT_TRUE(child<wxCheckBox>(&dialog, pe::kMirrorMargins)->GetValue());
 
-    click(&dialog, pe::kSectionThird, wxEVT_RADIOBUTTON);
-    click(&dialog, pe::kVariantThird, wxEVT_RADIOBUTTON);
+    clickControl(&dialog, pe::kSectionThird, wxEVT_RADIOBUTTON);
+    clickControl(&dialog, pe::kVariantThird, wxEVT_RADIOBUTTON);
     EXPECT_TRUE(child<wxRadioButton>(&dialog, pe::kSectionFirst)->GetValue());
     EXPECT_FALSE(child<wxRadioButton>(&dialog, pe::kSectionFirst)->IsEnabled());
-    click(&dialog, pe::kVariantSecond, wxEVT_RADIOBUTTON);
+    clickControl(&dialog, pe::kVariantSecond, wxEVT_RADIOBUTTON);
     EXPECT_TRUE(child<wxRadioButton>(&dialog, pe::kSectionFirst)->IsEnabled());
-    click(&dialog, pe::kSectionSecond, wxEVT_RADIOBUTTON);
-    click(&dialog, wxID_OK, wxEVT_BUTTON);
+    clickControl(&dialog, pe::kSectionSecond, wxEVT_RADIOBUTTON);
+    clickControl(&dialog, wxID_OK, wxEVT_BUTTON);
     EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
     EXPECT_EQ(core.sectionChoice(), 1);
     EXPECT_EQ(options.selectionMode, 2);
