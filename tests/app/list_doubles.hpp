@@ -198,17 +198,23 @@ struct FakeDrag : CopyDragPort {
   std::vector<ListPoint> moves;
 };
 
-// The port the main frame and the commands reach a project list view through.
+// The port the main frame and the commands reach a project list view through; its
+// refreshes reach the filler when it has one.
 struct ListViewPort final : ProjectViewPort {
   void closeEditingRun(int, SectionHandle, SectionDocument*, std::uint32_t) override {}
   void editorDone(SectionHandle) override {}
   void saveSectionAs(SectionHandle) override {}
   void updateMovedSection() override {}
-  void refreshViewers(int, int) override {}
+  void refreshViewers(int keepScroll, int sortMode) override {
+    ++refreshes;
+    if (filler) filler->refreshViewers(keepScroll, sortMode);
+  }
   bool scratchProject() const override { return false; }
   void closeProjectDocument() override {}
   CVantorqPView* listView() override { return view; }
   CVantorqPView* view = nullptr;
+  PFileViewers* filler = nullptr;
+  int refreshes = 0;
 };
 
 struct FakeHeader : HeaderWindowPort {

@@ -66,22 +66,6 @@ struct OtherList {
   std::unique_ptr<PFileViewers> filler;
 };
 
-struct FillerPort final : ProjectViewPort {
-  void closeEditingRun(int, SectionHandle, SectionDocument*, std::uint32_t) override {}
-  void editorDone(SectionHandle) override {}
-  void saveSectionAs(SectionHandle) override {}
-  void updateMovedSection() override {}
-  void refreshViewers(int keepScroll, int sortMode) override {
-    ++refreshes;
-    if (filler) filler->refreshViewers(keepScroll, sortMode);
-  }
-  bool scratchProject() const override { return false; }
-  void closeProjectDocument() override {}
-  CVantorqPView* listView() override { return nullptr; }
-  PFileViewers* filler = nullptr;
-  int refreshes = 0;
-};
-
 class Copying : public testing::StatusListViewProject {
  protected:
   Copying() {
@@ -150,7 +134,7 @@ class Copying : public testing::StatusListViewProject {
   HeadlessWorkspace workspace;
   std::unique_ptr<ProjectDocumentController> document;
   OtherList other;
-  FillerPort port;
+  testing::ListViewPort port;
 };
 
 TEST_F(Copying, TheCommandHasItsHandler) {
