@@ -350,6 +350,8 @@ void WxApplication::endRun() {
   if (!run_) return;
   Run& run = *run_;
   if (run.splash) run.splash->destroy();
+  // A copy drag still waiting for its drop goes with the run, and so does its pointer.
+  copyDragCursor().endDragImage();
   if (WxMainFrame* frame = mainFrame(); frame && !IsScheduledForDestruction(frame)) frame->Close(true);
   // The windows and documents point at the run's objects: they go first.
   run.documents->closeAll(false);

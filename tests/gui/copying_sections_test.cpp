@@ -193,8 +193,15 @@ TEST_P(CopyingSections, AClickBackInTheSourceListEndsTheDragWithoutACopy) {
   selectRows(*from, {"03 30 00"});
   runCopy([&](wxDialog* d) {
     clickControl(d, ids::kOpenProject, wxEVT_RADIOBUTTON);
+    // F1 asks for the dialog's help topic.
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = WXK_F1;
+    key.SetEventObject(d);
+    d->ProcessWindowEvent(key);
     clickControl(d, wxID_OK, wxEVT_BUTTON);
   });
+  EXPECT_TRUE(pumpUntil([&] { return !helpTopics().empty(); }));
+  EXPECT_EQ(helpTopics(), std::vector<int>{ids::kHelpTopic});
   ui::CMainFrame& core = *app().core()->mainFrame();
   ASSERT_EQ(core.dragInProgress, 1);
   ui::WxProjectList& list = *from->listView()->list();
