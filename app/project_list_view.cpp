@@ -7,6 +7,7 @@
 #include "app/list_of_contents.hpp"
 #include "app/main_frame.hpp"
 #include "app/project_view_commands.hpp"
+#include "platform/codepage/codepage.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "store/project_document.hpp"
 #include "store/project_store.hpp"
@@ -137,6 +138,14 @@ void MainFrameCopyDrag::endDrag() {
 
 void MainFrameCopyDrag::moveDragImage(ListPoint screen) {
   if (image_) image_->moveDragImage(screen);
+}
+
+void MainFrameCopyDrag::beginDrag(std::uint8_t flags, int sourceSlot, ListPoint screen) {
+  if (image_) image_->beginDragImage(screen);
+  frame_.dragInProgress = 1;
+  frame_.dragSourceKind = flags;
+  // The slot travels in the handle's value: the drop copies the project's marked sections.
+  frame_.dragSectionHandle = SectionHandle(static_cast<std::uint16_t>(sourceSlot));
 }
 
 // ---- The view ----
@@ -479,6 +488,15 @@ void CVantorqPView::onLeftButtonDown(ListPoint point) {
     dropOnSource_ = true;
     return;
   }
+  // A project open for reading only takes nothing; the drag has ended all the same.
+  if (target >= 1 && target <= ZEQPIO::kSlots && store_.checkSlot(target) == 0 && !store_.isWritable(target)) {
+    const ProjectHeader* header = store_.slot(target).header.get();
+    notices_.notice(kProjectReadOnlyString,
+                    {codepage::cp437ToUtf8(header ? header->title.view() : std::string_view{})},
+                    NoticeIcon::Warning);
+    dropOnSource_ = true;
+    return;
+  }
   dropped_ = true;
   store_.openTransaction(kCopyToProjectTransaction);
   int count = 0;
@@ -500,10 +518,12 @@ void CVantorqPView::onLeftButtonDown(ListPoint point) {
 void CVantorqPView::afterLeftButtonDefault() {
   if (!dropped_ && !dropOnSource_ && hitRow_ >= 0 && filler && filler->listByDivision && headingRowSelected())
     selectDivisionRows(filler->selectedDivision);
-  if (hitRow_ >= 0 || dropOnSource_)
-    showSelectionStatus();
-  else if (dropped_)
+  // A drop tells what it copied wherever it landed: the user ends a copy with a click on a
+  // row, and the refilled list has no selection to count.
+  if (dropped_)
     showCopyStatus(copied_);
+  else if (hitRow_ >= 0 || dropOnSource_)
+    showSelectionStatus();
   dropped_ = false;
   dropOnSource_ = false;
 }

@@ -85,6 +85,8 @@ class CopyDragPort {
 class DragImagePort {
  public:
   virtual ~DragImagePort() = default;
+  // Shows the image (or the drag's pointer) at a screen point.
+  virtual void beginDragImage(ListPoint screen) = 0;
   virtual void endDragImage() = 0;
   virtual void moveDragImage(ListPoint screen) = 0;
 };
@@ -99,6 +101,9 @@ class MainFrameCopyDrag final : public CopyDragPort {
   std::uint8_t copyFlags() const override;
   void endDrag() override;
   void moveDragImage(ListPoint screen) override;
+  // Starts a drag of the sections marked in `sourceSlot` with the copy flags, its image
+  // at a screen point.
+  void beginDrag(std::uint8_t flags, int sourceSlot, ListPoint screen);
 
  private:
   CMainFrame& frame_;
@@ -244,6 +249,7 @@ class CVantorqPView {
   static constexpr int kCopyStatusString = 154;       // %1 the count
   static constexpr int kTwinInProjectLanguageString = 177;
   static constexpr int kProjectFullString = 213;
+  static constexpr int kProjectReadOnlyString = 1146;  // %1 the project's title
   static constexpr int kHelpTopic = 135;
   static constexpr int kInitialListWidth = 576;
   static constexpr int kLeftClick = 1;

@@ -15,6 +15,7 @@
 #include "app/application_commands.hpp"
 #include "app/project_list_view.hpp"
 #include "app/section_export_commands.hpp"
+#include "app/section_copying.hpp"
 #include "app/section_operations.hpp"
 #include "app/section_printing.hpp"
 #include "app/wx_application_commands.hpp"
@@ -22,9 +23,12 @@
 #include "app/wx_documents.hpp"
 #include "app/wx_main_frame.hpp"
 #include "app/wx_message_boxes.hpp"
+#include "app/wx_project_list.hpp"
+#include "app/wx_project_list_view.hpp"
 #include "dialogs/content_installer/wx_installer_dialog.hpp"
 #include "dialogs/header_editor/header_document.hpp"
 #include "dialogs/project_sheet/wx_project_property_sheet.hpp"
+#include "dialogs/wx_copy_to_project.hpp"
 #include "dialogs/wx_division_titles_window.hpp"
 #include "dialogs/wx_preference_dialogs.hpp"
 #include "dialogs/wx_dir_select_dialog.hpp"
@@ -106,6 +110,8 @@ struct WxApplication::Run {
   std::unique_ptr<WxFolderBrowser> folderBrowser;
   FolderBrowser* folders = nullptr;  // the start options', else folderBrowser
   std::unique_ptr<SectionExportCommands> sectionExport;
+  std::unique_ptr<SectionCopyingUi> copyingUi;
+  std::unique_ptr<SectionCopying> sectionCopying;
   // Last, so that it goes first: its objects point at the ports above.
   std::unique_ptr<CVantorqApp> core;
 };
@@ -325,6 +331,45 @@ void WxApplication::wireSectionCommandsAndPreferences() {
     return s;
   });
   run.sectionExport->registerOn(core.projectViewHandlers);
+
+  // The list view of a core among the project documents' views.
+  const auto listViewOf = [this](CVantorqPView& listCore) -> WxProjectListView* {
+    for (WxProjectDocument* d : run_->documents->projectDocuments())
+      for (wxView* v : d->GetViewsVector())
+        if (auto* view = dynamic_cast<WxProjectListView*>(v); view && view->core() == &listCore) return view;
+    return nullptr;
+  };
+  run.copyingUi = std::make_unique<WxSectionCopyingUi>(WxSectionCopyingUi::Parts{
+      [this]() -> wxWindow* { return mainFrame(); }, [this]() { return &run_->bundle.bundle(); },
+      [this, listViewOf](CVantorqPView& view) -> std::optional<OpenDocument> {
+        // A new document of the template the view's own document came from.
+        WxProjectListView* shown = listViewOf(view);
+        auto* t = shown && shown->GetDocument() ? dynamic_cast<WxDocTemplate*>(shown->GetDocument()->GetDocumentTemplate())
+                                                : nullptr;
+        if (!t) return std::nullopt;
+        return run_->documents->newVisibleDocument(t->id());
+      },
+      [listViewOf](CVantorqPView& view) -> ListPoint {
+        WxProjectListView* shown = listViewOf(view);
+        if (!shown || !shown->list()) return {};
+        const wxPoint at = shown->list()->GetScreenPosition();
+        return {at.x, at.y};
+      }});
+  run.sectionCopying = std::make_unique<SectionCopying>([this] {
+    CVantorqApp& c = *run_->core;
+    SectionCopyingServices s;
+    s.store = &c.context().store();
+    s.transactions = &c.context().transactions();
+    s.notices = &c.notices();
+    s.ui = run_->copyingUi.get();
+    s.frame = c.mainFrame();
+    s.dragImage = &copyDragCursor();
+    s.bus = &c.context().messages();
+    s.strings = &run_->bundle.strings();
+    s.help = {c.helpFilePath, c.helpServices()};
+    return s;
+  });
+  run.sectionCopying->registerOn(core.projectViewHandlers);
 }
 
 void WxApplication::shutDown() { endRun(); }
@@ -333,6 +378,8 @@ void WxApplication::endRun() {
   if (!run_) return;
   Run& run = *run_;
   if (run.splash) run.splash->destroy();
+  // A copy drag still waiting for its drop goes with the run, and so does its pointer.
+  copyDragCursor().endDragImage();
   if (WxMainFrame* frame = mainFrame(); frame && !IsScheduledForDestruction(frame)) frame->Close(true);
   // The windows and documents point at the run's objects: they go first.
   run.documents->closeAll(false);

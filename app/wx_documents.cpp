@@ -307,6 +307,12 @@ std::optional<OpenDocument> WxDocuments::newHiddenDocument(int templateId) {
   return recordOf(*document);
 }
 
+std::optional<OpenDocument> WxDocuments::newVisibleDocument(int templateId) {
+  WxProjectDocument* document = makeNewDocument(templateId, true);
+  if (!document) return std::nullopt;
+  return recordOf(*document);
+}
+
 void WxDocuments::closeDocument(ProjectDocumentController& project) {
   for (WxProjectDocument* d : projectDocuments()) {
     if (&d->controller() != &project) continue;

@@ -117,6 +117,8 @@ class WxDocuments final : public DocumentManagerPort {
   // A document's views are project list views when they are ProjectViewPorts.
   std::vector<OpenDocument> documentsOf(int templateId) override;
   std::optional<OpenDocument> newHiddenDocument(int templateId) override;
+  // A new project document of the template with its window shown; none when it failed.
+  std::optional<OpenDocument> newVisibleDocument(int templateId);
   void closeDocument(ProjectDocumentController& project) override;
 
   // Closes every document as the program ends. `canKeep`: each asks its save question,

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include <wx/cursor.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
@@ -44,6 +45,22 @@ ListKey keyOf(int code) {
 }
 
 }  // namespace
+
+void WxCopyDragCursor::beginDragImage(ListPoint) {
+  wxSetCursor(wxCursor(wxCURSOR_HAND));
+  shown_ = true;
+}
+
+void WxCopyDragCursor::endDragImage() {
+  if (!shown_) return;
+  wxSetCursor(wxNullCursor);
+  shown_ = false;
+}
+
+WxCopyDragCursor& copyDragCursor() {
+  static WxCopyDragCursor cursor;
+  return cursor;
+}
 
 WxProjectListView::WxProjectListView(WxDocuments& documents) : documents_(documents) {
   headerTimer_.SetOwner(this);
@@ -96,8 +113,7 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
   services.views = documents_.views();
   services.helpFile = app->helpFilePath;
   services.help = app->helpServices();
-  // The image of a copy drag comes with the drag itself.
-  if (app->mainFrame()) drag_ = std::make_unique<MainFrameCopyDrag>(*app->mainFrame(), nullptr);
+  if (app->mainFrame()) drag_ = std::make_unique<MainFrameCopyDrag>(*app->mainFrame(), &copyDragCursor());
   // The property dialogs of external sections and links, over the main window.
   prompts_ = std::make_unique<AppOpenPrompts>(*app);
   SectionDialogServices dialogServices;

@@ -38,6 +38,21 @@ class WxProjectFrame;
 class WxProjectList;
 class WxSectionFilterDialogs;
 
+// The copy drag's image on this desktop: the pointer itself, which the drag's shape
+// follows into every project window and tab, as a drag image drawn over one window
+// could not. One for the program, as the drag is the main frame's.
+class WxCopyDragCursor final : public DragImagePort {
+ public:
+  void beginDragImage(ListPoint screen) override;
+  void endDragImage() override;
+  void moveDragImage(ListPoint) override {}
+  bool shown() const { return shown_; }
+
+ private:
+  bool shown_ = false;
+};
+WxCopyDragCursor& copyDragCursor();
+
 class WxProjectListView final : public wxView,
                                 public ProjectViewPort,
                                 private ProjectViewHost,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -197,17 +198,23 @@ struct FakeDrag : CopyDragPort {
   std::vector<ListPoint> moves;
 };
 
-// The port the main frame and the commands reach a project list view through.
+// The port the main frame and the commands reach a project list view through; its
+// refreshes reach the filler when it has one.
 struct ListViewPort final : ProjectViewPort {
   void closeEditingRun(int, SectionHandle, SectionDocument*, std::uint32_t) override {}
   void editorDone(SectionHandle) override {}
   void saveSectionAs(SectionHandle) override {}
   void updateMovedSection() override {}
-  void refreshViewers(int, int) override {}
+  void refreshViewers(int keepScroll, int sortMode) override {
+    ++refreshes;
+    if (filler) filler->refreshViewers(keepScroll, sortMode);
+  }
   bool scratchProject() const override { return false; }
   void closeProjectDocument() override {}
   CVantorqPView* listView() override { return view; }
   CVantorqPView* view = nullptr;
+  PFileViewers* filler = nullptr;
+  int refreshes = 0;
 };
 
 struct FakeHeader : HeaderWindowPort {
@@ -479,6 +486,23 @@ class ListViewProject : public ListProject {
   const ProjectViewHandlerSet* handlers = nullptr;  // set before make()
   std::unique_ptr<PFileViewers> filler;
   std::unique_ptr<CVantorqPView> view;
+};
+
+// The same, with the status texts the view sends the main frame kept, and the bundle's
+// selection and copy counts.
+class StatusListViewProject : public ListViewProject {
+ protected:
+  StatusListViewProject() {
+    bus.setHandler(messages::kSetMessageText, [this](const messages::Message& m) -> std::intptr_t {
+      const auto& t = std::get<messages::StatusText>(m.payload);
+      status.push_back(t.text.empty() ? "string " + std::to_string(t.stringId) : t.text);
+      return 0;
+    });
+    std::ofstream(dir / "b") << "153\t%1 section(s) selected\n154\t%1 section(s) copied\n";
+    EXPECT_EQ(bundle.load(dir / "b"), 0);
+  }
+
+  std::vector<std::string> status;
 };
 
 }  // namespace zeq::ui::testing

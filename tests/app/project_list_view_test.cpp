@@ -100,20 +100,7 @@ TEST(ContextMenu, TheMenuIsTailoredToTheSelectedRow) {
   EXPECT_EQ(plain.items[2].items[0].id, 32847);
 }
 
-class View : public ListViewProject {
- protected:
-  View() {
-    bus.setHandler(messages::kSetMessageText, [this](const messages::Message& m) -> std::intptr_t {
-      const auto& t = std::get<messages::StatusText>(m.payload);
-      status.push_back(t.text.empty() ? "string " + std::to_string(t.stringId) : t.text);
-      return 0;
-    });
-    std::ofstream(dir / "b") << "153\t%1 section(s) selected\n154\t%1 section(s) copied\n";
-    EXPECT_EQ(bundle.load(dir / "b"), 0);
-  }
-
-  std::vector<std::string> status;
-};
+using View = testing::StatusListViewProject;
 
 TEST_F(View, FormattingMakesTheColumnsInTheLanguageAndSizesThemByTheNumbers) {
   add("05100");
@@ -541,7 +528,7 @@ TEST_F(Drop, ADropInsideAnotherOperationLeavesItsTransactionAlone) {
   EXPECT_EQ(list.rows.size(), 2u);
   EXPECT_EQ(context.transactions().kind, 5);
   EXPECT_EQ(context.transactions().scope, 1);
-  EXPECT_EQ(status.back(), "1 section(s) selected");  // a row was hit
+  EXPECT_EQ(status.back(), "1 section(s) copied");  // on a row too
 }
 
 TEST_F(Drop, AFullProjectOrAnotherFailureIsToldAndNothingIsRefreshed) {
@@ -577,6 +564,21 @@ TEST_F(Drop, ADropOnTheListItStartedFromCopiesNothing) {
   EXPECT_EQ(drag.ended, 1);
   EXPECT_EQ(status.back(), "0 section(s) selected");
   EXPECT_TRUE(notices.shown.empty());
+}
+
+TEST_F(Drop, ADropOnAProjectOpenForReadingOnlyIsRefusedAndCopiesNothing) {
+  store().slot(slot).header->readOnly = 1;
+  ASSERT_FALSE(store().isWritable(slot));
+  leftClick(-1);
+  EXPECT_EQ(list.column(kSectionColumn), std::vector<std::string>{"05100"});
+  EXPECT_EQ(store().slot(slot).divisions->count, 1);
+  EXPECT_EQ(store().slot(slot).divisions->record(1).count, 1);
+  EXPECT_EQ(drag.ended, 1);
+  ASSERT_EQ(notices.shown.size(), 1u);
+  EXPECT_EQ(notices.shown[0].id, CVantorqPView::kProjectReadOnlyString);
+  ASSERT_EQ(notices.shown[0].args.size(), 1u);
+  EXPECT_EQ(notices.shown[0].args[0], "Tower \xC3\xA8");
+  EXPECT_EQ(status.back(), "0 section(s) selected");
 }
 
 TEST_F(View, TheViewsCommandAndTheWorkspacesRefreshReachTheRightList) {
@@ -655,10 +657,12 @@ TEST_F(View, HelpShowsTheListsTopic) {
 
 TEST(MainFrameDrag, TheDragStateIsTheMainFramesAndEndsThere) {
   struct Image final : DragImagePort {
+    void beginDragImage(ListPoint p) override { begun.push_back(p); }
     void endDragImage() override { ++ended; }
     void moveDragImage(ListPoint p) override { moved.push_back(p); }
     int ended = 0;
     std::vector<ListPoint> moved;
+    std::vector<ListPoint> begun;
   } image;
   testing::RecordingNotices notices;
   AppContext context{[&] {
@@ -687,6 +691,14 @@ TEST(MainFrameDrag, TheDragStateIsTheMainFramesAndEndsThere) {
   EXPECT_TRUE(frame.dragSectionHandle.isNone());
   drag.endDrag();
   EXPECT_EQ(image.ended, 1);
+
+  // A drag begun here carries the source slot in the handle's value.
+  drag.beginDrag(7, 3, {40, 50});
+  EXPECT_EQ(image.begun, (std::vector<ListPoint>{{40, 50}}));
+  EXPECT_TRUE(drag.dragInProgress());
+  EXPECT_EQ(drag.sourceSlot(), 3);
+  EXPECT_EQ(drag.copyFlags(), 7);
+  EXPECT_EQ(frame.dragSectionHandle.value, 3);
 }
 
 }  // namespace

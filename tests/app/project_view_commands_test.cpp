@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/header_attribute_items.hpp"
+#include "app/section_copying.hpp"
 #include "app/section_export_commands.hpp"
 #include "app/section_opening.hpp"
 #include "app/section_operations.hpp"
@@ -325,8 +326,8 @@ class Table : public ListViewProject {
   HeaderWindowStandIn standIn;
 };
 
-TEST_F(Table, TheCommandsOfLaterPartsWaitForTheirHandlers) {
-  // The handlers the program gives every view so far.
+TEST_F(Table, EveryCommandOfTheViewHasTheHandlerTheProgramGives) {
+  // The handlers the program gives every view.
   SectionOperations sectionOperations(SectionOperationServices{});
   ProjectViewHandlerSet given;
   sectionOperations.registerOn(given);
@@ -334,16 +335,11 @@ TEST_F(Table, TheCommandsOfLaterPartsWaitForTheirHandlers) {
   printing.registerOn(given);
   SectionExportCommands exporting([] { return SectionExportServices{}; });
   exporting.registerOn(given);
+  SectionCopying copying([] { return SectionCopyingServices{}; });
+  copying.registerOn(given);
   handlers = &given;
   CVantorqPView& v = make();
-  // What each later part registers when it lands.
-  const std::vector<int> copying = {kCopyToProject};
-  std::vector<int> later;
-  for (const auto* share : {&copying})
-    later.insert(later.end(), share->begin(), share->end());
-  std::sort(later.begin(), later.end());
-  EXPECT_EQ(v.commandTable().commandsWithoutHandler(), later);
-  for (int id : later) EXPECT_FALSE(v.commandTable().update(id).enabled) << id;
+  EXPECT_EQ(v.commandTable().commandsWithoutHandler(), std::vector<int>{});
 }
 
 TEST_F(Table, AHandlerGivenLaterRunsThroughTheRouter) {

@@ -25,6 +25,7 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/radiobut.h>
 #include <wx/evtloop.h>
 #include <wx/radiobut.h>
 #include <wx/timer.h>
@@ -266,6 +267,13 @@ void doubleClickListRow(wxUIActionSimulator& input, ui::WxProjectList& list, int
   input.MouseMove(r.x + 30, r.y + r.height / 2);
   pumpFor(100);
   input.MouseDblClick();
+}
+
+void clickListRow(wxUIActionSimulator& input, ui::WxProjectList& list, int row) {
+  const wxRect r = list.rowScreenRect(row);
+  input.MouseMove(r.x + 30, r.y + r.height / 2);
+  pumpFor(150);
+  input.MouseClick();
 }
 
 std::vector<std::string> editingRunFiles() {

@@ -153,6 +153,8 @@ void click(wxWindow* dialog, int id, wxEventType type);
 int listRowOf(ui::WxProjectList& list, const std::string& number);
 // Double-clicks a row of the section list as the user does.
 void doubleClickListRow(wxUIActionSimulator& input, ui::WxProjectList& list, int row);
+// Clicks a row of the section list once, as the user does.
+void clickListRow(wxUIActionSimulator& input, ui::WxProjectList& list, int row);
 // The files editing runs leave in the private folder (index and data files).
 std::vector<std::string> editingRunFiles();
 

@@ -457,7 +457,7 @@ TEST_P(ProjectWindow, TheListsMenuHelpColumnOrderAndTheDataSidesRefresh) {
   ASSERT_GE(row, 0);
 
   // The context menu of a section: menu 140 as the selection tailors it; the edit, the
-  // prints and the retirement work, the copy is greyed until its handler comes.
+  // prints, the copy and the retirement work.
   std::vector<std::pair<std::string, bool>> items;
   frame->listView()->popUpMenu = [&](wxWindow&, wxMenu& menu, const wxPoint&) {
     for (wxMenuItem* item : menu.GetMenuItems())
@@ -471,9 +471,7 @@ TEST_P(ProjectWindow, TheListsMenuHelpColumnOrderAndTheDataSidesRefresh) {
   ASSERT_FALSE(items.empty());
   EXPECT_EQ(items[0].first, *texts.text(32788));
   EXPECT_EQ(items.size(), 5u);  // 32821 is not there for a native section
-  // The edit, the two prints and the retirement; the copy waits for its handler.
-  for (std::size_t i = 0; i < items.size(); ++i)
-    EXPECT_EQ(items[i].second, i != 3) << items[i].first;
+  for (std::size_t i = 0; i < items.size(); ++i) EXPECT_TRUE(items[i].second) << items[i].first;
   // A press beside the rows changes nothing.
   items.clear();
   const wxRect last = list.rowScreenRect(list.rowCount() - 1);

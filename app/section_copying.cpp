@@ -1,0 +1,114 @@
+#include "app/section_copying.hpp"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/main_frame.hpp"
+#include "app/project_view_commands.hpp"
+#include "app/transaction_mark.hpp"
+#include "dialogs/copy_to_project.hpp"
+#include "platform/messages/message_bus.hpp"
+#include "platform/strings/string_bundle.hpp"
+#include "store/project_document.hpp"
+#include "store/project_store.hpp"
+#include "store/section_entry.hpp"
+
+namespace zeq::ui {
+
+namespace {
+constexpr int kProjectFull = -29;
+}  // namespace
+
+std::uint8_t copyFlagsOf(const CopyToProject& d) {
+  std::uint8_t flags = 0;
+  if (d.firstCopyOption()) flags |= copyflag::kHeaderCheck;
+  if (d.secondCopyOption()) flags |= copyflag::kFormatCheck;
+  if (d.newProject()) flags |= copyflag::kNewProject;
+  return flags;
+}
+
+int markSelectedSectionsForCopy(ZEQPIO& store, const CVantorqPView& view, int copyMode, bool includeStructured) {
+  const int slot = view.slot();
+  if (slot < 1 || slot > ZEQPIO::kSlots || store.checkSlot(slot) != 0) return 0;
+  store.clearSectionMarks(slot);
+  std::vector<SectionHandle> selected;
+  view.isSectionSelectable(false, &selected);
+  int count = 0;
+  for (SectionHandle h : selected) {
+    const SectionEntry* e = store.getSectionRecord(h);
+    if (!e || e->desc.mustHave != 0) continue;
+    count += store.markSection(h, copyMode, includeStructured);
+  }
+  return count;
+}
+
+void SectionCopying::registerOn(ProjectViewHandlerSet& set) {
+  set.set(viewcmd::kCopyToProject, [this](CVantorqPView& v) { copyToProject(v); });
+}
+
+void SectionCopying::postStatus(int stringId, int count) {
+  if (!s_.bus) return;
+  messages::Message m;
+  m.id = messages::kSetMessageText;
+  const std::string n = std::to_string(count);
+  m.payload = s_.strings ? messages::StatusText{0, s_.strings->format(stringId, {n}), messages::TextKind::utf8}
+                         : messages::StatusText{stringId, {}, messages::TextKind::utf8};
+  // Queued: it reaches the status bar after the lists have been refilled.
+  s_.bus->post(std::move(m));
+}
+
+void SectionCopying::copyToProject(CVantorqPView& view) {
+  s_ = provider_();
+  CopyToProject dialog(s_.help);
+  if (!s_.ui->runCopyToProject(dialog)) return;
+  const int mode = dialog.copyMode() == 0 || dialog.copyMode() == 1 ? dialog.copyMode() : 2;
+  const std::uint8_t flags = copyFlagsOf(dialog);
+  if (markSelectedSectionsForCopy(*s_.store, view, mode, dialog.markFlag()) >= 1) {
+    if (flags & copyflag::kNewProject) {
+      if (copyIntoNewProject(view, flags)) return;
+    } else {
+      startDrag(view, flags);
+    }
+  }
+  postStatus(CVantorqPView::kSelectionStatusString, view.isSectionSelectable(false, nullptr));
+}
+
+bool SectionCopying::copyIntoNewProject(CVantorqPView& view, std::uint8_t flags) {
+  const int source = view.slot();
+  const std::optional<OpenDocument> made = s_.ui->openNewProject(view);
+  if (!made || !made->project) return false;
+  const int target = made->project->slot;
+  int count = 0;
+  int rc = 0;
+  {
+    TransactionMark mark(*s_.store, *s_.transactions, kTransaction);
+    rc = s_.store->copySectionsBetweenProjects(target, source, count, flags);
+  }
+  if (rc == 0) {
+    if (ProjectViewPort* shown = projectListViewOf(*made)) shown->refreshViewers(0, 0);
+    postStatus(CVantorqPView::kCopyStatusString, count);
+    return true;
+  }
+  if (rc == kProjectFull) {
+    s_.notices->notice(kFullString, {}, NoticeIcon::Warning);
+  } else {
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "CVantorqPView::OnProjfileCopyToSPP::copySelectedSectionsToProject - error copying sections, rc=%d",
+                  rc);
+    s_.notices->warning(text, {}, NoticeIcon::Warning);
+  }
+  return false;
+}
+
+void SectionCopying::startDrag(CVantorqPView& view, std::uint8_t flags) {
+  if (!s_.frame) return;
+  MainFrameCopyDrag drag(*s_.frame, s_.dragImage);
+  // One drag at a time: a copy started while another waits for its drop replaces it.
+  if (drag.dragInProgress()) drag.endDrag();
+  const ListPoint origin = s_.ui->listOrigin(view);
+  drag.beginDrag(flags, view.slot(), {origin.x + view.lastRightClick.x, origin.y + view.lastRightClick.y});
+}
+
+}  // namespace zeq::ui
