@@ -87,12 +87,7 @@ void BM_AddFiles(benchmark::State& state) {
   const bool structured = state.range(0) == 0;
   const bool autoSave = state.range(1) != 0;
   bench::QuietNotices notices("add_files_bench");
-  AppContext context{[&notices] {
-    AppOptions o;
-    o.notices = &notices;
-    o.converterFolders = std::vector<std::string>{};
-    return o;
-  }()};
+  AppContext context{bench::quietOptions(notices)};
   ZEQPIO& store = context.store();
   SystemPreferences prefs;
   prefs.setDefaults("/tmp/");

@@ -88,12 +88,7 @@ void BM_BatchAdd(benchmark::State& state) {
   const BatchFile& batch = generated();
   const bool autoSave = state.range(0) != 0;
   bench::QuietNotices notices("batch_add_bench");
-  AppContext context{[&notices] {
-    AppOptions o;
-    o.notices = &notices;
-    o.converterFolders = std::vector<std::string>{};
-    return o;
-  }()};
+  AppContext context{bench::quietOptions(notices)};
   ZEQPIO& store = context.store();
   SystemPreferences prefs;
   prefs.setDefaults("/tmp/");

@@ -12,6 +12,7 @@
 
 #include "app/project_list_filler.hpp"
 #include "app/project_list_view.hpp"
+#include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "store/system_preferences.hpp"
 #include "store/workspace_calls.hpp"
@@ -72,6 +73,14 @@ struct QuietNotices final : UserNotices {
   const char* name;
   int count = 0;
 };
+
+// The context of a run that reports to `notices` and loads no converter.
+inline AppOptions quietOptions(UserNotices& notices) {
+  AppOptions o;
+  o.notices = &notices;
+  o.converterFolders = std::vector<std::string>{};
+  return o;
+}
 
 // A new empty project at `path` in a free slot, auto-saving or not: its slot, 0 when it
 // cannot be made.

@@ -68,12 +68,7 @@ std::int64_t fileSize(const std::string& path) {
 void BM_HeaderRun(benchmark::State& state) {
   const bool resize = state.range(0) != 0;
   bench::QuietNotices notices("header_apply_bench");
-  AppContext context{[&notices] {
-    AppOptions o;
-    o.notices = &notices;
-    o.converterFolders = std::vector<std::string>{};
-    return o;
-  }()};
+  AppContext context{bench::quietOptions(notices)};
   ZEQPIO& store = context.store();
   SystemPreferences prefs;
   prefs.setDefaults("/tmp/");

@@ -25,33 +25,26 @@ const strings::DialogTexts* textsOf(const strings::ResourceBundle* bundle) {
   return bundle ? bundle->dialog(ids::kTemplate) : nullptr;
 }
 
-// A framed group of radio buttons, added to `into`.
-std::unique_ptr<WxRadioGroup> framedGroup(wxWindow* dialog, wxSizer* into, const strings::DialogTexts* texts,
-                                          int frameId, std::vector<int> buttons, wxStaticBoxSizer** frameOut = nullptr) {
-  auto* frame = new wxStaticBoxSizer(wxVERTICAL, dialog, dialogControlText(texts, frameId));
-  auto group = std::make_unique<WxRadioGroup>(frame->GetStaticBox(), buttons, texts, false);
-  for (wxRadioButton* b : group->buttons()) frame->Add(b, 0, wxALL, kBorder / 2);
-  into->Add(frame, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kBorder);
-  if (frameOut) *frameOut = frame;
-  return group;
-}
-
 }  // namespace
 
 WxCopyToProjectDialog::WxCopyToProjectDialog(wxWindow* parent, CopyToProject& core,
                                              const strings::ResourceBundle* bundle)
     : wxDialog(parent, wxID_ANY, textsOf(bundle) ? fromUtf8(textsOf(bundle)->caption) : wxString()), core_(core) {
   const strings::DialogTexts* texts = textsOf(bundle);
-  auto* whole = new wxBoxSizer(wxVERTICAL);
-  wxStaticBoxSizer* modeFrame = nullptr;
-  modes_ = framedGroup(this, whole, texts, kModeFrame, {ids::kModeFirst, ids::kModeSecond, ids::kModeThird},
-                       &modeFrame);
+  auto* modeFrame =
+      framedRadioGroup(this, modes_, {ids::kModeFirst, ids::kModeSecond, ids::kModeThird}, texts, kModeFrame, kBorder / 2);
   structured_ = new wxCheckBox(modeFrame->GetStaticBox(), ids::kIncludeStructured,
                                dialogControlText(texts, ids::kIncludeStructured));
   modeFrame->Add(structured_, 0, wxALL, kBorder / 2);
-  targets_ = framedGroup(this, whole, texts, kTargetFrame, {ids::kNewProject, ids::kOpenProject});
-  headerChecks_ = framedGroup(this, whole, texts, kHeaderFrame, {ids::kHeaderCheckOn, ids::kHeaderCheckOff});
-  formatChecks_ = framedGroup(this, whole, texts, kFormatFrame, {ids::kFormatCheckOn, ids::kFormatCheckOff});
+  auto* whole = new wxBoxSizer(wxVERTICAL);
+  for (wxStaticBoxSizer* frame :
+       {modeFrame,
+        framedRadioGroup(this, targets_, {ids::kNewProject, ids::kOpenProject}, texts, kTargetFrame, kBorder / 2),
+        framedRadioGroup(this, headerChecks_, {ids::kHeaderCheckOn, ids::kHeaderCheckOff}, texts, kHeaderFrame,
+                         kBorder / 2),
+        framedRadioGroup(this, formatChecks_, {ids::kFormatCheckOn, ids::kFormatCheckOff}, texts, kFormatFrame,
+                         kBorder / 2)})
+    whole->Add(frame, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kBorder);
   // The further choice (1141-1143) means nothing to the copy: the core keeps its value and
   // the dialog does not offer it.
   whole->Add(okCancelButtons(this, texts, true), 0, wxEXPAND | wxALL, kBorder);

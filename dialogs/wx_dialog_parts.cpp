@@ -4,6 +4,7 @@
 #include <wx/dialog.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/statbox.h>
 
 #include "app/wx_text.hpp"
 
@@ -71,6 +72,16 @@ void WxRadioGroup::setChoice(int index) {
     buttons_[static_cast<std::size_t>(index)]->SetValue(true);
   else if (none_)
     none_->SetValue(true);
+}
+
+wxStaticBoxSizer* framedRadioGroup(wxWindow* parent, std::unique_ptr<WxRadioGroup>& group,
+                                   const std::vector<int>& buttons, const strings::DialogTexts* texts, int frameId,
+                                   int buttonBorder) {
+  auto* frame = new wxStaticBoxSizer(wxVERTICAL, parent, dialogControlText(texts, frameId));
+  group = std::make_unique<WxRadioGroup>(frame->GetStaticBox(), buttons, texts, false);
+  if (buttonBorder >= 0)
+    for (wxRadioButton* b : group->buttons()) frame->Add(b, 0, wxALL, buttonBorder);
+  return frame;
 }
 
 }  // namespace zeq::ui

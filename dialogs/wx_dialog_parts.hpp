@@ -3,6 +3,7 @@
 // OK and Cancel buttons.
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <wx/string.h>
@@ -11,6 +12,7 @@
 
 class wxDialog;
 class wxRadioButton;
+class wxStaticBoxSizer;
 class wxStdDialogButtonSizer;
 class wxWindow;
 
@@ -44,5 +46,12 @@ class WxRadioGroup {
   std::vector<wxRadioButton*> buttons_;
   wxRadioButton* none_ = nullptr;
 };
+
+// A frame captioned with the bundle's text of `frameId` around a new radio group of
+// `buttons`, made into `group`. With `buttonBorder` 0 or more the buttons are added to the
+// frame one under the other with that border; else the caller lays them out.
+wxStaticBoxSizer* framedRadioGroup(wxWindow* parent, std::unique_ptr<WxRadioGroup>& group,
+                                   const std::vector<int>& buttons, const strings::DialogTexts* texts, int frameId,
+                                   int buttonBorder);
 
 }  // namespace zeq::ui

@@ -27,20 +27,13 @@ const strings::DialogTexts* textsOf(const strings::ResourceBundle* bundle) {
   return bundle ? bundle->dialog(ids::kTemplate) : nullptr;
 }
 
-wxStaticBoxSizer* frameOf(wxWindow* parent, std::unique_ptr<WxRadioGroup>& group, const std::vector<int>& buttons,
-                          const strings::DialogTexts* texts, int frameId) {
-  auto* frame = new wxStaticBoxSizer(wxVERTICAL, parent, dialogControlText(texts, frameId));
-  group = std::make_unique<WxRadioGroup>(frame->GetStaticBox(), buttons, texts, false);
-  return frame;
-}
-
 }  // namespace
 
 WxPrintRangeDialog::WxPrintRangeDialog(wxWindow* parent, PrintRange& core, const strings::ResourceBundle* bundle)
     : wxDialog(parent, wxID_ANY, textsOf(bundle) ? fromUtf8(textsOf(bundle)->caption) : wxString()), core_(core) {
   const strings::DialogTexts* texts = textsOf(bundle);
 
-  auto* pages = frameOf(this, range_, {ids::kWholeRange, ids::kPageRange}, texts, kPagesFrame);
+  auto* pages = framedRadioGroup(this, range_, {ids::kWholeRange, ids::kPageRange}, texts, kPagesFrame, -1);
   wxWindow* pageBox = pages->GetStaticBox();
   pages->Add(range_->buttons()[0], 0, wxALL, kBorder / 2);
   auto* pageRow = new wxBoxSizer(wxHORIZONTAL);
@@ -58,12 +51,11 @@ WxPrintRangeDialog::WxPrintRangeDialog(wxWindow* parent, PrintRange& core, const
   pageRow->Add(to_, 0, wxALIGN_CENTER_VERTICAL);
   pages->Add(pageRow, 0, wxALL, kBorder / 2);
 
-  auto* classes = frameOf(this, classes_, {ids::kClassFour, ids::kAnyClass}, texts, kClassFrame);
-  for (wxRadioButton* b : classes_->buttons()) classes->Add(b, 0, wxALL, kBorder / 2);
+  auto* classes = framedRadioGroup(this, classes_, {ids::kClassFour, ids::kAnyClass}, texts, kClassFrame, kBorder / 2);
 
-  auto* series = frameOf(this, series_, {ids::kSeries, ids::kSingles, ids::kSinglesToo}, texts, kSeriesFrame);
+  auto* series =
+      framedRadioGroup(this, series_, {ids::kSeries, ids::kSingles, ids::kSinglesToo}, texts, kSeriesFrame, kBorder / 2);
   wxWindow* seriesBox = series->GetStaticBox();
-  for (wxRadioButton* b : series_->buttons()) series->Add(b, 0, wxALL, kBorder / 2);
   boxes_[ids::kExternals] = new wxCheckBox(seriesBox, ids::kExternals, dialogControlText(texts, ids::kExternals));
   series->Add(boxes_[ids::kExternals], 0, wxALL, kBorder / 2);
   auto* pauseRow = new wxBoxSizer(wxHORIZONTAL);

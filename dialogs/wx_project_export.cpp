@@ -28,16 +28,10 @@ WxProjectExportDialog::WxProjectExportDialog(wxWindow* parent, ProjectExport& co
                                              const strings::ResourceBundle* bundle)
     : wxDialog(parent, wxID_ANY, textsOf(bundle) ? fromUtf8(textsOf(bundle)->caption) : wxString()), core_(core) {
   const strings::DialogTexts* texts = textsOf(bundle);
-  auto* variantFrame = new wxStaticBoxSizer(wxVERTICAL, this, dialogControlText(texts, kVariantFrame));
-  variants_ = std::make_unique<WxRadioGroup>(
-      variantFrame->GetStaticBox(), std::vector<int>{ids::kVariantFirst, ids::kVariantSecond, ids::kVariantThird},
-      texts, false);
-  for (wxRadioButton* b : variants_->buttons()) variantFrame->Add(b, 0, wxALL, kBorder / 2);
-  auto* sectionFrame = new wxStaticBoxSizer(wxVERTICAL, this, dialogControlText(texts, kSectionFrame));
-  sections_ = std::make_unique<WxRadioGroup>(
-      sectionFrame->GetStaticBox(), std::vector<int>{ids::kSectionFirst, ids::kSectionSecond, ids::kSectionThird},
-      texts, false);
-  for (wxRadioButton* b : sections_->buttons()) sectionFrame->Add(b, 0, wxALL, kBorder / 2);
+  auto* variantFrame = framedRadioGroup(this, variants_, {ids::kVariantFirst, ids::kVariantSecond, ids::kVariantThird},
+                                        texts, kVariantFrame, kBorder / 2);
+  auto* sectionFrame = framedRadioGroup(this, sections_, {ids::kSectionFirst, ids::kSectionSecond, ids::kSectionThird},
+                                        texts, kSectionFrame, kBorder / 2);
 
   auto* options = new wxBoxSizer(wxVERTICAL);
   for (int id : {ids::kSelectionFlag, ids::kMirrorMargins, ids::kListNumbering}) {
