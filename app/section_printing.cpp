@@ -102,12 +102,17 @@ void SectionPrinting::printProject(CVantorqPView& view) {
   for (SectionHandle h = store.findFirstSection(slot, true, filter); !h.isNone() && h.slot() == slot;
        h = store.findNextSection(h, true, filter))
     handles.push_back(h);
+  printInNumberOrder(view, handles, options, series != 0);
+  clearFirstPrint();
+}
+
+void SectionPrinting::printInNumberOrder(CVantorqPView& view, std::vector<SectionHandle>& handles,
+                                         const EditorRunOptions& options, bool series) {
   sortBySectionNumber(handles);
   if (series)
     printSectionsAsSeries(view, handles, options);
   else
     printSectionsSingly(view, handles, options);
-  clearFirstPrint();
 }
 
 void SectionPrinting::printSelected(CVantorqPView& view) {
@@ -132,11 +137,7 @@ void SectionPrinting::printSelected(CVantorqPView& view) {
     if (view.isSectionSelectable(false, &handles) < 1 || handles.empty()) {
       s_.ui->message(kNothingToPrint);
     } else {
-      sortBySectionNumber(handles);
-      if (series)
-        printSectionsAsSeries(view, handles, options);
-      else
-        printSectionsSingly(view, handles, options);
+      printInNumberOrder(view, handles, options, series != 0);
     }
   }
   clearFirstPrint();

@@ -78,6 +78,9 @@ class SectionPrinting {
 
  private:
   void begin() { s_ = provider_(); }
+  // Sorts the handles and hands them over as one series or singly.
+  void printInNumberOrder(CVantorqPView& view, std::vector<SectionHandle>& handles, const EditorRunOptions& options,
+                          bool series);
   int pauseFloor() const;
   void clearFirstPrint();
   EditorRunOptions currentSectionOptions(int lastPage) const;

@@ -152,16 +152,20 @@ void HeaderControlsCore::restoreCaptions() {
   resizeCaption_ = language == 0 ? "Resize" : "Tailler";
 }
 
+void HeaderControlsCore::enterMode(int mode, int code) {
+  changeCaption_ = "OK";
+  resizeCaption_ = "Cancel";
+  state = mode;
+  callOwner(code);
+}
+
 void HeaderControlsCore::toggleChangeMode() {
   if (sectionLayoutsShown) {
     if (refuse_) refuse_();
     return;
   }
   if (state == header_mode::kIdle) {
-    changeCaption_ = "OK";
-    resizeCaption_ = "Cancel";
-    state = header_mode::kChange;
-    callOwner(header_code::kEnterChange);
+    enterMode(header_mode::kChange, header_code::kEnterChange);
     return;
   }
   if (callOwner(header_code::kOk) == 0) return;
@@ -175,10 +179,7 @@ void HeaderControlsCore::toggleResizeMode() {
     return;
   }
   if (state == header_mode::kIdle) {
-    changeCaption_ = "OK";
-    resizeCaption_ = "Cancel";
-    state = header_mode::kResize;
-    callOwner(header_code::kEnterResize);
+    enterMode(header_mode::kResize, header_code::kEnterResize);
     return;
   }
   restoreCaptions();

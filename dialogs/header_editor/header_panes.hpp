@@ -143,6 +143,8 @@ class HeaderControlsCore {
 
  private:
   int callOwner(int code) { return owner_ ? owner_(code) : 1; }
+  // The buttons become OK and Cancel, then the owner hears of the mode.
+  void enterMode(int mode, int code);
   OwnerCallback owner_;
   Refusal refuse_;
   std::string ruler_;
