@@ -39,8 +39,12 @@ int ZEQPIO::convertProjectHeaderLayout(int n) {
       h.layout.unpackCode2();
       break;
     default:
-      // The record holds layout 2 here: keep its geometry before layout 1 replaces it.
-      h.layout.encodeLayoutCode();
+      // Packed by the kind the record holds (a byte above 2 finds layout 1 there), so its
+      // geometry is kept before layout 1 replaces it.
+      if (h.layout.layout >= 2)
+        h.layout.encodeLayoutCode();
+      else
+        h.layout.packCode();
       h.defaultHeaderLayout = 1;
       h.layout.unpackCode1();
       break;

@@ -17,6 +17,7 @@
 #include "platform/files/whole_file.hpp"
 #include "platform/shell/shell.hpp"
 #include "platform/strings/string_bundle.hpp"
+#include "store/master_issues.hpp"
 #include "store/project_operations.hpp"
 #include "store/project_store.hpp"
 #include "store/settings_store.hpp"
@@ -56,9 +57,7 @@ const char* yearOf(int issueIndex) {
 }
 
 int issueIndexOf(std::int32_t issueWord) {
-  const auto word = static_cast<std::uint32_t>(issueWord);
-  if ((word & 0x10000000u) == 0) return kDefaultIssueIndex;
-  return static_cast<int>((word >> 8) & 0xFF);
+  return master_issues::indexInWord(static_cast<std::uint32_t>(issueWord)).value_or(kDefaultIssueIndex);
 }
 
 std::string groupFolderName(int family, int group, bool structured) {
@@ -730,7 +729,8 @@ bool AutostartInstaller::convertInto(SectionHandle h, const std::string& folder,
   } else if (!run.timedOut && run.exitStatus == 0) {
     std::string bytes;
     // Only a complete, non-empty result reaches the target.
-    if (files::readWholeFile(converted, bytes) == 0 && !bytes.empty() && writeReplacing(target, bytes) == 0) {
+    if (files::readWholeFile(converted, bytes, files::kDocumentInput) == 0 && !bytes.empty() &&
+        writeReplacing(target, bytes) == 0) {
       setTimesFromSection(h, target);
       ok = true;
     }

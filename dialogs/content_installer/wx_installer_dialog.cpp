@@ -62,7 +62,10 @@ void WxInstallProgress::setRange(int total) {
 
 void WxInstallProgress::setPosition(int position) {
   if (!dialog_) return;
-  position_ = std::clamp(position, 0, range_);
+  // The bar stays short of its end while the run lasts: at the end the window hides itself
+  // and gives the other windows back, and a master in two groups can count past the
+  // estimate. The window goes with destroy().
+  position_ = std::clamp(position, 0, range_ - 1);
   if (!dialog_->Update(position_)) cancelled_ = true;
 }
 

@@ -556,6 +556,8 @@ TEST(HeaderLayoutStoreTest, ConvertProjectHeaderLayout) {
       {"kind 2 over layout 1", 1, 2, 1, 1, 2, 2, kDefaultCode1, kLayout2Code2, 72, 3},
       // Layout 2 in use is packed before layout 1 replaces it, as for kind 1.
       {"kind 0 over layout 2", 1, 0, 2, 1, 1, 1, kCustomCode1, kLayout2Code2, 62, 6},
+      // A kind byte above 2 over layout 1 packs layout 1 and leaves layout 2's code alone.
+      {"kind 3 over layout 1", 1, 3, 1, 1, 1, 1, kDefaultCode1, 0, 72, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
