@@ -102,13 +102,7 @@ WxSystemPropertySheet::WxSystemPropertySheet(wxWindow* parent, SystemPropertyShe
     onPageChanged();
     event.Skip();
   });
-  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-    if (event.GetKeyCode() == WXK_F1) {
-      onHelp();
-      return;
-    }
-    event.Skip();
-  });
+  bindHelpKey(*this, [this] { onHelp(); });
   // The first page is active from the start.
   onPageChanged();
 }

@@ -361,8 +361,8 @@ void AutostartInstaller::browse(bool french) {
   if (!picker.browseForFolder(folder)) return;
   folder = withSlash(folder);
   (french ? frenchBaseFolders : englishBaseFolders)[currentTab] = folder;
-  const char* name = currentTab == 0 ? "ZEQS2006/" : french ? "PLW2006/" : "ZEQ2006/";
-  (french ? frenchFolders : englishFolders)[currentTab] = folder + name;
+  // The structured masters have no French folder: their tab never browses for one.
+  (french ? frenchFolders : englishFolders)[currentTab] = folder + kFolderValues[currentTab][french ? 1 : 0].defaultName;
   showCurrentTab();
 }
 
@@ -409,14 +409,18 @@ std::string otherGroupFolder(const std::string& base, int language, int family, 
 }
 }  // namespace
 
+std::string AutostartInstaller::groupFolderOf(int format, int language, int family, int n) const {
+  if (format == kStructuredFormat) return structuredGroupFolder(family, n);
+  return otherGroupFolder(chosenFolder(format, language), language, family, n);
+}
 std::string AutostartInstaller::wordGroupFolder(int language, int family, int n) const {
-  return otherGroupFolder(language == 1 ? frenchFolders[1] : englishFolders[1], language, family, n);
+  return groupFolderOf(kWordFormat, language, family, n);
 }
 std::string AutostartInstaller::wordPerfectGroupFolder(int language, int family, int n) const {
-  return otherGroupFolder(language == 1 ? frenchFolders[2] : englishFolders[2], language, family, n);
+  return groupFolderOf(kWordPerfectFormat, language, family, n);
 }
 std::string AutostartInstaller::nativeGroupFolder(int language, int family, int n) const {
-  return otherGroupFolder(language == 1 ? frenchFolders[3] : englishFolders[3], language, family, n);
+  return groupFolderOf(kNativeFormat, language, family, n);
 }
 
 // ---- The run ----
@@ -635,10 +639,8 @@ void AutostartInstaller::installMasterGroup(int family, int n, int position, con
     }
     for (int f = kWordFormat; f <= kNativeFormat; ++f) {
       if (!checked[f]) continue;
-      const std::string folder = f == kWordFormat         ? wordGroupFolder(language, family, n)
-                                 : f == kWordPerfectFormat ? wordPerfectGroupFolder(language, family, n)
-                                                           : nativeGroupFolder(language, family, n);
-      const std::string& chosen = language ? frenchFolders[f] : englishFolders[f];
+      const std::string folder = groupFolderOf(f, language, family, n);
+      const std::string& chosen = chosenFolder(f, language);
       const std::string target = folder + prefix + key + kExtensions[f];
       ++counts.attempts[f];
       bool ok = prepareFolder(folder, chosen, key);
@@ -766,16 +768,9 @@ void AutostartInstaller::removeGroupFiles(int family, int n, int position, const
     }
     for (int f = 0; f < kFormatCount; ++f) {
       if (!checked[f]) continue;
-      std::string folder, chosen;
-      if (f == kStructuredFormat) {
-        folder = structuredGroupFolder(family, n);
-        chosen = englishFolders[0];
-      } else {
-        folder = f == kWordFormat         ? wordGroupFolder(language, family, n)
-                 : f == kWordPerfectFormat ? wordPerfectGroupFolder(language, family, n)
-                                           : nativeGroupFolder(language, family, n);
-        chosen = language ? frenchFolders[f] : englishFolders[f];
-      }
+      // The structured masters have one folder, the English one.
+      const std::string folder = groupFolderOf(f, language, family, n);
+      const std::string& chosen = chosenFolder(f, f == kStructuredFormat ? 0 : language);
       const std::string target = folder + (f == kStructuredFormat ? "" : prefix) + key + kExtensions[f];
       struct stat st{};
       if (::lstat(target.c_str(), &st) != 0) continue;

@@ -238,6 +238,11 @@ class AutostartInstaller {
   std::string wordGroupFolder(int language, int family, int n) const;
   std::string wordPerfectGroupFolder(int language, int family, int n) const;
   std::string nativeGroupFolder(int language, int family, int n) const;
+  // The folder a format's files of group n go into, and the folder chosen for that format.
+  std::string groupFolderOf(int format, int language, int family, int n) const;
+  const std::string& chosenFolder(int format, int language) const {
+    return language == 1 ? frenchFolders[static_cast<std::size_t>(format)] : englishFolders[static_cast<std::size_t>(format)];
+  }
   // The default folder of a format and language (defaultBase + its name).
   std::string defaultFolder(int format, int language) const;
 
@@ -268,7 +273,6 @@ class AutostartInstaller {
   void showSummary();
   std::string text(int id, const std::vector<std::string>& args = {}) const;
   void groupMasks(SectionHandle h, std::uint32_t& division, std::uint32_t& discipline);
-  std::uint16_t handleValue(SectionHandle h) const { return h.value; }
   std::string runFolder();
   void sleepFor(std::chrono::milliseconds ms);
 

@@ -116,7 +116,6 @@ WxInstallerDialog::WxInstallerDialog(wxWindow* parent, AutostartInstaller& core,
   english_ = new wxTextCtrl(frame, ids::kEnglishFolder);
   english_->SetMinSize(wxSize(english_->GetTextExtent(wxString('M', 34)).x, -1));
   french_ = new wxTextCtrl(frame, ids::kFrenchFolder);
-  // The buttons are as wide as their longest caption in either form.
   browseEnglish_ = new wxButton(frame, ids::kBrowseEnglish, fromUtf8(core_.browseEnglishCaption));
   browseFrench_ = new wxButton(frame, ids::kBrowseFrench, fromUtf8(core_.browseFrenchCaption));
   // The buttons are as wide as their longest caption in either interface language.

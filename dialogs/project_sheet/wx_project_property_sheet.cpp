@@ -290,11 +290,8 @@ class HeaderPage final : public Page {
              const ProjectSheetServices& services)
       : Page(book, bundle, ids::kHeaderPage), core_(core), services_(services) {
     auto* content = new wxBoxSizer(wxVERTICAL);
-    auto* kinds = new wxStaticBoxSizer(wxVERTICAL, panel_, text(1167));
-    kind_ = std::make_unique<WxRadioGroup>(kinds->GetStaticBox(), std::vector<int>{ids::kLayout1, ids::kLayout2},
-                                           texts_, false);
-    for (wxRadioButton* b : kind_->buttons()) kinds->Add(b, 0, wxALL, kPad);
-    content->Add(kinds, 0, wxEXPAND | wxBOTTOM, 2 * kPad);
+    content->Add(framedRadioGroup(panel_, kind_, {ids::kLayout1, ids::kLayout2}, texts_, 1167, kPad), 0,
+                 wxEXPAND | wxBOTTOM, 2 * kPad);
     content->Add(button(ids::kResetLayout), 0);
     finish(content);
     panel_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { select(1); }, ids::kLayout1);
@@ -420,14 +417,13 @@ WxProjectPropertySheet::WxProjectPropertySheet(wxWindow* parent, ProjectProperty
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     if (pressOk()) finishDialog(*this, wxID_OK);
   }, wxID_OK);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+  // Help and F1 both show the current page's help.
+  const auto helpCurrentPage = [this] {
     const int now = GetBookCtrl()->GetSelection();
     if (now >= 0) pages_[static_cast<std::size_t>(now)]->help();
-  }, wxID_HELP);
-  bindHelpKey(*this, [this] {
-    const int now = GetBookCtrl()->GetSelection();
-    if (now >= 0) pages_[static_cast<std::size_t>(now)]->help();
-  });
+  };
+  Bind(wxEVT_BUTTON, [helpCurrentPage](wxCommandEvent&) { helpCurrentPage(); }, wxID_HELP);
+  bindHelpKey(*this, helpCurrentPage);
 }
 
 WxProjectPropertySheet::~WxProjectPropertySheet() = default;
