@@ -220,7 +220,7 @@ std::intptr_t CMainFrame::onEditorReport(const messages::EditorReport& r) {
     view = ports_.findProjectView(h.slot());
     if (!view || store_.checkSlot(h.slot()) != 0) return 0;
     d = findDocument(h.slot(), [](SectionHandle, const SectionEntry& e, SectionDocument&) {
-      return e.desc.kind == kSeriesPrintKind;
+      return e.desc.kind == ZEQPIO::kTemporarySectionKind;
     });
     if (d) passed = d->reportHandle();
   }

@@ -94,8 +94,6 @@ class CMainFrame {
   static constexpr std::chrono::milliseconds kReadyToPrintWait{2000};
   // Report codes of the editor.
   enum ReportCode { kSave = 1, kSaveAndExit = 2, kDiscard = 3, kSaveAs = 4, kReadyToPrint = 6 };
-  // The section kind of a series print's temporary section.
-  static constexpr std::int32_t kSeriesPrintKind = 6;
 
   // The frame serves the context's bus and reads its store; `strings` gives the message
   // pane its numbered texts.

@@ -1,7 +1,6 @@
 #include "app/project_list_view.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/cross_reference_report.hpp"
 #include "app/list_of_contents.hpp"
@@ -11,6 +10,7 @@
 #include "platform/messages/message_bus.hpp"
 #include "store/project_document.hpp"
 #include "store/project_store.hpp"
+#include "store/result_codes.hpp"
 #include "store/system_preferences.hpp"
 #include "store/transactions.hpp"
 
@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::int32_t kExternalClass = 7;
 constexpr std::int32_t kExternalKind = 3;
-constexpr int kProjectFull = -29;
 constexpr int kWindowsClassWithSpare = 4;
 constexpr int kEditorRunMode = 0;
 constexpr int kProjectLanguageChoice = 2;
@@ -118,6 +117,28 @@ const SectionEntry* onlyTwinOf(ZEQPIO& store, SectionHandle h) {
   return store.isLoadedSectionHandle(twin) ? store.getSectionRecord(twin) : nullptr;
 }
 
+void addPrintableExternals(SectionFilter& filter, std::uint8_t markMask, std::uint8_t flag) {
+  if (filter.count >= SectionFilter::kMaxItems) return;
+  filter.add(texttype::kExternalFile, kExternalClass, markMask, 0);
+  SectionFilterItem& x = filter.items[static_cast<std::size_t>(filter.count - 1)];
+  x.kind = kExternalKind;
+  x.flagMask = flag;
+  x.flagValue = flag;
+}
+
+std::string projectTitleOf(ZEQPIO& store, int slot) {
+  if (slot < 1 || slot > ZEQPIO::kSlots || store.checkSlot(slot) != 0) return {};
+  const ProjectSlot& s = store.slot(slot);
+  return codepage::cp437ToUtf8(s.header ? s.header->title.view() : std::string_view{});
+}
+
+void reportAddFailure(UserNotices& notices, int rc, const std::string& what) {
+  if (rc == rc::kDivisionsFull)
+    notices.notice(CVantorqPView::kProjectFullString, {}, NoticeIcon::Warning);
+  else
+    notices.warning(what + ", rc=" + std::to_string(rc), {}, NoticeIcon::Warning);
+}
+
 // ---- The main frame's drag ----
 
 bool MainFrameCopyDrag::dragInProgress() const { return frame_.dragInProgress != 0; }
@@ -182,6 +203,9 @@ CVantorqPView::CVantorqPView(const ProjectViewServices& services, const ProjectV
 }
 
 CVantorqPView::~CVantorqPView() {
+  // A drag that waits for its drop copies the marks of this project: with the project's
+  // view gone, a later click elsewhere would copy from a slot that is closed or reused.
+  if (drag_ && drag_->dragInProgress() && drag_->sourceSlot() == slot()) drag_->endDrag();
   if (headerDocument) {
     header_.closeHeaderWindow(headerDocument);
     headerDocument = nullptr;
@@ -420,23 +444,27 @@ bool CVantorqPView::headingRowSelected() const {
   return filler && filler->selectedImage != 0 && filler->selectedDivision >= 0;
 }
 
-void CVantorqPView::sendStatus(int stringId, const std::string& text) {
+void CVantorqPView::sendStatus(int stringId, const std::string& text, bool queued) {
   if (!bus_) return;
   messages::Message m;
   m.id = messages::kSetMessageText;
   m.payload = text.empty() ? messages::StatusText{stringId, {}, messages::TextKind::utf8}
                            : messages::StatusText{0, text, messages::TextKind::utf8};
-  bus_->send(m);
+  if (queued)
+    bus_->post(std::move(m));
+  else
+    bus_->send(m);
 }
 
-int CVantorqPView::showSelectionStatus() {
+int CVantorqPView::showSelectionStatus(bool queued) {
   const int count = isSectionSelectable(false, nullptr);
-  sendStatus(kSelectionStatusString, strings_ ? strings_->format(kSelectionStatusString, {std::to_string(count)}) : "");
+  sendStatus(kSelectionStatusString, strings_ ? strings_->format(kSelectionStatusString, {std::to_string(count)}) : "",
+             queued);
   return count;
 }
 
-int CVantorqPView::showCopyStatus(int count) {
-  sendStatus(kCopyStatusString, strings_ ? strings_->format(kCopyStatusString, {std::to_string(count)}) : "");
+int CVantorqPView::showCopyStatus(int count, bool queued) {
+  sendStatus(kCopyStatusString, strings_ ? strings_->format(kCopyStatusString, {std::to_string(count)}) : "", queued);
   return count;
 }
 
@@ -490,10 +518,7 @@ void CVantorqPView::onLeftButtonDown(ListPoint point) {
   }
   // A project open for reading only takes nothing; the drag has ended all the same.
   if (target >= 1 && target <= ZEQPIO::kSlots && store_.checkSlot(target) == 0 && !store_.isWritable(target)) {
-    const ProjectHeader* header = store_.slot(target).header.get();
-    notices_.notice(kProjectReadOnlyString,
-                    {codepage::cp437ToUtf8(header ? header->title.view() : std::string_view{})},
-                    NoticeIcon::Warning);
+    notices_.notice(kProjectReadOnlyString, {projectTitleOf(store_, target)}, NoticeIcon::Warning);
     dropOnSource_ = true;
     return;
   }
@@ -505,13 +530,8 @@ void CVantorqPView::onLeftButtonDown(ListPoint point) {
   copied_ = count;
   if (rc == 0) {
     if (filler) filler->refreshViewers(0, 0);
-  } else if (rc == kProjectFull) {
-    notices_.notice(kProjectFullString, {}, NoticeIcon::Warning);
   } else {
-    char text[128];
-    std::snprintf(text, sizeof text,
-                  "CVantorqPView::OnLButtonDown::copySelectedSectionsToProject - error copying sections, rc=%d", rc);
-    notices_.warning(text, {}, NoticeIcon::Warning);
+    reportAddFailure(notices_, rc, "CVantorqPView::OnLButtonDown::copySelectedSectionsToProject - error copying sections");
   }
 }
 

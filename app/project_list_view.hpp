@@ -231,6 +231,17 @@ std::array<int, kListColumns> listColumnWidths(int width, int numberForm, bool b
 // the word names no section.
 const SectionEntry* onlyTwinOf(ZEQPIO& store, SectionHandle h);
 
+// Adds to `filter` the criterion of the external sections whose file prints: the mark
+// byte sharing a bit with `markMask`, the flag bits `flag` set.
+void addPrintableExternals(SectionFilter& filter, std::uint8_t markMask, std::uint8_t flag);
+
+// The title of the project in the slot, in UTF-8; empty for a slot that is not open.
+std::string projectTitleOf(ZEQPIO& store, int slot);
+
+// What the user learns of a store call that failed to add to a project: a full project
+// has its notice, any other code a warning "`what`, rc=N".
+void reportAddFailure(UserNotices& notices, int rc, const std::string& what);
+
 class CVantorqPView {
  public:
   static constexpr int kListOfContentsCommand = 32780;
@@ -254,7 +265,7 @@ class CVantorqPView {
   static constexpr int kInitialListWidth = 576;
   static constexpr int kLeftClick = 1;
   static constexpr int kRightClick = 2;
-  static constexpr std::uint16_t kCopyToProjectTransaction = 13;
+  static constexpr std::uint16_t kCopyToProjectTransaction = 13;  // "COPYToProj"
 
   CVantorqPView(const ProjectViewServices& services, const ProjectViewPorts& ports);
   // Closes the header window, leaves the workspace's views and the router.
@@ -308,8 +319,10 @@ class CVantorqPView {
   int hitTestRow(ListPoint point, int clickKind);
   // The rows of a division index, -1 every ordinary section.
   void selectDivisionRows(int index);
-  int showSelectionStatus();
-  int showCopyStatus(int count);
+  // `queued`: the text goes through the event loop, after what the command still does
+  // (a refill of the lists).
+  int showSelectionStatus(bool queued = false);
+  int showCopyStatus(int count, bool queued = false);
   bool hasSeveralSelected() const;
   // A division's heading row is the selection.
   bool headingRowSelected() const;
@@ -357,7 +370,7 @@ class CVantorqPView {
   friend class ProjectViewCommands;
   void reopenHeaderWindow();
   int firstSelectedRow() const;
-  void sendStatus(int stringId, const std::string& text);
+  void sendStatus(int stringId, const std::string& text, bool queued = false);
   template <typename Visit>
   void walk(const SectionFilter& filter, Visit visit);
 

@@ -142,7 +142,7 @@ int CheckIn::save() {
 
 int CheckIn::saveAndEnd() {
   const SectionEntry& before = *store_.getSectionRecord(h_);
-  if (before.desc.kind == kSeriesTemporaryKind) return 0;
+  if (before.desc.kind == ZEQPIO::kTemporarySectionKind) return 0;
   const bool hadOwnWidth = (before.format.flags & charflag::kOwnWidth) != 0;
   const int storedWidth = before.format.effectiveWidth();
   ReportCharSize size(store_, h_, details_.charSize);

@@ -41,9 +41,6 @@ inline constexpr std::uint16_t kPageWidthTransaction = 23;
 // The string shown when the store refuses a check-in because the project is full.
 inline constexpr int kCheckInProjectFullString = 213;
 
-// The entry kind of a series print's temporary section, which a final save leaves alone.
-inline constexpr std::int32_t kSeriesTemporaryKind = 6;
-
 struct CheckInServices {
   ZEQPIO* store = nullptr;                    // required
   TransactionRecord* transactions = nullptr;  // required (the store's)

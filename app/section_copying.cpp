@@ -1,24 +1,16 @@
 #include "app/section_copying.hpp"
 
-#include <cstdio>
-#include <string>
 #include <vector>
 
 #include "app/main_frame.hpp"
 #include "app/project_view_commands.hpp"
 #include "app/transaction_mark.hpp"
 #include "dialogs/copy_to_project.hpp"
-#include "platform/messages/message_bus.hpp"
-#include "platform/strings/string_bundle.hpp"
 #include "store/project_document.hpp"
 #include "store/project_store.hpp"
 #include "store/section_entry.hpp"
 
 namespace zeq::ui {
-
-namespace {
-constexpr int kProjectFull = -29;
-}  // namespace
 
 std::uint8_t copyFlagsOf(const CopyToProject& d) {
   std::uint8_t flags = 0;
@@ -47,17 +39,6 @@ void SectionCopying::registerOn(ProjectViewHandlerSet& set) {
   set.set(viewcmd::kCopyToProject, [this](CVantorqPView& v) { copyToProject(v); });
 }
 
-void SectionCopying::postStatus(int stringId, int count) {
-  if (!s_.bus) return;
-  messages::Message m;
-  m.id = messages::kSetMessageText;
-  const std::string n = std::to_string(count);
-  m.payload = s_.strings ? messages::StatusText{0, s_.strings->format(stringId, {n}), messages::TextKind::utf8}
-                         : messages::StatusText{stringId, {}, messages::TextKind::utf8};
-  // Queued: it reaches the status bar after the lists have been refilled.
-  s_.bus->post(std::move(m));
-}
-
 void SectionCopying::copyToProject(CVantorqPView& view) {
   s_ = provider_();
   CopyToProject dialog(s_.help);
@@ -71,7 +52,8 @@ void SectionCopying::copyToProject(CVantorqPView& view) {
       startDrag(view, flags);
     }
   }
-  postStatus(CVantorqPView::kSelectionStatusString, view.isSectionSelectable(false, nullptr));
+  // Queued: it reaches the status bar after the lists have been refilled.
+  view.showSelectionStatus(true);
 }
 
 bool SectionCopying::copyIntoNewProject(CVantorqPView& view, std::uint8_t flags) {
@@ -82,23 +64,16 @@ bool SectionCopying::copyIntoNewProject(CVantorqPView& view, std::uint8_t flags)
   int count = 0;
   int rc = 0;
   {
-    TransactionMark mark(*s_.store, *s_.transactions, kTransaction);
+    TransactionMark mark(*s_.store, *s_.transactions, CVantorqPView::kCopyToProjectTransaction);
     rc = s_.store->copySectionsBetweenProjects(target, source, count, flags);
   }
   if (rc == 0) {
     if (ProjectViewPort* shown = projectListViewOf(*made)) shown->refreshViewers(0, 0);
-    postStatus(CVantorqPView::kCopyStatusString, count);
+    view.showCopyStatus(count, true);
     return true;
   }
-  if (rc == kProjectFull) {
-    s_.notices->notice(kFullString, {}, NoticeIcon::Warning);
-  } else {
-    char text[128];
-    std::snprintf(text, sizeof text,
-                  "CVantorqPView::OnProjfileCopyToSPP::copySelectedSectionsToProject - error copying sections, rc=%d",
-                  rc);
-    s_.notices->warning(text, {}, NoticeIcon::Warning);
-  }
+  reportAddFailure(*s_.notices, rc,
+                   "CVantorqPView::OnProjfileCopyToSPP::copySelectedSectionsToProject - error copying sections");
   return false;
 }
 

@@ -18,12 +18,6 @@ namespace zeq {
 class ZEQPIO;
 class TransactionRecord;
 class UserNotices;
-namespace messages {
-class MessageBus;
-}
-namespace strings {
-class StringBundle;
-}
 }  // namespace zeq
 
 namespace zeq::ui {
@@ -68,16 +62,11 @@ struct SectionCopyingServices {
   SectionCopyingUi* ui = nullptr;             // required
   CMainFrame* frame = nullptr;                // null: no drag into an open project
   DragImagePort* dragImage = nullptr;         // what shows the drag; null: nothing
-  messages::MessageBus* bus = nullptr;        // null: the status texts go nowhere
-  const strings::StringBundle* strings = nullptr;
   PrintExportHelp help;                       // the dialog's F1
 };
 
 class SectionCopying {
  public:
-  static constexpr int kFullString = 213;
-  static constexpr std::uint16_t kTransaction = 13;  // "COPYToProj"
-
   explicit SectionCopying(std::function<SectionCopyingServices()> services) : provider_(std::move(services)) {}
 
   void registerOn(ProjectViewHandlerSet& set);
@@ -89,7 +78,6 @@ class SectionCopying {
   // The copy into a new project: true when it ended the command.
   bool copyIntoNewProject(CVantorqPView& view, std::uint8_t flags);
   void startDrag(CVantorqPView& view, std::uint8_t flags);
-  void postStatus(int stringId, int count);
 
   std::function<SectionCopyingServices()> provider_;
   SectionCopyingServices s_;

@@ -30,8 +30,6 @@ namespace ids = section_export_ids;
 constexpr std::int32_t kEditedClass = 4;
 constexpr std::int32_t kInstallerVariantTwoClass = 0;
 constexpr std::int32_t kInstallerClass = 11;
-constexpr std::int32_t kExternalKind = 3;
-constexpr std::int32_t kExternalClass = 7;
 
 // The remembered field takes the folder as the folder part of a file inside it, so a
 // chosen folder keeps every character of its name (trailing blanks too) and gains one "/".
@@ -81,16 +79,7 @@ int markSectionsForExport(ZEQPIO& store, int slot, int sectionChoice, int varian
     filter.add(texttype::kStructured, 0, 255, 0);
   else
     filter.add(texttype::kLinePair, variant == 1 ? kEditedClass : 12, 255, 0);
-  if (externals) {
-    SectionFilterItem& x = filter.items[filter.count++];
-    x = SectionFilterItem{};
-    x.kind = kExternalKind;
-    x.type = texttype::kExternalFile;
-    x.state = kExternalClass;
-    x.markMask = 0x60;
-    x.flagMask = 0x08;
-    x.flagValue = 0x08;
-  }
+  if (externals) addPrintableExternals(filter, 0x60, 0x08);
   const bool force = installer || variant == 3;
   int marked = 0;
   for (SectionHandle h = store.findFirstSection(slot, true, filter); !h.isNone() && h.slot() == slot;

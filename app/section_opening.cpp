@@ -179,7 +179,7 @@ int SectionOpening::openSectionDocument(SectionHandle h, int runMode, int langua
   const int editor = prefs_.DefaultProjectEditor;
   const bool known = store_.isLoadedSectionHandle(h) && store_.getSectionRecord(h);
   const SectionEntry* e = known ? store_.getSectionRecord(h) : nullptr;
-  const bool series = e && e->desc.kind == kSeriesSectionKind;
+  const bool series = e && e->desc.kind == ZEQPIO::kTemporarySectionKind;
 
   // 1. The index file's name.
   TempIndexName name;

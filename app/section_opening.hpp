@@ -51,9 +51,6 @@ inline constexpr int kOpenSavedImage = 3;
 
 // The class of an external section (a section of another publisher, listed by number).
 inline constexpr std::int32_t kExternalSectionClass = 7;
-// The entry kind of a section whose text lies in a temporary file the store records (the
-// temporary section of a series print).
-inline constexpr std::int32_t kSeriesSectionKind = 6;
 // The transaction kind a spawn runs under.
 inline constexpr std::uint16_t kFilterMasterTransaction = 14;
 

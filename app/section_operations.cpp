@@ -52,12 +52,6 @@ int rowImageOf(const CVantorqPView& view, SectionHandle h) {
   return -1;
 }
 
-std::string titleOf(ZEQPIO& store, int slot) {
-  if (slot < 1 || slot > ZEQPIO::kSlots || store.checkSlot(slot) != 0) return {};
-  const ProjectSlot& s = store.slot(slot);
-  return codepage::cp437ToUtf8(s.header ? s.header->title.view() : std::string_view{});
-}
-
 // The report lines (ANSI, some holding several lines) as viewer lines in UTF-8.
 void appendReportLines(files::Lines& out, const std::vector<std::string>& report) {
   std::string all;
@@ -178,7 +172,7 @@ void SectionOperations::refresh(CVantorqPView& view) {
 
 bool SectionOperations::refuseReadOnly(SectionHandle h) {
   if (s_.store->isWritable(h.slot())) return false;
-  s_.ui->message(text(ids::kProjectReadOnly, {titleOf(*s_.store, h.slot())}));
+  s_.ui->message(text(ids::kProjectReadOnly, {projectTitleOf(*s_.store, h.slot())}));
   return true;
 }
 

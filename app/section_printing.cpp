@@ -28,8 +28,6 @@ constexpr int kProjectLanguageChoice = 2;
 constexpr int kWholeSection = 999;
 constexpr std::int32_t kEditedClass = 4;
 constexpr std::int32_t kSeriesSectionState = 11;
-constexpr std::int32_t kExternalKind = 3;
-constexpr std::int32_t kExternalClass = 7;
 
 SectionHandle currentOf(const CVantorqPView& view) {
   return view.filler ? view.filler->currentSection : SectionHandle::none();
@@ -84,20 +82,9 @@ void SectionPrinting::printProject(CVantorqPView& view) {
 
   SectionFilter filter;
   filter.clear();
-  filter.count = 1;
-  filter.items[0] = SectionFilterItem{};
-  filter.items[0].type = texttype::kLinePair;
-  filter.items[0].state = classFilter ? kEditedClass : 12;
+  filter.add(texttype::kLinePair, classFilter ? kEditedClass : 12, 255, 0);
   // Printable external sections go only to single prints: a series holds native texts.
-  if (externals && !series) {
-    SectionFilterItem& x = filter.items[filter.count++];
-    x.kind = kExternalKind;
-    x.type = texttype::kExternalFile;
-    x.state = kExternalClass;
-    x.markMask = 0x20;
-    x.flagMask = 0x10;
-    x.flagValue = 0x10;
-  }
+  if (externals && !series) addPrintableExternals(filter, 0x20, 0x10);
   std::vector<SectionHandle> handles;
   for (SectionHandle h = store.findFirstSection(slot, true, filter); !h.isNone() && h.slot() == slot;
        h = store.findNextSection(h, true, filter))
@@ -211,7 +198,7 @@ void SectionPrinting::printSectionsAsSeries(CVantorqPView& view, const std::vect
   }
 
   SectionDescription d;
-  d.kind = kSeriesSectionKind;
+  d.kind = ZEQPIO::kTemporarySectionKind;
   d.type = texttype::kLinePair;
   d.state = kSeriesSectionState;
   SectionHandle made;
@@ -220,9 +207,11 @@ void SectionPrinting::printSectionsAsSeries(CVantorqPView& view, const std::vect
   if (rc != 0 || made.isNone()) {
     store.closeTransactionSectionProperties(SectionHandle::none());
     files::removePrivateTempFile(path);
-    // A full project has no place for the series' section: nothing prints, and the user
-    // hears why.
-    if (rc == rc::kDivisionsFull && s_.notices) s_.notices->notice(kProjectFullMessage, {}, NoticeIcon::Warning);
+    // Nothing prints, and the user hears why (a full project has no place for the
+    // series' section).
+    if (s_.notices)
+      reportAddFailure(*s_.notices, rc,
+                       "SectionPrinting::printSectionsAsSeries::addSectionRecord - error adding the series section");
     return;
   }
   store.setSectionTempFile(made, path);

@@ -332,13 +332,7 @@ void WxApplication::wireSectionCommandsAndPreferences() {
   });
   run.sectionExport->registerOn(core.projectViewHandlers);
 
-  // The list view of a core among the project documents' views.
-  const auto listViewOf = [this](CVantorqPView& listCore) -> WxProjectListView* {
-    for (WxProjectDocument* d : run_->documents->projectDocuments())
-      for (wxView* v : d->GetViewsVector())
-        if (auto* view = dynamic_cast<WxProjectListView*>(v); view && view->core() == &listCore) return view;
-    return nullptr;
-  };
+  const auto listViewOf = [this](CVantorqPView& listCore) { return projectListViewOf(*run_->documents, &listCore); };
   run.copyingUi = std::make_unique<WxSectionCopyingUi>(WxSectionCopyingUi::Parts{
       [this]() -> wxWindow* { return mainFrame(); }, [this]() { return &run_->bundle.bundle(); },
       [this, listViewOf](CVantorqPView& view) -> std::optional<OpenDocument> {
@@ -364,8 +358,6 @@ void WxApplication::wireSectionCommandsAndPreferences() {
     s.ui = run_->copyingUi.get();
     s.frame = c.mainFrame();
     s.dragImage = &copyDragCursor();
-    s.bus = &c.context().messages();
-    s.strings = &run_->bundle.strings();
     s.help = {c.helpFilePath, c.helpServices()};
     return s;
   });

@@ -214,13 +214,17 @@ void WxProjectListView::initialUpdate() {
   core_->onInitialUpdate();
 }
 
-WxProjectListView* WxProjectListView::viewOf(CVantorqPView* core) const {
+WxProjectListView* projectListViewOf(WxDocuments& documents, const CVantorqPView* core) {
   if (!core) return nullptr;
-  if (core == core_.get()) return const_cast<WxProjectListView*>(this);
-  for (WxProjectDocument* d : documents_.projectDocuments())
+  for (WxProjectDocument* d : documents.projectDocuments())
     for (wxView* v : d->GetViewsVector())
       if (auto* view = dynamic_cast<WxProjectListView*>(v); view && view->core() == core) return view;
   return nullptr;
+}
+
+WxProjectListView* WxProjectListView::viewOf(CVantorqPView* core) const {
+  if (core && core == core_.get()) return const_cast<WxProjectListView*>(this);
+  return projectListViewOf(documents_, core);
 }
 
 // ---- For the project frame ----

@@ -154,4 +154,7 @@ class WxProjectListView final : public wxView,
   int pendingHeaderColumn_ = -1;
 };
 
+// The list view whose core is `core` among the project documents' views, or null.
+WxProjectListView* projectListViewOf(WxDocuments& documents, const CVantorqPView* core);
+
 }  // namespace zeq::ui

@@ -10,9 +10,9 @@
 //                                goal: at most half again the time of the loads alone
 // The counters give the texts' bytes per second and the series file's size.
 // The project holds 4,095 sections of 50 lines: the temporary section of the series takes
-// the last of the 4,096 places (a full project has no room for it, and its series print
-// ends, silently, after the file is written). Generated once per run, opened and loaded
-// outside the timed part.
+// the last of the 4,096 places (a full project has no room for it: its series print ends
+// after the file is written, with the full-project notice, string 213). Generated once per
+// run, opened and loaded outside the timed part.
 
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>

@@ -19,11 +19,6 @@ int writeWord(files::File& file, std::uint64_t at, std::uint32_t value) {
   return file.write(at, word);
 }
 
-std::uint32_t wordAt(std::span<const std::uint8_t> b, std::uint64_t at) {
-  return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
 }  // namespace
 
 int SeriesFileWriter::begin(std::uint32_t count) {
@@ -66,14 +61,15 @@ bool SeriesFileWriter::add(std::uint32_t index, std::string_view text) {
 
 std::optional<std::vector<std::optional<std::string>>> readSeriesFile(std::span<const std::uint8_t> b) {
   const std::uint64_t size = b.size();
-  if (size < kWord) return std::nullopt;
-  const std::uint64_t count = wordAt(b, 0);
+  bytes::ByteReader r(b);
+  const std::uint64_t count = r.u32();
+  if (r.failed()) return std::nullopt;
   const std::uint64_t tableEnd = (count + 1) * kWord;
   if (tableEnd > size) return std::nullopt;
   std::vector<std::uint64_t> offsets(count);
   std::uint64_t last = tableEnd;
   for (std::uint64_t i = 0; i < count; ++i) {
-    const std::uint64_t o = wordAt(b, (i + 1) * kWord);
+    const std::uint64_t o = r.u32();
     if (o != 0 && (o < last || o > size)) return std::nullopt;
     if (o != 0) last = o;
     offsets[i] = o;

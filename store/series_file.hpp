@@ -31,8 +31,6 @@ class SeriesFileWriter {
   // Zeroes again the entries whose failed write may have left part of an offset: 0, or
   // the file's code while one of them still cannot be written. Called by add too.
   int finish();
-  // Where the next text would start.
-  std::uint64_t end() const { return end_; }
 
  private:
   files::File& file_;

@@ -150,7 +150,7 @@ class MainFrameTest : public ::testing::Test {
 TEST_F(MainFrameTest, EveryOpenDocumentOfTheProjectIsFoundWhateverItsSectionsKind) {
   const SectionHandle plain = add(0, "011000");
   const SectionHandle external = add(3, "012000");
-  const SectionHandle series = add(CMainFrame::kSeriesPrintKind, "013000");
+  const SectionHandle series = add(ZEQPIO::kTemporarySectionKind, "013000");
   const SectionHandle retired = add(0, "014000");
   ASSERT_EQ(store().stampSectionEdited(retired, 4), 0);
   const SectionHandle handles[] = {plain, external, series, retired};
@@ -266,7 +266,7 @@ TEST_F(MainFrameTest, ReadyToPrintFallsBackToTheSeriesSectionAfterTheWait) {
   EXPECT_EQ(view.calls, std::vector<std::string>{"close 3 " + std::to_string(h.value) + " " + details});
 
   // A series print's temporary section with its document and view.
-  const SectionHandle series = add(CMainFrame::kSeriesPrintKind, "099000");
+  const SectionHandle series = add(ZEQPIO::kTemporarySectionKind, "099000");
   FakeView window;
   FakeDocument& d = open(series);
   d.report = SectionHandle::make(slot, 1, 50);

@@ -209,7 +209,7 @@ TEST_F(CheckIn, PageCountsOfADiscardGoToTheEarlierHandleAndASeriesSectionIsLeftA
   EXPECT_EQ(refreshes, 1);
 
   checkOut(native);
-  entry(native).desc.kind = kSeriesTemporaryKind;
+  entry(native).desc.kind = ZEQPIO::kTemporarySectionKind;
   EXPECT_EQ(saveSectionChanges(services(), kCheckInSaveAndEnd, native, nullptr, details(66, 5)), 0);
   EXPECT_NE(store().getLoadedSectionText(native), nullptr);
   EXPECT_EQ(entry(native).desc.pageCount, 12);

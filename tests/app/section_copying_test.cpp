@@ -84,8 +84,6 @@ class Copying : public testing::StatusListViewProject {
     s.ui = &ui;
     s.frame = &mainFrame;
     s.dragImage = &image;
-    s.bus = &bus;
-    s.strings = &bundle;
     return s;
   }
   SectionHandle addText(const std::string& number, std::int32_t format = texttype::kLinePair) {
@@ -122,6 +120,12 @@ class Copying : public testing::StatusListViewProject {
   void run() {
     router.setTarget(CommandRouter::Level::view, &view->commands);
     ASSERT_TRUE(router.run(kCopyToProject));
+  }
+  // The copy of the sections toward an open project: the drag starts.
+  void dragToAnOpenProject(std::initializer_list<std::string> numbers) {
+    select(numbers);
+    ui.answer = [](CopyToProject& d) { d.onOpenProjectClicked(); };
+    run();
   }
 
   ScriptedCopyUi ui;
@@ -253,7 +257,7 @@ TEST_F(Copying, ANewProjectThatIsFullOrCannotBeMadeIsToldAndShowsTheSelection) {
   };
   run();
   ASSERT_EQ(notices.shown.size(), 1u);
-  EXPECT_EQ(notices.shown[0].id, SectionCopying::kFullString);
+  EXPECT_EQ(notices.shown[0].id, CVantorqPView::kProjectFullString);
   EXPECT_EQ(port.refreshes, 0);
   EXPECT_EQ(context.transactions().kind, 0);
   bus.drain();
@@ -294,9 +298,7 @@ TEST_F(Copying, AClickInTheOtherProjectsListEndsTheDragWithTheCopy) {
   addText("05100");
   addText("05200");
   CVantorqPView& v = shown();
-  select({"05200"});
-  ui.answer = [](CopyToProject& d) { d.onOpenProjectClicked(); };
-  run();
+  dragToAnOpenProject({"05200"});
   ASSERT_EQ(mainFrame.dragInProgress, 1);
 
   ASSERT_TRUE(newProject());
@@ -323,6 +325,49 @@ TEST_F(Copying, AClickInTheOtherProjectsListEndsTheDragWithTheCopy) {
   // The source keeps its sections.
   EXPECT_EQ(list.rows.size(), 2u);
   (void)v;
+}
+
+// The drag copies the marks of its source project: when that project's view goes (its
+// window closed), the drag and its pointer go too, and a later click elsewhere copies
+// nothing.
+TEST_F(Copying, TheDragEndsWithTheViewOfItsSourceProject) {
+  addText("05100");
+  shown();
+  dragToAnOpenProject({"05100"});
+  ASSERT_EQ(mainFrame.dragInProgress, 1);
+  ASSERT_TRUE(newProject());
+  const int target = document->slot;
+  const int targetDivisions = store().slot(target).divisions->count;
+  MainFrameCopyDrag frameDrag(mainFrame, &image);
+  ProjectViewServices vs = viewServices();
+  testing::FakeHost host2;
+
+  // A view of another project going leaves the drag waiting.
+  {
+    CVantorqPView elsewhere(vs, ProjectViewPorts{&other.list, &host2, &frameDrag});
+    elsewhere.setFiller(other.filler.get());
+  }
+  EXPECT_EQ(mainFrame.dragInProgress, 1);
+  EXPECT_EQ(image.ended, 0);
+
+  // The source project's view as the window side keeps it, over the main frame's drag.
+  {
+    CVantorqPView source(vs, ProjectViewPorts{&list, &host2, &frameDrag});
+    source.setFiller(filler.get());
+  }
+  EXPECT_EQ(mainFrame.dragInProgress, 0);
+  EXPECT_TRUE(mainFrame.dragSectionHandle.isNone());
+  EXPECT_EQ(image.ended, 1);
+
+  CVantorqPView targetView(vs, ProjectViewPorts{&other.list, &host2, &frameDrag});
+  targetView.setFiller(other.filler.get());
+  host2.active = &targetView;
+  targetView.onInitialUpdate();
+  targetView.onLeftButtonDown({5, 10000});
+  targetView.afterLeftButtonDefault();
+  EXPECT_EQ(other.list.rows.size(), 0u);
+  EXPECT_EQ(store().slot(target).divisions->count, targetDivisions);
+  EXPECT_TRUE(notices.shown.empty());
 }
 
 }  // namespace

@@ -236,9 +236,31 @@ TEST_F(StandIn, PrintsEachReleasedTextOfTheSeriesFileAndReportsBeforeTheStopsAns
   EXPECT_EQ(driver.execute("/PRINTRELEASEDOCUMENT 2"), dde::kDone);
   EXPECT_EQ(driver.execute("/PRINTRELEASEDOCUMENT 3"), dde::kRefused);
   EXPECT_EQ(driver.execute("/STOPPRINTER"), dde::kDone);
+  EXPECT_EQ(driver.log.events(),
+            (std::vector<std::string>{"answered /PRINTDOCUMENTSERIES N N 0 0 0", "answered /PRINTRELEASEDOCUMENT 1 0",
+                                      "answered /PRINTRELEASEDOCUMENT 2 0",
+                                      "answered /PRINTRELEASEDOCUMENT 3 " + std::to_string(dde::kRefused),
+                                      "advise /DODISCARD 0001000066", "answered /STOPPRINTER 0"}));
   EXPECT_EQ(printCalls().size(), 2u);
   EXPECT_EQ(printedText(), "SECTION ONE\nSECTION THREE\n");
   shutDown();
+}
+
+// A table may hold a text of no bytes (two equal offsets, or the last at the end of the
+// file): releasing it prints nothing, where a print of the section's rows would print the
+// series file itself.
+TEST_F(StandIn, RefusesAReleaseOfATextOfNoBytes) {
+  for (const std::string& series :
+       {"\x02\0\0\0\x0c\0\0\0\x0c\0\0\0\0SECTION TWO\r\n"s, "\x01\0\0\0\x08\0\0\0"s}) {
+    openOn(series, {"--print-program", recordingPrintProgram()});
+    driver.startLoops();
+    EXPECT_EQ(driver.execute("/PRINTDOCUMENTSERIES N N 0 0"), dde::kDone);
+    EXPECT_EQ(driver.execute("/PRINTRELEASEDOCUMENT 1"), dde::kRefused);
+    EXPECT_EQ(driver.execute("/PRINTRELEASEDOCUMENT 2"), series.size() > 8 ? dde::kDone : dde::kRefused);
+    shutDown();
+    waitExit(pid);
+  }
+  EXPECT_EQ(printedText(), "SECTION TWO\n");
 }
 
 TEST_F(StandIn, RefusesASeriesFileWhoseTablePointsOutsideIt) {

@@ -553,7 +553,7 @@ TEST_F(Opening, TheWordLineCarriesTheTextsLengthAndATokenThatFindsIt) {
 
 TEST_F(Opening, ASeriesSectionLendsItsRecordedFileToOneRunAndTheFileGoes) {
   const SectionHandle series = addText("99 99 00", kNativeText);
-  store().getSectionRecord(series)->desc.kind = kSeriesSectionKind;
+  store().getSectionRecord(series)->desc.kind = ZEQPIO::kTemporarySectionKind;
   const std::string file = folder + "XKBseries.spd";
   writeFile(file, "count, offsets and the printed sections' texts");
   store().sideTable(series).text[series.section() - 1] = SectionTextOut::dataFile(file);

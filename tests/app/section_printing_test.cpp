@@ -218,7 +218,7 @@ TEST_F(Printing, ASeriesSkipsAnEmptySectionAndLeavesNoFileOrEntryBehind) {
   ASSERT_EQ(openings.opened.size(), 1u);
   const auto& o = openings.opened[0];
   EXPECT_EQ(o.runMode, kPrintSeriesRunMode);
-  EXPECT_EQ(openings.seriesKind, kSeriesSectionKind);
+  EXPECT_EQ(openings.seriesKind, ZEQPIO::kTemporarySectionKind);
   EXPECT_EQ(o.options.seriesHandles, (std::vector<SectionHandle>{a, c}));
   ASSERT_TRUE(o.series);
   ASSERT_EQ(o.series->size(), 3u);
@@ -231,7 +231,7 @@ TEST_F(Printing, ASeriesSkipsAnEmptySectionAndLeavesNoFileOrEntryBehind) {
   EXPECT_FALSE(store().getLoadedSectionText(a));
   EXPECT_FALSE(store().getLoadedSectionText(c));
   EXPECT_EQ(seriesFilesLeft(), 0);
-  EXPECT_EQ(entriesOfKind(kSeriesSectionKind), 0);
+  EXPECT_EQ(entriesOfKind(ZEQPIO::kTemporarySectionKind), 0);
 }
 
 TEST_F(Printing, AnAutoSavedSeriesLeavesNoEntryInTheProjectFile) {
@@ -245,8 +245,8 @@ TEST_F(Printing, AnAutoSavedSeriesLeavesNoEntryInTheProjectFile) {
   ui.seriesButton = 0;
   ASSERT_TRUE(router.run(kPrintProject));
   ASSERT_EQ(openings.opened.size(), 1u);
-  EXPECT_EQ(openings.seriesKind, kSeriesSectionKind);
-  EXPECT_EQ(entriesOfKind(kSeriesSectionKind), 0);
+  EXPECT_EQ(openings.seriesKind, ZEQPIO::kTemporarySectionKind);
+  EXPECT_EQ(entriesOfKind(ZEQPIO::kTemporarySectionKind), 0);
 
   ASSERT_EQ(store().commitProject(slot), 0);
   view.reset();
@@ -255,7 +255,7 @@ TEST_F(Printing, AnAutoSavedSeriesLeavesNoEntryInTheProjectFile) {
   slot = 0;
   ASSERT_EQ(store().openProjectFile(path, 2, slot), 0);
   ASSERT_EQ(store().loadProjectTables(slot), 0);
-  EXPECT_EQ(entriesOfKind(kSeriesSectionKind), 0);
+  EXPECT_EQ(entriesOfKind(ZEQPIO::kTemporarySectionKind), 0);
   EXPECT_EQ(entriesOfKind(0), before);
   EXPECT_EQ(seriesFilesLeft(), 0);
 }
@@ -268,7 +268,7 @@ TEST_F(Printing, ASeriesOfSectionsWithoutTextDoesNothing) {
   EXPECT_TRUE(openings.opened.empty());
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(seriesFilesLeft(), 0);
-  EXPECT_EQ(entriesOfKind(kSeriesSectionKind), 0);
+  EXPECT_EQ(entriesOfKind(ZEQPIO::kTemporarySectionKind), 0);
 }
 
 TEST_F(Printing, AFullProjectHasNoPlaceForTheSeriesAndSaysSo) {
@@ -287,7 +287,30 @@ TEST_F(Printing, AFullProjectHasNoPlaceForTheSeriesAndSaysSo) {
   ASSERT_EQ(notices.shown.size(), 1u);
   EXPECT_EQ(notices.shown[0].id, kProjectFullMessage);
   EXPECT_EQ(seriesFilesLeft(), 0);
-  EXPECT_EQ(entriesOfKind(kSeriesSectionKind), 0);
+  EXPECT_EQ(entriesOfKind(ZEQPIO::kTemporarySectionKind), 0);
+}
+
+// Any other refusal of the series' section is told too, with the store's code.
+TEST_F(Printing, AProjectThatTakesNoNewDivisionHasNoPlaceForTheSeriesAndSaysWhy) {
+  addText("01000", "SECTION A\r\n");
+  for (int i = 1; i < kSectionsPerDivision; ++i) {
+    SectionDescription d;
+    d.kind = 9;  // neither listed nor printed
+    section_number::setShortNumber(d, std::to_string(10000 + i));
+    SectionHandle h;
+    ASSERT_EQ(store().addSectionRecord(slot, d, nullptr, h, nullptr, nullptr), 0);
+  }
+  // Loaded past damage: the divisions beyond it are unread, so none is added.
+  store().slot(slot).partialLoad = 1;
+  active();
+  ui.seriesButton = 0;
+  ASSERT_TRUE(router.run(kPrintProject));
+  EXPECT_TRUE(openings.opened.empty());
+  ASSERT_EQ(notices.shown.size(), 1u);
+  EXPECT_EQ(notices.shown[0].text,
+            "SectionPrinting::printSectionsAsSeries::addSectionRecord - error adding the series section, rc=-63");
+  EXPECT_EQ(seriesFilesLeft(), 0);
+  EXPECT_EQ(entriesOfKind(ZEQPIO::kTemporarySectionKind), 0);
 }
 
 TEST_F(Printing, ASectionOutForEditingKeepsItsCheckOut) {

@@ -299,13 +299,13 @@ void EditorSession::queueExecute(std::uint32_t txid, const std::string& command)
     queueAnswer(Kind::execute, txid);
   } else if (word == "/PRINTRELEASEDOCUMENT") {
     // Release n prints the n-th text of the series (the n-th section that gave one).
+    const std::vector<std::string> w = wordsOf(command);
     int n = 0;
-    const std::string_view rest = std::string_view(command).substr(word.size());
-    const std::size_t digits = rest.find_first_not_of(' ');
     std::optional<std::string> text;
-    if (series_ && digits != std::string_view::npos && toInt(std::string(rest.substr(digits, rest.find(' ', digits) - digits)), n))
-      text = series::nthSeriesText(series_->texts, n);
-    if (!text) return queueAnswer(Kind::execute, txid, dde::Status::refused);
+    if (series_ && w.size() >= 2 && toInt(w[1], n)) text = series::nthSeriesText(series_->texts, n);
+    // An empty text is no release: the print step would fall back on the rows, which are
+    // the series file itself.
+    if (!text || text->empty()) return queueAnswer(Kind::execute, txid, dde::Status::refused);
     queue({.kind = Step::Kind::print, .first = series_->first, .last = series_->last, .text = std::move(*text)});
     queueAnswer(Kind::execute, txid, dde::Status::done, true);
   } else if (word == "/STOPPRINTER") {
