@@ -147,7 +147,11 @@ void runOverSections(PFileViewers& v, const HeaderApplyServices& s, const RunKin
     oldHandles.set(index, h);
     newHandles.set(index, added);
     ++index;
-    setLockedWidth(store, h, false);
+    // The check-in took the old section's format copy, lock and all, into the new record.
+    if (kind.lockWidth) {
+      CharFormat& format = store.getSectionRecord(added)->format;
+      format.width = static_cast<std::uint16_t>(format.width & ~kLockedWidthBit);
+    }
     setAttrUse(store, added, kind.clearBit, false);
     if (!firstNew) firstNew = added.value;
   }
@@ -171,7 +175,7 @@ void runOverSections(PFileViewers& v, const HeaderApplyServices& s, const RunKin
     const std::size_t i = static_cast<std::size_t>(shown.section() - 1);
     const std::uint16_t position = side.firstSuccessor[i] != 0 ? side.firstSuccessor[i] : side.secondSuccessor[i];
     if (position != 0) {
-      const SectionHandle next = SectionHandle::make(slot, (position >> 6) + 1, (position & 63) + 1);
+      const SectionHandle next = SectionHandle::atPosition(slot, position);
       drawAHeader(v, next);
       v.selectListItem(next);
     }
@@ -181,9 +185,9 @@ void runOverSections(PFileViewers& v, const HeaderApplyServices& s, const RunKin
 // The run under the busy cursor; a project the store cannot write is refused first.
 void run(PFileViewers& v, const HeaderApplyServices& s, const RunKind& kind) {
   ZEQPIO& store = v.store();
-  if (store.checkSlot(v.slot) != 0 || !store.isWritable(v.slot)) {
+  if (!store.isWritable(v.slot)) {
     v.notices().warning(std::string("PFileViewers: The project is read-only: the section headers were not changed, rc=") +
-                            std::to_string(rc::kBadSlot) + ".",
+                            std::to_string(rc::kOpenedReadOnly) + ".",
                         {}, NoticeIcon::Warning);
     v.pendingHeaderData.reset();
     return;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "app/header_preview.hpp"
 #include "app/status_bar.hpp"
 #include "store/project_store.hpp"
 #include "store/section_entry.hpp"
@@ -103,15 +104,6 @@ std::string formatItemText(int id, const CharFormat& f, bool french) {
     case kTabs: return tabText(f.para, french);
     default: return {};
   }
-}
-
-// The header line count of the layout: from the first row of item A to the last row of
-// item B, (1, 1) for layout 1 and (5, 6) for layout 2.
-int headerLineCount(const HeaderLayout& l) {
-  const bool two = l.kind() == 2;
-  const HeaderLayoutItem& a = l.item[two ? 4 : 0];
-  const HeaderLayoutItem& b = l.item[two ? 5 : 0];
-  return b.lastLine - a.firstLine + 1;
 }
 
 // Whether the section's value of a layout item differs from the project's.

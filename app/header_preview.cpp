@@ -22,35 +22,9 @@ constexpr char kSeparator = 14;
 constexpr std::size_t kHeaderBytesRead = 1024;
 constexpr std::size_t kFamilyTitlePrefix = 51;
 
-std::string_view trimRight(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
-const std::string& englishFamilyTitle() {
-  static const std::string title = [] {
-    std::string out;
-    for (std::string_view line : familyTitle(0)) {
-      if (!out.empty()) out += ' ';
-      out += line;
-    }
-    return out;
-  }();
-  return title;
-}
-
 bool startsWithFamilyTitle(std::string_view text) {
-  const std::string_view title = std::string_view(englishFamilyTitle()).substr(0, kFamilyTitlePrefix);
+  const std::string_view title = std::string_view(familyTitleText(0)).substr(0, kFamilyTitlePrefix);
   return text.substr(0, kFamilyTitlePrefix) == title;
-}
-
-// Writes `s` into the row from column `first` (1-based), never past column `last`.
-void place(std::string& row, int first, int last, std::string_view s) {
-  for (std::size_t j = 0; j < s.size(); ++j) {
-    const int c = first + static_cast<int>(j);
-    if (c > last || c > static_cast<int>(row.size())) break;
-    row[static_cast<std::size_t>(c - 1)] = s[j];
-  }
 }
 
 struct Rect {
@@ -71,28 +45,21 @@ HeaderPreviewGrid blankPreviewGrid() {
   return g;
 }
 
-HeaderItemPane headerItemPane(int layoutKind, int item) {
-  static constexpr std::array<HeaderItemPane, 6> kLayout1{{{"Hrzontal", 0, 0},
-                                                           {"Hrzontal", 0, 1},
-                                                           {"Vertical", 0, 0},
-                                                           {"Vertical", 1, 0},
-                                                           {"Vertical", 2, 0},
-                                                           {"", 0, 0}}};
-  static constexpr std::array<HeaderItemPane, 6> kLayout2{{{"Hrz2ntal", 0, 0},
-                                                           {"Hrz2ntal", 0, 1},
-                                                           {"Hrz1ntal", 0, 1},
-                                                           {"Hrz3ntal", 0, 1},
-                                                           {"Hrz1ntal", 0, 0},
-                                                           {"Hrz3ntal", 0, 0}}};
-  if (item < 1 || item > 6) return {};
-  return (layoutKind == 2 ? kLayout2 : kLayout1)[static_cast<std::size_t>(item - 1)];
-}
-
 int headerLineCount(const HeaderLayout& layout) {
   const bool two = layout.kind() == 2;
   const HeaderLayoutItem& a = layout.item[two ? 4 : 0];
   const HeaderLayoutItem& b = layout.item[two ? 5 : 0];
   return b.lastLine - a.firstLine + 1;
+}
+
+int shownProjectLayout(ZEQPIO& store, int slot, HeaderLayout& out) {
+  if (store.getProjectHeaderLayout(slot, &out) == 1) {
+    if (out.layout != 0 && store.convertProjectHeaderLayout(slot) == 1) store.getProjectHeaderLayout(slot, &out);
+    return 1;
+  }
+  out = HeaderLayout();
+  if (store.checkSlot(slot) == 0) out.setLayout(store.slot(slot).header->defaultHeaderLayout > 1 ? 2 : 1);
+  return 0;
 }
 
 std::string headerNumberText(std::string_view number, bool sixDigit, int width) {
@@ -119,7 +86,7 @@ std::string headerNumberText(std::string_view number, bool sixDigit, int width) 
 std::string takeGridLine(int firstColumn, int lastColumn, std::string_view rowText, bool newline) {
   if (firstColumn < 1 || lastColumn < firstColumn || static_cast<std::size_t>(firstColumn) > rowText.size()) return {};
   const std::string_view part =
-      trimRight(rowText.substr(static_cast<std::size_t>(firstColumn - 1),
+      trimTrailingBlanks(rowText.substr(static_cast<std::size_t>(firstColumn - 1),
                                static_cast<std::size_t>(lastColumn - firstColumn + 1)));
   if (part.empty()) return {};
   return (newline ? "\n" : "") + std::string(part);
@@ -156,7 +123,7 @@ int layOutHeaderItem(PFileViewers& viewers, HeaderPreviewGrid& grid, int item, s
       std::size_t end = 0;
       std::string field;
       const int more = extractNextField(end, pos, cells.size(), field, cells);
-      place(line, r.firstColumn, limit, field);
+      placeInRow(line, r.firstColumn, limit, field);
       if (kindClass == 2 && item == 1 && more) {
         std::replace(cells.begin() + static_cast<std::ptrdiff_t>(pos), cells.end(), kSeparator, ' ');
         separators = false;
@@ -223,12 +190,8 @@ bool drawAHeader(PFileViewers& viewers, SectionHandle h) {
   HeaderLayout chosen;
   if (prefs.ViewHeaderSectionLayout) {
     chosen = own;
-  } else if (store.getProjectHeaderLayout(h.slot(), &chosen) == 1) {
-    if (chosen.layout != 0 && store.convertProjectHeaderLayout(h.slot()) == 1)
-      store.getProjectHeaderLayout(h.slot(), &chosen);
   } else {
-    chosen = HeaderLayout();
-    chosen.setLayout(store.slot(h.slot()).header->defaultHeaderLayout > 1 ? 2 : 1);
+    shownProjectLayout(store, h.slot(), chosen);
   }
   // Layout bytes come from files: an unusable record is shown as its kind's built-in one.
   const HeaderLayout layout = chosen.layoutToUse();
@@ -236,7 +199,7 @@ bool drawAHeader(PFileViewers& viewers, SectionHandle h) {
 
   HeaderPreviewGrid grid = blankPreviewGrid();
   std::string project = texts[0];
-  if (kindClass == 1) project = std::string(trimRight(project)) + " " + texts[1];
+  if (kindClass == 1) project = std::string(trimTrailingBlanks(project)) + " " + texts[1];
   layOutHeaderItem(viewers, grid, 1, project, layout);
   layOutHeaderItem(viewers, grid, 2, texts[2], layout);
 

@@ -9,6 +9,10 @@
 #include "store/header_layout.hpp"
 #include "store/section_handle.hpp"
 
+namespace zeq {
+class ZEQPIO;
+}
+
 namespace zeq::ui {
 
 class PFileViewers;
@@ -34,16 +38,13 @@ class HeaderPreviewPort {
 using HeaderPreviewGrid = std::array<std::string, HeaderLayout::kMaxLines>;
 HeaderPreviewGrid blankPreviewGrid();
 
-// The splitter pane that shows an item: its splitter's name, row and column.
-struct HeaderItemPane {
-  std::string_view splitter;  // empty: the item has no pane in this layout
-  int row = 0;
-  int column = 0;
-};
-HeaderItemPane headerItemPane(int layoutKind, int item);
-
 // The header's line count: the rows from item 1 to item 1 (kind 1), item 5 to item 6 (kind 2).
 int headerLineCount(const HeaderLayout& layout);
+
+// The project's layout as the editor and the preview show it: the stored one, converted
+// first when its kind is not the project's, else the built-in one of the project's kind.
+// 1 when it is the stored one.
+int shownProjectLayout(ZEQPIO& store, int slot, HeaderLayout& out);
 
 // The number item's text for a section number: six digits (`sixDigit`) shown as
 // "NN NN NN", or five characters, fitted to the item's width.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/add_sections.hpp"
+#include "app/header_preview.hpp"
 #include "app/transaction_mark.hpp"
 #include "dialogs/division_titles.hpp"
 #include "model/inline_elements.hpp"
@@ -258,9 +259,7 @@ LocResult Run::run() {
   for (char c : number)
     if (c != ' ') ident += c;
   addUnderlined(ident + "++", std::string(static_cast<std::size_t>(width_), '_'));
-  const auto& first = layout_.kind() == 2 ? layout_.item[4] : layout_.item[0];
-  const auto& last = layout_.kind() == 2 ? layout_.item[5] : layout_.item[0];
-  const int headerLines = std::clamp(last.lastLine - first.firstLine + 1, 1, header_.laidOutLines());
+  const int headerLines = std::clamp(headerLineCount(layout_), 1, header_.laidOutLines());
   for (int n = 1; n <= headerLines; ++n) addLine(trimRight(header_.headerLine(n)));
   lines_.back().hasAttributes = true;
   lines_.back().attributes = std::string(static_cast<std::size_t>(width_), '_');

@@ -29,10 +29,6 @@ constexpr std::int32_t kFilteredClass = state::kStructuredCopy;
 // A dated version item's text begins "YYYY/MM/DD": its fifth character is the slash.
 constexpr std::size_t kVersionSlashAt = 4;
 
-SectionHandle handleAtPosition(int slot, std::uint16_t position) {
-  return SectionHandle::make(slot, ((position >> 6) & 63) + 1, (position & 63) + 1);
-}
-
 // One text loaded for the render, given back when the render ends.
 class LoadedText {
  public:
@@ -100,7 +96,7 @@ int renderSectionPage(const SectionViewerServices& s, SectionHandle h, std::stri
     std::uint16_t linked = 0;
     if (store.followSectionLink(h, prefs.ViewSaveOverSections == 0, &linked, false) != 0) {
       const std::uint16_t position = sectionItem ? store.resolveLinkTarget(h) : linked;
-      const SectionHandle c = handleAtPosition(h.slot(), position);
+      const SectionHandle c = SectionHandle::atPosition(h.slot(), position);
       if (c != h && store.isLoadedSectionHandle(c)) {
         counterpart.emplace(store, c, viewLanguage);
         if (counterpart->code() == 0 && counterpart->hasText())
@@ -122,7 +118,7 @@ int renderSectionPage(const SectionViewerServices& s, SectionHandle h, std::stri
         c.desc.state == kFilteredClass) {
       std::uint16_t source = 0;
       if (store.followSectionLink(counterpartHandle, true, &source, false) != 0) {
-        const SectionHandle a = handleAtPosition(h.slot(), source);
+        const SectionHandle a = SectionHandle::atPosition(h.slot(), source);
         if (a != counterpartHandle && store.isLoadedSectionHandle(a)) {
           alternate.emplace(store, a, counterpartFrench ? 0 : 1);
           if (alternate->code() == 0 && alternate->hasText())

@@ -20,6 +20,7 @@
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "store/system_preferences.hpp"
+#include "tests/store/header_test_texts.hpp"
 
 namespace {
 
@@ -28,21 +29,18 @@ using namespace zeq::ui;
 
 constexpr int kSections = 2000;
 
-std::string padded(std::string s, std::size_t column, const std::string& text) {
-  if (s.size() < column - 1) s.resize(column - 1, ' ');
-  return s + text;
-}
-
 // Format line, id line, rule, three header rows at columns 1, 27 and 57, rule, body.
 std::string nativeSection(const std::string& formatLine, std::size_t index) {
   char number[32];
   std::snprintf(number, sizeof number, "Section %02d %02d %02d", static_cast<int>(1 + index % 48),
                 static_cast<int>((index / 48) % 100), static_cast<int>(index % 100));
-  const std::string rule = "@" + std::string(72, '_') + "\r\n";
-  std::string s = formatLine + std::string(1, '\0') + "A-ZEQ033000++\r\n" + rule;
-  s += std::string(1, '\0') + padded(padded("Harbour office", 27, "Work package " + std::to_string(index)), 57, number) + "\r\n";
-  s += std::string(1, '\0') + padded("Specification texts", 57, "Page  1") + "\r\n";
-  s += std::string(1, '\0') + padded("ZEQ edition 1", 57, "2005-05-17") + "\r\n";
+  using header_test::line;
+  using header_test::row;
+  const std::string rule = header_test::rule(72);
+  std::string s = formatLine + line('\0', "A-ZEQ033000++") + rule;
+  s += line('\0', row({{1, "Harbour office"}, {27, "Work package " + std::to_string(index)}, {57, number}}));
+  s += line('\0', row({{1, "Specification texts"}, {57, "Page  1"}}));
+  s += line('\0', row({{1, "ZEQ edition 1"}, {57, "2005-05-17"}}));
   s += rule;
   for (int i = 0; i < 20; ++i) s += "\x01" "Body text of the section, one line of the work it covers.\r\n";
   return s;

@@ -6,8 +6,9 @@
 //
 // Plain splitters report a changed width of their first column to the owner; fixed-rows
 // splitters keep their row heights: a dragged row bar snaps back. The header-layout fields
-// (layout, the metric pointers, the two word tables) are kept here for the header editor;
-// a plain or fixed-rows splitter leaves them null and empty.
+// (layout, the metric pointers, the two word tables) are not used by the header editor,
+// whose splitters have their own core; a plain or fixed-rows splitter leaves them null
+// and empty.
 
 #include <array>
 #include <cstdint>

@@ -64,6 +64,19 @@ std::array<std::string_view, 3> familyTitle(int language) {
   return {"MASTER GUIDE SPEC", "SPECIFICATION TEXTS", "ZEQ EDITION 1"};
 }
 
+const std::string& familyTitleText(int language) {
+  static const std::array<std::string, 2> texts = [] {
+    std::array<std::string, 2> out;
+    for (int l = 0; l < 2; ++l)
+      for (std::string_view line : familyTitle(l)) {
+        if (!out[static_cast<std::size_t>(l)].empty()) out[static_cast<std::size_t>(l)] += ' ';
+        out[static_cast<std::size_t>(l)] += line;
+      }
+    return out;
+  }();
+  return texts[language == 1 ? 1 : 0];
+}
+
 std::string pairSectionNumber(std::string_view number) {
   std::string out;
   for (std::size_t i = 0; i < 6; i += 2) {

@@ -18,6 +18,8 @@ class LineFormatter;
 
 // The family title of the header: three fixed lines per language (French for 1).
 std::array<std::string_view, 3> familyTitle(int language);
+// Its three lines joined by blanks, as a header item holds it (English unless 1).
+const std::string& familyTitleText(int language);
 // A 6-character number as three pairs: "%2.2s %2.2s %2.2s".
 std::string pairSectionNumber(std::string_view number);
 // "A-" and the family word of the language, the number and "++".

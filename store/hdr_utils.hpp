@@ -161,6 +161,12 @@ class HDRUtils {
   StructuredHeaderSource* structured_ = nullptr;
 };
 
+// A header text without its trailing blanks.
+std::string_view trimTrailingBlanks(std::string_view s);
+// Writes `s` into a header row from column `first` (1-based), never past column `last`
+// nor the row's end.
+void placeInRow(std::string& row, int first, int last, std::string_view s);
+
 // Character cells of a header text: 1 when it holds field separators (byte 14), each part
 // fits `width` and the parts fit `lines`; else 0, and when it holds separators they are
 // all made blanks first.

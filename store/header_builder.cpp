@@ -14,41 +14,26 @@ constexpr char kSeparator = '\x0E';
 constexpr char kBlank176 = '\xB0';
 constexpr int kFamilyTitleWrap = 18;
 
-std::string_view trimRight(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
-std::string familyTitleText(int language) {
-  std::string out;
-  for (std::string_view line : familyTitle(language)) {
-    if (!out.empty()) out += ' ';
-    out += line;
-  }
-  return out;
-}
-
-const std::string& englishFamilyTitle() {
-  static const std::string title = familyTitleText(0);
-  return title;
-}
-
 int longestFamilyLine(int language) {
   std::size_t n = 0;
   for (std::string_view line : familyTitle(language)) n = std::max(n, line.size());
   return static_cast<int>(n);
 }
 
-// Writes `s` from column `first` (1-based), never past column `last`.
-void place(std::string& line, int first, int last, std::string_view s) {
-  for (std::size_t j = 0; j < s.size(); ++j) {
-    const int c = first + static_cast<int>(j);
-    if (c > last || c > static_cast<int>(line.size())) break;
-    line[static_cast<std::size_t>(c - 1)] = s[j];
-  }
+}  // namespace
+
+std::string_view trimTrailingBlanks(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
 }
 
-}  // namespace
+void placeInRow(std::string& row, int first, int last, std::string_view s) {
+  for (std::size_t j = 0; j < s.size(); ++j) {
+    const int c = first + static_cast<int>(j);
+    if (c > last || c > static_cast<int>(row.size())) break;
+    row[static_cast<std::size_t>(c - 1)] = s[j];
+  }
+}
 
 int checkFieldSeparators(std::string& cells, int lines, int width) {
   if (cells.find(kSeparator) == std::string::npos) return 0;
@@ -59,7 +44,8 @@ int checkFieldSeparators(std::string& cells, int lines, int width) {
     const std::size_t sep = cells.find(kSeparator, start);
     const std::size_t end = sep == std::string::npos ? cells.size() : sep;
     ++parts;
-    if (static_cast<int>(trimRight(std::string_view(cells).substr(start, end - start)).size()) > width) fits = false;
+    const std::string_view part = trimTrailingBlanks(std::string_view(cells).substr(start, end - start));
+    if (static_cast<int>(part.size()) > width) fits = false;
     if (sep == std::string::npos) break;
     start = sep + 1;
   }
@@ -137,20 +123,20 @@ int HDRUtils::setHdrDataIntoLayout(int items, int lines, int columns) {
       std::string part;
       for (int k = firstLine; k <= lastLine && position < text.size(); ++k) {
         const int more = extractNextField(end, position, text.size(), part, text);
-        place(lineTable.line[static_cast<std::size_t>(k - 1)].text, first, last, trimRight(part));
+        placeInRow(lineTable.line[static_cast<std::size_t>(k - 1)].text, first, last, trimTrailingBlanks(part));
         if (!more) break;
       }
     } else {
       // Step 4: the family title keeps its fixed three lines. Wrapping at column 18 alone
       // would not give them ("SPECIFICATION TEXTS ZEQ" fits 25 columns), so where the item
       // holds them each line goes on its own; elsewhere the English first line wraps at 18.
-      const int language = text == englishFamilyTitle() ? 0 : text == familyTitleText(1) ? 1 : -1;
+      const int language = text == familyTitleText(0) ? 0 : text == familyTitleText(1) ? 1 : -1;
       const bool family = !layout2 && i == 1 && language >= 0;
       std::size_t p = 0;
       if (family && height >= 3 && width >= longestFamilyLine(language)) {
         int k = firstLine;
         for (std::string_view l : familyTitle(language))
-          place(lineTable.line[static_cast<std::size_t>(k++ - 1)].text, first, last, l);
+          placeInRow(lineTable.line[static_cast<std::size_t>(k++ - 1)].text, first, last, l);
         p = text.size();
       }
       const bool wrap18 = family && language == 0 && width > kFamilyTitleWrap;
@@ -162,7 +148,7 @@ int HDRUtils::setHdrDataIntoLayout(int items, int lines, int columns) {
         const std::size_t w = static_cast<std::size_t>(lineLast - first + 1);
         std::string& line = lineTable.line[static_cast<std::size_t>(k - 1)].text;
         if (text.size() - p <= w) {
-          place(line, first, lineLast, std::string_view(text).substr(p));
+          placeInRow(line, first, lineLast, std::string_view(text).substr(p));
           p = text.size();
           break;
         }
@@ -174,7 +160,7 @@ int HDRUtils::setHdrDataIntoLayout(int items, int lines, int columns) {
             break;
           }
         if (cut == std::string::npos) cut = p + w;
-        place(line, first, lineLast, trimRight(std::string_view(text).substr(p, cut - p)));
+        placeInRow(line, first, lineLast, trimTrailingBlanks(std::string_view(text).substr(p, cut - p)));
         p = cut;
       }
       while (p < text.size() && text[p] == ' ') ++p;
@@ -188,7 +174,7 @@ int HDRUtils::setHdrDataIntoLayout(int items, int lines, int columns) {
       for (int k = firstLine; k <= lastLine; ++k) {
         std::string& line = lineTable.line[static_cast<std::size_t>(k - 1)].text;
         const std::string segment = line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(width));
-        const std::string_view used = trimRight(segment);
+        const std::string_view used = trimTrailingBlanks(segment);
         if (used.empty()) continue;
         std::string shifted(static_cast<std::size_t>(width) - used.size(), ' ');
         shifted += used;
@@ -200,7 +186,7 @@ int HDRUtils::setHdrDataIntoLayout(int items, int lines, int columns) {
   // Step 7.
   for (int k = 0; k < lines; ++k) {
     std::string& line = lineTable.line[static_cast<std::size_t>(k)].text;
-    line.resize(trimRight(line).size());
+    line.resize(trimTrailingBlanks(line).size());
     if (line.empty()) line = std::string(1, kBlank176);
     else if (line[0] == ' ') line[0] = kBlank176;
   }
@@ -258,11 +244,11 @@ int HDRUtils::storeZEQ1Header(std::string* out, std::size_t* outLength, std::str
   for (int k = 0; k < lines; ++k) {
     const HeaderLine& l = lineTable.line[static_cast<std::size_t>(k)];
     result += '\0';
-    result += trimRight(l.text);
+    result += trimTrailingBlanks(l.text);
     result += "\r\n";
     if (l.hasAttributes) {
       result += static_cast<char>(l.attrControl);
-      result += trimRight(l.attr);
+      result += trimTrailingBlanks(l.attr);
       result += "\r\n";
     }
   }

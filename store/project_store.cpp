@@ -291,7 +291,7 @@ int ZEQPIO::isSectionNumberChanged(SectionHandle h) {
   int i = h.section() - 1;
   if (side.secondSuccessor[i] != 0 || side.firstSuccessor[i] == 0) return 0;
   std::uint16_t pos = side.firstSuccessor[i];
-  SectionEntry* next = getSectionRecord(SectionHandle::make(h.slot(), (pos >> 6) + 1, (pos & 63) + 1));
+  SectionEntry* next = getSectionRecord(SectionHandle::atPosition(h.slot(), pos));
   if (!next) return 0;
   auto a = e->toBytes();
   auto b = next->toBytes();

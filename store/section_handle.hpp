@@ -33,6 +33,10 @@ struct SectionHandle {
   constexpr int section() const { return (value & 63) + 1; }
   // Division and section alone: the position within its project used by link words.
   constexpr std::uint16_t position() const { return static_cast<std::uint16_t>(value & 0x0FFF); }
+  // The handle of such a position in the project of `slot`.
+  static constexpr SectionHandle atPosition(int slot, std::uint16_t position) {
+    return make(slot, ((position >> 6) & 63) + 1, (position & 63) + 1);
+  }
 
   friend constexpr bool operator==(SectionHandle a, SectionHandle b) { return a.value == b.value; }
 };

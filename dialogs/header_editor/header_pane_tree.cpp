@@ -61,7 +61,6 @@ HeaderPaneTree::HeaderPaneTree(StdHeadSplit& editor) : editor_(editor), nodes_(h
           p->checkLineCount(size);
         p->updateBackground();
       }
-      if (onPanesChecked) onPanesChecked();
     };
     if (root) {
       core->onHeaderLinesChanged = [&editor](int lines) {

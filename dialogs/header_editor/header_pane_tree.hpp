@@ -56,8 +56,6 @@ class HeaderPaneTree {
   void setPadding(int pixels);
   // The line-length message (string 148 or 149 and its number).
   void setLineLengthMessage(std::function<void(int stringId, int value)> f);
-  // Called after a pane's flags were checked against its item.
-  std::function<void()> onPanesChecked;
 
   // Every header splitter's cells from the layout, their default sizes while the cell is
   // not measured, then a pass that sends no edit.

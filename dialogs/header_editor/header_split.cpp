@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/header_preview.hpp"
+
 namespace zeq::ui {
 
 namespace {
@@ -341,13 +343,7 @@ void HeaderSplitCore::releaseDrag(int bar, int newSize) {
 
 namespace zeq::ui {
 
-int HeaderSplitCore::headerRowLines() const {
-  if (!layout) return 0;
-  const bool two = layout->kind() == 2;
-  const HeaderLayoutItem& a = itemOf(*layout, two ? 5 : 1);
-  const HeaderLayoutItem& b = itemOf(*layout, two ? 6 : 1);
-  return b.lastLine - a.firstLine + 2;
-}
+int HeaderSplitCore::headerRowLines() const { return layout ? headerLineCount(*layout) + 1 : 0; }
 
 void HeaderSplitCore::fitBodyRow(bool fillBody) {
   if (!measuredRows() || cellCount() < 2) return;

@@ -5,6 +5,7 @@
 
 #include "app/header_apply.hpp"
 #include "store/project_store.hpp"
+#include "store/result_codes.hpp"
 #include "store/system_preferences.hpp"
 #include "store/transactions.hpp"
 
@@ -43,14 +44,12 @@ StdHeadSplit::StdHeadSplit(const HeaderEditorServices& services) : services_(ser
 
 int StdHeadSplit::loadItemLayout(int slotNumber, SectionHandle h, int& outLines) {
   slot = slotNumber;
-  section = h;
   ZEQPIO& store = *services_.store;
   const bool sectionLayouts = services_.preferences->ViewHeaderSectionLayout != 0;
   if (!sectionLayouts || h.isNone() || !store.isLoadedSectionHandle(h)) {
-    HeaderLayout stored;
-    if (store.getProjectHeaderLayout(slot, &stored) == 1) {
-      if (stored.layout != 0 && store.convertProjectHeaderLayout(slot) == 1) store.getProjectHeaderLayout(slot, &stored);
-      working = stored.layoutToUse();
+    HeaderLayout shown;
+    if (shownProjectLayout(store, slot, shown) == 1) {
+      working = shown.layoutToUse();
       for (int i = 2; i <= 6; ++i)
         if (!working.checkItemWidth(i)) working.setItemGap(i);
     } else if (store.checkSlot(slot) == 0) {
@@ -188,13 +187,11 @@ bool StdHeadSplit::setItemColumns(int item, int n) {
   return true;
 }
 
-int StdHeadSplit::itemHeaderLines() const { return headerLineCount(working); }
-
 bool StdHeadSplit::setHeaderLines(int n) {
   // Fewer than 3 lines would end items before their first row.
   if (n < 3) return false;
   const HeaderLayout before = working;
-  const int oldLines = itemHeaderLines();
+  const int oldLines = headerLineCount(working);
   const int oldPage = heightOf(itemOf(working, 4));
   if (n <= 9)
     working.lines = static_cast<std::uint8_t>(n);
@@ -274,6 +271,18 @@ int StdHeadSplit::onModeCommand(int code) {
       break;
     case header_code::kEnterChange: editMode = header_mode::kChange; break;
     case header_code::kOk:
+      // Nothing of a read-only project changes, not even the layout the editor shows.
+      if (!services_.store->isWritable(slot)) {
+        if (services_.refuseReadOnly)
+          services_.refuseReadOnly("StdHeadSplit: The project is read-only: the section headers were not changed, rc=" +
+                                   std::to_string(rc::kOpenedReadOnly) + ".");
+        if (editMode == header_mode::kResize) {
+          working = saved;
+          controls.showLineRuler(headerLineCount(working));
+        }
+        editMode = header_mode::kIdle;
+        break;
+      }
       if (editMode == header_mode::kResize) {
         if (panes[2].tooWide) {
           // Refused: the mode and the saved layout stay, so Cancel still restores it.

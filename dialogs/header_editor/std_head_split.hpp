@@ -32,6 +32,8 @@ struct HeaderEditorServices {
   TransactionRecord* transactions = nullptr;   // required
   // Message box 161 (warning); empty: not shown.
   std::function<void()> refuseTooWideNumber;
+  // A warning built here (OK over a project the store cannot write); empty: not shown.
+  std::function<void(const std::string&)> refuseReadOnly;
   // Yes/No: "Do you wish to save your header changes?"; empty: No.
   std::function<bool()> askSaveChanges;
   // Status pane 1 (UM_SETPANE1TEXT); empty: nowhere.
@@ -46,10 +48,7 @@ class StdHeadSplit final : public HeaderPreviewPort {
   explicit StdHeadSplit(const HeaderEditorServices& services);
 
   // ---- Fields ----
-  int created = 0;
   int slot = 0;
-  SectionHandle section = SectionHandle::none();
-  int beforeClient = 1;
   int charWidth = -1;
   int lineHeight = -1;
   int lineLength = -1;
@@ -62,7 +61,6 @@ class StdHeadSplit final : public HeaderPreviewPort {
   HeaderControlsCore controls;
 
   void setOwner(OwnerCallback cb) { owner_ = std::move(cb); }
-  bool hasOwner() const { return static_cast<bool>(owner_); }
 
   // ---- Building ----
   // The working layout from the project (or, with "ViewHeaderSectionLayout", the
@@ -124,7 +122,6 @@ class StdHeadSplit final : public HeaderPreviewPort {
   std::string dumpLayout(SectionHandle h, int flag);
 
  private:
-  int itemHeaderLines() const;
   std::uint32_t itemText(int item, std::string& out) const;
   bool keepIfUsable(const HeaderLayout& before);
 

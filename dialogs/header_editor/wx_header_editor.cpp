@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include <wx/button.h>
 #include <wx/frame.h>
@@ -135,7 +136,9 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
 
     ruler_ = new wxTextCtrl(controls_, kRulerId, wxString(), wxDefaultPosition, wxDefaultSize,
                             wxTE_MULTILINE | wxTE_READONLY | wxBORDER_NONE | wxTE_NO_VSCROLL);
-    ruler_->SetFont(font);
+    wxFont rulerFont(font);
+    rulerFont.SetFractionalPointSize(core_.controls.rulerFontPoints(fontPoints_));
+    ruler_->SetFont(rulerFont);
     ruler_->SetBackgroundColour(colour(pane_colour::kRuler));
     resize_ = new wxButton(controls_, kResizeId, wxString());
     change_ = new wxButton(controls_, kChangeId, wxString());
@@ -244,9 +247,17 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
       p->SetBackgroundColour(look.GetBackgroundColour());
       p->SetForegroundColour(look.GetTextColour());
       p->SetDefaultStyle(look);
-      p->ChangeValue(wxString::FromUTF8(codepage::cp437ToUtf8(c->windowText())));
+      // A pane taking typing keeps what was typed until the core shows another text.
+      std::optional<std::string>& pushed = pushed_[static_cast<std::size_t>(i - 1)];
+      if (!c->writable() || pushed != c->windowText()) {
+        p->ChangeValue(wxString::FromUTF8(codepage::cp437ToUtf8(c->windowText())));
+        c->setControlText(c->windowText());
+        pushed = c->windowText();
+      } else if (codepage::utf8ToCp437(p->GetValue().utf8_string()) != c->controlText()) {
+        // The measure borrowed the pane.
+        p->ChangeValue(wxString::FromUTF8(codepage::cp437ToUtf8(c->controlText())));
+      }
       p->SetStyle(0, p->GetLastPosition(), look);
-      c->setControlText(c->windowText());
       p->SetEditable(c->writable());
       p->Refresh();
     }
@@ -389,6 +400,9 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
     e.refuseTooWideNumber = [notices] {
       if (notices) notices->notice(kTooWideNumberString, {}, NoticeIcon::Warning);
     };
+    e.refuseReadOnly = [notices](const std::string& text) {
+      if (notices) notices->warning(text, {}, NoticeIcon::Warning);
+    };
     e.askSaveChanges = [questions] {
       return questions && questions->yesNo("Do you wish to save your header changes?", MessageIcon::Question);
     };
@@ -436,6 +450,8 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
   bool reopened_ = false;
   wxTimer measureTimer_;
   std::array<wxTextCtrl*, 6> panes_{};
+  // The window text last put into each pane.
+  std::array<std::optional<std::string>, 6> pushed_;
   wxTextCtrl* ruler_ = nullptr;
   wxButton* resize_ = nullptr;
   wxButton* change_ = nullptr;

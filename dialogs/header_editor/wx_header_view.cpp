@@ -9,6 +9,7 @@
 #include "app/wx_application.hpp"
 #include "app/wx_main_frame.hpp"
 #include "app/wx_project_frame.hpp"
+#include "dialogs/header_editor/header_panes.hpp"
 #include "dialogs/header_editor/wx_header_editor.hpp"
 
 namespace zeq::ui {
@@ -46,7 +47,7 @@ void ZEQHeaderView::OnInitialUpdate() {
   format.SetFontUnderlined(false);
   SetFont(fixed);
   SetDefaultStyle(format);
-  SetBackgroundColour(wxColour(kHeaderViewBackground[0], kHeaderViewBackground[1], kHeaderViewBackground[2]));
+  SetBackgroundColour(wxColour(pane_colour::kNormal.r, pane_colour::kNormal.g, pane_colour::kNormal.b));
 }
 
 void ZEQHeaderView::OnActivateView(bool activate) {

@@ -9,9 +9,9 @@
 
 namespace zeq::ui {
 
-// The default format: a fixed-pitch face at 11 points, no effects, on this background.
+// The default format: a fixed-pitch face at 11 points, no effects, on the panes' normal
+// background (pane_colour::kNormal).
 inline constexpr int kHeaderViewPoints = 11;
-inline constexpr unsigned char kHeaderViewBackground[3] = {224, 224, 192};  // red, green, blue
 
 class ZEQHeaderView : public wxTextCtrl {
  public:

@@ -38,6 +38,7 @@ TEST_F(HeaderApply, OnlyAlteredTextsArePresentAndEveryOrdinarySectionGetsANewDat
     EXPECT_EQ(e.attributeUse() & kAttrUseChanged, kAttrUseChanged);
     EXPECT_EQ(e.attributeUse() & kAttrUseResized, 0);
     EXPECT_EQ(e.format.width & 0x7FFF, store().getSectionRecord(old)->format.width & 0x7FFF);
+    EXPECT_EQ(e.format.width & 0x8000, 0);  // the run's width lock does not stay behind
     EXPECT_FALSE(store().getLoadedSectionText(now));
   }
   EXPECT_EQ(successorOf(contents), contents);
@@ -75,6 +76,7 @@ TEST_F(HeaderApply, AReadOnlyProjectIsRefusedBeforeTheRun) {
   change("Tower", true, "2026", true);
   ASSERT_EQ(notices.shown.size(), 1u);
   EXPECT_NE(notices.shown[0].text.find("read-only"), std::string::npos);
+  EXPECT_NE(notices.shown[0].text.find("rc=-11."), std::string::npos) << notices.shown[0].text;
   EXPECT_EQ(successorOf(a), a);
   EXPECT_FALSE(filler->pendingHeaderData);
 }

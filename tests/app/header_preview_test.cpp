@@ -127,13 +127,5 @@ TEST_F(HeaderPreview, TheLayoutComesFromTheSectionOrTheProjectAndABrokenOneIsSho
   EXPECT_EQ(preview.texts[4], "Page  1");
 }
 
-TEST(HeaderItemPane, NamesThePaneOfEachItem) {
-  EXPECT_EQ(headerItemPane(1, 4).splitter, "Vertical");
-  EXPECT_EQ(headerItemPane(1, 4).row, 1);
-  EXPECT_TRUE(headerItemPane(1, 6).splitter.empty());
-  EXPECT_EQ(headerItemPane(2, 6).splitter, "Hrz3ntal");
-  EXPECT_EQ(headerItemPane(2, 5).splitter, "Hrz1ntal");
-}
-
 }  // namespace
 }  // namespace zeq::ui::testing

@@ -82,7 +82,7 @@ class HeaderProject : public ListProject {
       const DivisionSideTable& side = store().sideTable(h);
       const std::uint16_t p = side.firstSuccessor[static_cast<std::size_t>(h.section() - 1)];
       if (p == 0) return h;
-      h = SectionHandle::make(h.slot(), (p >> 6) + 1, (p & 63) + 1);
+      h = SectionHandle::atPosition(h.slot(), p);
     }
   }
   // A Change run: start, the three texts, apply.

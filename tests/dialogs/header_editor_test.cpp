@@ -31,6 +31,7 @@ class HeaderEditor : public ::testing::Test, protected testing::HeaderEditorProj
       return answer;
     };
     services.setPane1Text = [this](const std::string& t) { pane1.push_back(t); };
+    services.refuseReadOnly = [this](const std::string& t) { readOnlyWarnings.push_back(t); };
   }
 
   // An editor over the project's layout, its panes attached.
@@ -53,6 +54,7 @@ class HeaderEditor : public ::testing::Test, protected testing::HeaderEditorProj
   int questions = 0;
   bool answer = true;
   std::vector<std::string> pane1;
+  std::vector<std::string> readOnlyWarnings;
   std::vector<Sent> sent;
 };
 
@@ -159,6 +161,35 @@ TEST_F(HeaderEditor, ATooWideNumberRefusesOkAndCancelStillRestores) {
   e->onModeCommand(header_code::kCancel);
   EXPECT_EQ(e->working, before);
   EXPECT_EQ(project().customProjectHeader, 0);
+}
+
+// OK over a read-only project stores nothing in either mode: the Resize layout goes back
+// to the one shown before, and the editor leaves its mode with one warning.
+TEST_F(HeaderEditor, OkOverAReadOnlyProjectIsRefusedBeforeAnythingChanges) {
+  project().readOnly = 1;
+  store.slot(slot).headerDirty = 0;
+  auto e = open();
+  e->onModeCommand(header_code::kEnterResize);
+  const HeaderLayout before = e->working;
+  e->layoutEditCallback(LayoutEditCode{LayoutEditOp::AdjustItemColumns, 1, -2}.encode());
+  EXPECT_EQ(e->onModeCommand(header_code::kOk), 1);
+  EXPECT_EQ(e->working, before);
+  EXPECT_EQ(e->editMode, header_mode::kIdle);
+  EXPECT_EQ(project().customProjectHeader, 0);
+  EXPECT_EQ(store.slot(slot).headerDirty, 0);
+  EXPECT_TRUE(sent.empty());
+
+  e->setFieldText(5, "2005-05-17", -1);
+  e->onModeCommand(header_code::kEnterChange);
+  e->itemPane(5)->setControlText("2026-12-17");
+  e->onModeCommand(header_code::kOk);
+  EXPECT_EQ(e->editMode, header_mode::kIdle);
+  EXPECT_TRUE(sent.empty());
+  ASSERT_EQ(readOnlyWarnings.size(), 2u);
+  for (const std::string& w : readOnlyWarnings) {
+    EXPECT_NE(w.find("read-only"), std::string::npos) << w;
+    EXPECT_NE(w.find("rc=-11."), std::string::npos) << w;
+  }
 }
 
 TEST_F(HeaderEditor, ChangeOkSendsTheTextsOnlyWhenOneWasAltered) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "app/header_preview.hpp"
@@ -101,6 +102,27 @@ TEST_F(PaneTree, BothKindsHoldEveryPaneOnceUnderTheRoot) {
     // The header row shows the layout's lines and the marker line.
     EXPECT_EQ(tree->root().cells[0].current, (headerLineCount(editor->working) + 1) * 18 + tree->root().rowPadding);
   }
+}
+
+// The splitter of the tree that holds an item's pane, and the pane's cell in it; an
+// empty name when the layout kind shows no such item.
+struct ItemPlace {
+  std::string_view splitter;
+  int cell = 0;
+};
+ItemPlace placeOfItem(int kind, int item) {
+  for (const PaneTreeSplitter& s : headerPaneTree(kind))
+    for (std::size_t c = 0; c < s.cells.size(); ++c)
+      if (s.cells[c] == item) return {s.name, static_cast<int>(c)};
+  return {};
+}
+
+TEST(HeaderItemPane, NamesThePaneOfEachItem) {
+  EXPECT_EQ(placeOfItem(1, 4).splitter, "Vertical");
+  EXPECT_EQ(placeOfItem(1, 4).cell, 1);
+  EXPECT_TRUE(placeOfItem(1, 6).splitter.empty());
+  EXPECT_EQ(placeOfItem(2, 6).splitter, "Hrz3ntal");
+  EXPECT_EQ(placeOfItem(2, 5).splitter, "Hrz1ntal");
 }
 
 TEST_F(PaneTree, UnmeasuredCellsTakeTheirDefaultSizes) {

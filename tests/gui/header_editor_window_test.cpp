@@ -70,7 +70,7 @@ class HeaderEditorWindow : public ProgramRun, public ::testing::WithParamInterfa
     for (;;) {
       const std::uint16_t p = store().sideTable(h).firstSuccessor[static_cast<std::size_t>(h.section() - 1)];
       if (p == 0) return h;
-      h = SectionHandle::make(h.slot(), (p >> 6) + 1, (p & 63) + 1);
+      h = SectionHandle::atPosition(h.slot(), p);
     }
   }
   std::string newestText(SectionHandle h) {
@@ -163,6 +163,18 @@ TEST_P(HeaderEditorWindow, OpensOnTheProjectShowsTheHeaderAndAppliesAChangedDate
   EXPECT_FALSE(pane(3)->IsEditable());
   pane(5)->SetValue("2026-12-17");
   pumpFor(100);
+  // What was typed stays through a bar dragged outside Resize (it springs back) and
+  // through a refresh of the project's panes.
+  auto* columns = dynamic_cast<ui::WxHeaderSplitter*>(wxWindow::FindWindowByName("Hrzontal", editor));
+  ASSERT_NE(columns, nullptr);
+  columns->releaseBarDrag(0, columns->core().cells[0].current + 20);
+  pumpFor(50);
+  EXPECT_EQ(utf8(pane(5)->GetValue()), "2026-12-17");
+  auto* refreshed = dynamic_cast<ui::HeaderEditorPort*>(editor);
+  ASSERT_NE(refreshed, nullptr);
+  refreshed->refreshPanes(0);
+  pumpFor(50);
+  EXPECT_EQ(utf8(pane(5)->GetValue()), "2026-12-17");
   EXPECT_FALSE(saveWindowShot(editor, std::string("header-editor-change-") + GetParam().name).empty());
   click(change);
   EXPECT_EQ(utf8(change->GetLabel()), GetParam().changeCaption);
@@ -356,6 +368,10 @@ TEST_P(HeaderEditorWindow, LayoutTwoStacksItsThreeRowsOfPanes) {
   auto* project = dynamic_cast<wxTextCtrl*>(editor->FindWindow(ui::kHeaderPaneIdBase + 1));
   ASSERT_NE(project, nullptr);
   EXPECT_EQ(utf8(project->GetValue()).rfind("Master guide spec", 0), 0u) << utf8(project->GetValue());
+  // The ruler's font is a little larger than the panes' in this layout.
+  auto* ruler = dynamic_cast<wxTextCtrl*>(editor->FindWindow(1130));
+  ASSERT_NE(ruler, nullptr);
+  EXPECT_NEAR(ruler->GetFont().GetFractionalPointSize(), project->GetFont().GetFractionalPointSize() + 21.0 / 20, 0.01);
   EXPECT_FALSE(saveWindowShot(editor, std::string("header-editor-layout2-") + GetParam().name).empty());
   toggleEditor(o);
 }
