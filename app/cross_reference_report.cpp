@@ -4,6 +4,7 @@
 #include <set>
 #include <string_view>
 
+#include "app/list_of_contents.hpp"
 #include "model/cross_index_records.hpp"
 #include "model/inline_elements.hpp"
 #include "platform/codepage/codepage.hpp"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int kAnyState = 12;
 constexpr std::uint8_t kAnyMark = 255;
-constexpr std::uint8_t kListOfContentsMark = 0x04;
 constexpr std::size_t kNumberLength = 14;
 constexpr std::string_view kCitingSeparator = ",  ";
 
@@ -48,16 +48,32 @@ bool cites(const CListRefIDElement& list, std::string_view number) {
 
 }  // namespace
 
-files::Lines reportDisplayLines(const std::vector<std::string>& entries) {
+namespace {
+
+// `text` split at its "\n"s onto `lines` in UTF-8. Run together, a last "\n" ends the
+// last line rather than starting an empty one, and a CR before a LF is dropped.
+void splitInto(files::Lines& lines, std::string_view text, bool runTogether) {
+  for (;;) {
+    const std::size_t end = text.find('\n');
+    if (runTogether && text.empty()) return;
+    std::string_view line = text.substr(0, end);
+    if (runTogether && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(codepage::cp1252ToUtf8(line));
+    if (end == std::string_view::npos) return;
+    text.remove_prefix(end + 1);
+  }
+}
+
+}  // namespace
+
+files::Lines reportDisplayLines(const std::vector<std::string>& entries, bool runTogether) {
   files::Lines lines;
-  for (const std::string& entry : entries) {
-    std::string_view rest(entry);
-    for (;;) {
-      const std::size_t end = rest.find('\n');
-      lines.push_back(codepage::cp1252ToUtf8(rest.substr(0, end)));
-      if (end == std::string_view::npos) break;
-      rest.remove_prefix(end + 1);
-    }
+  if (runTogether) {
+    std::string all;
+    for (const std::string& entry : entries) all += entry;
+    splitInto(lines, all, true);
+  } else {
+    for (const std::string& entry : entries) splitInto(lines, entry, false);
   }
   return lines;
 }
@@ -124,7 +140,8 @@ CrossReferenceResult buildProjectCrossReference(const CrossReferenceServices& s,
       if (!record->contains(refs)) record->add(refs);
     }
   }
-  if (distinct == 0) {
+  // Sections that could not be read are named even when nothing else is to be said.
+  if (distinct == 0 && leftOut.empty()) {
     s.notices->information(xrefstring::kNothingToReport, {});
     return result;
   }

@@ -58,11 +58,13 @@ struct CrossReferenceResult {
   int compiled = 0;  // sections compiled without error
 };
 
-// The report's entries as display lines: each entry split at its "\n", UTF-8.
-files::Lines reportDisplayLines(const std::vector<std::string>& entries);
+// The report's entries as display lines, UTF-8: each entry split at its "\n" (one ending
+// in "\n" gives a last empty line); or, `runTogether`, the entries read as one text whose
+// last "\n" only ends its last line, CR LF taken as a line end.
+files::Lines reportDisplayLines(const std::vector<std::string>& entries, bool runTogether = false);
 
-// Builds the report of the slot's project and shows it; with nothing to report it says
-// so and shows nothing.
+// Builds the report of the slot's project and shows it; with nothing cited and no section
+// left out it says so and shows nothing.
 CrossReferenceResult buildProjectCrossReference(const CrossReferenceServices& services, int slot);
 
 }  // namespace zeq::ui

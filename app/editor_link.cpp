@@ -8,6 +8,7 @@
 #include "platform/trace/trace.hpp"
 #include "store/char_format.hpp"
 #include "store/project_store.hpp"
+#include "store/section_handle.hpp"
 #include "store/system_preferences.hpp"
 
 namespace zeq::ui {
@@ -156,9 +157,7 @@ EDIIntrf::EDIIntrf(const EditorLinkServices& services)
 
 void EDIIntrf::setSection(SectionHandle handle, const std::string& path) {
   sectionHandle = handle;
-  char text[16];
-  std::snprintf(text, sizeof text, "%8.8X", static_cast<unsigned>(handle.value));
-  topic = text;
+  topic = formatHandle(handle);
   dataPath = path.substr(0, kDataPathLength);
 }
 

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "app/add_sections.hpp"
+#include "app/project_list_view.hpp"
 #include "app/section_opening.hpp"
+#include "app/section_operations.hpp"
 #include "dialogs/add_link_to_project.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/messages/message_bus.hpp"
@@ -348,42 +350,27 @@ int applyLinkProperties(SectionDescription& d, const LinkRecord& link) {
 
 // ---- Editing from the project list ----
 
-namespace {
-
-void sendStatus(messages::MessageBus* bus, int stringId) {
-  if (!bus) return;
-  messages::Message m;
-  m.id = messages::kSetMessageText;
-  m.payload = messages::StatusText{stringId, {}, messages::TextKind::utf8};
-  bus->send(m);
-}
-
-// The image of the section's row in the view's list; -1 when it has none.
-int rowImageOf(const CVantorqPView& view, SectionHandle h) {
-  const PFileViewers* f = view.filler;
-  if (!f) return -1;
-  for (int row = 0; row < f->rowCount(); ++row)
-    if (!f->rowKey(row).isHeading() && f->rowKey(row).handleIn(f->slot) == h) return f->listRow(row).image;
-  return -1;
-}
-
-}  // namespace
-
 int editExternalSection(const ExternalEditServices& s, CVantorqPView& view, SectionHandle h) {
   ZEQPIO& store = *s.store;
   if (!store.isLoadedSectionHandle(h)) return 0;
   SectionEntry& entry = *store.getSectionRecord(h);
-  const int image = rowImageOf(view, h);
+  const int image = view.filler ? view.filler->imageOfSection(h) : -1;
   if (image == kOpenImage || image == kOpenSavedImage) {
-    sendStatus(s.bus, kAlreadyOpenStatus);
+    messages::sendStatus(s.bus, kAlreadyOpenStatus);
     return 1;
   }
   if (entry.isRetired()) {
-    sendStatus(s.bus, kRetiredStatus);
+    messages::sendStatus(s.bus, kRetiredStatus);
     return 0;
   }
   if (entry.desc.state != kExternalSectionClass) {
-    sendStatus(s.bus, kExternalWithoutFileStatus);
+    messages::sendStatus(s.bus, kExternalWithoutFileStatus);
+    return 0;
+  }
+  // The store would not save the edit: nothing is asked.
+  if (!store.isWritable(h.slot())) {
+    if (s.notices)
+      s.notices->notice(section_ops_ids::kProjectReadOnly, {projectTitleOf(store, h.slot())}, NoticeIcon::Warning);
     return 0;
   }
   ExternalSectionProperties record(store.now());

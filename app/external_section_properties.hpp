@@ -160,11 +160,14 @@ struct ExternalEditServices {
   ZEQPIO* store = nullptr;                    // required
   messages::MessageBus* bus = nullptr;        // null: the refusals' statuses go nowhere
   SectionPropertyDialogs* dialogs = nullptr;  // required
+  UserNotices* notices = nullptr;             // null: the read-only refusal is not shown
 };
 
 // The properties of external section `h` edited: a section open in an editing run
 // (status kAlreadyOpenStatus, answer 1), a retired one (kRetiredStatus) or one of another
-// class (kExternalWithoutFileStatus, 198) is refused with a status, as an opening is. After OK the record goes into the entry inside transaction kind 8; only
+// class (kExternalWithoutFileStatus, 198) is refused with a status, as an opening is; a
+// project that cannot be written is refused with string 1146 (%1 its title) before
+// the dialog. After OK the record goes into the entry inside transaction kind 8; only
 // a changed entry is marked changed and the view's list and tree refreshed. 1 when the
 // dialog was confirmed or the section is open, else 0.
 int editExternalSection(const ExternalEditServices& services, CVantorqPView& view, SectionHandle h);

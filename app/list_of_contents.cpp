@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/add_sections.hpp"
 #include "app/header_preview.hpp"
@@ -324,23 +327,24 @@ int Run::insertText(SectionHandle h, int most, const char* failure) {
 void Run::addRows() {
   const bool titles = (options_ & locoption::kDivisionTitle) != 0 && s_.divisionTitles;
   if (titles) s_.divisionTitles->load(french() ? 1 : 0);
-  std::vector<SectionHandle> listed;
+  // Each number formatted once, for the sort and for its row.
+  std::vector<std::pair<std::string, SectionHandle>> listed;
   walk(store_, slot_, listedSections(), [&](SectionHandle h) {
-    if ((store_.getSectionRecord(h)->desc.marks & kListOfContentsMark) == 0) listed.push_back(h);
+    const SectionDescription& d = store_.getSectionRecord(h)->desc;
+    if ((d.marks & kListOfContentsMark) == 0) listed.emplace_back(section_number::formatNumber(d), h);
     return true;
   });
   // Stable: twins of one number keep their store order, so an unchanged project gives
   // the same text again.
-  std::stable_sort(listed.begin(), listed.end(), [&](SectionHandle a, SectionHandle b) {
-    return section_number::compareFormatted(store_.getSectionRecord(a)->desc, store_.getSectionRecord(b)->desc) < 0;
+  std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) {
+    return section_number::compareFormattedText(a.first, b.first) < 0;
   });
   if (titles) s_.divisionTitles->currentCatalog = numberForm_ >= 3 ? 1 : 0;
 
   std::string previous;
   bool firstRow = true;
-  for (SectionHandle h : listed) {
+  for (const auto& [number, h] : listed) {
     const SectionDescription& d = store_.getSectionRecord(h)->desc;
-    const std::string number = section_number::formatNumber(d);
     std::string division = number.substr(0, 2);
     if (division == "00" && numberForm_ < 3) division = "01";
     if (firstRow || division != previous) {

@@ -300,6 +300,11 @@ int PFileViewers::rowOfSection(SectionHandle h) const {
   return firstRowOf_[h.position()];
 }
 
+int PFileViewers::imageOfSection(SectionHandle h) const {
+  const int row = rowOfSection(h);
+  return hasRow(row) ? listRow(row).image : -1;
+}
+
 void PFileViewers::setRowImage(int row, int image) {
   rows_[static_cast<std::size_t>(rowData(row))].image = image;
   if (list_) list_->setRowImage(row, image);

@@ -231,6 +231,8 @@ class PFileViewers final : public ProjectViewFields {
   const ListRow& listRow(int row) const { return rows_[static_cast<std::size_t>(rowData(row))]; }
   // The row of a section, -1 when it has none.
   int rowOfSection(SectionHandle h) const;
+  // The image of the section's first row, -1 when it has none.
+  int imageOfSection(SectionHandle h) const;
   // Gives the row another image, in the model and in the list; the caller checks hasRow.
   void setRowImage(int row, int image);
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/transaction_mark.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/trace/trace.hpp"
 #include "store/char_format.hpp"
@@ -17,26 +18,6 @@ namespace zeq::ui {
 namespace {
 
 constexpr const char* kCaption = "ZEQPView";
-
-// A step's transaction kind, given only while a record is open without one and taken
-// back only while it is still the step's.
-class StepMark {
- public:
-  StepMark(ZEQPIO& store, TransactionRecord& transactions, std::uint16_t kind)
-      : transactions_(transactions), kind_(kind) {
-    marked_ = transactions.enabled && transactions.kind == txkind::kNone && store.openTransaction(kind) == 1;
-  }
-  ~StepMark() {
-    if (marked_ && transactions_.kind == kind_) transactions_.finish(kind_);
-  }
-  StepMark(const StepMark&) = delete;
-  StepMark& operator=(const StepMark&) = delete;
-
- private:
-  TransactionRecord& transactions_;
-  std::uint16_t kind_;
-  bool marked_ = false;
-};
 
 // The slot's report character size, for the time of a check-in.
 class ReportCharSize {
@@ -96,7 +77,7 @@ void CheckIn::updatePageCount(SectionHandle h) {
   if (details_.pageCount <= 0) return;
   SectionEntry& e = *store_.getSectionRecord(h);
   if (e.desc.pageCount == details_.pageCount) return;
-  StepMark mark(store_, transactions_, kPageCountTransaction);
+  TransactionMark mark(store_, transactions_, kPageCountTransaction);
   e.desc.pageCount = static_cast<std::uint8_t>(details_.pageCount);
   store_.markSectionChanged(h);
 }
@@ -124,7 +105,7 @@ int CheckIn::save() {
   SectionHandle made;
   int rc = 0;
   {
-    StepMark mark(store_, transactions_, kSaveTransaction);
+    TransactionMark mark(store_, transactions_, kSaveTransaction);
     rc = store_.checkInSectionText(h_, made, 1, 0);
   }
   if (rc != 0) return failedCheckIn(rc, "section-changes");
@@ -150,7 +131,7 @@ int CheckIn::saveAndEnd() {
   SectionHandle made;
   int rc = 0;
   {
-    StepMark mark(store_, transactions_, kSaveAndEndTransaction);
+    TransactionMark mark(store_, transactions_, kSaveAndEndTransaction);
     rc = store_.checkInSectionText(h_, made, 0, 0);
   }
   // The new record is in when only the data file could not go because the editor still
@@ -170,7 +151,7 @@ int CheckIn::saveAndEnd() {
 int CheckIn::discard() {
   int rc = 0;
   {
-    StepMark mark(store_, transactions_, kDiscardTransaction);
+    TransactionMark mark(store_, transactions_, kDiscardTransaction);
     rc = store_.discardSectionTempFile(h_);
   }
   if (rc == rc::kTextNotOut) return rc;
@@ -185,7 +166,7 @@ int CheckIn::discard() {
 int CheckIn::windowClosed() {
   int rc = 0;
   {
-    StepMark mark(store_, transactions_, kDiscardTransaction);
+    TransactionMark mark(store_, transactions_, kDiscardTransaction);
     rc = store_.discardSectionTempFile(h_);
   }
   if (rc != 0 && rc != rc::kTextNotOut) {
@@ -202,7 +183,7 @@ void adjustSectionWidth(ZEQPIO& store, TransactionRecord& transactions, SectionH
                         bool hadOwnWidth, int storedWidth) {
   SectionEntry* e = store.getSectionRecord(h);
   if (!e || e->format.effectiveWidth() == width) return;
-  StepMark mark(store, transactions, kPageWidthTransaction);
+  TransactionMark mark(store, transactions, kPageWidthTransaction);
   e->format.width = static_cast<std::uint16_t>(width);
   store.markSectionChanged(h);
   if (hadOwnWidth) return;

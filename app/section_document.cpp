@@ -1,6 +1,5 @@
 #include "app/section_document.hpp"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,7 +12,6 @@ namespace zeq::ui {
 
 CVantorqDoc::~CVantorqDoc() {
   if (!pathName_.empty()) {
-    ::chmod(pathName_.c_str(), 0600);
     if (::unlink(pathName_.c_str()) != 0 && errno != ENOENT)
       trace::line("CVantorqDoc", "the index file could not be removed");
   }

@@ -76,14 +76,6 @@ int SectionOpening::editExternalSection(SectionHandle h) {
   return externalSections_ ? externalSections_->editExternalSection(h) : 0;
 }
 
-void SectionOpening::sendStatus(int stringId) {
-  if (!bus_) return;
-  messages::Message m;
-  m.id = messages::kSetMessageText;
-  m.payload = messages::StatusText{stringId, {}, messages::TextKind::utf8};
-  bus_->send(m);
-}
-
 void SectionOpening::warn(const std::string& text) { notices_.warning(text, kCaption, NoticeIcon::Warning); }
 
 int SectionOpening::usableEditor() {
@@ -120,7 +112,7 @@ int SectionOpening::openSectionForOperation(SectionHandle h, int runMode, int la
   if (const int row = listRowOf(h); row >= 0) {
     const int image = list_.rowImage(row);
     if (image == kOpenImage || image == kOpenSavedImage) {
-      sendStatus(kAlreadyOpenStatus);
+      messages::sendStatus(bus_, kAlreadyOpenStatus);
       return 1;
     }
   }
@@ -128,13 +120,13 @@ int SectionOpening::openSectionForOperation(SectionHandle h, int runMode, int la
   const SectionEntry& e = *store_.getSectionRecord(h);
   // 3. A retired section.
   if (e.isRetired()) {
-    sendStatus(kRetiredStatus);
+    messages::sendStatus(bus_, kRetiredStatus);
     return 0;
   }
   // 4. An external section opens only with its file.
   if (e.desc.state == kExternalSectionClass &&
       !((e.desc.marks & 0x20) && (e.desc.flagBits & 0x10) && (e.desc.flagValues & 0x10))) {
-    sendStatus(kExternalWithoutFileStatus);
+    messages::sendStatus(bus_, kExternalWithoutFileStatus);
     return 0;
   }
   // 5. A master is opened through a working section made from it.

@@ -139,7 +139,6 @@ class SectionOpening final : public SectionEditorPort {
 
  private:
   enum class Taken { nothing, dataFile, memoryText, exportedFile };
-  void sendStatus(int stringId);
   void warn(const std::string& text);
   // 0 when the preference names an editor, else kNoUsableEditor after its message.
   int usableEditor();

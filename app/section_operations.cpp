@@ -1,9 +1,14 @@
 #include "app/section_operations.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <span>
 
+#include "app/cross_reference_report.hpp"
+#include "app/list_of_contents.hpp"
 #include "app/project_list_view.hpp"
 #include "app/project_view_commands.hpp"
 #include "app/section_opening.hpp"
@@ -32,40 +37,11 @@ namespace ids = section_ops_ids;
 
 constexpr int kEditorRunMode = 0;
 constexpr int kProjectLanguageChoice = 2;
-constexpr std::uint8_t kListOfContentsMark = 0x04;
 // Where the open prompt of the conversion starts.
 constexpr const char* kAnyFileStart = "C:\\*.*";
 
 SectionHandle currentOf(const CVantorqPView& view) {
   return view.filler ? view.filler->currentSection : SectionHandle::none();
-}
-
-// The image of the first list row of the section; -1 when it has none.
-int rowImageOf(const CVantorqPView& view, SectionHandle h) {
-  const PFileViewers* f = view.filler;
-  if (!f) return -1;
-  for (int row = 0; row < f->rowCount(); ++row) {
-    const RowKey key = f->rowKey(row);
-    if (key.isHeading()) continue;
-    if (key.handleIn(f->slot) == h) return f->listRow(row).image;
-  }
-  return -1;
-}
-
-// The report lines (ANSI, some holding several lines) as viewer lines in UTF-8.
-void appendReportLines(files::Lines& out, const std::vector<std::string>& report) {
-  std::string all;
-  for (const std::string& block : report) all += block;
-  const std::string shown = codepage::cp1252ToUtf8(all);
-  std::size_t start = 0;
-  while (start < shown.size()) {
-    std::size_t end = shown.find('\n', start);
-    if (end == std::string::npos) end = shown.size();
-    std::string line = shown.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(std::move(line));
-    start = end + 1;
-  }
 }
 
 // Kind 0, native text, any class, any mark.
@@ -158,21 +134,13 @@ std::string SectionOperations::sectionTitlesPath() const {
   return s_.sectionTitlesPath.empty() ? CDAOSectionTitlesSet::GetDefaultDBName(*s_.prefs) : s_.sectionTitlesPath;
 }
 
-void SectionOperations::sendStatus(int stringId) {
-  if (!s_.bus) return;
-  messages::Message m;
-  m.id = messages::kSetMessageText;
-  m.payload = messages::StatusText{stringId, {}, messages::TextKind::utf8};
-  s_.bus->send(m);
-}
-
 void SectionOperations::refresh(CVantorqPView& view) {
   if (view.filler) view.filler->refreshViewers(1, 0);
 }
 
-bool SectionOperations::refuseReadOnly(SectionHandle h) {
-  if (s_.store->isWritable(h.slot())) return false;
-  s_.ui->message(text(ids::kProjectReadOnly, {projectTitleOf(*s_.store, h.slot())}));
+bool SectionOperations::refuseReadOnly(int slot) {
+  if (s_.store->isWritable(slot)) return false;
+  s_.ui->message(text(ids::kProjectReadOnly, {projectTitleOf(*s_.store, slot)}));
   return true;
 }
 
@@ -204,7 +172,7 @@ void SectionOperations::edit(CVantorqPView& view) {
   const SectionHandle h = currentOf(view);
   ZEQPIO& store = *s_.store;
   if (h.isNone() || !store.isLoadedSectionHandle(h)) return;
-  const int image = rowImageOf(view, h);
+  const int image = view.filler ? view.filler->imageOfSection(h) : -1;
   if (image == kOpenImage || image == kOpenSavedImage) {
     if (store.openSectionDocument(h)) {
       if (s_.bus) {
@@ -229,7 +197,7 @@ void SectionOperations::edit(CVantorqPView& view) {
 // The editing run went without its document: the section is made available again.
 void SectionOperations::resetSectionLevel(CVantorqPView& view, SectionHandle h) {
   ZEQPIO& store = *s_.store;
-  sendStatus(ids::kResetLevelStatus);
+  messages::sendStatus(s_.bus, ids::kResetLevelStatus);
   store.openTransaction(kResetSectionLevelTransaction);
   SectionEntry& e = *store.getSectionRecord(h);
   if (e.desc.state != state::kNormal) {
@@ -256,7 +224,7 @@ void SectionOperations::retire(CVantorqPView& view) {
   begin();
   const SectionHandle h = currentOf(view);
   ZEQPIO& store = *s_.store;
-  if (h.isNone() || !store.isLoadedSectionHandle(h) || refuseReadOnly(h)) return;
+  if (h.isNone() || !store.isLoadedSectionHandle(h) || refuseReadOnly(h.slot())) return;
   const SectionEntry& e = *store.getSectionRecord(h);
   if (e.desc.type == texttype::kStructured && view.filler->twinCount == 0 &&
       !s_.ui->askOkCancel(text(ids::kRetireStructuredQuestion)))
@@ -271,7 +239,7 @@ void SectionOperations::restore(CVantorqPView& view) {
   begin();
   const SectionHandle h = currentOf(view);
   ZEQPIO& store = *s_.store;
-  if (h.isNone() || !store.isLoadedSectionHandle(h) || refuseReadOnly(h)) return;
+  if (h.isNone() || !store.isLoadedSectionHandle(h) || refuseReadOnly(h.slot())) return;
   store.openTransaction(kRestoreTransaction);
   store.clearSectionDate(h);
   store.closeTransactionSectionProperties(h);
@@ -293,7 +261,7 @@ void SectionOperations::retireOrRestore(CVantorqPView& view) {
 void SectionOperations::uppercaseTitles(CVantorqPView& view) {
   begin();
   const SectionHandle h = currentOf(view);
-  if (h.isNone() || !s_.store->isLoadedSectionHandle(h)) return;
+  if (h.isNone() || !s_.store->isLoadedSectionHandle(h) || refuseReadOnly(h.slot())) return;
   const std::optional<int> scope = s_.ui->chooseUppercaseScope(uppercase_scope::kHeaderAndBody);
   if (!scope) return;
   uppercaseSectionTitles(*s_.store, h, *scope);
@@ -303,7 +271,7 @@ void SectionOperations::renumberSection(CVantorqPView& view) {
   begin();
   const SectionHandle h = currentOf(view);
   ZEQPIO& store = *s_.store;
-  if (h.isNone() || !store.isLoadedSectionHandle(h)) return;
+  if (h.isNone() || !store.isLoadedSectionHandle(h) || refuseReadOnly(h.slot())) return;
   if (store.getSectionRecord(h)->desc.hasCurrentNumber()) {
     s_.ui->message(text(ids::kAlreadyRenumbered));
     return;
@@ -319,7 +287,7 @@ void SectionOperations::renumberProject(CVantorqPView& view) {
   begin();
   ZEQPIO& store = *s_.store;
   const int slot = view.slot();
-  if (slot < 1 || slot > ZEQPIO::kSlots || store.checkSlot(slot) != 0) return;
+  if (slot < 1 || slot > ZEQPIO::kSlots || store.checkSlot(slot) != 0 || refuseReadOnly(slot)) return;
   if (!anyToRenumber(store, slot)) {
     s_.notices->notice(ids::kNothingToRenumber, {}, NoticeIcon::Information);
     return;
@@ -362,7 +330,9 @@ int renumberAllSections(ZEQPIO& store, int slot, const RenumberSettings& setting
   CSuperReferenceIDList project;
   for (SectionHandle h : marked)
     if (renumberProjectSections(store, h, &project, settings) != 0) --count;
-  appendReportLines(report, project.reportLines);
+  // The report lines are ANSI, some holding several lines.
+  const files::Lines shown = reportDisplayLines(project.reportLines, true);
+  report.insert(report.end(), shown.begin(), shown.end());
   return count;
 }
 
@@ -396,15 +366,10 @@ void SectionOperations::convertNumbersInFile() {
     s_.ui->message(text(ids::kTitlesTableUnusable, {reason, tablePath}));
     return;
   }
-  const NumberLookup lookup = sectionTitlesLookup(*set);
-  int converted = 0;
-  for (std::string& line : lines) {
-    LineConversion c = convertSectionNumbersInLine(line, lookup, spaced);
-    for (const std::string& unknown : c.unknown)
-      s_.ui->message("Section number '" + codepage::cp437ToUtf8(unknown) + "' not found.");
-    converted += c.converted;
-    line = std::move(c.line);
-  }
+  const auto tellUnknown = [&](const std::string& unknown) {
+    s_.ui->message("Section number '" + codepage::cp437ToUtf8(unknown) + "' not found.");
+  };
+  const int converted = convertSectionNumbersInLines(lines, sectionTitlesLookup(*set), spaced, tellUnknown);
   closeSectionTitlesSet(std::move(set));
 
   // Nothing converted: the file and its backup stay as they are.
@@ -419,15 +384,42 @@ void SectionOperations::convertNumbersInFile() {
                  " lines.");
 }
 
+int convertSectionNumbersInLines(files::Lines& lines, const NumberLookup& lookup, bool spaced,
+                                 const std::function<void(const std::string&)>& unknown) {
+  int converted = 0;
+  for (std::string& line : lines) {
+    LineConversion c = convertSectionNumbersInLine(line, lookup, spaced);
+    if (unknown)
+      for (const std::string& number : c.unknown) unknown(number);
+    converted += c.converted;
+    line = std::move(c.line);
+  }
+  return converted;
+}
+
 int replaceFileKeepingBackup(const std::string& path, const files::Lines& lines) {
   const std::string folder = files::folderOf(path);
   const std::string name = files::fileNameOf(path);
+  // The new file takes the original's mode: a private file stays private, a script runnable.
+  struct stat original {};
+  if (::stat(path.c_str(), &original) != 0) return files::kOpenFailed;
   std::unique_ptr<files::File> file;
   std::string fresh;
   int rc = files::kOpenFailed;
   for (int attempt = 0; attempt < 100; ++attempt) {
     fresh = folder + "/." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".new";
-    rc = files::PosixFile::createExclusive(fresh, file);
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      if (::fchmod(fd, original.st_mode & 07777) != 0) {
+        ::close(fd);
+        files::removeFile(fresh);
+        return files::kWriteFailed;
+      }
+      file = files::PosixFile::adopt(fd);
+      rc = 0;
+      break;
+    }
+    rc = errno == EEXIST ? files::kAlreadyExists : files::kOpenFailed;
     if (rc != files::kAlreadyExists) break;
   }
   if (rc != 0) return rc;

@@ -19,6 +19,7 @@
 
 #include "platform/files/lines.hpp"
 #include "store/section_handle.hpp"
+#include "text/number_conversion.hpp"
 
 namespace zeq {
 class ZEQPIO;
@@ -149,10 +150,10 @@ class SectionOperations {
 
  private:
   std::string text(int id, const std::vector<std::string>& args = {}) const;
-  bool refuseReadOnly(SectionHandle h);
+  // A project that cannot be written is told, and nothing is done.
+  bool refuseReadOnly(int slot);
   bool titlesTableUsable();
   void refresh(CVantorqPView& view);
-  void sendStatus(int stringId);
   void resetSectionLevel(CVantorqPView& view, SectionHandle h);
 
   void begin();
@@ -168,8 +169,14 @@ class SectionOperations {
 // (UTF-8), each section's block as the renumbering wrote it.
 int renumberAllSections(ZEQPIO& store, int slot, const RenumberSettings& settings, files::Lines& report);
 
+// The section numbers of every line converted in place (convertSectionNumbersInLine);
+// each number the lookup does not know goes to `unknown` (code page 437) as it is met.
+// The count of numbers converted.
+int convertSectionNumbersInLines(files::Lines& lines, const NumberLookup& lookup, bool spaced,
+                                 const std::function<void(const std::string&)>& unknown = {});
+
 // The rewrite of a converted text file: the new text written to an exclusive new file in
-// the file's folder and synced, then the original renamed over "<file>.bak" (a link there
+// the file's folder with the original's mode and synced, then the original renamed over "<file>.bak" (a link there
 // is replaced, not followed) and the new file renamed over the original, the folder
 // synced. Any failure leaves the original under its name. 0, or the failing step's code.
 int replaceFileKeepingBackup(const std::string& path, const files::Lines& lines);

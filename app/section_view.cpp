@@ -27,12 +27,6 @@ std::string formatLine(const char* format, int a, int b) {
   return buf;
 }
 
-std::string topicOf(SectionHandle h) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%8.8X", static_cast<unsigned>(h.value));
-  return buf;
-}
-
 // Run modes whose command carries the run's options.
 bool commandTakesOptions(int runMode) {
   return runMode == kRunEdit || runMode == kRunPrint || runMode == kRunPrintSeries || runMode == kRunExportWp;
@@ -69,22 +63,6 @@ void CVantorqView::busy(const std::function<void()>& work) {
     work();
 }
 
-void CVantorqView::sendStatus(int stringId) {
-  if (!services_.bus) return;
-  messages::Message m;
-  m.id = messages::kSetMessageText;
-  m.payload = messages::StatusText{stringId, {}, messages::TextKind::utf8};
-  services_.bus->send(m);
-}
-
-void CVantorqView::sendStatusText(const std::string& text) {
-  if (!services_.bus) return;
-  messages::Message m;
-  m.id = messages::kSetMessageText;
-  m.payload = messages::StatusText{0, text, messages::TextKind::utf8};
-  services_.bus->send(m);
-}
-
 void CVantorqView::sendSectionMessage(int id, SectionHandle h) {
   if (!services_.bus) return;
   messages::Message m;
@@ -100,7 +78,6 @@ void CVantorqView::onInitialUpdate() {
 
   // The topic is the section's handle, registered before the editor is started.
   link.setSection(document_.sectionHandle(), document_.dataPath);
-  link.topic = topicOf(document_.sectionHandle());
   services_.client->addTopic(link.topic);
 
   ZEQPIO& store = *services_.store;
@@ -124,7 +101,7 @@ void CVantorqView::commandEditor() {
     if (!startEditor()) {
       // Nothing serves the topic: the run ends as when the editor does not answer.
       services_.client->disconnectTopic(link.topic);
-      sendStatus(kEditorNoAnswerStatus);
+      messages::sendStatus(services_.bus, kEditorNoAnswerStatus);
       endUnanswered();
       return;
     }
@@ -134,11 +111,12 @@ void CVantorqView::commandEditor() {
   const EditorRunOptions* options = commandTakesOptions(runMode) && runOptions ? &*runOptions : nullptr;
   const int rc = link.sendCommand(command, options);
   if (rc == kNoEditorConnection) {
-    sendStatus(kEditorNoAnswerStatus);
+    messages::sendStatus(services_.bus, kEditorNoAnswerStatus);
     endUnanswered();
   } else if (rc != 0) {
-    sendStatusText("ZEQView: The section editor did not take the command '" + command + "', rc=" +
-                   std::to_string(rc) + ".");
+    messages::sendStatus(services_.bus, 0,
+                         "ZEQView: The section editor did not take the command '" + command +
+                             "', rc=" + std::to_string(rc) + ".");
   }
 }
 

@@ -123,8 +123,6 @@ class CVantorqView final : public SectionFrameView {
   EditorWindowLink* editorLink() override { return &link; }
 
  private:
-  void sendStatus(int stringId);
-  void sendStatusText(const std::string& text);
   void sendSectionMessage(int id, SectionHandle h);
   void busy(const std::function<void()>& work);
   void commandEditor();

@@ -10,6 +10,7 @@
 #include "app/row_key.hpp"
 #include "platform/files/file.hpp"
 #include "platform/files/file_ops.hpp"
+#include "platform/files/lines.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/files/whole_file.hpp"
 #include "store/folder_layout.hpp"
@@ -153,11 +154,7 @@ int renderSectionPage(const SectionViewerServices& s, SectionHandle h, std::stri
   const bool useAlternate = other && other->elements;
   const std::vector<std::string> lines = htmlPageOf(*viewed->elements, viewed->elements->formatIndex, french, useAlternate);
   if (lines.empty()) return kNoPage;
-  std::string bytes;
-  for (const std::string& line : lines) {
-    bytes += line;
-    bytes += "\r\n";
-  }
+  const std::string bytes = files::joinWithCrLf(lines);
 
   // Made in one step with its suffix, exclusively, in the private folder.
   std::string path;

@@ -126,7 +126,7 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
   wxWindow* owner = documents_.parentFrame() ? static_cast<wxWindow*>(documents_.parentFrame()) : parent;
   dialogs_ = std::make_unique<WxSectionPropertyDialogs>(owner, dialogServices, documents_.bundle());
   externalSections_ = std::make_unique<ExternalSectionEditor>(
-      ExternalEditServices{&context.store(), &context.messages(), dialogs_.get()});
+      ExternalEditServices{&context.store(), &context.messages(), dialogs_.get(), &app->notices()});
   ProjectViewPorts ports;
   ports.list = list_;
   ports.host = this;

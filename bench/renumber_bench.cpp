@@ -156,6 +156,10 @@ void BM_RenumberProject(benchmark::State& state) {
     benchmark::DoNotOptimize(report.data());
     state.PauseTiming();
     store.closeProject(slot);
+    if (renumbered != kSections) {
+      state.SkipWithError(("not every section was renumbered: " + std::to_string(renumbered)).c_str());
+      break;
+    }
     state.ResumeTiming();
   }
   ::unlink(copy.c_str());
@@ -195,13 +199,7 @@ void BM_ConvertNumbersInFile(benchmark::State& state) {
       state.SkipWithError(why.c_str());
       break;
     }
-    const NumberLookup lookup = sectionTitlesLookup(*set);
-    int converted = 0;
-    for (std::string& line : lines) {
-      LineConversion c = convertSectionNumbersInLine(line, lookup, true);
-      converted += c.converted;
-      line = std::move(c.line);
-    }
+    const int converted = ui::convertSectionNumbersInLines(lines, sectionTitlesLookup(*set), true);
     closeSectionTitlesSet(std::move(set));
     if (converted != kFileNumbers || ui::replaceFileKeepingBackup(path, lines) != 0) {
       state.SkipWithError(("the file was not converted: " + std::to_string(converted)).c_str());

@@ -25,6 +25,7 @@ struct DateStamp {
   // The local time the stamp names, for a file's times: false, and `out` untouched, when
   // the date or the time does not read as three numbers or names no real day and time
   // (mktime would carry a 13th month into the next year, a 40th day into the next month).
+  // Both must read: a good date with an unreadable time is refused, not taken as midnight.
   bool toLocalTime(std::time_t& out) const;
 
   void read(bytes::ByteReader& r) { r.chars(text); }

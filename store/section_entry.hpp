@@ -139,6 +139,8 @@ std::string formatNumber(const SectionDescription& d);
 std::string formatBaseNumber(const SectionDescription& d);
 // Case-insensitive comparison of the two formatted numbers (negative, 0, positive).
 int compareFormatted(const SectionDescription& a, const SectionDescription& b);
+// The same over numbers already formatted.
+int compareFormattedText(std::string_view x, std::string_view y);
 // In a header's number item: the position of the section number (after "Section" and
 // blanks, skipping words that are not numbers); the end, or a last word of fewer than
 // five characters, when there is none.

@@ -89,8 +89,10 @@ std::string formatNumber(const SectionDescription& d) {
 }
 
 int compareFormatted(const SectionDescription& a, const SectionDescription& b) {
-  const std::string x = formatNumber(a);
-  const std::string y = formatNumber(b);
+  return compareFormattedText(formatNumber(a), formatNumber(b));
+}
+
+int compareFormattedText(std::string_view x, std::string_view y) {
   const std::size_t n = std::min(x.size(), y.size());
   for (std::size_t i = 0; i < n; ++i) {
     const auto cx = static_cast<unsigned char>(lower(x[i]));

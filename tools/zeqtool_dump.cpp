@@ -174,7 +174,8 @@ void appendJsonCp1252(std::string& out, std::string_view cp1252) {
 
 // ---- Header layouts ----
 
-// "kind 1  lines 3  columns 72  items 5  codes 00000000/00000000", then one line per item:
+// "layout kind 1 (byte N)  lines 3  columns 72  items 5  codes 00000000/00000000", then one
+// line per item:
 // "item N  columns F-L  lines F-L  gap G".
 void textLayout(std::string& out, const zeq::HeaderLayout& l, std::string_view indent) {
   out += indent;

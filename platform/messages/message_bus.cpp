@@ -34,4 +34,12 @@ std::size_t MessageBus::drain() {
   return n;
 }
 
+void sendStatus(MessageBus* bus, int stringId, const std::string& text) {
+  if (!bus) return;
+  Message m;
+  m.id = kSetMessageText;
+  m.payload = text.empty() ? StatusText{stringId, {}, TextKind::utf8} : StatusText{0, text, TextKind::utf8};
+  bus->send(m);
+}
+
 }  // namespace zeq::messages

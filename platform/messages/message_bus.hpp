@@ -128,4 +128,8 @@ class MessageBus {
   std::function<void()> wakeUp_;
 };
 
+// Sends a UTF-8 status-bar text (kSetMessageText): `text` when given, else the bundle's
+// string `stringId`. Nothing without a bus.
+void sendStatus(MessageBus* bus, int stringId, const std::string& text = {});
+
 }  // namespace zeq::messages

@@ -92,6 +92,14 @@ class CrossReference : public testing::ListProject {
   std::vector<Shown> shown;
 };
 
+TEST(ReportDisplayLines, EntriesAreSplitOneByOneOrReadAsOneText) {
+  const std::vector<std::string> entries{"\nHeading\n", "a\r\nb", "", "caf\xE9"};
+  EXPECT_EQ(reportDisplayLines(entries), (files::Lines{"", "Heading", "", "a\r", "b", "", "caf\xC3\xA9"}));
+  EXPECT_EQ(reportDisplayLines(entries, true), (files::Lines{"", "Heading", "a", "bcaf\xC3\xA9"}));
+  EXPECT_EQ(reportDisplayLines({"one\n", "two\n\n"}, true), (files::Lines{"one", "two", ""}));
+  EXPECT_TRUE(reportDisplayLines({"", ""}, true).empty());
+}
+
 TEST_F(CrossReference, NothingCitedIsToldAndNothingShown) {
   section("01 11 00", {});
   section("01 33 00", {});
@@ -158,6 +166,39 @@ TEST_F(CrossReference, ASectionOutForEditingIsNotMissingButNamedAsLeftOut) {
   // The left-out line comes right after the heading and its separator.
   ASSERT_GE(r.entries.size(), 3u);
   EXPECT_EQ(r.entries[2], "\n" + text(xrefstring::kLeftOut, {"01 33 00"}));
+}
+
+TEST_F(CrossReference, SectionsLeftOutAreNamedEvenWhenNothingIsCited) {
+  const struct {
+    const char* name;
+    bool firstOut;
+    std::string leftOut;
+    int compiled;
+  } cases[] = {
+      {"every section out", true, "01 11 00,  01 33 00", 0},
+      {"the readable one cites nothing", false, "01 33 00", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    newProject();
+    notices.shown.clear();
+    shown.clear();
+    const SectionHandle first = section("01 11 00", {});
+    const SectionHandle second = section("01 33 00", {});
+    if (c.firstOut) {
+      ASSERT_EQ(store().loadSectionText(first, 0, 0, 0, 0, nullptr, 0), 0);
+    }
+    ASSERT_EQ(store().loadSectionText(second, 0, 0, 0, 0, nullptr, 0), 0);
+    const CrossReferenceResult r = run();
+    if (c.firstOut) store().releaseSectionText(first);
+    store().releaseSectionText(second);
+    EXPECT_TRUE(notices.shown.empty());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].name, kCrossReferenceReportName);
+    EXPECT_TRUE(has(r, "\n" + text(xrefstring::kLeftOut, {c.leftOut}))) << all(r);
+    EXPECT_TRUE(has(r, "\n" + text(xrefstring::kCompiledCount, {std::to_string(c.compiled)}))) << all(r);
+    EXPECT_EQ(r.compiled, c.compiled);
+  }
 }
 
 TEST_F(CrossReference, FiveCharacterNumbersArePaddedToLineUp) {

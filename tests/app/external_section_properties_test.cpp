@@ -8,6 +8,7 @@
 
 #include "dialogs/add_link_to_project.hpp"
 #include "app/section_opening.hpp"
+#include "app/section_operations.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "store/project_store.hpp"
 #include "tests/app/section_files.hpp"
@@ -397,7 +398,7 @@ class EditingExternalSections : public ExternalSectionsInAProject {
   }
   int edit(SectionHandle h) {
     const int refreshesBefore = list.cleared;
-    const int rc = editExternalSection({&store(), &bus, &dialogs}, *view, h);
+    const int rc = editExternalSection({&store(), &bus, &dialogs, &notices}, *view, h);
     refreshes = list.cleared - refreshesBefore;
     return rc;
   }
@@ -477,6 +478,24 @@ TEST_F(EditingExternalSections, AnOpenRetiredOrOtherSectionIsRefusedWithItsStatu
     EXPECT_EQ(statuses, std::vector<int>{c.status});
   }
   EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(EditingExternalSections, AProjectThatCannotBeWrittenIsToldBeforeTheDialog) {
+  const SectionHandle h = addExternal(record(1));
+  settle(h);
+  store().slot(slot).header->readOnly = 1;
+  store().slot(slot).writeAllowed = 0;
+  dialogs.change = [](ExternalSectionProperties& r) { r.titleText = "Other"; };
+  const SectionEntry before = *store().getSectionRecord(h);
+  EXPECT_EQ(edit(h), 0);
+  EXPECT_TRUE(dialogs.shown.empty());
+  ASSERT_EQ(notices.shown.size(), 1u);
+  EXPECT_EQ(notices.shown[0].id, section_ops_ids::kProjectReadOnly);
+  EXPECT_EQ(notices.shown[0].args.size(), 1u);
+  EXPECT_TRUE(*store().getSectionRecord(h) == before);
+  EXPECT_FALSE(changed(h));
+  EXPECT_EQ(refreshes, 0);
+  EXPECT_EQ(context.transactions().kind, 0);
 }
 
 }  // namespace

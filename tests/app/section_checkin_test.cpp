@@ -233,6 +233,23 @@ TEST_F(CheckIn, EachStepMarksAnOpenTransactionWithItsKindOnlyForItsDuration) {
   EXPECT_EQ(t.scope, 0);
 }
 
+TEST_F(CheckIn, AnOpenChangeOfTheStepsOwnKindIsNotClosedByTheStep) {
+  TransactionRecord& t = context.transactions();
+  const std::uint16_t kinds[] = {kDiscardTransaction, kSaveAndEndTransaction};
+  for (const std::uint16_t kind : kinds) {
+    SCOPED_TRACE(kind);
+    checkOut(native);
+    t.kind = kind;
+    t.scope = txscope::kProject;
+    const int command = kind == kDiscardTransaction ? kCheckInDiscard : kCheckInSaveAndEnd;
+    EXPECT_EQ(run(command, native, nullptr, details(70, 4)), 0);
+    EXPECT_EQ(t.kind, kind);
+    EXPECT_EQ(t.scope, txscope::kProject);
+    t.kind = 0;
+    t.scope = 0;
+  }
+}
+
 TEST_F(CheckIn, AutoSavedProjectsCommitEverySave) {
   store().slot(slot).autoSave = 1;
   ASSERT_EQ(store().commitProject(slot), 0);

@@ -297,6 +297,27 @@ TEST_F(SectionOperationsTest, AReadOnlyProjectIsNeitherRetiredNorRestored) {
   EXPECT_TRUE(noTransactionOpen());
 }
 
+TEST_F(SectionOperationsTest, AReadOnlyProjectIsNeitherRenumberedNorGivenUpperCaseTitles) {
+  makeTable();
+  const SectionHandle h = addText("01330", "Submittals", sectionText("Submittal Procedures", "Section 01330", "See it."));
+  active();
+  select("01330");
+  store().slot(slot).header->readOnly = 1;
+  store().slot(slot).writeAllowed = 0;
+  ui.scope = 0;
+  const SectionEntry before = *store().getSectionRecord(h);
+  operations.uppercaseTitles(*view);
+  operations.renumberSection(*view);
+  operations.renumberProject(*view);
+  ASSERT_EQ(ui.messages.size(), 3u);
+  for (const std::string& m : ui.messages) EXPECT_EQ(m.rfind("read-only ", 0), 0u) << m;
+  EXPECT_TRUE(ui.scopesOffered.empty());
+  EXPECT_TRUE(ui.shownLines.empty());
+  EXPECT_TRUE(notices.shown.empty());
+  EXPECT_TRUE(*store().getSectionRecord(h) == before);
+  EXPECT_TRUE(noTransactionOpen());
+}
+
 TEST_F(SectionOperationsTest, UpperCaseTitlesOffersTheFirstOptionAndCancelDoesNothing) {
   const SectionHandle h = addText("05100", "Title", sectionText("Steel Decks", "Section 05100", "Some item."));
   active();
@@ -423,6 +444,23 @@ TEST_F(NumberFile, ConvertsTheNumbersAndKeepsTheOriginalAsBak) {
   int entries = 0;
   for (const auto& e : fs::directory_iterator(dir.path())) entries += e.path().filename().string().rfind(".notes", 0) == 0;
   EXPECT_EQ(entries, 0);
+}
+
+TEST_F(NumberFile, TheConvertedFileKeepsItsMode) {
+  for (const ::mode_t mode : {0600, 0755, 0640, 0444}) {
+    SCOPED_TRACE(mode);
+    fs::remove(file);
+    fs::remove(file + ".bak");
+    write("01330\r\n");
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+    ui.messages.clear();
+    operations.convertNumbersInFile();
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Converted 1 section numbers on 1 lines."});
+    EXPECT_EQ(read(file), "013300\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  }
 }
 
 TEST_F(NumberFile, ASecondRunOverTheConvertedFileTouchesNeitherItNorTheBackup) {
