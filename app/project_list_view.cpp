@@ -445,15 +445,7 @@ bool CVantorqPView::headingRowSelected() const {
 }
 
 void CVantorqPView::sendStatus(int stringId, const std::string& text, bool queued) {
-  if (!bus_) return;
-  messages::Message m;
-  m.id = messages::kSetMessageText;
-  m.payload = text.empty() ? messages::StatusText{stringId, {}, messages::TextKind::utf8}
-                           : messages::StatusText{0, text, messages::TextKind::utf8};
-  if (queued)
-    bus_->post(std::move(m));
-  else
-    bus_->send(m);
+  messages::sendStatus(bus_, stringId, text, queued);
 }
 
 int CVantorqPView::showSelectionStatus(bool queued) {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/header_attribute_items.hpp"
+#include "app/list_of_contents.hpp"
 #include "app/list_order.hpp"
 #include "app/section_opening.hpp"
 #include "platform/strings/string_bundle.hpp"
@@ -19,7 +20,6 @@ using namespace viewcmd;
 constexpr std::uint8_t kExternalFileMark = 0x20;
 constexpr std::uint8_t kListedExternalOption = 0x10;  // printed with the project
 constexpr std::uint8_t kExportedExternalOption = 0x08;
-constexpr std::uint8_t kListOfContentsMark = 0x04;
 
 using Rule = ViewCommandUpdate (*)(const SelectionState&);
 

@@ -34,12 +34,15 @@ std::size_t MessageBus::drain() {
   return n;
 }
 
-void sendStatus(MessageBus* bus, int stringId, const std::string& text) {
+void sendStatus(MessageBus* bus, int stringId, const std::string& text, bool queued) {
   if (!bus) return;
   Message m;
   m.id = kSetMessageText;
   m.payload = text.empty() ? StatusText{stringId, {}, TextKind::utf8} : StatusText{0, text, TextKind::utf8};
-  bus->send(m);
+  if (queued)
+    bus->post(std::move(m));
+  else
+    bus->send(m);
 }
 
 }  // namespace zeq::messages

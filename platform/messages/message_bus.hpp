@@ -129,7 +129,8 @@ class MessageBus {
 };
 
 // Sends a UTF-8 status-bar text (kSetMessageText): `text` when given, else the bundle's
-// string `stringId`. Nothing without a bus.
-void sendStatus(MessageBus* bus, int stringId, const std::string& text = {});
+// string `stringId`; queued, it is posted to run after the current work. Nothing without a
+// bus.
+void sendStatus(MessageBus* bus, int stringId, const std::string& text = {}, bool queued = false);
 
 }  // namespace zeq::messages
