@@ -1,6 +1,7 @@
 // Any bytes as a section's stored text for the three writers. The first byte picks the
 // column format (bit 0), the language (bit 1) and the RTF options (bit 2 list numbering,
-// bit 3 mirror margins); the rest is the text. The HTML page must pass the tag-balance
+// bit 3 mirror margins, bits 4-6 the header's size, columns and face); the rest is the
+// text (layout directives and their tables included). The HTML page must pass the tag-balance
 // check and the RTF document the structural check. The editor-format rewrite must read
 // back as the structure list it was written from, and rewriting a rewrite must change
 // nothing.
@@ -60,6 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zeq::WordExportOptions options;
   options.listNumbering = (data[0] & 4) != 0 ? 1 : 0;
   options.mirrorMargins = (data[0] & 8) != 0 ? 1 : 0;
+  // The page header's font: a size, a wide layout, a face of its own.
+  options.headerPointSize = (data[0] & 0x10) != 0 ? 14 : 0;
+  options.headerColumns = (data[0] & 0x20) != 0 ? 96 : 0;
+  if ((data[0] & 0x40) != 0) options.headerFace = "Lucida Console";
   std::vector<std::string> rtf;
   if (zeq::sectionTextToRtf(text, french, &options, rtf)) {
     const std::string fault = zeq::test_support::checkRtf(zeq::joinRtfLines(rtf));

@@ -221,6 +221,7 @@ void DocExport::resetPassState(int readMode) {
   linesEmitted = 0;
   writerText.clear();
   inTableLayout = 0;
+  layoutTables.reset();
 }
 
 void DocExport::reset(int readMode) {
@@ -251,6 +252,39 @@ int DocExport::attributeOfMark(char mark) {
     case '%': return kBold | kUnderline;
     default: return 0;
   }
+}
+
+std::string DocExport::composeCell(const LayoutCell& cell, bool hardBlanks) {
+  std::string out;
+  int state = 0;
+  for (std::size_t i = 0; i < cell.text.size(); ++i) {
+    const int a = i < cell.marks.size() ? attributeOfMark(cell.marks[i]) : 0;
+    if (a != state) state = changeAttributes(out, state, a, 0);
+    const char c = cell.text[i];
+    appendConverted(out, hardBlanks && c == ' ' ? kHardSpace : c);
+  }
+  if (state != 0) changeAttributes(out, state, 0, 0);
+  return out;
+}
+
+void DocExport::followDirective(std::string_view text) {
+  const LayoutTableReader::Event event = layoutTables.directive(text);
+  if (!laysOutTables) return;
+  if (event == LayoutTableReader::Event::open) beginLayoutTable();
+  if (event == LayoutTableReader::Event::close) endLayoutTable();
+}
+
+void DocExport::emitLayoutRow(std::string_view text, std::string_view marks) {
+  layoutTableRow(layoutTables.row(text, marks));
+}
+
+void DocExport::emitLayoutBlankRow() {
+  layoutTables.blank();
+  layoutTableRow(wholeLayoutRow({}, {}));
+}
+
+void DocExport::finishLayoutTables() {
+  if (layoutTables.finish() == LayoutTableReader::Event::close && laysOutTables) endLayoutTable();
 }
 
 void DocExport::emitComposedLine(std::string& line, std::string& /*marks*/, ZEQDataLinePair* /*extra*/) {

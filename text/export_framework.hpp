@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "text/element_kind.hpp"
+#include "text/layout_directives.hpp"
 #include "text/line_pair_text.hpp"
 
 namespace zeq {
@@ -258,6 +259,7 @@ class DocExport : public ZEQParser {
   void parseParagraphTitle();
   void parseItem();
   void parseTextOrDirective();
+  void parseLayoutBlankLine();
   void parseTextLine(int code);
   void parseTrailer();
 
@@ -305,6 +307,13 @@ class DocExport : public ZEQParser {
   virtual void insertPageNumber(int /*pageNumber*/, std::string& /*out*/) {}
   virtual int firstElementLine(std::string& /*line*/) { return 0; }
 
+  // ---- The section editor's layout tables (text/layout_directives.hpp) ----
+  // A writer that sets their lines in cells sets laysOutTables and gets these three;
+  // any other writer gets the lines of a table as text lines, the directives left out.
+  virtual void beginLayoutTable() {}
+  virtual void layoutTableRow(const LayoutRow& /*row*/) {}
+  virtual void endLayoutTable() {}
+
   // ---- Shared by both routes ----
   // The closing sequence at the end of every element: c is 99, or the item level.
   void closeElement(int c);
@@ -333,10 +342,25 @@ class DocExport : public ZEQParser {
   // The attribute of one mark byte: '*' 1, '_' 2, '%' 3, anything else 0.
   static int attributeOfMark(char mark);
 
+  // A cell's text through the writer's conversion, its marks as attribute changes, every
+  // attribute closed at its end; with hardBlanks its blanks are hard blanks (kept apart).
+  std::string composeCell(const LayoutCell& cell, bool hardBlanks);
+  // What a directive line changes, told to a writer that lays the tables out.
+  void followDirective(std::string_view text);
+  // A line of a laid-out table as its writer's row (a writer that lays none out never
+  // gets here).
+  void emitLayoutRow(std::string_view text, std::string_view marks);
+  // A blank line of a laid-out table: an empty row; the column set ends.
+  void emitLayoutBlankRow();
+  // A laid-out table still open at the end of the section is closed.
+  void finishLayoutTables();
+
   // Set by a writer whose changeAttributes writes nothing and returns the new attribute
   // when the attribute stays: composeLine then calls it only where the marks change, and
   // hands the text between to appendConvertedText in runs.
   bool attributeCallsAtChangesOnly = false;
+  // Set by a writer that overrides the layout-table callbacks.
+  bool laysOutTables = false;
 
   // ---- Pass state, in the framework's order ----
   int mode = 0;                 // 1: alternate column format, no layout modes signalled
@@ -351,6 +375,7 @@ class DocExport : public ZEQParser {
   int linesEmitted = 0;         // lines accepted by emitLine in this pass
   std::string writerText;       // a text slot for writers
   int inTableLayout = 0;        // blank lines start with code -3 instead of -2
+  LayoutTableReader layoutTables;  // the directives read so far in this pass
   std::unique_ptr<DEList> output;
   std::unique_ptr<DocStrsList> elementRecords;  // the run pass's element records
   DocStrs* currentElement = nullptr;  // borrowed from elementRecords

@@ -184,6 +184,7 @@ HTMLExport::HTMLExport(MyMetaList* list) : HTMLExport(list, list != nullptr ? li
 
 HTMLExport::HTMLExport(MyMetaList* list, int format) : DocExportMetaEmission(format == kAlternateFormat ? 1 : 0) {
   attributeCallsAtChangesOnly = true;
+  laysOutTables = true;
   splitItemNumbers = 1;
   paragraphMode = 0;
   attachList(list, true);
@@ -209,6 +210,7 @@ void HTMLExport::openBody() {
 
 void HTMLExport::beginDocument() {
   preOpen_ = true;
+  layoutTableOpen_ = false;
   outerAttribute_ = 0;
   emitText(kHead);
   emitText(kCharset);
@@ -393,6 +395,59 @@ void HTMLExport::endElementText(std::string& out) { out += kBreak; }
 void HTMLExport::beginPartTitle(std::string& /*out*/) { skipNextLine = 1; }
 
 void HTMLExport::insertPageNumber(int pageNumber, std::string& out) { out += std::to_string(pageNumber); }
+
+void HTMLExport::beginLayoutTable() {
+  skipNextLine = 0;
+  openBody();
+  // The body's own table is closed; its rows are not the layout's.
+  setLayoutMode(kNothingOpen);
+  emitText(html_fragment::kLayoutTable);
+  layoutTableOpen_ = true;
+}
+
+void HTMLExport::layoutTableRow(const LayoutRow& row) {
+  if (!layoutTableOpen_) beginLayoutTable();
+  skipNextLine = 0;
+  // A compare's deleted and added lines keep their colours inside their cells.
+  std::string_view before;
+  std::string_view after;
+  if (currentMeta != nullptr && currentMeta->matchState == kDeleted) {
+    before = kDeletedBegin;
+    after = kDeletedEnd;
+  } else if (currentMeta != nullptr && currentMeta->matchState == kAdded) {
+    before = kAddedBegin;
+    after = kAddedEnd;
+  }
+  const auto cell = [&](std::string& line, std::string_view start, const LayoutCell& c, bool hardBlanks) {
+    line += start;
+    const std::string text = composeCell(c, hardBlanks);
+    if (text.empty()) {
+      line += kHardBlank;
+    } else {
+      line += before;
+      line += text;
+      line += after;
+    }
+    line += "</td>";
+  };
+  std::string line(html_fragment::kRow);
+  if (row.whole) {
+    cell(line, html_fragment::kLayoutWholeCell, row.cells[0], true);
+  } else {
+    cell(line, html_fragment::kLayoutLeftCell, row.cells[0], true);
+    cell(line, html_fragment::kLayoutMiddleCell, row.cells[1], false);
+    cell(line, html_fragment::kLayoutRightCell, row.cells[2], true);
+  }
+  line += "</tr>";
+  emitLine(line);
+}
+
+void HTMLExport::endLayoutTable() {
+  if (!layoutTableOpen_) return;
+  skipNextLine = 0;
+  layoutTableOpen_ = false;
+  emitText(html_fragment::kTableEnd);
+}
 
 // ---- Entry points ----
 

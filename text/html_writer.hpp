@@ -32,6 +32,15 @@ inline constexpr std::string_view kFullWidthCell = "    <td valign=top>";
 inline constexpr std::string_view kEmptyContentCell = "    <td></td>";
 inline constexpr std::string_view kCellEnd = "    </td>";
 inline constexpr std::string_view kTableEnd = "</table>";
+// A laid-out table of the section's layout directives (a list of contents): one row per
+// line, in three cells or in one across them.
+inline constexpr std::string_view kLayoutTable =
+    "<table class=\"layout\" border=\"0\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" "
+    "style=\"font-family: Courier New; font-size: 8pt\">";
+inline constexpr std::string_view kLayoutLeftCell = "<td valign=top nowrap style=\"padding-right: 1em\">";
+inline constexpr std::string_view kLayoutMiddleCell = "<td valign=top>";
+inline constexpr std::string_view kLayoutRightCell = "<td valign=top align=right nowrap style=\"padding-left: 1em\">";
+inline constexpr std::string_view kLayoutWholeCell = "<td valign=top colspan=3>";
 }  // namespace html_fragment
 
 class HTMLExport : public DocExportMetaEmission, public ANSI_OEM_Cnvrt {
@@ -89,6 +98,9 @@ class HTMLExport : public DocExportMetaEmission, public ANSI_OEM_Cnvrt {
   void endElementText(std::string& out) override;
   void beginPartTitle(std::string& out) override;
   void insertPageNumber(int pageNumber, std::string& out) override;
+  void beginLayoutTable() override;
+  void layoutTableRow(const LayoutRow& row) override;
+  void endLayoutTable() override;
 
  private:
   void emitText(std::string_view text);
@@ -97,6 +109,7 @@ class HTMLExport : public DocExportMetaEmission, public ANSI_OEM_Cnvrt {
 
   std::string textBuffer_;  // see emitText
   bool preOpen_ = false;  // the head's PRE is still open
+  bool layoutTableOpen_ = false;
   // While bold and underline are both on: which one was opened first (the outer tag).
   int outerAttribute_ = 0;
 };

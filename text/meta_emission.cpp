@@ -41,22 +41,6 @@ std::string_view rightTrimmed(std::string_view s) {
 
 bool isBlankChar(char c) { return c == ' '; }
 
-// The directives of the text format, which only the record writer passes on.
-bool isDirectiveLine(std::string_view line) {
-  static constexpr std::string_view kWords[] = {"$table", "$cols", "$end", "$space", "$reset", "$foot", "$page"};
-  for (const std::string_view w : kWords) {
-    if (line.size() < w.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < w.size() && same; ++i) {
-      char c = line[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      same = c == w[i];
-    }
-    if (same) return true;
-  }
-  return false;
-}
-
 // The indent level of a laid-out line: how many column stops lie at or left of its first
 // non-blank column (at most maxLevel), 0 for a blank line or one that starts left of level 1.
 int indentLevelOf(std::string_view s, int format, int maxLevel = 10) {
@@ -335,6 +319,7 @@ bool DocExportMetaEmission::runWithList(int useAlternate, int recordMode) {
 bool DocExportMetaEmission::emitMetaList(int useAlternate, int recordMode) {
   if (elements == nullptr) return false;
   mergePosition.reset();
+  layoutTables.reset();
   beginDocument();
   inTableLayout = 0;
   for (DocMeta* e = elements->head(); e != nullptr; e = nextPosition) {
@@ -342,7 +327,15 @@ bool DocExportMetaEmission::emitMetaList(int useAlternate, int recordMode) {
     currentMeta = (useAlternate && e->alternate != nullptr) ? e->alternate : e;
     textCursor = 0;
     marksCursor = 0;
-    switch (currentMeta->kind) {
+    const int kind = currentMeta->kind;
+    const bool tableLine = kind == element_kind::kBodyText || kind == element_kind::kSecondTextLine ||
+                           kind == element_kind::kBlankLine || kind == element_kind::kTableBlankLine;
+    if (!recordMode && !tableLine && layoutTables.laidOut()) {
+      // Only text lies in a laid-out table; anything else ends it where it stands.
+      layoutTables.interrupt();
+      if (laysOutTables) endLayoutTable();
+    }
+    switch (kind) {
       case element_kind::kHeader:
         if (nextSplitLine()) {
           mergePosition.reset();
@@ -358,7 +351,14 @@ bool DocExportMetaEmission::emitMetaList(int useAlternate, int recordMode) {
         const int code = currentMeta->kind == element_kind::kSecondTextLine ? element_code::kSecondTextLine
                                                                              : element_code::kBodyText;
         while (nextSplitLine()) {
-          if (!recordMode && isDirectiveLine(lineBuffer_)) continue;
+          if (!recordMode && isLayoutDirective(lineBuffer_)) {
+            followDirective(lineBuffer_);
+            continue;
+          }
+          if (!recordMode && laysOutTables && layoutTables.laidOut()) {
+            emitLayoutRow(rightTrimmed(lineBuffer_), rightTrimmed(marksBuffer_));
+            continue;
+          }
           emitTextLine(code, recordMode);
         }
         break;
@@ -376,12 +376,15 @@ bool DocExportMetaEmission::emitMetaList(int useAlternate, int recordMode) {
         }
         break;
       case element_kind::kTableBlankLine:
-        // An item-position line without number or note word: a blank line; its text stays out.
-        beginElement(element_code::kTableBlankLine, 0);
-        endBlankLine();
-        break;
       case element_kind::kBlankLine:
-        beginElement(element_code::kBlankLine, 0);
+        if (!recordMode && laysOutTables && layoutTables.laidOut()) {
+          emitLayoutBlankRow();
+          break;
+        }
+        if (!recordMode) layoutTables.blank();
+        // An item-position line without number or note word is a blank line too; its text
+        // stays out.
+        beginElement(kind == element_kind::kBlankLine ? element_code::kBlankLine : element_code::kTableBlankLine, 0);
         endBlankLine();
         break;
       case element_kind::kNote:
@@ -392,6 +395,7 @@ bool DocExportMetaEmission::emitMetaList(int useAlternate, int recordMode) {
         break;
     }
   }
+  if (!recordMode) finishLayoutTables();
   endDocument();
   return true;
 }

@@ -61,22 +61,6 @@ bool liesLeftOfColumn(const ZEQLine& line, int levelOneColumn) {
   return firstNonBlankFrom(line.indentedText, levelOneColumn) == npos;
 }
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool startsWithNoCase(const std::string& text, const char* word) {
-  std::size_t i = 0;
-  for (; word[i] != '\0'; ++i) {
-    if (i >= text.size() || lowerAscii(text[i]) != word[i]) return false;
-  }
-  return true;
-}
-
-// Lines for the section editor's layout, never text.
-bool isLayoutDirective(const std::string& text) {
-  static constexpr const char* kWords[] = {"$table", "$cols", "$end", "$space", "$reset", "$foot", "$page"};
-  return std::any_of(std::begin(kWords), std::end(kWords), [&](const char* w) { return startsWithNoCase(text, w); });
-}
-
 // The item level of the line that starts an item. A levelled line's level comes from its
 // control byte, whose low bits may read 0 or 12-15 in a damaged file: the element code is
 // kept to the item levels 1..11. A control-0 item takes the deepest of levels 1..7 whose
@@ -121,6 +105,7 @@ bool DocExport::run(int skipFirstLine) {
   if (skipFirstLine && (!advance() || endState() != kReading)) return false;
   parseHeader();
   parseBody();
+  finishLayoutTables();
   parseTrailer();
   startElement(element_code::kBoundary);
   endDocument();
@@ -158,7 +143,13 @@ void DocExport::parseBody() {
   const bool alternate = formatIndex() == kAlternateFormat;
   for (;;) {
     const ZEQLine& line = currentLine();
-    if (isBlank(line.indentedText)) {
+    if (layoutTables.laidOut() && !isBlank(line.indentedText)) {
+      // The lines of a laid-out table are its rows, whatever they look like elsewhere.
+      parseTextOrDirective();
+    } else if (layoutTables.laidOut() && laysOutTables) {
+      if (endState() == kReading) parseLayoutBlankLine();
+    } else if (isBlank(line.indentedText)) {
+      layoutTables.blank();
       // Blank lines read after the text's end make no element.
       if (endState() == kReading) {
         if (blankLinesToSkip > 0)
@@ -337,8 +328,26 @@ void DocExport::parseItem() {
 }
 
 void DocExport::parseTextOrDirective() {
-  if (isLayoutDirective(currentLine().text)) return;
+  const ZEQLine& line = currentLine();
+  if (isLayoutDirective(line.text)) {
+    followDirective(line.text);
+    return;
+  }
+  if (layoutTables.laidOut() && laysOutTables) {
+    blankLinesToSkip = 0;
+    if (mode != 1) setLayoutMode(0);
+    startElement(element_code::kBodyText);
+    ZEQLine& row = currentLine();
+    emitLayoutRow(row.getIndentedText(), row.hasAttributes ? std::string_view(row.getIndentedAttrText()) : std::string_view());
+    return;
+  }
   parseTextLine(element_code::kBodyText);
+}
+
+void DocExport::parseLayoutBlankLine() {
+  blankLinesToSkip = 0;
+  startElement(element_code::kBlankLine);
+  emitLayoutBlankRow();
 }
 
 void DocExport::parseTextLine(int code) {

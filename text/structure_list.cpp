@@ -515,6 +515,7 @@ int DocExportMeta::buildMetaList(int skipFirstLine) {
     const auto lines = static_cast<std::size_t>(std::count(buffer_, buffer_ + length_, '\n'));
     elements->reserve(lines / 2 + 2);
   }
+  layoutTables_.reset();
   if (skipFirstLine && !nextLine()) return 0;
   if (!nextLine()) return 0;
   addElement(element_code::kHeader, 0, 1);
@@ -539,7 +540,13 @@ void DocExportMeta::parseBody() {
   do {
     ZEQLine& line = currentLine();
     if (isBlankText(line.indentedText)) {
+      layoutTables_.blank();
       if (endState() == kReading) addElement(element_code::kBlankLine, 0, 1);
+      continue;
+    }
+    if (layoutTables_.laidOut()) {
+      // A table's rows are no titles or items, whatever their columns hold.
+      parseTextLines();
       continue;
     }
     if (!isLevelled(line) && isPartText(line.text)) {
@@ -632,11 +639,14 @@ void DocExportMeta::parseTextLines() {
   const int format = formatIndex();
   const int col = columnStop(format, 1);
   addElement(element_code::kBodyText, 0, 1);
+  followDirective(currentLine());
   while (nextLine()) {
     const ZEQLine& line = currentLine();
     bool ends = false;
     if (isBlankText(line.indentedText)) {
       ends = true;
+    } else if (layoutTables_.laidOut()) {
+      ends = false;
     } else if (isLevelled(line)) {
       ends = line.isItemOrNoteAt(1);
     } else {
@@ -650,7 +660,12 @@ void DocExportMeta::parseTextLines() {
       return;
     }
     appendLine(0, 1);
+    followDirective(line);
   }
+}
+
+void DocExportMeta::followDirective(const ZEQLine& line) {
+  if (isLayoutDirective(line.text)) layoutTables_.directive(line.text);
 }
 
 void DocExportMeta::addElement(int code, int mode, int withMarks) {

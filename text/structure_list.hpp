@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model/cross_index_records.hpp"
+#include "text/layout_directives.hpp"
 #include "text/line_pair_text.hpp"
 
 namespace zeq {
@@ -408,6 +409,9 @@ class DocExportMeta : public ZEQParser, public MetaData {
   // Where the block of lines of the last paragraph title read in the margin ends (offset
   // of the first line after it); 0 before any.
   std::size_t titleBlockEnd_ = 0;
+  // The layout directives read so far: the lines of a laid-out table are all text.
+  LayoutTableReader layoutTables_;
+  void followDirective(const ZEQLine& line);
 };
 
 }  // namespace zeq

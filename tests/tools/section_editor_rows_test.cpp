@@ -230,4 +230,52 @@ TEST(SectionPrint, RendersTheRangeOfPagesAtTheirColumnsApartByFormFeeds) {
   EXPECT_EQ(zeq::section_editor::renderPages(rows, 3, 2), "");
 }
 
+// A list of contents as the build writes it: its directives lay it out and take no line of
+// a page; its rows stand in their columns already.
+TEST(SectionPrint, AListOfContentsPrintsItsTableAsColumnsWithoutTheDirectives) {
+  const std::string rule(72, '_');
+  const std::string text = "\0A-ZEQ000111++\r\n@"s + rule + "\r\n" +
+                           "\0Office Building           List of Contents              Section 00 01 11\r\n"s +
+                           "\0\xB0" + std::string(55, ' ') + "Page  1\r\n" + "\0\r\n"s + "\0$TABLE\r\n"s +
+                           "\0$COLS 12 R68\r\n"s + "\0Section    Title" + std::string(51, ' ') + "Pages\r\n" +
+                           "\0\r\n"s + "\0$COLS\r\n"s + "\0Division 01 - General Requirements\r\n"s +
+                           "\0$COLS 12 R69\r\n"s + "\0"s + "01 11 00   Summary of Work" + std::string(43, ' ') + " 2\r\n" +
+                           "\0$END\r\n"s;
+  SectionRows rows;
+  rows.load(text);
+  const std::string printed = zeq::section_editor::renderPages(rows, 0, 999);
+  const std::string expected = "A-ZEQ000111++\n"
+                               "Office Building           List of Contents              Section 00 01 11\n" +
+                               std::string(56, ' ') + "Page  1\n" + "\n" + "Section    Title" + std::string(51, ' ') +
+                               "Pages\n" + "\n" + "Division 01 - General Requirements\n" + "01 11 00   Summary of Work" +
+                               std::string(43, ' ') + " 2\n";
+  EXPECT_EQ(printed, expected);
+  // The pages count the lines printed.
+  EXPECT_EQ(rows.printedRows().size(), 8u);
+}
+
+TEST(SectionRows, LayoutDirectivesTakeNoLineOfAPage) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int pages;
+  };
+  std::string sixtyAndTable = linesOf(60, true) + "\0$TABLE\r\n\0$COLS 9 R69\r\n\0$END\r\n"s;
+  std::string sixtyAndLevelled = linesOf(60, true) + "\x01$TABLE\r\n"s;
+  std::string sixtyAndMarkers = linesOf(60) + "\0$LIST 1\r\n\0$LISTEND 1\r\n\0$PAGE\r\n"s;
+  const Case cases[] = {
+      {"sixty lines and a table's directives", sixtyAndTable, 1},
+      {"a levelled line is text, whatever it reads", sixtyAndLevelled, 2},
+      {"the structured master's markers", sixtyAndMarkers, 1},
+  };
+  for (const Case& c : cases) {
+    SectionRows rows;
+    rows.load(c.text);
+    EXPECT_EQ(rows.pageCount(), c.pages) << c.name;
+    const std::string printed = zeq::section_editor::renderPages(rows, 0, 999);
+    EXPECT_EQ(printed.find("$TABLE") == std::string::npos, c.pages == 1) << c.name;
+    EXPECT_EQ(printed.find("$LIST"), std::string::npos) << c.name;
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/files/file.hpp"
@@ -13,20 +14,38 @@
 
 namespace zeq::section_editor {
 
+namespace {
+
+// The hard blank of section text (byte 0xB0) as the rows show it.
+constexpr std::string_view kHardBlank = "\u2591";
+
+}  // namespace
+
 std::string renderPages(const SectionRows& rows, int first, int last) {
   const int pages = rows.pageCount();
   first = std::max(first, 1);
   if (last <= 0 || last == 999 || last > pages) last = pages;
   if (first > last) return {};
+  // The rows are laid out in their columns already: a table's directives take no line.
+  const std::vector<std::size_t> printed = rows.printedRows();
   std::string out;
-  const std::size_t from = rows.firstPageRow() + static_cast<std::size_t>(first - 1) * kLinesPerPage;
-  const std::size_t to = std::min(rows.size(), rows.firstPageRow() + static_cast<std::size_t>(last) * kLinesPerPage);
-  for (std::size_t i = from; i < to; ++i) {
-    if (i > from && (i - rows.firstPageRow()) % kLinesPerPage == 0) out += '\f';
-    const Row& r = rows.rows()[i];
+  const std::size_t from = static_cast<std::size_t>(first - 1) * kLinesPerPage;
+  const std::size_t to = std::min(printed.size(), static_cast<std::size_t>(last) * kLinesPerPage);
+  for (std::size_t n = from; n < to; ++n) {
+    if (n > from && n % kLinesPerPage == 0) out += '\f';
+    const Row& r = rows.rows()[printed[n]];
     const int column = r.level >= 1 && r.level <= kMaxLevel ? columnStop(kStandardFormat, r.level) : 0;
     if (column > 1) out.append(static_cast<std::size_t>(column - 1), ' ');
-    for (char c : r.text) out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+    const std::string_view text = r.text;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      // A hard blank prints as the blank it stands for.
+      if (text.compare(i, kHardBlank.size(), kHardBlank) == 0) {
+        out += ' ';
+        i += kHardBlank.size() - 1;
+        continue;
+      }
+      out += static_cast<unsigned char>(text[i]) < 0x20 ? ' ' : text[i];
+    }
     out += '\n';
   }
   return out;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/codepage/codepage.hpp"
+#include "text/layout_directives.hpp"
 #include "text/line_pair_text.hpp"
 
 namespace zeq::section_editor {
@@ -258,8 +259,16 @@ std::size_t SectionRows::firstPageRow() const {
   return formatLine ? 1 : 0;
 }
 
+std::vector<std::size_t> SectionRows::printedRows() const {
+  std::vector<std::size_t> printed;
+  printed.reserve(rows_.size());
+  for (std::size_t i = firstPageRow(); i < rows_.size(); ++i)
+    if (rows_[i].level != 0 || !isLayoutDirective(rows_[i].text)) printed.push_back(i);
+  return printed;
+}
+
 int SectionRows::pageCount() const {
-  const std::size_t lines = rows_.size() - firstPageRow();
+  const std::size_t lines = printedRows().size();
   return std::max(1, static_cast<int>((lines + kLinesPerPage - 1) / kLinesPerPage));
 }
 

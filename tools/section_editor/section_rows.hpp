@@ -64,8 +64,10 @@ class SectionRows {
   // break inside a text). Unchanged rows give back exactly what was read.
   std::optional<std::string> serialize(std::string& problem) const;
 
-  // The text lines the pages hold: every row but a leading format line.
+  // The text lines the pages hold: every row but a leading format line and the layout
+  // directives (text/layout_directives.hpp), which lay the others out and take no line.
   std::size_t firstPageRow() const;
+  std::vector<std::size_t> printedRows() const;
   int pageCount() const;
 
   // The level as the window shows it: two digits.
