@@ -290,7 +290,12 @@ int ZEQPIO::exportSectionToFile(SectionHandle h, std::string& name, const std::s
   std::string_view bytes = text;
   DocumentBuffer document;
   if (word) {
-    if (int rc = services_.rtfWriter->write(text, french, *options, document.bytes()); rc != 0) return fail(rc);
+    // The header is set in the section's face and size as the project gives them.
+    CharFormat format;
+    effectiveSectionFormat(format, h.slot(), h);
+    SectionExportOptions wordOptions = *options;
+    wordOptions.characterFormat = &format;
+    if (int rc = services_.rtfWriter->write(text, french, wordOptions, document.bytes()); rc != 0) return fail(rc);
     bytes = document.bytes();
   }
 

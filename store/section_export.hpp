@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files/file_codes.hpp"
+#include "store/char_format.hpp"
 #include "store/header_layout.hpp"
 
 namespace zeq {
@@ -35,6 +36,9 @@ struct SectionExportOptions {
   std::int32_t selectionMode = 0;     // how the export command marked the sections; not read here
   std::int32_t selectionFlag = 0;     // not read here
   std::int32_t listNumbering = 0;     // 1: the RTF writer numbers with a Word list
+  // The section's character format as the project gives it (face and size for the RTF
+  // header); exportSectionToFile points it at each section's own. Null: none is known.
+  const CharFormat* characterFormat = nullptr;
 };
 
 // One export run over the marked sections of a project (ZEQPIO::exportSections). The

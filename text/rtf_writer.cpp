@@ -1,5 +1,6 @@
 #include "text/rtf_writer.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <limits>
@@ -19,6 +20,11 @@ constexpr std::size_t npos = std::string::npos;
 
 // One column of the 72-column grid in twips.
 constexpr int kTwipsPerColumn = 144;
+// The right edge of the body's tables.
+constexpr int kTableRight = 10224;
+// The page header's own face, when it is not the body's, in the font table.
+constexpr int kBodyFont = 11;
+constexpr int kHeaderOwnFont = 12;
 // The list numbers items up to this level; its levels 2..8 are items 1..7.
 constexpr int kLastListedItemLevel = 7;
 
@@ -62,13 +68,67 @@ bool findPartNumber(const std::string& line, std::size_t& start, std::size_t& en
   return true;
 }
 
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+  return true;
+}
+
+// A face name as the font table holds it: ANSI, with nothing that would end the entry or
+// open a group.
+std::string fontTableName(std::string_view face, const ANSI_OEM_Cnvrt& table) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : face) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || c == ';' || c == '{' || c == '}' || c == '\\' || b == 0x7F) continue;
+    if (b < 0x80) {
+      out += c;
+      continue;
+    }
+    const unsigned ansi = table.oemToAnsi[b];
+    out += "\\'";
+    out += kHex[(ansi >> 4) & 0xF];
+    out += kHex[ansi & 0xF];
+  }
+  return out;
+}
+
+// The face of the format, up to its first zero byte, without blanks around it.
+std::string_view trimmedFace(std::string_view face) {
+  face = face.substr(0, face.find('\0'));
+  while (!face.empty() && face.front() == ' ') face.remove_prefix(1);
+  while (!face.empty() && face.back() == ' ') face.remove_suffix(1);
+  return face;
+}
+
 }  // namespace
+
+int rtfHeaderHalfPoints(int pointSize, int columns) {
+  constexpr int kDefaultHalfPoints = 24;
+  // A column of a fixed-pitch face at h half-points is 0.6 x h / 2 points: 6 h twips.
+  constexpr int kTwipsPerColumnAndHalfPoint = 6;
+  const int asked = pointSize > 0 && pointSize <= 255 ? 2 * pointSize : kDefaultHalfPoints;
+  if (columns <= 0) return asked;
+  const int fits = kRtfTextWidth / (kTwipsPerColumnAndHalfPoint * columns);
+  return std::max(2, std::min(asked, fits));
+}
 
 WordExport::WordExport(const WordExportOptions* callerOptions) : DocExport(0) {
   attributeCallsAtChangesOnly = true;
+  laysOutTables = true;
   if (callerOptions != nullptr) options = *callerOptions;
   listNumbering = options.listNumbering ? 1 : 0;
+  const std::string_view face = trimmedFace(options.headerFace);
+  headerFont = !face.empty() && !equalsNoCase(face, "Courier New") && !fontTableName(face, *this).empty()
+                   ? kHeaderOwnFont
+                   : kBodyFont;
+  headerHalfPoints =
+      rtfHeaderHalfPoints(options.headerPointSize, options.headerColumns > 0 ? options.headerColumns : kHeaderColumns);
 }
+
+std::string WordExport::headerFontWords() const { return format(R"(\f%d)", headerFont) + format(R"(\fs%d)", headerHalfPoints); }
 
 void WordExport::emit(std::string line) { emitLine(line); }
 
@@ -103,7 +163,11 @@ void WordExport::beginDocument() {
   writerText = "\\intbl";
 
   emit(R"({\rtf1\ansi \deff11\deflang1033)");
-  emit(R"({\fonttbl{\f11\fmodern\fcharset0\fprq1 Courier New;}})");
+  if (headerFont == kHeaderOwnFont)
+    emit(R"({\fonttbl{\f11\fmodern\fcharset0\fprq1 Courier New;}{\f12\fnil\fcharset0 )" +
+         fontTableName(trimmedFace(options.headerFace), *this) + ";}}");
+  else
+    emit(R"({\fonttbl{\f11\fmodern\fcharset0\fprq1 Courier New;}})");
   // Normal names the table's only font.
   emit(R"({\stylesheet{\widctlpar \f11\fs20 \snext0 Normal;})");
   emit(R"({\*\cs10 \additive Default Paragraph Font;})");
@@ -130,7 +194,10 @@ void WordExport::beginDocument() {
     emit(std::move(line));
   }
 
-  emit(R"({\s31\nowidctlpar \f11\fs24 \sbasedon0\snext31 ZEQHdr;})");
+  // The header's style names its size only: the face goes on its paragraphs. A reader may
+  // set runs of blanks wider under a style that names a face, and the header's lines are
+  // columns of blanks.
+  emit(format(R"({\s31\nowidctlpar \fs%d \sbasedon0\snext31 ZEQHdr;})", headerHalfPoints));
 
   styleProps[kPartProps] = format(R"(\s32\fi0\li0\ri0\sb%d\sa0\nowidctlpar)", sb);
   if (listNumbering)
@@ -163,12 +230,15 @@ void WordExport::endDocument() {
 }
 
 void WordExport::beginHeader() {
-  std::string margins = R"(\margl1440\margr504\margt864\margb864 \widowctrl\ftnbj\aenddoc)";
+  // The paper is named: the header's size is fitted to its text width.
+  std::string margins = format(R"(\paperw%d)", kRtfPaperWidth) + format(R"(\paperh%d)", kRtfPaperHeight) +
+                        format(R"(\margl%d)", kRtfLeftMargin) + format(R"(\margr%d)", kRtfRightMargin) +
+                        R"(\margt864\margb864 \widowctrl\ftnbj\aenddoc)";
   if (options.mirrorMargins) margins += R"(\margmirror)";
   emit(std::move(margins));
   emit(R"(\aftnnar\notabind\wraptrsp\transmf\truncatefontheight\subfontbysize)");
   emit(R"(\hyphcaps0 \fet0\sectd \psz1\linex0\headery864\footery864)");
-  emit(R"({\header \pard\plain \s31 \ri0\nowidctlpar \f11\fs24)");
+  emit(R"({\header \pard\plain \s31 \ri0\nowidctlpar )" + headerFontWords());
 }
 
 std::string WordExport::closeHeader() { return R"(\pard \sl-240\slmult0\nowidctlpar {\f11 \par }})"; }
@@ -178,7 +248,8 @@ void WordExport::afterHeaderLine() { emit(R"(\par)"); }
 void WordExport::insertPageNumber(int pageNumber, std::string& out) {
   emitLine(out);
   out.clear();
-  out += format(R"({\field {\*\fldinst {\f11 PAGE }}{\fldrslt {\f11\lang1024 %d}}})", pageNumber);
+  const std::string font = format(R"(\f%d)", headerFont);
+  out += "{\\field {\\*\\fldinst {" + font + " PAGE }}{\\fldrslt {" + font + format(R"(\lang1024 %d}}})", pageNumber);
 }
 
 void WordExport::prepareHeaderLine(std::string& text, int hasMarks) {
@@ -414,6 +485,38 @@ int WordExport::firstElementLine(std::string& line) {
   return 1;
 }
 
+void WordExport::beginLayoutTable() {
+  skipNextLine = 0;
+  // An open row of the body's table is closed first.
+  setLayoutMode(0);
+  tableColumnTwips_ = 0;
+}
+
+void WordExport::layoutTableRow(const LayoutRow& row) {
+  skipNextLine = 0;
+  static constexpr const char* kCellStart = R"(\pard\plain\nowidctlpar\intbl)";
+  static constexpr const char* kCellFont = R"(\f11\fs20 )";
+  if (row.whole) {
+    emit(format(R"(\trowd \trleft0\cellx%d)", kTableRight));
+    emit(std::string(kCellStart) + kCellFont + composeCell(row.cells[0], false) + R"(\cell)");
+    emit(std::string(kCellStart) + R"(\row)");
+    return;
+  }
+  // The grid's columns, narrowed for a table whose right column would not fit; one scale
+  // for the whole table, so that its cells stand under one another.
+  if (tableColumnTwips_ == 0) tableColumnTwips_ = std::min(kTwipsPerColumn, kTableRight / (row.columns.right + 4));
+  const int middle = std::clamp((row.columns.middle - 1) * tableColumnTwips_, 1, kTableRight - 2);
+  const int right = std::clamp((row.columns.right - 1) * tableColumnTwips_, middle + 1, kTableRight - 1);
+  emit(format(R"(\trowd \trleft0\cellx%d)", middle) + format(R"(\cellx%d)", right) +
+       format(R"(\cellx%d)", kTableRight));
+  for (std::size_t i = 0; i < row.cells.size(); ++i)
+    emit(std::string(kCellStart) + (i == 2 ? R"(\qr)" : "") + kCellFont + composeCell(row.cells[i], false) +
+         R"(\cell)");
+  emit(std::string(kCellStart) + R"(\row)");
+}
+
+void WordExport::endLayoutTable() { tableColumnTwips_ = 0; }
+
 namespace {
 
 // One pass of the writer over the stored text into a new list of lines.
@@ -481,6 +584,12 @@ WordExportOptions wordExportOptions(const SectionExportOptions& o) {
     w.headerLayoutNumber = layout.layout;
     w.numberItemFirstColumn = layout.item[2].firstColumn;
     w.numberItemLastColumn = layout.item[2].lastColumn;
+    w.headerColumns = layout.columns;
+  }
+  if (o.characterFormat) {
+    const std::string_view face = o.characterFormat->face.view();
+    w.headerFace.assign(face.substr(0, face.find('\0')));
+    w.headerPointSize = o.characterFormat->size;
   }
   w.mirrorMargins = o.mirrorMargins == 1;
   w.listNumbering = o.listNumbering == 1;

@@ -23,7 +23,26 @@ struct WordExportOptions {
   int numberItemLastColumn = 0;   // last column of the layout's third item
   bool mirrorMargins = false;
   bool listNumbering = false;
+  // The page header's font: the section's face (code page 437; empty: the body's font)
+  // and size in points (0: none set), and the columns its lines are laid out in (0: the
+  // built-in layouts' 72). The size is cut down where those columns would not fit the
+  // page's text width.
+  std::string headerFace;
+  int headerPointSize = 0;
+  int headerColumns = 0;
 };
+
+// The page: US Letter, its margins, and the text width between them, in twips.
+inline constexpr int kRtfPaperWidth = 12240;
+inline constexpr int kRtfPaperHeight = 15840;
+inline constexpr int kRtfLeftMargin = 1440;
+inline constexpr int kRtfRightMargin = 504;
+inline constexpr int kRtfTextWidth = kRtfPaperWidth - kRtfLeftMargin - kRtfRightMargin;
+
+// The header's font size in half-points: the size asked for (12 points when none is),
+// cut down so that `columns` characters of a fixed-pitch face (0.6 of the size wide) fit
+// the text width; never below 2.
+int rtfHeaderHalfPoints(int pointSize, int columns);
 
 // Built-in header layout 1, the one used when the options carry no layout: layout number
 // 0 and its third item at columns 57..72 (store/header_layout.hpp holds the layout; a
@@ -74,6 +93,9 @@ class WordExport : public DocExport, public ANSI_OEM_Cnvrt {
   void endBlankLine() override;
   void insertPageNumber(int pageNumber, std::string& out) override;
   int firstElementLine(std::string& line) override;
+  void beginLayoutTable() override;
+  void layoutTableRow(const LayoutRow& row) override;
+  void endLayoutTable() override;
 
   // Whether an item of this level is numbered by the Word list. The list defines levels
   // for items 1-7 only; deeper items keep their number in the text.
@@ -92,11 +114,18 @@ class WordExport : public DocExport, public ANSI_OEM_Cnvrt {
   int listNumbering = 0;
   std::array<std::string, 16> styleProps;
   std::array<LevelMetrics, kLevels> levelMetrics{};
+  // The header's font: its number in the font table and its size in half-points.
+  int headerFont = 11;
+  int headerHalfPoints = 24;
 
  private:
   void emit(std::string line);
   void emitCell();
   void emitRow();
+  // "\f<n>\fs<h>" of the header's font.
+  std::string headerFontWords() const;
+
+  int tableColumnTwips_ = 0;  // one column of the laid-out table being written; 0 before its first row
 };
 
 // The section's stored text (its format line first) as RTF lines without line ends. A

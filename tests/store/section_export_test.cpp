@@ -453,10 +453,45 @@ TEST_F(SectionExport, EachFileOfARunHoldsItsOwnDocumentOnly) {
   ASSERT_EQ(store().exportSections(r), 0);
   SectionExportOptions options = r.options;
   options.headerLayout = &store().getSectionRecord(SectionHandle::make(slot, 1, 2))->layout;
+  CharFormat format;
+  store().effectiveSectionFormat(format, slot, SectionHandle::make(slot, 1, 2));
+  options.characterFormat = &format;
   std::string alone;
   ASSERT_EQ(sectionRtfWriter().write(plainText("22222"), false, options, alone), 0);
   EXPECT_EQ(fileText(out + "/ES22222.rtf"), alone);
   EXPECT_GT(fileText(out + "/ES11111.rtf").size(), 200000u);
+}
+
+// The Word document's header is set in the face and size the project gives the section,
+// cut down where its layout's columns would not fit the page.
+TEST_F(SectionExport, TheWordHeaderTakesTheSectionsFaceAndSize) {
+  CharFormat& project = store().slot(slot).header->defaultFormat;
+  project.face.assign("Lucida Console");
+  project.size = 10;
+  const SectionHandle plain = addPlain("11111");
+  const SectionHandle own = addPlain("22222");
+  SectionEntry& e = *store().getSectionRecord(own);
+  e.format = project;
+  e.format.size = 14;
+  e.format.flags = static_cast<std::uint8_t>(charflag::kSet | charflag::kOwnSize);
+  struct Case {
+    SectionHandle h;
+    const char* words;
+  };
+  // 14 points would run the 72 columns past the page: 11.5 is the most that fits.
+  for (const Case& c : {Case{plain, R"(12s20)"}, Case{own, R"(12s23)"}}) {
+    fs::remove_all(out);
+    fs::create_directories(out);
+    SectionExportOptions options;
+    options.targetKind = exportkind::kWord;
+    std::string name;
+    ASSERT_EQ(exportOne(c.h, name, &options), 0);
+    const std::string rtf = fileText(name);
+    EXPECT_NE(rtf.find(R"({12nilcharset0 Lucida Console;})"), std::string::npos) << rtf.substr(0, 200);
+    EXPECT_NE(rtf.find(std::string(R"({\header \pard\plain \s31 i0
+owidctlpar )") + c.words), std::string::npos)
+        << c.words;
+  }
 }
 
 TEST_F(SectionExport, AnUnknownTargetKindIsRefusedAndWritesNothing) {

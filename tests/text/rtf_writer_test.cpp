@@ -98,10 +98,10 @@ TEST(RtfWriterPrologue, WithoutListNumbering) {
       R"({\s28\fi0\li5040\ri0\sb0\sa0\nowidctlpar\tx5760 \f11\fs20 \sbasedon0\snext28 P8;})",
       R"({\s29\fi0\li5760\ri0\sb0\sa0\nowidctlpar\tx6480 \f11\fs20 \sbasedon0\snext29 P9;})",
       R"({\s30\fi0\li6480\ri0\sb0\sa0\nowidctlpar\tx7200 \f11\fs20 \sbasedon0\snext30 P10;})",
-      R"({\s31\nowidctlpar \f11\fs24 \sbasedon0\snext31 ZEQHdr;})",
+      R"({\s31\nowidctlpar \fs23 \sbasedon0\snext31 ZEQHdr;})",
       R"({\s32\fi0\li0\ri0\sb0\sa0\nowidctlpar \keepn\nowidctlpar \f11\fs24 \sbasedon0\snext32 PartName;}})",
       // The page setup follows directly: no list table.
-      R"(\margl1440\margr504\margt864\margb864 \widowctrl\ftnbj\aenddoc)",
+      R"(\paperw12240\paperh15840\margl1440\margr504\margt864\margb864 \widowctrl\ftnbj\aenddoc)",
   };
   golden.insert(golden.end(), rest.begin(), rest.end());
 
@@ -129,7 +129,7 @@ TEST(RtfWriterPrologue, WithListNumbering) {
       R"({\s28\fi0\li5040\ri0\sb0\sa0\nowidctlpar\tx5760 \f11\fs20 \sbasedon0\snext28 P8;})",
       R"({\s29\fi0\li5760\ri0\sb0\sa0\nowidctlpar\tx6480 \f11\fs20 \sbasedon0\snext29 P9;})",
       R"({\s30\fi0\li6480\ri0\sb0\sa0\nowidctlpar\tx7200 \f11\fs20 \sbasedon0\snext30 P10;})",
-      R"({\s31\nowidctlpar \f11\fs24 \sbasedon0\snext31 ZEQHdr;})",
+      R"({\s31\nowidctlpar \fs23 \sbasedon0\snext31 ZEQHdr;})",
       R"({\s32\fi0\li0\ri0\sb240\sa0\nowidctlpar \keepn\nowidctlpar \ls1\f11\fs24 \sbasedon0\snext32 PartName;}})",
       R"({\*\listtable{\list\listtemplateid-225722816)",
       R"({\listlevel\levelnfc0\levelnfcn0\leveljc0\leveljcn0\levelfollow2\levelstartat1\levelspace0\levelindent0{\leveltext\'06PART \'00;}{\levelnumbers\'06;}\b0\i0\f11\fs24\ul\chbrdr\brdrnone\brdrcf1 \chshdng0\chcfpat1\chcbpat1\fbias0 \s32\fi0\li0\keepn })",
@@ -143,7 +143,7 @@ TEST(RtfWriterPrologue, WithListNumbering) {
       R"({\listlevel\levelnfc0\levelnfcn0\leveljc0\leveljcn0\levelfollow0\levelstartat1\levelspace0\levelindent0{\leveltext\'02.\'08;}{\levelnumbers\'02;}\b0\i0\f11\fs20\chbrdr\brdrnone\brdrcf1 \chshdng0\chcfpat1\chcbpat1\fbias0 \s27\fi-720\li5040\jclisttab\tx5040 })",
       R"({\listname ;}\listid1256007149}})",
       R"({\*\listoverridetable{\listoverride\listid1256007149\listoverridecount0\ls1}})",
-      R"(\margl1440\margr504\margt864\margb864 \widowctrl\ftnbj\aenddoc)",
+      R"(\paperw12240\paperh15840\margl1440\margr504\margt864\margb864 \widowctrl\ftnbj\aenddoc)",
   };
   golden.insert(golden.end(), rest.begin(), rest.end());
 
@@ -169,10 +169,10 @@ TEST(RtfWriterPrologue, PageSetupAndMirrorMargins) {
   o.mirrorMargins = true;
   const Lines lines = toRtf(section().bytes, &o);
   const Lines setup = {
-      R"(\margl1440\margr504\margt864\margb864 \widowctrl\ftnbj\aenddoc\margmirror)",
+      R"(\paperw12240\paperh15840\margl1440\margr504\margt864\margb864 \widowctrl\ftnbj\aenddoc\margmirror)",
       R"(\aftnnar\notabind\wraptrsp\transmf\truncatefontheight\subfontbysize)",
       R"(\hyphcaps0 \fet0\sectd \psz1\linex0\headery864\footery864)",
-      R"({\header \pard\plain \s31 \ri0\nowidctlpar \f11\fs24)",
+      R"({\header \pard\plain \s31 \ri0\nowidctlpar \f11\fs23)",
       "{HEADER",
       R"(\par)",
       R"(\pard \sl-240\slmult0\nowidctlpar {\f11 \par }}})",
@@ -450,7 +450,7 @@ TEST(RtfWriterHeader, WholeHeaderWithPageField) {
       .line("");
   const Lines lines = toRtf(t.bytes);
   const Lines header = {
-      R"({\header \pard\plain \s31 \ri0\nowidctlpar \f11\fs24)",
+      R"({\header \pard\plain \s31 \ri0\nowidctlpar \f11\fs23)",
       // The page digit becomes the field; the rest of the number stays text.
       "{MASTER PROJECT" + std::string(42, ' ') + "Page }",
       R"({\field {\*\fldinst {\f11 PAGE }}{\fldrslt {\f11\lang1024 1}}})",
@@ -464,6 +464,86 @@ TEST(RtfWriterHeader, WholeHeaderWithPageField) {
   };
   EXPECT_NE(findRun(lines, header), std::string::npos) << printable(lines);
   EXPECT_EQ(checkRtf(zeq::joinRtfLines(lines)), "");
+}
+
+// The header's size against the page: the size asked for (12 points without one), cut
+// down until the layout's columns of a fixed-pitch face (0.6 of the size) fit the 7.15
+// inches between the margins.
+TEST(RtfWriterHeader, TheHeaderSizeFitsTheLayoutsColumnsInTheTextWidth) {
+  EXPECT_EQ(zeq::kRtfTextWidth, 10296);
+  struct Case {
+    int points;
+    int columns;
+    int halfPoints;
+  };
+  const Case cases[] = {
+      {0, 72, 23},    // 12 points would run 72 columns to 7.2 inches
+      {12, 72, 23},   {11, 72, 22},   // the project's 11 points fit as they are
+      {10, 72, 20},   {11, 80, 21},   {11, 100, 17}, {9, 132, 13}, {11, 160, 10},
+      {24, 40, 42},   {11, 0, 22},    {0, 0, 24},    {300, 72, 23},  // a size no byte holds: none
+      {11, 10000, 2},  // never below 2
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(zeq::rtfHeaderHalfPoints(c.points, c.columns), c.halfPoints) << c.points << " pt, " << c.columns;
+  for (int columns = 20; columns <= 160; ++columns) {
+    for (int points = 0; points <= 40; ++points) {
+      const int h = zeq::rtfHeaderHalfPoints(points, columns);
+      EXPECT_LE(6 * h * columns, zeq::kRtfTextWidth) << points << " pt, " << columns;
+      EXPECT_LE(h, points > 0 ? 2 * points : 24);
+      // As large as fits: one half-point more would not.
+      if (h < (points > 0 ? 2 * points : 24)) {
+        EXPECT_GT(6 * (h + 1) * columns, zeq::kRtfTextWidth);
+      }
+    }
+  }
+}
+
+TEST(RtfWriterHeader, TheSectionsFaceAndSizeSetTheHeader) {
+  struct Case {
+    const char* name;
+    std::string face;
+    int points;
+    int columns;
+    const char* fontTable;  // null: the table of the body's font only
+    const char* words;      // the header's font and size
+  };
+  const Case cases[] = {
+      {"the built-in face in any case", "COURIER NEW", 11, 72, nullptr, R"(\f11\fs22)"},
+      {"no face: the body's", "", 10, 72, nullptr, R"(\f11\fs20)"},
+      {"a face of its own", "Lucida Console", 10, 72, R"({\f12\fnil\fcharset0 Lucida Console;})", R"(\f12\fs20)"},
+      {"a wide layout is set smaller", "Lucida Console", 12, 96, R"({\f12\fnil\fcharset0 Lucida Console;})",
+       R"(\f12\fs17)"},
+      {"a face cannot end its entry or open a group", "Bad;{Face}\\", 11, 72,
+       R"({\f12\fnil\fcharset0 BadFace;})", R"(\f12\fs22)"},
+      {"a face's accents are ANSI", "Caf\x82", 11, 72, R"({\f12\fnil\fcharset0 Caf\'e9;})", R"(\f12\fs22)"},
+      {"a face of nothing a table can hold", ";;{}", 11, 72, nullptr, R"(\f11\fs22)"},
+      {"blanks around a face", "  Lucida Console ", 11, 72, R"({\f12\fnil\fcharset0 Lucida Console;})",
+       R"(\f12\fs22)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WordExportOptions o;
+    o.headerFace = c.face;
+    o.headerPointSize = c.points;
+    o.headerColumns = c.columns;
+    Text t;
+    t.line("\x03 ").line(at(1, "MASTER PROJECT") + at(43, "Page 3")).line("");
+    const Lines lines = toRtf(t.bytes, &o);
+    ASSERT_GE(lines.size(), 2u);
+    if (c.fontTable)
+      EXPECT_EQ(lines[1], std::string(R"({\fonttbl{\f11\fmodern\fcharset0\fprq1 Courier New;})") + c.fontTable + "}");
+    else
+      EXPECT_EQ(lines[1], R"({\fonttbl{\f11\fmodern\fcharset0\fprq1 Courier New;}})");
+    const std::string font = std::string(c.words).substr(0, 4);
+    const std::string size = std::string(c.words).substr(4);
+    EXPECT_TRUE(anyLineHas(lines, std::string(R"({\s31\nowidctlpar )") + size + R"( \sbasedon0\snext31 ZEQHdr;})"))
+        << printable(lines);
+    EXPECT_TRUE(anyLineHas(lines, std::string(R"({\header \pard\plain \s31 \ri0\nowidctlpar )") + c.words))
+        << printable(lines);
+    EXPECT_TRUE(anyLineHas(lines, "{\\field {\\*\\fldinst {" + font + " PAGE }}{\\fldrslt {" + font + "\\lang1024 1}}}"))
+        << printable(lines);
+    EXPECT_EQ(checkRtf(zeq::joinRtfLines(lines)), "");
+  }
 }
 
 // ---- Body ----
@@ -676,7 +756,7 @@ TEST(RtfWriterJoin, LineEnds) {
 // section, one with no line, then a short one each give what they give on their own.
 TEST(RtfWriterBytes, EachSectionOfARunGivesItsOwnDocument) {
   Text longer = section();
-  for (int i = 0; i < 3000; ++i)
+  for (int i = 0; i < 4000; ++i)
     longer.line(at(22, ".1   Item " + std::to_string(i) + " of the long section, {braced} and *marked*."))
         .marks('@', at(30, "******"));
   Text shorter = section();
