@@ -16,6 +16,7 @@
 #include "platform/strings/string_bundle.hpp"
 #include "store/project_store.hpp"
 #include "store/settings_store.hpp"
+#include "text/section_writers.hpp"
 
 namespace zeq::ui {
 namespace {
@@ -239,6 +240,8 @@ bool CVantorqApp::initInstance(const ZEQCmdLn& commandLine) {
     exitCode_ = context_->startResult();
     return false;
   }
+  // With the project store: the writers it exports through, before anything can export.
+  registerSectionWriters(*context_);
   interfaceLanguage = context_->interfaceLanguage;
   commandLine_.makeFileNameAbsolute(std::string(context_->sysio()->prefs.workingFolder.view()));
   questions_ = std::make_unique<DialogQuestions>(*ports_.dialogs, interfaceLanguage, templates_.filter(kProjectTemplate));

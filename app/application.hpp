@@ -11,7 +11,8 @@
 //   help path; the bundle of
 //   the language (the other language's when it is missing, said once; neither: a fixed
 //   English message and status 1); the templates; the preferences, which take the
-//   language; the project store; the main frame and its placement; the start-up window
+//   language; the project store and the writers it exports through
+//   (text/section_writers.hpp); the main frame and its placement; the start-up window
 //   when no file is named; dropped files; the printer; the editor link client (watched
 //   by the event loop until shutdown); the parser; the contents help;
 //   the peek at a named project (an installer-kind project runs the installer and ends

@@ -25,7 +25,7 @@
 #include "store/project_store.hpp"
 #include "store/section_export.hpp"
 #include "store/section_walk.hpp"
-#include "text/rtf_writer.hpp"
+#include "text/section_writers.hpp"
 #include "tools/zeqtool_common.hpp"
 #include "tools/zeqtool_dump.hpp"
 #include "tools/zeqtool_import.hpp"
@@ -511,7 +511,7 @@ int runProject(int argc, char** argv) {
   if (int status = parseArguments(argc, argv, options); status >= 0) return status;
   // The data side's process-wide objects; notices go to stderr as one line each.
   zeq::AppContext context;
-  context.setRtfWriter(&zeq::sectionRtfWriter());
+  zeq::registerSectionWriters(context);
   ZEQPIO& store = zeq::appContext().store();
   if (options.command == "new") return commandNew(store, options);
   if (options.command == "add") return commandAdd(store, options);

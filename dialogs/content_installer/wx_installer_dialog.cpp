@@ -17,7 +17,6 @@
 #include "app/wx_text.hpp"
 #include "dialogs/wx_dialog_parts.hpp"
 #include "store/app_context.hpp"
-#include "text/rtf_writer.hpp"
 
 namespace zeq::ui {
 
@@ -250,8 +249,6 @@ void WxInstallerDialog::onOk() {
 void WxInstallerPort::run(int slot) {
   AppContext* context = parts_.context ? parts_.context() : nullptr;
   if (!context || !context->sysio()) return;
-  // Word files come from the text layer's RTF writer, which the store cannot see.
-  context->setRtfWriter(&sectionRtfWriter());
   const strings::ResourceBundle* bundle = parts_.bundle ? parts_.bundle() : nullptr;
   WxFolderBrowser folders(nullptr);
   WxInstallProgress progress(nullptr, bundle);

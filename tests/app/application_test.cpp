@@ -16,11 +16,13 @@
 #include "platform/printer/fake_printer_metrics.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/project_store.hpp"
+#include "store/section_export.hpp"
 #include "tests/app/app_doubles.hpp"
 #include "tests/app/project_files.hpp"
 #include "tests/app/ui_doubles.hpp"
 #include "tests/store/fake_environment.hpp"
 #include "tests/support/dde_fixture.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/scratch.hpp"
 
 namespace zeq::ui {
@@ -251,6 +253,49 @@ TEST_F(Application, AnInstallerProjectRunsTheInstallerAndEndsWithoutTheWorkspace
   EXPECT_TRUE(documents.opened.empty());
   EXPECT_TRUE(documents.created.empty());
   EXPECT_EQ(splash.creates, 0);
+}
+
+// A native section exported for Word from a project of its own in `folder`: the store's
+// result, and the document written when there is one.
+int exportForWord(ZEQPIO& store, const fs::path& folder, std::string& document) {
+  int slot = 0;
+  if (int rc = store.createProjectSlot(0, slot, 0, 0, folder / "words.spp", true); rc != 0) return rc;
+  SectionDescription d;
+  section_number::parseNumber(d, "011000");
+  d.setTitle("Summary of Work");
+  const std::string c0(1, '\0');
+  SectionHandle h;
+  int rc = store.addSectionWithText(slot, d, c0 + "SECTION 01 10 00\r\n" + c0 + "\r\n" + c0 + "The work.\r\n", h,
+                                    nullptr, nullptr);
+  SectionExportOptions options;
+  options.targetKind = exportkind::kWord;
+  std::string name;
+  if (rc == 0) rc = store.exportSectionToFile(h, name, folder.string(), &options, false, nullptr);
+  if (rc == 0) document = testing_support::readFile(name);
+  store.closeProject(slot);
+  return rc;
+}
+
+TEST_F(Application, TheStoreWritesWordDocumentsFromTheStartOnTheInstallersRoadToo) {
+  const fs::path words = dir / "words";
+  fs::create_directories(words / "installer");
+  project("target.spp");
+  const std::string path = project("content.spp", 6, {".\\target.spp"});
+  ports.installer = &installer;
+  int duringInstall = 1;
+  std::string installed;
+  installer.onRun = [&](int) { duringInstall = exportForWord(app->context().store(), words / "installer", installed); };
+  ASSERT_TRUE(start({path}));
+  EXPECT_EQ(duringInstall, 0);
+  EXPECT_EQ(installed.rfind("{\\rtf1", 0), 0u);
+  exit();
+
+  fs::create_directories(words / "workspace");
+  ASSERT_TRUE(start({}));
+  std::string document;
+  ASSERT_EQ(exportForWord(app->context().store(), words / "workspace", document), 0);
+  EXPECT_EQ(document.rfind("{\\rtf1", 0), 0u);
+  EXPECT_NE(document.find("The work."), std::string::npos);
 }
 
 TEST_F(Application, WithoutTheInstallerInThisBuildTheUserIsToldAndTheProgramEnds) {
