@@ -41,6 +41,16 @@ std::string trimRight(std::string s) {
   return s;
 }
 
+// A header row as the list's text holds it. The header builder marks a row's leading blank
+// with the hard blank 0xB0 for the native header it writes into a section; here the row is
+// a line of its own, whose blanks stand as they are. An empty row keeps the byte, which
+// stops it from ending the header.
+std::string headerRowText(std::string row) {
+  row = trimRight(std::move(row));
+  if (row.size() > 1 && row[0] == '\xB0') row[0] = ' ';
+  return row;
+}
+
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }
 
 std::string padded(std::string s, int width) {
@@ -263,7 +273,7 @@ LocResult Run::run() {
     if (c != ' ') ident += c;
   addUnderlined(ident + "++", std::string(static_cast<std::size_t>(width_), '_'));
   const int headerLines = std::clamp(headerLineCount(layout_), 1, header_.laidOutLines());
-  for (int n = 1; n <= headerLines; ++n) addLine(trimRight(header_.headerLine(n)));
+  for (int n = 1; n <= headerLines; ++n) addLine(headerRowText(header_.headerLine(n)));
   lines_.back().hasAttributes = true;
   lines_.back().attributes = std::string(static_cast<std::size_t>(width_), '_');
   addLine({});

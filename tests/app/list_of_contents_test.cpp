@@ -7,9 +7,14 @@
 #include <vector>
 
 #include "app/add_sections.hpp"
+#include "app/section_viewer.hpp"
 #include "dialogs/division_titles.hpp"
+#include "platform/files/temp_folder.hpp"
 #include "store/project_store.hpp"
+#include "store/section_export.hpp"
 #include "store/transactions.hpp"
+#include "tests/support/files.hpp"
+#include "text/section_writers.hpp"
 #include "tests/support/scratch.hpp"
 #include "tests/app/section_files.hpp"
 
@@ -547,6 +552,65 @@ TEST_F(ListOfContentsRun, AutoSaveCommitsTheNewSection) {
     EXPECT_EQ(store().compareStoredSectionEntry(r.section) == 0, autoSave == 1);
     EXPECT_TRUE(warnings().empty());
   }
+}
+
+// The header of a section whose project name takes one line: the header builder starts the
+// rows below it with its hard blank, which the list's own lines do not carry.
+std::string oneLineProjectSection(const std::string& numberItem) {
+  const std::string rule = testing::textLine('@', std::string(72, '_'));
+  return testing::defaultFormatLine() + testing::textLine('\0', "A-ZEQ01110++") + rule +
+         testing::textLine('\0', testing::masterHeaderLine("OFFICE", "Summary of Work", numberItem)) +
+         testing::textLine('\0', testing::masterHeaderLine("", "", "Page  1")) +
+         testing::textLine('\0', testing::masterHeaderLine("", "", "2026-06-30")) + rule + testing::textLine('\0', "") +
+         testing::textLine('\0', "PART 1 - GENERAL");
+}
+
+TEST_F(ListOfContentsRun, HeaderRowsBeginWithPlainBlanks) {
+  const SectionHandle h = add(section("01 11 00", "Summary of Work", 2));
+  ASSERT_EQ(store().storeSectionTextRecord(h, nullptr, oneLineProjectSection("Section 01 11 00"), nullptr, nullptr), 0);
+  const LocResult r = build(3);
+  ASSERT_EQ(r.outcome, LocOutcome::added) << ::testing::PrintToString(warnings());
+  const std::vector<std::string> lines = linesOf(r.text);
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[2].rfind("OFFICE", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3], std::string(56, ' ') + "Page  1");
+  EXPECT_EQ(lines[4], std::string(56, ' ') + "2026-06-30");
+  const std::string header = r.text.substr(0, r.text.find("$TABLE"));
+  EXPECT_EQ(header.find('\xB0'), std::string::npos);
+}
+
+// The list of contents as it is built, viewed and exported for Word: a table of number,
+// title and pages in cells, and no directive shown.
+TEST_F(ListOfContentsRun, TheListIsViewedAndExportedAsATable) {
+  addNative(section("03 30 00", "Cast-in-Place Concrete", 12), "Section 03 30 00");
+  addNative(section("01 11 00", "Summary of Work", 2), "Section 01 11 00");
+  const LocResult r = build(3);
+  ASSERT_EQ(r.outcome, LocOutcome::added) << ::testing::PrintToString(warnings());
+  const char* const directives[] = {"$TABLE", "$COLS", "$END"};
+
+  std::string pagePath;
+  ASSERT_EQ(renderSectionPage(SectionViewerServices{&store(), &prefs}, r.section, pagePath, true, false), 0);
+  const std::string page = testing_support::readFile(pagePath);
+  files::removePrivateTempFile(pagePath);
+  for (const char* d : directives) EXPECT_EQ(page.find(d), std::string::npos) << d << "\n" << page;
+  for (const char* row : {"<td valign=top>Summary of Work</td>", "<td valign=top>Cast-in-Place Concrete</td>",
+                          "01&nbsp;11&nbsp;00</td>", ">12</td></tr>", "<U>Title</U></td>", "<U>Pages</U></td></tr>"})
+    EXPECT_NE(page.find(row), std::string::npos) << row << "\n" << page;
+
+  registerSectionWriters(context);
+  const std::string folder = dir / "words";
+  std::filesystem::create_directories(folder);
+  SectionExportOptions options;
+  options.targetKind = exportkind::kWord;
+  options.headerLayout = &store().getSectionRecord(r.section)->layout;
+  std::string name;
+  ASSERT_EQ(store().exportSectionToFile(r.section, name, folder, &options, false, nullptr), 0);
+  const std::string rtf = testing_support::readFile(name);
+  for (const char* d : directives) EXPECT_EQ(rtf.find(d), std::string::npos) << d;
+  for (const char* cell : {"01 11 00\\cell", "Summary of Work\\cell", "2\\cell", "Cast-in-Place Concrete\\cell",
+                           "12\\cell", "\\ul Pages\\ul0 \\cell"})
+    EXPECT_NE(rtf.find(cell), std::string::npos) << cell;
+  EXPECT_NE(rtf.find("\\trowd \\trleft0\\cellx"), std::string::npos);
 }
 
 }  // namespace
