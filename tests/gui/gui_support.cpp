@@ -27,6 +27,8 @@
 #include <wx/dialog.h>
 #include <wx/radiobut.h>
 #include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -251,6 +253,63 @@ void click(wxWindow* dialog, int id, wxEventType type) {
   wxCommandEvent e(type, id);
   e.SetEventObject(w);
   w->ProcessWindowEvent(e);
+}
+
+namespace {
+
+std::string menuLabel(const wxString& s) { return std::string(wxMenuItem::GetLabelText(s).utf8_str().data()); }
+
+}  // namespace
+
+std::vector<std::string> menuPath(wxWindow& frame, int command) {
+  auto* window = dynamic_cast<wxFrame*>(&frame);
+  ui::WxMainFrame* main = app().mainFrame();
+  wxMenuBar* bar = window ? window->GetMenuBar() : nullptr;
+  if (!bar || !main) return {};
+  wxMenu* menu = nullptr;
+  wxMenuItem* item = bar->FindItem(main->windowIdOf(command), &menu);
+  if (!item || !menu) return {};
+  std::vector<std::string> path = {menuLabel(item->GetItemLabel())};
+  for (wxMenu* m = menu; m; m = m->GetParent()) {
+    if (wxMenu* parent = m->GetParent()) {
+      for (wxMenuItem* i : parent->GetMenuItems())
+        if (i->GetSubMenu() == m) path.insert(path.begin(), menuLabel(i->GetItemLabel()));
+      continue;
+    }
+    for (size_t k = 0; k < bar->GetMenuCount(); ++k)
+      if (bar->GetMenu(k) == m) path.insert(path.begin(), menuLabel(bar->GetMenuLabel(k)));
+  }
+  return path;
+}
+
+bool runFromMenu(wxWindow& frame, int command, const std::vector<std::string>& expectedPath) {
+  auto* window = dynamic_cast<wxFrame*>(&frame);
+  ui::WxMainFrame* main = app().mainFrame();
+  wxMenuBar* bar = window ? window->GetMenuBar() : nullptr;
+  if (!bar || !main) {
+    ADD_FAILURE() << "no menu bar";
+    return false;
+  }
+  bar->UpdateMenus();
+  const int id = main->windowIdOf(command);
+  wxMenuItem* item = bar->FindItem(id);
+  if (!item) {
+    ADD_FAILURE() << "no item for command " << command;
+    return false;
+  }
+  const std::vector<std::string> path = menuPath(frame, command);
+  if (path != expectedPath) {
+    ADD_FAILURE() << "command " << command << " is at " << ::testing::PrintToString(path) << ", not "
+                  << ::testing::PrintToString(expectedPath);
+    return false;
+  }
+  if (!item->IsEnabled()) {
+    ADD_FAILURE() << "command " << command << " is greyed";
+    return false;
+  }
+  wxCommandEvent click(wxEVT_MENU, id);
+  main->ProcessWindowEvent(click);
+  return true;
 }
 
 int listRowOf(ui::WxProjectList& list, const std::string& number) {

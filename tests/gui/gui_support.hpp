@@ -149,6 +149,13 @@ void pumpFor(int ms);
 // first, as the click would).
 void click(wxWindow* dialog, int id, wxEventType type);
 
+// The labels from the window's menu bar down to the command's item (top menu, submenus,
+// item), without their mnemonics; empty when the bar has no such item.
+std::vector<std::string> menuPath(wxWindow& frame, int command);
+// The command's item of the window's menu bar after the update pass, clicked as the user
+// clicks it: false (with a failure) when the item is missing, on another path or greyed.
+bool runFromMenu(wxWindow& frame, int command, const std::vector<std::string>& expectedPath);
+
 // The section list's row whose number reads `number`, whatever its indent; -1 for none.
 int listRowOf(ui::WxProjectList& list, const std::string& number);
 // Double-clicks a row of the section list as the user does.
