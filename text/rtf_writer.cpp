@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "store/format_line.hpp"
 #include "store/result_codes.hpp"
 #include "text/element_kind.hpp"
 #include "text/line_pair_text.hpp"
@@ -603,7 +604,9 @@ class StoreRtfWriter final : public SectionRtfWriter {
   int write(std::string_view text, bool french, const SectionExportOptions& options,
             std::string& out) const override {
     const WordExportOptions word = wordExportOptions(options);
-    if (!sectionTextToRtfBytes(text, french, &word, out)) return rc::kShortRead;
+    // Only a format line is passed over: a text stored without one (the list of contents)
+    // keeps its first line.
+    if (!sectionTextToRtfBytes(text, french, &word, out, startsWithFormatLine(text))) return rc::kShortRead;
     return 0;
   }
 };

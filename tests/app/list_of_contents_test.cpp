@@ -611,6 +611,9 @@ TEST_F(ListOfContentsRun, TheListIsViewedAndExportedAsATable) {
                            "12\\cell", "\\ul Pages\\ul0 \\cell"})
     EXPECT_NE(rtf.find(cell), std::string::npos) << cell;
   EXPECT_NE(rtf.find("\\trowd \\trleft0\\cellx"), std::string::npos);
+  // Stored without a format line, the list keeps its first line, the identification.
+  EXPECT_NE(page.find("A-ZEQ000111++"), std::string::npos);
+  EXPECT_NE(rtf.find("A-ZEQ000111++"), std::string::npos);
 }
 
 }  // namespace

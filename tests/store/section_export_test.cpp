@@ -479,7 +479,7 @@ TEST_F(SectionExport, TheWordHeaderTakesTheSectionsFaceAndSize) {
     const char* words;
   };
   // 14 points would run the 72 columns past the page: 11.5 is the most that fits.
-  for (const Case& c : {Case{plain, R"(12s20)"}, Case{own, R"(12s23)"}}) {
+  for (const Case& c : {Case{plain, R"(\f12\fs20)"}, Case{own, R"(\f12\fs23)"}}) {
     fs::remove_all(out);
     fs::create_directories(out);
     SectionExportOptions options;
@@ -487,9 +487,8 @@ TEST_F(SectionExport, TheWordHeaderTakesTheSectionsFaceAndSize) {
     std::string name;
     ASSERT_EQ(exportOne(c.h, name, &options), 0);
     const std::string rtf = fileText(name);
-    EXPECT_NE(rtf.find(R"({12nilcharset0 Lucida Console;})"), std::string::npos) << rtf.substr(0, 200);
-    EXPECT_NE(rtf.find(std::string(R"({\header \pard\plain \s31 i0
-owidctlpar )") + c.words), std::string::npos)
+    EXPECT_NE(rtf.find(R"({\f12\fnil\fcharset0 Lucida Console;})"), std::string::npos) << rtf.substr(0, 200);
+    EXPECT_NE(rtf.find(std::string(R"({\header \pard\plain \s31 \ri0\nowidctlpar )") + c.words), std::string::npos)
         << c.words;
   }
 }

@@ -236,8 +236,8 @@ TEST(SectionPrint, AListOfContentsPrintsItsTableAsColumnsWithoutTheDirectives) {
   const std::string rule(72, '_');
   const std::string text = "\0A-ZEQ000111++\r\n@"s + rule + "\r\n" +
                            "\0Office Building           List of Contents              Section 00 01 11\r\n"s +
-                           "\0\xB0" + std::string(55, ' ') + "Page  1\r\n" + "\0\r\n"s + "\0$TABLE\r\n"s +
-                           "\0$COLS 12 R68\r\n"s + "\0Section    Title" + std::string(51, ' ') + "Pages\r\n" +
+                           "\0\xB0"s + std::string(55, ' ') + "Page  1\r\n" + "\0\r\n"s + "\0$TABLE\r\n"s +
+                           "\0$COLS 12 R68\r\n"s + "\0Section    Title"s + std::string(51, ' ') + "Pages\r\n" +
                            "\0\r\n"s + "\0$COLS\r\n"s + "\0Division 01 - General Requirements\r\n"s +
                            "\0$COLS 12 R69\r\n"s + "\0"s + "01 11 00   Summary of Work" + std::string(43, ' ') + " 2\r\n" +
                            "\0$END\r\n"s;
