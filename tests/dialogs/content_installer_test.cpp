@@ -180,6 +180,16 @@ TEST_F(ContentInstaller, MastersGoIntoTheirGroupFoldersInEveryFormatAndLanguage)
       "fr3/F01/FD01100.mas",    "fr3/F01/FD02200.mas",    "fr3/F34ARC/FD02200.mas", "fr3/FLS/FD02200.mas"};
   EXPECT_EQ(tree(out()), expected);
   EXPECT_EQ(fileText(out() + "/en0/01/01100.sgm"), fixtureText("section_small.sgm"));
+  // The section editor's list markers stay in the native files and out of the Word ones.
+  for (const char* language : {"en", "fr"}) {
+    SCOPED_TRACE(language);
+    const std::string prefix = std::string(language) == "en" ? "/en1/E01/ES" : "/fr1/F01/FD";
+    const std::string native = std::string(language) == "en" ? "/en3/E01/ES" : "/fr3/F01/FD";
+    EXPECT_NE(fileText(out() + native + "01100.mas").find("$LIST 1"), std::string::npos);
+    const std::string word = fileText(out() + prefix + "01100.rtf");
+    EXPECT_EQ(word.rfind("{\\rtf1", 0), 0u);
+    EXPECT_EQ(word.find("$LIST"), std::string::npos);
+  }
   // 01100 once (the French pass finds its group done); 02200 into both division folders
   // in each pass, its one discipline folder once: six structured writes.
   EXPECT_EQ(i->counts.written, (std::array<int, 4>{6, 8, 0, 8}));
