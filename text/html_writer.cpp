@@ -408,26 +408,11 @@ void HTMLExport::beginLayoutTable() {
 void HTMLExport::layoutTableRow(const LayoutRow& row) {
   if (!layoutTableOpen_) beginLayoutTable();
   skipNextLine = 0;
-  // A compare's deleted and added lines keep their colours inside their cells.
-  std::string_view before;
-  std::string_view after;
-  if (currentMeta != nullptr && currentMeta->matchState == kDeleted) {
-    before = kDeletedBegin;
-    after = kDeletedEnd;
-  } else if (currentMeta != nullptr && currentMeta->matchState == kAdded) {
-    before = kAddedBegin;
-    after = kAddedEnd;
-  }
+  // A table's lines are text, which a compare marks with no revision colours.
   const auto cell = [&](std::string& line, std::string_view start, const LayoutCell& c, bool hardBlanks) {
     line += start;
     const std::string text = composeCell(c, hardBlanks);
-    if (text.empty()) {
-      line += kHardBlank;
-    } else {
-      line += before;
-      line += text;
-      line += after;
-    }
+    line += text.empty() ? kHardBlank : std::string_view(text);
     line += "</td>";
   };
   std::string line(html_fragment::kRow);
