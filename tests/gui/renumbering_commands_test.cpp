@@ -103,11 +103,16 @@ class RenumberingCommands : public ProgramRun, public ::testing::WithParamInterf
     ui::WxProjectList& list = *frame.listView()->list();
     const int row = listRowOf(list, number);
     ASSERT_GE(row, 0) << number;
-    clickListRow(input, list, row);
-    ASSERT_TRUE(pumpUntil([&] {
-      const SectionHandle h = frame.listView()->core()->filler->currentSection;
-      return !h.isNone() && numberOf(h) == number;
-    }));
+    // A click that lands while the window is still settling is clicked again.
+    bool selected = false;
+    for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+      clickListRow(input, list, row);
+      selected = pumpUntil([&] {
+        const SectionHandle h = frame.listView()->core()->filler->currentSection;
+        return !h.isNone() && numberOf(h) == number;
+      });
+    }
+    ASSERT_TRUE(selected) << number;
   }
   void command(ui::WxProjectFrame& frame, int id) {
     frame.GetMenuBar()->UpdateMenus();

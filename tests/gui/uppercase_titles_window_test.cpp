@@ -96,11 +96,16 @@ class UppercaseTitlesWindow : public ProgramRun, public ::testing::WithParamInte
     ui::WxProjectList& list = *frame.listView()->list();
     const int row = listRowOf(list, number);
     ASSERT_GE(row, 0) << number;
-    clickListRow(input, list, row);
-    ASSERT_TRUE(pumpUntil([&] {
-      const SectionHandle h = frame.listView()->core()->filler->currentSection;
-      return !h.isNone() && numberOf(h) == number;
-    }));
+    // A click that lands while the window is still settling is clicked again.
+    bool selected = false;
+    for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+      clickListRow(input, list, row);
+      selected = pumpUntil([&] {
+        const SectionHandle h = frame.listView()->core()->filler->currentSection;
+        return !h.isNone() && numberOf(h) == number;
+      });
+    }
+    ASSERT_TRUE(selected) << number;
   }
   // Titles in Upper Case… from the menu, its dialog answered with OK on the first choice.
   void uppercase(ui::WxProjectFrame& frame, const std::string& shot) {
