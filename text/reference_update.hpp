@@ -3,8 +3,11 @@
 // list that cites other sections, the cited numbers (and, where the cited section was
 // retitled, the titles) are replaced in the element's text and marks. Items and notes are
 // wrapped again to the item's widths; paragraph titles, PART lines and text lines keep
-// their lines, each citation replaced where it stands. Runs after the reference
-// compilation has listed the citations and the new numbers and titles have been looked up.
+// their lines, each citation replaced where it stands. A title line that a longer number
+// makes wider than the left margin is not broken: the editor-format writer gives a title
+// only the rows its structure list holds, so a new line would take the next blank line's.
+// Runs after the reference compilation has listed the citations and the new numbers and
+// titles have been looked up.
 
 #include <cstdint>
 #include <string>
