@@ -264,7 +264,12 @@ void SectionOperations::uppercaseTitles(CVantorqPView& view) {
   if (h.isNone() || !s_.store->isLoadedSectionHandle(h) || refuseReadOnly(h.slot())) return;
   const std::optional<int> scope = s_.ui->chooseUppercaseScope(uppercase_scope::kHeaderAndBody);
   if (!scope) return;
-  uppercaseSectionTitles(*s_.store, h, *scope);
+  const std::string number = codepage::cp437ToUtf8(section_number::formatNumber(s_.store->getSectionRecord(h)->desc));
+  bool changed = false;
+  // Titles in capitals already: the section is left alone, as the list of contents is
+  // when it would store what it holds.
+  if (uppercaseSectionTitles(*s_.store, h, *scope, &changed) == 0 && !changed)
+    s_.notices->information(ids::kTitlesInCapitalsAlready, {number});
 }
 
 void SectionOperations::renumberSection(CVantorqPView& view) {
@@ -340,24 +345,26 @@ int renumberAllSections(ZEQPIO& store, int slot, const RenumberSettings& setting
 
 void SectionOperations::convertNumbersInFile() {
   begin();
+  // Without a usable table there is nothing to convert with: said before anything is asked.
+  if (!titlesTableUsable()) return;
   std::string path = kAnyFileStart;
   if (!s_.ui->promptOpenAnyFile(path)) return;
   // The dialog's path as it is: trailing blanks belong to a Linux file name.
   if (!files::pathExists(path) || files::isFolder(path)) {
-    s_.ui->message("Severe: File is not accessible!");
+    s_.ui->message(text(ids::kFileNotAccessible));
     return;
   }
   files::Lines lines;
   // A FIFO or a device is refused at once, never waited on.
   if (files::readFileLines(path, lines) != 0) {
-    s_.ui->message("Severe: File cannot be read!");
+    s_.ui->message(text(ids::kFileUnreadable));
     return;
   }
   if (lines.empty()) {
-    s_.ui->message("Warning: File is empty!");
+    s_.ui->message(text(ids::kFileEmpty));
     return;
   }
-  const bool spaced = s_.ui->askYesNo("Want spaces in new section numbers?");
+  const bool spaced = s_.ui->askYesNo(text(ids::kWantSpacedNumbers));
 
   const std::string tablePath = sectionTitlesPath();
   std::string reason;
@@ -367,7 +374,7 @@ void SectionOperations::convertNumbersInFile() {
     return;
   }
   const auto tellUnknown = [&](const std::string& unknown) {
-    s_.ui->message("Section number '" + codepage::cp437ToUtf8(unknown) + "' not found.");
+    s_.ui->message(text(ids::kNumberNotFound, {codepage::cp437ToUtf8(unknown)}));
   };
   const int converted = convertSectionNumbersInLines(lines, sectionTitlesLookup(*set), spaced, tellUnknown);
   closeSectionTitlesSet(std::move(set));
@@ -375,13 +382,11 @@ void SectionOperations::convertNumbersInFile() {
   // Nothing converted: the file and its backup stay as they are.
   if (converted > 0) {
     if (const int rc = replaceFileKeepingBackup(path, lines); rc != 0) {
-      s_.ui->message("ZEQPView: The converted text of " + path + " could not be written; the file is unchanged, rc=" +
-                     std::to_string(rc) + ".");
+      s_.ui->message(text(ids::kConvertedNotWritten, {codepage::hostToUtf8(path), std::to_string(rc)}));
       return;
     }
   }
-  s_.ui->message("Converted " + std::to_string(converted) + " section numbers on " + std::to_string(lines.size()) +
-                 " lines.");
+  s_.ui->message(text(ids::kNumbersConverted, {std::to_string(converted), std::to_string(lines.size())}));
 }
 
 int convertSectionNumbersInLines(files::Lines& lines, const NumberLookup& lookup, bool spaced,

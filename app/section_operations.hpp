@@ -54,6 +54,15 @@ inline constexpr int kAlreadyRenumbered = 212;
 inline constexpr int kNothingToRenumber = 1179;
 inline constexpr int kProjectReadOnly = 1146;       // %1 the project's title
 inline constexpr int kTitlesTableUnusable = 1212;   // %1 the reason, %2 the file looked for
+inline constexpr int kTitlesInCapitalsAlready = 3700;  // %1 the section's number
+// The conversion of a text file's numbers.
+inline constexpr int kFileNotAccessible = 3701;
+inline constexpr int kFileUnreadable = 3702;
+inline constexpr int kFileEmpty = 3703;
+inline constexpr int kWantSpacedNumbers = 3704;
+inline constexpr int kNumberNotFound = 3705;        // %1 the number
+inline constexpr int kNumbersConverted = 3706;      // %1 numbers converted, %2 lines
+inline constexpr int kConvertedNotWritten = 3707;   // %1 the file, %2 the code
 }  // namespace section_ops_ids
 
 // The viewer file of a project's renumbering.

@@ -36,6 +36,7 @@
 #include "dialogs/wx_project_export.hpp"
 #include "dialogs/wx_splash.hpp"
 #include "store/app_context.hpp"
+#include "store/folder_layout.hpp"
 #include "store/settings_store.hpp"
 
 #ifndef ZEQ_VERSION
@@ -293,6 +294,9 @@ void WxApplication::wireSectionCommandsAndPreferences() {
     s.ui = run_->sectionUi.get();
     s.bus = &c.context().messages();
     s.strings = &run_->bundle.strings();
+    // The cross-walk the build made, for a program run from its build tree; else the
+    // program folder's.
+    s.sectionTitlesPath = c.context().sysio()->builtDataFile(folder_layout::kSectionCrossReferences);
     return s;
   });
   run.sectionOperations->registerOn(core.projectViewHandlers);

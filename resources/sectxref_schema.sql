@@ -1,6 +1,7 @@
 -- "SectXref.mdb": the cross-walk between the 1995 and the 2004 section numbering, one
 -- row per 1995 section. A SQLite database under the name the program has always looked
--- for; the program only reads it, and the rows ship separately.
+-- for; the program only reads it. zeqtool titles import-xref makes one with this schema
+-- from a CSV file (the build's from sectxref_data.csv).
 --
 -- The column order is part of the format: the numbers and titles are read by position
 -- (0-5), the change flags by name. Texts are UTF-8; a flag is any non-zero integer for

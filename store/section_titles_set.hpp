@@ -2,7 +2,7 @@
 // The section-titles cross-walk: table [Xref] of "SectXref.mdb" (a SQLite file that keeps
 // the old name), one row per section with its 1995 and 2004 numbers, the English and
 // French titles under both, and an English and a French change flag. The renumbering
-// reads it; nothing writes it.
+// reads it; it is loaded whole from a CSV file (section_titles_import.hpp).
 //
 // Texts come out in ANSI (Windows-1252), as the renumbering expects.
 

@@ -185,10 +185,18 @@ void CompileMetaDataReferences::emitPart(int) {
     extractPartNumber(number, lineBuffer_, false);
   }
   inPartOne_ = number == "1";
+  compileCurrent();
 }
 
-void CompileMetaDataReferences::emitItem(int, int) {
-  if (currentMeta == nullptr) return;
+void CompileMetaDataReferences::emitItem(int, int) { compileCurrent(); }
+
+void CompileMetaDataReferences::emitParagraph(int) { compileCurrent(); }
+
+void CompileMetaDataReferences::emitTextLine(int, int) { compileCurrent(); }
+
+void CompileMetaDataReferences::compileCurrent() {
+  if (currentMeta == nullptr || currentMeta == lastCompiled_) return;
+  lastCompiled_ = currentMeta;
   compileReferences(*currentMeta);
   if (standardMap) compileStandards(*currentMeta);
 }

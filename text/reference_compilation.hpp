@@ -1,7 +1,8 @@
 #pragma once
-// The reference compilation: which section numbers and standards one section cites, kept
-// in the cross-index records, and the section's block of the cross-reference report. Also
-// the report-line helpers that the project reports and the renumbering report share.
+// The reference compilation: which section numbers and standards one section cites,
+// wherever its text holds them, kept in the cross-index records, and the section's block
+// of the cross-reference report. Also the report-line helpers that the project reports
+// and the renumbering report share.
 //
 // Citation records belong to the structure-list element that cites (its refOccurrences /
 // stdOccurrences own them); an item record only lists them. When the element list goes
@@ -75,11 +76,15 @@ class CompileMetaDataReferences : public DocExportMetaEmission {
   // outlive this object; the element list need not.
   ~CompileMetaDataReferences() override;
 
+  // Every element that holds section text is compiled, once: items and notes, paragraph
+  // titles, PART lines and the text lines between them (table rows, lists, the running
+  // text of a laid-out structured section). The header, which holds the section's own
+  // number, is not.
   void formatHeaderLine(std::string& /*out*/, std::string /*text*/, std::string /*marks*/,
                         int /*hasMarks*/) override {}
   void emitHeader(int /*recordMode*/) override {}
-  void emitParagraph(int /*recordMode*/) override {}
-  void emitTextLine(int /*code*/, int /*recordMode*/) override {}
+  void emitParagraph(int recordMode) override;
+  void emitTextLine(int code, int recordMode) override;
   void emitPart(int recordMode) override;
   void emitItem(int recordMode, int second) override;
 
@@ -101,10 +106,14 @@ class CompileMetaDataReferences : public DocExportMetaEmission {
   CMapStringToReferenceID* referenceIDs() override { return referenceMap.get(); }
 
  private:
+  // The current element's citations, unless it was compiled already (a text element is
+  // emitted line by line).
+  void compileCurrent();
   void compileReferences(DocMeta& element);
   void compileStandards(DocMeta& element);
 
   bool inPartOne_ = false;  // the current PART line is PART 1
+  const DocMeta* lastCompiled_ = nullptr;
   // Records compiled without a reference list to hold them.
   std::vector<std::unique_ptr<RefIDElem>> orphans_;
 };

@@ -191,9 +191,19 @@ bool UpdateMetaDataReferences::run() { return emitMetaList(0, 1); }
 void UpdateMetaDataReferences::formatHeaderLine(std::string& /*out*/, std::string /*text*/, std::string /*marks*/,
                                                 int /*hasMarks*/) {}
 void UpdateMetaDataReferences::emitHeader(int /*recordMode*/) {}
-void UpdateMetaDataReferences::emitParagraph(int /*recordMode*/) {}
-void UpdateMetaDataReferences::emitTextLine(int /*code*/, int /*recordMode*/) {}
-void UpdateMetaDataReferences::emitPart(int /*recordMode*/) { ++partCount; }
+void UpdateMetaDataReferences::emitParagraph(int /*recordMode*/) { updateCurrentInPlace(); }
+void UpdateMetaDataReferences::emitTextLine(int /*code*/, int /*recordMode*/) { updateCurrentInPlace(); }
+void UpdateMetaDataReferences::emitPart(int /*recordMode*/) {
+  ++partCount;
+  updateCurrentInPlace();
+}
+
+void UpdateMetaDataReferences::updateCurrentInPlace() {
+  if (currentMeta == nullptr) return;
+  (void)updateInPlace(*currentMeta);
+  textCursor = kNoCursor;
+  marksCursor = kNoCursor;
+}
 
 void UpdateMetaDataReferences::emitItem(int /*recordMode*/, int /*second*/) {
   if (currentMeta != nullptr) (void)updateElement(*currentMeta);
@@ -201,10 +211,8 @@ void UpdateMetaDataReferences::emitItem(int /*recordMode*/, int /*second*/) {
 
 void UpdateMetaDataReferences::endDocument() { settleRecords(); }
 
-bool UpdateMetaDataReferences::updateElement(DocMeta& element) {
+bool UpdateMetaDataReferences::replaceCitations(DocMeta& element, std::string& t, std::string& m) {
   if (element.refOccurrences.empty()) return false;
-  std::string t = element.text;
-  std::string m = alignMarks(t, element.marks);
 
   // Last citation first, so that the earlier positions stay valid. A citation reaching
   // into text already replaced (or outside the text) is left as it is.
@@ -254,6 +262,56 @@ bool UpdateMetaDataReferences::updateElement(DocMeta& element) {
     }
     untouchedEnd = numberFrom;
   }
+  return true;
+}
+
+bool UpdateMetaDataReferences::updateInPlace(DocMeta& element) {
+  std::string t = element.text;
+  std::string m = alignMarks(t, element.marks);
+  if (!replaceCitations(element, t, m)) return false;
+  // m has its line joins where t has them: both split the same way. Marks may reach past
+  // their line's text (a paragraph title's underlined field): a line that kept its text
+  // keeps its marks as they were, and a changed one keeps that reach after its new end.
+  // When a replaced title took a line join with it, the lines no longer pair up and the
+  // marks under the text are all there is.
+  const std::vector<std::string_view> textLines = splitLines(t);
+  const std::vector<std::string_view> marksLines = splitLines(m);
+  const std::vector<std::string_view> oldText = splitLines(element.text);
+  const std::vector<std::string_view> oldMarks = splitLines(element.marks);
+  const bool paired = oldText.size() == textLines.size();
+  std::string text;
+  std::string marks;
+  for (std::size_t i = 0; i < textLines.size(); ++i) {
+    if (i > 0) {
+      text += kLineJoin;
+      marks += kLineJoin;
+    }
+    const std::string_view line = rightTrimmed(textLines[i]);
+    text += line;
+    const std::string_view before = paired && i < oldMarks.size() ? oldMarks[i] : std::string_view();
+    if (paired && textLines[i] == oldText[i]) {
+      marks += before;
+      continue;
+    }
+    std::string lineMarks(rightTrimmed(i < marksLines.size() ? marksLines[i] : std::string_view()));
+    if (paired && before.size() > oldText[i].size()) {
+      lineMarks.resize(std::max(lineMarks.size(), line.size()), ' ');
+      lineMarks += before.substr(oldText[i].size());
+    }
+    marks += rightTrimmed(lineMarks);
+  }
+  // Lines without a mark give no marks at all, as the element was built.
+  bool anyMark = false;
+  for (std::string_view line : splitLines(marks)) anyMark = anyMark || !line.empty();
+  if (!anyMark) marks.clear();
+  element.setTexts(text, marks);
+  return true;
+}
+
+bool UpdateMetaDataReferences::updateElement(DocMeta& element) {
+  std::string t = element.text;
+  std::string m = alignMarks(t, element.marks);
+  if (!replaceCitations(element, t, m)) return false;
 
   joinLines(t, m);
   const ItemWrapWidths widths = itemWrapWidths(element.code, formatIndex());

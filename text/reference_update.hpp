@@ -1,9 +1,13 @@
 #pragma once
-// The reference update after a renumbering: for every item and note of a section's
-// structure list that cites other sections, the cited numbers (and, where the cited
-// section was retitled, the titles) are replaced in the element's text and marks, and
-// both are wrapped again to the item's widths. Runs after the reference compilation has
-// listed the citations and the new numbers and titles have been looked up.
+// The reference update after a renumbering: for every element of a section's structure
+// list that cites other sections, the cited numbers (and, where the cited section was
+// retitled, the titles) are replaced in the element's text and marks. Items and notes are
+// wrapped again to the item's widths; paragraph titles, PART lines and text lines keep
+// their lines, each citation replaced where it stands. A title line that a longer number
+// makes wider than the left margin is not broken: the editor-format writer gives a title
+// only the rows its structure list holds, so a new line would take the next blank line's.
+// Runs after the reference compilation has listed the citations and the new numbers and
+// titles have been looked up.
 
 #include <cstdint>
 #include <string>
@@ -32,8 +36,7 @@ ItemWrapWidths itemWrapWidths(int code, int format);
 
 // The meta emitter that does the update over a borrowed structure list. Construct it
 // with the list, the section's per-section list and the compilation's map, then run
-// emitMetaList(0, 1) (or run()). Only items and notes are touched; an element with no
-// citations is left exactly as it is.
+// emitMetaList(0, 1) (or run()). An element with no citations is left exactly as it is.
 //
 // It sets, per citation (RefIDItemInstance::titleFound) 1 when the title there matched
 // and was replaced, else 0; per record (RefIDElem::titleFound) 1 only when every
@@ -48,8 +51,11 @@ class UpdateMetaDataReferences : public DocExportMetaEmission {
   // emitMetaList(0, 1); false without a list.
   bool run();
 
-  // Updates one element as emitItem does; false when it has no citations (untouched).
+  // Updates one item or note as emitItem does; false when it has no citations (untouched).
   bool updateElement(DocMeta& element);
+  // Updates one element of another kind: each line stays a line. False when it has no
+  // citations (untouched).
+  bool updateInPlace(DocMeta& element);
   // RefIDElem::titleFound of every record of `references` and of every record met in
   // this pass. Called at the end of each pass.
   void settleRecords();
@@ -76,6 +82,11 @@ class UpdateMetaDataReferences : public DocExportMetaEmission {
     int titlesReplaced = 0;
   };
   RecordTally& tallyOf(RefIDElem& record);
+  // The citations of `element` replaced in t and m (m aligned with t); false when it has none.
+  bool replaceCitations(DocMeta& element, std::string& t, std::string& m);
+  // The current element in place, once; its lines are not read on (the emission would
+  // split a text that changed under it).
+  void updateCurrentInPlace();
 
   std::vector<RecordTally> tallies_;
 };

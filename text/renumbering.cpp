@@ -290,7 +290,9 @@ int renumberProjectSections(ZEQPIO& store, SectionHandle h, CSuperReferenceIDLis
   writeRenumberReport(block, sortedKeys, *record, project, *compiled.referenceMap, unmatchedReferences, titleChanges,
                       texts);
   if (projectMode) addReportLines(block, *project);
-  else store.services().notices->warning(block, "Section " + codepage::cp437ToUtf8(oldNumber), NoticeIcon::Information);
+  // The block is ANSI, as the report keeps its lines; a box shows UTF-8.
+  else store.services().notices->warning(codepage::cp1252ToUtf8(block), "Section " + codepage::cp437ToUtf8(oldNumber),
+                                         NoticeIcon::Information);
   return finish(0);
 }
 

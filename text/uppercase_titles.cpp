@@ -11,9 +11,29 @@ namespace zeq {
 namespace {
 constexpr int kTitleItem = 2;
 constexpr const char* kAutoSaveFailed = "PRJFuncs: Error auto-saving UpperCase'd Section Titles, ";
+
+// The section written back with `specs` and joined: empty when it gives no text.
+struct Rewritten {
+  int code = 0;
+  std::string text;
+};
+Rewritten rewriteWith(std::string_view text, bool french, const EditRewriteSpecs& specs) {
+  Rewritten out;
+  rewrite::BuiltList built = rewrite::buildList(text, french);
+  rewrite::WrittenSection written;
+  if (built.list() != nullptr) written = rewrite::writeBack(*built.list(), text, french, specs);
+  if (!written.built) {
+    out.code = rc::kShortRead;
+    return out;
+  }
+  out.code = rewrite::joinWritten(written.lines, out.text);
+  return out;
+}
+
 }  // namespace
 
-int uppercaseSectionTitles(ZEQPIO& store, SectionHandle h, int scope) {
+int uppercaseSectionTitles(ZEQPIO& store, SectionHandle h, int scope, bool* changed) {
+  if (changed) *changed = false;
   if (int rc = store.loadSectionText(h, 0, 1, 0, 0, nullptr, 0); rc != 0) return rc;
   const std::string* text = rewrite::loadedText(store, h);
   if (text == nullptr) {
@@ -33,23 +53,25 @@ int uppercaseSectionTitles(ZEQPIO& store, SectionHandle h, int scope) {
   specs.titleSpec.flag = scope == uppercase_scope::kHeaderAndBody || scope == uppercase_scope::kBodyTitles ? 1 : 0;
   const bool french = rewrite::isFrenchSection(store, h);
 
-  rewrite::BuiltList built = rewrite::buildList(*text, french);
-  rewrite::WrittenSection written;
-  if (built.list() != nullptr) written = rewrite::writeBack(*built.list(), *text, french, specs);
-  if (!written.built) {
+  Rewritten upper = rewriteWith(*text, french, specs);
+  if (upper.code != 0) {
     store.releaseSectionText(h);
-    return rc::kShortRead;
+    return upper.code;
   }
-  std::string newText;
-  if (int rc = rewrite::joinWritten(written.lines, newText); rc != 0) {
+  // Nothing to put into capitals: the text as stored, or as the writer gives it back
+  // without capitals (a text it lays out anew on every pass). A new version would hold
+  // nothing new.
+  const bool same = upper.text == *text || upper.text == rewriteWith(*text, french, EditRewriteSpecs{}).text;
+  if (same) {
     store.releaseSectionText(h);
-    return rc;
+    return 0;
   }
-  built.builder.reset();  // the list points into the loaded text, which the check-in frees
+  std::string newText = std::move(upper.text);
 
   const rewrite::CheckInResult checkedIn = rewrite::checkInRewritten(
       store, h, std::move(newText), french, kUppercaseTitlesTransaction, kAutoSaveFailed, false);
   store.services().workspace->refreshViewers(h.slot(), 1, 0);
+  if (changed) *changed = checkedIn.code == 0;
   return checkedIn.code;
 }
 

@@ -25,7 +25,11 @@ inline constexpr int kUppercaseTitlesTransaction = 27;
 // Every failure before the check-in leaves the section as it was. Messages go to the
 // store's notices, the refresh to its workspace. A transaction is opened only when none
 // is open, and only a transaction this run opened is finished here.
-int uppercaseSectionTitles(ZEQPIO& store, SectionHandle h, int scope);
+//
+// When the chosen titles are in capitals already the section is left alone: no new
+// version, no transaction, no refresh; 0, and `changed` (when given) false. It is true
+// after a check-in.
+int uppercaseSectionTitles(ZEQPIO& store, SectionHandle h, int scope, bool* changed = nullptr);
 
 // The same on the process-wide store.
 int uppercaseSectionTitles(SectionHandle h, int scope);

@@ -16,6 +16,7 @@
 #include "tools/zeqtool_project.hpp"
 #include "tools/zeqtool_section.hpp"
 #include "tools/zeqtool_sgml.hpp"
+#include "tools/zeqtool_titles.hpp"
 
 namespace zeqtool {
 
@@ -44,6 +45,7 @@ const char* const kToolUsage =
     "       zeqtool section html FILE.mas [--base BASE.mas] [--out OUT.htm]\n"
     "       zeqtool section rtf FILE.mas [--out OUT.rtf]\n"
     "       zeqtool section rewrite FILE.mas [--out OUT.mas]\n"
+    "       zeqtool titles import-xref CSV DB\n"
     "       zeqtool doc type FILE [--converters DIR]\n"
     "       zeqtool doc import FILE [--out OUT.mas] [--converters DIR]\n"
     "       zeqtool --help\n"
@@ -70,6 +72,8 @@ const char* const kToolUsage =
     "  renumber renumber one section (or every live native five-digit section) to the\n"
     "           six-digit numbering through the cross-walk table SECTXREF_DB, with the\n"
     "           sections its items cite, and print the report\n"
+    "  import-xref  load the section-titles cross-walk of CSV into DB (made when\n"
+    "           missing, else its rows replaced); a bad line is named and nothing written\n"
     "  doc type print the document type the import gives FILE, its name, whether it is\n"
     "           readable and writable, and the converter file that accepted it\n"
     "  doc import  import FILE (RTF, or Word and Write through the converters) as a new\n"
@@ -90,6 +94,7 @@ int main(int argc, char** argv) {
   if (command == "header") return runHeader(argc - 2, argv + 2);
   if (command == "section") return runSection(argc - 2, argv + 2);
   if (command == "doc") return runDoc(argc - 2, argv + 2);
+  if (command == "titles") return runTitles(argc - 2, argv + 2);
   if (command == "project") return runProject(argc - 2, argv + 2);
   return printUsageError("unknown command '" + std::string(command) + "'", kToolUsage);
 }

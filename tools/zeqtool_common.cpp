@@ -63,7 +63,7 @@ int emitBytes(const char* command, const std::string& bytes, const std::string* 
 
 void BundleNotices::warning(const std::string& text, const std::string& caption, zeq::NoticeIcon icon) {
   if (reportBoxesToStdout_ && icon == zeq::NoticeIcon::Information && caption.rfind("Section ", 0) == 0) {
-    put(zeq::codepage::cp1252ToUtf8(text));
+    put(text);
     std::fputc('\n', stdout);
     return;
   }

@@ -38,6 +38,7 @@ constexpr const char* kUsage =
     "\n"
     "  uppercase-titles  header title and paragraph titles into capitals, for the live\n"
     "                    section NUM or every live native section; prints each result\n"
+    "                    (\"unchanged\": in capitals already, no new version made)\n"
     "  renumber          1995 numbers to 2004 numbers through the cross-walk table of\n"
     "                    SECTXREF_DB: with --number one section and its report, else every\n"
     "                    live native section with a five-character number, one report\n";
@@ -155,8 +156,9 @@ int runProjectUppercaseTitles(int argc, char** argv) {
   bool anyFailed = false;
   for (SectionHandle h : sections) {
     const std::string number = numberOf(store, h);
-    const int rc = zeq::uppercaseSectionTitles(store, h, zeq::uppercase_scope::kHeaderAndBody);
-    std::printf("%s rc=%d\n", number.c_str(), rc);
+    bool changed = false;
+    const int rc = zeq::uppercaseSectionTitles(store, h, zeq::uppercase_scope::kHeaderAndBody, &changed);
+    std::printf("%s rc=%d%s\n", number.c_str(), rc, rc == 0 && !changed ? " unchanged" : "");
     anyFailed = anyFailed || rc != 0;
   }
   return commitAndClose(store, command, slot, anyFailed);

@@ -1,7 +1,7 @@
 #pragma once
 // Record sets over SQLite for the title databases: one table, its rows in rowid order,
 // fields by position in the table's column order or by name, a current index and a seek
-// for equality on it. The only place that includes the SQLite header.
+// for equality on it. This folder is the only place that includes the SQLite header.
 //
 // A set is opened read-only or for update; either way the file is outside input, whose
 // schema runs nothing with the program's rights, and a file is never created. An update

@@ -88,7 +88,12 @@ class SectionOperationsTest : public testing::ListViewProject {
  protected:
   SectionOperationsTest() {
     std::ofstream(dir / "b") << "142\tlost window\n146\tretire the master?\n185\trenumbered: %1\n187\theading\n"
-                                "212\tsix digits already\n1146\tread-only %1\n1212\ttable: %1 at %2\n";
+                                "212\tsix digits already\n1146\tread-only %1\n1212\ttable: %1 at %2\n"
+                                "3700\tcapitals already in %1\n3701\tSevere: File is not accessible!\n"
+                                "3702\tSevere: File cannot be read!\n3703\tWarning: File is empty!\n"
+                                "3704\tWant spaces in new section numbers?\n3705\tSection number '%1' not found.\n"
+                                "3706\tConverted %1 section numbers on %2 lines.\n"
+                                "3707\tZEQPView: not written %1, rc=%2.\n";
     EXPECT_EQ(bundle.load(dir / "b"), 0);
     bus.setHandler(messages::kCloseSectionDoc, [this](const messages::Message& m) {
       if (const auto* h = std::get_if<std::uint16_t>(&m.payload)) closed.push_back(*h);
@@ -329,6 +334,49 @@ TEST_F(SectionOperationsTest, UpperCaseTitlesOffersTheFirstOptionAndCancelDoesNo
   EXPECT_TRUE(*store().getSectionRecord(h) == before);
 }
 
+TEST_F(SectionOperationsTest, UpperCaseTitlesWithNothingToCapitaliseLeavesTheSectionAndSaysSo) {
+  const SectionHandle h = addText("05100", "Title", sectionText("STEEL DECKS", "Section 05100", "Some item."));
+  active();
+  select("05100");
+  ui.scope = 0;
+  const auto entries = [&] {
+    int n = 0;
+    const DivisionTable& t = *store().slot(slot).divisions;
+    for (int d = 1; d <= t.count; ++d) n += t.records[static_cast<std::size_t>(d - 1)]->count;
+    return n;
+  };
+  const int first = entries();
+  // The first run capitalises the paragraph titles and checks a new version in.
+  operations.uppercaseTitles(*view);
+  EXPECT_TRUE(notices.shown.empty());
+  ASSERT_EQ(entries(), first + 1) << "the first run made no new version";
+  ASSERT_TRUE(store().getSectionRecord(h)->edit.isSet());
+  view->filler->refreshViewers(0, 0);
+  select("05100");
+  const SectionHandle current = view->filler->currentSection;
+  ASSERT_FALSE(current.isNone());
+  ASSERT_FALSE(store().getSectionRecord(current)->edit.isSet()) << "the list's 05100 is the old version";
+  const SectionEntry before = *store().getSectionRecord(current);
+  const int changesBefore = store().getProjectChangeState(slot);
+  const int entriesBefore = entries();
+  // The second has nothing left to do.
+  for (int scope : {0, 1, 2}) {
+    SCOPED_TRACE(scope);
+    ui.scope = scope;
+    notices.shown.clear();
+    operations.uppercaseTitles(*view);
+    ASSERT_EQ(notices.shown.size(), 1u);
+    EXPECT_EQ(notices.shown[0].id, section_ops_ids::kTitlesInCapitalsAlready);
+    EXPECT_EQ(notices.shown[0].args, std::vector<std::string>{"05100"});
+    EXPECT_TRUE(*store().getSectionRecord(current) == before);
+    EXPECT_EQ(entries(), entriesBefore) << "a new version was made";
+    EXPECT_EQ(store().getProjectChangeState(slot), changesBefore);
+    EXPECT_EQ(store().loadSectionText(current, 0, 0, 0, 0, nullptr, 0), 0) << "the text was left out";
+    EXPECT_EQ(store().releaseSectionText(current), 0);
+    EXPECT_TRUE(noTransactionOpen());
+  }
+}
+
 TEST_F(SectionOperationsTest, ASixDigitSectionIsNotRenumberedAgain) {
   const SectionHandle h = add("055000");
   active();
@@ -549,6 +597,17 @@ TEST_F(NumberFile, WhatCannotBeReadOrConvertedLeavesTheFileAlone) {
     EXPECT_EQ(fs::exists(file) ? read(file) : "", before);
     EXPECT_FALSE(fs::exists(file + ".bak"));
   }
+}
+
+TEST_F(NumberFile, WithoutAUsableTableItSaysSoFirstAndAsksNothing) {
+  write("01330\r\n");
+  fs::remove(dir / "SectXref.mdb");
+  operations.convertNumbersInFile();
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].rfind("table: ", 0), 0u) << ui.messages[0];
+  EXPECT_TRUE(ui.prompts.empty()) << "a file was asked for";
+  EXPECT_TRUE(ui.questions.empty()) << ui.questions.at(0);
+  EXPECT_EQ(read(file), "01330\r\n");
 }
 
 TEST_F(NumberFile, ThePromptsPathIsTakenExactly) {

@@ -37,7 +37,8 @@ namespace zeq::gui_testing {
 ui::WxApplication& app();
 
 // Message boxes answered by the test: every text shown is kept. The answer is the one
-// set, else the one that changes nothing (OK, No, Ignore); prompts are cancelled.
+// set, else the one that changes nothing (OK, No, Ignore); prompts are cancelled, but for
+// an open prompt given a file to choose.
 class RecordingBoxes final : public ui::WxMessageBoxes {
  public:
   Answer show(const std::string& text, const std::string& caption, MessageIcon, Buttons buttons, int) override {
@@ -54,14 +55,19 @@ class RecordingBoxes final : public ui::WxMessageBoxes {
     return Answer::ok;
   }
   bool promptSave(const std::string&, const std::string&, std::string&) override { return false; }
-  bool promptOpen(const std::string& title, const std::string&, const ui::PromptStart& start, std::string&) override {
+  bool promptOpen(const std::string& title, const std::string&, const ui::PromptStart& start,
+                  std::string& chosen) override {
     openPrompts.push_back({title, start});
-    return false;
+    if (!openAnswer) return false;
+    chosen = *openAnswer;
+    return true;
   }
   std::vector<std::string> shown;
   std::vector<std::string> captions;
   std::vector<std::pair<std::string, ui::PromptStart>> openPrompts;  // title, start
   std::optional<Answer> answer;
+  // The file an open prompt chooses; none: it is cancelled.
+  std::optional<std::string> openAnswer;
 };
 
 // The programs a run starts (the help's opener), recorded instead of started.

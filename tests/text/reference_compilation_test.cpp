@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/strings/string_bundle.hpp"
+#include "model/sgml_parser.hpp"
 #include "store/project_store.hpp"
 #include "tests/store/header_test_texts.hpp"
 #include "tests/store/store_fixture.hpp"
@@ -26,6 +27,7 @@ namespace zeq {
 namespace {
 
 using header_test::line;
+using header_test::row;
 
 std::string sectionText(std::string_view title, std::string_view number, std::string_view body) {
   return header_test::layoutOneSection(title, number, body);
@@ -33,10 +35,16 @@ std::string sectionText(std::string_view title, std::string_view number, std::st
 std::string item(std::string_view text) { return header_test::levelOneItem(text); }
 std::string part(int n, std::string_view title) { return header_test::partLines(n, title); }
 
+// A section's whole text, header and all.
+struct WholeText {
+  std::string text;
+};
+
 // The element list of a text and a compilation over it, kept alive together.
 struct Compiled {
   explicit Compiled(const std::string& body, bool withStandards = true)
-      : text(sectionText("Concrete", "Section 03 30 00", body)) {
+      : Compiled(WholeText{sectionText("Concrete", "Section 03 30 00", body)}, withStandards) {}
+  explicit Compiled(WholeText whole, bool withStandards = true) : text(std::move(whole.text)) {
     builder.setRange(text.data(), static_cast<int>(text.size()));
     EXPECT_EQ(builder.collectElements(0), 1);
     references.ownsElements = true;
@@ -167,6 +175,89 @@ TEST(CompileReferences, CitationsBecomeRecords) {
       }
     }
   }
+}
+
+// A structured section laid out as the line-pair text its working copy holds.
+std::string laidOutStructured(const std::string& general) {
+  const std::string sgml = "<!DOCTYPE zeq>\n<sect id=\"S079200\">\n<header><no>07 92 00</no>\n"
+                           "<title><eng>Joint Sealants</eng><fr>Joints</fr></title></header>\n<sectcon>\n"
+                           "<aprvldt>2006-05-17</aprvldt>\n<general>\n" +
+                           general + "\n</general>\n</sectcon>\n</sect>\n";
+  SGMLParser parser;
+  parser.OpenBuffer(sgml);
+  ParseSelection selection;
+  std::string out;
+  std::size_t length = 0;
+  EXPECT_EQ(parser.ParseAndCopyText(0, 0, 0, &out, &length, 1, selection), 0);
+  return out;
+}
+
+const std::string kCitedMasonry = "<action><sectref RID=\"S042000\">04 20 00</sectref></action>";
+
+TEST(CompileReferences, ACitationIsFoundWhereverTheTextHoldsIt) {
+  struct Case {
+    const char* where;
+    WholeText text;
+    int kind;  // of the element that holds the citation
+  };
+  const Case cases[] = {
+      {"an item", WholeText{sectionText("Concrete", "Section 03 30 00",
+                                        part(1, "GENERAL") + item("Lay to [Section 04 20 00 - Unit Masonry] and CSA A23.1."))},
+       element_kind::kItem},
+      {"an editor's note",
+       WholeText{sectionText("Concrete", "Section 03 30 00",
+                             part(1, "GENERAL") + item("Nothing.") +
+                                 line('\x01', "SPEC NOTE: Coordinate with [04 20 00] and CSA A23.1."))},
+       element_kind::kNote},
+      {"a paragraph title",
+       WholeText{sectionText("Concrete", "Section 03 30 00",
+                             part(1, "GENERAL") + line('\0', row({{1, "1.1  To [04 20 00]"}, {22, ".1   Text."}})) +
+                                 line('\0', row({{1, "     CSA A23.1"}})))},
+       element_kind::kParagraphTitle},
+      {"a table row of a native section",
+       WholeText{sectionText("Concrete", "Section 03 30 00",
+                             part(1, "GENERAL") + line('\0', "1.1  SIZES") + line('\0', "") +
+                                 line('\0', "     Block            [04 20 00]       CSA A23.1"))},
+       element_kind::kBodyText},
+      {"the title line of a structured working copy",
+       WholeText{laidOutStructured("<para><title><eng>Related Sections</eng></title><text><eng>" + kCitedMasonry +
+                                   " - <action>Unit Masonry</action>, to CSA A23.1.</eng></text></para>")},
+       element_kind::kBodyText},
+      {"a table cell of a structured working copy",
+       WholeText{laidOutStructured("<para><title><eng>Sizes</eng></title><table><tgroup cols=\"2\"><tbody><row>"
+                                   "<entry><eng>Block to CSA A23.1</eng></entry><entry><eng>" + kCitedMasonry +
+                                   "</eng></entry></row></tbody></tgroup></table></para>")},
+       element_kind::kBodyText},
+      {"a note of a structured working copy",
+       WholeText{laidOutStructured("<SpecNote><text><eng>See " + kCitedMasonry +
+                                   " to CSA A23.1.</eng></text></SpecNote><para><title><eng>Scope</eng></title>"
+                                   "<text><eng>Seal joints.</eng></text></para>")},
+       element_kind::kNote},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    Compiled k(c.text);
+    ASSERT_EQ(k.references.size(), 1u) << c.text.text;
+    const RefIDElem& e = *k.references.elements()[0];
+    EXPECT_EQ(e.refID, "04 20 00");
+    EXPECT_EQ(e.count, 1);
+    ASSERT_EQ(e.occurrences.size(), 1u);
+    const auto& citation = static_cast<const RefIDItemInstance&>(*e.occurrences[0]);
+    ASSERT_NE(citation.docMeta, nullptr);
+    EXPECT_EQ(citation.docMeta->kind, c.kind) << citation.docMeta->text;
+    EXPECT_EQ(citation.docMeta->text.substr(static_cast<std::size_t>(citation.position - 1), 8), "04 20 00");
+    // The standard beside it is found in the same place.
+    ASSERT_EQ(k.standards.size(), 1u);
+    EXPECT_EQ(k.standards.elements()[0]->standardNo, "CSA A23.1");
+  }
+}
+
+TEST(CompileReferences, TheHeaderHoldingTheSectionsOwnNumberIsNoCitation) {
+  // The working copy's header says "Section 07 92 00"; its PART lines and titles cite nothing.
+  Compiled k(WholeText{laidOutStructured("<para><title><eng>Scope</eng></title><text><eng>Seal joints with "
+                                         "Section 07 92 00 products.</eng></text></para>")});
+  ASSERT_EQ(k.references.size(), 1u) << "the text's own citation is kept";
+  EXPECT_EQ(k.references.elements()[0]->count, 1) << "the header was compiled as well";
 }
 
 TEST(CompileReferences, ThreeHundredCitationsCountOn) {

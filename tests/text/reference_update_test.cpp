@@ -336,6 +336,45 @@ TEST(ReferenceUpdate, ElementsWithoutCitationsAreUntouched) {
   EXPECT_EQ(u.partCount, 2);
 }
 
+TEST(ReferenceUpdate, CitationsOutsideItemsAreReplacedOnTheirOwnLines) {
+  struct Case {
+    const char* what;
+    int code;
+    std::string text, marks;
+    std::string title, newTitle;  // of the cited record; the citation's title is `title`
+    std::string expectedText, expectedMarks;
+  };
+  const std::string field(19, '_');
+  const Case cases[] = {
+      {"a table row: the number widens in its line, the next line stays", code::kBodyText,
+       "     Block            [01330]       Brick<br>     Mortar", "     _____<br>     ______", "", "",
+       "     Block            [" + kSpaced + "]       Brick<br>     Mortar", "     _____<br>     ______"},
+      {"a paragraph title", code::kParagraphTitle, "See [01330]", "", "", "", "See [" + kSpaced + "]", ""},
+      {"a PART line", code::kPartLine, "PART 1 - GENERAL TO [01330]", std::string(27, '_'), "", "",
+       "PART 1 - GENERAL TO [" + kSpaced + "]", std::string(30, '_')},
+      {"the paragraph line of a structured working copy: number and title replaced, the underlined field of the "
+       "next line kept",
+       code::kBodyText, "1.1 Related          [Section 01330 - Submittals].<br>Sections", "<br>" + field, "Submittals",
+       "Submittal Procedures", "1.1 Related          [Section " + kSpaced + " - Submittal Procedures].<br>Sections",
+       "<br>" + field},
+      {"an underlined field past a changed line's end moves with it", code::kBodyText,
+       "1.1 See [01330]<br>Two", field + "<br>", "", "", "1.1 See [" + kSpaced + "]<br>Two",
+       std::string(22, '_') + "<br>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Section s;
+    DocMeta* e = s.element(c.code, c.text);
+    e->setTexts(c.text, c.marks);
+    RefIDElem* r = s.record("01330", "013300", c.title, c.newTitle);
+    s.cite(e, r, "01330", c.title);
+    s.update();
+    EXPECT_EQ(e->text, c.expectedText);
+    EXPECT_EQ(e->marks, c.expectedMarks);
+    EXPECT_EQ(r->updateFlags, c.newTitle.empty() ? 1 : 3);
+  }
+}
+
 TEST(ReferenceUpdate, MarksStayOnTheirCharacters) {
   struct Case {
     const char* name;

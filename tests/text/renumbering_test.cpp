@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage/codepage.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/result_codes.hpp"
 #include "tests/store/section_titles_fixture.hpp"
@@ -147,6 +148,46 @@ TEST_F(Renumbering, RewritesTheHeaderAndTheCitationsAndReports) {
   EXPECT_EQ(p.notices.boxes[0].icon, NoticeIcon::Information);
   EXPECT_FALSE(databaseOpen());
   EXPECT_EQ(p.transactions.kind, txkind::kNone);
+}
+
+TEST_F(Renumbering, CitationsInTitlesAndTableRowsAreRenumberedInTheirLines) {
+  makeTable(standardRows());
+  RewriteProject p;
+  const std::string citing = line('\0', "") + line('\0', "PART 1  GENERAL") + line('\0', "") +
+                             line('\0', row({{1, "1.1  SEE [01400]"}, {22, ".1   Work of this section."}})) +
+                             line('\0', "") + line('\0', "1.2  SIZES") + line('\0', "") +
+                             line('\0', "     Block            [01450]       Brick") +
+                             line('\0', "     Mortar           type S");
+  ASSERT_EQ(runSingle(p, sectionText("Submittal Procedures", "Section 01330", citing)), 0);
+  const std::vector<SectionHandle> live = p.liveSections();
+  ASSERT_EQ(live.size(), 1u);
+  const std::string text = p.textOf(live[0]);
+  const std::string title = lineWith(text, "1.1  SEE [01" + kHard + "40" + kHard + "00]");
+  EXPECT_FALSE(title.empty()) << text;
+  EXPECT_NE(title.find(".1   Work of this section."), std::string::npos) << "the item beside the title: " << title;
+  EXPECT_FALSE(lineWith(text, "     Block            [01" + kHard + "45" + kHard + "00]       Brick").empty())
+      << text;
+  EXPECT_FALSE(lineWith(text, "     Mortar           type S").empty()) << text;
+  const std::string report = reportBox(p);
+  EXPECT_NE(report.find("01400  ->  01 40 00"), std::string::npos) << report;
+  EXPECT_NE(report.find("01450  ->  01 45 00"), std::string::npos) << report;
+}
+
+TEST_F(Renumbering, TheReportBoxShowsTheInterfaceLanguagesTextsInUtf8) {
+  makeTable(standardRows());
+  strings::StringBundle french;
+  ASSERT_EQ(french.load(std::string(ZEQ_FIXTURES_DIR) + "/../../resources/data/ZEQResF.strings"), 0);
+  RenumberSettings s = settings(1);
+  s.texts = ReportTexts(&french, 1);
+  RewriteProject p;
+  section_ = p.add("01330", sectionText("Submittal Procedures", "Section 01330",
+                                        body({"Refer to [Section 01400 - Quality Requirements]."})));
+  ASSERT_EQ(renumberProjectSections(p.store(), section_, nullptr, s), 0);
+  const std::string report = reportBox(p);
+  EXPECT_TRUE(codepage::isValidUtf8(report)) << report;
+  EXPECT_NE(report.find("Sections cit\xC3\xA9" "es ayant re\xC3\xA7u un nouveau num\xC3\xA9ro :"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("01400  ->  01 40 00"), std::string::npos) << report;
 }
 
 TEST_F(Renumbering, NumbersWithoutARowOfTheirOwn) {
