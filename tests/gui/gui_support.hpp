@@ -53,7 +53,12 @@ class RecordingBoxes final : public ui::WxMessageBoxes {
     }
     return Answer::ok;
   }
-  bool promptSave(const std::string&, const std::string&, std::string&) override { return false; }
+  bool promptSave(const std::string& proposed, const std::string&, std::string& chosen) override {
+    savePrompts.push_back(proposed);
+    if (!saveAs) return false;
+    chosen = *saveAs;
+    return true;
+  }
   bool promptOpen(const std::string& title, const std::string&, const ui::PromptStart& start, std::string&) override {
     openPrompts.push_back({title, start});
     return false;
@@ -62,6 +67,9 @@ class RecordingBoxes final : public ui::WxMessageBoxes {
   std::vector<std::string> captions;
   std::vector<std::pair<std::string, ui::PromptStart>> openPrompts;  // title, start
   std::optional<Answer> answer;
+  // What the Save As prompts proposed; the file they answer with, unset: cancelled.
+  std::vector<std::string> savePrompts;
+  std::optional<std::string> saveAs;
 };
 
 // The programs a run starts (the help's opener), recorded instead of started.
