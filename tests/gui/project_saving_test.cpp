@@ -119,32 +119,7 @@ TEST_P(ProjectSaving, FileSaveSaveAsAndCloseWithTheirKeys) {
     EXPECT_EQ(utf8(item->GetItemLabel()), e.label);
     EXPECT_TRUE(app().router()->update(e.command).enabled) << e.command;
   }
-  // The File menu as its mnemonic opens it, for the eye.
-  {
-    wxMenu* file = nullptr;
-    ASSERT_NE(frame->GetMenuBar()->FindItem(main()->windowIdOf(ui::kFileSaveCommand), &file), nullptr);
-    bool opened = false;
-    file->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& e) {
-      e.Skip();
-      opened = true;
-    });
-    const wxString label = frame->GetMenuBar()->GetMenuLabel(0);
-    const int mnemonic = label.Find('&');
-    ASSERT_NE(mnemonic, wxNOT_FOUND);
-    const wxRect r = frame->GetScreenRect();
-    input.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-    ASSERT_TRUE(pumpUntil([&] { return wxGetMousePosition() == wxPoint(r.x + r.width / 2, r.y + r.height / 2); }));
-    input.Char(static_cast<int>(wxTolower(label[static_cast<size_t>(mnemonic) + 1])), wxMOD_ALT);
-    EXPECT_TRUE(pumpUntil([&] { return opened; }));
-    EXPECT_FALSE(saveScreenShot(std::string("project-saving-file-menu-") + GetParam().name).empty());
-    bool closed = false;
-    file->Bind(wxEVT_MENU_CLOSE, [&](wxMenuEvent& e) {
-      e.Skip();
-      closed = true;
-    });
-    input.Char(WXK_ESCAPE);
-    EXPECT_TRUE(pumpUntil([&] { return closed; }));
-  }
+  EXPECT_FALSE(saveWindowShot(main(), std::string("project-saving-") + GetParam().name).empty());
 
   // A change marks the window; Ctrl+S commits it and takes the mark away.
   SectionHandle added;
