@@ -162,6 +162,12 @@ void runOverSections(PFileViewers& v, const HeaderApplyServices& s, const RunKin
       notices.warning(what + " newly added sections, rc=" + std::to_string(rc) + ".", {}, NoticeIcon::Warning);
     if (int rc = store.commitSections(oldHandles, false); rc != 0)
       notices.warning(what + " existing sections, rc=" + std::to_string(rc) + ".", {}, NoticeIcon::Warning);
+    // A Resize came with the project's new layout, which is auto-saved with its sections:
+    // else the project would stay changed with nothing of the run left to save.
+    if (kind.useProjectHeader && store.checkSlot(slot) == 0 && store.slot(slot).headerDirty) {
+      if (int rc = store.commitProjectWithNotices(slot); rc != 0)
+        notices.warning(what + " the project's header layout, rc=" + std::to_string(rc) + ".", {}, NoticeIcon::Warning);
+    }
   }
 
   // The closing step, whatever happened.

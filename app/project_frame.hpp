@@ -208,6 +208,9 @@ class CChildPFrm final : public ProjectFramePort {
   // Re-applies the section list's column widths.
   void getSplitterViewPane();
 
+  // The commands of the frame and of its document, which the active view's come before.
+  CommandTarget& frameCommands() { return frameCommands_; }
+
   // ---- ProjectFramePort ----
   ProjectViewPort* projectView() override;
   void setProjectSetting(int index, std::intptr_t value) override;

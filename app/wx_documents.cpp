@@ -141,7 +141,7 @@ bool WxProjectDocument::OnCloseDocument() {
   return true;
 }
 
-bool WxProjectDocument::IsModified() const { return !closed_ && controller_->isModified(); }
+bool WxProjectDocument::IsModified() const { return !closed_ && controller_->hasChangesToSave(); }
 
 void WxProjectDocument::Modify(bool modified) {
   controller_->setModifiedFlag(modified);
@@ -267,8 +267,11 @@ bool WxDocuments::showDocument(WxDocTemplate& tmpl, WxProjectDocument* document,
   if (tmpl.id() == kProjectTemplate && app_ && app_->hasContext()) {
     ZEQPIO& store = app_->context().store();
     const int slot = controller.slot;
+    // Read-only by its header, or held for reading (another writer has it, it is damaged).
     const std::uint8_t readOnly =
-        slot != 0 && store.checkSlot(slot) == 0 && store.slot(slot).header ? store.slot(slot).header->readOnly : 0;
+        slot != 0 && store.checkSlot(slot) == 0 && store.slot(slot).header
+            ? (store.isWritable(slot) ? store.slot(slot).header->readOnly : std::uint8_t{1})
+            : std::uint8_t{0};
     controller.setTitle(DocTemplates::initialFrameTitle(controller.title(), readOnly));
   }
   document->takeControllerNames();

@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include "app/wx_division_tree.hpp"
+#include "app/wx_documents.hpp"
 #include "app/wx_html_form_view.hpp"
 #include "app/wx_main_frame.hpp"
 #include "app/wx_project_list.hpp"
@@ -241,6 +242,38 @@ WxProjectFrame::WxProjectFrame(wxDocument* document, wxView* view, wxDocMDIParen
   }
   Bind(wxEVT_SIZE, &WxProjectFrame::onSize, this);
   Bind(wxEVT_ACTIVATE, &WxProjectFrame::onActivate, this);
+  Bind(wxEVT_IDLE, &WxProjectFrame::onIdle, this);
+  addDocumentCommands();
+}
+
+void WxProjectFrame::addDocumentCommands() {
+  CommandTarget& commands = core_->frameCommands();
+  commands.add(kFileSaveCommand, [this] {
+    if (auto* document = dynamic_cast<WxProjectDocument*>(GetDocument()); document && !closing_) document->Save();
+  });
+  commands.add(kFileSaveAsCommand, [this] {
+    if (auto* document = dynamic_cast<WxProjectDocument*>(GetDocument()); document && !closing_) document->SaveAs();
+  });
+  // The window's own close, which asks as the user's close of the window does; later,
+  // since it takes this frame and its commands with it.
+  commands.add(kFileCloseCommand, [this] {
+    if (!closing_) CallAfter([this] {
+        if (!closing_) Close();
+      });
+  });
+}
+
+void WxProjectFrame::onIdle(wxIdleEvent& event) {
+  event.Skip();
+  if (closing_) return;
+  // The modified mark says what the save question would: the store's changes come from
+  // every command, not only the document's own.
+  auto* document = dynamic_cast<WxProjectDocument*>(GetDocument());
+  if (!document || document->closed()) return;
+  // The framework's title of a view: the document's name, "*" while it is modified.
+  const wxString shown = document->GetUserReadableName() + (document->IsModified() ? "*" : "");
+  if (GetTitle() == shown) return;
+  if (wxView* view = document->GetFirstView()) view->OnChangeFilename();
 }
 
 WxProjectFrame::~WxProjectFrame() {

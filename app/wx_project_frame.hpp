@@ -44,6 +44,11 @@ class WxDivisionTree;
 class WxHTMLFormView;
 class WxProjectListView;
 
+// The framework's document commands of the project window's File menu.
+inline constexpr int kFileCloseCommand = 57602;
+inline constexpr int kFileSaveCommand = 57603;
+inline constexpr int kFileSaveAsCommand = 57604;
+
 class WxProjectFrame final : public wxDocMDIChildFrame, private ProjectFrameWindow, private ProjectPaneFactory {
  public:
   // What the frame reads beyond its document.
@@ -112,6 +117,9 @@ class WxProjectFrame final : public wxDocMDIChildFrame, private ProjectFrameWind
   void forgetListView();
   void onSize(wxSizeEvent& event);
   void onActivate(wxActivateEvent& event);
+  void onIdle(wxIdleEvent& event);
+  // File Save, Save As and Close over the project document.
+  void addDocumentCommands();
   void close();
 
   const strings::ResourceBundle& bundle_;

@@ -21,10 +21,6 @@ constexpr const char* kReadOnlyDrive =
 constexpr const char* kNewerVersion =
     "ERROR:\tUnable to open this project file as it was created in a newer version of ZEQ-Edit.\n"
     "\tPlease upgrade your version of ZEQ-Edit and try again.";
-constexpr const char* kOpenFailed = "ZEQ-3 Project: Unable to initialise an old project; error=";
-constexpr const char* kReadErrors =
-    "ZEQ-3 Project: Errors were detected while read section data; the latest edits may be unavailable.";
-constexpr const char* kLoadFailed = "ZEQ-3 Project: Unable to load old project data; error=";
 constexpr const char* kSaveNewFailed = "ZEQ-3 Project: Unable to save the new project; error=";
 constexpr const char* kCommitFailed = "ZEQ-3 Project: Unable to save an old project; error=";
 constexpr const char* kReadOnlyDiscarded =
@@ -46,6 +42,15 @@ constexpr const char* kImportCloseNewFailed =
 // Numbered strings of the resource bundle.
 constexpr int kSectionChangesLost = 114;
 constexpr int kFailedToOpenDocument = 61700;
+// A file that does not open or load (%1 the file, %2 why, %3 the code), one that loads
+// with damage (%1, %2), one cut short inside its first blocks (%1, %2 its length), and
+// the reasons, one per FileProblem after kFirstProblem.
+constexpr int kFileNotOpened = 3550;
+constexpr int kFileNotLoaded = 3551;
+constexpr int kFileLoadedDamaged = 3552;
+constexpr int kFileCutInFirstBlocks = 3553;
+constexpr int kFirstProblem = 3560;
+static_assert(kFirstProblem + kFileProblemCount - 1 <= 3599);
 
 // The transaction an import runs in: "ImportTarnPRJ" over project and sections.
 constexpr std::uint16_t kImportTransaction = 29;
@@ -141,6 +146,31 @@ void ProjectDocumentController::show(const std::string& text, MessageIcon icon) 
 
 void ProjectDocumentController::showCode(const char* text, int rc) { show(withCode(text, rc)); }
 
+std::string ProjectDocumentController::bundleText(int id, const std::vector<std::string>& args) const {
+  return services_.strings ? services_.strings->format(id, args) : strings::StringBundle().format(id, args);
+}
+
+std::string ProjectDocumentController::problemText(FileProblem problem) const {
+  if (problem == FileProblem::none) problem = FileProblem::notOpenable;
+  const int id = kFirstProblem + static_cast<int>(problem);
+  if (const std::string* text = services_.strings ? services_.strings->text(id) : nullptr) return *text;
+  return std::string(fileProblemText(problem));
+}
+
+void ProjectDocumentController::showFileProblem(int id, const std::string& path, int rc) {
+  std::vector<std::string> args{codepage::hostToUtf8(path), problemText(store_.lastFileProblemKind())};
+  if (rc != 0) args.push_back(std::to_string(rc));
+  show(bundleText(id, args));
+}
+
+bool ProjectDocumentController::hasChangesToSave() const {
+  if (!persistent || slot == 0 || store_.checkSlot(slot) != 0) return modified_;
+  if (store_.getProjectChangeState(slot) != 0) return true;
+  // Nothing in the store left to save (an auto-save committed it): the flag still counts
+  // for a project that has no file of its own yet.
+  return modified_ && store_.slot(slot).scratch;
+}
+
 std::string ProjectDocumentController::saveTarget(const std::string& path) const {
   // The store's rule: a folder takes the project's own file name; the extension is ".spp".
   std::string folder;
@@ -216,8 +246,9 @@ bool ProjectDocumentController::baseSaveModified() {
 }
 
 bool ProjectDocumentController::baseDoFileSave() {
-  // A proposed name is never written without the user confirming it in the prompt.
-  if (pathName_.empty() || pathProposed_ || !writableExistingFile(pathName_)) return doSave(nullptr);
+  // A proposed name is never written without the user confirming it in the prompt; a
+  // damaged file is never written over.
+  if (pathName_.empty() || pathProposed_ || damaged_ || !writableExistingFile(pathName_)) return doSave(nullptr);
   return doSave(&pathName_);
 }
 
@@ -258,6 +289,10 @@ bool ProjectDocumentController::onNewDocument() {
     if (preferences().OpenProjectWithSavedProperties == 1) services_.sysio->loadProjectSettings(slot);
     else if (preferences().OpenProjectWithSavedProperties == 2) services_.sysio->initProjectFromSystemDefaults(slot);
   }
+  // The header the new project was made with is nobody's change to save: until someone
+  // changes it the project closes without a question. Its file still gets the header
+  // with the first block written into it, or the save that writes it.
+  if (store_.slot(slot).endOffset == 0) store_.slot(slot).headerDirty = 0;
   return true;
 }
 
@@ -281,26 +316,51 @@ bool ProjectDocumentController::onOpenDocument(const std::string& path) {
       return false;
     default:
       slot = 0;
-      showCode(kOpenFailed, lastResult);
+      showFileProblem(kFileNotOpened, path, lastResult);
       return false;
   }
   lastResult = store_.loadProjectTables(slot);
+  if (lastResult == 0 && store_.slot(slot).cutInFirstBlocks) return holdCutFileReadOnly(path);
   if (lastResult == 0) {
     workspace_.openLinkedProjects(slot);
     return true;
   }
   if (lastResult == rc::kLoadWarnings) {
-    show(kReadErrors);
+    showFileProblem(kFileLoadedDamaged, path, 0);
     return true;
   }
   // A failed load has taken the project out of the store.
+  const int failedLoad = lastResult;
   forgetFreedSlot();
   if (slot != 0) {
     store_.closeProjectDiscarding(slot);
     slot = 0;
   }
-  showCode(kLoadFailed, lastResult);
+  showFileProblem(kFileNotLoaded, path, failedLoad);
   return false;
+}
+
+bool ProjectDocumentController::holdCutFileReadOnly(const std::string& path) {
+  // What the file held behind its header is gone; a writer's next append would go over
+  // the rest of it. It is held for reading only, and every save goes to a new file.
+  std::uint64_t length = 0;
+  if (files::File* f = store_.slot(slot).target(); !f || f->length(length) != 0) length = 0;
+  if (!store_.slot(slot).readOnlyOpen()) {
+    store_.closeProjectDiscarding(slot);
+    slot = 0;
+    lastResult = store_.openProjectFile(path, 1, slot);
+    if (lastResult == 0) lastResult = store_.loadProjectTables(slot);
+    if (lastResult != 0) {
+      forgetFreedSlot();
+      if (slot != 0) store_.closeProjectDiscarding(slot);
+      slot = 0;
+      showFileProblem(kFileNotOpened, path, lastResult);
+      return false;
+    }
+  }
+  damaged_ = true;
+  show(bundleText(kFileCutInFirstBlocks, {codepage::hostToUtf8(path), std::to_string(length)}));
+  return true;
 }
 
 bool ProjectDocumentController::storeToNewFile(const std::string& path, const char* failureText) {
@@ -383,6 +443,8 @@ bool ProjectDocumentController::onSaveDocument(const std::string& path) {
     if (rc != 0) showCode(kReloadFailed, rc);
     linked = rc == 0;
   }
+  // The new file is whole, whatever the one it came from was.
+  if (slot != 0) damaged_ = false;
   if (slot != 0 && linked) workspace_.openLinkedProjects(slot);
   if (view_) {
     // A view left on the given-up slot could show whichever project takes it next.
@@ -460,6 +522,8 @@ bool ProjectDocumentController::projectSaveModified() {
   int state = slot != 0 ? store_.getProjectChangeState(slot) : 0;
   if (state != 0 && persistent) modified_ = true;
   else state = 0;
+  // The question asks exactly what the window's mark shows.
+  modified_ = hasChangesToSave();
   prepareProposedPath();
   savedToNewFile = 0;
   inFileSave = 0;
@@ -515,6 +579,8 @@ bool ProjectDocumentController::projectSave() {
     storeSaveFilePath();
     return saved;
   }
+  // A file held read-only for its damage is saved to another file only.
+  if (damaged_) return projectSaveAs();
   if (store_.isWritable(slot)) return commitInPlace();
   show(kReadOnlyNotSaved, MessageIcon::Information);
   return false;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/strings/string_bundle.hpp"
 #include "store/project_store.hpp"
@@ -74,6 +75,13 @@ class ProjectDocumentController {
   void setTitle(const std::string& title) { title_ = title; }
   bool isModified() const { return modified_; }
   void setModifiedFlag(bool modified) { modified_ = modified; }
+  // Whether a close would ask to save now: the modified flag, or a change in the store of
+  // a project that keeps its changes (what the save question looks at). The window's
+  // modified mark shows this.
+  bool hasChangesToSave() const;
+  // The file loaded damaged (cut short inside its first blocks) and is held read-only:
+  // no save writes over it.
+  bool openedDamaged() const { return damaged_; }
   // The file type of the document's template (".spp", an import ".prj").
   const std::string& documentType() const { return documentType_; }
   // The preferences the document reads and stores: the settings store's, else its own.
@@ -137,6 +145,14 @@ class ProjectDocumentController {
   void record(int rc);
   void show(const std::string& text, MessageIcon icon = MessageIcon::Warning);
   void showCode(const char* text, int rc);
+  std::string bundleText(int id, const std::vector<std::string>& args) const;
+  // What is wrong with a file, in the interface's language.
+  std::string problemText(FileProblem problem) const;
+  // Message `id` over the file and the store's last problem with it, and the code
+  // unless it is 0.
+  void showFileProblem(int id, const std::string& path, int rc);
+  // A file cut short inside its first blocks: reopened for reading only, and said.
+  bool holdCutFileReadOnly(const std::string& path);
   std::uint8_t newProjectLanguage();
   std::uint8_t newProjectHeaderLayout();
   // The file a save to `path` writes (the store forces ".spp"), and whether it is the
@@ -154,6 +170,7 @@ class ProjectDocumentController {
   bool modified_ = false;
   // The path name only proposes a name: a save runs the Save As prompt first.
   bool pathProposed_ = false;
+  bool damaged_ = false;
   std::string documentType_ = ".spp";
   // The file the last save left the document on.
   std::string savedPath_;

@@ -138,7 +138,8 @@ int ZEQPIO::readProjectHeader(int n) {
 int ZEQPIO::writeProjectHeader(int n) {
   if (int rc = checkSlot(n); rc != 0) return rc;
   ProjectSlot& s = slot(n);
-  if (!s.headerDirty) return 0;
+  // A file that holds nothing yet needs its header whatever changed.
+  if (!s.headerDirty && s.endOffset != 0) return 0;
   // Version 1 tells older readers the project has at most 16 divisions: a stored 2 is
   // written as 1 while that holds; more divisions raise it to 2 for good.
   const std::uint8_t stored = s.header->version;
@@ -429,6 +430,12 @@ int ZEQPIO::loadTables(int n, int& divisions) {
     freeSlot(n);
     return rc;
   }
+  // Bytes behind the header that make no whole first event block, or a first division
+  // block begun and not finished: the project loads empty, and what it held is lost.
+  slot(n).cutInFirstBlocks =
+      (len > kFirstEventOffset && len < kFirstDivisionOffset) || (len > kFirstDivisionOffset && len < kFirstDivisionEnd)
+          ? 1
+          : 0;
   TableScan scan(*slot(n).target(), len);
   if (int rc = loadEventBlocks(n, scan); rc != 0) return rc;
   divisions = loadDivisionBlocks(n, scan);

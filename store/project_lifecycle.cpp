@@ -90,12 +90,12 @@ int ZEQPIO::createProjectSlot(std::int32_t kind, int& outSlot, std::uint8_t lang
   return 0;
 }
 
-int ZEQPIO::waitForCommittedState(files::File& f, const std::string& path, const char** problem) {
-  auto fail = [problem](int code, const char* why) {
+int ZEQPIO::waitForCommittedState(files::File& f, const std::string& path, FileProblem* problem) {
+  auto fail = [problem](int code, FileProblem why) {
     if (problem) *problem = why;
     return code;
   };
-  constexpr const char* kBusy = "another program is committing it; tried for 10 s";
+  constexpr FileProblem kBusy = FileProblem::committerBusy;
   // Under the shared commit lock no commit or restore can start, so with no journal the
   // file holds a finished commit. A journal seen before the lock proves nothing: its
   // writer may die, or a new writer be about to restore it, before the lock is ours.
@@ -107,7 +107,7 @@ int ZEQPIO::waitForCommittedState(files::File& f, const std::string& path, const
     if (!files::pathExists(journalPath(path))) return 0;
     f.unlock(files::LockByte::Commit);
     if (int r = recoverJournalAsReader(path); r != 0)
-      return fail(r, "holds an interrupted commit that could not be rolled back");
+      return fail(r, FileProblem::journalNotRolledBack);
     if (std::chrono::steady_clock::now() >= until) return fail(rc::kOpenFailed, kBusy);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -115,18 +115,18 @@ int ZEQPIO::waitForCommittedState(files::File& f, const std::string& path, const
 
 int ZEQPIO::openProjectFile(const std::string& path, int mode, int& outSlot) {
   outSlot = 0;
-  problem_.clear();
+  setProblem(FileProblem::none);
   // The first reason found is the one the user is told; the code stays the operation's.
-  auto fail = [this](int code, const char* problem) {
-    if (problem_.empty()) problem_ = problem;
+  auto fail = [this](int code, FileProblem problem) {
+    if (problemKind_ == FileProblem::none) setProblem(problem);
     return code;
   };
-  if (findFreeSlot() == 0) return fail(rc::kNoFreeSlot, "cannot be opened: 8 projects are open already");
+  if (findFreeSlot() == 0) return fail(rc::kNoFreeSlot, FileProblem::tooManyOpen);
   removeLeftoverTemporaries(path);
   const files::PathKind kind = files::pathKind(path);
-  if (kind == files::PathKind::None) return fail(rc::kProjectFileMissing, "does not exist");
-  if (kind == files::PathKind::Folder) problem_ = "is a folder";
-  else if (kind == files::PathKind::Other) problem_ = "is not a regular file";
+  if (kind == files::PathKind::None) return fail(rc::kProjectFileMissing, FileProblem::missing);
+  if (kind == files::PathKind::Folder) setProblem(FileProblem::folder);
+  else if (kind == files::PathKind::Other) setProblem(FileProblem::notRegular);
 
   std::unique_ptr<files::File> f;
   int result = 0;
@@ -138,48 +138,48 @@ int ZEQPIO::openProjectFile(const std::string& path, int mode, int& outSlot) {
     if (held) rc = rc::kOpenFailed;
     if (rc != 0) {
       if (finalMode == 2) {
-        if (held) return fail(rc::kOpenFailed, "another program is writing it");
-        return fail(rc::kOpenFailed, !files::mayWrite(path) ? "cannot be written (no permission)"
-                                                             : "cannot be opened for writing");
+        if (held) return fail(rc::kOpenFailed, FileProblem::writerElsewhere);
+        return fail(rc::kOpenFailed, !files::mayWrite(path) ? FileProblem::noWritePermission
+                                                             : FileProblem::notOpenableForWriting);
       }
       f.reset();
       finalMode = 1;
       result = rc::kOpenedReadOnly;
     } else if (int r = recoverJournal(path, *f); r != 0) {
-      return fail(r, "holds an interrupted commit that could not be rolled back");
+      return fail(r, FileProblem::journalNotRolledBack);
     }
   }
   if (finalMode == 1) {
     if (files::PosixFile::openExisting(path, files::Access::ReadOnly, f) != 0)
-      return fail(rc::kOpenFailed, "cannot be opened for reading");
-    const char* problem = "";
+      return fail(rc::kOpenFailed, FileProblem::notOpenableForReading);
+    FileProblem problem = FileProblem::unreadable;
     if (int r = waitForCommittedState(*f, path, &problem); r != 0) return fail(r, problem);
   }
 
   std::uint64_t len = 0;
-  if (f->length(len) != 0) return fail(rc::kReadFailed, "cannot be read");
-  if (len == 0) return fail(rc::kShortRead, "not a project file (it is empty)");
+  if (f->length(len) != 0) return fail(rc::kReadFailed, FileProblem::unreadable);
+  if (len == 0) return fail(rc::kShortRead, FileProblem::empty);
   std::array<std::uint8_t, ProjectHeader::kSize> head{};
   if (int rc = checkProjectHeader(*f, &head); rc != 0) {
     switch (rc) {
-      case rc::kShortRead: return fail(rc, "not a project file (shorter than a project header)");
-      case rc::kBadMagic: return fail(rc, "not a project file (no project header)");
-      case rc::kNewerVersion: return fail(rc, "written by a newer version of the program");
-      default: return fail(rc, "cannot be read");
+      case rc::kShortRead: return fail(rc, FileProblem::shorterThanHeader);
+      case rc::kBadMagic: return fail(rc, FileProblem::noHeader);
+      case rc::kNewerVersion: return fail(rc, FileProblem::newerVersion);
+      default: return fail(rc, FileProblem::unreadable);
     }
   }
   // A read-only project is not opened for writing at all: no slot is taken.
-  if (mode == 2 && head[96] != 0) return fail(rc::kOpenedReadOnly, "is a read-only project");
+  if (mode == 2 && head[96] != 0) return fail(rc::kOpenedReadOnly, FileProblem::readOnlyProject);
   // The reader takes the lock again while it loads; between the two nothing is held.
   if (finalMode == 1) f->unlock(files::LockByte::Commit);
 
   int rc = openProjectOnFile(std::move(f), path, finalMode, outSlot);
-  if (rc != 0) return fail(rc, "cannot be opened");
+  if (rc != 0) return fail(rc, FileProblem::notOpenable);
   ProjectSlot& s = slot(outSlot);
   s.journaled = 1;
   s.holdsWriterLock = finalMode != 1;
   s.autoSave = services_.settings->autoSaveSectionEdits() ? 1 : 0;
-  problem_.clear();
+  setProblem(FileProblem::none);
   return result;
 }
 
@@ -245,22 +245,29 @@ int ZEQPIO::openProjectOnFile(std::unique_ptr<files::File> file, const std::stri
 }
 
 int ZEQPIO::loadProjectTables(int n) {
+  setProblem(FileProblem::none);
   if (int rc = checkSlot(n); rc != 0) return rc;
   ProjectSlot& s = slot(n);
   // A reader reads one finished commit: no commit starts while it reads the tables.
   if (s.readOnlyOpen() && s.journaled && s.file) {
-    if (int rc = waitForCommittedState(*s.file, s.path, nullptr); rc != 0) {
+    FileProblem problem = FileProblem::unreadable;
+    if (int rc = waitForCommittedState(*s.file, s.path, &problem); rc != 0) {
+      setProblem(problem);
       freeSlot(n);
       return rc;
     }
     s.holdsCommitReadLock = 1;
   }
   if (int rc = readProjectHeader(n); rc != 0) {
+    setProblem(FileProblem::headerUnreadable);
     freeSlot(n);
     return rc;
   }
   int divisions = 0;
   if (int rc = loadTables(n, divisions); rc != 0) {
+    setProblem(rc == rc::kShortRead ? FileProblem::eventsCutShort
+               : rc == rc::kBadMagic ? FileProblem::eventsDamaged
+                                     : FileProblem::unreadable);
     if (checkSlot(n) == 0) freeSlot(n);
     return rc;
   }
@@ -294,7 +301,15 @@ int ZEQPIO::loadProjectTables(int n) {
   }
   rebuildSectionLinks(n);
   if (divisions != 0) s.partialLoad = 1;
+  if (s.cutInFirstBlocks) setProblem(FileProblem::cutInFirstBlocks);
+  else if (s.partialLoad) setProblem(FileProblem::divisionsDamaged);
+  else if (s.damagedRecords != 0) setProblem(FileProblem::recordsDamaged);
   return divisions != 0 || s.damagedRecords != 0 ? rc::kLoadWarnings : 0;
+}
+
+void ZEQPIO::setProblem(FileProblem problem) {
+  problemKind_ = problem;
+  problem_ = std::string(fileProblemText(problem));
 }
 
 bool ZEQPIO::isSectionRecordReadable(SectionHandle h) {
@@ -391,7 +406,7 @@ int ZEQPIO::copySectionsForSaveAs(int src, int dst, bool dryRun) {
 int ZEQPIO::saveProjectAs(int n, const std::string& path, int& outSlot, std::int32_t kind,
                           files::File* archive) {
   outSlot = 0;
-  problem_.clear();
+  setProblem(FileProblem::none);
   if (int rc = checkSlot(n); rc != 0) return rc;
   ProjectSlot& src = slot(n);
   // The target: path's folder and name (the source's name when it names a folder), .spp.
@@ -545,14 +560,14 @@ int ZEQPIO::saveProjectAs(int n, const std::string& path, int& outSlot, std::int
 }
 
 int ZEQPIO::lockReplacedProject(const std::string& path, std::unique_ptr<files::File>& out) {
-  problem_.clear();
+  setProblem(FileProblem::none);
   const std::string journal = journalPath(path);
   int rc = files::PosixFile::openExisting(path, files::Access::ReadWrite, out);
   if (rc == files::kNoSuchFile) {
     // A journal without its project would be rolled back into the new file at its open.
     if (files::pathExists(journal)) {
       if (files::removeFile(journal) != 0) {
-        problem_ = "has a journal left beside it that cannot be removed";
+        setProblem(FileProblem::journalNotRemovable);
         return rc::kOpenFailed;
       }
       files::syncFolderOf(journal);
@@ -560,19 +575,19 @@ int ZEQPIO::lockReplacedProject(const std::string& path, std::unique_ptr<files::
     return 0;
   }
   if (rc != 0) {
-    problem_ = "cannot be replaced: it cannot be opened for writing";
+    setProblem(FileProblem::notReplaceable);
     return rc::kOpenFailed;
   }
   if (out->tryLock(files::LockByte::Writer, true) != 0) {
     out.reset();
-    problem_ = "another program is writing it";
+    setProblem(FileProblem::writerElsewhere);
     return rc::kOpenFailed;
   }
   // A dead writer's journal belongs to the old file: rolled back there, it cannot reach
   // the new one.
   if (recoverJournal(path, *out) != 0) {
     out.reset();
-    problem_ = "holds an interrupted commit that could not be rolled back";
+    setProblem(FileProblem::journalNotRolledBack);
     return rc::kOpenFailed;
   }
   return 0;

@@ -13,6 +13,7 @@
 #include "store/char_format.hpp"
 #include "store/division_table.hpp"
 #include "store/event_block.hpp"
+#include "store/file_problems.hpp"
 #include "store/format_line.hpp"
 #include "store/header_data.hpp"
 #include "store/project_header.hpp"
@@ -65,6 +66,9 @@ struct ProjectSlot {
   std::uint8_t attachOnUse = 0;      // saved into a caller's archive: the file at `path` is
                                      // opened as the project's when it is next needed
   std::uint16_t damagedRecords = 0;  // entries whose records the load found cut short or broken
+  // The file ends inside its first event or division block: whatever it held behind the
+  // header is lost, and the load found an empty project.
+  std::uint8_t cutInFirstBlocks = 0;
   files::File* dryRun = nullptr;     // save-as: writes only move endOffset
   // Record headers found cut short whose magic is still in the file: cleared before the
   // first append, so that once the file grows past the cut no reader takes what follows
@@ -126,9 +130,12 @@ class ZEQPIO {
   // when the header says read-only; -48 when another writer holds it), 3 the writer when
   // free, else read-only with -11 and a slot. A hot journal is rolled back first.
   int openProjectFile(const std::string& path, int mode, int& outSlot);
-  // Why the last openProjectFile or saveProjectAs failed, as it is said after the file's
-  // name ("is a folder", "not a project file (it is empty)"); empty when it did not.
+  // Why the last openProjectFile, loadProjectTables or saveProjectAs failed (or, after a
+  // load with warnings, what the load found), as it is said after the file's name ("is a
+  // folder", "not a project file (it is empty)"); empty when it did not.
   const std::string& lastFileProblem() const { return problem_; }
+  // The same as one value, for a message in the interface's language.
+  FileProblem lastFileProblemKind() const { return problemKind_; }
   // Removes what processes that ended left of their work on this project and of their
   // check-outs: "NAME.tmp<pid>-<n>" beside it (a save-as or import cut short) and
   // "ZEQ<pid>-XXXXXX.spd" in the private temporary folder (a check-in cut short), the
@@ -437,7 +444,7 @@ class ZEQPIO {
   // references) and which entries' records are damaged.
   int settleAppendPoint(int slot, bool partial, const TableScan& scan);
   // A reader's wait for a finished commit: 0 with the shared commit lock held.
-  int waitForCommittedState(files::File& file, const std::string& path, const char** problem);
+  int waitForCommittedState(files::File& file, const std::string& path, FileProblem* problem);
   // Save-as: the writer lock of the file about to be replaced (none when there is no file).
   int lockReplacedProject(const std::string& path, std::unique_ptr<files::File>& out);
 
@@ -463,7 +470,10 @@ class ZEQPIO {
   struct Defaults;
   std::unique_ptr<Defaults> defaults_;
   std::vector<PendingWrite>* gather_ = nullptr;
+  // Sets both forms of the last problem; none clears them.
+  void setProblem(FileProblem problem);
   std::string problem_;
+  FileProblem problemKind_ = FileProblem::none;
 };
 
 // The process-wide store, owned by the application context (store/app_context.hpp).

@@ -113,6 +113,28 @@ TEST_F(HeaderApply, AutoSaveCommitsTheRunAndWithoutItTheVersionsWait) {
   }
 }
 
+// With auto-save on, a Resize leaves nothing to save either, as a Change does: the
+// layout the header editor stored goes to the file with the sections, and the project
+// closes without a question.
+TEST_F(HeaderApply, AnAutoSavedResizeLeavesTheProjectUnchanged) {
+  for (bool autoSave : {true, false}) {
+    SCOPED_TRACE(autoSave);
+    newProject();
+    filler->setViewerSlot(slot);
+    addNative(slot, "03 30 00", "Concrete");
+    addNative(slot, "05 12 00", "Steel");
+    ASSERT_EQ(store().commitProject(slot), 0);
+    store().slot(slot).autoSave = autoSave ? 1 : 0;
+    // The editor's OK in Resize mode: the layout first, then the run.
+    const HeaderLayout layout = store().slot(slot).header->layout;
+    store().setProjectHeaderLayout(slot, layout, 1);
+    ASSERT_EQ(store().getProjectChangeState(slot), 1);
+    onHeaderCommand(*filler, services, {}, headerCommandWord(headercmd::kApplyLayout, false));
+    EXPECT_EQ(store().getProjectChangeState(slot) == 0, autoSave);
+    EXPECT_TRUE(notices.shown.empty());
+  }
+}
+
 // A linked project's sections keep their headers, and its slot, below or above this
 // project's, neither ends the walk early nor brings its sections in.
 TEST_F(HeaderApply, TheRunStaysInsideTheProjectWhereverItsLinkedProjectSits) {

@@ -54,7 +54,12 @@ class RecordingBoxes final : public ui::WxMessageBoxes {
     }
     return Answer::ok;
   }
-  bool promptSave(const std::string&, const std::string&, std::string&) override { return false; }
+  bool promptSave(const std::string& proposed, const std::string&, std::string& chosen) override {
+    savePrompts.push_back(proposed);
+    if (!saveAs) return false;
+    chosen = *saveAs;
+    return true;
+  }
   bool promptOpen(const std::string& title, const std::string&, const ui::PromptStart& start,
                   std::string& chosen) override {
     openPrompts.push_back({title, start});
@@ -68,6 +73,9 @@ class RecordingBoxes final : public ui::WxMessageBoxes {
   std::optional<Answer> answer;
   // The file an open prompt chooses; none: it is cancelled.
   std::optional<std::string> openAnswer;
+  // What the Save As prompts proposed; the file they answer with, unset: cancelled.
+  std::vector<std::string> savePrompts;
+  std::optional<std::string> saveAs;
 };
 
 // The programs a run starts (the help's opener), recorded instead of started.

@@ -77,13 +77,13 @@ TEST_F(ProjectDocuments, FileNewMakesANewProjectInAWindowOfItsOwnAtStartUpAndFro
       << utf8(frame->GetTitle());
   EXPECT_FALSE(saveWindowShot(frame, "project-windows").empty());
 
-  // Its window closed, the project leaves the store and its document goes, after the
-  // question a new project asks (answered No).
+  // Its window closed, the project leaves the store and its document goes, without a
+  // question: nobody changed it.
   windowOf(second)->Close();
   EXPECT_TRUE(pumpUntil([&] { return documents().size() == 1; }));
   for (int slot = 1; slot <= ZEQPIO::kSlots; ++slot)
     EXPECT_EQ(store().checkSlot(slot) == 0, slot == firstSlot) << slot;
-  EXPECT_EQ(boxes.shown, std::vector<std::string>{"Save changes to Project2?"});
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0];
 }
 
 TEST_F(ProjectDocuments, ANamedProjectOpensInItsWindowAndBecomesTheFirstRecentFile) {

@@ -236,12 +236,15 @@ TEST_F(ProjectDocumentTest, OpenShowsTheStoreResultAndOpensOnlyWhatItCan) {
        {"message W ERROR:\tUnable to open this project file as it was created in a newer version of "
         "ZEQ-Edit.\n\tPlease upgrade your version of ZEQ-Edit and try again."}},
       {"damaged division chain", [](auto& b) { putU16(b, 1648 + 22, 65); }, false, true,
-       {"message W ZEQ-3 Project: Errors were detected while read section data; the latest edits may be "
-        "unavailable."}},
+       {"message W ZEQ-3 Project: Errors were detected while reading \u201c" + path +
+        "\u201d: some of its division blocks are damaged or cut short; only the divisions before them are "
+        "shown; the latest edits may be unavailable."}},
       {"damaged event chain: the load frees the slot", [](auto& b) { b[672] = 'X'; }, false, false,
-       {"message W ZEQ-3 Project: Unable to load old project data; error=-31."}},
+       {"message W ZEQ-3 Project: Unable to load the project file \u201c" + path +
+        "\u201d: its event blocks are damaged; error=-31."}},
       {"bad magic", [](auto& b) { b[0] = 'X'; }, false, false,
-       {"message W ZEQ-3 Project: Unable to initialise an old project; error=-31."}},
+       {"message W ZEQ-3 Project: Unable to open the project file \u201c" + path +
+        "\u201d: it is not a project file (it has no project header); error=-31."}},
   };
   for (const auto& c : cases) {
     auto bytes = good;
@@ -270,6 +273,228 @@ TEST_F(ProjectDocumentTest, OpenShowsTheStoreResultAndOpensOnlyWhatItCan) {
     if (writer) store().closeProjectDiscarding(writer);
     EXPECT_EQ(slotsInUse(), 0) << c.what;
   }
+}
+
+// Whatever a file is instead of a project, the message names it and says what is wrong
+// with it in the interface's language, the code at its end; a file cut short inside its
+// first blocks opens read-only with a warning, one cut inside a record opens with one.
+TEST_F(ProjectDocumentTest, ADamagedOrForeignFileIsNamedWithWhatIsWrongWithIt) {
+  const std::string path = dir / "p.spp";
+  makeProject(path, 2);
+  const auto good = readBytes(path);
+  std::vector<std::uint8_t> garbage(5000);
+  for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<std::uint8_t>(i * 37 + 11);
+  // A picture: the signature and the first chunk of a PNG file, then its data.
+  std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  png.resize(2400, 0x5A);
+  const auto cut = [&](std::size_t n) { return std::vector<std::uint8_t>(good.begin(), good.begin() + n); };
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    bool opened;
+    bool writable;
+    const char* english;  // the message after the file's name: "%2; error=%3." or the warning
+    const char* french;
+  } cases[] = {
+      {"garbage", garbage, false, false,
+       "Unable to open the project file \u201c%1\u201d: it is not a project file (it has no project header); error=-31.",
+       "impossible d'ouvrir le fichier de projet \u00ab %1 \u00bb : ce n'est pas un fichier de projet (il n'a pas "
+       "d'en-t\u00eate de projet) ; erreur=-31."},
+      {"empty", {}, false, false,
+       "Unable to open the project file \u201c%1\u201d: it is not a project file (it is empty); error=-54.",
+       "impossible d'ouvrir le fichier de projet \u00ab %1 \u00bb : ce n'est pas un fichier de projet (il est vide) ; "
+       "erreur=-54."},
+      {"a PNG picture", png, false, false,
+       "Unable to open the project file \u201c%1\u201d: it is not a project file (it has no project header); error=-31.",
+       "impossible d'ouvrir le fichier de projet \u00ab %1 \u00bb : ce n'est pas un fichier de projet (il n'a pas "
+       "d'en-t\u00eate de projet) ; erreur=-31."},
+      {"cut inside the header", cut(300), false, false,
+       "Unable to open the project file \u201c%1\u201d: it is not a project file (it is shorter than a project header); "
+       "error=-54.",
+       "impossible d'ouvrir le fichier de projet \u00ab %1 \u00bb : ce n'est pas un fichier de projet (il est plus "
+       "court qu'un en-t\u00eate de projet) ; erreur=-54."},
+      {"cut inside the event block", cut(1000), true, false,
+       "The project file \u201c%1\u201d is cut short inside its first blocks (it is 1000 bytes long): the sections it "
+       "held are lost, and it shows as an empty project. It is opened read-only so that nothing is written over it; "
+       "Save As makes a new project of it.",
+       "le fichier de projet \u00ab %1 \u00bb est tronqu\u00e9 dans ses premiers blocs (il fait 1000 octets) : les "
+       "sections qu'il contenait sont perdues, et il s'affiche comme un projet vide. Il est ouvert en lecture seule "
+       "pour que rien ne soit \u00e9crit par-dessus ; Enregistrer sous en fait un nouveau projet."},
+      {"cut inside the first division block", cut(20000), true, false,
+       "The project file \u201c%1\u201d is cut short inside its first blocks (it is 20000 bytes long): the sections it "
+       "held are lost, and it shows as an empty project. It is opened read-only so that nothing is written over it; "
+       "Save As makes a new project of it.",
+       "le fichier de projet \u00ab %1 \u00bb est tronqu\u00e9 dans ses premiers blocs (il fait 20000 octets) : les "
+       "sections qu'il contenait sont perdues, et il s'affiche comme un projet vide. Il est ouvert en lecture seule "
+       "pour que rien ne soit \u00e9crit par-dessus ; Enregistrer sous en fait un nouveau projet."},
+      {"cut inside the last record", cut(good.size() - 20), true, true,
+       "Errors were detected while reading \u201c%1\u201d: the stored text of some of its sections is damaged or cut "
+       "short; those sections are listed but cannot be opened; the latest edits may be unavailable.",
+       "des erreurs ont \u00e9t\u00e9 d\u00e9tect\u00e9es \u00e0 la lecture de \u00ab %1 \u00bb : le texte "
+       "enregistr\u00e9 de certaines de ses sections est endommag\u00e9 ou tronqu\u00e9 ; ces sections sont "
+       "list\u00e9es mais ne peuvent pas \u00eatre ouvertes ; les derni\u00e8res modifications peuvent manquer."},
+  };
+  strings::StringBundle french;
+  ASSERT_EQ(french.load(strings::bundlePath(std::string(ZEQ_FIXTURES_DIR) + "/../../resources/data", 1)), 0);
+  for (const auto& c : cases) {
+    for (const bool inFrench : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inFrench ? " (French)" : ""));
+      writeBytes(path, c.bytes);
+      DocumentServices in = services;
+      if (inFrench) in.strings = &french;
+      script.log.clear();
+      ProjectDocumentController doc(in);
+      EXPECT_EQ(doc.openDocumentFile(path), c.opened);
+      const std::string message = strings::substitute(inFrench ? c.french : c.english, {path});
+      const std::string expected = std::string("message W ") + (inFrench ? "ZEQ-3 Projet : " : "ZEQ-3 Project: ") + message;
+      ASSERT_FALSE(script.log.empty());
+      EXPECT_EQ(script.log[0], expected);
+      EXPECT_EQ(doc.slot != 0, c.opened);
+      if (c.opened) {
+        EXPECT_EQ(store().isWritable(doc.slot), c.writable);
+        EXPECT_EQ(doc.openedDamaged(), !c.writable);
+      }
+      EXPECT_TRUE(doc.onCloseDocument());
+      EXPECT_EQ(slotsInUse(), 0);
+      // Neither the open nor the close wrote anything.
+      EXPECT_EQ(readBytes(path), c.bytes);
+    }
+  }
+}
+
+// A file cut short inside its first blocks is held read-only: File Save goes to the Save
+// As prompt, and no save, commit or close writes over it.
+TEST_F(ProjectDocumentTest, AFileCutInsideItsFirstBlocksIsNeverWrittenOver) {
+  const std::string path = dir / "p.spp";
+  makeProject(path, 2);
+  auto bytes = readBytes(path);
+  bytes.resize(20000);
+  writeBytes(path, bytes);
+  ProjectDocumentController doc(services);
+  ASSERT_TRUE(doc.openDocumentFile(path));
+  ASSERT_TRUE(doc.openedDamaged());
+  EXPECT_FALSE(store().isWritable(doc.slot));
+  EXPECT_FALSE(doc.hasChangesToSave());
+
+  // Save: the prompt, cancelled; then the prompt given the damaged file's own name.
+  script.log.clear();
+  script.promptAnswers = {std::nullopt, path};
+  EXPECT_FALSE(doc.onProjectSave());
+  EXPECT_EQ(script.log, (Log{"prompt " + path + " .spp"}));
+  doc.onProjectSave();
+  EXPECT_EQ(readBytes(path), bytes);
+
+  // Save As to a new file: the new project is whole, the damaged file stays as it was.
+  const std::string rescued = dir / "rescued.spp";
+  script.promptAnswers = {rescued};
+  EXPECT_TRUE(doc.onProjectSaveAs());
+  EXPECT_EQ(doc.pathName(), rescued);
+  EXPECT_EQ(sectionsOnDisk(rescued), 0);
+  EXPECT_EQ(readBytes(path), bytes);
+  EXPECT_TRUE(store().isWritable(doc.slot));
+  EXPECT_TRUE(doc.onProjectClose());
+  EXPECT_EQ(readBytes(path), bytes);
+}
+
+// The window's modified mark (hasChangesToSave) and the save question agree after every
+// kind of change a command makes to the project, and after its save.
+TEST_F(ProjectDocumentTest, TheModifiedMarkSaysWhatTheSaveQuestionWillAsk) {
+  const std::string path = dir / "p.spp";
+  struct Case {
+    const char* what;
+    std::function<void(ZEQPIO&, int, ProjectDocumentController&)> change;
+    bool changed;
+  } cases[] = {
+      {"nothing", {}, false},
+      {"a section added (import, list of contents)", [&](ZEQPIO&, int slot, auto&) { addSection(slot); }, true},
+      {"a section retired",
+       [](ZEQPIO& st, int slot, auto&) {
+         st.openTransaction(15);
+         st.stampSectionDate(SectionHandle::make(slot, 1, 1));
+         st.closeTransactionSectionProperties(SectionHandle::make(slot, 1, 1));
+       },
+       true},
+      {"a section retired and auto-saved",
+       [](ZEQPIO& st, int slot, auto&) {
+         st.slot(slot).autoSave = 1;
+         st.openTransaction(15);
+         st.stampSectionDate(SectionHandle::make(slot, 1, 1));
+         st.closeTransactionSectionProperties(SectionHandle::make(slot, 1, 1));
+       },
+       false},
+      {"a new version checked in (upper-case titles)",
+       [](ZEQPIO& st, int slot, auto&) {
+         const SectionHandle h = SectionHandle::make(slot, 1, 1);
+         ASSERT_EQ(st.loadSectionText(h, 2, 0, 0, 0, nullptr, 1), 0);
+         SectionHandle added;
+         ASSERT_EQ(st.checkInSectionText(h, added, 0, 0), 0);
+       },
+       true},
+      {"a check-in's mark, then everything auto-saved",
+       [&](ZEQPIO& st, int slot, auto& doc) {
+         addSection(slot);
+         doc.setModifiedFlag(true);
+         ASSERT_EQ(st.commitProject(slot), 0);
+       },
+       false},
+      {"the project's title", [](ZEQPIO& st, int slot, auto&) {
+         st.slot(slot).header->setTitle("Renamed");
+         st.slot(slot).headerDirty = 1;
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path);
+    makeProject(path, 1);
+    ProjectDocumentController doc(services);
+    ASSERT_TRUE(doc.openDocumentFile(path));
+    if (c.change) c.change(store(), doc.slot, doc);
+    EXPECT_EQ(doc.hasChangesToSave(), c.changed);
+    // The question is asked exactly when the mark shows; Cancel keeps the project.
+    script.log.clear();
+    script.saveAnswers = {SaveAnswer::Cancel};
+    const bool closed = doc.saveModified();
+    EXPECT_EQ(!script.log.empty() && script.log.back() == "ask p.spp", c.changed);
+    EXPECT_EQ(closed, !c.changed);
+    // After File Save neither shows.
+    EXPECT_TRUE(doc.onProjectSave());
+    EXPECT_FALSE(doc.hasChangesToSave());
+    script.log.clear();
+    EXPECT_TRUE(doc.saveModified());
+    EXPECT_EQ(script.log, Log{});
+    EXPECT_TRUE(doc.onCloseDocument());
+  }
+}
+
+// A new project nobody touched closes without a question, whatever the preferences gave
+// its header; its first change is asked about, and its save still writes a whole header.
+TEST_F(ProjectDocumentTest, AnUntouchedNewProjectClosesWithoutAQuestion) {
+  registry::Value margins;
+  margins.type = registry::Type::String;
+  margins.text = "030,031,032,033";
+  ASSERT_EQ(registryStore.set(kProjectDefaultsSection, "ProjectBM", margins), 0);
+  for (int saved : {0, 1}) {
+    SCOPED_TRACE(saved);
+    sysio.prefs.OpenProjectWithSavedProperties = saved;
+    ProjectDocumentController doc(services);
+    ASSERT_TRUE(doc.newDocument());
+    doc.setTitle("Project1");
+    EXPECT_FALSE(doc.hasChangesToSave());
+    script.log.clear();
+    EXPECT_TRUE(doc.onProjectClose());
+    EXPECT_EQ(script.log, Log{});
+    EXPECT_EQ(slotsInUse(), 0);
+  }
+  ProjectDocumentController doc(services);
+  ASSERT_TRUE(doc.newDocument());
+  doc.setTitle("Project2");
+  addSection(doc.slot);
+  EXPECT_TRUE(doc.hasChangesToSave());
+  script.saveAnswers = {SaveAnswer::Yes};
+  script.promptAnswers = {dir / "Project2.spp"};
+  EXPECT_TRUE(doc.onProjectClose());
+  EXPECT_EQ(sectionsOnDisk(dir / "Project2.spp"), 1);
 }
 
 TEST_F(ProjectDocumentTest, OpenOfAMissingFileFailsInTheFrameworksOpen) {
