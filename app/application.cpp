@@ -206,6 +206,7 @@ int CVantorqApp::beforeLoadSettings(SYSIO& sysio, std::uint8_t& language) {
   // The line's switch takes the place of "UILanguage", and is saved as it.
   if (commandLine_.language) language = *commandLine_.language;
   interfaceLanguage = language;
+  if (ports_.interfaceLanguageChosen) ports_.interfaceLanguageChosen(language);
   rememberDefaultPrinter();
   // After the switches, so that the help follows the language they chose.
   helpFilePath = ui::helpFilePath(sysio.prefs, language);

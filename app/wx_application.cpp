@@ -21,6 +21,7 @@
 #include "app/wx_application_commands.hpp"
 #include "app/wx_dde_pump.hpp"
 #include "app/wx_documents.hpp"
+#include "app/wx_interface_language.hpp"
 #include "app/wx_main_frame.hpp"
 #include "app/wx_message_boxes.hpp"
 #include "app/wx_project_list.hpp"
@@ -197,6 +198,7 @@ int WxApplication::startUp(const WxStartOptions& options) {
   ports.printers = options.printers;
   run.folders = options.folders;
   ports.shell = options.shell;
+  ports.interfaceLanguageChosen = [](int language) { useInterfaceLanguage(language); };
   ports.ticks = run.ticks;
   ports.standardError = options.standardError;
   AppOptions contextOptions;

@@ -86,6 +86,8 @@ TEST_P(ProjectSheet, EveryPageShowsWholeAndAWiderPageReachesTheHeader) {
     ASSERT_TRUE(pumpUntil([&] { return dialog->IsShownOnScreen(); }));
     EXPECT_EQ(utf8(dialog->GetTitle()), language.title);
     EXPECT_EQ(utf8(wxStripMenuCodes(dialog->FindWindow(wxID_CANCEL)->GetLabel())), language.cancel);
+    // OK as the program's other dialogs and boxes say it, whatever the toolkit's word.
+    EXPECT_EQ(utf8(wxStripMenuCodes(dialog->FindWindow(wxID_OK)->GetLabel())), "OK");
     wxBookCtrlBase* book = sheet->GetBookCtrl();
     ASSERT_EQ(book->GetPageCount(), language.pages.size());
     for (std::size_t i = 0; i < book->GetPageCount(); ++i) {
