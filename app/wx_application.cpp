@@ -309,6 +309,7 @@ void WxApplication::wireSectionCommandsAndPreferences() {
     s.ui = run_->printingUi.get();
     s.firstPrint = &c.firstPrint;
     s.notices = &c.notices();
+    s.hasPrinter = [&c] { return c.context().printer().hasPrinter(); };
     s.help = {c.helpFilePath, c.helpServices()};
     return s;
   });
