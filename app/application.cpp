@@ -264,6 +264,7 @@ bool CVantorqApp::initInstance(const ZEQCmdLn& commandLine) {
   help_.strings = &ports_.bundle->strings();
   help_.bus = &context_->messages();
   help_.notices = &notices_;
+  help_.viewer = ports_.helpViewer;
   mainFrame_->setHelp(helpFilePath, help_);
   const WindowPlacement placement = restoreWindowPlacement(*profile_, ports_.mainWindow->placement(), kShowNormal);
   mainFrame_->normalRect.reset(placement.normal);
