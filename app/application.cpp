@@ -207,6 +207,7 @@ int CVantorqApp::beforeLoadSettings(SYSIO& sysio, std::uint8_t& language) {
   // The line's switch takes the place of "UILanguage", and is saved as it.
   if (commandLine_.language) language = *commandLine_.language;
   interfaceLanguage = language;
+  if (ports_.interfaceLanguageChosen) ports_.interfaceLanguageChosen(language);
   rememberDefaultPrinter();
   // After the switches, so that the help follows the language they chose.
   helpFilePath = ui::helpFilePath(sysio.prefs, language);
@@ -266,6 +267,7 @@ bool CVantorqApp::initInstance(const ZEQCmdLn& commandLine) {
   help_.strings = &ports_.bundle->strings();
   help_.bus = &context_->messages();
   help_.notices = &notices_;
+  help_.viewer = ports_.helpViewer;
   mainFrame_->setHelp(helpFilePath, help_);
   const WindowPlacement placement = restoreWindowPlacement(*profile_, ports_.mainWindow->placement(), kShowNormal);
   mainFrame_->normalRect.reset(placement.normal);

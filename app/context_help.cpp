@@ -89,6 +89,62 @@ std::string fileUri(const std::string& path, const std::string& anchor) {
   return out;
 }
 
+std::optional<HelpLink> helpLinkTarget(const std::string& shownPage, const std::string& href) {
+  const std::size_t hash = href.find('#');
+  const std::string name = href.substr(0, hash);
+  const std::string anchor = hash == std::string::npos ? std::string() : href.substr(hash + 1);
+  if (name.empty()) {
+    if (anchor.empty()) return std::nullopt;
+    return HelpLink{{}, anchor};
+  }
+  if (name.find('/') != std::string::npos || name.find(':') != std::string::npos || name == "." || name == "..")
+    return std::nullopt;
+  const std::size_t slash = shownPage.rfind('/');
+  if (slash == std::string::npos) return std::nullopt;
+  return HelpLink{shownPage.substr(0, slash + 1) + name, anchor};
+}
+
+std::string pageForHelpWindow(const std::string& html) {
+  const bool french = html.find("<html lang=\"fr\"") != std::string::npos;
+  // UTF-8: « and a no-break space, or “; their closing ones.
+  const std::string open = french ? "\xC2\xAB\xC2\xA0" : "\xE2\x80\x9C";
+  const std::string close = french ? "\xC2\xA0\xC2\xBB" : "\xE2\x80\x9D";
+  std::string out;
+  out.reserve(html.size() + html.size() / 8);
+  std::size_t at = 0;
+  while (at < html.size()) {
+    const std::size_t lt = html.find('<', at);
+    if (lt == std::string::npos) {
+      out.append(html, at, std::string::npos);
+      break;
+    }
+    out.append(html, at, lt - at);
+    const std::size_t gt = html.find('>', lt);
+    if (gt == std::string::npos) {
+      out.append(html, lt, std::string::npos);
+      break;
+    }
+    const std::string tag = html.substr(lt, gt - lt + 1);
+    at = gt + 1;
+    if (tag == "<q>") {
+      out += open;
+      continue;
+    }
+    if (tag == "</q>") {
+      out += close;
+      continue;
+    }
+    out += tag;
+    if (tag.size() < 2 || tag[1] == '/' || tag[1] == '!') continue;
+    const std::size_t id = tag.find(" id=\"");
+    if (id == std::string::npos) continue;
+    const std::size_t from = id + 5;
+    const std::size_t to = tag.find('"', from);
+    if (to != std::string::npos && to > from) out += "<a name=\"" + tag.substr(from, to - from) + "\"></a>";
+  }
+  return out;
+}
+
 int showContextHelp(const void* /*owner*/, const std::string& helpFile, int command, int topic,
                     const HelpServices& services) {
   const std::string folder = helpFolderOf(helpFile);
@@ -124,13 +180,25 @@ int showHelpPage(std::string path, const std::string& anchor, const HelpServices
   }
   shell::Shell& sh = services.shell ? *services.shell : shell::currentShell();
   // Not waited for: on a plain desktop xdg-open runs the browser in its own process and
-  // would hold the program until the browser quits. A failed start is still known here.
-  const shell::RunResult r = sh.run("xdg-open", {fileUri(path, anchor)}, false);
-  if (r.error == ENOENT) {
-    if (services.notices) services.notices->notice(strings::ids::kNoDesktopOpener, {}, NoticeIcon::Warning);
-    return 0;
+  // would hold the program until the browser quits. A failed start is known here; an
+  // opener that finds no browser says so by its exit status, later.
+  HelpPageViewer* viewer = services.viewer;
+  shell::RunResult r;
+  if (viewer) {
+    r = sh.start("xdg-open", {fileUri(path, anchor)}, [later = viewer->showPageLater(path, anchor)](int status) {
+      if (status != 0) later();
+    });
+  } else {
+    r = sh.run("xdg-open", {fileUri(path, anchor)}, false);
   }
-  return r.error == 0 ? 1 : 0;
+  if (r.error == 0) return 1;
+  if (viewer) {
+    viewer->showPage(path, anchor);
+    return 1;
+  }
+  if (r.error == ENOENT && services.notices)
+    services.notices->notice(strings::ids::kNoDesktopOpener, {}, NoticeIcon::Warning);
+  return 0;
 }
 
 }  // namespace zeq::ui

@@ -188,7 +188,7 @@ int SectionExportCommands::oneSection(SectionHandle h, SectionExportOptions* opt
   }
   if (rc != 0)
     s_.questions->message(text(ids::kNotWritten, {std::to_string(rc), codepage::hostToUtf8(folder)}),
-                          MessageIcon::Warning);
+                          MessageIcon::Information);
   else
     s_.questions->message(text(ids::kSectionExported, {codepage::hostToUtf8(name)}), MessageIcon::Information);
   return rc;
@@ -236,7 +236,7 @@ void SectionExportCommands::exportProject(CVantorqPView& view, bool word) {
         continue;
       }
       s_.questions->message(text(ids::kNotWritten, {std::to_string(rc), codepage::hostToUtf8(folder)}),
-                            MessageIcon::Warning);
+                            MessageIcon::Information);
       return;
     }
   }

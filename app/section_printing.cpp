@@ -10,6 +10,7 @@
 #include "dialogs/print_range.hpp"
 #include "platform/files/file.hpp"
 #include "platform/files/temp_folder.hpp"
+#include "platform/strings/resource_ids.hpp"
 #include "store/project_store.hpp"
 #include "store/result_codes.hpp"
 #include "store/section_entry.hpp"
@@ -52,6 +53,12 @@ void SectionPrinting::registerOn(ProjectViewHandlerSet& set) {
   set.set(kPrintPageRange, [this](CVantorqPView& v) { printPageRange(v); });
 }
 
+bool SectionPrinting::printerReady() const {
+  if (!s_.hasPrinter || s_.hasPrinter()) return true;
+  if (s_.notices) s_.notices->notice(strings::ids::kNoPrinterSetUp, {}, NoticeIcon::Warning);
+  return false;
+}
+
 int SectionPrinting::pauseFloor() const { return s_.firstPrint && *s_.firstPrint ? 3 : 1; }
 
 void SectionPrinting::clearFirstPrint() {
@@ -73,7 +80,7 @@ void SectionPrinting::printProject(CVantorqPView& view) {
   begin();
   ZEQPIO& store = *s_.store;
   const int slot = view.slot();
-  if (slot < 1 || slot > ZEQPIO::kSlots || store.checkSlot(slot) != 0) return;
+  if (slot < 1 || slot > ZEQPIO::kSlots || store.checkSlot(slot) != 0 || !printerReady()) return;
   EditorRunOptions options;
   int series = 0, classFilter = 0, externals = 1;
   PrintRange dialog(PrintRange::kProjectMode, &options, {&series, &classFilter, &externals},
@@ -108,13 +115,14 @@ void SectionPrinting::printSelected(CVantorqPView& view) {
   if (!view.headingRowSelected()) {
     const SectionHandle h = currentOf(view);
     const SectionEntry* e = h.isNone() ? nullptr : store.getSectionRecord(h);
-    if (!e) return;
+    if (!e || !printerReady()) return;
     giveOptions(store, h, currentSectionOptions(kWholeSection));
     const int mode = e->desc.type == texttype::kExternalFile ? kPrintShellRunMode : kPrintRunMode;
     view.editor().openSectionForOperation(h, mode, kProjectLanguageChoice);
     clearFirstPrint();
     return;
   }
+  if (!printerReady()) return;
   EditorRunOptions options;
   int series = 0;
   PrintRange dialog(PrintRange::kProjectMode, &options, {&series, nullptr, nullptr},
@@ -133,7 +141,7 @@ void SectionPrinting::printSelected(CVantorqPView& view) {
 void SectionPrinting::printSection(CVantorqPView& view) {
   begin();
   const SectionHandle h = currentOf(view);
-  if (h.isNone() || !s_.store->getSectionRecord(h)) return;
+  if (h.isNone() || !s_.store->getSectionRecord(h) || !printerReady()) return;
   giveOptions(*s_.store, h, currentSectionOptions(1));
   view.editor().openSectionForOperation(h, kPrintRunMode, kProjectLanguageChoice);
   clearFirstPrint();
@@ -142,7 +150,7 @@ void SectionPrinting::printSection(CVantorqPView& view) {
 void SectionPrinting::printPageRange(CVantorqPView& view) {
   begin();
   const SectionHandle h = currentOf(view);
-  if (h.isNone() || !s_.store->getSectionRecord(h)) return;
+  if (h.isNone() || !s_.store->getSectionRecord(h) || !printerReady()) return;
   EditorRunOptions options;
   PrintRange dialog(PrintRange::kSectionMode, &options, {}, s_.prefs->PrintFloatingFooter != 0,
                     s_.prefs->PrintAllSeparatorPages != 0, s_.notices, s_.help);

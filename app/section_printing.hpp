@@ -1,7 +1,8 @@
 #pragma once
 // The project view's print commands: the project (32785), the selected sections or the
 // selected division (32801), the current section's first page (32835) or a page range
-// (32836). Sections reach the section editor through the opening road with the print run
+// (32836). Without a printer set up a command says so, and that Print Setup chooses one,
+// before it asks or hands over anything: no section goes out to a run that cannot print. Sections reach the section editor through the opening road with the print run
 // modes, one at a time or as one series: a series file in the private temporary folder
 // and a temporary section (kind 6) that stands for it while the editor prints.
 //
@@ -52,8 +53,10 @@ struct SectionPrintingServices {
   SystemPreferences* prefs = nullptr;   // required
   PrintingUi* ui = nullptr;             // required
   bool* firstPrint = nullptr;           // the program-wide flag; null: always a later print
-  UserNotices* notices = nullptr;       // the print range dialog's refusals
+  UserNotices* notices = nullptr;       // the print range dialog's refusals, and no printer
   PrintExportHelp help;                 // the print range dialog's F1
+  // Whether a printer is set up to print on; empty: one is taken to be there.
+  std::function<bool()> hasPrinter;
 };
 
 class SectionPrinting {
@@ -78,6 +81,8 @@ class SectionPrinting {
 
  private:
   void begin() { s_ = provider_(); }
+  // False, after the message, when no printer is set up.
+  bool printerReady() const;
   // Sorts the handles and hands them over as one series or singly.
   void printInNumberOrder(CVantorqPView& view, std::vector<SectionHandle>& handles, const EditorRunOptions& options,
                           bool series);

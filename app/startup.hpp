@@ -26,6 +26,7 @@ namespace zeq::ui {
 class CMainFrame;
 class CommandWindowsPort;
 class DialogShower;
+class HelpPageViewer;
 class MainFramePorts;
 class SplashWindow;
 class TDDEClient;
@@ -94,6 +95,10 @@ struct ApplicationPorts {
   EditorLinkEventsPort* editorLinkEvents = nullptr;  // null: nothing reads the editor link's conversations
   printer::PrintDestinations* printers = nullptr;  // null: the system's
   shell::Shell* shell = nullptr;             // null: the current shell (the help's opener)
+  HelpPageViewer* helpViewer = nullptr;      // null: the help shows through the desktop's opener only
+  // The run's interface language (0 English, 1 French) once start-up has chosen it, before
+  // any window or box shows: the toolkit's own texts follow it. Empty: they stay as they are.
+  std::function<void(int language)> interfaceLanguageChosen;
   std::function<std::uint32_t()> ticks;      // milliseconds; empty: the steady clock
   std::function<void(const std::string&)> standardError;  // empty: stderr
 };

@@ -1,6 +1,7 @@
 #include "app/user_dialogs.hpp"
 
 #include "platform/codepage/codepage.hpp"
+#include "platform/strings/resource_ids.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/folder_layout.hpp"
 
@@ -25,6 +26,37 @@ MessageIcon iconOf(NoticeIcon icon) {
 }  // namespace
 
 std::string programName(int language) { return language == 0 ? "ZEQ-Edit Varnel" : "PLW-Edit Varnelle"; }
+
+std::vector<BoxButton> boxButtons(DialogShower::Buttons buttons, const strings::StringBundle* strings) {
+  using Answer = DialogShower::Answer;
+  struct Word {
+    Answer answer;
+    int id;
+    const char* english;
+  };
+  static constexpr Word kWords[] = {
+      {Answer::ok, strings::ids::kOkButton, "OK"},          {Answer::cancel, strings::ids::kCancelButton, "Cancel"},
+      {Answer::yes, strings::ids::kYesButton, "&Yes"},      {Answer::no, strings::ids::kNoButton, "&No"},
+      {Answer::abort, strings::ids::kAbortButton, "&Abort"}, {Answer::retry, strings::ids::kRetryButton, "&Retry"},
+      {Answer::ignore, strings::ids::kIgnoreButton, "&Ignore"}};
+  const auto button = [strings](Answer answer) {
+    for (const Word& w : kWords) {
+      if (w.answer != answer) continue;
+      const std::string* text = strings ? strings->text(w.id) : nullptr;
+      return BoxButton{answer, text && !text->empty() ? *text : std::string(w.english)};
+    }
+    return BoxButton{answer, {}};
+  };
+  switch (buttons) {
+    case DialogShower::Buttons::ok: return {button(Answer::ok)};
+    case DialogShower::Buttons::okCancel: return {button(Answer::ok), button(Answer::cancel)};
+    case DialogShower::Buttons::yesNo: return {button(Answer::yes), button(Answer::no)};
+    case DialogShower::Buttons::yesNoCancel: return {button(Answer::yes), button(Answer::no), button(Answer::cancel)};
+    case DialogShower::Buttons::abortRetryIgnore:
+      return {button(Answer::abort), button(Answer::retry), button(Answer::ignore)};
+  }
+  return {};
+}
 
 std::string DialogNotices::text(int stringId, const std::vector<std::string>& args) const {
   if (strings_) return strings_->format(stringId, args);

@@ -39,6 +39,16 @@ class DialogShower {
 // The program's name as the boxes show it in their captions.
 std::string programName(int language);
 
+// One button of a message box: the answer it gives and its text from the bundle ('&'
+// before the access key).
+struct BoxButton {
+  DialogShower::Answer answer;
+  std::string label;
+};
+// The buttons of a kind of box, left to right as their questions name them (OK Cancel,
+// Yes No Cancel, Abort Retry Ignore); built-in English texts without a bundle.
+std::vector<BoxButton> boxButtons(DialogShower::Buttons buttons, const strings::StringBundle* strings);
+
 class DialogNotices final : public UserNotices {
  public:
   // `strings` may be null (no bundle yet): numbered messages then show as "string ID".

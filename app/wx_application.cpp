@@ -21,6 +21,8 @@
 #include "app/wx_application_commands.hpp"
 #include "app/wx_dde_pump.hpp"
 #include "app/wx_documents.hpp"
+#include "app/wx_help_window.hpp"
+#include "app/wx_interface_language.hpp"
 #include "app/wx_main_frame.hpp"
 #include "app/wx_message_boxes.hpp"
 #include "app/wx_project_list.hpp"
@@ -100,6 +102,7 @@ struct WxApplication::Run {
   std::unique_ptr<WxProjectSheetLauncher> projectSheet;
   std::unique_ptr<HeaderDocumentLauncher> headerDocuments;
   WxDdePump ddePump;
+  std::unique_ptr<WxHelpViewer> helpViewer;
   // The section commands of every project view, and the preference dialogs' launchers.
   std::unique_ptr<ActiveViewEffects> activeViewEffects;
   std::unique_ptr<WxPreferenceLaunchers> preferenceLaunchers;
@@ -198,6 +201,10 @@ int WxApplication::startUp(const WxStartOptions& options) {
   ports.printers = options.printers;
   run.folders = options.folders;
   ports.shell = options.shell;
+  run.helpViewer = std::make_unique<WxHelpViewer>([this]() -> wxWindow* { return mainFrame(); },
+                                                  [this]() { return &run_->bundle.strings(); });
+  ports.helpViewer = run.helpViewer.get();
+  ports.interfaceLanguageChosen = [](int language) { useInterfaceLanguage(language); };
   ports.ticks = run.ticks;
   ports.standardError = options.standardError;
   AppOptions contextOptions;
@@ -311,6 +318,7 @@ void WxApplication::wireSectionCommandsAndPreferences() {
     s.ui = run_->printingUi.get();
     s.firstPrint = &c.firstPrint;
     s.notices = &c.notices();
+    s.hasPrinter = [&c] { return c.context().printer().hasPrinter(); };
     s.help = {c.helpFilePath, c.helpServices()};
     return s;
   });
@@ -446,6 +454,7 @@ WxDocuments* WxApplication::documents() const { return run_ ? run_->documents.ge
 const strings::ResourceBundle* WxApplication::bundle() const { return run_ ? &run_->bundle.bundle() : nullptr; }
 CommandRouter* WxApplication::router() const { return run_ ? &run_->router : nullptr; }
 WxProjectSheetLauncher* WxApplication::projectSheetLauncher() const { return run_ ? run_->projectSheet.get() : nullptr; }
+WxHelpViewer* WxApplication::helpViewer() const { return run_ ? run_->helpViewer.get() : nullptr; }
 
 int WxApplication::language() const { return run_ && run_->core ? run_->core->interfaceLanguage : 0; }
 

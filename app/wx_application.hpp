@@ -37,6 +37,7 @@ class CommandRouter;
 class FolderBrowser;
 class CVantorqApp;
 class WxDocuments;
+class WxHelpViewer;
 class WxMainFrame;
 class WxMessageBoxes;
 class WxSplash;
@@ -100,6 +101,8 @@ class WxApplication : public wxApp {
   int language() const;  // of the run: 0 English, 1 French
   // The launcher of the project property sheet.
   WxProjectSheetLauncher* projectSheetLauncher() const;
+  // The program's own help window's viewer.
+  WxHelpViewer* helpViewer() const;
 
   // How the last OnInit ended the program without a main loop: the exit status; none
   // while it runs one.

@@ -48,8 +48,26 @@ DialogShower::Answer WxMessageBoxes::show(const std::string& text, const std::st
       break;
   }
   wxMessageDialog box(parent_, fromUtf8(text), fromUtf8(caption), style);
-  if (buttons == Buttons::abortRetryIgnore) box.SetYesNoCancelLabels(wxID_RETRY, wxID_IGNORE, wxID_ABORT);
-  const int result = box.ShowModal();
+  // Texts, never stock ids: wx has no stock label for Abort, Retry or Ignore, and its own
+  // Yes and No would speak the toolkit's language rather than the program's.
+  const std::vector<BoxButton> words = boxButtons(buttons, strings_);
+  const auto label = [&words](Answer answer) {
+    for (const BoxButton& b : words)
+      if (b.answer == answer) return fromUtf8(b.label);
+    return wxString();
+  };
+  switch (buttons) {
+    case Buttons::ok: box.SetOKLabel(label(Answer::ok)); break;
+    case Buttons::okCancel: box.SetOKCancelLabels(label(Answer::ok), label(Answer::cancel)); break;
+    case Buttons::yesNo: box.SetYesNoLabels(label(Answer::yes), label(Answer::no)); break;
+    case Buttons::yesNoCancel:
+      box.SetYesNoCancelLabels(label(Answer::yes), label(Answer::no), label(Answer::cancel));
+      break;
+    case Buttons::abortRetryIgnore:
+      box.SetYesNoCancelLabels(label(Answer::retry), label(Answer::ignore), label(Answer::abort));
+      break;
+  }
+  const int result = runBox(box);
   switch (buttons) {
     case Buttons::ok: return Answer::ok;
     case Buttons::okCancel: return result == wxID_OK ? Answer::ok : Answer::cancel;
@@ -60,6 +78,8 @@ DialogShower::Answer WxMessageBoxes::show(const std::string& text, const std::st
   }
   return Answer::cancel;
 }
+
+int WxMessageBoxes::runBox(wxMessageDialog& box) { return box.ShowModal(); }
 
 bool WxMessageBoxes::promptSave(const std::string& proposed, const std::string& filter, std::string& chosen) {
   const std::string* title = strings_ ? strings_->text(strings::ids::kSaveAsTitle) : nullptr;

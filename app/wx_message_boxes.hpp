@@ -1,12 +1,14 @@
 #pragma once
 // The message boxes and file prompts of the user notices and questions (the dialog port
-// of app/user_dialogs.hpp), shown as wx dialogs. Texts come UTF-8, ready to show. A test
-// derives from it to answer in place of the user.
+// of app/user_dialogs.hpp), shown as wx dialogs. Texts come UTF-8, ready to show; every
+// button says its answer in the bundle's words. A test derives from it to answer in place
+// of the user, or only to run the boxes it made.
 
 #include <string>
 
 #include "app/user_dialogs.hpp"
 
+class wxMessageDialog;
 class wxWindow;
 
 namespace zeq::strings {
@@ -27,6 +29,10 @@ class WxMessageBoxes : public DialogShower {
   bool promptSave(const std::string& proposed, const std::string& filter, std::string& chosen) override;
   bool promptOpen(const std::string& title, const std::string& filter, const PromptStart& start,
                   std::string& chosen) override;
+
+ protected:
+  // Shows the box made for `show`, labels set: the id of the button pressed.
+  virtual int runBox(wxMessageDialog& box);
 
  private:
   wxWindow* parent_ = nullptr;

@@ -7,6 +7,8 @@
 #include <wx/statbox.h>
 
 #include "app/wx_text.hpp"
+#include "platform/strings/resource_ids.hpp"
+#include "platform/strings/string_bundle.hpp"
 
 namespace zeq::ui {
 
@@ -29,6 +31,12 @@ wxStdDialogButtonSizer* okCancelButtons(wxWindow* dialog, const strings::DialogT
   if (cancel) buttons->AddButton(new wxButton(dialog, wxID_CANCEL, dialogControlText(texts, kCancelText)));
   buttons->Realize();
   return buttons;
+}
+
+void labelOkButton(wxDialog& dialog, const strings::ResourceBundle* bundle) {
+  const std::string* text = bundle ? bundle->strings().text(strings::ids::kOkButton) : nullptr;
+  if (!text || text->empty()) return;
+  if (wxWindow* ok = dialog.FindWindow(wxID_OK)) ok->SetLabel(fromUtf8(*text));
 }
 
 void finishDialog(wxDialog& dialog, int code) {

@@ -25,6 +25,10 @@ wxString dialogControlText(const strings::DialogTexts* texts, int id);
 // 1 and 2, in the order of the desktop.
 wxStdDialogButtonSizer* okCancelButtons(wxWindow* dialog, const strings::DialogTexts* texts, bool cancel);
 
+// Gives the OK button the bundle's word for it: the toolkit's own would say another
+// ("Valider") in a French program whose other dialogs say OK.
+void labelOkButton(wxDialog& dialog, const strings::ResourceBundle* bundle);
+
 // Ends the dialog with `code`: its modal run, or (shown without one, as a test may show
 // it) hides it with that return code.
 void finishDialog(wxDialog& dialog, int code);

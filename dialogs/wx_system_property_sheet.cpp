@@ -89,6 +89,7 @@ WxSystemPropertySheet::WxSystemPropertySheet(wxWindow* parent, SystemPropertyShe
   for (std::size_t i = 0; i < GetBookCtrl()->GetPageCount(); ++i)
     tabs += GetBookCtrl()->GetTextExtent(GetBookCtrl()->GetPageText(i)).x + FromDIP(kTabRoom);
   GetBookCtrl()->SetMinSize(wxSize(tabs, -1));
+  labelOkButton(*this, parts.bundle);
   if (!core.cancelText().empty())
     if (wxWindow* cancel = FindWindow(wxID_CANCEL)) cancel->SetLabel(fromUtf8(core.cancelText()));
   if (!core.helpText().empty())

@@ -20,7 +20,7 @@ int countCharsInPrinterWidth(int width, int pointSize, std::string_view face) {
   if (pointSize <= 0) pointSize = CharFormat::kDefaultSize;
   const std::optional<long> extent = metrics.textAdvance("n", family, pointSize);
   if (!extent) {
-    context.notices().warning("Unable to create printer font!", kApplicationName, NoticeIcon::Warning);
+    context.notices().warning("Unable to create printer font!", kApplicationName, NoticeIcon::Information);
     return -1;
   }
   // A face whose "n" has no advance would divide by zero.

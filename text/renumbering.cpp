@@ -203,7 +203,7 @@ int renumberProjectSections(ZEQPIO& store, SectionHandle h, CSuperReferenceIDLis
       row.flag = 0;
     } else {
       store.services().notices->warning("Section number " + codepage::cp437ToUtf8(oldNumber) + " not found.", {},
-                                        NoticeIcon::Warning);
+                                        NoticeIcon::Information);
       return failBeforeCheckIn(renumber_rc::kNumberNotInTable);
     }
   }

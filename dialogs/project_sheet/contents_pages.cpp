@@ -76,7 +76,7 @@ void ProjectPPListOfContents::onBrowse(int which) {
   t.name = name;
   std::string bytes;
   if (files::readWholeFile(name, bytes, which == 1 ? kTopLimit : kBottomLimit) == 0) {
-    if (bytes.empty()) services_.questions->message("Warning: File is empty!", MessageIcon::Warning);
+    if (bytes.empty()) services_.questions->message("Warning: File is empty!", MessageIcon::Information);
     t.buffer = std::move(bytes);
   }
   t.name = trimmedRight(t.name);
@@ -135,7 +135,7 @@ void ProjectPPListOfContents::saveBuffer(Text& text, int which) {
     return;
   }
   if (rc != 0) {
-    services_.questions->message("Error: Creating new file of data!", MessageIcon::Warning);
+    services_.questions->message("Error: Creating new file of data!", MessageIcon::Information);
     return;
   }
   // Only now that the new text is in does the old one go.
@@ -166,7 +166,7 @@ void ProjectPPProtection::onVersionChanged(bool major) {
   std::string& text = major ? form.major : form.minor;
   if (std::atoi(text.c_str()) < 256) return;
   services_.questions->message(major ? "Major revision limit is 255!" : "Minor revision limit is 255!",
-                               MessageIcon::Warning);
+                               MessageIcon::Information);
   text = "255";
 }
 

@@ -399,6 +399,7 @@ WxProjectPropertySheet::WxProjectPropertySheet(wxWindow* parent, ProjectProperty
   book->SetMinSize(wxSize(tabs, -1));
   for (auto& p : pages_) p->show();
   pages_[0]->activate();
+  labelOkButton(*this, bundle);
   if (!sheet.cancelText().empty())
     if (wxWindow* cancel = FindWindow(wxID_CANCEL)) cancel->SetLabel(fromUtf8(sheet.cancelText()));
   if (!sheet.helpText().empty())

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -45,23 +46,28 @@ void collectPending() {
   });
 }
 
-void reapLater(pid_t pid) {
+int exitStatusOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 255;
+}
+
+// `ended`, when given, hears how the child ended; a child collected elsewhere (SIGCHLD
+// ignored) is not heard of.
+void reapLater(pid_t pid, std::function<void(int)> ended = {}) {
   try {
-    std::thread([pid] {
+    std::thread([pid, ended = std::move(ended)] {
       int status = 0;
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
+      pid_t w;
+      do {
+        w = ::waitpid(pid, &status, 0);
+      } while (w < 0 && errno == EINTR);
+      if (w == pid && ended) ended(exitStatusOf(status));
     }).detach();
   } catch (const std::system_error&) {
     std::lock_guard lock(pendingMutex);
     pendingChildren.push_back(pid);
   }
-}
-
-int exitStatusOf(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return 255;
 }
 
 // posix_spawnp's own result: 0, or the errno of the failed start (the exec's ENOENT,
@@ -155,6 +161,20 @@ class SystemShell final : public Shell {
       return result;
     }
     result.exitStatus = exitStatusOf(status);
+    return result;
+  }
+
+  RunResult start(const std::string& program, const std::vector<std::string>& args,
+                  std::function<void(int)> ended) override {
+    collectPending();
+    RunResult result;
+    pid_t pid = 0;
+    if (int rc = spawn(program, args, {}, pid); rc != 0) {
+      result.error = rc;
+      return result;
+    }
+    result.pid = pid;
+    reapLater(pid, std::move(ended));
     return result;
   }
 

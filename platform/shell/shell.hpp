@@ -2,6 +2,7 @@
 // Starting other programs: never through a shell, always with an argument vector.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -22,6 +23,15 @@ class Shell {
   // in `folder` when not empty. With `wait`, waits for it; otherwise it is reaped later.
   virtual RunResult run(const std::string& program, const std::vector<std::string>& args, bool wait,
                         const std::string& folder = {}) = 0;
+  // Starts `program` as run() does without waiting, and once it has ended hands `ended`
+  // its exit status (128 + signal when killed), on a thread of its own. A failed start is
+  // returned and `ended` is never called; nor is it by a shell that cannot tell (this
+  // default, which tests' doubles keep).
+  virtual RunResult start(const std::string& program, const std::vector<std::string>& args,
+                          std::function<void(int exitStatus)> ended) {
+    (void)ended;
+    return run(program, args, false);
+  }
   // Opens a file with the desktop's opener (xdg-open, started and not waited for), or
   // prints it (lp, waited for) for verb "print". Returns the shell-style result: above 32
   // on success, 2 file not found, 31 no application associated, other small values for

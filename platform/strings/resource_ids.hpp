@@ -45,4 +45,18 @@ inline constexpr int kHelpFileMissing = 3004;  // %1 the path
 inline constexpr int kNoDesktopOpener = 3005;
 inline constexpr int kNotInThisBuild = 3006;  // %1 the path
 
+// The buttons of the message boxes, in the words their questions name.
+inline constexpr int kOkButton = 3600;
+inline constexpr int kCancelButton = 3601;
+inline constexpr int kYesButton = 3602;
+inline constexpr int kNoButton = 3603;
+inline constexpr int kAbortButton = 3604;
+inline constexpr int kRetryButton = 3605;
+inline constexpr int kIgnoreButton = 3606;
+// A print command given while no printer is set up.
+inline constexpr int kNoPrinterSetUp = 3607;
+// The program's own help window: its Close button and its title (%1 the page's title).
+inline constexpr int kHelpWindowClose = 3608;
+inline constexpr int kHelpWindowTitle = 3609;
+
 }  // namespace zeq::strings::ids

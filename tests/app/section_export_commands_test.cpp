@@ -306,7 +306,7 @@ TEST_F(Exporting, ALinkAtTheTargetIsNeitherFollowedNorRemoved) {
   EXPECT_TRUE(fs::is_symlink(out / "ES051000.mas"));
   EXPECT_EQ(testing_support::readFile(victim), "outside");
   ASSERT_EQ(questions.said.size(), 2u);
-  EXPECT_EQ(questions.said[1], message(ids::kNotWritten, {"-42", out.string()}, MessageIcon::Warning));
+  EXPECT_EQ(questions.said[1], message(ids::kNotWritten, {"-42", out.string()}));
 }
 
 TEST_F(Exporting, RemovingAnExportedFileStaysInsideTheFolder) {
@@ -461,7 +461,7 @@ TEST_F(Exporting, AProjectExportSaysWhatItWrote) {
        {question(p), message(ids::kProjectExported, {"2"})}, o + "/"},
       {"kept after no", 1, o, {false}, true, both, {question(p), message(ids::kProjectExported, {"1"})}, "/home/u/"},
       {"another error", 1, std::string(dir / "missing"), {}, false, {},
-       {message(ids::kNotWritten, {"-49", std::string(dir / "missing")}, MessageIcon::Warning)}, "/home/u/"},
+       {message(ids::kNotWritten, {"-49", std::string(dir / "missing")})}, "/home/u/"},
   };
   CVantorqPView& v = active();
   for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "dialogs/print_range.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/files/whole_file.hpp"
+#include "platform/strings/resource_ids.hpp"
 #include "store/project_store.hpp"
 #include "store/section_entry.hpp"
 #include "store/series_file.hpp"
@@ -96,6 +98,7 @@ class Printing : public testing::ListViewProject {
     s.ui = &ui;
     s.firstPrint = &firstPrint;
     s.notices = &notices;
+    s.hasPrinter = [this] { return printerSetUp; };
     return s;
   }
   CVantorqPView& active() {
@@ -138,6 +141,7 @@ class Printing : public testing::ListViewProject {
   ScriptedPrintingUi ui;
   RecordingOpenings openings;
   bool firstPrint = true;
+  bool printerSetUp = true;
   SectionPrinting printing{[this] { return services(); }};
   ProjectViewHandlerSet set;
 };
@@ -369,6 +373,66 @@ TEST_F(Printing, ADivisionWithNothingSelectableSaysSo) {
   ASSERT_TRUE(router.run(kPrintSelected));
   EXPECT_EQ(ui.messages, std::vector<std::string>{kNothingToPrint});
   EXPECT_TRUE(openings.opened.empty());
+}
+
+// Without a printer nothing could print: each command says so (and names Print Setup)
+// before it asks for anything, and hands no section out, not even a division's.
+TEST_F(Printing, WithoutAPrinterEveryCommandSaysSoBeforeItAsksOrHandsOutAnything) {
+  const SectionHandle native = add("05100", texttype::kLinePair, 4);
+  testing::SectionFields external("06000");
+  external.format = texttype::kExternalFile;
+  external.cls = 7;
+  external.marks = 0x20;
+  external.flagMask = 0x18;
+  external.flagValues = 0x18;
+  const SectionHandle file = add(external);
+  frame.settings[1] = 1;  // by division: the heading rows are there to select
+  active();
+  printerSetUp = false;
+  int heading = -1;
+  for (int r = 0; r < static_cast<int>(list.rows.size()); ++r)
+    if (view->filler->rowKey(r).isHeading() && heading < 0) heading = r;
+  ASSERT_GE(heading, 0);
+  struct Case {
+    const char* what;
+    int command;
+    std::optional<SectionHandle> section;  // none: the first division's heading row
+  };
+  const Case cases[] = {{"the project", kPrintProject, native},
+                        {"the selected section", kPrintSelected, native},
+                        {"an external file", kPrintSelected, file},
+                        {"a division", kPrintSelected, std::nullopt},
+                        {"the first page", kPrintSection, native},
+                        {"a page range", kPrintPageRange, native}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.section) {
+      selectSection(*c.section);
+    } else {
+      ASSERT_EQ(view->selectRow(heading, CVantorqPView::kLeftClick), 1);
+      list.selectOnly({heading});
+      ASSERT_TRUE(view->headingRowSelected());
+    }
+    notices.shown.clear();
+    ASSERT_TRUE(router.run(c.command));
+    ASSERT_EQ(notices.shown.size(), 1u);
+    EXPECT_EQ(notices.shown[0].id, strings::ids::kNoPrinterSetUp);
+    EXPECT_EQ(ui.dialogs, 0);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(openings.opened.empty());
+    for (SectionHandle h : {native, file}) EXPECT_EQ(store().getSectionWordArray(h), nullptr);
+    EXPECT_EQ(seriesFilesLeft(), 0);
+    EXPECT_TRUE(firstPrint);
+  }
+
+  // Once Print Setup has chosen one, the same command prints.
+  printerSetUp = true;
+  notices.shown.clear();
+  selectSection(native);
+  ASSERT_TRUE(router.run(kPrintSection));
+  EXPECT_TRUE(notices.shown.empty());
+  ASSERT_EQ(openings.opened.size(), 1u);
+  EXPECT_EQ(openings.opened[0].h, native);
 }
 
 TEST_F(Printing, TheCurrentSectionsFirstPageOrARange) {

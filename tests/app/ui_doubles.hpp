@@ -2,6 +2,7 @@
 // Recording doubles of the ports the interactive cores drive.
 
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,6 +29,12 @@ struct RecordingShell final : shell::Shell {
     if (wait) r.exitStatus = exitStatus;
     return r;
   }
+  shell::RunResult start(const std::string& program, const std::vector<std::string>& args,
+                         std::function<void(int)> ended) override {
+    shell::RunResult r = run(program, args, false, {});
+    if (r.error == 0 && endsWith && ended) ended(*endsWith);
+    return r;
+  }
   int execute(const std::string& verb, const std::string& file, const std::string&, const std::string&) override {
     calls.push_back({"execute " + verb, {file}});
     return 42;
@@ -36,6 +43,8 @@ struct RecordingShell final : shell::Shell {
   std::map<std::string, int> missingPrograms;
   int startError = 0;  // the errno of a start that fails for another reason
   int exitStatus = 0;  // of a program waited for
+  // The status a program started to be watched ends with, told at once; none: it runs on.
+  std::optional<int> endsWith;
 };
 
 struct RecordingNotices final : UserNotices {

@@ -126,5 +126,60 @@ TEST(UserDialogsTest, SaveAsAlwaysGivesAProjectName) {
   EXPECT_EQ(shower.boxes.back().text, "Enregistrer les modifications de Office.spp ?");
 }
 
+// The buttons of each kind of box in the bundles' words, in the order the question names
+// them; without a bundle (a box before it loads) in English.
+TEST(UserDialogsTest, EachKindOfBoxHasTheWordsOfItsAnswersFromTheBundle) {
+  struct Case {
+    Buttons kind;
+    std::vector<Answer> answers;
+    std::vector<std::string> english, french;
+  };
+  const Case cases[] = {
+      {Buttons::ok, {Answer::ok}, {"OK"}, {"OK"}},
+      {Buttons::okCancel, {Answer::ok, Answer::cancel}, {"OK", "Cancel"}, {"OK", "Annuler"}},
+      {Buttons::yesNo, {Answer::yes, Answer::no}, {"&Yes", "&No"}, {"&Oui", "&Non"}},
+      {Buttons::yesNoCancel,
+       {Answer::yes, Answer::no, Answer::cancel},
+       {"&Yes", "&No", "Cancel"},
+       {"&Oui", "&Non", "Annuler"}},
+      {Buttons::abortRetryIgnore,
+       {Answer::abort, Answer::retry, Answer::ignore},
+       {"&Abort", "&Retry", "&Ignore"},
+       {"&Abandonner", "&Réessayer", "&Ignorer"}},
+  };
+  strings::StringBundle english, french;
+  ASSERT_EQ(english.load(strings::bundlePath(ZEQ_SOURCE_DATA_DIR, 0)), 0);
+  ASSERT_EQ(french.load(strings::bundlePath(ZEQ_SOURCE_DATA_DIR, 1)), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    for (const auto& [bundle, words] :
+         {std::pair{&english, c.english}, std::pair{&french, c.french}, std::pair{static_cast<strings::StringBundle*>(nullptr), c.english}}) {
+      const std::vector<BoxButton> buttons = boxButtons(c.kind, bundle);
+      ASSERT_EQ(buttons.size(), c.answers.size());
+      for (std::size_t i = 0; i < buttons.size(); ++i) {
+        EXPECT_EQ(buttons[i].answer, c.answers[i]);
+        EXPECT_EQ(buttons[i].label, words[i]);
+      }
+    }
+  }
+}
+
+// The one question with Abort, Retry and Ignore names them in its text, in each language,
+// with the words its buttons show.
+TEST(UserDialogsTest, TheUnsavedSectionsQuestionNamesTheWordsOfItsButtons) {
+  for (int language : {0, 1}) {
+    SCOPED_TRACE(language);
+    strings::StringBundle bundle;
+    ASSERT_EQ(bundle.load(strings::bundlePath(ZEQ_SOURCE_DATA_DIR, language)), 0);
+    const std::string* question = bundle.text(114);
+    ASSERT_NE(question, nullptr);
+    for (const BoxButton& b : boxButtons(Buttons::abortRetryIgnore, &bundle)) {
+      std::string word = b.label;
+      std::erase(word, '&');
+      EXPECT_NE(question->find(word), std::string::npos) << word;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zeq::ui

@@ -21,7 +21,10 @@ namespace zeq::ui {
 namespace {
 
 struct Questions final : UserQuestions {
-  void message(const std::string& text, MessageIcon) override { said.push_back(text); }
+  void message(const std::string& text, MessageIcon icon) override {
+    said.push_back(text);
+    icons.push_back(icon);
+  }
   bool okCancel(const std::string& text, MessageIcon) override {
     asked.push_back(text);
     return answer;
@@ -31,6 +34,7 @@ struct Questions final : UserQuestions {
   RetryAnswer abortRetryIgnore(const std::string&, MessageIcon, int) override { return RetryAnswer::Ignore; }
   bool promptSaveAs(const std::string&, const std::string&, std::string&) override { return false; }
   std::vector<std::string> said, asked;
+  std::vector<MessageIcon> icons;  // of the messages said
   bool answer = true;
 };
 
@@ -609,8 +613,11 @@ TEST_F(ContentsPage, ARefusedTextLeavesTheOldOneLive) {
   const SectionHandle old = live(1)[0];
 
   questions.said.clear();
+  questions.icons.clear();
   store(file("empty.txt", ""));
   EXPECT_EQ(questions.said, (std::vector<std::string>{"Warning: File is empty!", "Error: Creating new file of data!"}));
+  // Plain boxes, as the full project's below is a warning.
+  EXPECT_EQ(questions.icons, (std::vector<MessageIcon>{MessageIcon::Information, MessageIcon::Information}));
   EXPECT_EQ(live(1), std::vector<SectionHandle>{old});
 
   while (true) {
@@ -620,8 +627,10 @@ TEST_F(ContentsPage, ARefusedTextLeavesTheOldOneLive) {
     if (p.store.addSectionRecord(p.slot, d, nullptr, h, nullptr, nullptr) != 0) break;
   }
   questions.said.clear();
+  questions.icons.clear();
   store(file("new.txt", "New\r\n"));
   EXPECT_EQ(questions.said, std::vector<std::string>{"string 213"});
+  EXPECT_EQ(questions.icons, std::vector<MessageIcon>{MessageIcon::Warning});
   EXPECT_EQ(live(1), std::vector<SectionHandle>{old});
 }
 
@@ -644,6 +653,7 @@ TEST_F(ProjectSheet, ProtectionLoaderAndHandlers) {
   page.onVersionChanged(true);
   EXPECT_EQ(page.form.major, "255");
   EXPECT_EQ(questions.said, std::vector<std::string>{"Major revision limit is 255!"});
+  EXPECT_EQ(questions.icons, std::vector<MessageIcon>{MessageIcon::Information});
 
   page.form.readOnly = true;
   applyProtection(page.form, slot());

@@ -87,6 +87,12 @@ class RecordingShell final : public shell::Shell {
     if (startPrograms) return shell::systemShell().run(program, args, wait, folder);
     return {};
   }
+  shell::RunResult start(const std::string& program, const std::vector<std::string>& args,
+                         std::function<void(int)> ended) override {
+    runs.push_back({program, args});
+    if (startPrograms) return shell::systemShell().start(program, args, std::move(ended));
+    return {};
+  }
   int execute(const std::string& verb, const std::string& file, const std::string&, const std::string&) override {
     runs.push_back({"execute " + verb, {file}});
     return 42;
@@ -94,7 +100,8 @@ class RecordingShell final : public shell::Shell {
   // The help topics the opener was given pages of ("...#topic-101"), in order.
   std::vector<int> helpTopics() const;
   std::vector<std::pair<std::string, std::vector<std::string>>> runs;
-  // Programs run (the section editor a test starts) are started as well as recorded.
+  // Programs run (the section editor a test starts, the help's opener) are started as well
+  // as recorded.
   bool startPrograms = false;
 };
 

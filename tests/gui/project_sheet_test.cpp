@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <wx/bookctrl.h>
@@ -86,6 +87,8 @@ TEST_P(ProjectSheet, EveryPageShowsWholeAndAWiderPageReachesTheHeader) {
     ASSERT_TRUE(pumpUntil([&] { return dialog->IsShownOnScreen(); }));
     EXPECT_EQ(utf8(dialog->GetTitle()), language.title);
     EXPECT_EQ(utf8(wxStripMenuCodes(dialog->FindWindow(wxID_CANCEL)->GetLabel())), language.cancel);
+    // OK as the program's other dialogs and boxes say it, whatever the toolkit's word.
+    EXPECT_EQ(utf8(wxStripMenuCodes(dialog->FindWindow(wxID_OK)->GetLabel())), "OK");
     wxBookCtrlBase* book = sheet->GetBookCtrl();
     ASSERT_EQ(book->GetPageCount(), language.pages.size());
     for (std::size_t i = 0; i < book->GetPageCount(); ++i) {
@@ -110,6 +113,51 @@ TEST_P(ProjectSheet, EveryPageShowsWholeAndAWiderPageReachesTheHeader) {
   ASSERT_TRUE(app().router()->run(ui::kProjectPropertiesCommand));
   EXPECT_TRUE(seen);
   EXPECT_EQ(app().context()->store().slot(slot).header->defaultFormat.width, 733);
+}
+
+// F1 anywhere on a page, and the Help button, open the page's own topic of the help: the
+// general page has none; the others' topics each have their page in both languages.
+TEST_P(ProjectSheet, F1AndHelpOnEachPageOpenItsTopic) {
+  const Language& language = GetParam();
+  ui::WxProjectFrame* frame = startInProjectWindow({language.flag, makeProject("help.spp")});
+  ASSERT_NE(frame, nullptr);
+  const std::string folder = std::string("/Help/") + (language.flag == std::string("-f") ? "PLWTarn" : "ZEQTarn");
+  struct Case {
+    std::size_t page;
+    std::optional<int> topic;
+  };
+  const Case cases[] = {{0, std::nullopt}, {1, 154}, {2, 156}, {3, 167}, {4, 154}, {5, 143}};
+  WhenModal steps([&](wxDialog* dialog) {
+    auto* sheet = dynamic_cast<ui::WxProjectPropertySheet*>(dialog);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return dialog->IsShownOnScreen(); }));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(language.pages[c.page]);
+      sheet->selectPage(c.page);
+      pumpFor(50);
+      // The key as a control of the page gets it.
+      wxWindow* panel = sheet->page(c.page).panel();
+      wxWindow* inside = panel->GetChildren().empty() ? panel : panel->GetChildren().front();
+      shell.runs.clear();
+      wxKeyEvent f1(wxEVT_CHAR_HOOK);
+      f1.m_keyCode = WXK_F1;
+      inside->ProcessWindowEvent(f1);
+      click(dialog, wxID_HELP, wxEVT_BUTTON);
+      if (!c.topic) {
+        EXPECT_TRUE(shell.runs.empty());
+        continue;
+      }
+      EXPECT_EQ(helpTopics(), (std::vector<int>{*c.topic, *c.topic}));
+      ASSERT_FALSE(shell.runs.empty());
+      ASSERT_EQ(shell.runs[0].second.size(), 1u);
+      EXPECT_NE(shell.runs[0].second[0].find(folder + "/project-properties.html#topic-" + std::to_string(*c.topic)),
+                std::string::npos)
+          << shell.runs[0].second[0];
+    }
+    dialog->EndModal(wxID_CANCEL);
+  });
+  ASSERT_TRUE(app().router()->run(ui::kProjectPropertiesCommand));
+  EXPECT_TRUE(steps.ran());
 }
 
 // The protection page, which the sheet never shows, shown alone: its loader's values, the

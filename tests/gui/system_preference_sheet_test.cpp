@@ -101,6 +101,9 @@ TEST_P(SystemPreferenceSheet, TheSheetShowsItsPagesAndOkAppliesWhatWasToggled) {
   ASSERT_NE(sheet.FindWindow(wxID_CANCEL), nullptr);
   ASSERT_NE(sheet.FindWindow(wxID_HELP), nullptr);
   EXPECT_EQ(sheet.FindWindow(wxID_APPLY), nullptr);
+  // OK as the program's other dialogs and boxes say it, whatever the toolkit's word.
+  ASSERT_NE(sheet.FindWindow(wxID_OK), nullptr);
+  EXPECT_EQ(utf8(wxStripMenuCodes(sheet.FindWindow(wxID_OK)->GetLabel())), "OK");
   // With a French interface the toolkit's own labels are replaced.
   if (language.interfaceLanguage == 1) {
     EXPECT_EQ(utf8(sheet.FindWindow(wxID_CANCEL)->GetLabel()), language.cancel);

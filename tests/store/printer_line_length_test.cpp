@@ -69,7 +69,8 @@ TEST_F(PrinterLineLength, AFontThatCannotBeMadeIsToldOnce) {
   EXPECT_EQ(countCharsInPrinterWidth(660, 11, "Courier New"), -1);
   ASSERT_EQ(notices.warnings.size(), 1u);
   EXPECT_EQ(notices.warnings[0].text, "Unable to create printer font!");
-  EXPECT_EQ(notices.warnings[0].icon, NoticeIcon::Warning);
+  // A plain box, with its OK button only.
+  EXPECT_EQ(notices.warnings[0].icon, NoticeIcon::Information);
   EXPECT_TRUE(notices.infos.empty());
 }
 

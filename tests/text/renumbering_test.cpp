@@ -217,6 +217,7 @@ TEST_F(Renumbering, ANumberTheTableLacksIsRefusedWithTheTableClosed) {
             renumber_rc::kNumberNotInTable);
   ASSERT_EQ(p.notices.boxes.size(), 1u);
   EXPECT_EQ(p.notices.boxes[0].text, "Section number 01999 not found.");
+  EXPECT_EQ(p.notices.boxes[0].icon, NoticeIcon::Information);
   expectUnchanged(p);
   EXPECT_EQ(p.transactions.kind, txkind::kNone);
 }

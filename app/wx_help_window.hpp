@@ -1,0 +1,81 @@
+#pragma once
+// The program's own help window, for a desktop that has no opener or whose opener finds
+// no browser: one page at a time in a wxHtmlWindow, its links followed inside the help
+// folder only, its title the page's. Help asked for while a modal dialog runs shows in a
+// modal window over that dialog (a window beside it would get no input); otherwise one
+// window beside the main window shows each page asked for.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <wx/dialog.h>
+#include <wx/html/htmlwin.h>
+#include <wx/weakref.h>
+
+#include "app/context_help.hpp"
+
+namespace zeq::strings {
+class StringBundle;
+}
+
+namespace zeq::ui {
+
+// The page pane: the pages of the help folder, read as UTF-8.
+class WxHelpPage final : public wxHtmlWindow {
+ public:
+  explicit WxHelpPage(wxWindow* parent);
+  // Shows the page at `anchor` (none: its top); false when it cannot be read.
+  bool showPage(const std::string& path, const std::string& anchor);
+  const std::string& shownPage() const { return shown_; }
+  // Scrolls to the shown page's anchor again: the window's first layout moves the page.
+  void scrollToAnchor();
+  // The page's title, as its <title> gives it.
+  std::function<void(const wxString&)> onTitle;
+
+ protected:
+  void OnLinkClicked(const wxHtmlLinkInfo& link) override;
+  void OnSetTitle(const wxString& title) override;
+
+ private:
+  std::string shown_;
+  wxString anchor_;
+};
+
+class WxHelpWindow final : public wxDialog {
+ public:
+  // Not wxID_CLOSE: a stock id would show the toolkit's text rather than the bundle's.
+  static constexpr int kCloseButton = wxID_HIGHEST + 1;
+  WxHelpWindow(wxWindow* parent, const strings::StringBundle* strings);
+  bool showPage(const std::string& path, const std::string& anchor) { return page_->showPage(path, anchor); }
+  WxHelpPage* page() const { return page_; }
+
+ private:
+  void close();
+
+  const strings::StringBundle* strings_;
+  WxHelpPage* page_ = nullptr;
+};
+
+class WxHelpViewer final : public HelpPageViewer {
+ public:
+  // `owner`: the main window, when there is one; `strings`: the bundle of the run.
+  WxHelpViewer(std::function<wxWindow*()> owner, std::function<const strings::StringBundle*()> strings);
+  ~WxHelpViewer() override;
+
+  void showPage(const std::string& path, const std::string& anchor) override;
+  std::function<void()> showPageLater(const std::string& path, const std::string& anchor) override;
+
+  // The window that shows a page now (the modal one while it runs); null when none.
+  WxHelpWindow* window() const;
+
+ private:
+  struct Link;
+  std::function<wxWindow*()> owner_;
+  std::function<const strings::StringBundle*()> strings_;
+  std::shared_ptr<Link> link_;
+  wxWeakRef<WxHelpWindow> window_;
+  wxWeakRef<WxHelpWindow> modal_;
+};
+
+}  // namespace zeq::ui

@@ -1,0 +1,167 @@
+// The help on a desktop that cannot show it, in each language: without the desktop's
+// opener, or with one that finds no browser, the page shows in the program's own help
+// window, at its topic, titled by the page; help asked for inside the project sheet shows
+// over the sheet. Nobody is told to install anything.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include <wx/bookctrl.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+
+#include "app/application.hpp"
+#include "app/main_frame.hpp"
+#include "app/wx_help_window.hpp"
+#include "app/wx_main_frame.hpp"
+#include "app/wx_project_frame.hpp"
+#include "dialogs/project_sheet/wx_project_property_sheet.hpp"
+#include "tests/gui/gui_support.hpp"
+#include "tests/support/files.hpp"
+
+namespace zeq::gui_testing {
+namespace {
+
+struct Language {
+  const char* name;
+  const char* flag;
+  const char* mainPageHeading;  // the heading of topic 101
+  const char* fontHeading;      // of topic 167
+  const char* close;
+  const char* titleStart;
+};
+
+std::string utf8(const wxString& s) { return std::string(s.utf8_str().data()); }
+
+class HelpWindow : public ProgramRun, public ::testing::WithParamInterface<Language> {
+ protected:
+  HelpWindow() { shell.startPrograms = true; }
+  ~HelpWindow() override { pumpFor(100); }
+
+  // PATH holds only a folder of the test's: no xdg-open, or one that ends with `status`;
+  // the screenshots' program stays reachable.
+  void desktopWithout(std::optional<int> openerStatus) {
+    const std::string bin = scratch / "bin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_symlink("/usr/bin/import", bin + "/import");
+    if (openerStatus) {
+      testing_support::writeFile(bin + "/xdg-open",
+                                 "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit " +
+                                     std::to_string(*openerStatus) + "\n");
+      ::chmod((bin + "/xdg-open").c_str(), 0700);
+    }
+    ::setenv("PATH", bin.c_str(), 1);
+  }
+  ui::WxHelpWindow* helpWindow() { return app().helpViewer() ? app().helpViewer()->window() : nullptr; }
+  void askForTheMainWindowsHelp() {
+    ui::WxMainFrame* main = app().mainFrame();
+    wxCommandEvent help(wxEVT_MENU, main->windowIdOf(ui::CMainFrame::kHelpCommand));
+    main->GetEventHandler()->ProcessEvent(help);
+  }
+  static std::string pageText(ui::WxHelpWindow* window) { return utf8(window->page()->ToText()); }
+
+  testing_support::EnvGuard env{"PATH"};
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, HelpWindow,
+                         ::testing::Values(Language{"en", "-e", "The main window", "Font", "Close", "Help – "},
+                                           Language{"fr", "-f", "La fenêtre principale", "Police", "Fermer",
+                                                    "Aide – "}),
+                         [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
+
+TEST_P(HelpWindow, WithoutTheDesktopsOpenerTheProgramShowsThePageItself) {
+  const Language& language = GetParam();
+  ASSERT_EQ(start({language.flag}), 0);
+  ASSERT_TRUE(pumpUntil([&] { return app().mainFrame()->IsShownOnScreen(); }));
+  desktopWithout(std::nullopt);
+  askForTheMainWindowsHelp();
+  ui::WxHelpWindow* window = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    window = helpWindow();
+    return window && window->IsShownOnScreen();
+  }));
+  EXPECT_TRUE(utf8(window->page()->shownPage()).ends_with("/main-window.html")) << window->page()->shownPage();
+  EXPECT_NE(pageText(window).find(language.mainPageHeading), std::string::npos);
+  EXPECT_EQ(utf8(window->GetTitle()), std::string(language.titleStart) + language.mainPageHeading);
+  wxWindow* close = window->FindWindow(ui::WxHelpWindow::kCloseButton);
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(utf8(wxStripMenuCodes(close->GetLabel())), language.close);
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.at(0);
+  EXPECT_FALSE(saveScreenShot(std::string("help_window-main-") + language.name).empty());
+
+  // Help again: the same window shows the page asked for.
+  askForTheMainWindowsHelp();
+  pumpFor(100);
+  EXPECT_EQ(helpWindow(), window);
+  // Closed with its button, it goes.
+  click(window, ui::WxHelpWindow::kCloseButton, wxEVT_BUTTON);
+  EXPECT_TRUE(pumpUntil([&] { return helpWindow() == nullptr; }));
+}
+
+TEST_P(HelpWindow, AnOpenerThatFindsNoBrowserHasTheProgramShowThePage) {
+  const Language& language = GetParam();
+  ASSERT_EQ(start({language.flag}), 0);
+  ASSERT_TRUE(pumpUntil([&] { return app().mainFrame()->IsShownOnScreen(); }));
+  desktopWithout(3);
+  askForTheMainWindowsHelp();
+  ASSERT_EQ(helpTopics(), std::vector<int>{101});
+  // The opener started: the window waits for its verdict, which only the event loop brings.
+  EXPECT_EQ(helpWindow(), nullptr);
+  // The opener has looked and given up; then the window shows. A backstop, not a timing.
+  ui::WxHelpWindow* window = nullptr;
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        window = helpWindow();
+        return window && window->IsShownOnScreen();
+      },
+      30000));
+  EXPECT_NE(pageText(window).find(language.mainPageHeading), std::string::npos);
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.at(0);
+  click(window, ui::WxHelpWindow::kCloseButton, wxEVT_BUTTON);
+  EXPECT_TRUE(pumpUntil([&] { return helpWindow() == nullptr; }));
+}
+
+// F1 inside the modal project sheet: the help window is modal over the sheet, so that it
+// can be read and closed while the sheet waits.
+TEST_P(HelpWindow, HelpAskedForInsideTheProjectSheetShowsOverIt) {
+  const Language& language = GetParam();
+  ui::WxProjectFrame* frame = startInProjectWindow({language.flag, makeProject("sheet.spp")});
+  ASSERT_NE(frame, nullptr);
+  desktopWithout(std::nullopt);
+  bool helpSeen = false;
+  WhenModal sheetSteps([&](wxDialog* dialog) {
+    auto* sheet = dynamic_cast<ui::WxProjectPropertySheet*>(dialog);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return dialog->IsShownOnScreen(); }));
+    sheet->selectPage(3);  // the font page, topic 167
+    pumpFor(100);
+    WhenModal helpSteps([&](wxDialog* shown) {
+      auto* help = dynamic_cast<ui::WxHelpWindow*>(shown);
+      ASSERT_NE(help, nullptr);
+      ASSERT_TRUE(pumpUntil([&] { return help->IsShownOnScreen(); }));
+      helpSeen = true;
+      EXPECT_EQ(help->GetParent(), dialog);
+      EXPECT_TRUE(utf8(help->page()->shownPage()).ends_with("/project-properties.html"));
+      EXPECT_NE(pageText(help).find(language.fontHeading), std::string::npos);
+      // At the font's part, down the page.
+      EXPECT_TRUE(pumpUntil([&] { return help->page()->GetViewStart().y > 0; }));
+      EXPECT_FALSE(saveScreenShot(std::string("help_window-sheet-") + language.name).empty());
+      click(help, ui::WxHelpWindow::kCloseButton, wxEVT_BUTTON);
+    });
+    wxKeyEvent f1(wxEVT_CHAR_HOOK);
+    f1.m_keyCode = WXK_F1;
+    sheet->page(3).panel()->ProcessWindowEvent(f1);
+    EXPECT_TRUE(helpSteps.ran());
+    dialog->EndModal(wxID_CANCEL);
+  });
+  ASSERT_TRUE(app().router()->run(ui::kProjectPropertiesCommand));
+  EXPECT_TRUE(helpSeen);
+  EXPECT_EQ(helpWindow(), nullptr);
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.at(0);
+}
+
+}  // namespace
+}  // namespace zeq::gui_testing
