@@ -227,6 +227,10 @@ CHTMLFormView::Size CHTMLFormView::browserSize(int formWidth, int formHeight) {
 std::string startPagePath(const SystemPreferences& preferences) {
   std::string folder(preferences.programFolder.view());
   if (!folder.empty() && folder.back() != '/') folder += '/';
+  if (preferences.interfaceLanguage == 1) {
+    const std::string french = folder + std::string(folder_layout::kFrenchSplashPage);
+    if (files::fileExistsWithSize(french) == 1) return french;
+  }
   return folder + std::string(folder_layout::kSplashPage);
 }
 

@@ -116,7 +116,8 @@ struct ZEQHTMLView {
   static constexpr int kHelpTopic = 186;
 };
 
-// The start page's path: the program folder's "SplshWnd.htm".
+// The start page's path: the program folder's "SplshWnd.htm", or with a French interface
+// its French page "fr/SplshWnd.htm" where that is installed.
 std::string startPagePath(const SystemPreferences& preferences);
 
 // What the browser is given for a page file: its bytes read as UTF-8 (the pages are

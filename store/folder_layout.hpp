@@ -14,6 +14,8 @@ inline constexpr std::string_view kProgramName = "vantorq";
 
 // Files of the program folder.
 inline constexpr std::string_view kSplashPage = "SplshWnd.htm";
+// The French start page, beside the English one, for a French interface.
+inline constexpr std::string_view kFrenchSplashPage = "fr/SplshWnd.htm";
 inline constexpr std::string_view kDivisionTitles = "DivnTitl.mdb";
 inline constexpr std::string_view kSectionCrossReferences = "SectXref.mdb";
 inline constexpr std::string_view kHelpFolder = "Help/";

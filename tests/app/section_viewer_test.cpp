@@ -321,9 +321,19 @@ TEST(SectionViewerForms, TheShippedStartPageDeclaresItsEncodingAndIsBalanced) {
   std::string page;
   ASSERT_TRUE(readPageText(startPagePath(prefs), page));
   EXPECT_NE(page.find("http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\""), std::string::npos);
+  EXPECT_NE(page.find("Select a section"), std::string::npos);
+  EXPECT_EQ(page.find("Choisissez"), std::string::npos) << "each language has its own page";
+  EXPECT_EQ(test_support::checkHtmlBalance(page), "");
+  prefs.interfaceLanguage = 1;
+  ASSERT_TRUE(readPageText(startPagePath(prefs), page));
+  EXPECT_NE(page.find("http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\""), std::string::npos);
   EXPECT_NE(page.find("Choisissez"), std::string::npos);
+  EXPECT_NE(page.find("PLW-Edit Varnelle"), std::string::npos);
+  EXPECT_EQ(page.find("Select a section"), std::string::npos);
   EXPECT_EQ(test_support::checkHtmlBalance(page), "");
   prefs.programFolder.assign("/nowhere");
+  EXPECT_EQ(startPagePath(prefs), "/nowhere/SplshWnd.htm") << "without the French page, the common one";
+  prefs.interfaceLanguage = 0;
   EXPECT_FALSE(readPageText(startPagePath(prefs), page));
 }
 
