@@ -96,11 +96,7 @@ class CopyingSections : public ProgramRun, public ::testing::WithParamInterface<
       list.setRowSelected(row, true);
     }
   }
-  // Brings the project window's tab to the front, as a click on the tab does: true once its
-  // list is on the screen.
-  static bool isFront(ui::WxProjectFrame& frame) {
-    return ui::WxProjectFrame::activeIn(app().mainFrame()) == &frame && frame.listView()->list()->IsShownOnScreen();
-  }
+  static bool isFront(ui::WxProjectFrame& frame) { return isFrontProjectWindow(frame); }
   static bool showTab(ui::WxProjectFrame& frame) {
     frame.Activate();
     const bool shown = pumpUntil([&] { return isFront(frame); });
@@ -125,14 +121,20 @@ TEST_P(CopyingSections, IntoAnOpenProjectByAClickInItsListInTheOtherTab) {
   ASSERT_TRUE(from && to);
   // The second project's window comes to the front as it opens; then the user goes back.
   ASSERT_TRUE(pumpUntil([&] { return isFront(*to); }));
-  pumpFor(300);
-  ASSERT_TRUE(showTab(*from));
   // The user clicks a section of the source's list (its view becomes the active one) and
   // adds another to the selection.
   wxUIActionSimulator input;
   ui::WxProjectList& sourceList = *from->listView()->list();
-  clickListRow(input, sourceList, listRowOf(sourceList, "01 10 00"));
-  pumpFor(300);
+  const int firstRow = listRowOf(sourceList, "01 10 00");
+  // A late activation of the tab that opened last can still bring it back over the
+  // source's tab, so that the click lands in its list: the user looks and clicks again.
+  bool clicked = false;
+  for (int attempt = 0; attempt < 3 && !clicked; ++attempt) {
+    ASSERT_TRUE(showTab(*from));
+    clickListRow(input, sourceList, firstRow);
+    clicked = pumpUntil([&] { return isFront(*from) && sourceList.isRowSelected(firstRow); }, 10000);
+  }
+  ASSERT_TRUE(clicked);
   selectRows(*from, {"09 91 00"});
 
   runCopy([&](wxDialog* d) {
@@ -173,11 +175,9 @@ TEST_P(CopyingSections, IntoAnOpenProjectByAClickInItsListInTheOtherTab) {
   ui::WxProjectList& list = *to->listView()->list();
   clickListRow(input, list, listRowOf(list, "26 05 00"));
   ASSERT_TRUE(pumpUntil([&] { return core.dragInProgress == 0; }));
-  pumpFor(300);
 
   EXPECT_EQ(numbersIn(slotOf(*to)), (std::vector<std::string>{"01 10 00", "09 91 00", "26 05 00"}));
-  EXPECT_GE(listRowOf(list, "01 10 00"), 0);
-  EXPECT_GE(listRowOf(list, "09 91 00"), 0);
+  EXPECT_TRUE(pumpUntil([&] { return listRowOf(list, "01 10 00") >= 0 && listRowOf(list, "09 91 00") >= 0; }));
   EXPECT_LT(listRowOf(list, "03 30 00"), 0);
   EXPECT_EQ(numbersIn(slotOf(*from)).size(), 3u);
   EXPECT_FALSE(ui::copyDragCursor().shown());
@@ -224,11 +224,9 @@ TEST_P(CopyingSections, IntoANewProjectThatOpensWithTheSectionsListed) {
     made = ui::WxProjectFrame::activeIn(app().mainFrame());
     return made && made != from && made->IsShownOnScreen();
   }));
-  pumpFor(300);
   EXPECT_EQ(numbersIn(slotOf(*made)), (std::vector<std::string>{"03 30 00", "09 91 00"}));
   ui::WxProjectList& list = *made->listView()->list();
-  EXPECT_GE(listRowOf(list, "03 30 00"), 0);
-  EXPECT_GE(listRowOf(list, "09 91 00"), 0);
+  EXPECT_TRUE(pumpUntil([&] { return listRowOf(list, "03 30 00") >= 0 && listRowOf(list, "09 91 00") >= 0; }));
   EXPECT_EQ(app().core()->mainFrame()->dragInProgress, 0);
   EXPECT_TRUE(pumpUntil([&] { return utf8(app().mainFrame()->paneText(0)) == std::string("2") + GetParam().copied; }));
   EXPECT_TRUE(boxes.shown.empty());

@@ -2,7 +2,10 @@
 
 #include "app/wx_main_frame.hpp"
 #include "app/wx_project_frame.hpp"
+#include "app/command_router.hpp"
+#include "app/project_list_view.hpp"
 #include "app/wx_project_list.hpp"
+#include "app/wx_project_list_view.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/registry/registry.hpp"
 #include "store/section_entry.hpp"
@@ -130,10 +133,19 @@ ui::WxProjectFrame* ProgramRun::startInProjectWindow(std::vector<std::string> ar
   ui::WxProjectFrame* frame = nullptr;
   EXPECT_TRUE(pumpUntil([&] {
     frame = ui::WxProjectFrame::activeIn(main);
-    return frame && frame->IsShownOnScreen() && frame->GetClientSize().x > 600;
+    return frame && frame->IsShownOnScreen() && frame->GetClientSize().x > 600 && isFrontProjectWindow(*frame);
   }));
-  pumpFor(300);
   return frame;
+}
+
+bool isFrontProjectWindow(ui::WxProjectFrame& frame) {
+  ui::WxProjectListView* view = frame.listView();
+  ui::CVantorqPView* core = view ? view->core() : nullptr;
+  // The main window shows the active tab's menus at its next idle time.
+  wxMenuBar* menus = frame.GetMenuBar();
+  return ui::WxProjectFrame::activeIn(app().mainFrame()) == &frame && view->list()->IsShownOnScreen() && core &&
+         app().router()->target(ui::CommandRouter::Level::view) == &core->commands &&
+         (!menus || (menus->IsShown() && menus->GetFrame() == &frame));
 }
 
 WhenModal::WhenModal(std::function<void(wxDialog*)> steps) : steps_(std::move(steps)) {

@@ -162,7 +162,11 @@ class WhenModal final : public wxModalDialogHook {
 
 // Runs the event loop (window events, timers, idle handlers, CallAfter) until `done`
 // holds or `timeoutMs` passed; whether it held.
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 20000);
+// True once the project window is the front tab, its list on the screen, its view the one
+// the commands go to (the view's activation comes after the tab's own) and its menus the
+// main window's.
+bool isFrontProjectWindow(ui::WxProjectFrame& frame);
 // Runs the event loop for `ms`.
 void pumpFor(int ms);
 

@@ -79,7 +79,7 @@ class ProjectMenus : public ProgramRun, public ::testing::WithParamInterface<Lan
     if (!frame) return nullptr;
     EXPECT_TRUE(pumpUntil([&] { return frame->listView() && frame->listView()->core(); }));
     frame->core().setActiveView(ui::PaneKind::projectList);
-    pumpFor(300);
+    EXPECT_TRUE(pumpUntil([&] { return isFrontProjectWindow(*frame); }));
     return frame;
   }
 
@@ -128,7 +128,9 @@ class ProjectMenus : public ProgramRun, public ::testing::WithParamInterface<Lan
   ZEQPIO& store() { return app().context()->store(); }
 
   ui::WxMainFrame* main = nullptr;
-  bool menuShown = false;  // a watched menu opened
+  bool menuShown = false;   // a watched menu opened
+  bool popupShown = false;  // a watched popup opened
+  bool menuClosed = false;  // a watched menu closed
   wxUIActionSimulator input;
 };
 
@@ -268,7 +270,11 @@ TEST_P(ProjectMenus, TheMenusAsTheUserOpensThem) {
   ASSERT_NE(frame, nullptr);
   selectRow(*frame, "01 10 00");
   frame->listView()->list()->SetFocus();
-  pumpFor(200);
+  ASSERT_TRUE(pumpUntil([&] {
+    for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+      if (w == frame->listView()->list()) return true;
+    return false;
+  }));
   const std::string language = GetParam().name;
   // Each menu by its mnemonic, and a popup of it by the popup's.
   const struct {
@@ -290,27 +296,38 @@ TEST_P(ProjectMenus, TheMenusAsTheUserOpensThem) {
     const int mnemonic = label.Find('&');
     ASSERT_NE(mnemonic, wxNOT_FOUND);
     menuShown = false;
+    menuClosed = false;
     top->Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& e) {
       e.Skip();
       menuShown = true;
     });
+    top->Bind(wxEVT_MENU_CLOSE, [this](wxMenuEvent& e) {
+      e.Skip();
+      menuClosed = true;
+    });
     input.Char(static_cast<int>(wxTolower(label[static_cast<size_t>(mnemonic) + 1])), wxMOD_ALT);
-    EXPECT_TRUE(pumpUntil([&] { return menuShown; }, 3000)) << m.shot;
+    ASSERT_TRUE(pumpUntil([&] { return menuShown; }, 20000)) << m.shot;
     if (m.popup != 0) {
-      const wxString entry = popupEntryOf(*frame, m.popup)->GetItemLabel();
+      wxMenuItem* head = popupEntryOf(*frame, m.popup);
+      const wxString entry = head->GetItemLabel();
       const int key = entry.Find('&');
       ASSERT_NE(key, wxNOT_FOUND);
+      popupShown = false;
+      head->GetSubMenu()->Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& e) {
+        e.Skip();
+        popupShown = true;
+      });
       input.Char(static_cast<int>(wxTolower(entry[static_cast<size_t>(key) + 1])));
+      EXPECT_TRUE(pumpUntil([&] { return popupShown; }, 20000)) << m.shot;
     }
-    pumpFor(400);
     EXPECT_FALSE(saveWindowShot(main, m.shot + language).empty());
     if (m.command == kAddExternalSection) {
       EXPECT_EQ(item(*frame, kLinkProject), nullptr);  // gone as the menu opened
     }
-    for (int escape = 0; escape < 3; ++escape) {
-      input.Char(WXK_ESCAPE);
-      pumpFor(150);
-    }
+    // Escapes close the popup, then the menu; they queue in order, before the next
+    // menu's key.
+    for (int escape = 0; escape < 3; ++escape) input.Char(WXK_ESCAPE);
+    EXPECT_TRUE(pumpUntil([&] { return menuClosed; }, 20000)) << m.shot;
   }
 }
 

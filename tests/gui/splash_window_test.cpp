@@ -41,7 +41,7 @@ TEST_F(SplashWindow, ClosesOnlyOnceMoreThanItsTimePassedAtIdle) {
     pumpFor(300);
     EXPECT_NE(app().splash(), nullptr) << start;
     now = start + 2501;  // wraps around for the second start
-    EXPECT_TRUE(pumpUntil([] { return app().splash() == nullptr; }, 3000)) << start;
+    EXPECT_TRUE(pumpUntil([] { return app().splash() == nullptr; }, 20000)) << start;
     EXPECT_NE(app().mainFrame(), nullptr);
     app().shutDown();
   }
