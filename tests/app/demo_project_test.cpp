@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/add_sections.hpp"
+#include "model/section_content.hpp"
+#include "platform/codepage/codepage.hpp"
 #include "platform/registry/registry.hpp"
 #include "platform/shell/shell.hpp"
 #include "store/app_context.hpp"
@@ -222,6 +225,128 @@ TEST(BuiltDemoProjects, EachEditionHoldsItsSectionsInItsLanguage) {
     EXPECT_EQ(numbers, p.numbers) << p.name;
     EXPECT_EQ(structured, std::vector<std::string>{p.structured}) << p.name;
     EXPECT_EQ(store.closeProject(slot), 0);
+  }
+  EXPECT_TRUE(notices.shown.empty());
+}
+
+// ---- The shipped demonstration sections ----
+
+struct ShippedSection {
+  const char* file;  // below resources/data/demo/
+  int language;
+  const char* number;  // formatted
+  const char* title;   // ANSI, as the entry keeps it
+};
+const ShippedSection kShipped[] = {
+    {"011000.mas", 0, "01 10 00", "Summary of Work"},
+    {"033000.mas", 0, "03 30 00", "Cast-in-Place Concrete"},
+    {"042000.mas", 0, "04 20 00", "Unit Masonry"},
+    {"079200.sgm", 0, "07 92 00", "Joint Sealants"},
+    {"092900.mas", 0, "09 29 00", "Gypsum Board"},
+    {"15400.mas", 0, "15400", "Plumbing Fixtures"},
+    {"fr/011000.mas", 1, "01 10 00", "R\xE9sum\xE9 des travaux"},
+    {"fr/033000.mas", 1, "03 30 00", "B\xE9ton coul\xE9 en place"},
+    {"fr/061000.sgm", 1, "06 10 00", "Charpenterie"},
+    {"fr/092900.mas", 1, "09 29 00", "Panneaux de gypse"},
+};
+
+std::string shippedPath(const ShippedSection& s) { return std::string(ZEQ_DEMO_SOURCE_DIR) + "/" + s.file; }
+
+// Every shipped section reads as the program's own header reader reads a header, in its
+// language: number, title, date and family title; and a native one's header block is
+// exactly what the program's header builder lays out of what was read (layout 1, 3 x 72),
+// so that rebuilding it changes no byte.
+TEST(ShippedDemoSections, TheirHeadersAreTheProgramsOwnLayout) {
+  AppContext context;
+  for (const ShippedSection& s : kShipped) {
+    SCOPED_TRACE(s.file);
+    const std::string text = testing_support::readFile(shippedPath(s));
+    ASSERT_FALSE(text.empty());
+    HDRUtils h;
+    HeaderLayout layout;
+    h.headerLanguage = s.language;
+    h.layoutNumber = 1;
+    h.resetHeaderGrid();
+    h.buildHeaderGrid(&layout);
+    ASSERT_EQ(h.loadHeader(nullptr, text, formatkind::kOther), 1);
+    ASSERT_EQ(h.loaded, 1);
+    SectionDescription d;
+    setNumberFromHeaderText(d, h.findSectionNumberText());
+    EXPECT_EQ(section_number::formatNumber(d), s.number);
+    static const ANSI_OEM_Cnvrt convert;
+    std::string title = h.data.item(3);
+    for (char& c : title) c = convert.toAnsi(c);
+    EXPECT_EQ(title, s.title);
+    EXPECT_EQ(h.data.item(6), "2006-06-30");
+    if (h.formatKind != formatkind::kNative) continue;
+    EXPECT_EQ(h.data.item(1), familyTitleText(s.language));
+    EXPECT_TRUE(h.readBlockIsHeader());
+    EXPECT_EQ(h.parse.lineCount, 3);
+    std::string rebuilt;
+    std::size_t length = 0;
+    ASSERT_EQ(h.storeZEQ1Header(&rebuilt, &length, text, layout), 0);
+    rebuilt.resize(length);
+    EXPECT_EQ(rebuilt, text);
+  }
+}
+
+// The build adds the sections with no number or title given: each entry of the built
+// projects is what Add Master Files makes of the same file in a project of that language.
+TEST(ShippedDemoSections, TheBuiltProjectsHoldWhatAddMasterFilesMakesOfTheirFiles) {
+  RecordingNotices notices;
+  AppContext context{[&notices] {
+    AppOptions o;
+    o.notices = &notices;
+    o.converterFolders = std::vector<std::string>{};
+    return o;
+  }()};
+  ZEQPIO& store = context.store();
+  testing_support::ScratchDir dir{"zeq-demo-walk"};
+  for (const auto& [project, language] : {std::pair{"ZEQPDemo.spp", 0}, std::pair{"PLWPDemo.spp", 1}}) {
+    SCOPED_TRACE(project);
+    int built = 0;
+    ASSERT_EQ(store.openProjectFile(std::string(ZEQ_BUILT_DATA_DIR) + "/" + project, 1, built), 0);
+    ASSERT_EQ(store.loadProjectTables(built), 0);
+    int walked = 0;
+    ASSERT_EQ(store.createProjectSlot(0, walked, static_cast<std::uint8_t>(language), 0,
+                                      dir / ("walk-" + std::string(project)), true),
+              0);
+    const AddSectionServices services{&store, &context.transactions(), &notices};
+    std::vector<std::string> files;
+    forEachSection(store, built, [&](SectionHandle h, const SectionEntry& e) {
+      std::string name;
+      ASSERT_EQ(store.readSectionRecordText(h, name), 0);
+      files.push_back(name);
+      AddedSection added;
+      ASSERT_EQ(addMasterFileToProject(services, walked, std::string(ZEQ_DEMO_SOURCE_DIR) + "/" + name, kAddedFile,
+                                       std::nullopt, &added),
+                0)
+          << name;
+      const SectionDescription& walk = store.getSectionRecord(added.handle)->desc;
+      SCOPED_TRACE(name);
+      EXPECT_EQ(section_number::formatNumber(e.desc), section_number::formatNumber(walk));
+      EXPECT_EQ(e.desc.number, walk.number);
+      EXPECT_EQ(e.desc.suffix1, walk.suffix1);
+      EXPECT_EQ(e.desc.suffix2, walk.suffix2);
+      EXPECT_EQ(e.desc.title.view(), walk.title.view());
+      EXPECT_EQ(e.desc.dateText.view(), walk.dateText.view());
+      EXPECT_EQ(e.desc.type, walk.type);
+      EXPECT_EQ(e.desc.state, walk.state);
+      EXPECT_EQ(e.desc.kind, walk.kind);
+      EXPECT_EQ(e.desc.rest, walk.rest);  // the base name
+      // And it is the number and title the shipped file names.
+      for (const ShippedSection& s : kShipped)
+        if (s.file == name) {
+          EXPECT_EQ(section_number::formatNumber(e.desc), s.number);
+          EXPECT_EQ(e.desc.title.view(), s.title);
+        }
+    });
+    std::vector<std::string> expected;
+    for (const ShippedSection& s : kShipped)
+      if (s.language == language) expected.push_back(s.file);
+    EXPECT_EQ(files, expected);
+    EXPECT_EQ(store.closeProject(built), 0);
+    store.closeAllProjects();
   }
   EXPECT_TRUE(notices.shown.empty());
 }
