@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/add_sections.hpp"
+#include "app/list_of_contents.hpp"
 #include "model/section_content.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/registry/registry.hpp"
@@ -346,6 +347,58 @@ TEST(ShippedDemoSections, TheBuiltProjectsHoldWhatAddMasterFilesMakesOfTheirFile
       if (s.language == language) expected.push_back(s.file);
     EXPECT_EQ(files, expected);
     EXPECT_EQ(store.closeProject(built), 0);
+    store.closeAllProjects();
+  }
+  EXPECT_TRUE(notices.shown.empty());
+}
+
+// The list of contents of a built project takes its header from the first section's: the
+// family title, the list's own title and number, the date, and nothing of a section body.
+TEST(ShippedDemoSections, TheListOfContentsOfABuiltProjectHasAHeaderOfItsOwn) {
+  RecordingNotices notices;
+  AppContext context{[&notices] {
+    AppOptions o;
+    o.notices = &notices;
+    o.converterFolders = std::vector<std::string>{};
+    return o;
+  }()};
+  ZEQPIO& store = context.store();
+  testing_support::ScratchDir dir{"zeq-demo-loc"};
+  for (const auto& [project, language] : {std::pair{"ZEQPDemo.spp", 0}, std::pair{"PLWPDemo.spp", 1}}) {
+    SCOPED_TRACE(project);
+    const std::string copy = dir / project;
+    fs::copy_file(std::string(ZEQ_BUILT_DATA_DIR) + "/" + project, copy);
+    int slot = 0;
+    ASSERT_EQ(store.openProjectFile(copy, 2, slot), 0);
+    ASSERT_EQ(store.loadProjectTables(slot), 0);
+    ListOfContentsServices services;
+    services.store = &store;
+    services.transactions = &context.transactions();
+    services.notices = &notices;
+    services.interfaceLanguage = language;
+    const LocResult r = buildLOC(services, slot, 3);
+    EXPECT_EQ(r.outcome, LocOutcome::added);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < r.text.size() && lines.size() < 12;) {
+      const std::size_t end = r.text.find("\r\n", at);
+      lines.push_back(r.text.substr(at, end - at));
+      at = end == std::string::npos ? r.text.size() : end + 2;
+    }
+    // The id line and the rule, then the three header lines.
+    const auto family = familyTitle(language);
+    std::size_t first = 0;
+    while (first < lines.size() && lines[first].rfind(std::string(1, '\0') + std::string(family[0]), 0) != 0) ++first;
+    ASSERT_LE(first + 3, lines.size()) << r.text;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const std::string& header = lines[first + i];
+      SCOPED_TRACE(header);
+      EXPECT_EQ(header.rfind(std::string(1, '\0') + std::string(family[i]), 0), 0u);
+      EXPECT_EQ(header.find("PART"), std::string::npos);
+      EXPECT_EQ(header.find('['), std::string::npos);
+    }
+    EXPECT_NE(lines[first].find(language == 0 ? "List of Contents" : "Table des mati\x8Ares"), std::string::npos);
+    EXPECT_NE(lines[first].find("Section 00 01 11"), std::string::npos);
+    EXPECT_NE(lines[first + 2].find("2006-06-30"), std::string::npos);
     store.closeAllProjects();
   }
   EXPECT_TRUE(notices.shown.empty());

@@ -92,8 +92,20 @@ class ShippedSections : public ProgramRun, public ::testing::WithParamInterface<
     WhenModal steps([&](wxDialog* shownDialog) {
       auto* dialog = dynamic_cast<wxFileDialog*>(shownDialog);
       ASSERT_NE(dialog, nullptr);
-      dialog->SetPath(wxString::FromUTF8(path.c_str()));
-      EXPECT_TRUE(pumpUntil([&] { return utf8(dialog->GetPath()) == path; }));
+      // The chooser takes a path once it has read the folder; it is given again until it shows it.
+      wxArrayString chosen;
+      bool taken = false;
+      for (int attempt = 0; attempt < 4 && !taken; ++attempt) {
+        dialog->SetPath(wxString::FromUTF8(path.c_str()));
+        taken = pumpUntil(
+            [&] {
+              chosen.clear();
+              dialog->GetPaths(chosen);
+              return chosen.size() == 1 && utf8(chosen[0]) == path;
+            },
+            5000);
+      }
+      EXPECT_TRUE(taken) << path << " chosen: " << (chosen.empty() ? std::string("nothing") : utf8(chosen[0]));
       dialog->EndModal(wxID_OK);
     });
     ASSERT_TRUE(app().router()->run(ui::kAddFilesCommand));

@@ -502,7 +502,8 @@ TEST_F(zeqtool, AddWithoutANumberTakesNumberTitleAndDateFromTheFilesHeader) {
   const RunResult r = run({"project", "add", project_, "--text", (dir_ / "bare.mas").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("rc=-62"), std::string::npos) << r.err;
-  for (const json& d : dumpJson()["divisions"]) EXPECT_TRUE(d["sections"].empty());
+  const json after = dumpJson();
+  for (const json& d : after["divisions"]) EXPECT_TRUE(d["sections"].empty());
 }
 
 TEST_F(zeqtool, SaveAsCopiesEverySectionWithItsExactText) {
