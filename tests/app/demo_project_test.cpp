@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "platform/codepage/codepage.hpp"
 #include "platform/registry/registry.hpp"
 #include "platform/shell/shell.hpp"
+#include "platform/strings/string_bundle.hpp"
 #include "store/app_context.hpp"
 #include "store/folder_layout.hpp"
 #include "store/hdr_utils.hpp"
@@ -21,6 +23,7 @@
 #include "store/section_walk.hpp"
 #include "store/settings_store.hpp"
 #include "tests/app/ui_doubles.hpp"
+#include "text/renumbering.hpp"
 #include "tests/store/fake_environment.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/scratch.hpp"
@@ -402,6 +405,52 @@ TEST(ShippedDemoSections, TheListOfContentsOfABuiltProjectHasAHeaderOfItsOwn) {
     store.closeAllProjects();
   }
   EXPECT_TRUE(notices.shown.empty());
+}
+
+// The five-digit section of the English project is renumbered through the built cross-walk:
+// its header gives the number, and the section comes out with the 2004 number and its title.
+TEST(ShippedDemoSections, TheOldNumberOfTheEnglishProjectIsRenumbered) {
+  RecordingNotices notices;
+  AppContext context{[&notices] {
+    AppOptions o;
+    o.notices = &notices;
+    o.converterFolders = std::vector<std::string>{};
+    return o;
+  }()};
+  ZEQPIO& store = context.store();
+  testing_support::ScratchDir dir{"zeq-demo-renumber"};
+  const std::string copy = dir / "ZEQPDemo.spp";
+  fs::copy_file(std::string(ZEQ_BUILT_DATA_DIR) + "/ZEQPDemo.spp", copy);
+  int slot = 0;
+  ASSERT_EQ(store.openProjectFile(copy, 2, slot), 0);
+  ASSERT_EQ(store.loadProjectTables(slot), 0);
+  store.slot(slot).autoSave = 1;
+  SectionHandle old = SectionHandle::none();
+  forEachLiveSection(store, slot, [&](SectionHandle h, const SectionEntry& e) {
+    if (section_number::formatNumber(e.desc) == "15400") old = h;
+  });
+  ASSERT_FALSE(old.isNone());
+  strings::StringBundle bundle;
+  ASSERT_EQ(bundle.load(strings::bundlePath(ZEQ_SOURCE_DATA_DIR, 0)), 0);
+  RenumberSettings settings;
+  settings.texts = ReportTexts(&bundle, 0);
+  settings.sectionTitlesPath = std::string(ZEQ_BUILT_DATA_DIR) + "/SectXref.mdb";
+  CSuperReferenceIDList project;
+  EXPECT_EQ(renumberProjectSections(store, old, &project, settings), 0);
+  std::string report;
+  for (const std::string& line : project.reportLines) report += line;
+  EXPECT_EQ(report.find("not found"), std::string::npos) << report;
+  std::vector<std::string> numbers;
+  std::string title;
+  forEachLiveSection(store, slot, [&](SectionHandle, const SectionEntry& e) {
+    numbers.push_back(section_number::formatNumber(e.desc));
+    if (numbers.back() == "22 40 00") title = std::string(e.desc.title.view());
+  });
+  EXPECT_EQ(std::count(numbers.begin(), numbers.end(), "15400"), 0) << ::testing::PrintToString(numbers);
+  EXPECT_EQ(std::count(numbers.begin(), numbers.end(), "22 40 00"), 1) << ::testing::PrintToString(numbers);
+  EXPECT_EQ(title, "Plumbing Fixtures");
+  store.closeAllProjects();
+  for (const auto& n : notices.shown) ADD_FAILURE() << n.id << " " << n.text;
 }
 
 }  // namespace
