@@ -2,10 +2,14 @@
 // project where one section's header fits no layout (two lines laid out against the
 // layout, running on into PART 1) beside one whose header does: the fitting section gets
 // its new version, the other keeps every byte of its text, and one message at the end of
-// each run names it.
+// each run names it. And the same runs over the demonstration project of the language:
+// every native section keeps its number, title and body, and the structured master,
+// whose markup is no header, is the one named.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,7 +27,9 @@
 #include "dialogs/header_editor/wx_header_split.hpp"
 #include "store/app_context.hpp"
 #include "store/hdr_utils.hpp"
+#include "platform/codepage/codepage.hpp"
 #include "store/project_store.hpp"
+#include "store/section_walk.hpp"
 #include "tests/gui/gui_support.hpp"
 #include "tests/store/header_test_texts.hpp"
 
@@ -47,6 +53,8 @@ const std::string kOffLayout =
 struct Language {
   const char* flag;
   const char* name;
+  const char* demo;        // the built demonstration project
+  const char* structured;  // the number of its structured master
 };
 
 class HeaderApplyWindow : public ProgramRun, public ::testing::WithParamInterface<Language> {
@@ -87,7 +95,9 @@ class HeaderApplyWindow : public ProgramRun, public ::testing::WithParamInterfac
               0);
     return text;
   }
-  std::string dateOf(SectionHandle h) {
+  std::string dateOf(SectionHandle h) { return headerItem(h, 6); }
+  // An item of the section's header as the layout reads it.
+  std::string headerItem(SectionHandle h, int item) {
     const std::string text = storedText(h);
     HDRUtils r;
     HeaderLayout l;
@@ -95,7 +105,54 @@ class HeaderApplyWindow : public ProgramRun, public ::testing::WithParamInterfac
     r.resetHeaderGrid();
     r.buildHeaderGrid(&l);
     r.loadHeader(nullptr, text, formatkind::kOther);
-    return r.data.item(6);
+    return r.data.item(item);
+  }
+  // What a run must keep of each live section: number, title, type and (native) the text
+  // after the header's closing rule.
+  struct Kept {
+    SectionHandle handle;
+    std::string title;
+    std::int32_t type = 0;
+    std::string body;
+    std::string text;
+  };
+  std::map<std::string, Kept> liveSections(int slot) {
+    std::map<std::string, Kept> out;
+    forEachLiveSection(store(), slot, [&](SectionHandle h, const SectionEntry& e) {
+      Kept k{h, std::string(e.desc.title.view()), e.desc.type, {}, storedText(h)};
+      std::size_t rules = 0;
+      for (std::size_t at = 0; at < k.text.size() && rules < 2;) {
+        const std::size_t end = k.text.find("\r\n", at);
+        if (end == std::string::npos) break;
+        if (k.text[at] == '@') ++rules;
+        at = end + 2;
+        if (rules == 2) k.body = k.text.substr(at);
+      }
+      out.emplace(codepage::cp437ToUtf8(section_number::formatNumber(e.desc)), k);
+    });
+    return out;
+  }
+  // Each native section has a new version with its number, title and body; the structured
+  // master is as it was.
+  void expectKept(const std::map<std::string, Kept>& before, const std::map<std::string, Kept>& after) {
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [number, was] : before) {
+      SCOPED_TRACE(number);
+      ASSERT_EQ(after.count(number), 1u);
+      const Kept& now = after.at(number);
+      EXPECT_EQ(now.title, was.title);
+      EXPECT_EQ(now.type, was.type);
+      if (was.type == texttype::kLinePair) {
+        EXPECT_NE(now.handle, was.handle);
+        EXPECT_FALSE(was.body.empty());
+        EXPECT_EQ(now.body, was.body);
+        EXPECT_EQ(section_number::findSectionNumberText(headerItem(now.handle, 4)),
+                  section_number::findSectionNumberText(headerItem(was.handle, 4)));
+      } else {
+        EXPECT_EQ(now.handle, was.handle);
+        EXPECT_EQ(now.text, was.text);
+      }
+    }
   }
   static void press(wxWindow* w) {
     ASSERT_NE(w, nullptr);
@@ -167,8 +224,73 @@ TEST_P(HeaderApplyWindow, ChangeAndResizeLeaveASectionWhoseHeaderFitsNoLayoutAsI
   EXPECT_EQ(view.headerDocument, nullptr);
 }
 
+TEST_P(HeaderApplyWindow, ChangeAndResizeOfTheDemonstrationProjectKeepEverySectionsNumberTitleAndBody) {
+  const std::string path = scratch / GetParam().demo;
+  std::filesystem::copy_file(std::string(ZEQ_BUILT_DATA_DIR) + "/" + GetParam().demo, path);
+  ui::WxProjectFrame* frame = startInProjectWindow({GetParam().flag, path});
+  ASSERT_NE(frame, nullptr);
+  ui::WxMainFrame* main = app().mainFrame();
+  ASSERT_NE(main, nullptr);
+  ui::CVantorqPView& view = *frame->listView()->core();
+  const int slot = view.slot();
+  store().slot(slot).autoSave = 1;
+  const std::map<std::string, Kept> shipped = liveSections(slot);
+  ASSERT_EQ(shipped.count(GetParam().structured), 1u);
+
+  wxCommandEvent toggle(wxEVT_MENU, main->windowIdOf(ui::viewcmd::kHeaderWindow));
+  main->ProcessWindowEvent(toggle);
+  auto* editor = dynamic_cast<wxFrame*>(view.headerDocument);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return editor->IsShown(); }));
+  auto* resize = dynamic_cast<wxButton*>(editor->FindWindow(1131));
+  auto* change = dynamic_cast<wxButton*>(editor->FindWindow(1132));
+  ASSERT_NE(resize, nullptr);
+  ASSERT_NE(change, nullptr);
+
+  // Change: a new project name and date, OK.
+  press(change);
+  auto pane = [&](int item) { return dynamic_cast<wxTextCtrl*>(editor->FindWindow(ui::kHeaderPaneIdBase + item)); };
+  ASSERT_NE(pane(1), nullptr);
+  ASSERT_NE(pane(5), nullptr);
+  pane(1)->SetValue("Harbour Terminal");
+  pane(5)->SetValue("2026-12-17");
+  boxes.shown.clear();
+  press(change);
+  const std::map<std::string, Kept> changed = liveSections(slot);
+  {
+    SCOPED_TRACE("change");
+    expectKept(shipped, changed);
+  }
+  for (const auto& [number, now] : changed)
+    if (now.type == texttype::kLinePair) {
+      EXPECT_EQ(dateOf(now.handle), "2026-12-17") << number;
+    }
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{leftAloneMessage(GetParam().structured)});
+  EXPECT_FALSE(saveWindowShot(main, std::string("header-apply-demo-change-") + GetParam().name).empty());
+
+  // Resize: the project/title bar two characters to the right, OK.
+  auto* columns = dynamic_cast<ui::WxHeaderSplitter*>(wxWindow::FindWindowByName("Hrzontal", editor));
+  ASSERT_NE(columns, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return *columns->core().charWidth > 0; }));
+  const int cw = *columns->core().charWidth;
+  press(resize);
+  ASSERT_EQ(utf8(change->GetLabel()), "OK");
+  columns->releaseBarDrag(0, columns->core().cells[0].current + 2 * cw);
+  boxes.shown.clear();
+  press(change);
+  {
+    SCOPED_TRACE("resize");
+    expectKept(changed, liveSections(slot));
+  }
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{leftAloneMessage(GetParam().structured)});
+  EXPECT_EQ(store().getProjectChangeState(slot), 0);
+  main->ProcessWindowEvent(toggle);
+  EXPECT_EQ(view.headerDocument, nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, HeaderApplyWindow,
-                         ::testing::Values(Language{"-e", "en"}, Language{"-f", "fr"}),
+                         ::testing::Values(Language{"-e", "en", "ZEQPDemo.spp", "07 92 00"},
+                                           Language{"-f", "fr", "PLWPDemo.spp", "06 10 00"}),
                          [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
 
 }  // namespace
