@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/master_file_description.hpp"
 #include "store/result_codes.hpp"
 #include "store/section_entry.hpp"
 #include "store/section_handle.hpp"
@@ -39,7 +40,7 @@ struct ExternalSectionProperties;
 struct LinkRecord;
 
 // The header of a file that should have one could not be decoded.
-inline constexpr int kHeaderNotDecoded = -62;
+inline constexpr int kHeaderNotDecoded = rc::kHeaderNotDecoded;
 // The project cannot take sections: it was opened read-only or its header says so.
 inline constexpr int kProjectReadOnly = rc::kOpenedReadOnly;
 
@@ -90,21 +91,9 @@ struct AddedSection {
   std::int32_t format = 0;  // the description's text format
 };
 
-// The description's section class: 0 for ".mas" and ".sgm" in any case, else 3.
-std::int32_t sectionClassOf(std::string_view path);
-
-// The number and sub-numbers of a header's number text into the description: a text
-// of fewer than six characters, or in neither the plain ("123456") nor the spaced
-// ("12 34 56") form, is a short number of at most five characters; a point behind the
-// number brings the first sub-number, and the second stands at characters 13-14 of the
-// spaced form, behind a first of two digits and a point. Only characters that are there
-// and are digits are read.
-void setNumberFromHeaderText(SectionDescription& d, std::string_view text);
-// The description's other bounded texts: the date text at 64 (15 characters and a zero)
-// and the file base name at 160, the file's name without folder and extension (47 and a
-// zero). The title (79) has its setter on the description.
-void setDescriptionDateText(SectionDescription& d, std::string_view text);
-void setDescriptionBaseName(SectionDescription& d, const std::string& path);
+// The description's fields from a file (sectionClassOf, setNumberFromHeaderText,
+// setDescriptionDateText, setDescriptionBaseName, describeMasterFile) are the store's:
+// store/master_file_description.hpp.
 
 // Adds the file as a new section of the slot's project. With `buffer` the buffer is the
 // section's native text (an imported document) and the path only names its origin.

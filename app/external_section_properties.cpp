@@ -130,7 +130,7 @@ void clearNumber(SectionDescription& d) {
 void clearOwnTexts(SectionDescription& d) {
   d.pageCount = 0;
   clearNumber(d);
-  d.numberText.assign({});
+  d.dateText.assign({});
   d.title.assign({});
 }
 
@@ -265,7 +265,7 @@ void fillExternalSectionProperties(ZEQPIO& store, SectionHandle h, ExternalSecti
   const std::string_view number(d.number.data(), d.hasCurrentNumber() ? 6 : std::strlen(d.number.data()));
   r.numberText = std::string(number.substr(0, std::min(number.size(), kMaxNumberLength)));
   r.titleText = std::string(d.title.view());
-  r.dateText = std::string(d.numberText.view());
+  r.dateText = std::string(d.dateText.view());
   r.pageCount = d.pageCount;
   r.language = (d.flagBits & kLanguageBit) ? ((d.flagValues & kLanguageBit) ? 'F' : 'E') : 0;
   r.optionA = (d.marks & kOptionA) ? 1 : 0;

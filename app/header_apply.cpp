@@ -6,6 +6,7 @@
 
 #include "app/header_preview.hpp"
 #include "app/project_list_filler.hpp"
+#include "platform/codepage/codepage.hpp"
 #include "platform/trace/trace.hpp"
 #include "store/project_store.hpp"
 #include "store/result_codes.hpp"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int kFailureString = 160;
 constexpr int kProjectFullString = 213;
+constexpr int kLeftAloneString = 162;
 constexpr std::uint16_t kChangeTransaction = 1;
 constexpr std::uint16_t kResizeTransaction = 2;
 constexpr std::uint16_t kLockedWidthBit = 0x8000;
@@ -96,6 +98,8 @@ void runOverSections(PFileViewers& v, const HeaderApplyServices& s, const RunKin
   SectionSortList newHandles(count);
 
   std::optional<std::uint16_t> firstNew;
+  // Sections whose text holds no header block to replace: left as they are, named once.
+  std::vector<std::string> leftAlone;
   bool error = false;
   bool stopped = false;
   int index = 0;
@@ -110,8 +114,12 @@ void runOverSections(PFileViewers& v, const HeaderApplyServices& s, const RunKin
       error = true;
       break;
     }
-    if (store.mergeProjectHeaderIntoSection(h, change, nullptr, nullptr, kind.useProjectHeader) == 0) {
-      fail160("FAILURE", "mergeProjectHeaderIntoSection", h);
+    const int merged = store.mergeProjectHeaderIntoSection(h, change, nullptr, nullptr, kind.useProjectHeader);
+    if (merged != 1) {
+      if (merged == ZEQPIO::kHeaderLeftAlone)
+        leftAlone.push_back(codepage::cp437ToUtf8(store.formatSectionNumber(h)));
+      else
+        fail160("FAILURE", "mergeProjectHeaderIntoSection", h);
       if (int rc = store.releaseSectionText(h); rc != 0) {
         fail160(std::to_string(rc), "resetSection", h);
         error = true;
@@ -185,6 +193,11 @@ void runOverSections(PFileViewers& v, const HeaderApplyServices& s, const RunKin
       drawAHeader(v, next);
       v.selectListItem(next);
     }
+  }
+  if (!leftAlone.empty()) {
+    std::string numbers;
+    for (const std::string& number : leftAlone) numbers += (numbers.empty() ? "" : ", ") + number;
+    notices.notice(kLeftAloneString, {numbers}, NoticeIcon::Warning);
   }
 }
 

@@ -2,7 +2,9 @@
 // The header editor's confirmed edits written into every ordinary section of its project:
 // a Change run merges the collected project texts into each section's stored header, a
 // Resize run lays each header out again with the project's layout. Each section is taken
-// out, merged, checked in as a new record, and committed when the project auto-saves.
+// out, merged, checked in as a new record, and committed when the project auto-saves. A
+// section whose text holds no header block the layout reads is left as it is, and the
+// run names all of them in one message at its end (162).
 
 #include <array>
 #include <cstdint>

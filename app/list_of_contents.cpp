@@ -390,7 +390,7 @@ LocResult Run::store(LocResult result) {
     d.source.setLocal(s_.clock ? s_.clock() : store_.now());
     d.marks = kListOfContentsMark;
     setNumberFromHeaderText(d, header_.findSectionNumberText());
-    d.numberText.assign(header_.data.item(6), kDateTextLength);
+    d.dateText.assign(header_.data.item(6), kDateTextLength);
     d.setTitle(oemToAnsiTitle(header_.data.item(3), SectionDescription::kMaxTitle));
     TransactionMark mark(store_, record, kListOfContentsTransaction);
     const int rc = store_.addSectionWithText(slot_, d, buffer_, stored, nullptr, nullptr);

@@ -1,5 +1,6 @@
 # Makes a demonstration project from its list of sections with zeqtool: a new project
-# with the list's title and language, then each section added from its file.
+# with the list's title and language, then each section file added as Add Master Files
+# adds it, its number, title and date read from the file's header.
 # Run as: cmake -DZEQTOOL=<zeqtool> -DLIST=<the .sections file> -DOUT=<the .spp to make> -P demo_project.cmake
 # The sections' files are named relative to the list's folder, and are added from there,
 # so that the project records their bare names rather than this machine's folders.
@@ -20,7 +21,7 @@ foreach(line IN LISTS lines)
     list(GET fields 1 title)
   elseif(what STREQUAL "language" AND count EQUAL 2)
     list(GET fields 1 language)
-  elseif(what STREQUAL "section" AND count EQUAL 4)
+  elseif(what STREQUAL "section" AND count EQUAL 2)
     list(APPEND sections "${line}")
   else()
     message(FATAL_ERROR "${LIST}: the line \"${line}\" is not a title, a language or a section")
@@ -44,11 +45,8 @@ if(NOT rc EQUAL 0)
 endif()
 foreach(line IN LISTS sections)
   string(REPLACE "\t" ";" fields "${line}")
-  list(GET fields 1 number)
-  list(GET fields 2 section_title)
-  list(GET fields 3 file)
-  execute_process(COMMAND "${ZEQTOOL}" project add "${made}" --number "${number}" --title "${section_title}"
-                          --text "${file}"
+  list(GET fields 1 file)
+  execute_process(COMMAND "${ZEQTOOL}" project add "${made}" --text "${file}"
                   WORKING_DIRECTORY "${folder}"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT rc EQUAL 0)

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/add_sections.hpp"
+#include "store/master_file_description.hpp"
 #include "store/hdr_utils.hpp"
 #include "store/section_entry.hpp"
 
@@ -25,7 +25,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 void check(std::string_view numberText) {
   zeq::SectionDescription d;
-  zeq::ui::setNumberFromHeaderText(d, numberText);
+  zeq::setNumberFromHeaderText(d, numberText);
   require(d.number[6] == 0);
   for (std::uint8_t suffix : {d.suffix1, d.suffix2}) require(suffix == 0 || (suffix & 0x80) != 0);
   require(d.suffix2 == 0 || d.suffix1 != 0);

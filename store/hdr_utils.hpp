@@ -125,6 +125,10 @@ class HDRUtils {
   void fillFromStructuredHeader(const SGMLSectionHeader& h);
   // The section number inside the number item; empty without a loaded header.
   std::string_view findSectionNumberText() const;
+  // Whether the header last loaded is a block of the text's own native lines that a new
+  // header may take the place of: its number item names a section number, and none of
+  // its lines is a PART heading (a block that ran on past the header into the body).
+  bool readBlockIsHeader() const;
 
   // Where structured headers are read from; null: the application's parser.
   void setStructuredSource(StructuredHeaderSource* source) { structured_ = source; }
@@ -178,8 +182,9 @@ int extractNextField(std::size_t& end, std::size_t& position, std::size_t last, 
                      std::string_view cells);
 
 // Fills the description from a section text's header read with `layout` (kind 2 when
-// its layout byte is above 1): number, sub-numbers, number text and title (made ANSI).
-// 1, or 0 when no header was found. `language` is the header language.
+// its layout byte is above 1): number and sub-numbers (kept when the number item names
+// no number), the date text (the header's date item) and the title (made ANSI). 1, or 0
+// when no header was found. `language` is the header language.
 struct SectionDescription;
 int readSectionHeaderIntoDescription(HDRUtils& h, SectionDescription& d);
 

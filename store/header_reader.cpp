@@ -598,6 +598,39 @@ std::string_view HDRUtils::findSectionNumberText() const {
   return section_number::findSectionNumberText(data.item(4));
 }
 
+namespace {
+
+// "PART" or "PARTIE", blanks, a digit: the first heading of a section's body.
+bool isPartHeading(std::string_view line) {
+  while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
+  for (std::string_view word : {std::string_view("PARTIE"), std::string_view("PART")}) {
+    if (line.size() <= word.size() || !containsNoCase(line.substr(0, word.size()), word)) continue;
+    std::size_t p = word.size();
+    if (!isBlank(line[p])) continue;
+    while (p < line.size() && isBlank(line[p])) ++p;
+    if (p < line.size() && isDigit(line[p])) return true;
+  }
+  return false;
+}
+
+// A word findSectionNumberText takes for a number: a digit, or a capital A-G or Z, then
+// a digit.
+bool namesNumber(std::string_view number) {
+  if (number.size() < 2 || !isDigit(number[1])) return false;
+  const char c = number[0];
+  return isDigit(c) || (c >= 'A' && c <= 'G') || c == 'Z';
+}
+
+}  // namespace
+
+bool HDRUtils::readBlockIsHeader() const {
+  if (!loaded || formatKind != formatkind::kNative || parse.lineCount <= 0 || blockEnd <= blockBegin) return false;
+  if (!namesNumber(findSectionNumberText())) return false;
+  for (int k = 1; k <= parse.lineCount && k <= kHeaderLines; ++k)
+    if (isPartHeading(lineTable.line[static_cast<std::size_t>(k - 1)].text)) return false;
+  return true;
+}
+
 // ---- Section descriptions ----
 
 int readSectionHeaderIntoDescription(HDRUtils& h, SectionDescription& d) {
@@ -618,7 +651,8 @@ int readSectionHeaderIntoDescription(HDRUtils& h, SectionDescription& d) {
       d.suffix2 = static_cast<std::uint8_t>(0x80 | (value & 0x7F));
     }
   }
-  if (named) d.numberText.assign(number);
+  // The entry's text at 64 is the header's date, whatever the number item held.
+  d.dateText.assign(h.data.item(6));
   static const ANSI_OEM_Cnvrt convert;
   std::string title = h.data.item(3);
   for (char& c : title) c = convert.toAnsi(c);

@@ -247,12 +247,17 @@ class ZEQPIO {
   int storeSectionText(SectionHandle h, SectionHandle& outHandle, int flags, int styleFlag);
   // Rebuilds the header block of the section's memory text: the change record's project
   // titles (0x02, 0x40) and date (0x20) go in, laid out with the project's layout when
-  // `useProjectHeader` is set. 1 done; 0 failed (warning 160 shown, text unchanged).
+  // `useProjectHeader` is set. 1 done; 0 failed (warning 160 shown, text unchanged);
+  // kHeaderLeftAlone, without a message, when the text holds no header block to replace
+  // (HDRUtils::readBlockIsHeader): the text is unchanged.
+  static constexpr int kHeaderLeftAlone = 2;
   int mergeProjectHeaderIntoSection(SectionHandle h, const HeaderData* change, const SectionDescription* description,
                                     HeaderLayout* outLayout, int useProjectHeader);
-  // The same over a text held by the caller.
+  // The same over a text held by the caller; a text without a header block to replace
+  // gives warning 160 (code -78) and 0, or with `quietWithoutHeader` kHeaderLeftAlone.
   int mergeHeaderIntoText(SectionHandle h, const HeaderData* change, const SectionDescription& description,
-                          std::string& text, HeaderLayout* outLayout, int useProjectHeader);
+                          std::string& text, HeaderLayout* outLayout, int useProjectHeader,
+                          bool quietWithoutHeader = false);
 
   // ---- Section filter, marks and links ----
   // A caller's walk: clears the slot's return point first.
@@ -298,7 +303,7 @@ class ZEQPIO {
   void setSectionParaFormat(SectionHandle h, const ParaFormatBlock& block);
   HeaderLayout* getSectionAuxBuffer(SectionHandle h);
   // A section text's header read with `layout` (kind 2 when its layout byte is above 1)
-  // into the description: number and sub-numbers, number text and title (made ANSI).
+  // into the description: number and sub-numbers, date text and title (made ANSI).
   // `flag` is the header language. 1, or 0 when no header was found.
   int readSectionHeaderFromFile(int flag, const std::string& path, const HeaderLayout& layout,
                                 SectionDescription& d);

@@ -125,7 +125,8 @@ std::string joinedTitles(std::string_view first, std::string_view second) {
 }  // namespace
 
 int ZEQPIO::mergeHeaderIntoText(SectionHandle h, const HeaderData* change, const SectionDescription& description,
-                                std::string& text, HeaderLayout* outLayout, int useProjectHeader) {
+                                std::string& text, HeaderLayout* outLayout, int useProjectHeader,
+                                bool quietWithoutHeader) {
   const int n = h.slot();
   ProjectSlot& s = slot(n);
   const SectionEntry& e = *getSectionRecord(h);
@@ -140,8 +141,19 @@ int ZEQPIO::mergeHeaderIntoText(SectionHandle h, const HeaderData* change, const
   // as the text shows it.
   std::int32_t kind = formatkind::kOther;
   if (hdr.checkBuffer(text, kind) == 1) hdr.loadHeader(nullptr, text, kind);
+  // Only a header block of the text's own lines is replaced: a text whose header the
+  // layout cannot read, or whose read block runs on into the body, keeps every byte.
+  if (!hdr.readBlockIsHeader()) {
+    if (quietWithoutHeader) return kHeaderLeftAlone;
+    services_.notices->notice(kMergeFailedString,
+                              {std::to_string(rc::kHeaderNotLoaded),
+                               "ZEQPIO::mergeProjectHeaderIntoSection::storeZEQ1Header::" +
+                                   codepage::cp437ToUtf8(section_number::formatNumber(description))},
+                              NoticeIcon::Warning);
+    return 0;
+  }
 
-  if (change && hdr.loaded) {
+  if (change) {
     const bool sameKind = layoutKind(s.header->defaultHeaderLayout) == own.kind();
     const bool title = (change->presence & 0x02) != 0;
     const bool alternative = (change->presence & 0x40) != 0;
@@ -167,10 +179,7 @@ int ZEQPIO::mergeHeaderIntoText(SectionHandle h, const HeaderData* change, const
   std::size_t length = 0;
   const int rc = hdr.storeZEQ1Header(&rebuilt, &length, text, target);
   if (rc != 0) {
-    std::string number(hdr.loaded ? hdr.findSectionNumberText() : std::string_view{});
-    // Without a readable header the message names the section by its stored number.
-    if (number.empty()) number = std::string(description.numberText.view());
-    if (number.empty()) number = section_number::formatNumber(description);
+    std::string number(hdr.findSectionNumberText());
     services_.notices->notice(kMergeFailedString,
                               {std::to_string(rc), "ZEQPIO::mergeProjectHeaderIntoSection::storeZEQ1Header::" +
                                                        codepage::cp437ToUtf8(number)},
@@ -191,7 +200,8 @@ int ZEQPIO::mergeProjectHeaderIntoSection(SectionHandle h, const HeaderData* cha
   if (!out.inMemory()) return 0;
   std::string text = out.text();
   const SectionDescription& d = description ? *description : getSectionRecord(h)->desc;
-  if (mergeHeaderIntoText(h, change, d, text, outLayout, useProjectHeader) != 1) return 0;
+  const int merged = mergeHeaderIntoText(h, change, d, text, outLayout, useProjectHeader, true);
+  if (merged != 1) return merged;
   out = SectionTextOut::memory(std::move(text), out.name());
   return 1;
 }

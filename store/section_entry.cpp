@@ -25,7 +25,7 @@ void SectionDescription::read(bytes::ByteReader& r) {
   int52 = r.i32();
   byte56 = r.u8();
   r.chars(number);
-  r.chars(numberText.bytes);
+  r.chars(dateText.bytes);
   r.chars(title.bytes);
   r.bytes(rest);
 }
@@ -49,7 +49,7 @@ void SectionDescription::write(bytes::ByteWriter& w) const {
   w.i32(int52);
   w.u8(byte56);
   w.chars(number);
-  w.chars(numberText.bytes);
+  w.chars(dateText.bytes);
   w.chars(title.bytes);
   w.bytes(rest);
 }

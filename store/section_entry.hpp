@@ -58,7 +58,7 @@ struct SectionDescription {
   std::int32_t int52 = 0;
   std::uint8_t byte56 = 0;
   std::array<char, 7> number{};    // 57: five characters, a sixth at 62, zero at 63
-  FixedText<16> numberText;        // 64: text taken from the header with the number
+  FixedText<16> dateText;          // 64: the header's date item (at most 15 characters)
   FixedText<80> title;             // 80: at most 79 characters (ANSI)
   std::array<std::uint8_t, 64> rest{};  // 160
 
@@ -73,7 +73,7 @@ struct SectionDescription {
   std::uint16_t userNumber() const { return word50; }
   std::uint8_t issue() const { return byte56; }             // master issue index 1-34
   // The text the header gave with the number, which the list shows as the header's date.
-  std::string_view headerDate() const { return numberText.view(); }
+  std::string_view headerDate() const { return dateText.view(); }
 
   void read(bytes::ByteReader& r);
   void write(bytes::ByteWriter& w) const;

@@ -23,17 +23,6 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/zeq-demo.XXXXXX")"
 trap 'rm -rf -- "$work"' EXIT
 project="$work/sample project.spp"
 
-title_of() {
-  case "$1" in
-    011000) echo "Summary of Work" ;;
-    033000) echo "Cast-in-Place Concrete" ;;
-    042000) echo "Unit Masonry" ;;
-    092900) echo "Gypsum Board" ;;
-    15400) echo "Plumbing Fixtures" ;;
-    *) echo "Section $1" ;;
-  esac
-}
-
 echo "== zeqtool project new"
 "$zeqtool" project new "$project" --title "Sample Office Building"
 
@@ -44,12 +33,10 @@ if [[ ${#sections[@]} -eq 0 ]]; then
   exit 1
 fi
 
-echo "== zeqtool project add"
+echo "== zeqtool project add (number and title from each file's header)"
 for file in "${sections[@]}"; do
-  number="$(basename -- "$file" .mas)"
-  handle="$("$zeqtool" project add "$project" --number "$number" \
-    --title "$(title_of "$number")" --text "$file")"
-  echo "  $number -> handle $handle"
+  handle="$("$zeqtool" project add "$project" --text "$file")"
+  echo "  $(basename -- "$file") -> handle $handle"
 done
 
 echo

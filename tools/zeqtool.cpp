@@ -22,6 +22,7 @@ namespace zeqtool {
 
 const char* const kToolUsage =
     "usage: zeqtool project new FILE [--title TEXT] [--lang en|fr]\n"
+    "       zeqtool project add FILE --text SECTIONFILE\n"
     "       zeqtool project add FILE --number NUM [--title TEXT] [--text SECTIONFILE]\n"
     "       zeqtool project dump FILE [--json]\n"
     "       zeqtool project text FILE --number NUM\n"
@@ -51,7 +52,9 @@ const char* const kToolUsage =
     "       zeqtool --help\n"
     "\n"
     "  new      create a project file (refuses an existing file)\n"
-    "  add      add one section, from a section file with --text; prints its handle\n"
+    "  add      add one section, from a section file with --text; prints its handle.\n"
+    "           Without --number the file is described as Add Master Files describes it:\n"
+    "           number, title and date text from its header, read for the project's language\n"
     "  dump     show the header, the divisions and every section entry\n"
     "  text     write the current text of the live section with that number to stdout\n"
     "  checkout copy that section's text, checked out as for the section editor, to PATH;\n"

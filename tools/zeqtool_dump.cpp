@@ -352,8 +352,8 @@ void textEntry(std::string& out, zeq::ZEQPIO& store, const zeq::DivisionView& di
   appendCp437(out, zeq::section_number::formatNumber(e.desc));
   add(out, "  \"");
   appendCp1252(out, e.desc.title.view());
-  add(out, "\"\n        number text \"");
-  appendCp437(out, e.desc.numberText.view());
+  add(out, "\"\n        date text \"");
+  appendCp437(out, e.desc.dateText.view());
   add(out, "\"  kind ");
   appendNumber(out, e.desc.kind);
   add(out, "  type ");
@@ -503,8 +503,8 @@ void jsonEntry(std::string& out, zeq::ZEQPIO& store, const zeq::DivisionView& di
   appendHandle(out, h);
   add(out, "\",\n          \"number\": ");
   appendJsonCp437(out, zeq::section_number::formatNumber(e.desc));
-  add(out, ",\n          \"numberText\": ");
-  appendJsonCp437(out, e.desc.numberText.view());
+  add(out, ",\n          \"dateText\": ");
+  appendJsonCp437(out, e.desc.dateText.view());
   add(out, ",\n          \"title\": ");
   appendJsonCp1252(out, e.desc.title.view());
   add(out, ",\n          \"kind\": ");

@@ -22,6 +22,7 @@
 #include "platform/files/whole_file.hpp"
 #include "store/app_context.hpp"
 #include "store/hdr_utils.hpp"
+#include "store/master_file_description.hpp"
 #include "store/project_store.hpp"
 #include "store/section_export.hpp"
 #include "store/section_walk.hpp"
@@ -125,10 +126,9 @@ int parseArguments(int argc, char** argv, Options& out) {
   if (files < wantedFiles) return usageError(out.command == "export" ? "no DIR given" : "no NEWFILE given");
   if (out.lang && *out.lang != "en" && *out.lang != "fr")
     return usageError("--lang takes en or fr");
-  if ((out.command == "add" || out.command == "text" || out.command == "checkout" ||
-       out.command == "checkin") &&
-      !out.number)
+  if ((out.command == "text" || out.command == "checkout" || out.command == "checkin") && !out.number)
     return usageError("'project " + out.command + "' needs --number");
+  if (out.command == "add" && !out.number && !out.text) return usageError("'project add' needs --number or --text");
   if (out.command == "checkout" && !out.out) return usageError("'project checkout' needs --out");
   if (out.command == "checkin" && !out.from) return usageError("'project checkin' needs --from");
   if (out.command == "export" && (!out.format || (*out.format != "rtf" && *out.format != "native")))
@@ -185,6 +185,17 @@ int commandNew(ZEQPIO& store, const Options& o) {
   return 0;
 }
 
+// The section appended with its text file, the project committed; prints the handle.
+int addDescribed(ZEQPIO& store, int slot, const SectionDescription& d, const std::string* text) {
+  SectionHandle handle;
+  int rc = store.addSectionRecord(slot, d, text, handle, nullptr, nullptr);
+  if (rc != 0) return fail("add", "addSectionRecord", rc);
+  rc = store.closeProject(slot);
+  if (rc != 0) return fail("add", "closeProject", rc);
+  std::printf("%4.4X\n", static_cast<unsigned>(handle.value));
+  return 0;
+}
+
 int commandAdd(ZEQPIO& store, const Options& o) {
   int slot = 0;
   SlotGuard guard(store, slot);
@@ -192,6 +203,14 @@ int commandAdd(ZEQPIO& store, const Options& o) {
   if (int status = openAndLoad(store, o, 2, slot, loaded); status >= 0) return status;
 
   SectionDescription d;
+  if (!o.number) {
+    // Number, title and date text as Add Master Files reads them from the file's header.
+    zeq::HDRUtils header;
+    const int rc = zeq::describeMasterFile(*o.text, store.slot(slot).header->language, std::nullopt, header, d);
+    if (rc != 0) return fail("add", "describeMasterFile", rc);
+    if (o.title) d.setTitle(zeq::entryTitleFromUtf8(*o.title));
+    return addDescribed(store, slot, d, &*o.text);
+  }
   d.kind = 0;
   d.state = zeq::state::kFromMaster;
   setNumber(d, *o.number);
@@ -208,13 +227,7 @@ int commandAdd(ZEQPIO& store, const Options& o) {
     d.type = kind;
   }
 
-  SectionHandle handle;
-  int rc = store.addSectionRecord(slot, d, o.text ? &*o.text : nullptr, handle, nullptr, nullptr);
-  if (rc != 0) return fail("add", "addSectionRecord", rc);
-  rc = store.closeProject(slot);
-  if (rc != 0) return fail("add", "closeProject", rc);
-  std::printf("%4.4X\n", static_cast<unsigned>(handle.value));
-  return 0;
+  return addDescribed(store, slot, d, o.text ? &*o.text : nullptr);
 }
 
 int commandSaveAs(ZEQPIO& store, const Options& o) {

@@ -331,7 +331,7 @@ TEST_F(AddingLinks, AnAbsoluteLinkIsFollowedAfterTheProjectIsOpenedAgain) {
   EXPECT_EQ(d.type, texttype::kExternalSection);
   EXPECT_EQ(d.state, kLinkClass);
   EXPECT_EQ(d.title.view(), "Other");
-  EXPECT_EQ(d.numberText.view(), "December 2003");
+  EXPECT_EQ(d.dateText.view(), "December 2003");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.rest.data())), "other");
   EXPECT_TRUE(d.source.isSet());
   EXPECT_EQ(list.rows.size(), 1u);

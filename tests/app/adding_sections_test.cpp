@@ -94,7 +94,7 @@ TEST_F(AddingSections, TheDescriptionIsBuiltFieldByFieldFromTheFile) {
   EXPECT_EQ(d.source.time(), "05:06:07");
   EXPECT_EQ(d.marks, 0);
   EXPECT_EQ(d.pageCount, 0);
-  EXPECT_EQ(d.numberText.view(), "2026-06-30");
+  EXPECT_EQ(d.dateText.view(), "2026-06-30");
   // The title item, made ANSI (0x82 is the OEM e acute).
   EXPECT_EQ(d.title.view(), "Concrete \xE9tanche and Accessories");
   const std::string base(reinterpret_cast<const char*>(d.rest.data()), 48);

@@ -239,7 +239,7 @@ TEST(ExternalSectionEntry, TheRecordGoesIntoTheEntryByteByByte) {
     EXPECT_EQ(numberOf(d), c.number);
     EXPECT_EQ(d.suffix1, 0);
     EXPECT_EQ(d.suffix2, 0);
-    EXPECT_EQ(d.numberText.view(), c.date);
+    EXPECT_EQ(d.dateText.view(), c.date);
     EXPECT_EQ(d.title.view(), c.title);
     // Applied again, nothing changes.
     EXPECT_EQ(applyExternalSectionProperties(d, c.r), 0);
@@ -269,7 +269,7 @@ TEST(ExternalSectionEntry, TheDateAndTitleAreCutToTheirFields) {
   r.titleText = std::string(200, 'T');
   SectionDescription d;
   applyExternalSectionProperties(d, r);
-  EXPECT_EQ(d.numberText.view(), std::string(15, 'D'));
+  EXPECT_EQ(d.dateText.view(), std::string(15, 'D'));
   EXPECT_EQ(d.title.view(), std::string(79, 'T'));
   EXPECT_EQ(d.title.bytes[79], 0);
 }
@@ -365,7 +365,7 @@ TEST(LinkEntry, TheLinkRecordGoesIntoTheEntryByItsLinkType) {
     EXPECT_EQ(d.exportKeepFolder, c.byte47);
     EXPECT_EQ(d.flagBits, c.byte48);
     EXPECT_EQ(d.flagValues, c.byte49);
-    EXPECT_EQ(d.numberText.view(), c.date);
+    EXPECT_EQ(d.dateText.view(), c.date);
     EXPECT_EQ(d.title.view(), c.title);
     EXPECT_EQ(d.pageCount, c.linkType == 3 ? 9 : 0);
     EXPECT_EQ(numberOf(d), c.linkType == 3 ? "033000" : "");

@@ -219,5 +219,72 @@ TEST_F(HeaderApply, TheShownSectionIsRedrawnFromItsNewVersion) {
   EXPECT_EQ(preview.texts[5], "2026-12-17");
 }
 
+// Sections whose text holds no header block the layout reads: a header laid out against
+// the layout that runs on into PART 1, a number item that names no number, a text with no
+// header lines, and a structured master's markup. Neither run touches a byte of them, and
+// each run names them all in one message at its end; the section beside them is changed.
+TEST_F(HeaderApply, SectionsWithoutAReadableHeaderKeepTheirTextAndAreNamedOnce) {
+  using header_test::formatLine;
+  using header_test::line;
+  using header_test::row;
+  const std::string offLayout =
+      formatLine() + line('\0', row({{1, "SECTION 03 30 00"}, {67, "[______]"}})) +
+      line('\0', row({{1, "CAST-IN-PLACE CONCRETE"}, {67, "PAGE 1"}})) + line('\0', "") +
+      line('\0', "PART 1  GENERAL") + line('@', "***************") + line('\0', "") +
+      line('\x01', ".1  Footings, slabs on grade and suspended slabs.");
+  const std::string noNumber = header_test::layoutOneSection("Unit Masonry", "Section [      ]",
+                                                             "\x01" "1.1 GENERAL\r\n");
+  const std::string noHeader = formatLine() + line('\x01', ".1  Work of this section.");
+  const std::string markup =
+      "<!DOCTYPE zeq>\n<sect id=\"S079200\">\n<header><no>07 92 00</no>\n<title><eng>Joint Sealants</eng>"
+      "<fr>Joints</fr></title></header>\n<sectcon>\n<aprvldt>2006-05-17</aprvldt>\n<general>\n<para><title>"
+      "<eng>Summary</eng><fr>Sommaire</fr></title>\n<text><eng>Work.</eng><fr>Travaux.</fr></text>\n</para>\n"
+      "</general>\n</sectcon>\n</sect>\n";
+  struct Kept {
+    const char* number;
+    std::string text;
+    std::int32_t type;
+  };
+  const Kept kept[] = {{"03 30 00", offLayout, texttype::kLinePair},
+                       {"04 20 00", noNumber, texttype::kLinePair},
+                       {"05 12 00", noHeader, texttype::kLinePair},
+                       {"07 92 00", markup, texttype::kStructured}};
+  for (const bool resize : {false, true}) {
+    SCOPED_TRACE(resize ? "Resize" : "Change");
+    newProject();
+    filler->setViewerSlot(slot);
+    notices.shown.clear();
+    std::vector<SectionHandle> handles;
+    for (const Kept& k : kept) {
+      SectionDescription d;
+      section_number::parseNumber(d, k.number);
+      d.type = k.type;
+      SectionHandle h;
+      ASSERT_EQ(store().addSectionWithText(slot, d, k.text, h, nullptr, nullptr), 0);
+      handles.push_back(h);
+    }
+    const SectionHandle good = addNative(slot, "09 29 00", "Gypsum Board");
+    if (resize)
+      onHeaderCommand(*filler, services, {}, headerCommandWord(headercmd::kApplyLayout, false));
+    else
+      change("Tower", true, "2026-12-17", true);
+
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+      SCOPED_TRACE(kept[i].number);
+      EXPECT_EQ(successorOf(handles[i]), handles[i]);
+      EXPECT_EQ(storedText(handles[i]), kept[i].text);
+      EXPECT_FALSE(store().getLoadedSectionText(handles[i]));
+      EXPECT_EQ(store().getSectionRecord(handles[i])->desc.type, kept[i].type);
+    }
+    ASSERT_NE(successorOf(good), good);
+    if (!resize) {
+      EXPECT_EQ(headerOf(successorOf(good)).item(6), "2026-12-17");
+    }
+    ASSERT_EQ(notices.shown.size(), 1u);
+    EXPECT_EQ(notices.shown[0].id, 162);
+    EXPECT_EQ(notices.shown[0].args, std::vector<std::string>{"03 30 00, 04 20 00, 05 12 00, 07 92 00"});
+  }
+}
+
 }  // namespace
 }  // namespace zeq::ui::testing

@@ -79,7 +79,7 @@ TEST_F(ImportingDocuments, AnEnglishDocumentBecomesANativeSectionBehindTheProjec
   EXPECT_EQ(d.state, 3);  // a document, not a master file
   EXPECT_EQ(std::string(d.number.data()), "03100");
   EXPECT_EQ(d.title.view(), "Concrete Forming and Accessories");
-  EXPECT_EQ(d.numberText.view(), "2026-06-30");
+  EXPECT_EQ(d.dateText.view(), "2026-06-30");
 
   std::array<std::uint8_t, FormatLine::kShortTextLength> format{};
   ASSERT_EQ(store().getProjectDefaultFormatText(slot, format), 0);

@@ -357,7 +357,7 @@ TEST_F(Filler, ColumnTextsOfASectionRow) {
   SectionFields numbered{"061000"};
   numbered.cls = 3;
   add(numbered);
-  store().getSectionRecord(SectionHandle::make(slot, 1, 5))->desc.numberText.assign("\x81 date");
+  store().getSectionRecord(SectionHandle::make(slot, 1, 5))->desc.dateText.assign("\x81 date");
 
   make().refreshViewers(0, 0);
   const ListSinkRow& m = rowOf("06100");

@@ -178,7 +178,7 @@ SectionEntry goldenEntry() {
   d.byte56 = 0x56;
   const char number[7] = {'0', '1', '2', '3', '4', '5', 0};
   std::copy(number, number + 7, d.number.begin());
-  d.numberText.assign("Section 01 23 45", 16);  // all 16 bytes, no zero
+  d.dateText.assign("2026-06-30 (rev)", 16);  // all 16 bytes, no zero
   d.setTitle("Cast-in-Place Concrete");
   fillRun(d.rest, 0x07);
   e.format = goldenFormat();
@@ -214,7 +214,7 @@ Bytes goldenEntryBytes() {
   putU32(b, 52, 0x52525252);
   b[56] = 0x56;
   putText(b, 57, "012345");  // zero at 63
-  putText(b, 64, "Section 01 23 45");
+  putText(b, 64, "2026-06-30 (rev)");
   putText(b, 80, "Cast-in-Place Concrete");
   putRun(b, 160, 64, 0x07);
   putGoldenFormat(b, 224);

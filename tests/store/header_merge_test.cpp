@@ -88,7 +88,7 @@ TEST_F(HeaderMerge, AProjectOfLayoutTwoGivesALayoutOneSectionALayoutTwoHeaderOnB
     SectionHandle fresh;
     ASSERT_EQ(store().checkInSectionText(h, fresh, 0, 0), 0);
     EXPECT_EQ(store().getSectionRecord(fresh)->layout.kind(), 2);
-    EXPECT_EQ(store().getSectionRecord(fresh)->desc.numberText.view(), "03 30 00");
+    EXPECT_EQ(store().getSectionRecord(fresh)->desc.dateText.view(), "2005-05-17");
     EXPECT_TRUE(notices.infos.empty());
   }
 }
@@ -281,7 +281,7 @@ TEST_F(HeaderMerge, AHeaderWhoseNumberItemNamesNoNumberLeavesTheNumberAlone) {
   using header_test::row;
   struct Case {
     const char* numberItem;
-    const char* expectedNumberText;
+    const char* expectedNumber;  // empty: the number as it was
   };
   for (const Case c : {Case{"Section [      ]", ""}, Case{"Section", ""}, Case{"Section 03 31 00", "03 31 00"}}) {
     SCOPED_TRACE(c.numberItem);
@@ -290,8 +290,8 @@ TEST_F(HeaderMerge, AHeaderWhoseNumberItemNamesNoNumberLeavesTheNumberAlone) {
         row({{1, "SPECIFICATION TEXTS"}, {57, "Page  1"}}), row({{1, "ZEQ EDITION 1"}, {57, "2005-05-17"}})};
     SectionDescription d = description("03 30 00", "Old title");
     ASSERT_EQ(store().readSectionHeaderFromBuffer(0, nativeText(rows, body), HeaderLayout(), d), 1);
-    EXPECT_EQ(d.numberText.view(), c.expectedNumberText);
-    EXPECT_EQ(section_number::formatNumber(d), *c.expectedNumberText ? c.expectedNumberText : "03 30 00");
+    EXPECT_EQ(d.dateText.view(), "2005-05-17");
+    EXPECT_EQ(section_number::formatNumber(d), *c.expectedNumber ? c.expectedNumber : "03 30 00");
     EXPECT_EQ(d.title.view(), "Cast-in-Place Concrete");
   }
 }

@@ -299,6 +299,51 @@ TEST(NativeHeader, FourLineHeadersReassignTheItemsLines) {
   }
 }
 
+// Only a block that looks like a header may be replaced by a new one: the header apply
+// leaves any other text as it is.
+TEST(NativeHeader, ABlockIsAHeaderToReplaceOnlyWhenItLooksLikeOne) {
+  AppContext context;  // the parser of the structured case
+  using header_test::formatLine;
+  const std::string body = line('\0', "") + line('\0', "PART 1  GENERAL") + line('\x01', ".1  Work.");
+  struct Case {
+    const char* name;
+    std::string text;
+    bool header;
+  };
+  const std::vector<Case> cases{
+      {"layout 1 between rules", nativeText(threeLineHeader(), body), true},
+      {"no rules, ended by an empty line",
+       formatLine() + line('\0', threeLineHeader()[0]) + line('\0', threeLineHeader()[1]) +
+           line('\0', threeLineHeader()[2]) + body,
+       true},
+      {"an old number", nativeText({row({{1, "MASTER GUIDE SPEC"}, {27, "Plumbing"}, {57, "Section   15400"}})}, body),
+       true},
+      {"a lettered number", nativeText({row({{1, "MASTER GUIDE SPEC"}, {27, "Plumbing"}, {57, "Section A1234"}})}, body),
+       true},
+      // Two lines laid out against the layout: the block runs on to the rule under PART 1.
+      {"runs into PART 1",
+       formatLine() + line('\0', row({{1, "SECTION 03 30 00"}, {67, "[______]"}})) +
+           line('\0', row({{1, "CAST-IN-PLACE CONCRETE"}, {67, "PAGE 1"}})) + body + line('@', "***************"),
+       false},
+      {"runs into PARTIE 2",
+       formatLine() + line('\0', row({{1, "MASTER GUIDE SPEC"}, {57, "Section 03 30 00"}})) + line('\0', "") +
+           line('\0', "  PARTIE 2  PRODUITS") + line('\0', ""),
+       false},
+      {"the number item names no number",
+       nativeText({row({{1, "MASTER GUIDE SPEC"}, {27, "Concrete"}, {57, "Section [      ]"}})}, body), false},
+      {"no header lines", formatLine() + line('\x01', ".1  Work of this section."), false},
+      {"structured markup", readFixture("sgml/section_small.sgm"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HDRUtils h = reader();
+    HeaderLayout layout;
+    h.buildHeaderGrid(&layout);
+    h.loadHeader(nullptr, c.text, formatkind::kOther);
+    EXPECT_EQ(h.readBlockIsHeader(), c.header);
+  }
+}
+
 TEST(HeaderGridRecord, UnusableRecordsAreReadAsTheBuiltInLayout) {
   struct Case {
     const char* name;
@@ -406,19 +451,20 @@ TEST(StructuredHeader, TheApplicationsParserReadsTheFixture) {
   }
 }
 
-TEST(SectionDescriptionFromHeader, NumberSubNumbersAndTitle) {
+TEST(SectionDescriptionFromHeader, NumberSubNumbersDateAndTitle) {
   struct Case {
     std::string item4;
+    std::string item6;
     std::string number;  // the six stored characters
     std::uint8_t suffix1;
     std::uint8_t suffix2;
-    std::string numberText;
+    std::string dateText;  // the entry's text at 64, which the list shows as the header's date
   };
   const std::vector<Case> cases{
-      {"Section   01 23 45", std::string("012345", 6), 0, 0, "01 23 45"},
-      {"Section 01 23 45.3", std::string("012345", 6), 0x83, 0, "01 23 45.3"},
-      {"Section 01 23 45.12.34", std::string("012345", 6), 0x8C, 0xA2, "01 23 45.12.34"},
-      {"Section A1234", std::string("A1234\0", 6), 0, 0, "A1234"},
+      {"Section   01 23 45", "2006-06-30", std::string("012345", 6), 0, 0, "2006-06-30"},
+      {"Section 01 23 45.3", "", std::string("012345", 6), 0x83, 0, ""},
+      {"Section 01 23 45.12.34", "June 30, 2006 (revised)", std::string("012345", 6), 0x8C, 0xA2, "June 30, 2006 ("},
+      {"Section A1234", "2005-05-17", std::string("A1234\0", 6), 0, 0, "2005-05-17"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item4);
@@ -426,12 +472,13 @@ TEST(SectionDescriptionFromHeader, NumberSubNumbersAndTitle) {
     h.loaded = 1;
     h.data.setItem3Text("B\x82ton");
     h.data.setItem4Text(c.item4);
+    h.data.setItem6Text(c.item6);
     SectionDescription d;
     ASSERT_EQ(readSectionHeaderIntoDescription(h, d), 1);
     EXPECT_EQ(std::string(d.number.data(), 6), c.number);
     EXPECT_EQ(d.suffix1, c.suffix1);
     EXPECT_EQ(d.suffix2, c.suffix2);
-    EXPECT_EQ(d.numberText.view(), c.numberText);
+    EXPECT_EQ(d.dateText.view(), c.dateText);
     // The entry keeps the ANSI form of the title.
     EXPECT_EQ(d.title.view(), "B\xE9ton");
   }
@@ -448,15 +495,16 @@ TEST(SectionDescriptionFromHeader, StoreReadsFilesAndBuffers) {
     std::string buffer;
     int result;
     std::string title;
+    std::string date;  // the Hdr Date column's text
   };
   const std::string dir = std::string(ZEQ_FIXTURES_DIR) + "/sgml/";
   const std::vector<Case> cases{
-      {"native buffer", 0, "", readFixture("sgml/section_small.en.mas"), 1, "Cast-in-Place Concrete"},
-      {"native file", 0, dir + "section_small.en.mas", "", 1, "Cast-in-Place Concrete"},
-      {"structured file, French", 1, dir + "section_small.sgm", "", 1, "B\xE9ton coul\xE9 en place"},
-      {"structured buffer", 0, "", readFixture("sgml/section_small.sgm"), 1, "Cast-in-Place Concrete"},
-      {"RTF loads no header", 0, "", "{\\rtf1\\ansi\\deff0 Hello}", 0, ""},
-      {"missing file", 0, dir + "no-such-file.mas", "", 0, ""},
+      {"native buffer", 0, "", readFixture("sgml/section_small.en.mas"), 1, "Cast-in-Place Concrete", "2005-05-17"},
+      {"native file", 0, dir + "section_small.en.mas", "", 1, "Cast-in-Place Concrete", "2005-05-17"},
+      {"structured file, French", 1, dir + "section_small.sgm", "", 1, "B\xE9ton coul\xE9 en place", "2005-06-30"},
+      {"structured buffer", 0, "", readFixture("sgml/section_small.sgm"), 1, "Cast-in-Place Concrete", "2005-06-30"},
+      {"RTF loads no header", 0, "", "{\\rtf1\\ansi\\deff0 Hello}", 0, "", ""},
+      {"missing file", 0, dir + "no-such-file.mas", "", 0, "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -466,7 +514,7 @@ TEST(SectionDescriptionFromHeader, StoreReadsFilesAndBuffers) {
     EXPECT_EQ(rc, c.result);
     if (rc != 1) continue;
     EXPECT_EQ(std::string(d.number.data(), 6), "033000");
-    EXPECT_EQ(d.numberText.view(), "03 30 00");
+    EXPECT_EQ(d.dateText.view(), c.date);
     EXPECT_EQ(d.title.view(), c.title);
   }
 }

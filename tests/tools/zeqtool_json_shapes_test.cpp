@@ -64,7 +64,7 @@ TEST_F(ZeqtoolJsonShapes, ProjectDump) {
             "formatSize:i,formatFlags:i,paragraphBlock:[i],changeState:i,customLayout:i,"
             "layout:{kind:i,layoutByte:i,lines:i,columns:i,code1:i,code2:i,"
             "items:[{item:i,firstColumn:i,lastColumn:i,firstLine:i,lastLine:i,gap:i}]}},"
-            "divisions:[{division:i,offset:i,count:i,sections:[{handle:s,number:s,numberText:s,title:s,kind:i,"
+            "divisions:[{division:i,offset:i,count:i,sections:[{handle:s,number:s,dateText:s,title:s,kind:i,"
             "type:i,state:i,marks:i,flagBits:i,flagValues:i,pageCount:i,mustHave:i,issue:i,disciplineGroups:i,divisionGroups:i,formatByte:i,formatOption:i,formatFlags:i,"
             "source:s,edit:null,"
             "recordOffset:i,recordAbsolute:i,linkWord:i,copyLevel:i,successors:[i],baseCode:i,parentCode:i,"
@@ -74,7 +74,7 @@ TEST_F(ZeqtoolJsonShapes, ProjectDump) {
 }
 
 // The dump streams its document: byte for byte what the JSON library prints of it with
-// an indent of two, over titles and number texts that hold every byte value (control
+// an indent of two, over titles and date texts that hold every byte value (control
 // bytes, quotes, backslashes, the upper half), stamps, links, and an empty division list.
 TEST_F(ZeqtoolJsonShapes, ProjectDumpIsWhatTheLibraryPrints) {
   const std::string odd = (dir_ / "odd.spp").string();
@@ -84,15 +84,15 @@ TEST_F(ZeqtoolJsonShapes, ProjectDumpIsWhatTheLibraryPrints) {
     ASSERT_EQ(store.createProjectSlot(0, slot, 0, 0, odd, true), 0);
     store.slot(slot).header->setTitle("Title \"quoted\" \\ \x01\x1F\x7F\x80\xFF");
     zeq::SectionHandle previous = zeq::SectionHandle::none();
-    // Bytes 1 to 255 over the titles (79 each) and the number texts (15 each) of 70
+    // Bytes 1 to 255 over the titles (79 each) and the date texts (15 each) of 70
     // sections, so that a second division is made too.
     for (int i = 0; i < 70; ++i) {
       zeq::SectionDescription d;
-      std::string title, numberText;
+      std::string title, dateText;
       for (int k = 0; k < 79; ++k) title += static_cast<char>(1 + (i * 79 + k) % 255);
-      for (int k = 0; k < 15; ++k) numberText += static_cast<char>(1 + (i * 15 + k) % 255);
+      for (int k = 0; k < 15; ++k) dateText += static_cast<char>(1 + (i * 15 + k) % 255);
       d.setTitle(title);
-      d.numberText.assign(numberText);
+      d.dateText.assign(dateText);
       zeq::section_number::parseNumber(d, "01 02 03");
       d.source.setLocal(1700000000 + i);
       zeq::SectionHandle h;

@@ -461,6 +461,51 @@ TEST_F(zeqtool, AddFailsWithTheSectionFilesCodeAndAddsNothing) {
   for (const json& d : j["divisions"]) EXPECT_TRUE(d["sections"].empty());
 }
 
+// Without --number the file is described as Add Master Files describes it: number, title
+// and date text from its header, read for the project's language; --title still names it.
+TEST_F(zeqtool, AddWithoutANumberTakesNumberTitleAndDateFromTheFilesHeader) {
+  const fs::path sgml = fs::path(ZEQ_FIXTURES_DIR) / "sgml";
+  struct Case {
+    std::string lang;
+    fs::path file;
+    std::vector<std::string> more;
+    std::string number, title, date;
+    int type;
+  };
+  const std::vector<Case> cases{
+      {"en", sgml / "section_small.en.mas", {}, "03 30 00", "Cast-in-Place Concrete", "2005-05-17", 0},
+      {"en", sgml / "section_small.sgm", {}, "03 30 00", "Cast-in-Place Concrete", "2005-06-30", 1},
+      {"fr", sgml / "section_small.sgm", {}, "03 30 00", "B\xC3\xA9ton coul\xC3\xA9 en place", "2005-06-30", 1},
+      {"en", sgml / "section_small.en.mas", {"--title", "Concrete"}, "03 30 00", "Concrete", "2005-05-17", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.filename().string() + " " + c.lang);
+    fs::remove(project_);
+    ok({"project", "new", project_, "--lang", c.lang});
+    std::vector<std::string> args{"project", "add", project_, "--text", c.file.string()};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    ok(args);
+    const json j = dumpJson();
+    ASSERT_EQ(j["divisions"].size(), 1u);
+    ASSERT_EQ(j["divisions"][0]["sections"].size(), 1u);
+    const json& e = j["divisions"][0]["sections"][0];
+    EXPECT_EQ(e["number"], c.number);
+    EXPECT_EQ(e["title"], c.title);
+    EXPECT_EQ(e["dateText"], c.date);
+    EXPECT_EQ(e["type"], c.type);
+  }
+  // A native text in which the reader finds no header is refused as the command refuses it.
+  fs::remove(project_);
+  ok({"project", "new", project_});
+  writeFile(dir_ / "bare.mas",
+            std::string(1, '\0') + "\x03!!6 6;@EJOTY^chhhhhh!! ! ! #!\r\n" + std::string(1, '\0') + std::string(300, 'x'));
+  const RunResult r = run({"project", "add", project_, "--text", (dir_ / "bare.mas").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("rc=-62"), std::string::npos) << r.err;
+  const json after = dumpJson();
+  for (const json& d : after["divisions"]) EXPECT_TRUE(d["sections"].empty());
+}
+
 TEST_F(zeqtool, SaveAsCopiesEverySectionWithItsExactText) {
   ok({"project", "new", project_, "--title", "Original"});
   std::vector<fs::path> files;
