@@ -7,6 +7,7 @@
 #include "app/context_help.hpp"
 #include "app/editor_link.hpp"
 #include "app/linked_projects.hpp"
+#include "dialogs/content_installer/installer_core.hpp"
 #include "dialogs/division_titles_set.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "platform/codepage/codepage.hpp"
@@ -50,20 +51,10 @@ std::optional<ZEQCmdLn> acceptCommandLine(const std::vector<std::string>& args, 
   return std::nullopt;
 }
 
-std::string findContentsHelpFile(const std::string& programFilesFolder, const std::string& name) {
-  std::string base = programFilesFolder;
-  while (!base.empty() && base.back() == '/') base.pop_back();
-  if (base.empty()) return {};
-  for (const char* year : {"2006", "2005"}) {
-    const std::string path = base + "/ZEQS" + year + "/" + name;
-    if (fileExists(path)) return path;
-  }
+std::string findContentsHelpFile(SYSIO& settings, const std::string& name) {
+  for (const std::string& folder : structuredMasterFolders(settings))
+    if (const std::string page = folder + name; fileExists(page)) return page;
   return {};
-}
-
-std::string shippedContentsPage(const SystemPreferences& prefs, int language) {
-  const std::string page = helpFolderOf(helpFilePath(prefs, language)) + "index.html";
-  return fileExists(page) ? page : std::string();
 }
 
 CVantorqApp::CVantorqApp(const ApplicationPorts& ports, AppOptions contextOptions)
@@ -163,14 +154,8 @@ void CVantorqApp::restoreDefaultPrinter() {
 
 void CVantorqApp::findContentsHelpFiles() {
   if (!context_ || !context_->sysio()) return;
-  const SystemPreferences& prefs = context_->sysio()->prefs;
-  const std::string programFiles(prefs.programFilesFolder.view());
-  englishContentsHelp = findContentsHelpFile(programFiles, "ZEQ_Contents.hlp");
-  frenchContentsHelp = findContentsHelpFile(programFiles, "PLW_Contents.hlp");
-  // The help pages the program ships are each edition's contents where the old compiled
-  // contents are not installed.
-  if (englishContentsHelp.empty()) englishContentsHelp = shippedContentsPage(prefs, 0);
-  if (frenchContentsHelp.empty()) frenchContentsHelp = shippedContentsPage(prefs, 1);
+  englishContentsHelp = findContentsHelpFile(*context_->sysio(), kEnglishContentsPage);
+  frenchContentsHelp = findContentsHelpFile(*context_->sysio(), kFrenchContentsPage);
 }
 
 int CVantorqApp::loadBundle(const SYSIO& sysio, std::uint8_t language) {

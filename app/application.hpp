@@ -270,11 +270,12 @@ class CVantorqApp {
 std::optional<ZEQCmdLn> acceptCommandLine(const std::vector<std::string>& args, const std::string& programFolder,
                                           const std::function<void(const std::string&)>& standardError = {});
 
-// The contents help files below the Program Files folder: the first of
-// "<P>/ZEQS2006/<name>" and "<P>/ZEQS2005/<name>" that exists, else empty.
-std::string findContentsHelpFile(const std::string& programFilesFolder, const std::string& name);
-// The contents page of the shipped help of a language ("Help/ZEQTarn/index.html" below
-// the program folder), empty when it is not there.
-std::string shippedContentsPage(const SystemPreferences& prefs, int language);
+// The contents pages an installed master brings, by language.
+inline constexpr const char* kEnglishContentsPage = "ZEQ_Contents.htm";
+inline constexpr const char* kFrenchContentsPage = "PLW_Contents.htm";
+// The installed master's contents page `name`: the first of the folders the content
+// installer puts the structured masters into (structuredMasterFolders) that holds it,
+// else empty (no master is installed).
+std::string findContentsHelpFile(SYSIO& settings, const std::string& name);
 
 }  // namespace zeq::ui

@@ -194,6 +194,8 @@ void CChildPFrm::frameActivated(bool active) {
       r.setTarget(CommandRouter::Level::view, nullptr);
     }
   }
+  if (active)
+    if (ProjectListPane* list = projectList()) list->frameActivated();
   // A frame that becomes active activates its active view again.
   if (active && active_) {
     pane(*active_)->activated();

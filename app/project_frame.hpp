@@ -47,6 +47,8 @@ class ProjectListPane {
   virtual void restoreColumnOrder() = 0;
   // The view the main frame hands its reports and refreshes; null while there is none.
   virtual ProjectViewPort* projectView() { return nullptr; }
+  // The window came to the front, whichever of its panes is active.
+  virtual void frameActivated() {}
 };
 
 // A pane of the window.

@@ -8,6 +8,7 @@
 #include "app/project_view_commands.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/messages/message_bus.hpp"
+#include "platform/strings/resource_ids.hpp"
 #include "store/project_document.hpp"
 #include "store/project_store.hpp"
 #include "store/result_codes.hpp"
@@ -230,6 +231,16 @@ void CVantorqPView::onInitialUpdate() {
   if (prefs_.AutoOpenHeaderWindow) headerDocument = header_.openHeaderWindow(*this);
   formatListColumns(filler->slot);
   filler->refreshViewers(0, 99);
+  // A new window comes to the front: the status bar no longer tells another's selection.
+  onFrameActivated();
+}
+
+void CVantorqPView::onFrameActivated() {
+  if (!views_ || !views_->takeStatus(this)) return;
+  if (isSectionSelectable(false, nullptr) > 0)
+    showSelectionStatus();
+  else
+    sendStatus(strings::ids::kIdleMessage, "");
 }
 
 void CVantorqPView::onActivateView(bool activating) {
@@ -449,6 +460,7 @@ void CVantorqPView::sendStatus(int stringId, const std::string& text, bool queue
 }
 
 int CVantorqPView::showSelectionStatus(bool queued) {
+  if (views_) views_->takeStatus(this);
   const int count = isSectionSelectable(false, nullptr);
   sendStatus(kSelectionStatusString, strings_ ? strings_->format(kSelectionStatusString, {std::to_string(count)}) : "",
              queued);
@@ -624,7 +636,17 @@ void ProjectListViews::add(CVantorqPView* view) {
   if (std::find(views_.begin(), views_.end(), view) == views_.end()) views_.push_back(view);
 }
 
-void ProjectListViews::remove(CVantorqPView* view) { std::erase(views_, view); }
+void ProjectListViews::remove(CVantorqPView* view) {
+  std::erase(views_, view);
+  if (statusOwner_ == view) statusOwner_ = nullptr;
+}
+
+bool ProjectListViews::takeStatus(CVantorqPView* view) {
+  const bool another = statusTold_ && statusOwner_ != view;
+  statusOwner_ = view;
+  statusTold_ = true;
+  return another;
+}
 
 CVantorqPView* ProjectListViews::findProjectView(int slot) const {
   for (CVantorqPView* v : views_)

@@ -303,6 +303,9 @@ class CVantorqPView {
   // ---- Framework overrides ----
   void onInitialUpdate();
   void onActivateView(bool activating);
+  // The view's project window came to the front: the status bar tells this project's
+  // selection, not another's.
+  void onFrameActivated();
 
   // ---- Columns ----
   void formatListColumns(int slot);
@@ -413,9 +416,14 @@ class ProjectListViews final : public WorkspaceViewsPort {
   // The view that shows the slot, or null.
   CVantorqPView* findProjectView(int slot) const;
   void refreshViewers(int slot, int keepScroll, int mode) override;
+  // The status bar tells `view`'s selection from now on: true when it told another
+  // view's (or a closed one's) before, so that `view` must say its own.
+  bool takeStatus(CVantorqPView* view);
 
  private:
   std::vector<CVantorqPView*> views_;
+  CVantorqPView* statusOwner_ = nullptr;
+  bool statusTold_ = false;
 };
 
 }  // namespace zeq::ui

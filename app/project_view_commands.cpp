@@ -54,7 +54,8 @@ ViewCommandUpdate printSelected(const SelectionState& s) {
     return enabledIf((d.marks & kExternalFileMark) && (d.flagBits & kListedExternalOption) &&
                      (d.flagValues & kListedExternalOption));
   }
-  if (s.selectedDivision < 0) return enabledIf(true);
+  // With neither a section nor a division selected there is nothing to print.
+  if (s.selectedDivision < 0) return enabledIf(s.entry.has_value());
   if (s.selectedDivision == kExternalDivision) return enabledIf(false);
   ViewCommandUpdate u = enabledIf(true);
   u.state.text = s.interfaceLanguage == 0 ? "Entire Division" : "Division total";

@@ -8,6 +8,7 @@
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/messages/message_bus.hpp"
+#include "platform/strings/string_bundle.hpp"
 #include "store/editor_run_options.hpp"
 #include "store/project_document.hpp"
 #include "store/project_store.hpp"
@@ -20,6 +21,8 @@ namespace zeq::ui {
 namespace {
 
 constexpr const char* kCaption = "ZEQPView";
+constexpr std::int32_t kProjectLinkKind = 4;
+constexpr int kNoLinkedSlot = 0xFFFF;
 
 // The section's run options go when the call that was given them ends, however it ends.
 class FreeRunOptions {
@@ -65,6 +68,7 @@ SectionOpening::SectionOpening(const SectionOpeningServices& services, const Sec
       transactions_(*services.transactions),
       notices_(*services.notices),
       bus_(services.bus),
+      strings_(services.strings),
       list_(*ports.list),
       filter_(*ports.filter),
       opener_(*ports.opener),
@@ -92,6 +96,20 @@ int SectionOpening::listRowOf(SectionHandle h) const {
     if (!s.isNone() && s == h) return row;
   }
   return -1;
+}
+
+void SectionOpening::tellLinkedProject(SectionHandle h) {
+  const int linked = store_.getLinkedProjectSlot(h);
+  const bool open = linked != kNoLinkedSlot && store_.checkSlot(linked) == 0;
+  std::string path;
+  if (open)
+    path = store_.slot(linked).path;
+  else
+    store_.readSectionRecordText(h, path);
+  // The file's name alone: the status bar's field has no room for a whole path.
+  if (const std::size_t cut = path.find_last_of("/\\"); cut != std::string::npos) path.erase(0, cut + 1);
+  const int id = open ? kLinkedProjectOpenStatus : kLinkedProjectMissingStatus;
+  messages::sendStatus(bus_, id, strings_ ? strings_->format(id, {codepage::hostToUtf8(path)}) : std::string());
 }
 
 int SectionOpening::openSectionForOperation(SectionHandle h, int runMode, int languageChoice) {
@@ -127,6 +145,11 @@ int SectionOpening::openSectionForOperation(SectionHandle h, int runMode, int la
   if (e.desc.state == kExternalSectionClass &&
       !((e.desc.marks & 0x20) && (e.desc.flagBits & 0x10) && (e.desc.flagValues & 0x10))) {
     messages::sendStatus(bus_, kExternalWithoutFileStatus);
+    return 0;
+  }
+  // A link's stored text is the path of the project it links to: no editor gets it.
+  if (e.desc.kind == kProjectLinkKind) {
+    tellLinkedProject(h);
     return 0;
   }
   // 5. A master is opened through a working section made from it.

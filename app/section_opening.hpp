@@ -29,6 +29,9 @@ struct SystemPreferences;
 namespace messages {
 class MessageBus;
 }
+namespace strings {
+class StringBundle;
+}
 }  // namespace zeq
 
 namespace zeq::ui {
@@ -42,6 +45,9 @@ inline constexpr int kNoSectionDocument = -62;
 inline constexpr int kAlreadyOpenStatus = 3200;  // string 140 names a document type
 inline constexpr int kRetiredStatus = 143;
 inline constexpr int kExternalWithoutFileStatus = 198;
+// A link row opened: %1 the project it links to, open for reading beside its project or not.
+inline constexpr int kLinkedProjectOpenStatus = 3225;
+inline constexpr int kLinkedProjectMissingStatus = 3226;
 inline constexpr int kExportForEditingMessage = 155;  // %1 the code or "File already exists", %2 the folder
 inline constexpr int kProjectFullMessage = 213;
 
@@ -104,6 +110,7 @@ struct SectionOpeningServices {
   TransactionRecord* transactions = nullptr;  // required (the store's)
   UserNotices* notices = nullptr;             // required
   messages::MessageBus* bus = nullptr;        // null: statuses go nowhere
+  const strings::StringBundle* strings = nullptr;  // the statuses that name a file; null: unnamed
 };
 
 struct SectionOpeningPorts {
@@ -144,12 +151,15 @@ class SectionOpening final : public SectionEditorPort {
   int usableEditor();
   void giveBack(SectionHandle h, Taken taken, const std::string& path, std::int64_t token);
   int listRowOf(SectionHandle h) const;
+  // A link row stands for another project and holds no text to open: says which project.
+  void tellLinkedProject(SectionHandle h);
 
   ZEQPIO& store_;
   SystemPreferences& prefs_;
   TransactionRecord& transactions_;
   UserNotices& notices_;
   messages::MessageBus* bus_;
+  const strings::StringBundle* strings_;
   OpeningListPort& list_;
   SectionFilterPort& filter_;
   SectionDocumentOpener& opener_;

@@ -124,12 +124,19 @@ void SectionPrinting::printSelected(CVantorqPView& view) {
   }
   if (!printerReady()) return;
   EditorRunOptions options;
-  int series = 0;
-  PrintRange dialog(PrintRange::kProjectMode, &options, {&series, nullptr, nullptr},
+  int series = 0, classFilter = 0;
+  PrintRange dialog(PrintRange::kProjectMode, &options, {&series, &classFilter, nullptr},
                     s_.prefs->PrintFloatingFooter != 0, s_.prefs->PrintAllSeparatorPages != 0, s_.notices, s_.help);
   if (s_.ui->runPrintRange(dialog)) {
     std::vector<SectionHandle> handles;
-    if (view.isSectionSelectable(false, &handles) < 1 || handles.empty()) {
+    view.isSectionSelectable(false, &handles);
+    // "Edited sections only" keeps the division's edited sections, as the project print does.
+    if (classFilter)
+      std::erase_if(handles, [&](SectionHandle h) {
+        const SectionEntry* e = store.getSectionRecord(h);
+        return !e || e->desc.state != kEditedClass;
+      });
+    if (handles.empty()) {
       s_.ui->message(kNothingToPrint);
     } else {
       printInNumberOrder(view, handles, options, series != 0);

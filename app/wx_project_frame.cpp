@@ -99,6 +99,9 @@ struct ListViewPane final : FramePane, ProjectListPane {
     if (view) view->restoreColumnOrder();
   }
   ProjectViewPort* projectView() override { return core() ? view : nullptr; }
+  void frameActivated() override {
+    if (CVantorqPView* c = core()) c->onFrameActivated();
+  }
   WxProjectListView* view;
 };
 

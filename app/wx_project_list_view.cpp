@@ -161,7 +161,8 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
       &frame, context.sysio()->prefs, context.sgmlParser(),
       SectionFilterParts{documents_.bundle(), app->helpFilePath, app->helpServices()});
   const SectionOpeningServices opening{&context.store(), &context.sysio()->prefs, &context.transactions(),
-                                       &app->notices(), &context.messages()};
+                                       &app->notices(), &context.messages(),
+                                       documents_.bundle() ? &documents_.bundle()->strings() : nullptr};
   opening_ = std::make_unique<ProjectViewOpening>(*core_, opening, *filterDialogs_, documents_.sectionDocuments(),
                                                   &document->controller());
 

@@ -99,14 +99,14 @@ class MasterWriter {
   void frontMatter() {
     rng_ = Rng(seed_);
     put("<front>\n<logo>ZEQ Master Specification</logo>\n<effdt date=\"2006-07-01\">\n");
-    put("<pubttl><eng>National Master Specification</eng><fr>Devis directeur national</fr></pubttl>\n");
+    put("<pubttl><eng>ZEQ Master Guide Specification</eng><fr>Devis directeur PLW</fr></pubttl>\n");
     put("<disclaim><p>");
     words(60 / prose_, kEnglishWords);
     put("</p><p>");
     words(60 / prose_, kFrenchWords);
     put("</p></disclaim>\n<copyrt>Copyright &copy; 2006</copyrt>\n");
     put("<ZEQdesc><orgname>Specification Secretariat</orgname><street>100 Main Street</street>"
-        "<city>Ottawa</city><prov>ON</prov><ctry>Canada</ctry></ZEQdesc>\n");
+        "<city>Zeqville</city><prov>ZQ</prov><ctry>Plwland</ctry></ZEQdesc>\n");
     put("<overview>");
     for (int i = 0; i < (compact_ ? 1 : 6); ++i) {
       put("<p>");

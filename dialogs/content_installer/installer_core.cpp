@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "platform/files/whole_file.hpp"
 #include "platform/shell/shell.hpp"
 #include "platform/strings/string_bundle.hpp"
+#include "store/folder_layout.hpp"
 #include "store/master_issues.hpp"
 #include "store/project_operations.hpp"
 #include "store/project_store.hpp"
@@ -257,6 +259,27 @@ AutostartInstaller::AutostartInstaller(int slot, const InstallerServices& servic
   if (services_.converterPath.empty()) services_.converterPath = wpdConverterPath(*services_.settings);
   converterAvailable = converterInstalled(services_.converterPath);
   if (!converterAvailable) converterNote = text(msg::kNoConverter, {services_.converterPath});
+}
+
+std::vector<std::string> structuredMasterFolders(SYSIO& settings) {
+  std::vector<std::string> folders;
+  const auto add = [&](std::string folder) {
+    if (folder.empty()) return;
+    folder = withSlash(std::move(folder));
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(std::move(folder));
+  };
+  const char* name = kFolderValues[kStructuredFormat][0].name;
+  // The year table runs from the oldest issue to the newest.
+  for (int issue = static_cast<int>(std::size(installer_tables::kYears)) - 1; issue >= 0; --issue) {
+    std::string stored;
+    if (settings.getInstallationFolder(installer_tables::yearOf(issue), name, stored) == 1) add(stored);
+  }
+  const std::string base = withSlash(std::string(settings.prefs.programFilesFolder.view()));
+  if (base != "/") {
+    add(base + kFolderValues[kStructuredFormat][0].defaultName);
+    add(base + std::string(folder_layout::kMastersFolder));
+  }
+  return folders;
 }
 
 std::string AutostartInstaller::defaultFolder(int format, int language) const {

@@ -97,6 +97,12 @@ int issueIndexOf(std::int32_t issueWord);
 std::string groupFolderName(int family, int group, bool structured);
 }  // namespace installer_tables
 
+// The folders the structured masters are installed into, where an installed master keeps
+// its own files (its contents pages among them): the folder kept for each master year,
+// newest year first, then the default folder under the Program Files folder and the
+// older default beside it. Each ends in '/'; the same folder comes once.
+std::vector<std::string> structuredMasterFolders(SYSIO& settings);
+
 // The progress window: made for a run, advanced by the run, and the user's Cancel.
 class InstallProgress {
  public:

@@ -342,21 +342,23 @@ TEST_F(ApplicationCommandsTest, ClearingTheRecentFilesEmptiesTheListForTheRunAnd
   EXPECT_TRUE(app->recentFiles()->entries().empty());
 }
 
-TEST_F(ApplicationCommandsTest, TheContentsHelpOfEachEditionIsItsShippedContentsPage) {
+TEST_F(ApplicationCommandsTest, TheContentsHelpOfEachEditionIsTheInstalledMastersPage) {
+  // The program's own help pages are no master's contents: without a master both are greyed.
+  write(dir / "program/Help/ZEQTarn/index.html", "<html></html>");
   start();
   EXPECT_FALSE(enabled(32843));
   EXPECT_FALSE(enabled(32844));
   app->exitInstance();
   app.reset();
-  write(dir / "program/Help/ZEQTarn/index.html", "<html></html>");
+  write(dir / "share/ZEQS2006/ZEQ_Contents.htm", "<html></html>");
   start();
-  EXPECT_EQ(app->englishContentsHelp, dir / "program/Help/ZEQTarn/index.html");
+  EXPECT_EQ(app->englishContentsHelp, dir / "share/ZEQS2006/ZEQ_Contents.htm");
   EXPECT_TRUE(enabled(32843));
   EXPECT_FALSE(enabled(32844));
   router.run(32843);
   ASSERT_EQ(shell.calls.size(), 1u);
   EXPECT_EQ(shell.calls[0].program, "xdg-open");
-  EXPECT_EQ(shell.calls[0].args, Strings{"file://" + (dir / "program/Help/ZEQTarn/index.html")});
+  EXPECT_EQ(shell.calls[0].args, Strings{"file://" + (dir / "share/ZEQS2006/ZEQ_Contents.htm")});
 }
 
 TEST_F(ApplicationCommandsTest, TheDialogsOfOtherWindowsOpenThroughTheirPort) {

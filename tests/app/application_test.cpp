@@ -511,14 +511,36 @@ TEST_F(Application, ARelativeFileNameIsOpenedAndKeptAsAnAbsoluteOne) {
   EXPECT_NE(read(userRegistry()).find("\"File1\"=\"" + path + "\""), std::string::npos) << read(userRegistry());
 }
 
-TEST_F(Application, ContentsHelpFilesAreLookedForIn2006Then2005) {
-  write(dir / "share/ZEQS2005/ZEQ_Contents.hlp", "x");
-  write(dir / "share/ZEQS2006/PLW_Contents.hlp", "x");
-  write(dir / "share/ZEQS2005/PLW_Contents.hlp", "x");
+TEST_F(Application, TheContentsPagesAreTheInstalledMastersWhereTheInstallerPutThem) {
+  // The installer keeps a folder per master year when it is not the default; the newest
+  // year's folder is looked in first, then the defaults under the Program Files folder.
+  write(dir / "masters/2008/ZEQ_Contents.htm", "x");
+  write(dir / "masters/2004/ZEQ_Contents.htm", "x");
+  write(dir / "masters/2004/PLW_Contents.htm", "x");
+  write(dir / "share/ZEQS2006/PLW_Contents.htm", "x");
+  write(dir / "share/ZEQS2005/ZEQ_Contents.htm", "x");
+  write(userRegistry(), "[Installation Folders\\2004]\n\"Varnel\"=\"" + (dir / "masters/2004") +
+                            "\"\n[Installation Folders\\2008]\n\"Varnel\"=\"" + (dir / "masters/2008/") + "\"\n");
   ASSERT_TRUE(start({}));
-  EXPECT_EQ(app->englishContentsHelp, dir / "share/ZEQS2005/ZEQ_Contents.hlp");
-  EXPECT_EQ(app->frenchContentsHelp, dir / "share/ZEQS2006/PLW_Contents.hlp");
-  EXPECT_EQ(findContentsHelpFile("", "ZEQ_Contents.hlp"), "");
+  EXPECT_EQ(app->englishContentsHelp, dir / "masters/2008/ZEQ_Contents.htm");
+  EXPECT_EQ(app->frenchContentsHelp, dir / "masters/2004/PLW_Contents.htm");
+  exit();
+
+  // Without a kept folder: the default, then the older default.
+  fs::remove(userRegistry());
+  ASSERT_TRUE(start({}));
+  EXPECT_EQ(app->englishContentsHelp, dir / "share/ZEQS2005/ZEQ_Contents.htm");
+  EXPECT_EQ(app->frenchContentsHelp, dir / "share/ZEQS2006/PLW_Contents.htm");
+  exit();
+
+  // The program's own help is no master's contents: with no master installed, none.
+  fs::remove_all(dir / "share/ZEQS2005");
+  fs::remove_all(dir / "share/ZEQS2006");
+  write(dir / "program/Help/ZEQTarn/index.html", "<html></html>");
+  write(dir / "program/Help/PLWTarn/index.html", "<html></html>");
+  ASSERT_TRUE(start({}));
+  EXPECT_EQ(app->englishContentsHelp, "");
+  EXPECT_EQ(app->frenchContentsHelp, "");
 }
 
 TEST_F(Application, AMainWindowThatCannotBeMadeEndsTheStart) {

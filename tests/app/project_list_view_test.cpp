@@ -12,6 +12,7 @@
 #include "app/main_frame.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "platform/strings/resource_bundle.hpp"
+#include "platform/strings/resource_ids.hpp"
 #include "store/project_document.hpp"
 #include "store/transactions.hpp"
 #include "tests/app/list_doubles.hpp"
@@ -391,8 +392,9 @@ TEST_F(View, DoubleClicksOpenTheSectionOrSayWhichTwinToUse) {
     if (c.twins == 2) side.secondSuccessor[0] = twin.position();
     if (c.twins == 3) side.secondSuccessor[0] = other.position();
     editor.log.clear();
-    status.clear();
     CVantorqPView& v = shown();
+    // What the double-click says, not the new window's first word.
+    status.clear();
     ASSERT_EQ(v.selectRow(rowOf("05100"), 1), 1);
     v.onDoubleClick();
     if (c.opens) {
@@ -616,6 +618,45 @@ TEST_F(View, TheViewsCommandAndTheWorkspacesRefreshReachTheRightList) {
   view.reset();
   EXPECT_EQ(router.target(CommandRouter::Level::view), nullptr);
   EXPECT_EQ(views.findProjectView(slot), nullptr);
+}
+
+TEST_F(View, TheStatusBarTellsTheSelectionOfTheProjectWindowInFront) {
+  add("05100");
+  CVantorqPView& first = shown();
+  leftClick(rowOf("05100"));
+  ASSERT_FALSE(status.empty());
+  EXPECT_EQ(status.back(), "1 section(s) selected");
+
+  // A second, empty project comes to the front: its window says nothing is selected.
+  int other = 0;
+  ASSERT_EQ(store().createProjectSlot(0, other, 0, 0, dir / "empty.spp", true), 0);
+  testing::RecordingListControl otherList;
+  testing::RecordingTree otherTree;
+  testing::FakeFrame otherFrame;
+  std::unique_ptr<PFileViewers> otherFiller = makeFiller(otherList, otherTree, otherFrame);
+  ProjectViewServices vs = viewServices();
+  vs.bus = &bus;
+  vs.strings = &bundle;
+  vs.views = &views;
+  {
+    CVantorqPView second(vs, ProjectViewPorts{&otherList, &host, nullptr, nullptr, nullptr, nullptr});
+    second.setFiller(otherFiller.get());
+    otherFiller->slot = other;
+    second.onInitialUpdate();
+    EXPECT_EQ(status.back(), "string " + std::to_string(strings::ids::kIdleMessage));
+
+    // Back to the first window: its own selection again, told once.
+    first.onFrameActivated();
+    EXPECT_EQ(status.back(), "1 section(s) selected");
+    const std::size_t told = status.size();
+    first.onFrameActivated();
+    EXPECT_EQ(status.size(), told);
+    second.onFrameActivated();
+    EXPECT_EQ(status.back(), "string " + std::to_string(strings::ids::kIdleMessage));
+  }
+  // The closed window's status is not the first's: coming back tells the selection.
+  first.onFrameActivated();
+  EXPECT_EQ(status.back(), "1 section(s) selected");
 }
 
 TEST_F(View, ColumnOrderIsSavedFromTheListAndRestoredOnlyWhenItDiffers) {

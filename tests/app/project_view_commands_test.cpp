@@ -109,7 +109,8 @@ std::vector<RuleCase> ruleCases() {
   SelectionState frenchDivision = divisionRow(12);
   frenchDivision.interfaceLanguage = 1;
   add("another division row, French interface", frenchDivision, {{kPrintSelected, true, "Division total"}});
-  add("nothing selected", SelectionState{}, {{kPrintSelected, true, std::nullopt}, {kPrintSection, false}});
+  // An empty project, or a click beside the rows: nothing to print.
+  add("nothing selected", SelectionState{}, {{kPrintSelected, false, std::nullopt}, {kPrintSection, false}});
 
   SelectionState external = sectionRow(texttype::kExternalFile, kExternalSectionClass);
   external.entry->desc.marks = 0x20;

@@ -24,6 +24,8 @@
 #include "store/editor_run_options.hpp"
 #include "store/project_store.hpp"
 #include "store/system_preferences.hpp"
+#include "platform/strings/string_bundle.hpp"
+#include "tests/app/project_files.hpp"
 #include "tests/app/ui_doubles.hpp"
 #include "tests/store/store_fixture.hpp"
 #include "tests/support/files.hpp"
@@ -356,6 +358,44 @@ TEST_F(Opening, SectionsThatMayNotOpenAreRefusedWithoutTouchingTheStore) {
     EXPECT_TRUE(privateFiles().empty()) << c.what;
     EXPECT_EQ(store().getSectionWordArray(h), nullptr) << c.what;
   }
+}
+
+// A link row stands for another project: its stored text is that project's path, which no
+// editor is given, for editing or for any batch run or print.
+TEST_F(Opening, ALinkOpensNoEditorAndNamesTheProjectItLinksTo) {
+  const std::string other = dir / "Annex.spp";
+  testing::makeProjectFile(other);
+  const SectionHandle open = testing::addLinkSection(store(), slot, other);
+  const SectionHandle gone = testing::addLinkSection(store(), slot, dir / "Gone.spp");
+  int linked = 0;
+  ASSERT_EQ(store().openProjectFile(other, 1, linked), 0);
+  ASSERT_EQ(store().loadProjectTables(linked), 0);
+  store().setLinkedProjectSlot(open, linked);
+  std::vector<std::string> texts;
+  context.messages().setHandler(messages::kSetMessageText, [&](const messages::Message& m) -> std::intptr_t {
+    texts.push_back(std::get<messages::StatusText>(m.payload).text);
+    return 0;
+  });
+  for (int language : {0, 1}) {
+    strings::StringBundle bundle;
+    ASSERT_EQ(bundle.load(strings::bundlePath(ZEQ_SOURCE_DATA_DIR, language)), 0);
+    rows.refresh();
+    SectionOpeningServices services{&store(), &prefs, &context.transactions(), &notices, &context.messages(), &bundle};
+    SectionOpening opening(services, SectionOpeningPorts{&rows, &filter, &opener, &execCount, [] { return 1; }});
+    for (RunMode runMode : {kRunEdit, kRunPrint, kRunUpdateStandards}) {
+      texts.clear();
+      EXPECT_EQ(opening.openSectionForOperation(open, runMode, 2), 0);
+      EXPECT_EQ(opening.openSectionForOperation(gone, runMode, 2), 0);
+      EXPECT_EQ(texts, (std::vector<std::string>{bundle.format(kLinkedProjectOpenStatus, {"Annex.spp"}),
+                                                 bundle.format(kLinkedProjectMissingStatus, {"Gone.spp"})}));
+    }
+    EXPECT_NE(texts[0].find("Annex.spp"), std::string::npos);
+  }
+  EXPECT_TRUE(opener.opens.empty());
+  EXPECT_FALSE(isOut(open));
+  EXPECT_FALSE(isOut(gone));
+  EXPECT_TRUE(privateFiles().empty());
+  EXPECT_TRUE(warnings().empty());
 }
 
 TEST_F(Opening, ARowOfAnotherProjectAtTheSamePlaceIsAnotherSection) {

@@ -356,6 +356,41 @@ TEST_F(Printing, PrintSelectedUsesTheShellForAnExternalFileSection) {
   EXPECT_EQ(ui.dialogs, 0);
 }
 
+TEST_F(Printing, ADivisionPrintKeepsTheClassTheDialogChose) {
+  const SectionHandle edited = add("05200", texttype::kLinePair, 4);
+  const SectionHandle master = add("05100", texttype::kLinePair, 0);
+  add("06100", texttype::kLinePair, 4);
+  add("07100", texttype::kLinePair, 0);
+  frame.settings[1] = 1;
+  active();
+  std::vector<int> headings;
+  for (int r = 0; r < static_cast<int>(list.rows.size()); ++r)
+    if (view->filler->rowKey(r).isHeading()) headings.push_back(r);
+  ASSERT_EQ(headings.size(), 3u);
+  struct Case {
+    const char* what;
+    int heading;
+    int classButton;
+    std::vector<SectionHandle> printed;  // empty: nothing to print, and said so
+  };
+  for (const Case& c : {Case{"edited sections only", headings[0], 0, {edited}},
+                        Case{"all sections", headings[0], 1, {master, edited}},
+                        Case{"a division without edited sections", headings[2], 0, {}}}) {
+    SCOPED_TRACE(c.what);
+    openings.opened.clear();
+    ui.messages.clear();
+    // A click on the heading: the list selects its row, the view the division's rows.
+    list.selectOnly({c.heading});
+    ASSERT_EQ(view->selectRow(c.heading, CVantorqPView::kLeftClick), 1);
+    view->selectDivisionRows(view->filler->selectedDivision);
+    ASSERT_TRUE(view->headingRowSelected());
+    ui.classButton = c.classButton;
+    ASSERT_TRUE(router.run(kPrintSelected));
+    EXPECT_EQ(openedHandles(), c.printed);
+    EXPECT_EQ(ui.messages, c.printed.empty() ? std::vector<std::string>{kNothingToPrint} : std::vector<std::string>{});
+  }
+}
+
 TEST_F(Printing, ADivisionWithNothingSelectableSaysSo) {
   add("05100", texttype::kLinePair, 4);
   active();

@@ -87,18 +87,23 @@ INSTANTIATE_TEST_SUITE_P(Languages, ApplicationCommands,
                          ::testing::Values(Language{"-e", 0, "en"}, Language{"-f", 1, "fr"}),
                          [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
 
-TEST_P(ApplicationCommands, TheMenusOfferWhatCanRunAndGreyWhatWaitsForLaterParts) {
+TEST_P(ApplicationCommands, TheMenusOfferWhatCanRunAndLeaveOutWhatNothingBuilds) {
   ui::WxMainFrame* frame = startShown();
   ASSERT_NE(frame, nullptr);
   for (int command : {57600, 57601, 32794, 32849, 57606, 32813, 57665, 32771, 32772, 32826, 57664, 32810, 32827,
-                      32779, 32828, 32829, 32791})
+                      32779, 32828, 32791})
     EXPECT_TRUE(menuEnabled(frame, command)) << command;
-  // The shipped help pages are the contents of both editions.
-  EXPECT_TRUE(menuEnabled(frame, 32843));
-  EXPECT_TRUE(menuEnabled(frame, 32844));
-  // Their launchers come with later parts.
-  for (int command : {32792, 32782, 32783, 32784, 32786})
-    EXPECT_FALSE(menuEnabled(frame, command)) << command;
+  // No master is installed: its contents pages are greyed (the program's own help is
+  // no master's contents).
+  EXPECT_FALSE(menuEnabled(frame, 32843));
+  EXPECT_FALSE(menuEnabled(frame, 32844));
+  // A new section document, compare, merge, archive, e-mail and the open of a section
+  // header are in neither menu bar: nothing builds them.
+  for (wxMenuBar* bar : {frame->GetMenuBar(), frame->GetActiveChild() ? frame->GetActiveChild()->GetMenuBar() : nullptr}) {
+    ASSERT_NE(bar, nullptr);
+    for (int command : {32792, 32782, 32783, 32784, 32786, 32829})
+      EXPECT_EQ(bar->FindItem(frame->windowIdOf(command)), nullptr) << command;
+  }
   // Adding and importing need the section list's view active in the project window, as it
   // is in the new project's window that start-up opened.
   EXPECT_TRUE(app().core()->applicationCommands().projectViewActive());
@@ -115,6 +120,28 @@ TEST_P(ApplicationCommands, TheMenusOfferWhatCanRunAndGreyWhatWaitsForLaterParts
   ASSERT_TRUE(app().router()->run(32810));
   EXPECT_EQ(sheet.captions, std::vector<std::string>{"Override in SPSheet"});
   app().core()->applicationCommands().launchers.systemSheet = program;
+}
+
+TEST_P(ApplicationCommands, TheContentsOfAnInstalledMasterOpenItsOwnPage) {
+  // Where the installer put the structured masters of the 2006 edition, with the English
+  // contents page it brought.
+  const std::string masters = scratch / "masters";
+  fs::create_directories(masters);
+  testing_support::writeFile(masters + "/ZEQ_Contents.htm", "<html><title>ZEQ contents</title></html>");
+  storeBefore("Installation Folders\\2006", "Varnel", masters + "/");
+  ui::WxMainFrame* frame = startShown();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(menuEnabled(frame, 32843));
+  EXPECT_FALSE(menuEnabled(frame, 32844));
+  shell.runs.clear();
+  ASSERT_TRUE(runFromMenu(*frame, 32843, menuPath(*frame, 32843)));
+  ASSERT_TRUE(pumpUntil([&] { return !shell.runs.empty(); }));
+  EXPECT_EQ(shell.runs[0].first, "xdg-open");
+  EXPECT_EQ(shell.runs[0].second, std::vector<std::string>{"file://" + masters + "/ZEQ_Contents.htm"});
+  // The Help menu holds it, in the interface's language.
+  const std::vector<std::string> path = menuPath(*frame, 32843);
+  ASSERT_EQ(path.size(), 2u);
+  EXPECT_EQ(path[0], GetParam().interfaceLanguage == 0 ? "Help" : "Aide");
 }
 
 TEST_P(ApplicationCommands, TheAboutBoxNamesTheProgramItsVersionAndWhatItDoes) {

@@ -320,6 +320,12 @@ TEST_P(HeaderEditorWindow, ResizeDragOfTheTitleBarReLaysOutEverySectionsHeader) 
     totalBefore += before.item[static_cast<std::size_t>(i - 1)].gap + before.columnSpan(i);
   }
   EXPECT_EQ(total, totalBefore);
+  // Auto-saved, sections and layout alike: nothing is left for a save, and the window
+  // carries no "*".
+  EXPECT_EQ(store().getProjectChangeState(slot), 0);
+  ui::WxProjectFrame* window = ui::WxProjectFrame::activeIn(main);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(pumpUntil([&] { return !utf8(window->GetTitle()).ends_with("*"); })) << utf8(window->GetTitle());
 
   // Every section's new version has its title two columns further right.
   for (SectionHandle h : {SectionHandle::make(slot, 1, 1), SectionHandle::make(slot, 1, 2)}) {

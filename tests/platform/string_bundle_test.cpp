@@ -230,10 +230,12 @@ TEST(ShippedBundles, TheProjectListHasItsContextMenuAndStatusTexts) {
 
 TEST(ShippedBundles, TheMainWindowHasEveryCommandAndItsTexts) {
   // The application's and the main frame's commands, Exit and the Help commands.
-  const std::set<int> appCommands = {32771, 32772, 32779, 32782, 32783, 32784, 32786, 32791, 32792,
-                                     32794, 32810, 32813, 32818, 32819, 32826, 32827, 32828, 32829,
-                                     32843, 32844, 32849, 57600, 57601, 57606, 57664, 57665, 57667,
-                                     57670};
+  const std::set<int> appCommands = {32771, 32772, 32779, 32791, 32794, 32810, 32813, 32818, 32819, 32826,
+                                     32827, 32828, 32843, 32844, 32849, 57600, 57601, 57606, 57664, 57665,
+                                     57667, 57670};
+  // What nothing builds stays out of the menus: a new section document, compare, merge,
+  // archive and e-mail, and the open of a section header, which has no file to open.
+  const std::set<int> leftOut = {32782, 32783, 32784, 32786, 32792, 32829};
   // Strings the window side shows, with the placeholders it fills in.
   const std::map<int, std::set<char>> shown = {
       {ids::kCommitStarted, {}},        {ids::kCommitDone, {}},           {ids::kIdleMessage, {}},
@@ -265,6 +267,10 @@ TEST(ShippedBundles, TheMainWindowHasEveryCommandAndItsTexts) {
     recentPlaces = 0;
     collectCommands(projectMenu->items, inProjectMenu, recentPlaces);
     for (int id : appCommands) EXPECT_TRUE(inProjectMenu.count(id)) << "command " << id << " is not in the project menu";
+    for (int id : leftOut) {
+      EXPECT_FALSE(inMenu.count(id)) << "command " << id << " is in the menu";
+      EXPECT_FALSE(inProjectMenu.count(id)) << "command " << id << " is in the project menu";
+    }
     EXPECT_EQ(recentPlaces, 1);
     checkMnemonics("project menu", projectMenu->items);
     inMenu.insert(inProjectMenu.begin(), inProjectMenu.end());

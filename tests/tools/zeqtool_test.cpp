@@ -355,7 +355,7 @@ TEST_F(zeqtool, AccentedTitlesRoundTripThroughTheirCodePages) {
   // from UTF-8 directly, so the dash and the capital A grave (neither is in code page
   // 437) survive, and only what Windows-1252 lacks becomes '?'. Both are cut by
   // characters, not by UTF-8 bytes.
-  ok({"project", "new", project_, "--title", "Hôpital Général de Québec", "--lang", "fr"});
+  ok({"project", "new", project_, "--title", "Hôpital Général de Zéqville", "--lang", "fr"});
   struct Title {
     std::string given;
     std::string shown;
@@ -372,7 +372,7 @@ TEST_F(zeqtool, AccentedTitlesRoundTripThroughTheirCodePages) {
   add("03 30 01", longTitle);
 
   json j = dumpJson();
-  EXPECT_EQ(j["header"]["title"], "Hôpital Général de Québec");
+  EXPECT_EQ(j["header"]["title"], "Hôpital Général de Zéqville");
   const json& s = j["divisions"][0]["sections"];
   ASSERT_EQ(s.size(), titles.size() + 1);
   for (std::size_t i = 0; i < titles.size(); ++i) EXPECT_EQ(s[i]["title"], titles[i].shown);
@@ -381,7 +381,7 @@ TEST_F(zeqtool, AccentedTitlesRoundTripThroughTheirCodePages) {
   EXPECT_EQ(s[titles.size()]["title"], cut);
 
   RunResult text = ok({"project", "dump", project_});
-  EXPECT_NE(text.out.find("Hôpital Général de Québec"), std::string::npos);
+  EXPECT_NE(text.out.find("Hôpital Général de Zéqville"), std::string::npos);
   EXPECT_NE(text.out.find(titles[1].shown), std::string::npos);
 }
 
