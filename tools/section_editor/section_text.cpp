@@ -1,0 +1,163 @@
+#include "tools/section_editor/section_text.hpp"
+
+#include <algorithm>
+
+#include "store/char_format.hpp"
+#include "store/format_line.hpp"
+#include "store/hdr_utils.hpp"
+#include "text/line_pair_text.hpp"
+
+namespace zeq::section_editor {
+
+namespace {
+
+char normalMark(char m) {
+  return m == kBold || m == kUnderline || m == kBoldUnderline ? m : kPlain;
+}
+
+// The text's column format from its format line's first tab stop: the alternate row
+// starts at column 5, the standard one at 22.
+int columnFormatOf(std::string_view formatLine) {
+  if (formatLine.empty()) return kStandardFormat;
+  FormatLine line;
+  if (line.parse(formatLine) == 0) return kStandardFormat;
+  CharFormat format;
+  if (line.toCharFormat(format, 0) != 1) return kStandardFormat;
+  const int first = format.para.bytes[2];
+  return first > 0 && first <= columnStop(kAlternateFormat, 2) ? kAlternateFormat : kStandardFormat;
+}
+
+// The byte range of the header block, as the store's header reader finds it; empty when
+// the text has no block that is a header.
+std::pair<std::size_t, std::size_t> headerBlockOf(std::string_view bytes) {
+  HDRUtils h;
+  h.layoutNumber = 1;
+  h.resetHeaderGrid();
+  h.buildHeaderGrid(nullptr);
+  if (h.loadHeader(nullptr, bytes, formatkind::kNative) != 1 || !h.readBlockIsHeader()) return {0, 0};
+  return {h.blockBegin, h.blockEnd};
+}
+
+}  // namespace
+
+char withBold(char mark, bool on) {
+  const bool underline = isUnderlined(mark);
+  if (on) return underline ? kBoldUnderline : kBold;
+  return underline ? kUnderline : kPlain;
+}
+
+char withUnderline(char mark, bool on) {
+  const bool bold = isBold(mark);
+  if (on) return bold ? kBoldUnderline : kUnderline;
+  return bold ? kBold : kPlain;
+}
+
+TextLine TextLine::made(int level, std::string text, std::string marks) {
+  TextLine line;
+  line.level = level;
+  line.marks = std::move(marks);
+  line.marks.resize(text.size(), kPlain);
+  line.text = std::move(text);
+  return line;
+}
+
+int textColumnOf(int format, int level) {
+  if (level <= 0 || level >= 0x80) return 1;
+  return columnStop(format, level);
+}
+
+SectionText SectionText::parse(std::string_view bytes) {
+  SectionText out;
+  if (startsWithFormatLine(bytes)) {
+    FormatLine line;
+    const std::size_t n = line.parse(bytes);
+    out.formatLine_.assign(bytes.substr(0, n));
+  }
+  out.columnFormat_ = columnFormatOf(out.formatLine_);
+  const auto [blockBegin, blockEnd] = headerBlockOf(bytes);
+
+  const std::size_t start = out.formatLine_.size();
+  const std::string_view rest = bytes.substr(start);
+  ZEQParser parser(out.columnFormat_);
+  parser.setRange(rest.data(), static_cast<int>(rest.size()));
+  while (parser.readLine() && parser.endState() == ZEQParser::kReading) {
+    ZEQLine& read = parser.currentLine();
+    TextLine line;
+    line.level = read.control;
+    line.text = read.text;
+    line.marks.assign(line.text.size(), kPlain);
+    if (read.hasAttributes) {
+      // Both lines placed at their columns: the mark under each text byte.
+      const std::string& placed = read.getIndentedAttrText();
+      const std::size_t from = static_cast<std::size_t>(textColumnOf(out.columnFormat_, line.level) - 1);
+      for (std::size_t i = 0; i < line.text.size() && from + i < placed.size(); ++i)
+        line.marks[i] = normalMark(placed[from + i]);
+    }
+    const std::size_t begin = start + parser.lineStartOffset();
+    const std::size_t end = start + parser.cursorOffset();
+    line.original.assign(bytes.substr(begin, end - begin));
+    line.originalIndex = static_cast<int>(out.lines_.size());
+    line.originalLevel = line.level;
+    line.originalText = line.text;
+    line.originalMarks = line.marks;
+    // The lines the header reader stepped over before the block (a master's identifier
+    // line) belong to the program's header area as well.
+    line.header = blockEnd > blockBegin && end <= blockEnd;
+    out.lines_.push_back(std::move(line));
+  }
+  out.readCount_ = out.lines_.size();
+  return out;
+}
+
+std::size_t SectionText::headerLineCount() const {
+  std::size_t n = 0;
+  while (n < lines_.size() && lines_[n].header) ++n;
+  return n;
+}
+
+bool SectionText::changed() const {
+  if (lines_.size() != readCount_) return true;
+  for (std::size_t i = 0; i < lines_.size(); ++i)
+    if (!lines_[i].unchanged() || lines_[i].originalIndex != static_cast<int>(i)) return true;
+  return false;
+}
+
+std::optional<std::string> SectionText::serialize(SaveProblem& problem) const {
+  problem = SaveProblem{};
+  std::string out = formatLine_;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const TextLine& line = lines_[i];
+    if (line.unchanged()) {
+      out += line.original;
+      continue;
+    }
+    if (line.level < 0 || line.level > kMaxLevel) {
+      problem = {SaveProblem::Kind::badLevel, i, static_cast<std::size_t>(std::max(line.level, 0))};
+      return std::nullopt;
+    }
+    std::string_view text = line.text;
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text.size() > kMaxLineText) {
+      problem = {SaveProblem::Kind::tooLong, i, text.size()};
+      return std::nullopt;
+    }
+    if (text.find_first_of("\r\n") != std::string_view::npos) {
+      problem = {SaveProblem::Kind::lineBreak, i, 0};
+      return std::nullopt;
+    }
+    out += static_cast<char>(line.level);
+    out += text;
+    out += "\r\n";
+    std::string_view marks = std::string_view(line.marks).substr(0, text.size());
+    while (!marks.empty() && marks.back() == kPlain) marks.remove_suffix(1);
+    if (!marks.empty()) {
+      // The marks stand at the text's own column: '@' plus the text's level.
+      out += static_cast<char>('@' + line.level);
+      out += marks;
+      out += "\r\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace zeq::section_editor
