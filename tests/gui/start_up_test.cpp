@@ -261,18 +261,22 @@ TEST_P(StartUp, ShowsTheStartUpWindowCentredWithTheBundlesTexts) {
     }
   }
   // On the screen it is above the main window and the project File New opened there: a
-  // corner of its picture shows the picture's blue.
-  const std::string shot = saveScreenShot(std::string("start-up-window-") + GetParam().name);
-  ASSERT_FALSE(shot.empty());
-  const wxImage screen(wxString::FromUTF8(shot));
-  ASSERT_TRUE(screen.IsOk());
+  // corner of its picture shows the picture's blue once the window manager has drawn it.
   ASSERT_NE(app().splash(), nullptr);
   const wxPoint corner(place.x + 6, place.y + 6);
-  ASSERT_TRUE(wxRect(screen.GetSize()).Contains(corner));
-  EXPECT_EQ(wxColour(screen.GetRed(corner.x, corner.y), screen.GetGreen(corner.x, corner.y),
-                     screen.GetBlue(corner.x, corner.y)),
-            wxColour(31, 73, 125))
-      << "the start-up window is hidden at " << corner.x << "," << corner.y;
+  const wxColour blue(31, 73, 125);
+  wxColour seen;
+  const bool drawn = pumpUntil([&] {
+    const std::string shot = saveScreenShot(std::string("start-up-window-") + GetParam().name);
+    if (shot.empty()) return false;
+    const wxImage screen(wxString::FromUTF8(shot));
+    if (!screen.IsOk() || !wxRect(screen.GetSize()).Contains(corner)) return false;
+    seen = wxColour(screen.GetRed(corner.x, corner.y), screen.GetGreen(corner.x, corner.y),
+                    screen.GetBlue(corner.x, corner.y));
+    return seen == blue;
+  });
+  EXPECT_TRUE(drawn) << "the start-up window is hidden at " << corner.x << "," << corner.y
+                     << ": the screen shows " << utf8(seen.GetAsString(wxC2S_HTML_SYNTAX));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StartUp, ::testing::ValuesIn(kLanguages), languageName);
