@@ -235,6 +235,18 @@ std::vector<Found> standardsIn(std::string_view text) {
 
 }  // namespace
 
+bool replaceText(SectionText& text, std::size_t line, std::size_t column, std::size_t length, std::string_view with) {
+  auto& lines = text.lines();
+  if (line >= lines.size() || lines[line].header || column + length > lines[line].text.size()) return false;
+  TextLine changed = lines[line];
+  replaceRange(changed, column, length, with);
+  trimRight(changed);
+  if (changed.text.size() > kMaxLineText) return false;
+  lines[line].text = std::move(changed.text);
+  lines[line].marks = std::move(changed.marks);
+  return true;
+}
+
 bool startsWithNoteWord(std::string_view text) {
   if (text.size() < 9) return false;
   const std::string_view word = text.substr(0, 9);

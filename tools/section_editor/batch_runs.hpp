@@ -14,6 +14,11 @@
 
 namespace zeq::section_editor {
 
+// Puts `with` over [column, column + length) of line `line` of the body, the new
+// characters taking the mark of the first one they replace; false (nothing changed) when
+// the line would outgrow the 160 bytes a line holds or the place is not in the text.
+bool replaceText(SectionText& text, std::size_t line, std::size_t column, std::size_t length, std::string_view with);
+
 // The note words a spec note begins with: "SPEC NOTE", "REDACTEUR" and "RÉDACTEUR" (É as
 // 0x90, or 0xC9 as older texts hold it), followed by ':' or a blank.
 bool startsWithNoteWord(std::string_view text);

@@ -12,7 +12,9 @@
 #include "platform/codepage/codepage.hpp"
 #include "store/section_handle.hpp"
 #include "store/series_file.hpp"
+#include "tools/section_editor/batch_runs.hpp"
 #include "tools/section_editor/editor_service.hpp"
+#include "tools/section_editor/editor_texts.hpp"
 #include "tools/section_editor/page_print.hpp"
 
 namespace zeq::section_editor {
@@ -21,10 +23,27 @@ namespace {
 
 using Kind = TransactionKind;
 
-// The commands of the batch run modes: not performed here, the section stays as it was.
+// The commands of the batch run modes.
 constexpr std::array<std::string_view, 11> kBatchCommands = {
     "/GLOBREPL", "/STDSCHECK", "/SPELLCHECK", "/DROPSPECS",  "/DROPOPTIONS", "/REFORMAT",
     "/RENUMBER", "/SEPARATE_Y", "/SEPARATE_N", "/UNSEPARATE", "/EXPORTWP6"};
+
+// The runs nothing defines the work of, with the string of their name: told, not done.
+struct NotPerformed {
+  std::string_view command;
+  int nameId;
+};
+constexpr std::array<NotPerformed, 5> kNotPerformed = {{{"/DROPOPTIONS", 461},
+                                                         {"/SEPARATE_Y", 462},
+                                                         {"/SEPARATE_N", 463},
+                                                         {"/UNSEPARATE", 464},
+                                                         {"/EXPORTWP6", 465}}};
+
+namespace text_id {
+constexpr int kNotPerformed = 460;     // %1 command, %2 its name, %3 the section
+constexpr int kNeedsWindows = 466;     // %1 command, %2 the section
+constexpr int kCannotStore = 467;      // %1 command, %2 line, %3 the section
+}  // namespace text_id
 
 constexpr std::string_view kDiscard = "/DODISCARD";
 constexpr std::string_view kSaveExit = "/DOSAVEEXIT";
@@ -67,6 +86,7 @@ EditorSession::EditorSession(EditorService& service, std::string indexPath, ui::
       topic_(formatHandle(record_.sectionHandle)) {}
 
 EditorSession::~EditorSession() {
+  batchUser_.reset();
   if (window_) window_->close();
 }
 
@@ -282,8 +302,7 @@ void EditorSession::queueExecute(std::uint32_t txid, const std::string& command)
     queue({.kind = Step::Kind::openWindow});
     queueAnswer(Kind::execute, txid);
   } else if (std::find(kBatchCommands.begin(), kBatchCommands.end(), word) != kBatchCommands.end()) {
-    queueReport(std::string(kDiscard));
-    queueAnswer(Kind::execute, txid);
+    queueBatch(txid, word);
   } else if (word == "/PRINTDOCUMENT") {
     if (!printRange(command, first, last)) return queueAnswer(Kind::execute, txid, dde::Status::refused);
     queue({.kind = Step::Kind::print, .first = first, .last = last});
@@ -327,6 +346,103 @@ void EditorSession::queueExecute(std::uint32_t txid, const std::string& command)
   }
 }
 
+int EditorSession::pageWidth() const {
+  int width = 0;
+  if (auto it = pokes_.find("/SETPAGEWIDTH"); it != pokes_.end() && toInt(it->second, width) && width > 0)
+    return width;
+  return 0;
+}
+
+std::string EditorSession::currentBytes() const {
+  std::string problem;
+  std::optional<std::string> bytes = rows_.serialize(problem);
+  return bytes ? *bytes : openedBytes_;
+}
+
+void EditorSession::queueBatch(std::uint32_t txid, std::string_view word) {
+  const EditorTexts& texts = EditorTexts::of(french());
+  const std::string section = sectionName().empty() ? topic_ : sectionName();
+  const std::string command(word);
+  const bool rewrite = word == "/DROPSPECS" || word == "/REFORMAT" || word == "/RENUMBER";
+  if (rewrite) {
+    // Done at once: the final report, then the answer, after which the program ends the
+    // run. A run that changes nothing is no new version.
+    const std::string bytes = currentBytes();
+    SectionText text = SectionText::parse(bytes);
+    const int done = word == "/DROPSPECS" ? dropSpecNotes(text)
+                     : word == "/REFORMAT" ? reformat(text, lineLengthOf(pageWidth()))
+                                           : renumber(text);
+    SaveProblem problem;
+    std::optional<std::string> out = done > 0 ? text.serialize(problem) : std::nullopt;
+    if (done > 0 && !out) {
+      queue({.kind = Step::Kind::tellUser,
+             .text = texts.text(text_id::kCannotStore, {command, std::to_string(problem.line + 1), section})});
+    }
+    if (out && *out != bytes) {
+      queue({.kind = Step::Kind::write, .bytes = std::move(*out), .reload = true});
+      queueReport(std::string(kSaveExit), true);
+    } else {
+      queueReport(std::string(kDiscard));
+    }
+    queueAnswer(Kind::execute, txid);
+    return;
+  }
+  const auto other = std::find_if(kNotPerformed.begin(), kNotPerformed.end(),
+                                  [&](const NotPerformed& n) { return n.command == word; });
+  if (other != kNotPerformed.end()) {
+    queueReport(std::string(kDiscard));
+    queueAnswer(Kind::execute, txid);
+    queue({.kind = Step::Kind::tellUser,
+           .text = texts.text(text_id::kNotPerformed, {command, texts.text(other->nameId), section})});
+    return;
+  }
+  // Replace, standards, spelling: they wait for the user, far longer than the program
+  // waits for an answer. The command is answered first; the report comes when the user
+  // is done, and the program keeps the run until then.
+  if (!service_.hasBatchUser()) {
+    queueReport(std::string(kDiscard));
+    queueAnswer(Kind::execute, txid);
+    queue({.kind = Step::Kind::tellUser, .text = texts.text(text_id::kNeedsWindows, {command, section})});
+    return;
+  }
+  queueAnswer(Kind::execute, txid);
+  queue({.kind = Step::Kind::startBatch, .item = command});
+}
+
+void EditorSession::startBatch(const std::string& word) {
+  if (!batchUser_) batchUser_ = service_.makeBatchUser(*this);
+  if (!batchUser_) return;
+  batchText_ = std::make_unique<SectionText>(SectionText::parse(currentBytes()));
+  const BatchDialog kind = word == "/GLOBREPL"   ? BatchDialog::replace
+                           : word == "/STDSCHECK" ? BatchDialog::standards
+                                                  : BatchDialog::spelling;
+  batchUser_->start(kind, *batchText_, [this](bool keep) { batchDone(keep); });
+}
+
+void EditorSession::batchDone(bool keep) {
+  if (ended_ || !batchText_) return;
+  SaveProblem problem;
+  std::optional<std::string> out;
+  if (keep && batchText_->changed()) {
+    out = batchText_->serialize(problem);
+    if (!out) {
+      const std::string section = sectionName().empty() ? topic_ : sectionName();
+      tell(EditorTexts::of(french()).text(text_id::kCannotStore, {"", std::to_string(problem.line + 1), section}));
+    }
+  }
+  batchText_.reset();
+  if (out) {
+    queue({.kind = Step::Kind::write, .bytes = std::move(*out), .reload = true});
+    queueReport(std::string(kSaveExit), true);
+  } else {
+    queueReport(std::string(kDiscard));
+  }
+  // The run is over: the program ends it when the conversation goes.
+  queue({.kind = Step::Kind::waitAck});
+  queue({.kind = Step::Kind::disconnect});
+  advance();
+}
+
 bool EditorSession::waitsForAck(const Step& step) const {
   if (!awaitingAck_) return false;
   switch (step.kind) {
@@ -366,7 +482,9 @@ std::optional<EditorSession::Clock::time_point> EditorSession::wakeTime() const 
 }
 
 void EditorSession::tell(const std::string& message) {
-  if (window_)
+  if (batchUser_)
+    batchUser_->tell(message);
+  else if (window_)
     window_->showError(message);
   else
     service_.message(topic_ + ": " + message);
@@ -472,6 +590,11 @@ void EditorSession::run(Step& step) {
       }
       break;
     case Step::Kind::closeFile: file_.close(); break;
+    case Step::Kind::startBatch: startBatch(step.item); break;
+    case Step::Kind::tellUser:
+      if (!batchUser_) batchUser_ = service_.makeBatchUser(*this);
+      tell(step.text);
+      break;
     case Step::Kind::disconnect:
     case Step::Kind::end: end(); break;
     case Step::Kind::exit:
@@ -486,6 +609,9 @@ void EditorSession::end() {
   ended_ = true;
   outbox_.clear();
   pauseUntil_.reset();
+  // A dialog still open goes with the run, its changes unsaved.
+  batchUser_.reset();
+  batchText_.reset();
   if (window_) {
     window_->close();
     window_.reset();

@@ -16,16 +16,19 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/temp_index_file.hpp"
 #include "platform/dde/server.hpp"
 #include "tools/section_editor/data_file.hpp"
 #include "tools/section_editor/editor_script.hpp"
 #include "tools/section_editor/section_rows.hpp"
+#include "tools/section_editor/section_text.hpp"
 
 namespace zeq::section_editor {
 
@@ -55,6 +58,22 @@ class SessionWindow {
   virtual void close() = 0;
 };
 
+// The batch runs that need the user.
+enum class BatchDialog { replace, standards, spelling };
+
+// What a batch run asks of the user through the windows; scripted runs have none. The
+// dialogs are shown without waiting for them: the run's command is answered at once, and
+// the session reports when the user is done.
+class BatchUser {
+ public:
+  virtual ~BatchUser() = default;
+  // A message (UTF-8) shown once the transaction at hand has been answered.
+  virtual void tell(const std::string& message) = 0;
+  // The dialog of `kind` over `text`; `done(keep)` once the user is done with it, keep
+  // false when the changes are to be thrown away. Never called after the BatchUser goes.
+  virtual void start(BatchDialog kind, SectionText& text, std::function<void(bool keep)> done) = 0;
+};
+
 class EditorSession {
  public:
   using Clock = std::chrono::steady_clock;
@@ -78,6 +97,10 @@ class EditorSession {
   SectionRows& rows() { return rows_; }
   const SectionRows& rows() const { return rows_; }
   SessionWindow* window() { return window_.get(); }
+  // The batch run's dialogs while a run that needs the user is under way.
+  BatchUser* batchUser() { return batchUser_.get(); }
+  // The width "/SETPAGEWIDTH" gave, 0 when none.
+  int pageWidth() const;
   // "%4.4d%3.3d%3.3d": the page count of the text as saved (what the program checks in),
   // the width "/SETPAGEWIDTH" gave (0 when none or when it does not fit its three digits)
   // and kCharacterSize.
@@ -132,6 +155,8 @@ class EditorSession {
       disconnect,   // the conversation ends, and with it the session
       end,          // the session ends
       exit,         // the program ends
+      startBatch,   // the dialog of the batch run `item` shown
+      tellUser,     // `text` told to the user
     };
     Kind kind = Kind::answer;
     std::string bytes{};
@@ -163,6 +188,12 @@ class EditorSession {
   // What the editor does without a script.
   void queueStandard(TransactionKind kind, std::uint32_t txid, const std::string& name, const std::string& text);
   void queueExecute(std::uint32_t txid, const std::string& command);
+  // A batch run's command: performed, or its dialog started, or told as not performed.
+  void queueBatch(std::uint32_t txid, std::string_view word);
+  // The section's bytes as they stand.
+  std::string currentBytes() const;
+  void startBatch(const std::string& word);
+  void batchDone(bool keep);
   bool waitsForAck(const Step& step) const;
   void run(Step& step);
   void writeRows(bool afterProblemMessage);
@@ -200,6 +231,8 @@ class EditorSession {
   std::optional<Series> series_;
   bool ended_ = false;
   bool advancing_ = false;
+  std::unique_ptr<BatchUser> batchUser_;
+  std::unique_ptr<SectionText> batchText_;
 };
 
 }  // namespace zeq::section_editor
