@@ -58,15 +58,15 @@ class BatchRuns : public ProgramRun, public ::testing::WithParamInterface<Langua
   // A project of one native section 01 10 00 with the language's line.
   std::string makeProjectWith(const std::string& body) {
     const bool french = GetParam().frenchProject;
-    return makeProject("works.spp", 0, 0, [&](ZEQPIO& store, int slot) {
+    return makeProject("works.spp", 0, 0, [&](ZEQPIO& made, int in) {
       if (french) {
-        store.slot(slot).header->language = 1;
-        store.slot(slot).headerDirty = 1;
+        made.slot(in).header->language = 1;
+        made.slot(in).headerDirty = 1;
       }
       const std::string text = "\0SECTION 01 10 00\r\n\0SUMMARY OF WORK\r\n\0\r\n\x01"s + body + "\r\n";
       SectionHandle h;
-      EXPECT_EQ(store.addSectionWithText(slot, zeq::testing::description("011000", "Summary of Work", state::kNormal),
-                                         text, h, nullptr, nullptr),
+      EXPECT_EQ(made.addSectionWithText(in, zeq::testing::description("011000", "Summary of Work", state::kNormal),
+                                        text, h, nullptr, nullptr),
                 0);
     });
   }
@@ -86,10 +86,12 @@ class BatchRuns : public ProgramRun, public ::testing::WithParamInterface<Langua
                                                            : std::string();
   }
 
-  // Opens the project, selects 01 10 00 and runs `command` from the menu.
-  void runOn(const std::string& body, int command, const std::string& item) {
+  // Opens the project, selects 01 10 00 and runs `command` from the menu, the editor's
+  // dialogs taking `answers`.
+  void runOn(const std::string& body, int command, const std::string& item, const std::string& answers) {
     frame = startInProjectWindow({GetParam().flag, makeProjectWith(body)});
     ASSERT_NE(frame, nullptr);
+    useEditorAnswering(answers);
     store = &app().context()->store();
     slot = app().documents()->projectDocuments().at(0)->controller().slot;
     ui::WxProjectList& list = *frame->listView()->list();
@@ -97,7 +99,8 @@ class BatchRuns : public ProgramRun, public ::testing::WithParamInterface<Langua
     ASSERT_GE(row, 0);
     first = frame->core().viewers->rowKey(row).handleIn(slot);
     before = sections();
-    clickListRow(input, list, row);
+    for (int r = 0; r < list.rowCount(); ++r) list.setRowSelected(r, r == row);
+    ASSERT_EQ(frame->listView()->core()->selectRow(row, ui::CVantorqPView::kLeftClick), 1);
     std::vector<std::string> path = GetParam().runPath;
     path.push_back(item);
     ASSERT_TRUE(runFromMenu(*frame, command, path));
@@ -112,6 +115,8 @@ class BatchRuns : public ProgramRun, public ::testing::WithParamInterface<Langua
         },
         60000))
         << dialogLog();
+    for (const std::string& b : boxes.shown) ADD_FAILURE() << "box: " << b;
+    for (const std::string& e : standardError) ADD_FAILURE() << "standard error: " << e;
   }
 
   int sections() const {
@@ -147,9 +152,9 @@ class BatchRuns : public ProgramRun, public ::testing::WithParamInterface<Langua
 
 TEST_P(BatchRuns, SpellCheckShowsTheWordWithSuggestionsAndChecksTheCorrectionIn) {
   const Language& l = GetParam();
-  useEditorAnswering("spelling expect " + l.misspelt + "\nspelling change-to " + l.corrected +
-                     "\nspelling change\nspelling expect-none\nspelling done\n");
-  runOn(l.body, ui::viewcmd::kSpellCheck, l.spellItem);
+  runOn(l.body, ui::viewcmd::kSpellCheck, l.spellItem,
+        "spelling expect " + l.misspelt + "\nspelling change-to " + l.corrected +
+            "\nspelling change\nspelling expect-none\nspelling done\n");
   // The command was answered at once and the run goes on while the user works.
   EXPECT_NE(store->openSectionDocument(first), nullptr);
   waitForTheRunsEnd();
@@ -175,8 +180,8 @@ TEST_P(BatchRuns, SpellCheckShowsTheWordWithSuggestionsAndChecksTheCorrectionIn)
 
 TEST_P(BatchRuns, ReplaceRunTellsItsCountAndChecksTheResultIn) {
   const Language& l = GetParam();
-  useEditorAnswering("replace find paint\nreplace with coat\nreplace whole-words\nreplace all\nreplace done\n");
-  runOn(".1 Paint with paint, not with painters' paint.", ui::viewcmd::kGlobalReplace, l.replaceItem);
+  runOn(".1 Paint with paint, not with painters' paint.", ui::viewcmd::kGlobalReplace, l.replaceItem,
+        "replace find paint\nreplace with coat\nreplace whole-words\nreplace all\nreplace done\n");
   EXPECT_NE(store->openSectionDocument(first), nullptr);
   waitForTheRunsEnd();
   EXPECT_NE(dialogLog().find("replace count=3 too-long=0"), std::string::npos) << dialogLog();
@@ -186,8 +191,7 @@ TEST_P(BatchRuns, ReplaceRunTellsItsCountAndChecksTheResultIn) {
 
 TEST_P(BatchRuns, ARunTheEditorDoesNotPerformSaysSoAndLeavesTheSection) {
   const Language& l = GetParam();
-  useEditorAnswering("message ok\n");
-  runOn(".1 Keep this line.", ui::viewcmd::kDropOptions, l.dropOptionsItem);
+  runOn(".1 Keep this line.", ui::viewcmd::kDropOptions, l.dropOptionsItem, "message ok\n");
   waitForTheRunsEnd();
   // The editor's message names the operation; nothing was checked in.
   EXPECT_TRUE(pumpUntil([&] { return dialogLog().find("message ") != std::string::npos; })) << dialogLog();

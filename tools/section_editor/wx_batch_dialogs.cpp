@@ -360,6 +360,7 @@ void WxSpellingDialog::showCurrent() {
   if (!any) {
     word_->ChangeValue(wxEmptyString);
     changeTo_->ChangeValue(wxEmptyString);
+    view_->SetSelection(0, 0);
     status_->SetLabel(wx(texts_.text(id::kNoneLeft)));
     log("none-left corrected=" + std::to_string(corrected_));
     return;
