@@ -94,7 +94,9 @@ TEST_F(SectionEditorWindow, SavesAChangedRowAsOnePlainLinePair) {
   frame->setRowText("SPEC NOTE: Keep the items required.");
   frame->onSave();
   const std::string notePair = "\x01SPEC NOTE: Delete the items not required.\r\nA*********\r\n";
-  const std::string saved = originalWith(notePair, "\x01SPEC NOTE: Keep the items required.\r\n");
+  // The note word keeps its bold: the characters a change leaves keep their marks.
+  const std::string keptPair = "\x01SPEC NOTE: Keep the items required.\r\nA*********\r\n";
+  const std::string saved = originalWith(notePair, keptPair);
   EXPECT_EQ(testing_support::readFile(data), saved);
 
   // A new line after it, made an item, one level deeper; the next save writes it alone.
@@ -105,7 +107,7 @@ TEST_F(SectionEditorWindow, SavesAChangedRowAsOnePlainLinePair) {
   frame->changeLevel(1);
   frame->onSave();
   EXPECT_EQ(testing_support::readFile(data),
-            originalWith(notePair, "\x01SPEC NOTE: Keep the items required.\r\n\x02.1   Protect adjacent surfaces.\r\n"));
+            originalWith(notePair, keptPair + "\x02.1   Protect adjacent surfaces.\r\n"));
 
   frame->deleteRow();
   frame->onSave();
@@ -113,19 +115,21 @@ TEST_F(SectionEditorWindow, SavesAChangedRowAsOnePlainLinePair) {
   EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(SectionEditorWindow, StopsASaveOfACharacterOutsideCodePage437) {
+TEST_F(SectionEditorWindow, RefusesACharacterOutsideCodePage437) {
   frame->selectRow(3);
   frame->setRowText("Keep the rest as written, at 5 \u20ac a tin.");
   frame->onSave();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("\u20ac"), std::string::npos) << messages[0];
   EXPECT_NE(messages[0].find("line 4"), std::string::npos) << messages[0];
+  // The line kept its text: a save writes what was read.
+  frame->onSave();
   EXPECT_EQ(testing_support::readFile(data), original);
-  // Nothing went: the row is still changed, and saved once it can be.
   frame->setRowText("Keep the rest as written, at 5 \u00a3 a tin.");
   frame->onSave();
   EXPECT_EQ(testing_support::readFile(data),
-            originalWith("\x01Keep the rest as written.\r\nA     ____\r\n", "\x01Keep the rest as written, at 5 \x9c a tin.\r\n"));
+            originalWith("\x01Keep the rest as written.\r\nA     ____\r\n",
+                         "\x01Keep the rest as written, at 5 \x9c a tin.\r\nA     ____\r\n"));
 }
 
 TEST_F(SectionEditorWindow, ClosesWithoutSavingAndFreesTheFile) {

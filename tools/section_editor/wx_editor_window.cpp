@@ -16,6 +16,10 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include "platform/codepage/codepage.hpp"
+#include "tools/section_editor/page_count.hpp"
+#include "tools/section_editor/section_edits.hpp"
+
 namespace zeq::section_editor {
 
 namespace {
@@ -48,20 +52,20 @@ class RowList final : public wxListCtrl {
       : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                    wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL) {}
 
-  void setRows(const SectionRows* rows) {
-    rows_ = rows;
-    SetItemCount(rows ? static_cast<long>(rows->size()) : 0);
+  void setRows(const SectionText* text) {
+    text_ = text;
+    SetItemCount(text ? static_cast<long>(text->lines().size()) : 0);
     Refresh();
   }
 
   wxString OnGetItemText(long item, long column) const override {
-    if (!rows_ || item < 0 || static_cast<std::size_t>(item) >= rows_->size()) return {};
-    const Row& r = rows_->rows()[static_cast<std::size_t>(item)];
-    return column == 0 ? fromUtf8(SectionRows::shownLevel(r.level)) : fromUtf8(r.text);
+    if (!text_ || item < 0 || static_cast<std::size_t>(item) >= text_->lines().size()) return {};
+    const TextLine& r = text_->lines()[static_cast<std::size_t>(item)];
+    return column == 0 ? wxString::Format("%02d", r.level) : fromUtf8(codepage::cp437ToUtf8(r.text));
   }
 
  private:
-  const SectionRows* rows_ = nullptr;
+  const SectionText* text_ = nullptr;
 };
 
 WxSectionEditorFrame::WxSectionEditorFrame(EditorSession& session)
@@ -110,7 +114,7 @@ WxSectionEditorFrame::WxSectionEditorFrame(EditorSession& session)
     if (!loading_) setRowText(toUtf8(text_->GetValue()));
   });
   text_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
-    if (session_ && selected_ + 1 < static_cast<long>(session_->rows().size())) selectRow(selected_ + 1);
+    if (session_ && selected_ + 1 < static_cast<long>(session_->text().lines().size())) selectRow(selected_ + 1);
   });
   level_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) {
     if (!loading_) setRowLevel(level_->GetValue());
@@ -121,7 +125,7 @@ WxSectionEditorFrame::WxSectionEditorFrame(EditorSession& session)
   Bind(wxEVT_CLOSE_WINDOW, &WxSectionEditorFrame::onClose, this);
 
   refreshRows();
-  selectRow(session.rows().size() > 0 ? 0 : -1);
+  selectRow(session.text().lines().size() > 0 ? 0 : -1);
 }
 
 WxSectionEditorFrame::~WxSectionEditorFrame() = default;
@@ -182,7 +186,7 @@ void WxSectionEditorFrame::onListSelected(wxListEvent& event) {
 }
 
 void WxSectionEditorFrame::selectRow(long row) {
-  const long count = session_ ? static_cast<long>(session_->rows().size()) : 0;
+  const long count = session_ ? static_cast<long>(session_->text().lines().size()) : 0;
   selected_ = row >= 0 && row < count ? row : -1;
   if (selected_ >= 0) {
     list_->SetItemState(selected_, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
@@ -200,10 +204,11 @@ void WxSectionEditorFrame::loadEditors() {
   text_->Enable(any);
   if (any) {
     const auto index = static_cast<std::size_t>(selected_);
-    const Row& r = session_->rows().rows()[index];
+    const TextLine& r = session_->text().lines()[index];
     level_->SetValue(std::clamp(r.level, 0, kMaxLevel));
-    kind_->SetSelection(static_cast<int>(session_->rows().kind(index)));
-    if (toUtf8(text_->GetValue()) != r.text) text_->ChangeValue(fromUtf8(r.text));
+    kind_->SetSelection(static_cast<int>(lineKindOf(r)));
+    const std::string shown = codepage::cp437ToUtf8(r.text);
+    if (toUtf8(text_->GetValue()) != shown) text_->ChangeValue(fromUtf8(shown));
   } else {
     level_->SetValue(0);
     kind_->SetSelection(wxNOT_FOUND);
@@ -215,50 +220,58 @@ void WxSectionEditorFrame::loadEditors() {
 
 void WxSectionEditorFrame::setRowText(const std::string& utf8) {
   if (!session_ || selected_ < 0) return;
-  session_->rows().setText(static_cast<std::size_t>(selected_), utf8);
+  TextLine& line = session_->text().lines()[static_cast<std::size_t>(selected_)];
+  std::string missing;
+  const std::optional<std::string> cp437 = toCp437Exact(utf8, &missing);
+  if (!cp437)
+    return showMessage("The character \"" + missing + "\" has no code page 437 form; line " +
+                       std::to_string(selected_ + 1) + " keeps its text.");
+  setTextKeepingMarks(line, *cp437);
   list_->RefreshItem(selected_);
   loading_ = true;
-  kind_->SetSelection(static_cast<int>(session_->rows().kind(static_cast<std::size_t>(selected_))));
+  kind_->SetSelection(static_cast<int>(lineKindOf(line)));
   loading_ = false;
   updateStatus();
 }
 
 void WxSectionEditorFrame::setRowLevel(int level) {
   if (!session_ || selected_ < 0) return;
-  session_->rows().setLevel(static_cast<std::size_t>(selected_), level);
+  session_->text().lines()[static_cast<std::size_t>(selected_)].level = std::clamp(level, 0, kMaxLevel);
   list_->RefreshItem(selected_);
   loadEditors();
 }
 
 void WxSectionEditorFrame::changeLevel(int by) {
   if (!session_ || selected_ < 0) return;
-  const int now = std::clamp(session_->rows().rows()[static_cast<std::size_t>(selected_)].level, 0, kMaxLevel);
+  const int now = std::clamp(session_->text().lines()[static_cast<std::size_t>(selected_)].level, 0, kMaxLevel);
   setRowLevel(now + by);
 }
 
 void WxSectionEditorFrame::setRowKind(LineKind kind) {
   if (!session_ || selected_ < 0) return;
-  session_->rows().setKind(static_cast<std::size_t>(selected_), kind, session_->french());
+  setLineKind(session_->text().lines()[static_cast<std::size_t>(selected_)], kind, session_->french());
   list_->RefreshItem(selected_);
   loadEditors();
 }
 
 void WxSectionEditorFrame::insertRow(bool after) {
   if (!session_) return;
-  SectionRows& rows = session_->rows();
-  const std::size_t at = selected_ < 0 ? rows.size() : static_cast<std::size_t>(selected_) + (after ? 1 : 0);
-  const std::size_t made = rows.insert(at);
-  list_->setRows(&rows);
+  std::vector<TextLine>& lines = session_->text().lines();
+  const std::size_t at = selected_ < 0 ? lines.size() : static_cast<std::size_t>(selected_) + (after ? 1 : 0);
+  const std::size_t made = std::min(at, lines.size());
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(made),
+               TextLine::made(made > 0 ? std::clamp(lines[made - 1].level, 0, kMaxLevel) : 0, {}));
+  list_->setRows(&session_->text());
   selectRow(static_cast<long>(made));
   text_->SetFocus();
 }
 
 void WxSectionEditorFrame::deleteRow() {
   if (!session_ || selected_ < 0) return;
-  SectionRows& rows = session_->rows();
-  rows.remove(static_cast<std::size_t>(selected_));
-  list_->setRows(&rows);
-  selectRow(std::min(selected_, static_cast<long>(rows.size()) - 1));
+  std::vector<TextLine>& lines = session_->text().lines();
+  lines.erase(lines.begin() + selected_);
+  list_->setRows(&session_->text());
+  selectRow(std::min(selected_, static_cast<long>(lines.size()) - 1));
 }
 
 void WxSectionEditorFrame::onSave() {
@@ -290,7 +303,7 @@ void WxSectionEditorFrame::onClose(wxCloseEvent& event) {
     return;
   }
   event.Veto();
-  if (!session_->rows().changed()) return onDiscard();
+  if (!session_->text().changed()) return onDiscard();
   const int answer = wxMessageBox("Save the changes to the section?", kCaption,
                                   wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
   if (answer == wxYES)
@@ -309,8 +322,8 @@ void WxSectionEditorFrame::showOpened(bool maximised, bool toolBar) {
 
 void WxSectionEditorFrame::refreshRows() {
   if (!session_) return;
-  list_->setRows(&session_->rows());
-  const long count = static_cast<long>(session_->rows().size());
+  list_->setRows(&session_->text());
+  const long count = static_cast<long>(session_->text().lines().size());
   if (selected_ >= count) selected_ = count - 1;
   const std::string name = session_->sectionName();
   SetTitle(fromUtf8(std::string(kCaption) + " - " +
@@ -322,9 +335,9 @@ void WxSectionEditorFrame::updateStatus() {
   if (!session_) return;
   const std::string name = session_->sectionName();
   SetStatusText(fromUtf8((name.empty() ? "Section" : "Section " + name) + " (topic " + session_->topic() + ")"), 0);
-  const int pages = session_->rows().pageCount();
+  const int pages = pageCountOf(session_->text());
   SetStatusText(wxString::Format("%d %s%s", pages, pages == 1 ? "page" : "pages",
-                                 session_->rows().changed() ? ", changed" : ""),
+                                 session_->text().changed() ? ", changed" : ""),
                 1);
 }
 
