@@ -498,8 +498,18 @@ void EditorSession::run(Step& step) {
       break;
     }
     case Step::Kind::openWindow: {
-      if (!window_) window_ = service_.makeWindow(*this);
-      if (!window_) break;
+      if (!window_) {
+        window_ = service_.makeWindow(*this);
+        if (!window_) break;
+        // Notices that came before the window was there place it before it shows.
+        std::istringstream move(pokes_.count("/RETMOVEWINDOW") ? pokes_.at("/RETMOVEWINDOW") : std::string());
+        int left = 0, top = 0;
+        if (move >> left >> top) window_->moveTo(left, top);
+        std::istringstream size(pokes_.count("/RETRESIZEWINDOW") ? pokes_.at("/RETRESIZEWINDOW") : std::string());
+        std::string kind;
+        int width = 0, height = 0;
+        if (size >> kind >> width >> height) window_->resize(kind, width, height);
+      }
       const std::string flags = pokes_.count("/SETSYSTEMFLAGS") ? pokes_.at("/SETSYSTEMFLAGS") : std::string();
       window_->open(flags.find("[OPENWINDOWSFULL]") != std::string::npos,
                     flags.find("[ICONBAR]") != std::string::npos);
