@@ -15,7 +15,9 @@
 #include "tools/section_editor/batch_runs.hpp"
 #include "tools/section_editor/editor_service.hpp"
 #include "tools/section_editor/editor_texts.hpp"
+#include "tools/section_editor/page_count.hpp"
 #include "tools/section_editor/page_print.hpp"
+#include "tools/section_editor/section_edits.hpp"
 
 namespace zeq::section_editor {
 
@@ -98,8 +100,9 @@ bool EditorSession::open(std::string& error) {
     file_.close();
     return false;
   }
-  rows_.load(bytes);
-  savedPages_ = rows_.pageCount();
+  text_ = SectionText::parse(bytes);
+  savedPages_ = pageCountOf(text_);
+  edits_.reset();
   openedBytes_ = std::move(bytes);
   return true;
 }
@@ -107,6 +110,12 @@ bool EditorSession::open(std::string& error) {
 std::string EditorSession::sectionName() const {
   auto it = pokes_.find("/SETSECTIONNAME");
   return it == pokes_.end() ? std::string() : codepage::hostToUtf8(it->second);
+}
+
+std::optional<std::string> EditorSession::poked(const std::string& item) const {
+  auto it = pokes_.find(item);
+  if (it == pokes_.end()) return std::nullopt;
+  return it->second;
 }
 
 std::string EditorSession::adviseData() const {
@@ -124,17 +133,32 @@ std::string EditorSession::adviseData() const {
 std::string EditorSession::requestAnswer(const std::string& item) const {
   if (item != "/GETPAGECNT") return {};
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%4.4d", std::min(rows_.pageCount(), 9999));
+  std::snprintf(buf, sizeof buf, "%4.4d", std::min(pageCountOf(text_), 9999));
   return buf;
 }
 
 // ---- The window's commands ----
 
+std::optional<std::string> EditorSession::serialized(std::string& problem) const {
+  SaveProblem why;
+  std::optional<std::string> bytes = text_.serialize(why);
+  if (!bytes) problem = saveProblemText(why, EditorTexts::of(french()));
+  return bytes;
+}
+
+void EditorSession::saved(const std::string& bytes, bool edited) {
+  text_ = SectionText::parse(bytes);
+  savedPages_ = pageCountOf(text_);
+  if (edited)
+    edits_.saved();
+  else
+    edits_.reset();
+}
+
 bool EditorSession::queueSave(const std::string& report, std::string& problem) {
-  std::optional<std::string> bytes = rows_.serialize(problem);
+  std::optional<std::string> bytes = serialized(problem);
   if (!bytes) return false;
-  rows_.load(*bytes);
-  savedPages_ = rows_.pageCount();
+  saved(*bytes, true);
   queue({.kind = Step::Kind::write, .bytes = std::move(*bytes)});
   queueReport(report, true);
   return true;
@@ -322,7 +346,7 @@ void EditorSession::queueExecute(std::uint32_t txid, const std::string& command)
     int n = 0;
     std::optional<std::string> text;
     if (series_ && w.size() >= 2 && toInt(w[1], n)) text = series::nthSeriesText(series_->texts, n);
-    // An empty text is no release: the print step would fall back on the rows, which are
+    // An empty text is no release: the print step would fall back on the text, which is
     // the series file itself.
     if (!text || text->empty()) return queueAnswer(Kind::execute, txid, dde::Status::refused);
     queue({.kind = Step::Kind::print, .first = series_->first, .last = series_->last, .text = std::move(*text)});
@@ -354,8 +378,8 @@ int EditorSession::pageWidth() const {
 }
 
 std::string EditorSession::currentBytes() const {
-  std::string problem;
-  std::optional<std::string> bytes = rows_.serialize(problem);
+  SaveProblem problem;
+  std::optional<std::string> bytes = text_.serialize(problem);
   return bytes ? *bytes : openedBytes_;
 }
 
@@ -505,30 +529,40 @@ void EditorSession::run(Step& step) {
   switch (step.kind) {
     case Step::Kind::write:
       if (step.reload) {
-        rows_.load(step.bytes);
-        savedPages_ = rows_.pageCount();
+        saved(step.bytes, false);
+        if (window_) window_->refresh();
       }
       saveFailed_ = !file_.write(step.bytes, error);
       if (saveFailed_) tell(error);
       break;
     case Step::Kind::setLine: {
-      const std::size_t row = step.row - 1;
-      if (row > rows_.size()) {
-        saveFailed_ = true;
-        tell("there is no line " + std::to_string(step.row));
+      // Lines are counted as the file holds them: a format line is line 1.
+      const std::size_t shift = text_.formatLine().empty() ? 0 : 1;
+      std::vector<TextLine>& lines = text_.lines();
+      std::string missing;
+      const std::optional<std::string> cp437 = toCp437Exact(step.text, &missing);
+      saveFailed_ = true;
+      if (step.row < 1 + shift || step.row - 1 - shift > lines.size()) {
+        tell(shift == 1 && step.row == 1 ? "line 1 is the format line" : "there is no line " + std::to_string(step.row));
         break;
       }
-      if (row == rows_.size()) rows_.insert(row);
-      rows_.setLevel(row, step.level);
-      rows_.setText(row, step.text);
-      std::optional<std::string> bytes = rows_.serialize(error);
+      if (!cp437) {
+        tell("the character \"" + missing + "\" of line " + std::to_string(step.row) + " has no code page 437 form");
+        break;
+      }
+      const std::size_t at = step.row - 1 - shift;
+      if (at == lines.size()) lines.push_back(TextLine::made(step.level, {}));
+      lines[at].level = std::clamp(step.level, 0, kMaxLevel);
+      lines[at].text = *cp437;
+      lines[at].marks.assign(cp437->size(), kPlain);
+      std::optional<std::string> bytes = serialized(error);
       saveFailed_ = !bytes || !file_.write(*bytes, error);
       if (saveFailed_) {
         tell(error);
         break;
       }
-      rows_.load(*bytes);
-      savedPages_ = rows_.pageCount();
+      saved(*bytes, false);
+      if (window_) window_->refresh();
       break;
     }
     case Step::Kind::report: {
@@ -562,10 +596,18 @@ void EditorSession::run(Step& step) {
     case Step::Kind::waitAck: break;
     case Step::Kind::print: {
       printFailed_ = false;
-      // A series release prints its own text, any other print the section's rows.
-      SectionRows released;
-      if (!step.text.empty()) released.load(step.text);
-      const std::string pages = renderPages(step.text.empty() ? rows_ : released, step.first, step.last);
+      // A series release prints its own text, any other print the section's text.
+      SectionRows printed;
+      if (!step.text.empty()) {
+        printed.load(step.text);
+      } else if (std::optional<std::string> bytes = serialized(error)) {
+        printed.load(*bytes);
+      } else {
+        printFailed_ = true;
+        tell(error);
+        break;
+      }
+      const std::string pages = renderPages(printed, step.first, step.last);
       if (!pages.empty() && !printText(service_.shell(), service_.printProgram(), pages, error)) {
         printFailed_ = true;
         tell(error);
@@ -573,8 +615,18 @@ void EditorSession::run(Step& step) {
       break;
     }
     case Step::Kind::openWindow: {
-      if (!window_) window_ = service_.makeWindow(*this);
-      if (!window_) break;
+      if (!window_) {
+        window_ = service_.makeWindow(*this);
+        if (!window_) break;
+        // Notices that came before the window was there place it before it shows.
+        std::istringstream move(pokes_.count("/RETMOVEWINDOW") ? pokes_.at("/RETMOVEWINDOW") : std::string());
+        int left = 0, top = 0;
+        if (move >> left >> top) window_->moveTo(left, top);
+        std::istringstream size(pokes_.count("/RETRESIZEWINDOW") ? pokes_.at("/RETRESIZEWINDOW") : std::string());
+        std::string kind;
+        int width = 0, height = 0;
+        if (size >> kind >> width >> height) window_->resize(kind, width, height);
+      }
       const std::string flags = pokes_.count("/SETSYSTEMFLAGS") ? pokes_.at("/SETSYSTEMFLAGS") : std::string();
       window_->open(flags.find("[OPENWINDOWSFULL]") != std::string::npos,
                     flags.find("[ICONBAR]") != std::string::npos);
