@@ -13,7 +13,7 @@ namespace {
 
 using namespace zeq::section_editor;
 
-// A section of at least 10,000 physical lines.
+// A section of at least 10,000 text lines.
 const std::string& longSection(bool french) {
   static std::string texts[2];
   std::string& text = texts[french ? 1 : 0];
@@ -22,7 +22,7 @@ const std::string& longSection(bool french) {
     shape.french = french;
     shape.elements = 2000;
     zeq::bench::GeneratedSection s = zeq::bench::generateSection(shape);
-    while (s.lineCount() < 10000) {
+    while (SectionText::parse(s.text()).lines().size() < 10000) {
       shape.elements += shape.elements / 2;
       s = zeq::bench::generateSection(shape);
     }
