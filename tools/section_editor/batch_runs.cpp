@@ -306,28 +306,32 @@ int reformat(SectionText& text, int lineLength) {
       ++j;
     Marked all;
     for (std::size_t k = i; k < j; ++k) {
-      TextLine line = lines[k];
-      trimRight(line);
-      const std::size_t lead = firstNonBlank(line.text);
+      const TextLine& line = lines[k];
+      std::string_view t = line.text;
+      while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+      std::size_t lead = 0;
       if (k > i) {
+        lead = firstNonBlank(t);
         // A blank between two underlined words stays underlined.
         const char before = all.marks.empty() ? kPlain : all.marks.back();
         const char after = lead < line.marks.size() ? line.marks[lead] : kPlain;
         all.text += ' ';
         all.marks += before == after && isUnderlined(before) ? before : kPlain;
-        line.text.erase(0, lead);
-        line.marks.erase(0, lead);
       }
-      all.text += line.text;
-      all.marks += line.marks;
+      all.text += t.substr(lead);
+      std::string marks = line.marks.substr(std::min(lead, line.marks.size()), t.size() - lead);
+      marks.resize(t.size() - lead, kPlain);
+      all.marks += marks;
     }
     const int room = lineLength - textColumnOf(format, first.level) + 1;
     std::vector<Marked> wrapped = wrap(all, static_cast<std::size_t>(std::max(room, 20)));
     bool same = wrapped.size() == j - i;
     for (std::size_t k = 0; same && k < wrapped.size(); ++k) {
-      TextLine line = lines[i + k];
-      trimRight(line);
-      same = line.text == wrapped[k].text && line.marks == wrapped[k].marks;
+      const TextLine& line = lines[i + k];
+      std::string_view t = line.text;
+      while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+      same = t == wrapped[k].text && std::string_view(line.marks).substr(0, t.size()) == wrapped[k].marks &&
+             line.marks.size() >= t.size();
     }
     if (same) {
       i = j;
