@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/codepage/codepage.hpp"
+#include "store/hdr_utils.hpp"
 
 namespace zeq::section_editor {
 
@@ -133,6 +134,20 @@ std::string sectionTitleOf(const std::string& poked, const SectionText& text) {
   };
   if (std::string name = trimmed(poked); !name.empty()) return name;
   const std::vector<TextLine>& lines = text.lines();
+  // The header's number and title items, as the program reads them.
+  if (const std::size_t header = text.headerLineCount(); header > 0) {
+    std::string bytes = text.formatLine();
+    for (std::size_t i = 0; i < lines.size() && i <= header; ++i) bytes += lines[i].original;
+    HDRUtils h;
+    h.layoutNumber = 1;
+    h.resetHeaderGrid();
+    h.buildHeaderGrid(nullptr);
+    if (h.loadHeader(nullptr, bytes, formatkind::kNative) == 1) {
+      const std::string number = trimmed(h.findSectionNumberText());
+      const std::string title = trimmed(h.data.text[2]);
+      if (!number.empty()) return codepage::cp437ToUtf8(title.empty() ? number : number + " " + title);
+    }
+  }
   // The first lines only: a "SECTION" further down is a reference in the text.
   for (std::size_t i = 0; i < lines.size() && i < 12; ++i) {
     std::string t = trimmed(lines[i].text);

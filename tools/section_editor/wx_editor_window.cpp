@@ -881,7 +881,9 @@ void WxSectionEditorFrame::showOpened(bool maximised, bool toolBar) {
   if (toolBar) buildToolBar();
   // No notice of the program placed it: in the middle of the screen the program is on,
   // never over its corner.
-  if (!placed_ && !maximised) CentreOnScreen();
+  // (also under a maximised one: where the screen has no window manager to maximise it,
+  // it stays where it was put).
+  if (!placed_) CentreOnScreen();
   Show();
   if (maximised) Maximize();
   Raise();
