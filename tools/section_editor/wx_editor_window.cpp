@@ -888,6 +888,14 @@ void WxSectionEditorFrame::showOpened(bool maximised, bool toolBar) {
 
 void WxSectionEditorFrame::refreshText() {
   if (!session_) return;
+  // The text may have been replaced under the window: both ends kept inside it.
+  const std::vector<TextLine>& lines = session_->text().lines();
+  if (!lines.empty()) {
+    anchor_.line = std::min(anchor_.line, lines.size() - 1);
+    anchor_.column = std::min(anchor_.column, lines[anchor_.line].text.size());
+  } else {
+    anchor_ = {};
+  }
   setCaret(caret_, true);
   canvas_->textChanged();
   updateTitle();
