@@ -1,5 +1,6 @@
-// The section editor's spell check of a generated 10,000-line section (English and
-// French), the dictionary's opening apart, and the batch rewrites of the same section.
+// Part of editor_bench (whose main is editor_bench.cpp's): the section editor's spell check
+// of a generated 10,000-line section (English and French), the dictionary's opening apart,
+// and the batch rewrites of the same section.
 
 #include <benchmark/benchmark.h>
 
@@ -9,12 +10,12 @@
 #include "tools/section_editor/batch_runs.hpp"
 #include "tools/section_editor/spelling.hpp"
 
-namespace {
+namespace spell_bench {
 
 using namespace zeq::section_editor;
 
 // A section of at least 10,000 text lines.
-const std::string& longSection(bool french) {
+const std::string& longSpelledSection(bool french) {
   static std::string texts[2];
   std::string& text = texts[french ? 1 : 0];
   if (text.empty()) {
@@ -47,7 +48,7 @@ BENCHMARK(BM_OpenDictionary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SpellCheck10000Lines(benchmark::State& state) {
   const bool french = state.range(0) != 0;
-  const SectionText text = SectionText::parse(longSection(french));
+  const SectionText text = SectionText::parse(longSpelledSection(french));
   std::size_t found = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -67,7 +68,7 @@ void BM_SpellCheck10000Lines(benchmark::State& state) {
 BENCHMARK(BM_SpellCheck10000Lines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Rewrites10000Lines(benchmark::State& state) {
-  const SectionText read = SectionText::parse(longSection(false));
+  const SectionText read = SectionText::parse(longSpelledSection(false));
   for (auto _ : state) {
     SectionText text = read;
     switch (state.range(0)) {
@@ -80,6 +81,5 @@ void BM_Rewrites10000Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_Rewrites10000Lines)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace spell_bench
 
-BENCHMARK_MAIN();
