@@ -157,6 +157,9 @@ TEST_P(BatchRuns, SpellCheckShowsTheWordWithSuggestionsAndChecksTheCorrectionIn)
             "\nspelling change\nspelling expect-none\nspelling done\n");
   // The command was answered at once and the run goes on while the user works.
   EXPECT_NE(store->openSectionDocument(first), nullptr);
+  EXPECT_TRUE(pumpUntil([&] { return dialogLog().find("spelling word=") != std::string::npos; }, 60000));
+  // The program and the editor's dialog together (the dialog may have moved on by now).
+  EXPECT_FALSE(saveScreenShot(std::string("batch-runs-spelling-") + l.name).empty());
   waitForTheRunsEnd();
 
   const std::string log = dialogLog();

@@ -139,6 +139,7 @@ class WxBatchUser final : public BatchUser {
     const bool french = session_.french();
     wxTheApp->CallAfter([message, french] {
       auto* box = new WxBatchMessage(EditorTexts::of(french), message);
+      box->CentreOnScreen();
       box->Show();
     });
   }
@@ -179,6 +180,8 @@ class WxBatchUser final : public BatchUser {
         dialog_ = new WxStandardsDialog(texts, texts.text(id::kStandardsTitle, {section}), text, later);
         break;
     }
+    // Not over the program's corner: the middle of the screen, where the eye is.
+    dialog_->CentreOnScreen();
     dialog_->Show();
     dialog_->Raise();
   }
