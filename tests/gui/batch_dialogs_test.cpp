@@ -95,6 +95,35 @@ TEST_P(BatchDialogs, SpellingChangesIgnoresAndAddsWords) {
   EXPECT_EQ(ended, std::optional<bool>(true));
 }
 
+TEST_P(BatchDialogs, IgnoreSkipsOneWordIgnoreAllEveryOtherAndNeitherChangesTheText) {
+  const Language& l = GetParam();
+  std::vector<std::string> lines = l.lines;
+  lines.push_back(lines.front());  // the twice-misspelt word a third time
+  const std::string bytes = pairs(lines);
+  SectionText text = SectionText::parse(bytes);
+  std::string error;
+  auto speller = section_editor::Speller::open(section_editor::dictionaryFor(l.french),
+                                               section_editor::PersonalWords(section_editor::personalWordsPath(l.french)),
+                                               error);
+  ASSERT_TRUE(speller) << error;
+  auto* dialog = new section_editor::WxSpellingDialog(texts(), "spelling", text, std::move(speller), recordEnd());
+  dialog->Show();
+  ASSERT_TRUE(pumpUntil([&] { return dialog->IsShownOnScreen(); }));
+  EXPECT_EQ(dialog->currentWord(), l.twice);
+  dialog->ignore();
+  EXPECT_EQ(dialog->currentWord(), l.twice);  // its next citation
+  dialog->ignoreAll();
+  EXPECT_EQ(dialog->currentWord(), l.once);  // the third citation is passed over too
+  dialog->ignore();
+  EXPECT_TRUE(dialog->finishedWords());
+  EXPECT_EQ(dialog->corrected(), 0);
+  EXPECT_FALSE(text.changed());
+  // Nothing went into the word list.
+  EXPECT_FALSE(testing_support::exists(section_editor::personalWordsPath(l.french)));
+  dialog->finish(true);
+  EXPECT_EQ(ended, std::optional<bool>(true));
+}
+
 TEST_P(BatchDialogs, ReplaceTellsTheCountAndCancelKeepsNothing) {
   SectionText text = SectionText::parse(pairs({".1 Paint with paint.", ".2 Repaint, then PAINT again."}));
   auto* dialog = new section_editor::WxReplaceDialog(texts(), texts().text(420, {"09 91 00 Painting"}), text,
