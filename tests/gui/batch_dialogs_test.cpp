@@ -133,6 +133,11 @@ TEST_P(BatchDialogs, ReplaceTellsTheCountAndCancelKeepsNothing) {
   EXPECT_EQ(dialog->replaceAllNow(), 0);  // nothing to find yet
   EXPECT_EQ(dialog->statusText(), texts().text(428));
   dialog->setFind("paint");
+  // A character a section cannot hold is refused, and named.
+  dialog->setReplaceWith("\u20ac coat");
+  EXPECT_EQ(dialog->replaceAllNow(), 0);
+  EXPECT_EQ(dialog->statusText(), texts().text(417, {"\u20ac"}));
+  EXPECT_FALSE(text.changed());
   dialog->setReplaceWith("coat");
   dialog->setWholeWords(true);
   EXPECT_EQ(dialog->replaceAllNow(), 3);

@@ -19,6 +19,7 @@
 #include "platform/codepage/codepage.hpp"
 #include "tools/section_editor/batch_runs.hpp"
 #include "tools/section_editor/editor_texts.hpp"
+#include "tools/section_editor/section_edits.hpp"
 
 namespace zeq::section_editor {
 
@@ -42,6 +43,7 @@ constexpr int kNoSuggestions = 413;
 constexpr int kWordsLeft = 414;     // %1 how many
 constexpr int kTooLong = 415;       // %1 the line
 constexpr int kCannotAdd = 416;     // %1 why
+constexpr int kNotStorable = 417;   // %1 the character
 constexpr int kReplaceTitle = 420;  // %1 the section
 constexpr int kFind = 421;
 constexpr int kReplaceWith = 422;
@@ -68,7 +70,15 @@ constexpr int kOk = 471;
 wxString wx(const std::string& utf8) { return wxString::FromUTF8(utf8); }
 std::string utf8(const wxString& s) { return std::string(s.utf8_str().data()); }
 std::string shown(std::string_view cp437) { return codepage::cp437ToUtf8(cp437); }
-std::string stored(const wxString& s) { return codepage::utf8ToCp437(utf8(s)); }
+
+// What the user typed, as the section stores it; none, told in `status`, when a
+// character has no code page 437 byte (a section cannot hold it).
+std::optional<std::string> storable(const wxString& s, const EditorTexts& texts, wxStaticText* status) {
+  std::string missing;
+  std::optional<std::string> cp437 = toCp437Exact(utf8(s), &missing);
+  if (!cp437) status->SetLabel(wx(texts.text(id::kNotStorable, {missing})));
+  return cp437;
+}
 
 int& openCount() {
   static int n = 0;
@@ -420,7 +430,9 @@ bool WxSpellingDialog::replaceAt(std::size_t index, const std::string& with) {
 
 void WxSpellingDialog::change() {
   if (finishedWords()) return;
-  const std::string with = stored(changeTo_->GetValue());
+  const std::optional<std::string> typed = storable(changeTo_->GetValue(), texts_, status_);
+  if (!typed) return;
+  const std::string& with = *typed;
   if (with != found_[current_].word && !replaceAt(current_, with)) return;
   ++current_;
   fillView();
@@ -430,7 +442,9 @@ void WxSpellingDialog::change() {
 void WxSpellingDialog::changeAll() {
   if (finishedWords()) return;
   const std::string word = found_[current_].word;
-  const std::string with = stored(changeTo_->GetValue());
+  const std::optional<std::string> typed = storable(changeTo_->GetValue(), texts_, status_);
+  if (!typed) return;
+  const std::string& with = *typed;
   std::vector<Misspelling> left;
   for (std::size_t i = current_; i < found_.size(); ++i) {
     if (found_[i].word == word) {
@@ -534,13 +548,16 @@ void WxReplaceDialog::setWholeWords(bool on) { wholeWords_->SetValue(on); }
 std::string WxReplaceDialog::statusText() const { return utf8(status_->GetLabel()); }
 
 int WxReplaceDialog::replaceAllNow() {
-  const std::string find = stored(find_->GetValue());
+  const std::optional<std::string> findText = storable(find_->GetValue(), texts_, status_);
+  const std::optional<std::string> withText = storable(with_->GetValue(), texts_, status_);
+  if (!findText || !withText) return 0;
+  const std::string& find = *findText;
   if (find.empty()) {
     status_->SetLabel(wx(texts_.text(id::kNothingToFind)));
     return 0;
   }
   int tooLong = 0;
-  const int n = replaceAll(text_, find, stored(with_->GetValue()),
+  const int n = replaceAll(text_, find, *withText,
                            {matchCase_->GetValue(), wholeWords_->GetValue()}, &tooLong);
   status_->SetLabel(wx(tooLong == 0 ? texts_.text(id::kReplaced, {std::to_string(n)})
                                     : texts_.text(id::kReplacedSome, {std::to_string(n), std::to_string(tooLong)})));
@@ -649,8 +666,11 @@ int WxStandardsDialog::changeSelected() {
   if (selected_ < 0) return 0;
   const std::string from = standards_[static_cast<std::size_t>(selected_)].designation;
   // The year field changes the designation's year; a designation without one gets it.
-  std::string to = stored(designation_->GetValue());
-  const std::string year = stored(year_->GetValue());
+  const std::optional<std::string> designation = storable(designation_->GetValue(), texts_, status_);
+  const std::optional<std::string> typedYear = storable(year_->GetValue(), texts_, status_);
+  if (!designation || !typedYear) return 0;
+  std::string to = *designation;
+  const std::string& year = *typedYear;
   const YearSpan y = yearOf(to);
   if (y.length > 0 && !year.empty())
     to.replace(y.offset, y.length, year);
