@@ -56,7 +56,18 @@ std::string_view editorCommandOf(int runMode);
 int runModeOf(std::string_view word);
 int editorKindOf(std::string_view word);
 
-// Run modes whose editing window stays open after the editor was given its command.
-constexpr bool keepsWindowOpen(int runMode) { return runMode == kRunEdit || runMode == kRunExecFile; }
+// The batch runs that wait for the user in the editor's dialogs (replace, standards,
+// spelling): the editor answers their command at once and reports when the user is done,
+// long after the execute's time-out.
+constexpr bool waitsForTheUser(int runMode) {
+  return runMode == kRunReplace || runMode == kRunUpdateStandards || runMode == kRunSpellCheck;
+}
+
+// Run modes whose editing window stays open after the editor was given its command: the
+// run goes on until the editor's final report ends the conversation, or the user closes
+// the window.
+constexpr bool keepsWindowOpen(int runMode) {
+  return runMode == kRunEdit || runMode == kRunExecFile || waitsForTheUser(runMode);
+}
 
 }  // namespace zeq::ui

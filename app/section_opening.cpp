@@ -298,7 +298,8 @@ int SectionOpening::openSectionDocument(SectionHandle h, int runMode, int langua
   if (document && printOnly) giveBack(h, Taken::exportedFile, line.dataPath, 0);
   name.release();
 
-  // 9. A batch run's window, and a print-only run's, closes once the editor has its command.
+  // 9. A batch run's window, and a print-only run's, closes once the editor has its command;
+  // the runs that wait for the user in the editor stay until the editor ends them.
   if (document && (!keepsWindowOpen(runMode) || printOnly)) {
     closedAtOnce_ = true;
     if (SectionDocumentView* view = document->firstView()) view->destroyWindow();

@@ -643,9 +643,27 @@ TEST_F(Opening, AFrenchInterfaceNamesTheIndexFileForItWhateverTheSectionsLanguag
   EXPECT_EQ(opener.fields()[6], "ENG");
 }
 
+// The runs that wait for the user in the editor's dialogs stay open as an editing run
+// does, until the editor ends them.
+TEST_F(Opening, ReplaceStandardsAndSpellingRunsKeepTheirWindowAndMarkTheRow) {
+  const int modes[] = {kRunReplace, kRunUpdateStandards, kRunSpellCheck};
+  const char* const numbers[] = {"02 10 00", "02 20 00", "02 30 00"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(modes[i]);
+    const SectionHandle h = addText(numbers[i], kNativeText);
+    rows.refresh();
+    opener.opens.clear();
+    ASSERT_EQ(open(h, modes[i]), 1);
+    ASSERT_EQ(opener.opens.size(), 1u);
+    EXPECT_EQ(opener.document().view.destroyed, 0);
+    EXPECT_EQ(rows.imageOf(h), kOpenImage);
+    EXPECT_TRUE(isOut(h));
+  }
+}
+
 TEST_F(Opening, BatchAndPrintOnlyRunsCloseTheirWindowAtOnceAndMarkNoRow) {
   giveOptions(native);
-  ASSERT_EQ(open(native, kRunUpdateStandards), 1);
+  ASSERT_EQ(open(native, kRunRenumber), 1);
   EXPECT_EQ(opener.document().view.destroyed, 1);
   EXPECT_EQ(rows.imageOf(native), 1);
   EXPECT_EQ(store().getSectionWordArray(native), nullptr);

@@ -182,9 +182,10 @@ TEST_P(EditingRun, EachSaveInTheEditorBecomesANewRecordAndItsEndLeavesNothingOut
   EXPECT_FALSE(saveWindowShot(app().mainFrame(), std::string("editing-run-end-") + GetParam().name).empty());
 }
 
-// A batch command: what the editor reports before it answers the command is checked in
-// before the opening returns; a report after the answer finds the run over, and the
-// window's close has thrown the check-out away.
+// A batch command done at once: what the editor reports before it answers the command is
+// checked in before the opening returns; a report after the answer finds the run over,
+// and the window's close has thrown the check-out away. (The runs that wait for the user
+// are kept: tests/gui/batch_runs_test.cpp.)
 TEST_P(EditingRun, ABatchCommandKeepsWhatTheEditorReportedBeforeItsAnswerOnly) {
   ui::WxProjectFrame* frame = startInProjectWindow({GetParam().flag, makeNativeProject("works.spp")});
   ASSERT_NE(frame, nullptr);
@@ -209,10 +210,10 @@ TEST_P(EditingRun, ABatchCommandKeepsWhatTheEditorReportedBeforeItsAnswerOnly) {
     int newRecords;
   };
   const Case cases[] = {
-      {"on execute /STDSCHECK\n  set-line 3 1 Checked before the answer.\n  report /DOSAVEEXIT\n  wait-ack\n"
+      {"on execute /RENUMBER\n  set-line 3 1 Checked before the answer.\n  report /DOSAVEEXIT\n  wait-ack\n"
        "  answer done\n",
        1},
-      {"on execute /STDSCHECK\n  answer done\n  pause 300\n  report /DODISCARD 0002\n", 0},
+      {"on execute /RENUMBER\n  answer done\n  pause 300\n  report /DODISCARD 0002\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -223,7 +224,7 @@ TEST_P(EditingRun, ABatchCommandKeepsWhatTheEditorReportedBeforeItsAnswerOnly) {
     ASSERT_GE(row, 0);
     const SectionHandle h = frame->core().viewers->rowKey(row).handleIn(slot);
     const int before = sections();
-    opening.openSectionForOperation(h, ui::kRunUpdateStandards, 2);
+    opening.openSectionForOperation(h, ui::kRunRenumber, 2);
     // The run is over when the opening returns.
     EXPECT_EQ(sectionRuns(), 0);
     EXPECT_EQ(store.openSectionDocument(h), nullptr);

@@ -15,6 +15,7 @@
 #include "platform/files/whole_file.hpp"
 #include "tools/section_editor/editor_command_line.hpp"
 #include "tools/section_editor/editor_service.hpp"
+#include "tools/section_editor/wx_batch_dialogs.hpp"
 #include "tools/section_editor/wx_editor_app.hpp"
 
 namespace {
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     if (!options.script) return refuse(cl.script + ": " + error, 2);
   } else {
     options.windows = wxWindowFactory();
+    options.batchUser = wxBatchUserFactory();
   }
 
   EditorService service(std::move(options));

@@ -279,6 +279,10 @@ std::unique_ptr<SessionWindow> EditorService::makeWindow(EditorSession& session)
   return options_.windows ? options_.windows(session) : nullptr;
 }
 
+std::unique_ptr<BatchUser> EditorService::makeBatchUser(EditorSession& session) {
+  return options_.batchUser ? options_.batchUser(session) : nullptr;
+}
+
 void EditorService::after(std::chrono::milliseconds delay, std::function<void()> work) {
   timers_.emplace(Clock::now() + delay, std::move(work));
 }

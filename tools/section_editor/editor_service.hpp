@@ -31,11 +31,13 @@ inline constexpr const char* kOpenIndexCommand = "/OPENINDEXFILE";
 inline constexpr std::chrono::seconds kConnectWait{30};
 
 using WindowFactory = std::function<std::unique_ptr<SessionWindow>(EditorSession&)>;
+using BatchUserFactory = std::function<std::unique_ptr<BatchUser>(EditorSession&)>;
 
 struct ServiceOptions {
   std::optional<EditorScript> script{};
   std::string printProgram = kDefaultPrintProgram;
   WindowFactory windows{};         // none: no windows (scripted mode)
+  BatchUserFactory batchUser{};    // none: the runs that need the user are not run
   shell::Shell* shell = nullptr;   // none: the current shell
   std::function<void(const std::string&)> message{};  // none: standard error
 };
@@ -86,6 +88,8 @@ class EditorService {
   const std::string& printProgram() const { return options_.printProgram; }
   shell::Shell& shell();
   std::unique_ptr<SessionWindow> makeWindow(EditorSession& session);
+  std::unique_ptr<BatchUser> makeBatchUser(EditorSession& session);
+  bool hasBatchUser() const { return static_cast<bool>(options_.batchUser); }
   void after(std::chrono::milliseconds delay, std::function<void()> work);
   void requestExit(int status);
   void message(const std::string& text);

@@ -12,8 +12,12 @@
 #include "platform/codepage/codepage.hpp"
 #include "store/section_handle.hpp"
 #include "store/series_file.hpp"
+#include "tools/section_editor/batch_runs.hpp"
 #include "tools/section_editor/editor_service.hpp"
+#include "tools/section_editor/editor_texts.hpp"
+#include "tools/section_editor/page_count.hpp"
 #include "tools/section_editor/page_print.hpp"
+#include "tools/section_editor/section_edits.hpp"
 
 namespace zeq::section_editor {
 
@@ -21,10 +25,27 @@ namespace {
 
 using Kind = TransactionKind;
 
-// The commands of the batch run modes: not performed here, the section stays as it was.
+// The commands of the batch run modes.
 constexpr std::array<std::string_view, 11> kBatchCommands = {
     "/GLOBREPL", "/STDSCHECK", "/SPELLCHECK", "/DROPSPECS",  "/DROPOPTIONS", "/REFORMAT",
     "/RENUMBER", "/SEPARATE_Y", "/SEPARATE_N", "/UNSEPARATE", "/EXPORTWP6"};
+
+// The runs nothing defines the work of, with the string of their name: told, not done.
+struct NotPerformed {
+  std::string_view command;
+  int nameId;
+};
+constexpr std::array<NotPerformed, 5> kNotPerformed = {{{"/DROPOPTIONS", 461},
+                                                         {"/SEPARATE_Y", 462},
+                                                         {"/SEPARATE_N", 463},
+                                                         {"/UNSEPARATE", 464},
+                                                         {"/EXPORTWP6", 465}}};
+
+namespace text_id {
+constexpr int kNotPerformed = 460;     // %1 command, %2 its name, %3 the section
+constexpr int kNeedsWindows = 466;     // %1 command, %2 the section
+constexpr int kCannotStore = 467;      // %1 command, %2 line, %3 the section
+}  // namespace text_id
 
 constexpr std::string_view kDiscard = "/DODISCARD";
 constexpr std::string_view kSaveExit = "/DOSAVEEXIT";
@@ -67,6 +88,7 @@ EditorSession::EditorSession(EditorService& service, std::string indexPath, ui::
       topic_(formatHandle(record_.sectionHandle)) {}
 
 EditorSession::~EditorSession() {
+  batchUser_.reset();
   if (window_) window_->close();
 }
 
@@ -78,8 +100,9 @@ bool EditorSession::open(std::string& error) {
     file_.close();
     return false;
   }
-  rows_.load(bytes);
-  savedPages_ = rows_.pageCount();
+  text_ = SectionText::parse(bytes);
+  savedPages_ = pageCountOf(text_);
+  edits_.reset();
   openedBytes_ = std::move(bytes);
   return true;
 }
@@ -87,6 +110,12 @@ bool EditorSession::open(std::string& error) {
 std::string EditorSession::sectionName() const {
   auto it = pokes_.find("/SETSECTIONNAME");
   return it == pokes_.end() ? std::string() : codepage::hostToUtf8(it->second);
+}
+
+std::optional<std::string> EditorSession::poked(const std::string& item) const {
+  auto it = pokes_.find(item);
+  if (it == pokes_.end()) return std::nullopt;
+  return it->second;
 }
 
 std::string EditorSession::adviseData() const {
@@ -104,17 +133,32 @@ std::string EditorSession::adviseData() const {
 std::string EditorSession::requestAnswer(const std::string& item) const {
   if (item != "/GETPAGECNT") return {};
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%4.4d", std::min(rows_.pageCount(), 9999));
+  std::snprintf(buf, sizeof buf, "%4.4d", std::min(pageCountOf(text_), 9999));
   return buf;
 }
 
 // ---- The window's commands ----
 
+std::optional<std::string> EditorSession::serialized(std::string& problem) const {
+  SaveProblem why;
+  std::optional<std::string> bytes = text_.serialize(why);
+  if (!bytes) problem = saveProblemText(why, EditorTexts::of(french()));
+  return bytes;
+}
+
+void EditorSession::saved(const std::string& bytes, bool edited) {
+  text_ = SectionText::parse(bytes);
+  savedPages_ = pageCountOf(text_);
+  if (edited)
+    edits_.saved();
+  else
+    edits_.reset();
+}
+
 bool EditorSession::queueSave(const std::string& report, std::string& problem) {
-  std::optional<std::string> bytes = rows_.serialize(problem);
+  std::optional<std::string> bytes = serialized(problem);
   if (!bytes) return false;
-  rows_.load(*bytes);
-  savedPages_ = rows_.pageCount();
+  saved(*bytes, true);
   queue({.kind = Step::Kind::write, .bytes = std::move(*bytes)});
   queueReport(report, true);
   return true;
@@ -282,8 +326,7 @@ void EditorSession::queueExecute(std::uint32_t txid, const std::string& command)
     queue({.kind = Step::Kind::openWindow});
     queueAnswer(Kind::execute, txid);
   } else if (std::find(kBatchCommands.begin(), kBatchCommands.end(), word) != kBatchCommands.end()) {
-    queueReport(std::string(kDiscard));
-    queueAnswer(Kind::execute, txid);
+    queueBatch(txid, word);
   } else if (word == "/PRINTDOCUMENT") {
     if (!printRange(command, first, last)) return queueAnswer(Kind::execute, txid, dde::Status::refused);
     queue({.kind = Step::Kind::print, .first = first, .last = last});
@@ -303,7 +346,7 @@ void EditorSession::queueExecute(std::uint32_t txid, const std::string& command)
     int n = 0;
     std::optional<std::string> text;
     if (series_ && w.size() >= 2 && toInt(w[1], n)) text = series::nthSeriesText(series_->texts, n);
-    // An empty text is no release: the print step would fall back on the rows, which are
+    // An empty text is no release: the print step would fall back on the text, which is
     // the series file itself.
     if (!text || text->empty()) return queueAnswer(Kind::execute, txid, dde::Status::refused);
     queue({.kind = Step::Kind::print, .first = series_->first, .last = series_->last, .text = std::move(*text)});
@@ -325,6 +368,103 @@ void EditorSession::queueExecute(std::uint32_t txid, const std::string& command)
   } else {
     queueAnswer(Kind::execute, txid, dde::Status::refused);
   }
+}
+
+int EditorSession::pageWidth() const {
+  int width = 0;
+  if (auto it = pokes_.find("/SETPAGEWIDTH"); it != pokes_.end() && toInt(it->second, width) && width > 0)
+    return width;
+  return 0;
+}
+
+std::string EditorSession::currentBytes() const {
+  SaveProblem problem;
+  std::optional<std::string> bytes = text_.serialize(problem);
+  return bytes ? *bytes : openedBytes_;
+}
+
+void EditorSession::queueBatch(std::uint32_t txid, std::string_view word) {
+  const EditorTexts& texts = EditorTexts::of(french());
+  const std::string section = sectionName().empty() ? topic_ : sectionName();
+  const std::string command(word);
+  const bool rewrite = word == "/DROPSPECS" || word == "/REFORMAT" || word == "/RENUMBER";
+  if (rewrite) {
+    // Done at once: the final report, then the answer, after which the program ends the
+    // run. A run that changes nothing is no new version.
+    const std::string bytes = currentBytes();
+    SectionText text = SectionText::parse(bytes);
+    const int done = word == "/DROPSPECS" ? dropSpecNotes(text)
+                     : word == "/REFORMAT" ? reformat(text, lineLengthOf(pageWidth()))
+                                           : renumber(text);
+    SaveProblem problem;
+    std::optional<std::string> out = done > 0 ? text.serialize(problem) : std::nullopt;
+    if (done > 0 && !out) {
+      queue({.kind = Step::Kind::tellUser,
+             .text = texts.text(text_id::kCannotStore, {command, std::to_string(problem.line + 1), section})});
+    }
+    if (out && *out != bytes) {
+      queue({.kind = Step::Kind::write, .bytes = std::move(*out), .reload = true});
+      queueReport(std::string(kSaveExit), true);
+    } else {
+      queueReport(std::string(kDiscard));
+    }
+    queueAnswer(Kind::execute, txid);
+    return;
+  }
+  const auto other = std::find_if(kNotPerformed.begin(), kNotPerformed.end(),
+                                  [&](const NotPerformed& n) { return n.command == word; });
+  if (other != kNotPerformed.end()) {
+    queueReport(std::string(kDiscard));
+    queueAnswer(Kind::execute, txid);
+    queue({.kind = Step::Kind::tellUser,
+           .text = texts.text(text_id::kNotPerformed, {command, texts.text(other->nameId), section})});
+    return;
+  }
+  // Replace, standards, spelling: they wait for the user, far longer than the program
+  // waits for an answer. The command is answered first; the report comes when the user
+  // is done, and the program keeps the run until then.
+  if (!service_.hasBatchUser()) {
+    queueReport(std::string(kDiscard));
+    queueAnswer(Kind::execute, txid);
+    queue({.kind = Step::Kind::tellUser, .text = texts.text(text_id::kNeedsWindows, {command, section})});
+    return;
+  }
+  queueAnswer(Kind::execute, txid);
+  queue({.kind = Step::Kind::startBatch, .item = command});
+}
+
+void EditorSession::startBatch(const std::string& word) {
+  if (!batchUser_) batchUser_ = service_.makeBatchUser(*this);
+  if (!batchUser_) return;
+  batchText_ = std::make_unique<SectionText>(SectionText::parse(currentBytes()));
+  const BatchDialog kind = word == "/GLOBREPL"   ? BatchDialog::replace
+                           : word == "/STDSCHECK" ? BatchDialog::standards
+                                                  : BatchDialog::spelling;
+  batchUser_->start(kind, *batchText_, [this](bool keep) { batchDone(keep); });
+}
+
+void EditorSession::batchDone(bool keep) {
+  if (ended_ || !batchText_) return;
+  SaveProblem problem;
+  std::optional<std::string> out;
+  if (keep && batchText_->changed()) {
+    out = batchText_->serialize(problem);
+    if (!out) {
+      const std::string section = sectionName().empty() ? topic_ : sectionName();
+      tell(EditorTexts::of(french()).text(text_id::kCannotStore, {"", std::to_string(problem.line + 1), section}));
+    }
+  }
+  batchText_.reset();
+  if (out) {
+    queue({.kind = Step::Kind::write, .bytes = std::move(*out), .reload = true});
+    queueReport(std::string(kSaveExit), true);
+  } else {
+    queueReport(std::string(kDiscard));
+  }
+  // The run is over: the program ends it when the conversation goes.
+  queue({.kind = Step::Kind::waitAck});
+  queue({.kind = Step::Kind::disconnect});
+  advance();
 }
 
 bool EditorSession::waitsForAck(const Step& step) const {
@@ -366,7 +506,9 @@ std::optional<EditorSession::Clock::time_point> EditorSession::wakeTime() const 
 }
 
 void EditorSession::tell(const std::string& message) {
-  if (window_)
+  if (batchUser_)
+    batchUser_->tell(message);
+  else if (window_)
     window_->showError(message);
   else
     service_.message(topic_ + ": " + message);
@@ -387,30 +529,40 @@ void EditorSession::run(Step& step) {
   switch (step.kind) {
     case Step::Kind::write:
       if (step.reload) {
-        rows_.load(step.bytes);
-        savedPages_ = rows_.pageCount();
+        saved(step.bytes, false);
+        if (window_) window_->refresh();
       }
       saveFailed_ = !file_.write(step.bytes, error);
       if (saveFailed_) tell(error);
       break;
     case Step::Kind::setLine: {
-      const std::size_t row = step.row - 1;
-      if (row > rows_.size()) {
-        saveFailed_ = true;
-        tell("there is no line " + std::to_string(step.row));
+      // Lines are counted as the file holds them: a format line is line 1.
+      const std::size_t shift = text_.formatLine().empty() ? 0 : 1;
+      std::vector<TextLine>& lines = text_.lines();
+      std::string missing;
+      const std::optional<std::string> cp437 = toCp437Exact(step.text, &missing);
+      saveFailed_ = true;
+      if (step.row < 1 + shift || step.row - 1 - shift > lines.size()) {
+        tell(shift == 1 && step.row == 1 ? "line 1 is the format line" : "there is no line " + std::to_string(step.row));
         break;
       }
-      if (row == rows_.size()) rows_.insert(row);
-      rows_.setLevel(row, step.level);
-      rows_.setText(row, step.text);
-      std::optional<std::string> bytes = rows_.serialize(error);
+      if (!cp437) {
+        tell("the character \"" + missing + "\" of line " + std::to_string(step.row) + " has no code page 437 form");
+        break;
+      }
+      const std::size_t at = step.row - 1 - shift;
+      if (at == lines.size()) lines.push_back(TextLine::made(step.level, {}));
+      lines[at].level = std::clamp(step.level, 0, kMaxLevel);
+      lines[at].text = *cp437;
+      lines[at].marks.assign(cp437->size(), kPlain);
+      std::optional<std::string> bytes = serialized(error);
       saveFailed_ = !bytes || !file_.write(*bytes, error);
       if (saveFailed_) {
         tell(error);
         break;
       }
-      rows_.load(*bytes);
-      savedPages_ = rows_.pageCount();
+      saved(*bytes, false);
+      if (window_) window_->refresh();
       break;
     }
     case Step::Kind::report: {
@@ -444,10 +596,18 @@ void EditorSession::run(Step& step) {
     case Step::Kind::waitAck: break;
     case Step::Kind::print: {
       printFailed_ = false;
-      // A series release prints its own text, any other print the section's rows.
-      SectionRows released;
-      if (!step.text.empty()) released.load(step.text);
-      const std::string pages = renderPages(step.text.empty() ? rows_ : released, step.first, step.last);
+      // A series release prints its own text, any other print the section's text.
+      SectionRows printed;
+      if (!step.text.empty()) {
+        printed.load(step.text);
+      } else if (std::optional<std::string> bytes = serialized(error)) {
+        printed.load(*bytes);
+      } else {
+        printFailed_ = true;
+        tell(error);
+        break;
+      }
+      const std::string pages = renderPages(printed, step.first, step.last);
       if (!pages.empty() && !printText(service_.shell(), service_.printProgram(), pages, error)) {
         printFailed_ = true;
         tell(error);
@@ -455,8 +615,18 @@ void EditorSession::run(Step& step) {
       break;
     }
     case Step::Kind::openWindow: {
-      if (!window_) window_ = service_.makeWindow(*this);
-      if (!window_) break;
+      if (!window_) {
+        window_ = service_.makeWindow(*this);
+        if (!window_) break;
+        // Notices that came before the window was there place it before it shows.
+        std::istringstream move(pokes_.count("/RETMOVEWINDOW") ? pokes_.at("/RETMOVEWINDOW") : std::string());
+        int left = 0, top = 0;
+        if (move >> left >> top) window_->moveTo(left, top);
+        std::istringstream size(pokes_.count("/RETRESIZEWINDOW") ? pokes_.at("/RETRESIZEWINDOW") : std::string());
+        std::string kind;
+        int width = 0, height = 0;
+        if (size >> kind >> width >> height) window_->resize(kind, width, height);
+      }
       const std::string flags = pokes_.count("/SETSYSTEMFLAGS") ? pokes_.at("/SETSYSTEMFLAGS") : std::string();
       window_->open(flags.find("[OPENWINDOWSFULL]") != std::string::npos,
                     flags.find("[ICONBAR]") != std::string::npos);
@@ -472,6 +642,11 @@ void EditorSession::run(Step& step) {
       }
       break;
     case Step::Kind::closeFile: file_.close(); break;
+    case Step::Kind::startBatch: startBatch(step.item); break;
+    case Step::Kind::tellUser:
+      if (!batchUser_) batchUser_ = service_.makeBatchUser(*this);
+      tell(step.text);
+      break;
     case Step::Kind::disconnect:
     case Step::Kind::end: end(); break;
     case Step::Kind::exit:
@@ -486,6 +661,9 @@ void EditorSession::end() {
   ended_ = true;
   outbox_.clear();
   pauseUntil_.reset();
+  // A dialog still open goes with the run, its changes unsaved.
+  batchUser_.reset();
+  batchText_.reset();
   if (window_) {
     window_->close();
     window_.reset();

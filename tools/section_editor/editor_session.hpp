@@ -1,6 +1,6 @@
 #pragma once
 // One section in the stand-in editor: the index file it came from, its locked data file,
-// its rows, what the program poked, and the conversation on its topic (the section
+// its text, what the program poked, and the conversation on its topic (the section
 // handle as "%8.8X").
 //
 // What the editor does goes through one queue of steps, run in order: saves, reports,
@@ -16,16 +16,19 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/temp_index_file.hpp"
 #include "platform/dde/server.hpp"
 #include "tools/section_editor/data_file.hpp"
 #include "tools/section_editor/editor_script.hpp"
-#include "tools/section_editor/section_rows.hpp"
+#include "tools/section_editor/section_edits.hpp"
+#include "tools/section_editor/section_text.hpp"
 
 namespace zeq::section_editor {
 
@@ -47,12 +50,28 @@ class SessionWindow {
   // kind: "MAX", "MIN" or "NORM".
   virtual void resize(const std::string& kind, int width, int height) = 0;
   virtual void raise() = 0;
-  // The rows or the section's name changed under the window.
+  // The text or the section's name changed under the window.
   virtual void refresh() = 0;
   // A save that could not be written.
   virtual void showError(const std::string& message) = 0;
   // The session no longer shows the window: it goes.
   virtual void close() = 0;
+};
+
+// The batch runs that need the user.
+enum class BatchDialog { replace, standards, spelling };
+
+// What a batch run asks of the user through the windows; scripted runs have none. The
+// dialogs are shown without waiting for them: the run's command is answered at once, and
+// the session reports when the user is done.
+class BatchUser {
+ public:
+  virtual ~BatchUser() = default;
+  // A message (UTF-8) shown once the transaction at hand has been answered.
+  virtual void tell(const std::string& message) = 0;
+  // The dialog of `kind` over `text`; `done(keep)` once the user is done with it, keep
+  // false when the changes are to be thrown away. Never called after the BatchUser goes.
+  virtual void start(BatchDialog kind, SectionText& text, std::function<void(bool keep)> done) = 0;
 };
 
 class EditorSession {
@@ -73,18 +92,29 @@ class EditorSession {
   bool french() const { return record_.languageFlag != 0; }
   // What "/SETSECTIONNAME" gave, as UTF-8; empty before.
   std::string sectionName() const;
+  // What the program poked for `item`, as it came; none before.
+  std::optional<std::string> poked(const std::string& item) const;
   bool fileOpen() const { return file_.isOpen(); }
   bool ended() const { return ended_; }
-  SectionRows& rows() { return rows_; }
-  const SectionRows& rows() const { return rows_; }
+  // The section's text as the window edits it; the format line and every line left as
+  // read are written back byte for byte.
+  SectionText& text() { return text_; }
+  const SectionText& text() const { return text_; }
+  // The window's edits of the text, with their undo and redo.
+  SectionEdits& edits() { return edits_; }
+  const SectionEdits& edits() const { return edits_; }
   SessionWindow* window() { return window_.get(); }
+  // The batch run's dialogs while a run that needs the user is under way.
+  BatchUser* batchUser() { return batchUser_.get(); }
+  // The width "/SETPAGEWIDTH" gave, 0 when none.
+  int pageWidth() const;
   // "%4.4d%3.3d%3.3d": the page count of the text as saved (what the program checks in),
   // the width "/SETPAGEWIDTH" gave (0 when none or when it does not fit its three digits)
   // and kCharacterSize.
   std::string adviseData() const;
 
-  // The window's commands. save and saveAndClose answer why the rows cannot be saved
-  // (nothing is done then), or empty.
+  // The window's commands. save and saveAndClose answer why the text cannot be saved
+  // (nothing is done then), in the run's language, or empty.
   std::string save();
   std::string saveAndClose();
   void discard();
@@ -117,8 +147,8 @@ class EditorSession {
  private:
   struct Step {
     enum class Kind {
-      write,        // the data file gets `bytes` (and the rows become them with `reload`)
-      setLine,      // one row changed, then the rows written
+      write,        // the data file gets `bytes` (and the text becomes them with `reload`)
+      setLine,      // one line changed, then the text written
       report,       // advise data of `item`
       answer,       // the answer `status` to `txid`
       answerLate,   // the same, `milliseconds` from now; the queue goes on
@@ -132,6 +162,8 @@ class EditorSession {
       disconnect,   // the conversation ends, and with it the session
       end,          // the session ends
       exit,         // the program ends
+      startBatch,   // the dialog of the batch run `item` shown
+      tellUser,     // `text` told to the user
     };
     Kind kind = Kind::answer;
     std::string bytes{};
@@ -155,17 +187,28 @@ class EditorSession {
   void queueAnswer(TransactionKind kind, std::uint32_t txid, dde::Status status = dde::Status::done,
                    bool printResult = false);
   void queueReport(const std::string& item, bool afterSave = false);
-  // The rows made the saved text and queued for writing, then the report `report`; false
-  // with `problem` when they cannot be written.
+  // The text made the saved text and queued for writing, then the report `report`; false
+  // with `problem` when it cannot be written.
   bool queueSave(const std::string& report, std::string& problem);
   void queueScript(const ScriptRule& rule, TransactionKind kind, std::uint32_t txid, const std::string& name,
                    const std::string& text);
   // What the editor does without a script.
   void queueStandard(TransactionKind kind, std::uint32_t txid, const std::string& name, const std::string& text);
   void queueExecute(std::uint32_t txid, const std::string& command);
+  // A batch run's command: performed, or its dialog started, or told as not performed.
+  void queueBatch(std::uint32_t txid, std::string_view word);
+  // The section's bytes as they stand.
+  std::string currentBytes() const;
+  void startBatch(const std::string& word);
+  void batchDone(bool keep);
   bool waitsForAck(const Step& step) const;
   void run(Step& step);
-  void writeRows(bool afterProblemMessage);
+  // The text's bytes, or none with `problem` told in the run's language.
+  std::optional<std::string> serialized(std::string& problem) const;
+  // The text becomes what was saved: its lines are as read from `bytes` from now on.
+  // `edited`: the bytes are the window's edits (they can still be undone), else they came
+  // from elsewhere (nothing to undo).
+  void saved(const std::string& bytes, bool edited);
   void sendAnswer(const Step& step);
   void tell(const std::string& message);
   std::string requestAnswer(const std::string& item) const;
@@ -177,7 +220,8 @@ class EditorSession {
   ui::TempIndexRecord record_;
   std::string topic_;
   DataFile file_;
-  SectionRows rows_;
+  SectionText text_;
+  SectionEdits edits_{text_, record_.languageFlag != 0};
   // The data file's bytes as opened: a series section's series file.
   std::string openedBytes_;
   std::map<std::string, std::string> pokes_;
@@ -200,6 +244,8 @@ class EditorSession {
   std::optional<Series> series_;
   bool ended_ = false;
   bool advancing_ = false;
+  std::unique_ptr<BatchUser> batchUser_;
+  std::unique_ptr<SectionText> batchText_;
 };
 
 }  // namespace zeq::section_editor

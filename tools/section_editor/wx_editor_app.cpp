@@ -7,6 +7,7 @@
 #include <wx/init.h>
 #include <wx/timer.h>
 
+#include "tools/section_editor/wx_batch_dialogs.hpp"
 #include "tools/section_editor/wx_editor_window.hpp"
 
 namespace zeq::section_editor {
@@ -27,7 +28,8 @@ class EditorApp final : public wxApp {
     timer_ = std::make_unique<wxTimer>(this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
       service_.pump();
-      if (service_.finished()) ExitMainLoop();
+      // A batch run's message or dialog still open keeps the program for its reader.
+      if (service_.finished() && !batchWindowsShowing()) ExitMainLoop();
     });
     timer_->Start(kPumpMs);
     return true;
