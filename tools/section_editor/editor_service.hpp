@@ -35,6 +35,9 @@ using WindowFactory = std::function<std::unique_ptr<SessionWindow>(EditorSession
 struct ServiceOptions {
   std::optional<EditorScript> script{};
   std::string printProgram = kDefaultPrintProgram;
+  // The printer lp is given; none: the user's default destination, which the program's
+  // Print Setup sets.
+  std::function<std::string()> printDestination{};
   WindowFactory windows{};         // none: no windows (scripted mode)
   shell::Shell* shell = nullptr;   // none: the current shell
   std::function<void(const std::string&)> message{};  // none: standard error
@@ -84,6 +87,8 @@ class EditorService {
   Transcript& transcript() { return transcript_; }
   const EditorScript* script() const { return options_.script ? &*options_.script : nullptr; }
   const std::string& printProgram() const { return options_.printProgram; }
+  // The printer a print goes to now (empty: lp's own choice).
+  std::string printDestination();
   shell::Shell& shell();
   std::unique_ptr<SessionWindow> makeWindow(EditorSession& session);
   void after(std::chrono::milliseconds delay, std::function<void()> work);

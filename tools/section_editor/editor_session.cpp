@@ -9,11 +9,19 @@
 #include <string_view>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/codepage/codepage.hpp"
+#include "store/project_header.hpp"
 #include "store/section_handle.hpp"
 #include "store/series_file.hpp"
 #include "tools/section_editor/editor_service.hpp"
+#include "tools/section_editor/editor_texts.hpp"
+#include "tools/section_editor/page_layout.hpp"
 #include "tools/section_editor/page_print.hpp"
+#include "tools/section_editor/section_text.hpp"
 
 namespace zeq::section_editor {
 
@@ -50,6 +58,38 @@ bool printRange(const std::string& command, int& first, int& last) {
   return w.size() >= 5 && yesNo(w[1]) && yesNo(w[2]) && toInt(w[3], first) && toInt(w[4], last);
 }
 
+// The default font and width of the project "/SETPROJNAME" named, from its file's header;
+// nothing when the file cannot be read as a project (the built-in format stands then).
+ProjectFont projectFontOf(const std::string& path) {
+  ProjectFont font;
+  if (path.empty()) return font;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return font;
+  struct stat st {};
+  std::array<std::uint8_t, ProjectHeader::kSize> bytes{};
+  std::size_t got = 0;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    while (got < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+  }
+  ::close(fd);
+  if (got != bytes.size()) return font;
+  const ProjectHeader header = ProjectHeader::fromBytes(bytes);
+  if (header.magic != ProjectHeader{}.magic) return font;
+  font.width = header.defaultFormat.effectiveWidth();
+  font.face = std::string(header.defaultFormat.face.view());
+  font.size = header.defaultFormat.size;
+  return font;
+}
+
+std::string pokeOf(const std::map<std::string, std::string>& pokes, const std::string& item) {
+  auto it = pokes.find(item);
+  return it == pokes.end() ? std::string() : it->second;
+}
+
 dde::Status statusOf(ScriptAction::Answer a) {
   switch (a) {
     case ScriptAction::Answer::refused: return dde::Status::refused;
@@ -79,9 +119,26 @@ bool EditorSession::open(std::string& error) {
     return false;
   }
   rows_.load(bytes);
-  savedPages_ = rows_.pageCount();
+  savedBytes_ = bytes;
   openedBytes_ = std::move(bytes);
   return true;
+}
+
+PageFormat EditorSession::pageFormat(const SectionText& text) const {
+  return pageFormatOf(text, projectFontOf(pokeOf(pokes_, "/SETPROJNAME")), pokeOf(pokes_, "/SETPRINTMARGINS"),
+                      pokeOf(pokes_, "/SETPAGEWIDTH"));
+}
+
+int EditorSession::pageCountOf(std::string_view bytes) const {
+  const SectionText text = SectionText::parse(bytes);
+  return section_editor::pageCountOf(text, pageFormat(text));
+}
+
+std::string EditorSession::currentBytes() const {
+  std::string problem;
+  std::optional<std::string> bytes = rows_.serialize(problem);
+  // Rows that cannot be stored yet count and print as last saved.
+  return bytes ? std::move(*bytes) : savedBytes_;
 }
 
 std::string EditorSession::sectionName() const {
@@ -97,14 +154,14 @@ std::string EditorSession::adviseData() const {
     if (width < 0 || width > 999) width = 0;
   }
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%4.4d%3.3d%3.3d", std::min(savedPages_, 9999), width, kCharacterSize);
+  std::snprintf(buf, sizeof buf, "%4.4d%3.3d%3.3d", std::min(pageCountOf(savedBytes_), 9999), width, kCharacterSize);
   return buf;
 }
 
 std::string EditorSession::requestAnswer(const std::string& item) const {
   if (item != "/GETPAGECNT") return {};
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%4.4d", std::min(rows_.pageCount(), 9999));
+  std::snprintf(buf, sizeof buf, "%4.4d", std::min(pageCountOf(currentBytes()), 9999));
   return buf;
 }
 
@@ -114,7 +171,7 @@ bool EditorSession::queueSave(const std::string& report, std::string& problem) {
   std::optional<std::string> bytes = rows_.serialize(problem);
   if (!bytes) return false;
   rows_.load(*bytes);
-  savedPages_ = rows_.pageCount();
+  savedBytes_ = *bytes;
   queue({.kind = Step::Kind::write, .bytes = std::move(*bytes)});
   queueReport(report, true);
   return true;
@@ -388,7 +445,7 @@ void EditorSession::run(Step& step) {
     case Step::Kind::write:
       if (step.reload) {
         rows_.load(step.bytes);
-        savedPages_ = rows_.pageCount();
+        savedBytes_ = step.bytes;
       }
       saveFailed_ = !file_.write(step.bytes, error);
       if (saveFailed_) tell(error);
@@ -410,7 +467,7 @@ void EditorSession::run(Step& step) {
         break;
       }
       rows_.load(*bytes);
-      savedPages_ = rows_.pageCount();
+      savedBytes_ = *bytes;
       break;
     }
     case Step::Kind::report: {
@@ -444,13 +501,16 @@ void EditorSession::run(Step& step) {
     case Step::Kind::waitAck: break;
     case Step::Kind::print: {
       printFailed_ = false;
-      // A series release prints its own text, any other print the section's rows.
-      SectionRows released;
-      if (!step.text.empty()) released.load(step.text);
-      const std::string pages = renderPages(step.text.empty() ? rows_ : released, step.first, step.last);
-      if (!pages.empty() && !printText(service_.shell(), service_.printProgram(), pages, error)) {
+      // A series release prints its own text, any other print the section as it stands.
+      const SectionText text = SectionText::parse(step.text.empty() ? currentBytes() : step.text);
+      const PageFormat format = pageFormat(text);
+      PrintJob job;
+      job.program = service_.printProgram();
+      job.destination = service_.printDestination();
+      job.title = sectionName().empty() ? topic_ : sectionName();
+      if (!printPages(service_.shell(), job, layOutPages(text, format), format, step.first, step.last, error)) {
         printFailed_ = true;
-        tell(error);
+        tell(EditorTexts::of(french()).text(kPrintFailedText, {error}));
       }
       break;
     }

@@ -25,6 +25,7 @@
 #include "platform/dde/server.hpp"
 #include "tools/section_editor/data_file.hpp"
 #include "tools/section_editor/editor_script.hpp"
+#include "tools/section_editor/page_layout.hpp"
 #include "tools/section_editor/section_rows.hpp"
 
 namespace zeq::section_editor {
@@ -78,6 +79,10 @@ class EditorSession {
   SectionRows& rows() { return rows_; }
   const SectionRows& rows() const { return rows_; }
   SessionWindow* window() { return window_.get(); }
+  // The page format of `text` as the pokes give it: margins, width, the project's font.
+  PageFormat pageFormat(const SectionText& text) const;
+  // The pages the text of `bytes` makes on that format: the page painter's count.
+  int pageCountOf(std::string_view bytes) const;
   // "%4.4d%3.3d%3.3d": the page count of the text as saved (what the program checks in),
   // the width "/SETPAGEWIDTH" gave (0 when none or when it does not fit its three digits)
   // and kCharacterSize.
@@ -168,6 +173,8 @@ class EditorSession {
   void writeRows(bool afterProblemMessage);
   void sendAnswer(const Step& step);
   void tell(const std::string& message);
+  // The rows as they would be saved now; as last saved when they cannot be.
+  std::string currentBytes() const;
   std::string requestAnswer(const std::string& item) const;
   // Answers a transaction through the queue when a rule names it, else at once.
   dde::Answer answerOf(TransactionKind kind, std::uint32_t txid, const std::string& name, const std::string& text);
@@ -189,7 +196,8 @@ class EditorSession {
   std::deque<Step> outbox_;
   std::optional<std::string> awaitingAck_;  // the item of the report whose ADVACK is due
   std::optional<Clock::time_point> pauseUntil_;
-  int savedPages_ = 1;
+  // The text as last opened or saved: its page count is what the reports carry.
+  std::string savedBytes_;
   bool saveFailed_ = false;
   bool printFailed_ = false;
   struct Series {

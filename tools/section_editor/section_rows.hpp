@@ -11,9 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/section_editor/section_text.hpp"  // kMaxLevel
+
 namespace zeq::section_editor {
 
-inline constexpr int kMaxLevel = 11;
 // Pages are a fixed number of text lines (the format line not counted).
 inline constexpr int kLinesPerPage = 60;
 
