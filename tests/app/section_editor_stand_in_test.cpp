@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -210,11 +211,13 @@ TEST_F(StandIn, PrintsThroughThePrintProgramAndReportsBeforeItsAnswer) {
   EXPECT_EQ(calls[0][0], "--");
   EXPECT_EQ(calls[0][1].rfind(privateFolder() + "/", 0), 0u) << calls[0][1];
   EXPECT_FALSE(testing_support::exists(calls[0][1]));
-  // The pages as UTF-8 text, each line at its column, the format line left out.
-  const std::string indent(21, ' ');
-  EXPECT_EQ(printedText(), "SECTION 09 91 00\n\nPARTIE 1  G\u00c9N\u00c9RALIT\u00c9S\n\n" + indent +
-                                               "R\u00c9DACTEUR: choisir.\n" + indent +
-                                               "R\u2554DACTEUR: ancien texte.\n\nPARTIE 2  PRODUITS\n");
+  // One page of PDF whose text reads as the section's, the format line left out (where
+  // each line stands is the page layout's own test).
+  EXPECT_EQ(printedLines(), (std::vector<std::string>{"SECTION 09 91 00", "PARTIE 1 G\u00c9N\u00c9RALIT\u00c9S",
+                                                      "R\u00c9DACTEUR: choisir.", "R\u2554DACTEUR: ancien texte.",
+                                                      "PARTIE 2 PRODUITS"}));
+  const std::string printed = printedText();
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\f'), 1);
   shutDown();
 }
 
@@ -242,7 +245,7 @@ TEST_F(StandIn, PrintsEachReleasedTextOfTheSeriesFileAndReportsBeforeTheStopsAns
                                       "answered /PRINTRELEASEDOCUMENT 3 " + std::to_string(dde::kRefused),
                                       "advise /DODISCARD 0001000066", "answered /STOPPRINTER 0"}));
   EXPECT_EQ(printCalls().size(), 2u);
-  EXPECT_EQ(printedText(), "SECTION ONE\nSECTION THREE\n");
+  EXPECT_EQ(printedLines(), (std::vector<std::string>{"SECTION ONE", "SECTION THREE"}));
   shutDown();
 }
 
@@ -260,7 +263,7 @@ TEST_F(StandIn, RefusesAReleaseOfATextOfNoBytes) {
     shutDown();
     waitExit(pid);
   }
-  EXPECT_EQ(printedText(), "SECTION TWO\n");
+  EXPECT_EQ(printedLines(), (std::vector<std::string>{"SECTION TWO"}));
 }
 
 TEST_F(StandIn, RefusesASeriesFileWhoseTablePointsOutsideIt) {
