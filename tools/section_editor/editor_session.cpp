@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <span>
 #include <sstream>
 #include <string_view>
@@ -133,6 +134,28 @@ int EditorSession::pageCountOf(std::string_view bytes) const {
   const SectionText text = SectionText::parse(bytes);
   return section_editor::pageCountOf(text, pageFormat(text));
 }
+
+EditorSession::Pages EditorSession::laidOutPages() const {
+  const SectionText text = SectionText::parse(currentBytes());
+  Pages out;
+  out.format = pageFormat(text);
+  out.pages = layOutPages(text, out.format);
+  return out;
+}
+
+std::string EditorSession::printBytes(std::string_view bytes, int first, int last) {
+  const SectionText text = SectionText::parse(bytes);
+  const PageFormat format = pageFormat(text);
+  PrintJob job;
+  job.program = service_.printProgram();
+  if (std::filesystem::path(job.program).filename() == "lp") job.destination = service_.printDestination();
+  job.title = sectionName().empty() ? topic_ : sectionName();
+  std::string error;
+  if (printPages(service_.shell(), job, layOutPages(text, format), format, first, last, error)) return {};
+  return EditorTexts::of(french()).text(kPrintFailedText, {error});
+}
+
+std::string EditorSession::printNow(int first, int last) { return printBytes(currentBytes(), first, last); }
 
 std::string EditorSession::currentBytes() const {
   std::string problem;
@@ -500,18 +523,10 @@ void EditorSession::run(Step& step) {
     case Step::Kind::pause:
     case Step::Kind::waitAck: break;
     case Step::Kind::print: {
-      printFailed_ = false;
       // A series release prints its own text, any other print the section as it stands.
-      const SectionText text = SectionText::parse(step.text.empty() ? currentBytes() : step.text);
-      const PageFormat format = pageFormat(text);
-      PrintJob job;
-      job.program = service_.printProgram();
-      job.destination = service_.printDestination();
-      job.title = sectionName().empty() ? topic_ : sectionName();
-      if (!printPages(service_.shell(), job, layOutPages(text, format), format, step.first, step.last, error)) {
-        printFailed_ = true;
-        tell(EditorTexts::of(french()).text(kPrintFailedText, {error}));
-      }
+      const std::string problem = printBytes(step.text.empty() ? currentBytes() : step.text, step.first, step.last);
+      printFailed_ = !problem.empty();
+      if (printFailed_) tell(problem);
       break;
     }
     case Step::Kind::openWindow: {

@@ -83,6 +83,15 @@ class EditorSession {
   PageFormat pageFormat(const SectionText& text) const;
   // The pages the text of `bytes` makes on that format: the page painter's count.
   int pageCountOf(std::string_view bytes) const;
+  // The section as it stands laid out on pages, for the preview.
+  struct Pages {
+    std::vector<LaidOutPage> pages;
+    PageFormat format;
+  };
+  Pages laidOutPages() const;
+  // Prints pages `first` to `last` of the section as it stands, as a print command does:
+  // empty, or why it could not be printed.
+  std::string printNow(int first, int last);
   // "%4.4d%3.3d%3.3d": the page count of the text as saved (what the program checks in),
   // the width "/SETPAGEWIDTH" gave (0 when none or when it does not fit its three digits)
   // and kCharacterSize.
@@ -173,6 +182,8 @@ class EditorSession {
   void writeRows(bool afterProblemMessage);
   void sendAnswer(const Step& step);
   void tell(const std::string& message);
+  // Prints pages of the text of `bytes`: empty, or the message that says why not.
+  std::string printBytes(std::string_view bytes, int first, int last);
   // The rows as they would be saved now; as last saved when they cannot be.
   std::string currentBytes() const;
   std::string requestAnswer(const std::string& item) const;

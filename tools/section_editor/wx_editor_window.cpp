@@ -16,6 +16,8 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include "tools/section_editor/wx_print_preview.hpp"
+
 namespace zeq::section_editor {
 
 namespace {
@@ -131,6 +133,8 @@ void WxSectionEditorFrame::buildMenus() {
   file->Append(wxID_SAVE, "&Save\tCtrl+S", "Save the section and go on editing");
   file->Append(kSaveAndClose, "Save and &Close\tCtrl+Shift+S", "Save the section and close its window");
   file->Append(kDiscard, "Close &Without Saving", "Close the window; the section stays as it was");
+  file->AppendSeparator();
+  file->Append(kPrintPreviewCommand, fromUtf8(printPreviewMenuText(*session_)), fromUtf8(printPreviewMenuHelp(*session_)));
   auto* line = new wxMenu;
   line->Append(kInsertAfter, "Insert Line &After\tCtrl+Return");
   line->Append(kInsertBefore, "Insert Line &Before\tCtrl+Shift+Return");
@@ -151,6 +155,7 @@ void WxSectionEditorFrame::buildMenus() {
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { onSave(); }, wxID_SAVE);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { onSaveAndClose(); }, kSaveAndClose);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { onDiscard(); }, kDiscard);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { if (session_) showPrintPreview(this, *session_); }, kPrintPreviewCommand);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { insertRow(true); }, kInsertAfter);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { insertRow(false); }, kInsertBefore);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { deleteRow(); }, kDeleteLine);
