@@ -113,7 +113,7 @@ if [ -z "$ready" ]; then
   no_queue "the scheduler did not start" "$@"
   exit $?
 fi
-if ! lpadmin -p "$queue" -E -v "cups-pdf:/$queue" -P "$ppd" >"$work/log/lpadmin.out" 2>&1 ||
+if ! lpadmin -p "$queue" -E -v "cups-pdf:/$queue" -P "$ppd" -o pdftops-renderer-default=pdftops >"$work/log/lpadmin.out" 2>&1 ||
    ! lpadmin -d "$queue" >>"$work/log/lpadmin.out" 2>&1; then
   cat "$work/log/lpadmin.out" >&2
   no_queue "the queue could not be made" "$@"

@@ -133,10 +133,14 @@ TEST(PagePrint, LpIsGivenThePrinterAndTitleAndOtherProgramsTheFileOnly) {
     std::vector<std::string> args;
   };
   const Case cases[] = {
-      {"lp with the chosen printer", {"lp", "Office_Laser", "01 10 00"}, {"-d", "Office_Laser", "-t", "01 10 00", "--", "/f.pdf"}},
-      {"lp by its path, no printer chosen", {"/usr/bin/lp", "", ""}, {"--", "/f.pdf"}},
-      {"a printer name that reads as an option is not passed", {"lp", "-oraw", "t"}, {"-t", "t", "--", "/f.pdf"}},
-      {"a name with a blank is no queue", {"lp", "a b", ""}, {"--", "/f.pdf"}},
+      {"lp with the chosen printer",
+       {"lp", "Office_Laser", "01 10 00"},
+       {"-d", "Office_Laser", "-t", "01 10 00", "-o", "media=Letter", "--", "/f.pdf"}},
+      {"lp by its path, no printer chosen", {"/usr/bin/lp", "", ""}, {"-o", "media=Letter", "--", "/f.pdf"}},
+      {"a printer name that reads as an option is not passed",
+       {"lp", "-oraw", "t"},
+       {"-t", "t", "-o", "media=Letter", "--", "/f.pdf"}},
+      {"a name with a blank is no queue", {"lp", "a b", ""}, {"-o", "media=Letter", "--", "/f.pdf"}},
       {"a recording program", {"/tmp/print.sh", "Office_Laser", "t"}, {"--", "/f.pdf"}},
   };
   for (const Case& c : cases) EXPECT_EQ(printArguments(c.job, "/f.pdf"), c.args) << c.name;

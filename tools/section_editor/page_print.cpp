@@ -22,6 +22,7 @@ std::vector<std::string> printArguments(const PrintJob& job, const std::string& 
   if (isLp(job.program)) {
     if (printer::isPlainDestinationName(job.destination)) args.insert(args.end(), {"-d", job.destination});
     if (!job.title.empty()) args.insert(args.end(), {"-t", job.title});
+    if (!job.media.empty()) args.insert(args.end(), {"-o", "media=" + job.media});
   }
   args.insert(args.end(), {"--", file});
   return args;

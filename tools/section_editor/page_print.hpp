@@ -31,10 +31,13 @@ struct PrintJob {
   // empty leaves the choice to lp. A name that could read as an option is never passed.
   std::string destination;
   std::string title;  // UTF-8: the job's title (lp "-t") and the PDF's
+  // The paper the pages are laid out on, as lp names it ("-o media="): printed on that
+  // paper, not fitted onto the printer's default one and cut at its edges.
+  std::string media = "Letter";
 };
 
-// The arguments the print program gets for `file`: lp "-d DESTINATION", "-t TITLE" when
-// they are set, then "--" and the file; any other program (a test's recorder) "--" and the
+// The arguments the print program gets for `file`: lp "-d DESTINATION", "-t TITLE" and
+// "-o media=MEDIA" when they are set, then "--" and the file; any other program (a test's recorder) "--" and the
 // file only.
 std::vector<std::string> printArguments(const PrintJob& job, const std::string& file);
 
