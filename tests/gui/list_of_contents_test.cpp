@@ -108,12 +108,12 @@ class ListOfContents : public ProgramRun, public ::testing::WithParamInterface<L
   }
 
   // The stand-in editor, scripted to handle every command as it does without a script, and
-  // printing through a program that keeps what it is given.
+  // printing through a program that keeps the text of the PDF it is given.
   void usePrintingStandIn() {
     testing_support::writeFile(scratch / "editor.script", "# every command as the editor handles it\n");
     ::setenv("ZEQ_SECTION_EDITOR_SCRIPT", (scratch / "editor.script").c_str(), 1);
     const std::string program = scratch / "print.sh";
-    testing_support::writeFile(program, "#!/bin/sh\ncat \"$2\" >> '" + printedPath() + "'\n");
+    testing_support::writeFile(program, "#!/bin/sh\npdftotext -layout \"$2\" - >> '" + printedPath() + "'\n");
     ::chmod(program.c_str(), 0700);
     useStandInEditor("--print-program '" + program + "'");
   }

@@ -1,4 +1,5 @@
-// A section of 170 lines printed from the program's menu, in each language, through the
+// A section of 170 lines printed from the program's menu (Print Selected Sections on the
+// one selected), in each language, through the
 // section editor to a real print queue that writes PDF (tests/print/start_cups_pdf.sh
 // starts a private scheduler with one, the printing system's default, and names its
 // folder): the printed PDF has a page for each of the editor's pages, three or more, and
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <wx/dialog.h>
 #include <wx/uiaction.h>
 
 #include "app/project_list_filler.hpp"
@@ -114,7 +114,9 @@ TEST_P(PrintingToAQueue, ASectionOfThreePagesOrMoreComesOutWithItsHeaderAndPageN
   testing_support::writeFile(scratch / "editor.script", "# every command as the editor handles it\n");
   ::setenv("ZEQ_SECTION_EDITOR_SCRIPT", (scratch / "editor.script").c_str(), 1);
   useStandInEditor("");
-  const std::vector<std::string> before = pdfsIn(out);
+  // The queue's folder holds this run's PDF only (a job of the same title would take the
+  // same name).
+  for (const std::string& pdf : pdfsIn(out)) fs::remove(pdf);
 
   ui::WxProjectList& list = *frame->listView()->list();
   const int row = listRowOf(list, "01 10 00");
@@ -122,25 +124,16 @@ TEST_P(PrintingToAQueue, ASectionOfThreePagesOrMoreComesOutWithItsHeaderAndPageN
   clickListRow(input, list, row);
   ASSERT_TRUE(pumpUntil([&] { return frame->listView()->core()->isSectionSelectable(false, nullptr) == 1; }));
 
-  // Print Selected Sections, the print range dialog's OK: every page.
-  WhenModal answer([&](wxDialog* dialog) {
-    wxWindow* ok = dialog->FindWindow(wxID_OK);
-    ASSERT_NE(ok, nullptr);
-    wxCommandEvent e(wxEVT_BUTTON, wxID_OK);
-    e.SetEventObject(ok);
-    ok->GetEventHandler()->ProcessEvent(e);
-  });
+  // Print Selected Sections with one section selected: the whole section, at once.
   ui::WxMainFrame* main = app().mainFrame();
   wxCommandEvent print(wxEVT_MENU, main->windowIdOf(ui::viewcmd::kPrintSelected));
   main->ProcessWindowEvent(print);
-  EXPECT_TRUE(answer.ran());
 
   // The queue's PDF, once it reads whole; a backstop, not a timing.
   std::vector<std::string> pages;
   ASSERT_TRUE(pumpUntil(
       [&] {
         for (const std::string& pdf : pdfsIn(out)) {
-          if (std::find(before.begin(), before.end(), pdf) != before.end()) continue;
           pages = pagesOf(pdf);
           if (pages.size() >= 3) return true;
         }
