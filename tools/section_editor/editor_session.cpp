@@ -20,8 +20,10 @@
 #include "store/series_file.hpp"
 #include "tools/section_editor/editor_service.hpp"
 #include "tools/section_editor/editor_texts.hpp"
+#include "tools/section_editor/page_count.hpp"
 #include "tools/section_editor/page_layout.hpp"
 #include "tools/section_editor/page_print.hpp"
+#include "tools/section_editor/section_edits.hpp"
 #include "tools/section_editor/section_text.hpp"
 
 namespace zeq::section_editor {
@@ -119,8 +121,9 @@ bool EditorSession::open(std::string& error) {
     file_.close();
     return false;
   }
-  rows_.load(bytes);
+  text_ = SectionText::parse(bytes);
   savedBytes_ = bytes;
+  edits_.reset();
   openedBytes_ = std::move(bytes);
   return true;
 }
@@ -130,24 +133,20 @@ PageFormat EditorSession::pageFormat(const SectionText& text) const {
                       pokeOf(pokes_, "/SETPAGEWIDTH"));
 }
 
-int EditorSession::pageCountOf(std::string_view bytes) const {
-  const SectionText text = SectionText::parse(bytes);
-  return section_editor::pageCountOf(text, pageFormat(text));
-}
+int EditorSession::pagesOf(const SectionText& text) const { return pageCountOf(text, pageFormat(text)); }
 
 EditorSession::Pages EditorSession::laidOutPages() const {
-  const SectionText text = SectionText::parse(currentBytes());
   Pages out;
-  out.format = pageFormat(text);
-  out.pages = layOutPages(text, out.format);
+  out.format = pageFormat(text_);
+  out.pages = layOutPages(text_, out.format);
   return out;
 }
 
-std::string EditorSession::printBytes(std::string_view bytes, int first, int last) {
-  const SectionText text = SectionText::parse(bytes);
+std::string EditorSession::printText(const SectionText& text, int first, int last) {
   const PageFormat format = pageFormat(text);
   PrintJob job;
   job.program = service_.printProgram();
+  // Only lp is told the printer; asking the printing system for it costs a connection.
   if (std::filesystem::path(job.program).filename() == "lp") job.destination = service_.printDestination();
   job.title = sectionName().empty() ? topic_ : sectionName();
   std::string error;
@@ -155,18 +154,17 @@ std::string EditorSession::printBytes(std::string_view bytes, int first, int las
   return EditorTexts::of(french()).text(kPrintFailedText, {error});
 }
 
-std::string EditorSession::printNow(int first, int last) { return printBytes(currentBytes(), first, last); }
-
-std::string EditorSession::currentBytes() const {
-  std::string problem;
-  std::optional<std::string> bytes = rows_.serialize(problem);
-  // Rows that cannot be stored yet count and print as last saved.
-  return bytes ? std::move(*bytes) : savedBytes_;
-}
+std::string EditorSession::printNow(int first, int last) { return printText(text_, first, last); }
 
 std::string EditorSession::sectionName() const {
   auto it = pokes_.find("/SETSECTIONNAME");
   return it == pokes_.end() ? std::string() : codepage::hostToUtf8(it->second);
+}
+
+std::optional<std::string> EditorSession::poked(const std::string& item) const {
+  auto it = pokes_.find(item);
+  if (it == pokes_.end()) return std::nullopt;
+  return it->second;
 }
 
 std::string EditorSession::adviseData() const {
@@ -177,24 +175,39 @@ std::string EditorSession::adviseData() const {
     if (width < 0 || width > 999) width = 0;
   }
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%4.4d%3.3d%3.3d", std::min(pageCountOf(savedBytes_), 9999), width, kCharacterSize);
+  std::snprintf(buf, sizeof buf, "%4.4d%3.3d%3.3d", std::min(pagesOf(SectionText::parse(savedBytes_)), 9999), width, kCharacterSize);
   return buf;
 }
 
 std::string EditorSession::requestAnswer(const std::string& item) const {
   if (item != "/GETPAGECNT") return {};
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%4.4d", std::min(pageCountOf(currentBytes()), 9999));
+  std::snprintf(buf, sizeof buf, "%4.4d", std::min(pagesOf(text_), 9999));
   return buf;
 }
 
 // ---- The window's commands ----
 
+std::optional<std::string> EditorSession::serialized(std::string& problem) const {
+  SaveProblem why;
+  std::optional<std::string> bytes = text_.serialize(why);
+  if (!bytes) problem = saveProblemText(why, EditorTexts::of(french()));
+  return bytes;
+}
+
+void EditorSession::saved(const std::string& bytes, bool edited) {
+  text_ = SectionText::parse(bytes);
+  savedBytes_ = bytes;
+  if (edited)
+    edits_.saved();
+  else
+    edits_.reset();
+}
+
 bool EditorSession::queueSave(const std::string& report, std::string& problem) {
-  std::optional<std::string> bytes = rows_.serialize(problem);
+  std::optional<std::string> bytes = serialized(problem);
   if (!bytes) return false;
-  rows_.load(*bytes);
-  savedBytes_ = *bytes;
+  saved(*bytes, true);
   queue({.kind = Step::Kind::write, .bytes = std::move(*bytes)});
   queueReport(report, true);
   return true;
@@ -383,7 +396,7 @@ void EditorSession::queueExecute(std::uint32_t txid, const std::string& command)
     int n = 0;
     std::optional<std::string> text;
     if (series_ && w.size() >= 2 && toInt(w[1], n)) text = series::nthSeriesText(series_->texts, n);
-    // An empty text is no release: the print step would fall back on the rows, which are
+    // An empty text is no release: the print step would fall back on the text, which is
     // the series file itself.
     if (!text || text->empty()) return queueAnswer(Kind::execute, txid, dde::Status::refused);
     queue({.kind = Step::Kind::print, .first = series_->first, .last = series_->last, .text = std::move(*text)});
@@ -467,30 +480,40 @@ void EditorSession::run(Step& step) {
   switch (step.kind) {
     case Step::Kind::write:
       if (step.reload) {
-        rows_.load(step.bytes);
-        savedBytes_ = step.bytes;
+        saved(step.bytes, false);
+        if (window_) window_->refresh();
       }
       saveFailed_ = !file_.write(step.bytes, error);
       if (saveFailed_) tell(error);
       break;
     case Step::Kind::setLine: {
-      const std::size_t row = step.row - 1;
-      if (row > rows_.size()) {
-        saveFailed_ = true;
-        tell("there is no line " + std::to_string(step.row));
+      // Lines are counted as the file holds them: a format line is line 1.
+      const std::size_t shift = text_.formatLine().empty() ? 0 : 1;
+      std::vector<TextLine>& lines = text_.lines();
+      std::string missing;
+      const std::optional<std::string> cp437 = toCp437Exact(step.text, &missing);
+      saveFailed_ = true;
+      if (step.row < 1 + shift || step.row - 1 - shift > lines.size()) {
+        tell(shift == 1 && step.row == 1 ? "line 1 is the format line" : "there is no line " + std::to_string(step.row));
         break;
       }
-      if (row == rows_.size()) rows_.insert(row);
-      rows_.setLevel(row, step.level);
-      rows_.setText(row, step.text);
-      std::optional<std::string> bytes = rows_.serialize(error);
+      if (!cp437) {
+        tell("the character \"" + missing + "\" of line " + std::to_string(step.row) + " has no code page 437 form");
+        break;
+      }
+      const std::size_t at = step.row - 1 - shift;
+      if (at == lines.size()) lines.push_back(TextLine::made(step.level, {}));
+      lines[at].level = std::clamp(step.level, 0, kMaxLevel);
+      lines[at].text = *cp437;
+      lines[at].marks.assign(cp437->size(), kPlain);
+      std::optional<std::string> bytes = serialized(error);
       saveFailed_ = !bytes || !file_.write(*bytes, error);
       if (saveFailed_) {
         tell(error);
         break;
       }
-      rows_.load(*bytes);
-      savedBytes_ = *bytes;
+      saved(*bytes, false);
+      if (window_) window_->refresh();
       break;
     }
     case Step::Kind::report: {
@@ -524,14 +547,26 @@ void EditorSession::run(Step& step) {
     case Step::Kind::waitAck: break;
     case Step::Kind::print: {
       // A series release prints its own text, any other print the section as it stands.
-      const std::string problem = printBytes(step.text.empty() ? currentBytes() : step.text, step.first, step.last);
+      const std::string problem =
+          step.text.empty() ? printText(text_, step.first, step.last)
+                            : printText(SectionText::parse(step.text), step.first, step.last);
       printFailed_ = !problem.empty();
       if (printFailed_) tell(problem);
       break;
     }
     case Step::Kind::openWindow: {
-      if (!window_) window_ = service_.makeWindow(*this);
-      if (!window_) break;
+      if (!window_) {
+        window_ = service_.makeWindow(*this);
+        if (!window_) break;
+        // Notices that came before the window was there place it before it shows.
+        std::istringstream move(pokes_.count("/RETMOVEWINDOW") ? pokes_.at("/RETMOVEWINDOW") : std::string());
+        int left = 0, top = 0;
+        if (move >> left >> top) window_->moveTo(left, top);
+        std::istringstream size(pokes_.count("/RETRESIZEWINDOW") ? pokes_.at("/RETRESIZEWINDOW") : std::string());
+        std::string kind;
+        int width = 0, height = 0;
+        if (size >> kind >> width >> height) window_->resize(kind, width, height);
+      }
       const std::string flags = pokes_.count("/SETSYSTEMFLAGS") ? pokes_.at("/SETSYSTEMFLAGS") : std::string();
       window_->open(flags.find("[OPENWINDOWSFULL]") != std::string::npos,
                     flags.find("[ICONBAR]") != std::string::npos);

@@ -1,6 +1,6 @@
 #pragma once
 // One section in the stand-in editor: the index file it came from, its locked data file,
-// its rows, what the program poked, and the conversation on its topic (the section
+// its text, what the program poked, and the conversation on its topic (the section
 // handle as "%8.8X").
 //
 // What the editor does goes through one queue of steps, run in order: saves, reports,
@@ -26,7 +26,8 @@
 #include "tools/section_editor/data_file.hpp"
 #include "tools/section_editor/editor_script.hpp"
 #include "tools/section_editor/page_layout.hpp"
-#include "tools/section_editor/section_rows.hpp"
+#include "tools/section_editor/section_edits.hpp"
+#include "tools/section_editor/section_text.hpp"
 
 namespace zeq::section_editor {
 
@@ -48,7 +49,7 @@ class SessionWindow {
   // kind: "MAX", "MIN" or "NORM".
   virtual void resize(const std::string& kind, int width, int height) = 0;
   virtual void raise() = 0;
-  // The rows or the section's name changed under the window.
+  // The text or the section's name changed under the window.
   virtual void refresh() = 0;
   // A save that could not be written.
   virtual void showError(const std::string& message) = 0;
@@ -74,15 +75,23 @@ class EditorSession {
   bool french() const { return record_.languageFlag != 0; }
   // What "/SETSECTIONNAME" gave, as UTF-8; empty before.
   std::string sectionName() const;
+  // What the program poked for `item`, as it came; none before.
+  std::optional<std::string> poked(const std::string& item) const;
   bool fileOpen() const { return file_.isOpen(); }
   bool ended() const { return ended_; }
-  SectionRows& rows() { return rows_; }
-  const SectionRows& rows() const { return rows_; }
+  // The section's text as the window edits it; the format line and every line left as
+  // read are written back byte for byte.
+  SectionText& text() { return text_; }
+  const SectionText& text() const { return text_; }
+  // The window's edits of the text, with their undo and redo.
+  SectionEdits& edits() { return edits_; }
+  const SectionEdits& edits() const { return edits_; }
   SessionWindow* window() { return window_.get(); }
   // The page format of `text` as the pokes give it: margins, width, the project's font.
   PageFormat pageFormat(const SectionText& text) const;
-  // The pages the text of `bytes` makes on that format: the page painter's count.
-  int pageCountOf(std::string_view bytes) const;
+  // The pages `text` makes on that format: the page painter's count, which the reports
+  // carry and "/GETPAGECNT" answers.
+  int pagesOf(const SectionText& text) const;
   // The section as it stands laid out on pages, for the preview.
   struct Pages {
     std::vector<LaidOutPage> pages;
@@ -97,8 +106,8 @@ class EditorSession {
   // and kCharacterSize.
   std::string adviseData() const;
 
-  // The window's commands. save and saveAndClose answer why the rows cannot be saved
-  // (nothing is done then), or empty.
+  // The window's commands. save and saveAndClose answer why the text cannot be saved
+  // (nothing is done then), in the run's language, or empty.
   std::string save();
   std::string saveAndClose();
   void discard();
@@ -131,8 +140,8 @@ class EditorSession {
  private:
   struct Step {
     enum class Kind {
-      write,        // the data file gets `bytes` (and the rows become them with `reload`)
-      setLine,      // one row changed, then the rows written
+      write,        // the data file gets `bytes` (and the text becomes them with `reload`)
+      setLine,      // one line changed, then the text written
       report,       // advise data of `item`
       answer,       // the answer `status` to `txid`
       answerLate,   // the same, `milliseconds` from now; the queue goes on
@@ -169,8 +178,8 @@ class EditorSession {
   void queueAnswer(TransactionKind kind, std::uint32_t txid, dde::Status status = dde::Status::done,
                    bool printResult = false);
   void queueReport(const std::string& item, bool afterSave = false);
-  // The rows made the saved text and queued for writing, then the report `report`; false
-  // with `problem` when they cannot be written.
+  // The text made the saved text and queued for writing, then the report `report`; false
+  // with `problem` when it cannot be written.
   bool queueSave(const std::string& report, std::string& problem);
   void queueScript(const ScriptRule& rule, TransactionKind kind, std::uint32_t txid, const std::string& name,
                    const std::string& text);
@@ -179,13 +188,16 @@ class EditorSession {
   void queueExecute(std::uint32_t txid, const std::string& command);
   bool waitsForAck(const Step& step) const;
   void run(Step& step);
-  void writeRows(bool afterProblemMessage);
+  // The text's bytes, or none with `problem` told in the run's language.
+  std::optional<std::string> serialized(std::string& problem) const;
+  // The text becomes what was saved: its lines are as read from `bytes` from now on.
+  // `edited`: the bytes are the window's edits (they can still be undone), else they came
+  // from elsewhere (nothing to undo).
+  void saved(const std::string& bytes, bool edited);
   void sendAnswer(const Step& step);
   void tell(const std::string& message);
-  // Prints pages of the text of `bytes`: empty, or the message that says why not.
-  std::string printBytes(std::string_view bytes, int first, int last);
-  // The rows as they would be saved now; as last saved when they cannot be.
-  std::string currentBytes() const;
+  // Prints pages of `text`: empty, or the message that says why not.
+  std::string printText(const SectionText& text, int first, int last);
   std::string requestAnswer(const std::string& item) const;
   // Answers a transaction through the queue when a rule names it, else at once.
   dde::Answer answerOf(TransactionKind kind, std::uint32_t txid, const std::string& name, const std::string& text);
@@ -195,7 +207,8 @@ class EditorSession {
   ui::TempIndexRecord record_;
   std::string topic_;
   DataFile file_;
-  SectionRows rows_;
+  SectionText text_;
+  SectionEdits edits_{text_, record_.languageFlag != 0};
   // The data file's bytes as opened: a series section's series file.
   std::string openedBytes_;
   std::map<std::string, std::string> pokes_;

@@ -42,6 +42,11 @@ char printable(char c) {
 // A changed line keeps only the marks under its characters.
 std::string fullMarksOf(const TextLine& line, int format) {
   if (!line.unchanged()) return line.marks;
+  // Only an attribute line can hold marks past the text.
+  const std::size_t lf = line.original.find('\n');
+  if (lf == std::string::npos || lf + 1 >= line.original.size() ||
+      !isAttributeControl(static_cast<unsigned char>(line.original[lf + 1])))
+    return line.marks;
   ZEQParser parser(format);
   parser.setRange(line.original.data(), static_cast<int>(line.original.size()));
   if (!parser.readLine() || parser.endState() != ZEQParser::kReading) return line.marks;
