@@ -114,6 +114,46 @@ TEST(PageLayout, BreaksPagesAndRepeatsTheHeaderWithItsPageNumber) {
   }
 }
 
+// The counter that keeps its last answer gives the fresh count after every change of the
+// text or of the format, each of which moves the count.
+TEST(PageLayout, TheKeptPageCountFollowsEveryChange) {
+  struct Step {
+    const char* name;
+    void (*change)(SectionText&, PageFormat&);
+    int pages;
+  };
+  const Step steps[] = {
+      {"as read", [](SectionText&, PageFormat&) {}, 1},
+      {"asked again", [](SectionText&, PageFormat&) {}, 1},
+      {"a line added",
+       [](SectionText& t, PageFormat&) {
+         TextLine added;
+         added.text = "extra";
+         t.lines().push_back(added);
+       },
+       2},
+      {"the line taken away", [](SectionText& t, PageFormat&) { t.lines().pop_back(); }, 1},
+      {"a line wider than the page", [](SectionText& t, PageFormat&) { t.lines().back().text = std::string(150, 'w'); }, 2},
+      {"narrowed again", [](SectionText& t, PageFormat&) { t.lines().back().text = "short"; }, 1},
+      {"a larger type", [](SectionText&, PageFormat& f) { f.fontSize = 12; }, 2},
+      {"the standard type", [](SectionText&, PageFormat& f) { f.fontSize = 11; }, 1},
+      {"a deeper bottom margin", [](SectionText&, PageFormat& f) { f.marginBottom = 18 + 2 * 13.2; }, 2},
+      {"the standard margin", [](SectionText&, PageFormat& f) { f.marginBottom = 18; }, 1},
+      {"the header no longer one", [](SectionText& t, PageFormat& f) {
+         f.fontSize = 12;
+         for (TextLine& l : t.lines()) l.header = false;
+       }, 2},
+  };
+  SectionText text = SectionText::parse(demoHeader() + bodyLines(52));
+  PageFormat format = standardFormat(text);
+  PageCounter counter;
+  for (const Step& s : steps) {
+    s.change(text, format);
+    EXPECT_EQ(counter.pagesOf(text, format), s.pages) << s.name;
+    EXPECT_EQ(counter.pagesOf(text, format), pageCountOf(text, format)) << s.name;
+  }
+}
+
 TEST(PageLayout, LinesStandAtTheirLevelsColumnAndPagesStartWithText) {
   const std::string bytes =
       demoHeader() + bodyLines(52) + pair(0, "") + pair(0, "") + pair(2, "second level") + pair(0, "tab\there\x01");

@@ -133,7 +133,7 @@ PageFormat EditorSession::pageFormat(const SectionText& text) const {
                       pokeOf(pokes_, "/SETPAGEWIDTH"));
 }
 
-int EditorSession::pagesOf(const SectionText& text) const { return pageCountOf(text, pageFormat(text)); }
+int EditorSession::pagesOf(const SectionText& text) const { return pageCounter_.pagesOf(text, pageFormat(text)); }
 
 EditorSession::Pages EditorSession::laidOutPages() const {
   Pages out;

@@ -222,6 +222,7 @@ class EditorSession {
   std::optional<Clock::time_point> pauseUntil_;
   // The text as last opened or saved: its page count is what the reports carry.
   std::string savedBytes_;
+  mutable PageCounter pageCounter_;  // the window's status asks on every caret move
   bool saveFailed_ = false;
   bool printFailed_ = false;
   struct Series {

@@ -361,6 +361,29 @@ int pageCountOf(const SectionText& text, const PageFormat& format) {
   return static_cast<int>(layOutPages(text, format).size());
 }
 
+namespace {
+
+bool printsAlike(const TextLine& a, const TextLine& b) {
+  return a.level == b.level && a.header == b.header && a.text == b.text && a.marks == b.marks &&
+         a.original == b.original && a.originalLevel == b.originalLevel && a.originalText == b.originalText &&
+         a.originalMarks == b.originalMarks;
+}
+
+}  // namespace
+
+int PageCounter::pagesOf(const SectionText& text, const PageFormat& format) {
+  const std::vector<TextLine>& lines = text.lines();
+  if (known_ && format_ == format && columnFormat_ == text.columnFormat() &&
+      std::equal(lines.begin(), lines.end(), lines_.begin(), lines_.end(), printsAlike))
+    return pages_;
+  pages_ = pageCountOf(text, format);
+  format_ = format;
+  columnFormat_ = text.columnFormat();
+  lines_ = lines;
+  known_ = true;
+  return pages_;
+}
+
 bool printedRange(int pages, int& first, int& last) {
   first = std::max(first, 1);
   if (last <= 0 || last == 999 || last > pages) last = pages;

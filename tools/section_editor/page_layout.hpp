@@ -42,6 +42,8 @@ struct PageFormat {
   double xOf(int column) const { return marginLeft + column * columnWidth; }
   // The base line of row `row` (0-based) of a page.
   double baselineOf(int row) const { return marginTop + row * lineHeight() + fontSize; }
+
+  bool operator==(const PageFormat&) const = default;
 };
 
 // The page format of a section: width, face and size from its format line where it holds
@@ -84,6 +86,21 @@ struct LaidOutPage {
 std::vector<LaidOutPage> layOutPages(const SectionText& text, const PageFormat& format);
 // How many pages the section makes: what the editor reports and answers "/GETPAGECNT".
 int pageCountOf(const SectionText& text, const PageFormat& format);
+
+// pageCountOf that keeps its last answer: asked again for the same lines (as they print:
+// levels, text, marks, header flags, the bytes they were read from) on the same format, it
+// answers without laying the pages out again. The window asks on every caret move.
+class PageCounter {
+ public:
+  int pagesOf(const SectionText& text, const PageFormat& format);
+
+ private:
+  bool known_ = false;
+  PageFormat format_;
+  int columnFormat_ = 0;
+  std::vector<TextLine> lines_;
+  int pages_ = 0;
+};
 
 // The pages a print range asks for out of `pages` (first 0 is the first page; last 0, 999
 // or beyond the end is the last one): false when the range holds no page.
