@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/external_file_print.hpp"
 #include "app/run_modes.hpp"
 #include "app/section_document.hpp"
 #include "app/word_road.hpp"
@@ -154,7 +155,8 @@ bool CVantorqView::shellPrint() {
   if (document_.editorKind != kShellPrintEditor) return false;
   std::string message;
   int ok = 0;
-  busy([&] { ok = shellExecuteWithMessage("print", document_.dataPath, "", "", message); });
+  // PDF and text as they are, the documents LibreOffice reads made a PDF first.
+  busy([&] { ok = printExternalFile(shell::currentShell(), document_.dataPath, {}, message) ? 1 : 0; });
   if (ok) return true;
   services_.notices->warning("Error: " + message, kShellPrintCaption, NoticeIcon::Warning);
   return false;

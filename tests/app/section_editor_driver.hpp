@@ -150,13 +150,16 @@ class StandInTest : public ::testing::Test {
     return lines;
   }
 
-  // A print program for --print-program that records each call's arguments and appends
-  // the file it is given to printedText().
+  // A print program for --print-program that records each call's arguments, keeps a copy
+  // of the PDF it is given, and appends that PDF's text (pdftotext, pages apart by form
+  // feeds) to printedText().
   std::string recordingPrintProgram() {
     const std::string program = dir / "print.sh";
     testing_support::writeFile(program, "#!/bin/sh\n"
                                         "printf '%s\\n' \"$#\" \"$@\" >> \"" + dir / "calls.txt" + "\"\n"
-                                        "cat \"$2\" >> \"" + dir / "printed.txt" + "\"\n");
+                                        "n=$(ls \"" + dir.path() + "\" | grep -c '^printed-.*\\.pdf$')\n"
+                                        "cp \"$2\" \"" + dir.path() + "/printed-$n.pdf\"\n"
+                                        "pdftotext -layout \"$2\" - >> \"" + dir / "printed.txt" + "\"\n");
     ::chmod(program.c_str(), 0700);
     return program;
   }
@@ -171,6 +174,27 @@ class StandInTest : public ::testing::Test {
     return calls;
   }
   std::string printedText() const { return testing_support::readFile(dir / "printed.txt"); }
+  // The copy of the n-th PDF printed (0-based).
+  std::string printedPdf(int n) const { return dir / ("printed-" + std::to_string(n) + ".pdf"); }
+  // The lines of printedText() that hold text, each run of blanks in them as one blank
+  // and none around them (the PDF's text keeps the words, not the columns).
+  std::vector<std::string> printedLines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(printedText());
+    for (std::string line; std::getline(in, line);) {
+      std::string words;
+      for (char c : line) {
+        if (c == ' ' || c == '\f') {
+          if (!words.empty() && words.back() != ' ') words += ' ';
+        } else {
+          words += c;
+        }
+      }
+      if (!words.empty() && words.back() == ' ') words.pop_back();
+      if (!words.empty()) lines.push_back(words);
+    }
+    return lines;
+  }
   std::string standardError(const std::string& tag = "editor") const { return testing_support::readFile(dir / (tag + ".err")); }
 
   EditorExit waitExit(pid_t pid, std::chrono::seconds limit = 20s) {

@@ -6,14 +6,20 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <nlohmann/json.hpp>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/files/file.hpp"
 #include "store/series_file.hpp"
 #include "tests/app/section_editor_driver.hpp"
+#include "tests/support/libreoffice.hpp"
 
 namespace {
 
@@ -210,11 +216,13 @@ TEST_F(StandIn, PrintsThroughThePrintProgramAndReportsBeforeItsAnswer) {
   EXPECT_EQ(calls[0][0], "--");
   EXPECT_EQ(calls[0][1].rfind(privateFolder() + "/", 0), 0u) << calls[0][1];
   EXPECT_FALSE(testing_support::exists(calls[0][1]));
-  // The pages as UTF-8 text, each line at its column, the format line left out.
-  const std::string indent(21, ' ');
-  EXPECT_EQ(printedText(), "SECTION 09 91 00\n\nPARTIE 1  G\u00c9N\u00c9RALIT\u00c9S\n\n" + indent +
-                                               "R\u00c9DACTEUR: choisir.\n" + indent +
-                                               "R\u2554DACTEUR: ancien texte.\n\nPARTIE 2  PRODUITS\n");
+  // One page of PDF whose text reads as the section's, the format line left out (where
+  // each line stands is the page layout's own test).
+  EXPECT_EQ(printedLines(), (std::vector<std::string>{"SECTION 09 91 00", "PARTIE 1 G\u00c9N\u00c9RALIT\u00c9S",
+                                                      "R\u00c9DACTEUR: choisir.", "R\u2554DACTEUR: ancien texte.",
+                                                      "PARTIE 2 PRODUITS"}));
+  const std::string printed = printedText();
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\f'), 1);
   shutDown();
 }
 
@@ -242,7 +250,7 @@ TEST_F(StandIn, PrintsEachReleasedTextOfTheSeriesFileAndReportsBeforeTheStopsAns
                                       "answered /PRINTRELEASEDOCUMENT 3 " + std::to_string(dde::kRefused),
                                       "advise /DODISCARD 0001000066", "answered /STOPPRINTER 0"}));
   EXPECT_EQ(printCalls().size(), 2u);
-  EXPECT_EQ(printedText(), "SECTION ONE\nSECTION THREE\n");
+  EXPECT_EQ(printedLines(), (std::vector<std::string>{"SECTION ONE", "SECTION THREE"}));
   shutDown();
 }
 
@@ -260,7 +268,7 @@ TEST_F(StandIn, RefusesAReleaseOfATextOfNoBytes) {
     shutDown();
     waitExit(pid);
   }
-  EXPECT_EQ(printedText(), "SECTION TWO\n");
+  EXPECT_EQ(printedLines(), (std::vector<std::string>{"SECTION TWO"}));
 }
 
 TEST_F(StandIn, RefusesASeriesFileWhoseTablePointsOutsideIt) {
@@ -287,6 +295,52 @@ TEST_F(StandIn, AnswersThePageCountAndRefusesWhatItDoesNotKnow) {
   EXPECT_EQ(driver.client().request(driver.conversation, "/GETWIDTH", pages), dde::kRefused);
   EXPECT_EQ(driver.execute("/NOSUCHCOMMAND"), dde::kRefused);
   EXPECT_EQ(driver.execute("/PRINTDOCUMENT maybe"), dde::kRefused);
+  shutDown();
+}
+
+// ---- Printing to the printing system ----
+
+// Run with a private print queue that writes PDF (tests/print/start_cups_pdf.sh): the
+// editor prints with lp to the printing system's default queue, which it names.
+class StandInPrintQueue : public StandIn {
+ protected:
+  static std::vector<std::string> pdfsIn(const std::string& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder, ec))
+      if (e.path().extension() == ".pdf") out.push_back(e.path().string());
+    return out;
+  }
+};
+
+TEST_F(StandInPrintQueue, PrintsEveryPageToTheDefaultQueue) {
+  const char* out = std::getenv("ZEQ_PDF_QUEUE_OUT");
+  if (!out || !std::getenv("ZEQ_PDF_QUEUE")) GTEST_SKIP() << "no PDF print queue: run through tests/print/start_cups_pdf.sh";
+  std::string section = readFixture("sections/struct_french.mas");
+  for (int i = 1; i <= 130; ++i) section += "\x01Ligne " + std::to_string(i) + " du texte.\r\n";
+  openOn(section, {});
+  driver.startLoops();
+  EXPECT_EQ(driver.execute("/PRINTDOCUMENT N N 2 0"), dde::kDone);
+  EXPECT_EQ(driver.log.events(),
+            (std::vector<std::string>{"advise /DODISCARD 0003000066", "answered /PRINTDOCUMENT N N 2 0 0"}));
+  // The scheduler writes the job's PDF once lp has handed it over; a backstop, not a timing.
+  std::vector<std::string> lines;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (std::chrono::steady_clock::now() < until) {
+    const std::vector<std::string> pdfs = pdfsIn(out);
+    std::string error;
+    const std::string text = pdfs.empty() ? std::string() : testing_support::pdfLayoutText(pdfs.front(), error);
+    if (error.empty() && std::count(text.begin(), text.end(), '\f') == 2) {
+      lines = testing_support::squeezedLines(text);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  // Pages 2 and 3 of the three: from the line the second page starts with to the last.
+  ASSERT_FALSE(lines.empty()) << standardError();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "SECTION 09 91 00"), 0);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Ligne 130 du texte."), lines.end());
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "Ligne 40 du texte."), lines.end());
   shutDown();
 }
 

@@ -33,6 +33,7 @@
 #include "tests/app/ui_doubles.hpp"
 #include "tests/store/store_fixture.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace zeq::ui {
 namespace {
@@ -48,6 +49,7 @@ struct PrintingShell final : shell::Shell {
     runs.push_back({program, args});
     shell::RunResult r;
     r.error = runError;
+    r.exitStatus = runStatus;
     (void)wait;
     return r;
   }
@@ -58,6 +60,7 @@ struct PrintingShell final : shell::Shell {
   std::vector<std::pair<std::string, std::vector<std::string>>> runs;
   Texts executes;
   int runError = 0;
+  int runStatus = 0;
   int executeAnswer = 42;
 };
 
@@ -307,17 +310,29 @@ TEST_F(SectionRun, ASeriesReleaseAfterTheLastSectionSendsNothing) {
 }
 
 TEST_F(SectionRun, TheDesktopPrintHandsTheFileOverOrSaysWhyNot) {
-  document(kShellPrintEditor, kRunPrint, "/tmp/XKB1.txt");
+  testing_support::ScratchDir folder;
+  const std::string text = folder / "XKB1.txt";
+  testing_support::writeFile(text, "SECTION 01 10 00\r\nSUMMARY OF WORK\r\n");
+  document(kShellPrintEditor, kRunPrint, text);
   view().onInitialUpdate();
-  EXPECT_EQ(shell.executes, Texts{"print /tmp/XKB1.txt"});
+  // A text file goes to lp as it is: an argument vector, the path after "--".
+  ASSERT_EQ(shell.runs.size(), 1u);
+  EXPECT_EQ(shell.runs[0].first, "lp");
+  EXPECT_EQ(shell.runs[0].second, (Texts{"--", text}));
+  EXPECT_TRUE(shell.executes.empty());
   EXPECT_TRUE(notices.shown.empty());
-  EXPECT_TRUE(shell.runs.empty());
 
-  shell.executeAnswer = 2;
-  document(kShellPrintEditor, kRunPrint, "/tmp/XKB2.txt");
-  view().onInitialUpdate();
-  ASSERT_EQ(warnings().size(), 1u);
-  EXPECT_EQ(warnings()[0].rfind("Error: ", 0), 0u);
+  // The spooler refuses it; a file that is not there is not handed over at all.
+  for (const std::string& path : {text, folder / "gone.txt"}) {
+    shell.runs.clear();
+    shell.runStatus = path == text ? 1 : 0;
+    notices.shown.clear();
+    document(kShellPrintEditor, kRunPrint, path);
+    view().onInitialUpdate();
+    EXPECT_EQ(shell.runs.size(), path == text ? 1u : 0u) << path;
+    ASSERT_EQ(warnings().size(), 1u) << path;
+    EXPECT_EQ(warnings()[0].rfind("Error: ", 0), 0u) << warnings()[0];
+  }
   v->onDestroy();
   EXPECT_EQ(sent, Texts{"forget " + std::to_string(section.value)});
 }

@@ -1,7 +1,7 @@
 // The list of contents as its user makes and reads it, in each language: Reports > Build
 // the List of Contents, then the section viewer shows it as a table of number, title and
-// pages (no layout directive in sight), the stand-in section editor prints it as text
-// columns, and Section > Export > For Word… writes it as a table too. The viewer's pane
+// pages (no layout directive in sight), the stand-in section editor prints it on pages in
+// its columns, and Section > Export > For Word… writes it as a table too. The viewer's pane
 // is screenshot into build/test-artifacts/.
 
 #include <gtest/gtest.h>
@@ -108,18 +108,36 @@ class ListOfContents : public ProgramRun, public ::testing::WithParamInterface<L
   }
 
   // The stand-in editor, scripted to handle every command as it does without a script, and
-  // printing through a program that keeps what it is given.
+  // printing through a program that keeps the text of the PDF it is given.
   void usePrintingStandIn() {
     testing_support::writeFile(scratch / "editor.script", "# every command as the editor handles it\n");
     ::setenv("ZEQ_SECTION_EDITOR_SCRIPT", (scratch / "editor.script").c_str(), 1);
     const std::string program = scratch / "print.sh";
-    testing_support::writeFile(program, "#!/bin/sh\ncat \"$2\" >> '" + printedPath() + "'\n");
+    // The pages' columns are 6.6 points wide: poppler reads each character into its column.
+    testing_support::writeFile(program, "#!/bin/sh\npdftotext -fixed 6.6 \"$2\" - >> '" + printedPath() + "'\n");
     ::chmod(program.c_str(), 0700);
     useStandInEditor("--print-program '" + program + "'");
   }
   std::string printedPath() const { return scratch / "printed.txt"; }
+  // The printed text with the page's left margin taken off: each line from column 1.
   std::string printed() const {
-    return testing_support::exists(printedPath()) ? testing_support::readFile(printedPath()) : std::string();
+    const std::string text =
+        testing_support::exists(printedPath()) ? testing_support::readFile(printedPath()) : std::string();
+    std::vector<std::string> lines;
+    std::size_t margin = std::string::npos;
+    for (std::size_t at = 0; at <= text.size();) {
+      const std::size_t end = std::min(text.find('\n', at), text.size());
+      lines.push_back(text.substr(at, end - at));
+      const std::size_t first = lines.back().find_first_not_of(" \f");
+      if (first != std::string::npos) margin = std::min(margin, first);
+      at = end + 1;
+    }
+    std::string out;
+    for (const std::string& l : lines) {
+      const std::size_t first = l.find_first_not_of(" \f");
+      out += (first == std::string::npos ? std::string() : l.substr(std::min(margin, l.size()))) + "\n";
+    }
+    return out;
   }
 
   static SectionHandle listOfContentsIn(ZEQPIO& store, int slot) {
@@ -233,12 +251,13 @@ TEST_P(ListOfContents, BuiltViewedPrintedAndExportedAsATable) {
       if (l.rfind(start, 0) == 0) return l;
     return {};
   };
-  // The title from column 12, the pages in columns 70 and 71.
+  // The title from column 12, the pages right-aligned under "Pages", on the last column.
   const std::string first = rowOf("01 10 00");
-  ASSERT_EQ(first.size(), 71u) << text;
+  ASSERT_EQ(first.size(), 72u) << text;
   EXPECT_EQ(first.substr(11, 15), "Summary of Work");
-  EXPECT_EQ(first.substr(69), " 2");
-  EXPECT_EQ(rowOf("03 30 00").substr(69), "12") << text;
+  EXPECT_EQ(first.substr(70), " 2");
+  EXPECT_EQ(rowOf("03 30 00").substr(70), "12") << text;
+  EXPECT_EQ(rowOf("Section ").size(), 72u) << text;
   EXPECT_FALSE(rowOf("Section ").empty()) << text;
   EXPECT_EQ(squeezed(rowOf("Section ")), language.heading);
 

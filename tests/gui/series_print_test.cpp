@@ -82,13 +82,14 @@ class SeriesPrint : public ProgramRun, public ::testing::WithParamInterface<Lang
   }
 
   // The stand-in in scripted mode (the empty script: every command handled as without
-  // one), printing through a program that appends each file it is given to a record.
+  // one), printing through a program that appends the text of each PDF it is given to a
+  // record.
   void usePrintingStandIn() {
     testing_support::writeFile(scratch / "editor.script", "# every command as the editor handles it\n");
     ::setenv("ZEQ_SECTION_EDITOR_SCRIPT", (scratch / "editor.script").c_str(), 1);
     const std::string printProgram = scratch / "print.sh";
     testing_support::writeFile(printProgram, std::string("#!/bin/sh\nprintf '") + kCallMark + "' >> '" + printedPath() +
-                                            "'\ncat \"$2\" >> '" + printedPath() + "'\n");
+                                            "'\npdftotext -layout \"$2\" - >> '" + printedPath() + "'\n");
     ::chmod(printProgram.c_str(), 0700);
     useStandInEditor("--print-program '" + printProgram + "'");
   }

@@ -1,6 +1,7 @@
 // The stand-in editor's rows over line-pair text: what a save writes back (the bytes read
 // for unchanged rows, a plain line pair for changed and new ones, nothing at all for a text
-// code page 437 cannot hold), the kinds of lines, pages and their printed form.
+// code page 437 cannot hold), the kinds of lines and pages (the printed pages are the page
+// layout's).
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <vector>
 
 #include "tests/support/files.hpp"
-#include "tools/section_editor/page_print.hpp"
 #include "tools/section_editor/section_rows.hpp"
 
 namespace {
@@ -209,51 +209,6 @@ TEST(SectionRows, CountsPagesOfAFixedNumberOfLinesWithoutTheFormatLine) {
   }
 }
 
-TEST(SectionPrint, RendersTheRangeOfPagesAtTheirColumnsApartByFormFeeds) {
-  SectionRows rows;
-  rows.load(linesOf(130, true));
-  rows.setLevel(61, 1);  // the first line of page 2
-  rows.setText(62, "tab\there");
-  const std::string all = zeq::section_editor::renderPages(rows, 0, 999);
-  EXPECT_EQ(std::count(all.begin(), all.end(), '\f'), 2);
-  EXPECT_EQ(all.find("\x03"), std::string::npos);  // the format line is no page text
-  EXPECT_EQ(all.substr(0, 7), "line 1\n");
-
-  const std::string second = zeq::section_editor::renderPages(rows, 2, 2);
-  EXPECT_EQ(second.substr(0, 21 + 8), std::string(21, ' ') + "line 61\n");
-  EXPECT_NE(second.find("tab here\n"), std::string::npos);
-  EXPECT_EQ(second.find('\f'), std::string::npos);
-  EXPECT_EQ(std::count(second.begin(), second.end(), '\n'), 60);
-
-  EXPECT_EQ(zeq::section_editor::renderPages(rows, 3, 0), zeq::section_editor::renderPages(rows, 3, 999));
-  EXPECT_EQ(zeq::section_editor::renderPages(rows, 4, 999), "");
-  EXPECT_EQ(zeq::section_editor::renderPages(rows, 3, 2), "");
-}
-
-// A list of contents as the build writes it: its directives lay it out and take no line of
-// a page; its rows stand in their columns already.
-TEST(SectionPrint, AListOfContentsPrintsItsTableAsColumnsWithoutTheDirectives) {
-  const std::string rule(72, '_');
-  const std::string text = "\0A-ZEQ000111++\r\n@"s + rule + "\r\n" +
-                           "\0Office Building           List of Contents              Section 00 01 11\r\n"s +
-                           "\0\xB0"s + std::string(55, ' ') + "Page  1\r\n" + "\0\r\n"s + "\0$TABLE\r\n"s +
-                           "\0$COLS 12 R68\r\n"s + "\0Section    Title"s + std::string(51, ' ') + "Pages\r\n" +
-                           "\0\r\n"s + "\0$COLS\r\n"s + "\0Division 01 - General Requirements\r\n"s +
-                           "\0$COLS 12 R69\r\n"s + "\0"s + "01 11 00   Summary of Work" + std::string(43, ' ') + " 2\r\n" +
-                           "\0$END\r\n"s;
-  SectionRows rows;
-  rows.load(text);
-  const std::string printed = zeq::section_editor::renderPages(rows, 0, 999);
-  const std::string expected = "A-ZEQ000111++\n"
-                               "Office Building           List of Contents              Section 00 01 11\n" +
-                               std::string(56, ' ') + "Page  1\n" + "\n" + "Section    Title" + std::string(51, ' ') +
-                               "Pages\n" + "\n" + "Division 01 - General Requirements\n" + "01 11 00   Summary of Work" +
-                               std::string(43, ' ') + " 2\n";
-  EXPECT_EQ(printed, expected);
-  // The pages count the lines printed.
-  EXPECT_EQ(rows.printedRows().size(), 8u);
-}
-
 TEST(SectionRows, LayoutDirectivesTakeNoLineOfAPage) {
   struct Case {
     const char* name;
@@ -272,9 +227,6 @@ TEST(SectionRows, LayoutDirectivesTakeNoLineOfAPage) {
     SectionRows rows;
     rows.load(c.text);
     EXPECT_EQ(rows.pageCount(), c.pages) << c.name;
-    const std::string printed = zeq::section_editor::renderPages(rows, 0, 999);
-    EXPECT_EQ(printed.find("$TABLE") == std::string::npos, c.pages == 1) << c.name;
-    EXPECT_EQ(printed.find("$LIST"), std::string::npos) << c.name;
   }
 }
 

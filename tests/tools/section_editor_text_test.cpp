@@ -64,6 +64,17 @@ TEST(SectionText, MarksStandUnderTheCharactersTheAttributeLineMarks) {
   EXPECT_EQ(lines[9].marks.find(kBold, 1), std::string::npos);
 }
 
+// A format line that ends before the 48 bytes a short one holds is that line only: the
+// lines after it are text, shown and printed.
+TEST(SectionText, AFormatLineShorterThanItsFormIsOnlyItsOwnLine) {
+  const std::string bytes = readFile(kFixtures + "struct_french.mas");
+  const SectionText text = SectionText::parse(bytes);
+  EXPECT_EQ(text.formatLine(), "\0\x03!\r\n"s);
+  ASSERT_FALSE(text.lines().empty());
+  EXPECT_EQ(text.lines()[0].text, "SECTION 09 91 00");
+  EXPECT_EQ(saved(text), bytes);
+}
+
 TEST(SectionText, TheHeaderAreaIsFlaggedUpToTheEndOfItsBlock) {
   const SectionText text =
       SectionText::parse(readFile(kDemo + "033000.mas"));

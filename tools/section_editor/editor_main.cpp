@@ -18,6 +18,10 @@
 #include "tools/section_editor/wx_batch_dialogs.hpp"
 #include "tools/section_editor/wx_editor_app.hpp"
 
+// Under the leak checker of a sanitized build: the printed pages' fonts are chosen through
+// fontconfig, which keeps what it loaded for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 using namespace zeq::section_editor;

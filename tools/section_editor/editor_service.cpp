@@ -1,5 +1,7 @@
 #include "tools/section_editor/editor_service.hpp"
 
+#include "platform/printer/print_destinations.hpp"
+
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -271,6 +273,12 @@ void EditorService::pump() {
 
 bool EditorService::finished() const {
   return exitRequested_ || std::all_of(sessions_.begin(), sessions_.end(), [](const auto& s) { return s->ended(); });
+}
+
+std::string EditorService::printDestination() {
+  if (options_.printDestination) return options_.printDestination();
+  // Asked at each print: Print Setup may have changed the default since.
+  return printer::systemPrintDestinations()->defaultName();
 }
 
 shell::Shell& EditorService::shell() { return options_.shell ? *options_.shell : shell::currentShell(); }

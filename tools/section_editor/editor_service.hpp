@@ -36,6 +36,9 @@ using BatchUserFactory = std::function<std::unique_ptr<BatchUser>(EditorSession&
 struct ServiceOptions {
   std::optional<EditorScript> script{};
   std::string printProgram = kDefaultPrintProgram;
+  // The printer lp is given; none: the user's default destination, which the program's
+  // Print Setup sets.
+  std::function<std::string()> printDestination{};
   WindowFactory windows{};         // none: no windows (scripted mode)
   BatchUserFactory batchUser{};    // none: the runs that need the user are not run
   shell::Shell* shell = nullptr;   // none: the current shell
@@ -86,6 +89,8 @@ class EditorService {
   Transcript& transcript() { return transcript_; }
   const EditorScript* script() const { return options_.script ? &*options_.script : nullptr; }
   const std::string& printProgram() const { return options_.printProgram; }
+  // The printer a print goes to now (empty: lp's own choice).
+  std::string printDestination();
   shell::Shell& shell();
   std::unique_ptr<SessionWindow> makeWindow(EditorSession& session);
   std::unique_ptr<BatchUser> makeBatchUser(EditorSession& session);

@@ -4,20 +4,28 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <span>
 #include <sstream>
 #include <string_view>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/codepage/codepage.hpp"
+#include "store/project_header.hpp"
 #include "store/section_handle.hpp"
 #include "store/series_file.hpp"
 #include "tools/section_editor/batch_runs.hpp"
 #include "tools/section_editor/editor_service.hpp"
 #include "tools/section_editor/editor_texts.hpp"
 #include "tools/section_editor/page_count.hpp"
+#include "tools/section_editor/page_layout.hpp"
 #include "tools/section_editor/page_print.hpp"
 #include "tools/section_editor/section_edits.hpp"
+#include "tools/section_editor/section_text.hpp"
 
 namespace zeq::section_editor {
 
@@ -71,6 +79,38 @@ bool printRange(const std::string& command, int& first, int& last) {
   return w.size() >= 5 && yesNo(w[1]) && yesNo(w[2]) && toInt(w[3], first) && toInt(w[4], last);
 }
 
+// The default font and width of the project "/SETPROJNAME" named, from its file's header;
+// nothing when the file cannot be read as a project (the built-in format stands then).
+ProjectFont projectFontOf(const std::string& path) {
+  ProjectFont font;
+  if (path.empty()) return font;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return font;
+  struct stat st {};
+  std::array<std::uint8_t, ProjectHeader::kSize> bytes{};
+  std::size_t got = 0;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    while (got < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+  }
+  ::close(fd);
+  if (got != bytes.size()) return font;
+  const ProjectHeader header = ProjectHeader::fromBytes(bytes);
+  if (header.magic != ProjectHeader{}.magic) return font;
+  font.width = header.defaultFormat.effectiveWidth();
+  font.face = std::string(header.defaultFormat.face.view());
+  font.size = header.defaultFormat.size;
+  return font;
+}
+
+std::string pokeOf(const std::map<std::string, std::string>& pokes, const std::string& item) {
+  auto it = pokes.find(item);
+  return it == pokes.end() ? std::string() : it->second;
+}
+
 dde::Status statusOf(ScriptAction::Answer a) {
   switch (a) {
     case ScriptAction::Answer::refused: return dde::Status::refused;
@@ -101,11 +141,39 @@ bool EditorSession::open(std::string& error) {
     return false;
   }
   text_ = SectionText::parse(bytes);
-  savedPages_ = pageCountOf(text_);
+  savedBytes_ = bytes;
   edits_.reset();
   openedBytes_ = std::move(bytes);
   return true;
 }
+
+PageFormat EditorSession::pageFormat(const SectionText& text) const {
+  return pageFormatOf(text, projectFontOf(pokeOf(pokes_, "/SETPROJNAME")), pokeOf(pokes_, "/SETPRINTMARGINS"),
+                      pokeOf(pokes_, "/SETPAGEWIDTH"));
+}
+
+int EditorSession::pagesOf(const SectionText& text) const { return pageCounter_.pagesOf(text, pageFormat(text)); }
+
+EditorSession::Pages EditorSession::laidOutPages() const {
+  Pages out;
+  out.format = pageFormat(text_);
+  out.pages = layOutPages(text_, out.format);
+  return out;
+}
+
+std::string EditorSession::printText(const SectionText& text, int first, int last) {
+  const PageFormat format = pageFormat(text);
+  PrintJob job;
+  job.program = service_.printProgram();
+  // Only lp is told the printer; asking the printing system for it costs a connection.
+  if (std::filesystem::path(job.program).filename() == "lp") job.destination = service_.printDestination();
+  job.title = sectionName().empty() ? topic_ : sectionName();
+  std::string error;
+  if (printPages(service_.shell(), job, layOutPages(text, format), format, first, last, error)) return {};
+  return EditorTexts::of(french()).text(kPrintFailedText, {error});
+}
+
+std::string EditorSession::printNow(int first, int last) { return printText(text_, first, last); }
 
 std::string EditorSession::sectionName() const {
   auto it = pokes_.find("/SETSECTIONNAME");
@@ -126,14 +194,14 @@ std::string EditorSession::adviseData() const {
     if (width < 0 || width > 999) width = 0;
   }
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%4.4d%3.3d%3.3d", std::min(savedPages_, 9999), width, kCharacterSize);
+  std::snprintf(buf, sizeof buf, "%4.4d%3.3d%3.3d", std::min(pagesOf(SectionText::parse(savedBytes_)), 9999), width, kCharacterSize);
   return buf;
 }
 
 std::string EditorSession::requestAnswer(const std::string& item) const {
   if (item != "/GETPAGECNT") return {};
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%4.4d", std::min(pageCountOf(text_), 9999));
+  std::snprintf(buf, sizeof buf, "%4.4d", std::min(pagesOf(text_), 9999));
   return buf;
 }
 
@@ -148,7 +216,7 @@ std::optional<std::string> EditorSession::serialized(std::string& problem) const
 
 void EditorSession::saved(const std::string& bytes, bool edited) {
   text_ = SectionText::parse(bytes);
-  savedPages_ = pageCountOf(text_);
+  savedBytes_ = bytes;
   if (edited)
     edits_.saved();
   else
@@ -595,23 +663,12 @@ void EditorSession::run(Step& step) {
     case Step::Kind::pause:
     case Step::Kind::waitAck: break;
     case Step::Kind::print: {
-      printFailed_ = false;
-      // A series release prints its own text, any other print the section's text.
-      SectionRows printed;
-      if (!step.text.empty()) {
-        printed.load(step.text);
-      } else if (std::optional<std::string> bytes = serialized(error)) {
-        printed.load(*bytes);
-      } else {
-        printFailed_ = true;
-        tell(error);
-        break;
-      }
-      const std::string pages = renderPages(printed, step.first, step.last);
-      if (!pages.empty() && !printText(service_.shell(), service_.printProgram(), pages, error)) {
-        printFailed_ = true;
-        tell(error);
-      }
+      // A series release prints its own text, any other print the section as it stands.
+      const std::string problem =
+          step.text.empty() ? printText(text_, step.first, step.last)
+                            : printText(SectionText::parse(step.text), step.first, step.last);
+      printFailed_ = !problem.empty();
+      if (printFailed_) tell(problem);
       break;
     }
     case Step::Kind::openWindow: {

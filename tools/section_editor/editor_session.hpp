@@ -27,6 +27,7 @@
 #include "platform/dde/server.hpp"
 #include "tools/section_editor/data_file.hpp"
 #include "tools/section_editor/editor_script.hpp"
+#include "tools/section_editor/page_layout.hpp"
 #include "tools/section_editor/section_edits.hpp"
 #include "tools/section_editor/section_text.hpp"
 
@@ -108,6 +109,20 @@ class EditorSession {
   BatchUser* batchUser() { return batchUser_.get(); }
   // The width "/SETPAGEWIDTH" gave, 0 when none.
   int pageWidth() const;
+  // The page format of `text` as the pokes give it: margins, width, the project's font.
+  PageFormat pageFormat(const SectionText& text) const;
+  // The pages `text` makes on that format: the page painter's count, which the reports
+  // carry and "/GETPAGECNT" answers.
+  int pagesOf(const SectionText& text) const;
+  // The section as it stands laid out on pages, for the preview.
+  struct Pages {
+    std::vector<LaidOutPage> pages;
+    PageFormat format;
+  };
+  Pages laidOutPages() const;
+  // Prints pages `first` to `last` of the section as it stands, as a print command does:
+  // empty, or why it could not be printed.
+  std::string printNow(int first, int last);
   // "%4.4d%3.3d%3.3d": the page count of the text as saved (what the program checks in),
   // the width "/SETPAGEWIDTH" gave (0 when none or when it does not fit its three digits)
   // and kCharacterSize.
@@ -211,6 +226,8 @@ class EditorSession {
   void saved(const std::string& bytes, bool edited);
   void sendAnswer(const Step& step);
   void tell(const std::string& message);
+  // Prints pages of `text`: empty, or the message that says why not.
+  std::string printText(const SectionText& text, int first, int last);
   std::string requestAnswer(const std::string& item) const;
   // Answers a transaction through the queue when a rule names it, else at once.
   dde::Answer answerOf(TransactionKind kind, std::uint32_t txid, const std::string& name, const std::string& text);
@@ -233,7 +250,9 @@ class EditorSession {
   std::deque<Step> outbox_;
   std::optional<std::string> awaitingAck_;  // the item of the report whose ADVACK is due
   std::optional<Clock::time_point> pauseUntil_;
-  int savedPages_ = 1;
+  // The text as last opened or saved: its page count is what the reports carry.
+  std::string savedBytes_;
+  mutable PageCounter pageCounter_;  // the window's status asks on every caret move
   bool saveFailed_ = false;
   bool printFailed_ = false;
   struct Series {

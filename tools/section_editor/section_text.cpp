@@ -70,7 +70,10 @@ SectionText SectionText::parse(std::string_view bytes) {
   SectionText out;
   if (startsWithFormatLine(bytes)) {
     FormatLine line;
-    const std::size_t n = line.parse(bytes);
+    std::size_t n = line.parse(bytes);
+    // A short line that ends before its 48 bytes is only that line: the lines after it
+    // are text, not part of the format.
+    if (const std::size_t lf = bytes.substr(0, n).find('\n'); lf != std::string_view::npos) n = lf + 1;
     out.formatLine_.assign(bytes.substr(0, n));
   }
   out.columnFormat_ = columnFormatOf(out.formatLine_);

@@ -22,7 +22,7 @@
 #include "platform/codepage/codepage.hpp"
 #include "store/char_format.hpp"
 #include "store/format_line.hpp"
-#include "tools/section_editor/page_count.hpp"
+#include "tools/section_editor/wx_print_preview.hpp"
 
 namespace zeq::section_editor {
 
@@ -488,6 +488,8 @@ void WxSectionEditorFrame::buildMenus() {
   item(file, wxID_SAVE, txt::kSave, txt::kSaveHelp);
   item(file, kSaveAndClose, txt::kSaveAndClose, txt::kSaveAndCloseHelp);
   item(file, kDiscard, txt::kDiscard, txt::kDiscardHelp);
+  file->AppendSeparator();
+  file->Append(kPrintPreviewCommand, fromUtf8(printPreviewMenuText(*session_)), fromUtf8(printPreviewMenuHelp(*session_)));
   auto* edit = new wxMenu;
   item(edit, wxID_UNDO, txt::kUndo);
   item(edit, wxID_REDO, txt::kRedo);
@@ -523,6 +525,7 @@ void WxSectionEditorFrame::buildMenus() {
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { onSave(); }, wxID_SAVE);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { onSaveAndClose(); }, kSaveAndClose);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { onDiscard(); }, kDiscard);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { if (session_) showPrintPreview(this, *session_); }, kPrintPreviewCommand);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { onUndo(); }, wxID_UNDO);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { onRedo(); }, wxID_REDO);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { onCut(); }, wxID_CUT);
@@ -916,7 +919,7 @@ void WxSectionEditorFrame::updateStatus() {
                          : textColumnOf(session_->text().columnFormat(), session_->text().lines()[caret_.line].level) +
                                static_cast<int>(caret_.column);
   SetStatusText(fromUtf8(texts_->text(txt::kWhere, {std::to_string(firstLine), std::to_string(column)})), 0);
-  const int pages = pageCountOf(session_->text());
+  const int pages = session_->pagesOf(session_->text());
   std::string right = texts_->text(pages == 1 ? txt::kOnePage : txt::kPages, {std::to_string(pages)});
   if (modified()) right += texts_->text(txt::kChanged);
   SetStatusText(fromUtf8(right), 1);
