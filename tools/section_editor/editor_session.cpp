@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <ctime>
 #include <cstdio>
 #include <span>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "store/series_file.hpp"
 #include "tools/section_editor/editor_service.hpp"
 #include "tools/section_editor/page_print.hpp"
+#include "tools/section_editor/recovery.hpp"
 
 namespace zeq::section_editor {
 
@@ -89,6 +91,108 @@ std::string EditorSession::sectionName() const {
   return it == pokes_.end() ? std::string() : codepage::hostToUtf8(it->second);
 }
 
+std::string EditorSession::sectionNumber() const {
+  // "01 23 45 Summary of Work": the digits and the blanks between them.
+  const std::string name = sectionName();
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] >= '0' && name[i] <= '9')
+      end = i + 1;
+    else if (name[i] != ' ')
+      break;
+  }
+  const std::size_t begin = name.find_first_not_of(' ');
+  if (end == 0 || begin == std::string::npos || begin >= end) return topic_;
+  return name.substr(begin, end - begin);
+}
+
+std::optional<std::string> EditorSession::pokedFileSpec() const {
+  auto it = pokes_.find("/SETFILESPEC");
+  if (it == pokes_.end()) return std::nullopt;
+  return it->second;
+}
+
+// ---- The recovery file ----
+
+std::string EditorSession::recoveryFile() const {
+  std::string folder;
+  if (recoveryFolder(folder) != 0) return {};
+  auto project = pokes_.find("/SETPROJNAME");
+  return recoveryPath(folder, project == pokes_.end() ? std::string() : project->second, sectionNumber());
+}
+
+void EditorSession::keepRecovery(bool force) {
+  if (!hasChanges()) return;
+  std::string problem;
+  std::optional<std::string> bytes = rows_.serialize(problem);
+  // Rows a save would refuse are kept as close as they can be: the unchanged text with
+  // nothing lost on disk is better than no file, but a file is never written half.
+  if (!bytes) return;
+  if (!force && *bytes == recoveryKept_) return;
+  const std::string path = recoveryFile();
+  if (path.empty()) return;
+  auto project = pokes_.find("/SETPROJNAME");
+  Recovery r{project == pokes_.end() ? std::string() : project->second, sectionNumber(),
+             static_cast<std::int64_t>(std::time(nullptr)), *bytes};
+  std::string error;
+  if (!writeRecovery(path, r, error)) {
+    service_.message(topic_ + ": the unsaved changes cannot be kept for recovery: " + error);
+    return;
+  }
+  recoveryKept_ = std::move(*bytes);
+}
+
+void EditorSession::tick(Clock::time_point now) {
+  if (ended_ || !hasChanges() || now < nextRecovery_) return;
+  nextRecovery_ = now + kRecoveryEvery;
+  keepRecovery();
+}
+
+void EditorSession::answerRecovery(bool take) {
+  const std::string path = recoveryFile();
+  std::string error;
+  auto project = pokes_.find("/SETPROJNAME");
+  std::optional<Recovery> r =
+      path.empty() ? std::nullopt
+                   : readRecovery(path, project == pokes_.end() ? std::string() : project->second, sectionNumber(),
+                                  error);
+  if (!take || !r) {
+    if (!path.empty()) removeRecovery(path);
+    recoveryKept_.clear();
+    return;
+  }
+  rows_.load(r->text);
+  recovered_ = true;
+  recoveryKept_ = r->text;
+  if (window_) window_->refresh();
+}
+
+// ---- The end of a run the program asks for ----
+
+void EditorSession::answerEnd(EndChoice choice) {
+  if (ended_) return;
+  switch (choice) {
+    case EndChoice::save: {
+      std::string problem;
+      if (!queueSave(std::string(kSaveExit), problem)) {
+        tell(problem);
+        endAnswer_ = "KEEP";
+        return;
+      }
+      queue({.kind = Step::Kind::endAnswer, .text = "SAVED"});
+      queue({.kind = Step::Kind::closeWindow, .afterSave = true});
+      queue({.kind = Step::Kind::waitAck, .afterSave = true});
+      queue({.kind = Step::Kind::disconnect, .afterSave = true});
+      break;
+    }
+    case EndChoice::discard:
+      discard();
+      return;
+    case EndChoice::keep: endAnswer_ = "KEEP"; return;
+  }
+  advance();
+}
+
 std::string EditorSession::adviseData() const {
   int width = 0;
   if (auto it = pokes_.find("/SETPAGEWIDTH"); it != pokes_.end() && toInt(it->second, width)) {
@@ -102,6 +206,8 @@ std::string EditorSession::adviseData() const {
 }
 
 std::string EditorSession::requestAnswer(const std::string& item) const {
+  if (item == kHasChangesItem) return hasChanges() ? "Y" : "N";
+  if (item == kEndAnswerItem) return endAnswer_;
   if (item != "/GETPAGECNT") return {};
   char buf[16];
   std::snprintf(buf, sizeof buf, "%4.4d", std::min(rows_.pageCount(), 9999));
@@ -139,7 +245,11 @@ std::string EditorSession::saveAndClose() {
 }
 
 void EditorSession::discard() {
+  // Knowingly thrown away: nothing is kept to offer back.
+  userEnded_ = true;
+  if (const std::string path = recoveryFile(); !path.empty()) removeRecovery(path);
   queueReport(std::string(kDiscard));
+  queue({.kind = Step::Kind::endAnswer, .text = "DISCARDED"});
   queue({.kind = Step::Kind::closeWindow});
   queue({.kind = Step::Kind::waitAck});
   queue({.kind = Step::Kind::disconnect});
@@ -158,6 +268,16 @@ bool EditorSession::attach(dde::ConversationId conversation) {
   conversation_ = conversation;
   everConnected_ = true;
   return true;
+}
+
+void EditorSession::detachConversation() {
+  conversation_ = 0;
+  everConnected_ = false;
+  created_ = Clock::now();
+  pokes_.clear();
+  adviseFlags_.clear();
+  outbox_.clear();
+  awaitingAck_.reset();
 }
 
 void EditorSession::onDisconnect() {
@@ -203,7 +323,7 @@ dde::Answer EditorSession::onExecute(std::uint32_t txid, const std::string& comm
 
 dde::Answer EditorSession::onRequest(std::uint32_t txid, const std::string& item, std::string& text) {
   if (answerOf(Kind::request, txid, item, {}) == dde::Answer::later) return dde::Answer::later;
-  if (item != "/GETPAGECNT") return dde::Answer::refused;
+  if (item != "/GETPAGECNT" && item != kHasChangesItem && item != kEndAnswerItem) return dde::Answer::refused;
   text = requestAnswer(item);
   return dde::Answer::done;
 }
@@ -254,6 +374,9 @@ void EditorSession::queueScript(const ScriptRule& rule, Kind kind, std::uint32_t
       case A::setLine:
         queue({.kind = Step::Kind::setLine, .row = a.row, .level = a.level, .text = a.text});
         break;
+      case A::holdLine:
+        queue({.kind = Step::Kind::setLine, .reload = true, .row = a.row, .level = a.level, .text = a.text});
+        break;
       case A::report: queue({.kind = Step::Kind::report, .item = a.item, .data = a.data}); break;
       case A::waitAck: queue({.kind = Step::Kind::waitAck}); break;
       case A::pause: queue({.kind = Step::Kind::pause, .milliseconds = a.milliseconds}); break;
@@ -269,7 +392,9 @@ void EditorSession::queueStandard(Kind kind, std::uint32_t txid, const std::stri
     case Kind::execute: queueExecute(txid, name); break;
     case Kind::request:
       queue({.kind = Step::Kind::answer, .item = name, .transaction = kind, .txid = txid,
-             .status = name == "/GETPAGECNT" ? dde::Status::done : dde::Status::refused});
+             .status = name == "/GETPAGECNT" || name == kHasChangesItem || name == kEndAnswerItem
+                           ? dde::Status::done
+                           : dde::Status::refused});
       break;
     default: queueAnswer(kind, txid); break;
   }
@@ -317,6 +442,13 @@ void EditorSession::queueExecute(std::uint32_t txid, const std::string& command)
     queueAnswer(Kind::execute, txid);
   } else if (word == "/RETINACTIVEWINDOW") {
     queueAnswer(Kind::execute, txid);
+  } else if (word == kAskSaveExitCommand) {
+    // Set before the answer goes, so that the program's first look finds the question.
+    const EditorScript* script = service_.script();
+    const bool held = hasChanges() && (window_ || (script && script->endAnswer != ScriptChoice::unset));
+    endAnswer_ = held ? "WAIT" : "NONE";
+    queueAnswer(Kind::execute, txid);
+    if (held) queue({.kind = Step::Kind::askEnd});
   } else if (word == "/CMDSHUTDOWN") {
     queue({.kind = Step::Kind::closeFile});
     queue({.kind = Step::Kind::closeWindow});
@@ -391,7 +523,16 @@ void EditorSession::run(Step& step) {
         savedPages_ = rows_.pageCount();
       }
       saveFailed_ = !file_.write(step.bytes, error);
-      if (saveFailed_) tell(error);
+      if (saveFailed_) {
+        // The rows were made the saved text when the save was queued: what the file
+        // did not take is still to be kept.
+        recovered_ = !step.reload;
+        tell(error);
+      } else if (!step.reload) {
+        recovered_ = false;
+        if (const std::string path = recoveryFile(); !path.empty()) removeRecovery(path);
+        recoveryKept_.clear();
+      }
       break;
     case Step::Kind::setLine: {
       const std::size_t row = step.row - 1;
@@ -403,6 +544,8 @@ void EditorSession::run(Step& step) {
       if (row == rows_.size()) rows_.insert(row);
       rows_.setLevel(row, step.level);
       rows_.setText(row, step.text);
+      // A held line is typing not yet saved (`reload` marks it).
+      if (step.reload) break;
       std::optional<std::string> bytes = rows_.serialize(error);
       saveFailed_ = !bytes || !file_.write(*bytes, error);
       if (saveFailed_) {
@@ -456,10 +599,14 @@ void EditorSession::run(Step& step) {
     }
     case Step::Kind::openWindow: {
       if (!window_) window_ = service_.makeWindow(*this);
-      if (!window_) break;
+      if (!window_) {
+        offerRecovery();
+        break;
+      }
       const std::string flags = pokes_.count("/SETSYSTEMFLAGS") ? pokes_.at("/SETSYSTEMFLAGS") : std::string();
       window_->open(flags.find("[OPENWINDOWSFULL]") != std::string::npos,
                     flags.find("[ICONBAR]") != std::string::npos);
+      offerRecovery();
       break;
     }
     case Step::Kind::raiseWindow:
@@ -472,6 +619,24 @@ void EditorSession::run(Step& step) {
       }
       break;
     case Step::Kind::closeFile: file_.close(); break;
+    case Step::Kind::askEnd:
+      if (!window_) {
+        const EditorScript* script = service_.script();
+        const ScriptChoice c = script ? script->endAnswer : ScriptChoice::unset;
+        answerEnd(c == ScriptChoice::yes ? EndChoice::save : c == ScriptChoice::no ? EndChoice::discard : EndChoice::keep);
+        break;
+      }
+      window_->raise();
+      window_->askToSaveBeforeEnd(sectionNumber(), [this](EndChoice c) { answerEnd(c); });
+      break;
+    case Step::Kind::endAnswer:
+      if (step.text == "SAVED" && saveFailed_) {
+        endAnswer_ = "KEEP";
+        break;
+      }
+      if (step.text == "SAVED") userEnded_ = true;
+      endAnswer_ = step.text;
+      break;
     case Step::Kind::disconnect:
     case Step::Kind::end: end(); break;
     case Step::Kind::exit:
@@ -481,8 +646,38 @@ void EditorSession::run(Step& step) {
   }
 }
 
+void EditorSession::offerRecovery() {
+  const EditorScript* script = service_.script();
+  const ScriptChoice scripted = script ? script->recovery : ScriptChoice::unset;
+  if (offered_ || (!window_ && scripted == ScriptChoice::unset)) return;
+  offered_ = true;
+  const std::string path = recoveryFile();
+  if (path.empty()) return;
+  std::string error;
+  auto project = pokes_.find("/SETPROJNAME");
+  std::optional<Recovery> r =
+      readRecovery(path, project == pokes_.end() ? std::string() : project->second, sectionNumber(), error);
+  if (!error.empty()) service_.message(error);
+  if (!r) return;
+  std::string problem;
+  // A file that holds what the section holds now has nothing to give back.
+  if (std::optional<std::string> now = rows_.serialize(problem); now && *now == r->text) {
+    removeRecovery(path);
+    return;
+  }
+  char when[64] = "";
+  const std::time_t t = static_cast<std::time_t>(r->writtenAt);
+  std::tm local{};
+  if (localtime_r(&t, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
+  if (!window_) return answerRecovery(scripted == ScriptChoice::yes);
+  window_->offerRecovery(sectionNumber(), when, [this](bool take) { answerRecovery(take); });
+}
+
 void EditorSession::end() {
   if (ended_) return;
+  // A run that ends with changes neither saved nor discarded (the program went away or
+  // shut the run down) keeps them for the next run of the section.
+  if (!userEnded_ && hasChanges()) keepRecovery(true);
   ended_ = true;
   outbox_.clear();
   pauseUntil_.reset();
