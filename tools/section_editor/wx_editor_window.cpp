@@ -394,7 +394,7 @@ void WxSessionWindow::offerRecovery(const std::string& number, const std::string
   if (!frame_) return;
   if (question_) question_->Destroy();
   const EditorTexts& t = EditorTexts::of(french_);
-  question_ = new WxRunQuestion(frame_.get(), t.text(705), t.text(704, {number, when}), {},
+  question_ = new WxRunQuestion(frame_.get(), t.text(705), t.text(704, {number, when}), t.text(707),
                                 {{wxID_YES, t.text(701)}, {wxID_NO, t.text(702)}}, wxID_YES,
                                 [answer = std::move(answer)](int id) {
                                   // Closed without an answer: the file stays for another run.
