@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +82,7 @@ class SectionEditorQuestions : public ::testing::TestWithParam<Language> {
     service.reset();
     pumpFor(100);
     section_editor::removeRecovery(recovery);
+    for (const std::string& path : made) std::remove(path.c_str());
   }
   // The section in a window, as the program sets a run up.
   void open() {
@@ -90,6 +92,8 @@ class SectionEditorQuestions : public ::testing::TestWithParam<Language> {
     line.languageFlag = GetParam().flag;
     line.dataPath = data;
     const std::string index = privateFile("XKB", ui::formatTempIndexLine(line));
+    made.push_back(data);
+    made.push_back(index);
     service = std::make_unique<section_editor::EditorService>(section_editor::ServiceOptions{
         .windows = section_editor::wxWindowFactory(),
         .message = [this](const std::string& text) { messages.push_back(text); }});
@@ -115,6 +119,7 @@ class SectionEditorQuestions : public ::testing::TestWithParam<Language> {
   }
 
   std::string original, data, recovery;
+  std::vector<std::string> made;  // the run files this test wrote
   std::vector<std::string> messages;
   std::unique_ptr<section_editor::EditorService> service;
   section_editor::EditorSession* session = nullptr;
@@ -137,8 +142,8 @@ TEST_P(SectionEditorQuestions, TheQuestionBeforeTheProgramEndsARunSavesDiscardsO
   for (const Case& c : cases) {
     SCOPED_TRACE(c.outcome);
     open();
-    frame->selectRow(3);
-    frame->setRowText("Typed in the window.");
+    frame->setCaret(section_editor::TextPos{3, 0});
+    ASSERT_TRUE(frame->typeText("Typed in the window. "));
     ASSERT_TRUE(session->hasChanges());
     WxRunQuestion* question = ask();
     ASSERT_NE(question, nullptr);
@@ -198,8 +203,8 @@ TEST_P(SectionEditorQuestions, ARecoveryFileIsOfferedAtTheNextRunAndTakenAsUnsav
     }
     window->question()->choose(c.button);
     EXPECT_EQ(session->hasChanges(), c.taken);
-    const auto& rows = session->rows().rows();
-    EXPECT_EQ(!rows.empty() && rows.back().text == "Typed before the program was killed.", c.taken);
+    const auto& lines = session->text().lines();
+    EXPECT_EQ(!lines.empty() && lines.back().text == "Typed before the program was killed.", c.taken);
     // The section's file is as it was until the user saves.
     EXPECT_EQ(testing_support::readFile(data), original);
     EXPECT_EQ(testing_support::exists(recovery), c.fileStays);

@@ -1,7 +1,8 @@
-// The stand-in section editor's window on a section, through its handlers: what a save
-// writes into the data file (the bytes as read when nothing changed, one plain line pair
-// for a changed row), a text code page 437 cannot hold stopping the save, and the line
-// commands.
+// The section editor's window on a section: what a save writes into the data file (the
+// bytes as read when nothing changed, the marks kept with their characters), typing,
+// selecting and Ctrl+B through the keyboard, the header out of reach, a character code
+// page 437 cannot hold refused, the question before a window with changes closes, the
+// title, the window's place and the French menus.
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,16 @@
 #include "tools/section_editor/wx_editor_app.hpp"
 #include "tools/section_editor/wx_editor_window.hpp"
 
+#include <wx/display.h>
+#include <wx/menu.h>
+#include <wx/uiaction.h>
+
 namespace zeq::gui_testing {
 namespace {
 
 using namespace std::string_literals;
 using section_editor::LineKind;
+using section_editor::TextPos;
 using section_editor::WxSectionEditorFrame;
 
 // A new file of the private folder holding `bytes`.
@@ -36,12 +42,18 @@ std::string privateFile(const std::string& prefix, std::string_view bytes) {
 
 class SectionEditorWindow : public ::testing::Test {
  protected:
-  void SetUp() override {
-    original = testing_support::readFixture("sections/edit_note_marks.mas");
+  void SetUp() override { open("sections/edit_note_marks.mas"); }
+  // The stand-in's window on a copy of `fixture`, opened as "/FILEOPEN" opens it after the
+  // program's pokes (`extra` ones before the section's name).
+  void open(const std::string& fixture, int language = 0,
+            const std::vector<std::pair<std::string, std::string>>& extra = {},
+            const std::string& name = "09 91 00 Painting") {
+    original = fixture.front() == '/' ? testing_support::readFile(fixture) : testing_support::readFixture(fixture);
     data = privateFile(files::ownPrefix("ZEQ"), original);
     ui::TempIndexLine line;
     line.handle = SectionHandle::make(1, 9, 3);
     line.dataPath = data;
+    line.languageFlag = language;
     const std::string index = privateFile("XKB", ui::formatTempIndexLine(line));
     service = std::make_unique<section_editor::EditorService>(section_editor::ServiceOptions{
         .windows = section_editor::wxWindowFactory(),
@@ -49,9 +61,11 @@ class SectionEditorWindow : public ::testing::Test {
     std::string error;
     session = service->openIndexFile(index, error);
     ASSERT_NE(session, nullptr) << error;
-    // What the program pokes before "/FILEOPEN": the tool bar, the section's name.
+    // What the program pokes before "/FILEOPEN": the tool bar, the width, the section's name.
     session->onPoke(1, "/SETSYSTEMFLAGS", "[ICONBAR]");
-    session->onPoke(2, "/SETSECTIONNAME", "09 91 00 Painting");
+    session->onPoke(2, "/SETPAGEWIDTH", "660");
+    for (const auto& [item, text] : extra) session->onPoke(3, item, text);
+    session->onPoke(4, "/SETSECTIONNAME", name);
     session->openWindow();
     auto* window = dynamic_cast<section_editor::WxSessionWindow*>(session->window());
     ASSERT_NE(window, nullptr);
@@ -63,6 +77,18 @@ class SectionEditorWindow : public ::testing::Test {
     service.reset();
     pumpFor(100);
   }
+  // The keyboard's focus in the text, as a click there gives it.
+  void clickAt(TextPos p) {
+    const wxPoint at = frame->canvas()->ClientToScreen(frame->canvas()->pointOf(p)) +
+                       wxPoint(1, frame->canvas()->lineHeight() / 2);
+    frame->Raise();
+    ASSERT_TRUE(pumpUntil([&] {
+      input.MouseMove(at);
+      input.MouseClick();
+      return pumpUntil([&] { return frame->canvas()->HasFocus() && frame->caret() == p; }, 2000);
+    }));
+  }
+  std::string lineText(std::size_t i) const { return session->text().lines().at(i).text; }
 
   // The original with the line pair that begins with `pair` put in place of `by`.
   std::string originalWith(const std::string& pair, const std::string& by) {
@@ -73,6 +99,7 @@ class SectionEditorWindow : public ::testing::Test {
   }
 
   std::string original, data;
+  wxUIActionSimulator input;
   std::vector<std::string> messages;
   std::unique_ptr<section_editor::EditorService> service;
   section_editor::EditorSession* session = nullptr;
@@ -80,8 +107,7 @@ class SectionEditorWindow : public ::testing::Test {
 };
 
 TEST_F(SectionEditorWindow, SavesTheBytesAsReadWhenNothingChanged) {
-  frame->selectRow(2);
-  pumpFor(200);
+  frame->setCaret(TextPos{2, 0});
   EXPECT_FALSE(saveWindowShot(frame, "section_editor_window").empty());
   frame->onSave();
   EXPECT_EQ(testing_support::readFile(data), original);
@@ -89,55 +115,198 @@ TEST_F(SectionEditorWindow, SavesTheBytesAsReadWhenNothingChanged) {
   EXPECT_TRUE(session->fileOpen());
 }
 
-TEST_F(SectionEditorWindow, SavesAChangedRowAsOnePlainLinePair) {
-  frame->selectRow(2);
-  frame->setRowText("SPEC NOTE: Keep the items required.");
+TEST_F(SectionEditorWindow, TypedSelectedAndMadeBoldByTheKeyboardItIsSavedWithItsMarks) {
+  clickAt(TextPos{3, 25});
+  input.Text(" Now");
+  ASSERT_TRUE(pumpUntil([&] { return lineText(3) == "Keep the rest as written. Now"; })) << lineText(3);
+  // Shift+Left three times selects "Now"; Ctrl+B makes it bold.
+  for (int i = 0; i < 3; ++i) input.Char(WXK_LEFT, wxMOD_SHIFT);
+  ASSERT_TRUE(pumpUntil([&] { return frame->anchor() == (TextPos{3, 29}) && frame->caret() == (TextPos{3, 26}); }));
+  input.Char('B', wxMOD_CONTROL);
+  ASSERT_TRUE(pumpUntil([&] { return session->text().lines()[3].marks.find('*') != std::string::npos; }));
+  EXPECT_FALSE(saveWindowShot(frame, "section_editor_window_bold").empty());
+  input.Char('S', wxMOD_CONTROL);
+  const std::string saved = originalWith("\x01Keep the rest as written.\r\nA     ____\r\n",
+                                         "\x01Keep the rest as written. Now\r\nA     ____" + std::string(17, ' ') +
+                                             "***\r\n");
+  EXPECT_TRUE(pumpUntil([&] { return testing_support::readFile(data) == saved; })) << testing_support::readFile(data);
+  EXPECT_TRUE(messages.empty()) << messages.at(0);
+}
+
+TEST_F(SectionEditorWindow, KeepsTheMarksOfWhatAnEditLeavesAndUndoGivesBackTheBytes) {
+  frame->setCaret(TextPos{2, 11});
+  frame->setCaret(TextPos{2, 17}, true);
+  ASSERT_TRUE(frame->typeText("Keep"));
   frame->onSave();
+  // The note word keeps its bold: the characters an edit leaves keep their marks.
   const std::string notePair = "\x01SPEC NOTE: Delete the items not required.\r\nA*********\r\n";
-  const std::string saved = originalWith(notePair, "\x01SPEC NOTE: Keep the items required.\r\n");
+  const std::string keptPair = "\x01SPEC NOTE: Keep the items not required.\r\nA*********\r\n";
+  const std::string saved = originalWith(notePair, keptPair);
   EXPECT_EQ(testing_support::readFile(data), saved);
 
   // A new line after it, made an item, one level deeper; the next save writes it alone.
-  frame->insertRow(true);
-  EXPECT_EQ(frame->selectedRow(), 3);
-  frame->setRowText("Protect adjacent surfaces.");
-  frame->setRowKind(LineKind::item);
+  frame->insertLine(true);
+  EXPECT_EQ(frame->caret(), (TextPos{3, 0}));
+  ASSERT_TRUE(frame->typeText("Protect adjacent surfaces."));
+  frame->setLineKind(LineKind::item);
   frame->changeLevel(1);
   frame->onSave();
-  EXPECT_EQ(testing_support::readFile(data),
-            originalWith(notePair, "\x01SPEC NOTE: Keep the items required.\r\n\x02.1   Protect adjacent surfaces.\r\n"));
+  EXPECT_EQ(testing_support::readFile(data), originalWith(notePair, keptPair + "\x02.1   Protect adjacent surfaces.\r\n"));
 
-  frame->deleteRow();
+  frame->deleteLine();
   frame->onSave();
   EXPECT_EQ(testing_support::readFile(data), saved);
+  // Undone back to the start: the bytes as read.
+  while (session->edits().canUndo()) frame->onUndo();
+  frame->onSave();
+  EXPECT_EQ(testing_support::readFile(data), original);
   EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(SectionEditorWindow, StopsASaveOfACharacterOutsideCodePage437) {
-  frame->selectRow(3);
-  frame->setRowText("Keep the rest as written, at 5 \u20ac a tin.");
-  frame->onSave();
+TEST_F(SectionEditorWindow, RefusesACharacterOutsideCodePage437) {
+  frame->setCaret(TextPos{3, 24});
+  EXPECT_FALSE(frame->typeText(", at 5 \u20ac a tin"));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("\u20ac"), std::string::npos) << messages[0];
-  EXPECT_NE(messages[0].find("line 4"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("U+20AC"), std::string::npos) << messages[0];
+  // Nothing was put in: a save writes what was read.
+  frame->onSave();
   EXPECT_EQ(testing_support::readFile(data), original);
-  // Nothing went: the row is still changed, and saved once it can be.
-  frame->setRowText("Keep the rest as written, at 5 \u00a3 a tin.");
+  EXPECT_TRUE(frame->typeText(", at 5 \u00a3 a tin"));
   frame->onSave();
   EXPECT_EQ(testing_support::readFile(data),
-            originalWith("\x01Keep the rest as written.\r\nA     ____\r\n", "\x01Keep the rest as written, at 5 \x9c a tin.\r\n"));
+            originalWith("\x01Keep the rest as written.\r\nA     ____\r\n",
+                         "\x01Keep the rest as written, at 5 \x9c a tin.\r\nA     ____\r\n"));
 }
 
 TEST_F(SectionEditorWindow, ClosesWithoutSavingAndFreesTheFile) {
-  frame->selectRow(0);
-  frame->setRowText("SECTION 09 91 01");
-  for (int i = 0; i < 60; ++i) frame->insertRow(true);
+  frame->setCaret(TextPos{0, 16});
+  ASSERT_TRUE(frame->typeText("1"));
+  for (int i = 0; i < 60; ++i) frame->insertLine(true);
   // The report tells the pages of the text as saved, which a discard leaves.
-  EXPECT_EQ(session->adviseData(), "0001000066");
+  EXPECT_EQ(session->adviseData(), "0001660066");
   frame->onDiscard();
   EXPECT_EQ(session->window(), nullptr);
   EXPECT_FALSE(session->fileOpen());
   EXPECT_EQ(testing_support::readFile(data), original);
+}
+
+TEST_F(SectionEditorWindow, ClosingAWindowWithChangesAsks) {
+  // Nothing changed: it closes without asking.
+  int asked = 0;
+  frame->askSave = [&] {
+    ++asked;
+    return wxID_CANCEL;
+  };
+  frame->setCaret(TextPos{5, 0});
+  ASSERT_TRUE(frame->typeText("x"));
+  frame->Close();
+  pumpFor(0);
+  EXPECT_EQ(asked, 1);
+  ASSERT_NE(session->window(), nullptr) << "Cancel keeps the window";
+  frame->askSave = [&] {
+    ++asked;
+    return wxID_YES;
+  };
+  frame->Close();
+  EXPECT_TRUE(pumpUntil([&] { return session->window() == nullptr; }));
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(testing_support::readFile(data),
+            originalWith("\x01.1   An item after the note.\r\n", "\x01x.1   An item after the note.\r\n"));
+}
+
+TEST_F(SectionEditorWindow, TheHeaderIsShownAndNeverEdited) {
+  service.reset();
+  open(ZEQ_DEMO_SOURCE_DIR "/033000.mas");
+  const std::size_t header = session->text().headerLineCount();
+  ASSERT_GE(header, 2u);
+  frame->setCaret(TextPos{1, 0});
+  EXPECT_FALSE(frame->typeText("x"));
+  frame->setCaret(TextPos{header - 1, 0});
+  frame->setCaret(TextPos{header, 0}, true);
+  frame->onBold();
+  frame->eraseBackward();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_NE(messages[0].find("header editor"), std::string::npos) << messages[0];
+  frame->onSave();
+  EXPECT_EQ(testing_support::readFile(data), original);
+  // The first line after it is the writer's.
+  frame->setCaret(TextPos{header, 0});
+  EXPECT_TRUE(frame->typeText("x"));
+  EXPECT_FALSE(saveWindowShot(frame, "section_editor_header").empty());
+}
+
+TEST_F(SectionEditorWindow, LinesStandAtTheirLevelsColumnStops) {
+  const section_editor::EditorCanvas& c = *frame->canvas();
+  // Line 0 is a title (level 0, column 1), line 2 a note at level 1 (column 22).
+  EXPECT_EQ(c.pointOf(TextPos{2, 0}).x - c.pointOf(TextPos{0, 0}).x, 21 * c.columnWidth());
+  frame->setCaret(TextPos{2, 0});
+  frame->changeLevel(1);
+  EXPECT_EQ(c.pointOf(TextPos{2, 0}).x - c.pointOf(TextPos{0, 0}).x, 26 * c.columnWidth());
+  EXPECT_EQ(c.pointOf(TextPos{2, 3}).x - c.pointOf(TextPos{2, 0}).x, 3 * c.columnWidth());
+  // A click lands on the character under it.
+  EXPECT_EQ(c.placeAt(c.pointOf(TextPos{2, 4}) + wxPoint(1, 1)), (TextPos{2, 4}));
+  // 6.6 inches at 11 points.
+  EXPECT_EQ(c.marginColumns(), 72);
+}
+
+TEST_F(SectionEditorWindow, FindsAndReplaces) {
+  ASSERT_TRUE(frame->findNext("REST", {}));
+  EXPECT_EQ(frame->anchor(), (TextPos{3, 9}));
+  EXPECT_EQ(frame->caret(), (TextPos{3, 13}));
+  EXPECT_FALSE(frame->findNext("REST", {.matchCase = true}));
+  EXPECT_EQ(frame->replaceAll("the", "THE", {.wholeWord = true}), 3u);
+  EXPECT_EQ(lineText(2), "SPEC NOTE: Delete THE items not required.");
+  EXPECT_EQ(lineText(3), "Keep THE rest as written.");
+  frame->onUndo();
+  EXPECT_EQ(lineText(3), "Keep the rest as written.");
+}
+
+TEST_F(SectionEditorWindow, TheTitleIsTheSectionsNumberAndTitle) {
+  EXPECT_EQ(std::string(frame->GetTitle().utf8_str()), "09 91 00 Painting");
+  // Without a name from the program: the text's own number and title.
+  service.reset();
+  open("sections/edit_part_bold.mas", 0, {}, "");
+  EXPECT_EQ(std::string(frame->GetTitle().utf8_str()), "09 91 00 PAINTING");
+}
+
+TEST_F(SectionEditorWindow, OpensWhereTheProgramPutsItElseInTheMiddleOfTheScreen) {
+  // No notice: centred on its screen, not at its corner.
+  const wxRect screen = wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(frame)))).GetClientArea();
+  const wxRect r = frame->GetScreenRect();
+  EXPECT_NE(r.GetPosition(), screen.GetPosition());
+  EXPECT_LE(std::abs((r.x + r.width / 2) - (screen.x + screen.width / 2)), 40) << r.x << "," << r.y;
+  // The program's notices came before "/FILEOPEN": the window opens there, at that size.
+  service.reset();
+  open("sections/edit_note_marks.mas", 0, {{"/RETMOVEWINDOW", "140 90"}, {"/RETRESIZEWINDOW", "NORM 700 500"}});
+  EXPECT_TRUE(pumpUntil([&] { return frame->GetPosition() == wxPoint(140, 90) && frame->GetSize() == wxSize(700, 500); }))
+      << frame->GetPosition().x << "," << frame->GetPosition().y << " " << frame->GetSize().x << "x"
+      << frame->GetSize().y;
+  // And a notice while it is open moves it.
+  session->onPoke(5, "/RETMOVEWINDOW", "200 120");
+  EXPECT_TRUE(pumpUntil([&] { return frame->GetPosition() == wxPoint(200, 120); }));
+}
+
+TEST_F(SectionEditorWindow, AFrenchRunSpeaksFrench) {
+  service.reset();
+  open("sections/edit_note_marks.mas", 1, {}, "09 91 00 Peinture");
+  wxMenuBar* bar = frame->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(std::string(bar->GetMenuLabelText(0).utf8_str()), "Fichier");
+  EXPECT_EQ(std::string(bar->GetMenuLabelText(1).utf8_str()), "\u00c9dition");
+  EXPECT_EQ(std::string(bar->GetMenuLabelText(2).utf8_str()), "Ligne");
+  EXPECT_EQ(std::string(bar->GetMenu(1)->FindItem(bar->GetMenu(1)->FindItem("Gras"))->GetItemLabelText().utf8_str()),
+            "Gras");
+  EXPECT_EQ(std::string(frame->GetTitle().utf8_str()), "09 91 00 Peinture");
+  // A note made in a French section takes the French note word.
+  frame->setCaret(TextPos{3, 0});
+  frame->setLineKind(LineKind::note);
+  EXPECT_EQ(lineText(3), "R\x90"
+                         "DACTEUR: Keep the rest as written.");
+  EXPECT_FALSE(frame->typeText("\u20ac"));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("caract\u00e8re"), std::string::npos) << messages[0];
+  EXPECT_FALSE(saveWindowShot(frame, "section_editor_window_fr").empty());
 }
 
 }  // namespace

@@ -121,6 +121,25 @@ TEST(SectionText, LinesThatCannotBeStoredAreNamed) {
   }
 }
 
+TEST(SectionText, ALineWrittenAfterALastLineWithoutItsLineEndStaysALine) {
+  struct Case {
+    const char* name;
+    std::string bytes, expected;
+  } cases[] = {
+      {"NoLineEnd", "\0One\r\n\x01Last"s, "\0One\r\n\x01Last\r\n\x01New\r\n"s},
+      {"LoneCarriageReturn", "\0One\r\n\x01Last\r"s, "\0One\r\n\x01Last\r\n\x01New\r\n"s},
+      {"MarksWithoutLineEnd", "\0One\r\n\x01Last\r\nA**"s, "\0One\r\n\x01Last\r\nA**\r\n\x01New\r\n"s},
+  };
+  for (const Case& c : cases) {
+    SectionText text = SectionText::parse(c.bytes);
+    ASSERT_EQ(text.lines().size(), 2u) << c.name;
+    EXPECT_EQ(saved(text), c.bytes) << c.name;
+    text.lines().push_back(TextLine::made(1, "New"));
+    EXPECT_EQ(saved(text), c.expected) << c.name;
+    EXPECT_EQ(SectionText::parse(saved(text)).lines().size(), 3u) << c.name;
+  }
+}
+
 TEST(SectionText, RemovingOrMovingALineIsAChange) {
   SectionText text = SectionText::parse("\0One\r\n\0Two\r\n"s);
   EXPECT_FALSE(text.changed());

@@ -14,8 +14,11 @@
 #include "store/section_handle.hpp"
 #include "store/series_file.hpp"
 #include "tools/section_editor/editor_service.hpp"
+#include "tools/section_editor/editor_texts.hpp"
+#include "tools/section_editor/page_count.hpp"
 #include "tools/section_editor/page_print.hpp"
 #include "tools/section_editor/recovery.hpp"
+#include "tools/section_editor/section_edits.hpp"
 
 namespace zeq::section_editor {
 
@@ -80,8 +83,9 @@ bool EditorSession::open(std::string& error) {
     file_.close();
     return false;
   }
-  rows_.load(bytes);
-  savedPages_ = rows_.pageCount();
+  text_ = SectionText::parse(bytes);
+  savedPages_ = pageCountOf(text_);
+  edits_.reset();
   openedBytes_ = std::move(bytes);
   return true;
 }
@@ -89,6 +93,12 @@ bool EditorSession::open(std::string& error) {
 std::string EditorSession::sectionName() const {
   auto it = pokes_.find("/SETSECTIONNAME");
   return it == pokes_.end() ? std::string() : codepage::hostToUtf8(it->second);
+}
+
+std::optional<std::string> EditorSession::poked(const std::string& item) const {
+  auto it = pokes_.find(item);
+  if (it == pokes_.end()) return std::nullopt;
+  return it->second;
 }
 
 std::string EditorSession::sectionNumber() const {
@@ -106,33 +116,24 @@ std::string EditorSession::sectionNumber() const {
   return name.substr(begin, end - begin);
 }
 
-std::optional<std::string> EditorSession::pokedFileSpec() const {
-  auto it = pokes_.find("/SETFILESPEC");
-  if (it == pokes_.end()) return std::nullopt;
-  return it->second;
-}
-
 // ---- The recovery file ----
 
 std::string EditorSession::recoveryFile() const {
   std::string folder;
   if (recoveryFolder(folder) != 0) return {};
-  auto project = pokes_.find("/SETPROJNAME");
-  return recoveryPath(folder, project == pokes_.end() ? std::string() : project->second, sectionNumber());
+  return recoveryPath(folder, poked("/SETPROJNAME").value_or(std::string()), sectionNumber());
 }
 
 void EditorSession::keepRecovery(bool force) {
   if (!hasChanges()) return;
   std::string problem;
-  std::optional<std::string> bytes = rows_.serialize(problem);
-  // Rows a save would refuse are kept as close as they can be: the unchanged text with
-  // nothing lost on disk is better than no file, but a file is never written half.
+  // A text a save would refuse is not kept half: the file keeps what it held.
+  std::optional<std::string> bytes = serialized(problem);
   if (!bytes) return;
   if (!force && *bytes == recoveryKept_) return;
   const std::string path = recoveryFile();
   if (path.empty()) return;
-  auto project = pokes_.find("/SETPROJNAME");
-  Recovery r{project == pokes_.end() ? std::string() : project->second, sectionNumber(),
+  Recovery r{poked("/SETPROJNAME").value_or(std::string()), sectionNumber(),
              static_cast<std::int64_t>(std::time(nullptr)), *bytes};
   std::string error;
   if (!writeRecovery(path, r, error)) {
@@ -151,20 +152,46 @@ void EditorSession::tick(Clock::time_point now) {
 void EditorSession::answerRecovery(bool take) {
   const std::string path = recoveryFile();
   std::string error;
-  auto project = pokes_.find("/SETPROJNAME");
   std::optional<Recovery> r =
       path.empty() ? std::nullopt
-                   : readRecovery(path, project == pokes_.end() ? std::string() : project->second, sectionNumber(),
-                                  error);
+                   : readRecovery(path, poked("/SETPROJNAME").value_or(std::string()), sectionNumber(), error);
   if (!take || !r) {
     if (!path.empty()) removeRecovery(path);
     recoveryKept_.clear();
     return;
   }
-  rows_.load(r->text);
+  // Unsaved changes, as if typed: nothing of the file's own text is lost until a save.
+  text_ = SectionText::parse(r->text);
+  edits_.reset();
   recovered_ = true;
   recoveryKept_ = r->text;
   if (window_) window_->refresh();
+}
+
+void EditorSession::offerRecovery() {
+  const EditorScript* script = service_.script();
+  const ScriptChoice scripted = script ? script->recovery : ScriptChoice::unset;
+  if (offered_ || (!window_ && scripted == ScriptChoice::unset)) return;
+  offered_ = true;
+  const std::string path = recoveryFile();
+  if (path.empty()) return;
+  std::string error;
+  std::optional<Recovery> r =
+      readRecovery(path, poked("/SETPROJNAME").value_or(std::string()), sectionNumber(), error);
+  if (!error.empty()) service_.message(error);
+  if (!r) return;
+  std::string problem;
+  // A file that holds what the section holds now has nothing to give back.
+  if (std::optional<std::string> now = serialized(problem); now && *now == r->text) {
+    removeRecovery(path);
+    return;
+  }
+  char when[64] = "";
+  const std::time_t t = static_cast<std::time_t>(r->writtenAt);
+  std::tm local{};
+  if (localtime_r(&t, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
+  if (!window_) return answerRecovery(scripted == ScriptChoice::yes);
+  window_->offerRecovery(sectionNumber(), when, [this](bool take) { answerRecovery(take); });
 }
 
 // ---- The end of a run the program asks for ----
@@ -210,17 +237,32 @@ std::string EditorSession::requestAnswer(const std::string& item) const {
   if (item == kEndAnswerItem) return endAnswer_;
   if (item != "/GETPAGECNT") return {};
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%4.4d", std::min(rows_.pageCount(), 9999));
+  std::snprintf(buf, sizeof buf, "%4.4d", std::min(pageCountOf(text_), 9999));
   return buf;
 }
 
 // ---- The window's commands ----
 
+std::optional<std::string> EditorSession::serialized(std::string& problem) const {
+  SaveProblem why;
+  std::optional<std::string> bytes = text_.serialize(why);
+  if (!bytes) problem = saveProblemText(why, EditorTexts::of(french()));
+  return bytes;
+}
+
+void EditorSession::saved(const std::string& bytes, bool edited) {
+  text_ = SectionText::parse(bytes);
+  savedPages_ = pageCountOf(text_);
+  if (edited)
+    edits_.saved();
+  else
+    edits_.reset();
+}
+
 bool EditorSession::queueSave(const std::string& report, std::string& problem) {
-  std::optional<std::string> bytes = rows_.serialize(problem);
+  std::optional<std::string> bytes = serialized(problem);
   if (!bytes) return false;
-  rows_.load(*bytes);
-  savedPages_ = rows_.pageCount();
+  saved(*bytes, true);
   queue({.kind = Step::Kind::write, .bytes = std::move(*bytes)});
   queueReport(report, true);
   return true;
@@ -428,7 +470,7 @@ void EditorSession::queueExecute(std::uint32_t txid, const std::string& command)
     int n = 0;
     std::optional<std::string> text;
     if (series_ && w.size() >= 2 && toInt(w[1], n)) text = series::nthSeriesText(series_->texts, n);
-    // An empty text is no release: the print step would fall back on the rows, which are
+    // An empty text is no release: the print step would fall back on the text, which is
     // the series file itself.
     if (!text || text->empty()) return queueAnswer(Kind::execute, txid, dde::Status::refused);
     queue({.kind = Step::Kind::print, .first = series_->first, .last = series_->last, .text = std::move(*text)});
@@ -519,13 +561,13 @@ void EditorSession::run(Step& step) {
   switch (step.kind) {
     case Step::Kind::write:
       if (step.reload) {
-        rows_.load(step.bytes);
-        savedPages_ = rows_.pageCount();
+        saved(step.bytes, false);
+        if (window_) window_->refresh();
       }
       saveFailed_ = !file_.write(step.bytes, error);
       if (saveFailed_) {
-        // The rows were made the saved text when the save was queued: what the file
-        // did not take is still to be kept.
+        // The text was made the saved one when the save was queued: what the file did
+        // not take is still to be kept.
         recovered_ = !step.reload;
         tell(error);
       } else if (!step.reload) {
@@ -535,25 +577,39 @@ void EditorSession::run(Step& step) {
       }
       break;
     case Step::Kind::setLine: {
-      const std::size_t row = step.row - 1;
-      if (row > rows_.size()) {
-        saveFailed_ = true;
-        tell("there is no line " + std::to_string(step.row));
+      // Lines are counted as the file holds them: a format line is line 1.
+      const std::size_t shift = text_.formatLine().empty() ? 0 : 1;
+      std::vector<TextLine>& lines = text_.lines();
+      std::string missing;
+      const std::optional<std::string> cp437 = toCp437Exact(step.text, &missing);
+      saveFailed_ = true;
+      if (step.row < 1 + shift || step.row - 1 - shift > lines.size()) {
+        tell(shift == 1 && step.row == 1 ? "line 1 is the format line" : "there is no line " + std::to_string(step.row));
         break;
       }
-      if (row == rows_.size()) rows_.insert(row);
-      rows_.setLevel(row, step.level);
-      rows_.setText(row, step.text);
+      if (!cp437) {
+        tell("the character \"" + missing + "\" of line " + std::to_string(step.row) + " has no code page 437 form");
+        break;
+      }
+      const std::size_t at = step.row - 1 - shift;
+      if (at == lines.size()) lines.push_back(TextLine::made(step.level, {}));
+      lines[at].level = std::clamp(step.level, 0, kMaxLevel);
+      lines[at].text = *cp437;
+      lines[at].marks.assign(cp437->size(), kPlain);
       // A held line is typing not yet saved (`reload` marks it).
-      if (step.reload) break;
-      std::optional<std::string> bytes = rows_.serialize(error);
+      if (step.reload) {
+        saveFailed_ = false;
+        if (window_) window_->refresh();
+        break;
+      }
+      std::optional<std::string> bytes = serialized(error);
       saveFailed_ = !bytes || !file_.write(*bytes, error);
       if (saveFailed_) {
         tell(error);
         break;
       }
-      rows_.load(*bytes);
-      savedPages_ = rows_.pageCount();
+      saved(*bytes, false);
+      if (window_) window_->refresh();
       break;
     }
     case Step::Kind::report: {
@@ -587,10 +643,18 @@ void EditorSession::run(Step& step) {
     case Step::Kind::waitAck: break;
     case Step::Kind::print: {
       printFailed_ = false;
-      // A series release prints its own text, any other print the section's rows.
-      SectionRows released;
-      if (!step.text.empty()) released.load(step.text);
-      const std::string pages = renderPages(step.text.empty() ? rows_ : released, step.first, step.last);
+      // A series release prints its own text, any other print the section's text.
+      SectionRows printed;
+      if (!step.text.empty()) {
+        printed.load(step.text);
+      } else if (std::optional<std::string> bytes = serialized(error)) {
+        printed.load(*bytes);
+      } else {
+        printFailed_ = true;
+        tell(error);
+        break;
+      }
+      const std::string pages = renderPages(printed, step.first, step.last);
       if (!pages.empty() && !printText(service_.shell(), service_.printProgram(), pages, error)) {
         printFailed_ = true;
         tell(error);
@@ -598,10 +662,20 @@ void EditorSession::run(Step& step) {
       break;
     }
     case Step::Kind::openWindow: {
-      if (!window_) window_ = service_.makeWindow(*this);
       if (!window_) {
-        offerRecovery();
-        break;
+        window_ = service_.makeWindow(*this);
+        if (!window_) {
+          offerRecovery();
+          break;
+        }
+        // Notices that came before the window was there place it before it shows.
+        std::istringstream move(pokes_.count("/RETMOVEWINDOW") ? pokes_.at("/RETMOVEWINDOW") : std::string());
+        int left = 0, top = 0;
+        if (move >> left >> top) window_->moveTo(left, top);
+        std::istringstream size(pokes_.count("/RETRESIZEWINDOW") ? pokes_.at("/RETRESIZEWINDOW") : std::string());
+        std::string kind;
+        int width = 0, height = 0;
+        if (size >> kind >> width >> height) window_->resize(kind, width, height);
       }
       const std::string flags = pokes_.count("/SETSYSTEMFLAGS") ? pokes_.at("/SETSYSTEMFLAGS") : std::string();
       window_->open(flags.find("[OPENWINDOWSFULL]") != std::string::npos,
@@ -623,7 +697,9 @@ void EditorSession::run(Step& step) {
       if (!window_) {
         const EditorScript* script = service_.script();
         const ScriptChoice c = script ? script->endAnswer : ScriptChoice::unset;
-        answerEnd(c == ScriptChoice::yes ? EndChoice::save : c == ScriptChoice::no ? EndChoice::discard : EndChoice::keep);
+        answerEnd(c == ScriptChoice::yes  ? EndChoice::save
+                  : c == ScriptChoice::no ? EndChoice::discard
+                                          : EndChoice::keep);
         break;
       }
       window_->raise();
@@ -644,33 +720,6 @@ void EditorSession::run(Step& step) {
       service_.requestExit(0);
       break;
   }
-}
-
-void EditorSession::offerRecovery() {
-  const EditorScript* script = service_.script();
-  const ScriptChoice scripted = script ? script->recovery : ScriptChoice::unset;
-  if (offered_ || (!window_ && scripted == ScriptChoice::unset)) return;
-  offered_ = true;
-  const std::string path = recoveryFile();
-  if (path.empty()) return;
-  std::string error;
-  auto project = pokes_.find("/SETPROJNAME");
-  std::optional<Recovery> r =
-      readRecovery(path, project == pokes_.end() ? std::string() : project->second, sectionNumber(), error);
-  if (!error.empty()) service_.message(error);
-  if (!r) return;
-  std::string problem;
-  // A file that holds what the section holds now has nothing to give back.
-  if (std::optional<std::string> now = rows_.serialize(problem); now && *now == r->text) {
-    removeRecovery(path);
-    return;
-  }
-  char when[64] = "";
-  const std::time_t t = static_cast<std::time_t>(r->writtenAt);
-  std::tm local{};
-  if (localtime_r(&t, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
-  if (!window_) return answerRecovery(scripted == ScriptChoice::yes);
-  window_->offerRecovery(sectionNumber(), when, [this](bool take) { answerRecovery(take); });
 }
 
 void EditorSession::end() {

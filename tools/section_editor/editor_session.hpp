@@ -1,6 +1,6 @@
 #pragma once
 // One section in the stand-in editor: the index file it came from, its locked data file,
-// its rows, what the program poked, and the conversation on its topic (the section
+// its text, what the program poked, and the conversation on its topic (the section
 // handle as "%8.8X").
 //
 // What the editor does goes through one queue of steps, run in order: saves, reports,
@@ -27,7 +27,8 @@
 #include "platform/dde/server.hpp"
 #include "tools/section_editor/data_file.hpp"
 #include "tools/section_editor/editor_script.hpp"
-#include "tools/section_editor/section_rows.hpp"
+#include "tools/section_editor/section_edits.hpp"
+#include "tools/section_editor/section_text.hpp"
 
 namespace zeq::section_editor {
 
@@ -63,7 +64,7 @@ class SessionWindow {
   // kind: "MAX", "MIN" or "NORM".
   virtual void resize(const std::string& kind, int width, int height) = 0;
   virtual void raise() = 0;
-  // The rows or the section's name changed under the window.
+  // The text or the section's name changed under the window.
   virtual void refresh() = 0;
   // A save that could not be written.
   virtual void showError(const std::string& message) = 0;
@@ -99,11 +100,13 @@ class EditorSession {
   bool french() const { return record_.languageFlag != 0; }
   // What "/SETSECTIONNAME" gave, as UTF-8; empty before.
   std::string sectionName() const;
+  // What the program poked for `item`, as it came; none before.
+  std::optional<std::string> poked(const std::string& item) const;
   // The section's number as the questions name it: the name's leading number ("01 23 45"),
   // else the topic.
   std::string sectionNumber() const;
   // Changes the program has not been told of by a save: edits, or a recovered text.
-  bool hasChanges() const { return rows_.changed() || recovered_; }
+  bool hasChanges() const { return text_.changed() || recovered_; }
   // What "/ENDANSWER" answers now.
   const std::string& endAnswer() const { return endAnswer_; }
   // The user's answer to the question before the program ends the run.
@@ -120,16 +123,21 @@ class EditorSession {
   void tick(Clock::time_point now);
   bool fileOpen() const { return file_.isOpen(); }
   bool ended() const { return ended_; }
-  SectionRows& rows() { return rows_; }
-  const SectionRows& rows() const { return rows_; }
+  // The section's text as the window edits it; the format line and every line left as
+  // read are written back byte for byte.
+  SectionText& text() { return text_; }
+  const SectionText& text() const { return text_; }
+  // The window's edits of the text, with their undo and redo.
+  SectionEdits& edits() { return edits_; }
+  const SectionEdits& edits() const { return edits_; }
   SessionWindow* window() { return window_.get(); }
   // "%4.4d%3.3d%3.3d": the page count of the text as saved (what the program checks in),
   // the width "/SETPAGEWIDTH" gave (0 when none or when it does not fit its three digits)
   // and kCharacterSize.
   std::string adviseData() const;
 
-  // The window's commands. save and saveAndClose answer why the rows cannot be saved
-  // (nothing is done then), or empty.
+  // The window's commands. save and saveAndClose answer why the text cannot be saved
+  // (nothing is done then), in the run's language, or empty.
   std::string save();
   std::string saveAndClose();
   void discard();
@@ -146,8 +154,6 @@ class EditorSession {
   void notePoke(const std::string& item, const std::string& text) { pokes_[item] = text; }
   // The pokes so far, taken away (a conversation that goes to another run takes them).
   std::map<std::string, std::string> takeEarlyPokes() { return std::exchange(pokes_, {}); }
-  // What the program poked as the data file ("/SETFILESPEC"); none before.
-  std::optional<std::string> pokedFileSpec() const;
   dde::ConversationId conversation() const { return conversation_; }
   bool everConnected() const { return everConnected_; }
   Clock::time_point created() const { return created_; }
@@ -172,8 +178,8 @@ class EditorSession {
  private:
   struct Step {
     enum class Kind {
-      write,        // the data file gets `bytes` (and the rows become them with `reload`)
-      setLine,      // one row changed, then the rows written
+      write,        // the data file gets `bytes` (and the text becomes them with `reload`)
+      setLine,      // one line changed, then the text written
       report,       // advise data of `item`
       answer,       // the answer `status` to `txid`
       answerLate,   // the same, `milliseconds` from now; the queue goes on
@@ -212,8 +218,8 @@ class EditorSession {
   void queueAnswer(TransactionKind kind, std::uint32_t txid, dde::Status status = dde::Status::done,
                    bool printResult = false);
   void queueReport(const std::string& item, bool afterSave = false);
-  // The rows made the saved text and queued for writing, then the report `report`; false
-  // with `problem` when they cannot be written.
+  // The text made the saved text and queued for writing, then the report `report`; false
+  // with `problem` when it cannot be written.
   bool queueSave(const std::string& report, std::string& problem);
   void queueScript(const ScriptRule& rule, TransactionKind kind, std::uint32_t txid, const std::string& name,
                    const std::string& text);
@@ -222,7 +228,12 @@ class EditorSession {
   void queueExecute(std::uint32_t txid, const std::string& command);
   bool waitsForAck(const Step& step) const;
   void run(Step& step);
-  void writeRows(bool afterProblemMessage);
+  // The text's bytes, or none with `problem` told in the run's language.
+  std::optional<std::string> serialized(std::string& problem) const;
+  // The text becomes what was saved: its lines are as read from `bytes` from now on.
+  // `edited`: the bytes are the window's edits (they can still be undone), else they came
+  // from elsewhere (nothing to undo).
+  void saved(const std::string& bytes, bool edited);
   void sendAnswer(const Step& step);
   void tell(const std::string& message);
   // At "/FILEOPEN": a recovery file of the section is offered back, once.
@@ -236,7 +247,8 @@ class EditorSession {
   ui::TempIndexRecord record_;
   std::string topic_;
   DataFile file_;
-  SectionRows rows_;
+  SectionText text_;
+  SectionEdits edits_{text_, record_.languageFlag != 0};
   // The data file's bytes as opened: a series section's series file.
   std::string openedBytes_;
   std::map<std::string, std::string> pokes_;
@@ -262,7 +274,7 @@ class EditorSession {
   // The question before the program's end of the run, and the recovery file.
   std::string endAnswer_ = "NONE";
   bool userEnded_ = false;   // the user saved-and-closed or discarded: nothing to recover
-  bool recovered_ = false;   // the rows hold a recovered text not yet saved
+  bool recovered_ = false;   // the text holds a recovered text not yet saved
   bool offered_ = false;
   std::string recoveryKept_;  // the bytes the recovery file holds now
   Clock::time_point nextRecovery_{};

@@ -11,16 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/section_editor/page_count.hpp"
+#include "tools/section_editor/section_text.hpp"
+
 namespace zeq::section_editor {
-
-inline constexpr int kMaxLevel = 11;
-// Pages are a fixed number of text lines (the format line not counted).
-inline constexpr int kLinesPerPage = 60;
-
-// What a row is to its reader: title (level 0, it stands as written), item (a levelled
-// line beginning with "." and a digit), note (beginning with a note word), text (any other
-// levelled line, such as an item's continuation).
-enum class LineKind { title, item, note, text };
 
 struct Row {
   int level = 0;     // the control byte as read; 0-11 once set here

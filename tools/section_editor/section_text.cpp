@@ -129,6 +129,10 @@ std::optional<std::string> SectionText::serialize(SaveProblem& problem) const {
     const TextLine& line = lines_[i];
     if (line.unchanged()) {
       out += line.original;
+      // The last line of a file may lack its line end (or end in a lone CR, a line end
+      // only at the end of the text): a line written after it must not run into it.
+      const bool ended = line.original.size() >= 2 && line.original.back() == '\n';
+      if (i + 1 < lines_.size() && !ended) out += line.original.back() == '\r' ? "\n" : "\r\n";
       continue;
     }
     if (line.level < 0 || line.level > kMaxLevel) {

@@ -29,6 +29,11 @@ char withUnderline(char mark, bool on);
 inline constexpr std::size_t kMaxLineText = 160;
 inline constexpr int kMaxLevel = 11;
 
+// What a line is to its reader: title (level 0, it stands as written), item (a levelled
+// line beginning with "." and a digit), note (beginning with a note word), text (any other
+// levelled line, such as an item's continuation).
+enum class LineKind { title, item, note, text };
+
 struct TextLine {
   int level = 0;       // the control byte: 0 stands as written, 1..11 its indent level
   std::string text;    // code page 437, trimmed on the right
