@@ -18,6 +18,7 @@
 #include "tools/section_editor/wx_editor_app.hpp"
 #include "tools/section_editor/wx_editor_window.hpp"
 
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
@@ -125,9 +126,12 @@ TEST_F(SectionEditorWindow, TypedSelectedAndMadeBoldByTheKeyboardItIsSavedWithIt
   input.Char('B', wxMOD_CONTROL);
   ASSERT_TRUE(pumpUntil([&] { return session->text().lines()[3].marks.find('*') != std::string::npos; }));
   EXPECT_FALSE(saveWindowShot(frame, "section_editor_window_bold").empty());
+  // Tab puts the line a level deeper, Ctrl+S saves.
+  input.Char(WXK_TAB);
+  ASSERT_TRUE(pumpUntil([&] { return session->text().lines()[3].level == 2; }));
   input.Char('S', wxMOD_CONTROL);
   const std::string saved = originalWith("\x01Keep the rest as written.\r\nA     ____\r\n",
-                                         "\x01Keep the rest as written. Now\r\nA     ____" + std::string(17, ' ') +
+                                         "\x02Keep the rest as written. Now\r\nB     ____" + std::string(17, ' ') +
                                              "***\r\n");
   EXPECT_TRUE(pumpUntil([&] { return testing_support::readFile(data) == saved; })) << testing_support::readFile(data);
   EXPECT_TRUE(messages.empty()) << messages.at(0);
@@ -307,6 +311,26 @@ TEST_F(SectionEditorWindow, AFrenchRunSpeaksFrench) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("caract\u00e8re"), std::string::npos) << messages[0];
   EXPECT_FALSE(saveWindowShot(frame, "section_editor_window_fr").empty());
+  frame->showFind(true);
+  wxDialog* dialog = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    for (wxWindow* w : frame->GetChildren())
+      if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsShownOnScreen()) dialog = d;
+    return dialog != nullptr;
+  }));
+  EXPECT_EQ(std::string(dialog->GetTitle().utf8_str()), "Remplacer");
+  // Every label and button of the dialog fits its French words.
+  for (wxWindow* child : dialog->GetChildren()) {
+    EXPECT_TRUE(wxRect(dialog->GetClientSize()).Contains(child->GetRect())) << child->GetLabel();
+    EXPECT_GE(child->GetSize().x, child->GetBestSize().x) << child->GetLabel();
+  }
+  // Its picture, once the toolkit has drawn it (the screen is black before).
+  EXPECT_TRUE(pumpUntil([&] {
+    const std::string shot = saveWindowShot(dialog, "section_editor_replace_fr");
+    const wxImage picture(wxString::FromUTF8(shot));
+    return picture.IsOk() && picture.GetWidth() > 8 &&
+           (picture.GetRed(4, 4) != 0 || picture.GetGreen(4, 4) != 0 || picture.GetBlue(4, 4) != 0);
+  }));
 }
 
 }  // namespace

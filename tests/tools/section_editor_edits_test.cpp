@@ -416,5 +416,19 @@ TEST(SectionEdits, ATextReplacedKeepsTheMarksOfWhatItShares) {
   }
 }
 
+TEST(SectionEdits, TheWindowsTitleIsTheSectionsNumberAndTitle) {
+  struct Case {
+    std::string poked, file, title;
+  } cases[] = {
+      {"01 23 45 Summary of Work", kFixtures + "edit_part_bold.mas", "01 23 45 Summary of Work"},
+      {"  ", kFixtures + "edit_part_bold.mas", "09 91 00 PAINTING"},
+      {"", kDemo + "033000.mas", "03 30 00 Cast-in-Place Concrete"},
+      {"", kFixtures + "edit_format_line.mas", "09 91 00 PAINTING"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(sectionTitleOf(c.poked, SectionText::parse(readFile(c.file))), c.title) << c.file;
+  EXPECT_EQ(sectionTitleOf("", SectionText::parse("\0Nothing here\r\n"s)), "");
+}
+
 }  // namespace
 }  // namespace zeq::section_editor

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/codepage/codepage.hpp"
+#include "store/hdr_utils.hpp"
 
 namespace zeq::section_editor {
 
@@ -133,6 +134,20 @@ std::string sectionTitleOf(const std::string& poked, const SectionText& text) {
   };
   if (std::string name = trimmed(poked); !name.empty()) return name;
   const std::vector<TextLine>& lines = text.lines();
+  // The header's number and title items, as the program reads them.
+  if (const std::size_t header = text.headerLineCount(); header > 0) {
+    std::string bytes = text.formatLine();
+    for (std::size_t i = 0; i < lines.size() && i <= header; ++i) bytes += lines[i].original;
+    HDRUtils h;
+    h.layoutNumber = 1;
+    h.resetHeaderGrid();
+    h.buildHeaderGrid(nullptr);
+    if (h.loadHeader(nullptr, bytes, formatkind::kNative) == 1) {
+      const std::string number = trimmed(h.findSectionNumberText());
+      const std::string title = trimmed(h.data.text[2]);
+      if (!number.empty()) return codepage::cp437ToUtf8(title.empty() ? number : number + " " + title);
+    }
+  }
   // The first lines only: a "SECTION" further down is a reference in the text.
   for (std::size_t i = 0; i < lines.size() && i < 12; ++i) {
     std::string t = trimmed(lines[i].text);
@@ -152,6 +167,22 @@ std::string sectionTitleOf(const std::string& poked, const SectionText& text) {
     return codepage::cp437ToUtf8(number);
   }
   return {};
+}
+
+std::vector<TextRun> runsOf(const SectionText& text, std::size_t index) {
+  std::vector<TextRun> runs;
+  if (index >= text.lines().size()) return runs;
+  const TextLine& line = text.lines()[index];
+  const int stop = textColumnOf(text.columnFormat(), line.level) - 1;
+  auto markAt = [&](std::size_t i) { return i < line.marks.size() ? line.marks[i] : kPlain; };
+  for (std::size_t at = 0; at < line.text.size();) {
+    const char mark = markAt(at);
+    std::size_t end = at + 1;
+    while (end < line.text.size() && markAt(end) == mark) ++end;
+    runs.push_back({stop + static_cast<int>(at), at, end - at, mark});
+    at = end;
+  }
+  return runs;
 }
 
 std::string saveProblemText(const SaveProblem& p, const EditorTexts& texts) {
@@ -218,6 +249,18 @@ std::string& marksOf(TextLine& line) {
   return line.marks;
 }
 
+// Lines first..first+count-1 of `all` become `by`: the lines both have are assigned in
+// place, so an edit of one line in a long text moves no other line.
+void replaceLines(std::vector<TextLine>& all, std::size_t first, std::size_t count, const std::vector<TextLine>& by) {
+  const std::size_t common = std::min(count, by.size());
+  for (std::size_t i = 0; i < common; ++i) all[first + i] = by[i];
+  const auto at = all.begin() + static_cast<std::ptrdiff_t>(first + common);
+  if (count > common)
+    all.erase(at, at + static_cast<std::ptrdiff_t>(count - common));
+  else
+    all.insert(at, by.begin() + static_cast<std::ptrdiff_t>(common), by.end());
+}
+
 // The line without what was read with it: it is written as a new line.
 TextLine asNew(TextLine line) {
   line.original.clear();
@@ -249,8 +292,7 @@ void SectionEdits::apply(std::size_t first, std::size_t count, std::vector<TextL
   // Steps undone are gone once something else is done; so is a saved state among them.
   steps_.resize(done_);
   if (savedAt_ > done_) savedAt_ = std::string::npos;
-  all.erase(begin, begin + static_cast<std::ptrdiff_t>(count));
-  all.insert(all.begin() + static_cast<std::ptrdiff_t>(first), lines.begin(), lines.end());
+  replaceLines(all, first, count, lines);
 
   Step* last = steps_.empty() ? nullptr : &steps_.back();
   if (typing && last && last->typing && savedAt_ != done_ && last->first == first && count == 1 &&
@@ -544,10 +586,7 @@ std::size_t SectionEdits::replaceAll(std::string_view what, std::string_view wit
 EditRefusal SectionEdits::undo(TextPos* caret) {
   if (!canUndo()) return EditRefusal::nothing;
   const Step& s = steps_[--done_];
-  std::vector<TextLine>& all = text_->lines();
-  const auto begin = all.begin() + static_cast<std::ptrdiff_t>(s.first);
-  all.erase(begin, begin + static_cast<std::ptrdiff_t>(s.after.size()));
-  all.insert(all.begin() + static_cast<std::ptrdiff_t>(s.first), s.before.begin(), s.before.end());
+  replaceLines(text_->lines(), s.first, s.after.size(), s.before);
   if (caret) *caret = s.caretBefore;
   return EditRefusal::none;
 }
@@ -555,10 +594,7 @@ EditRefusal SectionEdits::undo(TextPos* caret) {
 EditRefusal SectionEdits::redo(TextPos* caret) {
   if (!canRedo()) return EditRefusal::nothing;
   const Step& s = steps_[done_++];
-  std::vector<TextLine>& all = text_->lines();
-  const auto begin = all.begin() + static_cast<std::ptrdiff_t>(s.first);
-  all.erase(begin, begin + static_cast<std::ptrdiff_t>(s.before.size()));
-  all.insert(all.begin() + static_cast<std::ptrdiff_t>(s.first), s.after.begin(), s.after.end());
+  replaceLines(text_->lines(), s.first, s.before.size(), s.after);
   if (caret) *caret = s.caretAfter;
   return EditRefusal::none;
 }

@@ -36,6 +36,15 @@ void setLineKind(TextLine& line, LineKind kind, bool french);
 // number) and the title line after it; empty when neither says.
 std::string sectionTitleOf(const std::string& poked, const SectionText& text);
 
+// A line as it is set on the page: runs of characters of one mark, each at its column.
+struct TextRun {
+  int column = 0;         // 0-based: the line's stop and the run's place in the text
+  std::size_t from = 0;   // the run's first byte in the line's text
+  std::size_t length = 0;
+  char mark = kPlain;
+};
+std::vector<TextRun> runsOf(const SectionText& text, std::size_t line);
+
 // Why a save could not be made, worded for the user (lines counted from 1).
 std::string saveProblemText(const SaveProblem& problem, const EditorTexts& texts);
 

@@ -254,21 +254,17 @@ void EditorCanvas::onPaint(wxPaintEvent&) {
     const wxColour colour = line.header ? headerInk : ink;
     dc.SetTextForeground(colour);
     // Runs of one mark, each at its own columns.
-    std::size_t at = 0;
-    while (at < line.text.size()) {
-      const char mark = at < line.marks.size() ? line.marks[at] : kPlain;
-      std::size_t end = at + 1;
-      while (end < line.text.size() && (end < line.marks.size() ? line.marks[end] : kPlain) == mark) ++end;
-      const int x = x0 + static_cast<int>(at) * columnWidth_;
-      dc.SetFont(isBold(mark) ? bold_ : font_);
-      const std::string_view run = std::string_view(line.text).substr(at, end - at);
-      for (std::size_t k = 0; k < run.size(); ++k)
-        dc.DrawText(glyphs()[static_cast<unsigned char>(run[k])], x + static_cast<int>(k) * columnWidth_, y + 1);
-      if (isUnderlined(mark)) {
+    for (const TextRun& run : runsOf(s->text(), static_cast<std::size_t>(i))) {
+      const int x = kPad + run.column * columnWidth_;
+      dc.SetFont(isBold(run.mark) ? bold_ : font_);
+      for (std::size_t k = 0; k < run.length; ++k)
+        dc.DrawText(glyphs()[static_cast<unsigned char>(line.text[run.from + k])], x + static_cast<int>(k) * columnWidth_,
+                    y + 1);
+      if (isUnderlined(run.mark)) {
         dc.SetPen(wxPen(colour, 1));
-        dc.DrawLine(x, y + 1 + ascent_ + 2, x + static_cast<int>(end - at) * columnWidth_, y + 1 + ascent_ + 2);
+        const int under = y + 1 + ascent_ + 2;
+        dc.DrawLine(x, under, x + static_cast<int>(run.length) * columnWidth_, under);
       }
-      at = end;
     }
   }
   // The section's width.
@@ -881,7 +877,9 @@ void WxSectionEditorFrame::showOpened(bool maximised, bool toolBar) {
   if (toolBar) buildToolBar();
   // No notice of the program placed it: in the middle of the screen the program is on,
   // never over its corner.
-  if (!placed_ && !maximised) CentreOnScreen();
+  // (also under a maximised one: where the screen has no window manager to maximise it,
+  // it stays where it was put).
+  if (!placed_) CentreOnScreen();
   Show();
   if (maximised) Maximize();
   Raise();
@@ -890,6 +888,14 @@ void WxSectionEditorFrame::showOpened(bool maximised, bool toolBar) {
 
 void WxSectionEditorFrame::refreshText() {
   if (!session_) return;
+  // The text may have been replaced under the window: both ends kept inside it.
+  const std::vector<TextLine>& lines = session_->text().lines();
+  if (!lines.empty()) {
+    anchor_.line = std::min(anchor_.line, lines.size() - 1);
+    anchor_.column = std::min(anchor_.column, lines[anchor_.line].text.size());
+  } else {
+    anchor_ = {};
+  }
   setCaret(caret_, true);
   canvas_->textChanged();
   updateTitle();

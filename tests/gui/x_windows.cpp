@@ -1,0 +1,94 @@
+#include "tests/gui/x_windows.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace zeq::gui_testing {
+
+namespace {
+
+std::string titleOf(Display* display, Window w) {
+  const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+          Success &&
+      data) {
+    title.assign(reinterpret_cast<const char*>(data), count);
+    XFree(data);
+    return title;
+  }
+  char* name = nullptr;
+  if (XFetchName(display, w, &name) && name) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
+
+// Top-level windows are the root's children, or their children under a window manager.
+std::optional<ScreenRect> find(Display* display, Window root, Window w, const std::string& part, int depth,
+                               std::string* title) {
+  XWindowAttributes a;
+  if (w != root && XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable &&
+      titleOf(display, w).find(part) != std::string::npos) {
+    if (title) *title = titleOf(display, w);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, w, root, 0, 0, &x, &y, &child);
+    return ScreenRect{x, y, a.width, a.height};
+  }
+  if (depth == 0) return std::nullopt;
+  Window rootOut = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int n = 0;
+  std::optional<ScreenRect> found;
+  if (XQueryTree(display, w, &rootOut, &parent, &children, &n)) {
+    for (unsigned int i = 0; i < n && !found; ++i) found = find(display, root, children[i], part, depth - 1, title);
+    if (children) XFree(children);
+  }
+  return found;
+}
+
+void titles(Display* display, Window w, int depth, std::string& out) {
+  XWindowAttributes a;
+  if (XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable) {
+    const std::string t = titleOf(display, w);
+    if (!t.empty()) out += "\"" + t + "\" ";
+  }
+  if (depth == 0) return;
+  Window rootOut = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int n = 0;
+  if (XQueryTree(display, w, &rootOut, &parent, &children, &n)) {
+    for (unsigned int i = 0; i < n; ++i) titles(display, children[i], depth - 1, out);
+    if (children) XFree(children);
+  }
+}
+
+}  // namespace
+
+std::string shownWindowTitles() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return "no display";
+  std::string out;
+  titles(display, DefaultRootWindow(display), 2, out);
+  XCloseDisplay(display);
+  return out;
+}
+
+std::optional<ScreenRect> shownWindowTitled(const std::string& part, std::string* title) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return std::nullopt;
+  const Window root = DefaultRootWindow(display);
+  std::optional<ScreenRect> found = find(display, root, root, part, 2, title);
+  XCloseDisplay(display);
+  return found;
+}
+
+}  // namespace zeq::gui_testing
