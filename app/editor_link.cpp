@@ -337,6 +337,28 @@ int EDIIntrf::readSharedValue(std::uint32_t& out) {
   return client_.readSharedData(out) ? 0 : kEditorTransactionFailed;
 }
 
+int EDIIntrf::askToEnd(std::chrono::milliseconds wait) {
+  if (!connected) return 0;
+  std::string answer;
+  // An editor that does not answer the item holds nothing it could save.
+  if (!client_.request(topic, kHasChangesItem, answer, 8) || answer != "Y") return 0;
+  if (!client_.execute(topic, kAskSaveExitCommand, false)) return 0;
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    pause(kEndAnswerPoll);
+    answer.clear();
+    // A conversation that ended has nothing more to say: its final report came before,
+    // or the editor keeps the text for its next run.
+    if (!client_.request(topic, kEndAnswerItem, answer, 16)) return 0;
+    if (answer == "KEEP") return kEditorRunKept;
+    if (answer != "WAIT") return 0;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      trace::line("EDIIntrf::askToEnd", "no answer from the user in the editor for " + topic);
+      return kEditorEndUnanswered;
+    }
+  }
+}
+
 int EDIIntrf::ddeTerm() {
   for (const char* item : kEditorAdviseItems)
     if (!client_.adviseStop(topic, item)) return kEditorTransactionFailed;

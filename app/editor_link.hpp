@@ -46,6 +46,21 @@ inline constexpr const char* kEditorService = "VAZI2000";
 inline constexpr int kNoEditorConnection = -11;
 inline constexpr int kEditorNotConnected = -13;
 inline constexpr int kEditorTransactionFailed = -21;
+// The end of a run the program asked for was refused by the user in the editor (Cancel),
+// or no answer came within kEndAnswerWait: the run goes on.
+inline constexpr int kEditorRunKept = -24;
+inline constexpr int kEditorEndUnanswered = -25;
+
+// Before the program ends a run on its own, the editor is asked whether it holds changes,
+// and if so to put its own question ("Save changes to 01 23 45?"); the outcome is read
+// while the program waits (see tools/section_editor: "WAIT", "SAVED", "DISCARDED",
+// "KEEP", "NONE").
+inline constexpr const char* kHasChangesItem = "/HASCHANGES";
+inline constexpr const char* kAskSaveExitCommand = "/ASKSAVEEXIT";
+inline constexpr const char* kEndAnswerItem = "/ENDANSWER";
+// How long the program waits for the user's answer in the editor, and how often it looks.
+inline constexpr std::chrono::minutes kEndAnswerWait{2};
+inline constexpr std::chrono::milliseconds kEndAnswerPoll{100};
 
 // The four advise loops, in the order they are started and stopped.
 inline constexpr std::array<const char*, 4> kEditorAdviseItems{"/DOSAVE", "/DOSAVEEXIT", "/DODISCARD",
@@ -145,6 +160,12 @@ class EDIIntrf final : public EditorWindowLink {
   // Stops the four loops (kEditorTransactionFailed at the first that cannot be stopped),
   // "/CMDSHUTDOWN" when connected, and removes the topic from the client.
   int ddeTerm();
+  // Before the program ends the run itself: when the editor holds changes, its question
+  // and the wait for the user's answer (the "/DOSAVEEXIT" or "/DODISCARD" report is
+  // handled while it waits). 0: the run may end (nothing held, saved, discarded, not
+  // connected, or an editor that does not know the question); kEditorRunKept: the user
+  // keeps it; kEditorEndUnanswered: no answer within `wait`.
+  int askToEnd(std::chrono::milliseconds wait = kEndAnswerWait);
 
   // The command's text as it is executed (without its suppress-reformat suffix).
   static std::string commandText(const std::string& command, const EditorRunOptions* options);

@@ -174,7 +174,9 @@ void SectionOperations::edit(CVantorqPView& view) {
   if (h.isNone() || !store.isLoadedSectionHandle(h)) return;
   const int image = view.filler ? view.filler->imageOfSection(h) : -1;
   if (image == kOpenImage || image == kOpenSavedImage) {
-    if (store.openSectionDocument(h)) {
+    if (SectionDocument* open = store.openSectionDocument(h)) {
+      // The run ends only once what its editor holds is saved or knowingly discarded.
+      if (!open->mayEndRun()) return;
       if (s_.bus) {
         messages::Message m;
         m.id = messages::kCloseSectionDoc;

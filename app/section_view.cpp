@@ -11,6 +11,7 @@
 #include "platform/environment/environment.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "platform/shell/shell.hpp"
+#include "platform/strings/string_bundle.hpp"
 #include "store/project_store.hpp"
 #include "store/shell_messages.hpp"
 #include "store/system_preferences.hpp"
@@ -191,6 +192,24 @@ void CVantorqView::onKillFocus() {
   if (document_.editorKind != kExternalEditor) return;
   appendLogLine("INACTIVE Editor");
   link.sendActiveState(false);
+}
+
+bool CVantorqView::mayEndRun() {
+  if (destroyed_ || document_.editorKind != kExternalEditor || !link.connected) return true;
+  // A close asked for while the editor's question is up waits for the answer.
+  DocumentOperation operation(document_);
+  int rc = 0;
+  busy([&] { rc = link.askToEnd(); });
+  if (rc == kEditorEndUnanswered && services_.notices) {
+    const std::string number = CVantorqDoc::saveQuestionName(document_.title());
+    const std::string text =
+        services_.strings && services_.strings->text(kEndUnansweredString)
+            ? services_.strings->format(kEndUnansweredString, {number})
+            : "The section editor gave no answer whether to save the changes to " + number +
+                  "; the section stays open in the editor.";
+    services_.notices->warning(text, kCaption, NoticeIcon::Warning);
+  }
+  return rc == 0;
 }
 
 void CVantorqView::onDestroy() {

@@ -29,6 +29,9 @@ class Environment;
 namespace messages {
 class MessageBus;
 }
+namespace strings {
+class StringBundle;
+}
 }  // namespace zeq
 
 namespace zeq::ui {
@@ -37,6 +40,9 @@ class CVantorqDoc;
 class CVantorqCntrItem;
 class WordRoad;
 
+// The message when the user's answer in the editor did not come before the program ended
+// a run: "%1" the section's number.
+inline constexpr int kEndUnansweredString = 3790;
 // The status the view sends when the section editor did not answer.
 inline constexpr int kEditorNoAnswerStatus = 141;
 // The message box caption of a failed print.
@@ -62,6 +68,8 @@ struct SectionViewServices {
   std::function<void(std::chrono::milliseconds)> sleep;
   // The section editor's program (sectionEditorProgram at the start of each run).
   std::function<std::string()> editorProgram;
+  // The program's numbered strings (the message of an unanswered end); null: built in.
+  const strings::StringBundle* strings = nullptr;
   // Runs `work` under the wait cursor; empty: runs it.
   std::function<void(const std::function<void()>&)> whileBusy;
   // The Word road of editor kind 1; null: nothing is embedded.
@@ -109,6 +117,10 @@ class CVantorqView final : public SectionFrameView {
   void onUpdate();
   void onSetFocus();
   void onKillFocus();
+  // Before the program ends the run on its own: the editor asked through the link to save
+  // or discard what it holds. False when the run stays: the user chose Cancel, or no
+  // answer came (said in a message).
+  bool mayEndRun();
   // The run's end, once: the main frame forgets the document, the link ends, and the
   // section editor's run is checked in by its close event.
   void onDestroy();

@@ -25,6 +25,7 @@
 #include "app/wx_interface_language.hpp"
 #include "app/wx_main_frame.hpp"
 #include "app/wx_message_boxes.hpp"
+#include "app/wx_program_service.hpp"
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_list_view.hpp"
 #include "dialogs/content_installer/wx_installer_dialog.hpp"
@@ -102,6 +103,8 @@ struct WxApplication::Run {
   std::unique_ptr<WxProjectSheetLauncher> projectSheet;
   std::unique_ptr<HeaderDocumentLauncher> headerDocuments;
   WxDdePump ddePump;
+  // The hand-over of files from a second start.
+  std::unique_ptr<WxProgramService> programService;
   std::unique_ptr<WxHelpViewer> helpViewer;
   // The section commands of every project view, and the preference dialogs' launchers.
   std::unique_ptr<ActiveViewEffects> activeViewEffects;
@@ -253,6 +256,18 @@ int WxApplication::startUp(const WxStartOptions& options) {
   };
   core.context().messages().setWakeUp(drainLater);
   if (core.context().messages().pending() > 0) drainLater();
+  // A second start with a file hands it here. When another program serves the hand-over
+  // already, this one takes none.
+  run.programService = std::make_unique<WxProgramService>([this](const std::string& path) {
+    CVantorqApp* app = this->core();
+    if (!app) return;
+    if (WxMainFrame* frame = mainFrame()) {
+      if (frame->IsIconized()) frame->Iconize(false);
+      frame->Raise();
+    }
+    app->openDocumentFile(path);
+  });
+  run.programService->start();
   return 0;
 }
 
@@ -384,6 +399,8 @@ void WxApplication::endRun() {
   if (run.splash) run.splash->destroy();
   // A copy drag still waiting for its drop goes with the run, and so does its pointer.
   copyDragCursor().endDragImage();
+  // No file is handed to a run that is ending.
+  run.programService.reset();
   if (WxMainFrame* frame = mainFrame(); frame && !IsScheduledForDestruction(frame)) frame->Close(true);
   // The windows and documents point at the run's objects: they go first.
   run.documents->closeAll(false);

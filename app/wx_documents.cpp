@@ -130,7 +130,10 @@ bool WxProjectDocument::SaveAs() {
   return saved;
 }
 
-bool WxProjectDocument::OnSaveModified() { return closed_ || controller_->saveModified(); }
+bool WxProjectDocument::OnSaveModified() {
+  // The project's editing runs first: a run the user keeps keeps the project open.
+  return closed_ || (controller_->mayEndEditingRuns() && controller_->saveModified());
+}
 
 bool WxProjectDocument::OnCloseDocument() {
   if (closed_) return true;
@@ -327,6 +330,11 @@ void WxDocuments::closeDocument(ProjectDocumentController& project) {
 }
 
 bool WxDocuments::closeAll(bool canKeep) {
+  // What the editors hold is saved or knowingly discarded first; a run the user keeps
+  // keeps the program too. A close nobody can refuse leaves the editors to keep it.
+  if (canKeep)
+    for (WxSectionDocument* d : sectionDocuments_->openDocuments())
+      if (!d->core().mayEndRun()) return false;
   // The editing runs end while the editor link and the store they report to are there.
   closeSectionDocuments();
   for (WxProjectDocument* d : projectDocuments()) {

@@ -97,6 +97,8 @@ class WxDocuments final : public DocumentManagerPort {
   ~WxDocuments() override;
   // What the documents work with; set before start-up.
   void setApplication(CVantorqApp* app) { app_ = app; }
+  // The program's numbered strings.
+  const strings::StringBundle& strings() const { return strings_; }
   // The frame the documents' windows go into.
   void setParentFrame(std::function<wxDocMDIParentFrame*()> parent) { parent_ = std::move(parent); }
   // What the project windows are built from: the bundle's dialog texts and the router.

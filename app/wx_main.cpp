@@ -2,12 +2,15 @@
 // program (status 2) before the toolkit starts, so it needs no display, and before any
 // setting is read or anything is written. wx then starts the application with the line.
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <wx/app.h>
 
 #include "app/application.hpp"
+#include "app/program_service.hpp"
 #include "app/wx_application.hpp"
 #include "store/settings_store.hpp"
 
@@ -17,6 +20,20 @@ int main(int argc, char** argv) {
   options.commandLine =
       zeq::ui::acceptCommandLine(args, zeq::programFolderOf(zeq::environment::systemEnvironment()));
   if (!options.commandLine) return zeq::ui::kRefusedCommandLineStatus;
+  // A file given while the program runs opens there; this start ends once it has it.
+  if (!options.commandLine->fileName.empty()) {
+    // The running program's folder is not this one's: the name goes absolute.
+    zeq::ui::ZEQCmdLn line = *options.commandLine;
+    std::error_code ec;
+    line.makeFileNameAbsolute(std::filesystem::current_path(ec).string());
+    std::string error;
+    const int handed = line.fileName.front() == '/' ? zeq::ui::handOverFile(line.fileName, error) : -1;
+    if (handed == 0) return 0;
+    if (handed > 0) {
+      std::fprintf(stderr, "vantorq: %s\n", error.c_str());
+      return 1;
+    }
+  }
   wxApp::SetInstance(new zeq::ui::WxApplication(options));
   const int status = wxEntry(argc, argv);
   // wx reports an end at start-up as a failure of its own; the application knows the status.

@@ -192,6 +192,7 @@ SectionRunDocument* WxSectionDocuments::openDocument(const std::string& indexPat
   services.client = app->editorLinkClient();
   services.notices = &app->notices();
   services.bus = &context.messages();
+  services.strings = &documents_.strings();
   const SystemPreferences* prefs = services.preferences;
   services.editorProgram = [prefs] { return sectionEditorProgram(*prefs, environment::systemEnvironment()); };
   services.whileBusy = [](const std::function<void()>& work) {

@@ -78,6 +78,7 @@ class WxSectionView final : public wxView, public SectionDocumentView, private S
   // Ends the run and deletes the view (and with the last view its document).
   void destroyWindow() override;
   void nextEditorCommand(SectionHandle reportHandle) override { core_->nextEditorCommand(reportHandle); }
+  bool mayEndRun() override { return core_->mayEndRun(); }
 
  private:
   // ---- SectionViewWindow ----

@@ -466,6 +466,17 @@ void ProjectDocumentController::closeOpenSections() {
   for (SectionHandle h : open) workspace_.closeSectionDocument(h);
 }
 
+bool ProjectDocumentController::mayEndEditingRuns() {
+  if (slot == 0 || store_.checkSlot(slot) != 0 || !store_.slot(slot).divisions) return true;
+  std::vector<SectionDocument*> open;
+  forEachSection(store_, slot, [&](SectionHandle h, const SectionEntry&) {
+    if (SectionDocument* d = store_.openSectionDocument(h)) open.push_back(d);
+  });
+  for (SectionDocument* d : open)
+    if (!d->mayEndRun()) return false;
+  return true;
+}
+
 bool ProjectDocumentController::onCloseDocument() {
   // A close may come without the save question (the hidden one-section project).
   closeOpenSections();

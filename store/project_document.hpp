@@ -106,6 +106,9 @@ class ProjectDocumentController {
   bool doFileSave();
   // Closes the open documents of every section of the project, listed or not.
   void closeOpenSections();
+  // Before the close: each open run of the project asked whether it may end (what its
+  // editor holds saved or knowingly discarded); false at the first the user keeps.
+  bool mayEndEditingRuns();
   // The close nobody can refuse (the program is told to end, the session ends): nothing
   // is asked, and the changes of a writable project that has its own file are committed
   // as its save commits them. A project never saved to a file, a read-only one and a

@@ -14,6 +14,9 @@ class SectionDocumentView {
   virtual void destroyWindow() = 0;
   // Hands the next section of a series print to the editor.
   virtual void nextEditorCommand(SectionHandle reportHandle) = 0;
+  // Before the program ends the run on its own: false when the user keeps it (the run's
+  // unsaved changes were neither saved nor discarded).
+  virtual bool mayEndRun() { return true; }
 };
 
 class SectionDocument {
@@ -37,6 +40,13 @@ class SectionDocument {
   virtual SectionDocumentView* firstView() = 0;
   // Every view updates itself (the main window moved, for one).
   virtual void updateAllViews() {}
+  // Before the program ends the run on its own (Edit Section again, the project's close,
+  // leaving): the run's unsaved changes saved or knowingly discarded; false when the user
+  // keeps the run, which then stays open.
+  virtual bool mayEndRun() {
+    SectionDocumentView* view = firstView();
+    return !view || view->mayEndRun();
+  }
   // True while the document is inside one of its own operations (a transaction that
   // waits on the editor); a close asked for then must wait until it returns.
   virtual bool insideOperation() const { return false; }

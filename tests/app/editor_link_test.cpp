@@ -531,6 +531,75 @@ TEST_F(EditorLink, APeerThatEndsAnIdleConversationClosesTheDocumentOnce) {
   EXPECT_TRUE(peer.entries("ADVSTOP").empty());
 }
 
+// Before the program ends a run: the editor asked whether it holds changes, and if so to
+// put its question; the outcome read until it is not "WAIT" (the sleeper counts the looks).
+TEST_F(EditorLink, BeforeItEndsARunTheProgramWaitsForTheAnswerToTheEditorsQuestion) {
+  struct Case {
+    const char* name;
+    std::string held;                 // the answer to "/HASCHANGES"; "" refused
+    std::vector<std::string> answers;  // to "/ENDANSWER", one a look; the last repeats
+    int result;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"nothing held", "N", {}, 0, false},
+      {"an editor that does not know the item", "", {}, 0, false},
+      {"saved after a while", "Y", {"WAIT", "WAIT", "SAVED"}, 0, true},
+      {"discarded", "Y", {"DISCARDED"}, 0, true},
+      {"kept", "Y", {"WAIT", "KEEP"}, kEditorRunKept, true},
+      {"never answered", "Y", {"WAIT"}, kEditorEndUnanswered, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t looks = 0;
+    EditorPeer fresh;
+    EditorPeer::Handlers h;
+    h.request = [&](ConversationId, std::uint32_t, const std::string& item, std::string& text) {
+      if (item == "/HASCHANGES") {
+        text = c.held;
+        return c.held.empty() ? dde::Answer::refused : dde::Answer::done;
+      }
+      if (item == "/ENDANSWER") {
+        text = c.answers.empty() ? "NONE" : c.answers[std::min(looks++, c.answers.size() - 1)];
+        return dde::Answer::done;
+      }
+      text = "0001";
+      return dde::Answer::done;
+    };
+    ASSERT_EQ(fresh.start(h), dde::kDone);
+    client = std::make_unique<TDDEClient>(kService, editorLinkCallbacks(bus), &notices, patient());
+    sleeps.clear();
+    EditorLinkServices s{client.get(), &project.store, &prefs,
+                         [this](std::chrono::milliseconds d) { sleeps.push_back(d); }};
+    EDIIntrf l(s);
+    l.setSection(section, "/data/path");
+    client->addTopic(l.topic);
+    ASSERT_EQ(l.sendCommand("/FILEOPEN", nullptr), 0);
+    fresh.log.clear();
+    sleeps.clear();
+    // A short wait: the sleeper does not sleep, so the unanswered case ends on the clock.
+    EXPECT_EQ(l.askToEnd(300ms), c.result);
+    EXPECT_EQ(!fresh.entries("EXECUTE /ASKSAVEEXIT").empty(), c.asked);
+    if (c.asked && c.result != kEditorEndUnanswered) {
+      EXPECT_EQ(fresh.entries("REQUEST /ENDANSWER").size(), c.answers.size());
+    }
+    // Every look waited its pause first: the loop does not spin on the editor.
+    EXPECT_EQ(sleeps.size(), fresh.entries("REQUEST /ENDANSWER").size());
+    for (auto d : sleeps) EXPECT_EQ(d, kEndAnswerPoll);
+    // Nothing of the run was ended by the question.
+    EXPECT_TRUE(fresh.entries("ADVSTOP").empty());
+    EXPECT_TRUE(fresh.entries("EXECUTE /CMDSHUTDOWN").empty());
+    l.ddeTerm();
+  }
+}
+
+TEST_F(EditorLink, ARunNotConnectedIsNotAsked) {
+  ASSERT_EQ(peer.start(), dde::kDone);
+  EDIIntrf& l = makeLink(section);
+  EXPECT_EQ(l.askToEnd(), 0);
+  EXPECT_TRUE(peer.transactions().empty());
+}
+
 TEST_F(EditorLink, TheEndOfARunStopsTheLoopsInOrderShutsTheEditorDownAndRemovesTheTopic) {
   ASSERT_EQ(peer.start(), dde::kDone);
   EDIIntrf& l = makeLink(section);

@@ -10,6 +10,10 @@ namespace zeq::section_editor {
 const char* const kScriptGrammar =
     "A script is read line by line; blank lines and lines starting with \"#\" are skipped.\n"
     "  refuse-connects N          refuse the first N connects to a section's topic\n"
+    "  end-answer yes|no|cancel   the answer to \"Save changes?\" when the program ends a\n"
+    "                             run that holds changes (without it: cancel)\n"
+    "  recovery take|drop         the answer to a recovery file's offer at /FILEOPEN\n"
+    "                             (without it nothing is offered; the file stays)\n"
     "  on KIND NAME               a rule: the actions after it, up to the next \"on\", are\n"
     "                             what the editor does when it receives that transaction\n"
     "                             KIND: poke, execute, request, advise-start, advise-stop\n"
@@ -23,6 +27,7 @@ const char* const kScriptGrammar =
     "                             the script's folder), saved as a save is\n"
     "  set-line N LEVEL [TEXT]    line N (1-based; one past the last adds a line) gets the\n"
     "                             level (0-11) and the text (UTF-8), and the file is saved\n"
+    "  hold-line N LEVEL [TEXT]   the same change, held unsaved as a user's typing is\n"
     "  report ITEM [DATA]         advise data of ITEM: DATA, else the page count, the width\n"
     "                             and the character size (\"%4.4d%3.3d%3.3d\"); for\n"
     "                             /DOSAVEEXIT and /DODISCARD the data file is closed first\n"
@@ -119,6 +124,18 @@ std::optional<EditorScript> parseEditorScript(std::string_view text, const Scrip
       script.refuseConnects = static_cast<int>(n);
       continue;
     }
+    if (verb == "end-answer" || verb == "recovery") {
+      const bool endAnswer = verb == "end-answer";
+      const std::string_view how = count == 2 ? w.words[1] : std::string_view();
+      ScriptChoice c = ScriptChoice::unset;
+      if (how == (endAnswer ? "yes" : "take")) c = ScriptChoice::yes;
+      if (how == (endAnswer ? "no" : "drop")) c = ScriptChoice::no;
+      if (endAnswer && how == "cancel") c = ScriptChoice::cancel;
+      if (c == ScriptChoice::unset)
+        return fail(endAnswer ? "end-answer takes yes, no or cancel" : "recovery takes take or drop");
+      (endAnswer ? script.endAnswer : script.recovery) = c;
+      continue;
+    }
     if (verb == "on") {
       if (count != 3) return fail("on takes a transaction kind and a name");
       const auto k = std::find_if(kKindWords.begin(), kKindWords.end(),
@@ -156,11 +173,11 @@ std::optional<EditorScript> parseEditorScript(std::string_view text, const Scrip
       a.kind = Kind::replace;
       const std::string path(w.rest[1]);
       if (!readFile || !readFile(path, a.bytes)) return fail("cannot read \"" + path + "\"");
-    } else if (verb == "set-line" && count >= 3) {
-      a.kind = Kind::setLine;
-      if (!number(w.words[1], 1, 1'000'000, n)) return fail("set-line takes a line number from 1");
+    } else if ((verb == "set-line" || verb == "hold-line") && count >= 3) {
+      a.kind = verb == "set-line" ? Kind::setLine : Kind::holdLine;
+      if (!number(w.words[1], 1, 1'000'000, n)) return fail(std::string(verb) + " takes a line number from 1");
       a.row = static_cast<std::size_t>(n);
-      if (!number(w.words[2], 0, 11, n)) return fail("set-line takes a level from 0 to 11");
+      if (!number(w.words[2], 0, 11, n)) return fail(std::string(verb) + " takes a level from 0 to 11");
       a.level = static_cast<int>(n);
       if (count >= 4) a.text = std::string(w.rest[3]);
     } else if (verb == "report" && count >= 2) {

@@ -24,6 +24,7 @@ struct ScriptAction {
     standard,       // what the editor does without a script ("default")
     replace,        // the data file's bytes replaced
     setLine,        // one line changed (or added after the last)
+    holdLine,       // the same, held unsaved
     report,         // advise data of an item
     waitAck,        // until the last report's acknowledgement
     pause,          // nothing further for a while
@@ -52,8 +53,14 @@ struct ScriptRule {
   bool answers() const;
 };
 
+// A scripted answer to one of the editor's questions.
+enum class ScriptChoice { unset, yes, no, cancel };
+
 struct EditorScript {
   int refuseConnects = 0;
+  // "Save changes?" before the program ends a run; a recovery file's offer (yes: take it).
+  ScriptChoice endAnswer = ScriptChoice::unset;
+  ScriptChoice recovery = ScriptChoice::unset;
   std::vector<ScriptRule> rules;
 
   // The first rule for the transaction: `name` is the item, or the whole command text,

@@ -66,6 +66,7 @@ EditorService::EditorService(ServiceOptions options)
           .onPoke =
               [this](dde::ConversationId c, std::uint32_t txid, const std::string& item, const std::string& text) {
                 transcript_.record("poke", topicOf(c), "item", item, &text);
+                if (auto matched = matchByFileSpec(c, item, text)) return *matched;
                 EditorSession* s = sessionOf(c);
                 return s ? s->onPoke(txid, item, text) : dde::Answer::refused;
               },
@@ -106,6 +107,7 @@ EditorService::EditorService(ServiceOptions options)
                 // The server has let the conversation go: its topic is the session's.
                 EditorSession* s = sessionOf(c);
                 const bool system = system_.erase(c) > 0;
+                pending_.erase(c);
                 transcript_.record("disconnect", s ? s->topic() : system ? kSystemTopic : "", {}, {});
                 if (s) s->onDisconnect();
               },
@@ -150,9 +152,13 @@ EditorSession* EditorService::openIndexFile(const std::string& path, std::string
   std::optional<ui::TempIndexRecord> record = readEditorIndexFile(path, error);
   if (!record) return nullptr;
   auto session = std::make_unique<EditorSession>(*this, path, std::move(*record));
-  if (sessionFor(session->topic())) {
-    error = path + ": section " + session->topic() + " is open in this editor already";
-    return nullptr;
+  // Two programs may hand over sections of one handle: what tells them apart is the data
+  // file each run names.
+  for (const auto& s : sessions_) {
+    if (!s->ended() && s->dataPath() == session->dataPath()) {
+      error = path + ": the data file " + session->dataPath() + " is open in this editor already";
+      return nullptr;
+    }
   }
   if (!session->open(error)) {
     error = path + ": " + error;
@@ -172,10 +178,66 @@ EditorSession* EditorService::sessionOf(dde::ConversationId conversation) {
   return nullptr;
 }
 
-EditorSession* EditorService::sessionFor(const std::string& topic) {
+std::vector<EditorSession*> EditorService::waitingSessions(const std::string& topic) {
+  std::vector<EditorSession*> out;
   for (auto& s : sessions_)
-    if (!s->ended() && s->topic() == topic) return s.get();
+    if (!s->ended() && s->topic() == topic && s->conversation() == 0) out.push_back(s.get());
+  return out;
+}
+
+EditorSession* EditorService::sessionWithData(const std::string& topic, const std::string& dataPath) {
+  for (auto& s : sessions_)
+    if (!s->ended() && s->topic() == topic && s->conversation() == 0 && s->dataPath() == dataPath) return s.get();
   return nullptr;
+}
+
+void EditorService::endConversationSoon(dde::ConversationId c) {
+  // Not inside the transaction's callback: its answer goes first.
+  after(std::chrono::milliseconds(0), [this, c] {
+    if (server_.isConnected(c) && !sessionOf(c)) server_.disconnect(c);
+  });
+}
+
+std::optional<dde::Answer> EditorService::matchByFileSpec(dde::ConversationId c, const std::string& item,
+                                                          const std::string& text) {
+  const std::string topic = topicOf(c);
+  auto pending = pending_.find(c);
+  if (pending != pending_.end()) {
+    if (item != "/SETFILESPEC") {
+      // Kept until the run is known, and answered now as the section would.
+      pending->second.emplace_back(item, text);
+      return dde::Answer::done;
+    }
+    EditorSession* s = sessionWithData(topic, text);
+    if (!s) {
+      message(topic + ": no section of this editor has the data file " + text);
+      pending_.erase(pending);
+      endConversationSoon(c);
+      return dde::Answer::refused;
+    }
+    std::vector<std::pair<std::string, std::string>> held = std::move(pending->second);
+    pending_.erase(pending);
+    s->attach(c);
+    for (const auto& [i, t] : held) s->notePoke(i, t);
+    return std::nullopt;
+  }
+  if (item != "/SETFILESPEC") return std::nullopt;
+  EditorSession* s = sessionOf(c);
+  if (!s || s->dataPath() == text) return std::nullopt;
+  // The conversation came to the one section of its handle that was waiting, and names
+  // another run's data file: it goes to that run, and this one waits for its own.
+  EditorSession* own = sessionWithData(topic, text);
+  if (!own) {
+    message(topic + ": no section of this editor has the data file " + text);
+    s->detachConversation();
+    endConversationSoon(c);
+    return dde::Answer::refused;
+  }
+  const auto pokes = s->takeEarlyPokes();
+  s->detachConversation();
+  own->attach(c);
+  for (const auto& [i, t] : pokes) own->notePoke(i, t);
+  return std::nullopt;
 }
 
 std::string EditorService::topicOf(dde::ConversationId conversation) { return server_.topic(conversation); }
@@ -185,11 +247,17 @@ bool EditorService::onConnect(dde::ConversationId conversation, const std::strin
   if (topic == kSystemTopic) {
     system_.insert(conversation);
     served = true;
-  } else if (EditorSession* s = sessionFor(topic)) {
-    if (refuseLeft_ > 0)
+  } else if (const std::vector<EditorSession*> waiting = waitingSessions(topic); !waiting.empty()) {
+    if (refuseLeft_ > 0) {
       --refuseLeft_;
-    else
-      served = s->attach(conversation);
+    } else if (waiting.size() == 1) {
+      served = waiting.front()->attach(conversation);
+    } else {
+      // Sections of one handle from two programs: the data file the run names
+      // ("/SETFILESPEC") says whose conversation this is.
+      pending_[conversation];
+      served = true;
+    }
   }
   const std::string data = served ? "served" : "refused";
   transcript_.record("connect", topic, {}, {}, &data);
@@ -267,6 +335,7 @@ void EditorService::pump() {
       s.end();
     }
     s.advance();
+    s.tick(now);
   }
   std::erase_if(sessions_, [](const auto& s) { return s->ended(); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The stand-in editor's service "VAZI2000": one server socket, a session per open
-// section (served on its topic), the topic "SYSTEM" through which a second instance hands
+// section (served on its topic; each session keyed by its conversation, and two sections
+// of one handle from two programs told apart by the data file their run names), the topic "SYSTEM" through which a second instance hands
 // its index file over ("/OPENINDEXFILE <path>"), and the watch on the private folder
 // that serves each new "XKBExec" index file. No threads: the host calls pump() whenever
 // one of descriptors() is readable or nextTimeoutMs() has passed.
@@ -101,7 +102,14 @@ class EditorService {
 
  private:
   EditorSession* sessionOf(dde::ConversationId conversation);
-  EditorSession* sessionFor(const std::string& topic);
+  // The sections of a topic that wait for their conversation.
+  std::vector<EditorSession*> waitingSessions(const std::string& topic);
+  EditorSession* sessionWithData(const std::string& topic, const std::string& dataPath);
+  // A poke of a conversation not yet matched, or the data file a matched one names: the
+  // answer when the service gives it, none when the session answers.
+  std::optional<dde::Answer> matchByFileSpec(dde::ConversationId c, const std::string& item, const std::string& text);
+  // A conversation of no section here: ended once its transaction is answered.
+  void endConversationSoon(dde::ConversationId c);
   std::string topicOf(dde::ConversationId conversation);
   bool onConnect(dde::ConversationId conversation, const std::string& topic);
   dde::Answer onSystemExecute(const std::string& command);
@@ -113,6 +121,9 @@ class EditorService {
   Transcript transcript_;
   std::vector<std::unique_ptr<EditorSession>> sessions_;
   std::set<dde::ConversationId> system_;
+  // Conversations on a topic several sections wait on, with the pokes that came before
+  // the data file named their run.
+  std::map<dde::ConversationId, std::vector<std::pair<std::string, std::string>>> pending_;
   std::multimap<Clock::time_point, std::function<void()>> timers_;
   int refuseLeft_ = 0;
   int watchFd_ = -1;

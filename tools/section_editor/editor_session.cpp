@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <span>
@@ -24,6 +25,7 @@
 #include "tools/section_editor/page_count.hpp"
 #include "tools/section_editor/page_layout.hpp"
 #include "tools/section_editor/page_print.hpp"
+#include "tools/section_editor/recovery.hpp"
 #include "tools/section_editor/section_edits.hpp"
 #include "tools/section_editor/section_text.hpp"
 
@@ -186,6 +188,125 @@ std::optional<std::string> EditorSession::poked(const std::string& item) const {
   return it->second;
 }
 
+std::string EditorSession::sectionNumber() const {
+  // "01 23 45 Summary of Work": the digits and the blanks between them.
+  const std::string name = sectionName();
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] >= '0' && name[i] <= '9')
+      end = i + 1;
+    else if (name[i] != ' ')
+      break;
+  }
+  const std::size_t begin = name.find_first_not_of(' ');
+  if (end == 0 || begin == std::string::npos || begin >= end) return topic_;
+  return name.substr(begin, end - begin);
+}
+
+// ---- The recovery file ----
+
+std::string EditorSession::recoveryFile() const {
+  std::string folder;
+  if (recoveryFolder(folder) != 0) return {};
+  return recoveryPath(folder, poked("/SETPROJNAME").value_or(std::string()), sectionNumber());
+}
+
+void EditorSession::keepRecovery(bool force) {
+  if (!hasChanges()) return;
+  std::string problem;
+  // A text a save would refuse is not kept half: the file keeps what it held.
+  std::optional<std::string> bytes = serialized(problem);
+  if (!bytes) return;
+  if (!force && *bytes == recoveryKept_) return;
+  const std::string path = recoveryFile();
+  if (path.empty()) return;
+  Recovery r{poked("/SETPROJNAME").value_or(std::string()), sectionNumber(),
+             static_cast<std::int64_t>(std::time(nullptr)), *bytes};
+  std::string error;
+  if (!writeRecovery(path, r, error)) {
+    service_.message(topic_ + ": the unsaved changes cannot be kept for recovery: " + error);
+    return;
+  }
+  recoveryKept_ = std::move(*bytes);
+}
+
+void EditorSession::tick(Clock::time_point now) {
+  if (ended_ || !hasChanges() || now < nextRecovery_) return;
+  nextRecovery_ = now + kRecoveryEvery;
+  keepRecovery();
+}
+
+void EditorSession::answerRecovery(bool take) {
+  const std::string path = recoveryFile();
+  std::string error;
+  std::optional<Recovery> r =
+      path.empty() ? std::nullopt
+                   : readRecovery(path, poked("/SETPROJNAME").value_or(std::string()), sectionNumber(), error);
+  if (!take || !r) {
+    if (!path.empty()) removeRecovery(path);
+    recoveryKept_.clear();
+    return;
+  }
+  // Unsaved changes, as if typed: nothing of the file's own text is lost until a save.
+  text_ = SectionText::parse(r->text);
+  edits_.reset();
+  recovered_ = true;
+  recoveryKept_ = r->text;
+  if (window_) window_->refresh();
+}
+
+void EditorSession::offerRecovery() {
+  const EditorScript* script = service_.script();
+  const ScriptChoice scripted = script ? script->recovery : ScriptChoice::unset;
+  if (offered_ || (!window_ && scripted == ScriptChoice::unset)) return;
+  offered_ = true;
+  const std::string path = recoveryFile();
+  if (path.empty()) return;
+  std::string error;
+  std::optional<Recovery> r =
+      readRecovery(path, poked("/SETPROJNAME").value_or(std::string()), sectionNumber(), error);
+  if (!error.empty()) service_.message(error);
+  if (!r) return;
+  std::string problem;
+  // A file that holds what the section holds now has nothing to give back.
+  if (std::optional<std::string> now = serialized(problem); now && *now == r->text) {
+    removeRecovery(path);
+    return;
+  }
+  char when[64] = "";
+  const std::time_t t = static_cast<std::time_t>(r->writtenAt);
+  std::tm local{};
+  if (localtime_r(&t, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
+  if (!window_) return answerRecovery(scripted == ScriptChoice::yes);
+  window_->offerRecovery(sectionNumber(), when, [this](bool take) { answerRecovery(take); });
+}
+
+// ---- The end of a run the program asks for ----
+
+void EditorSession::answerEnd(EndChoice choice) {
+  if (ended_) return;
+  switch (choice) {
+    case EndChoice::save: {
+      std::string problem;
+      if (!queueSave(std::string(kSaveExit), problem)) {
+        tell(problem);
+        endAnswer_ = "KEEP";
+        return;
+      }
+      queue({.kind = Step::Kind::endAnswer, .text = "SAVED"});
+      queue({.kind = Step::Kind::closeWindow, .afterSave = true});
+      queue({.kind = Step::Kind::waitAck, .afterSave = true});
+      queue({.kind = Step::Kind::disconnect, .afterSave = true});
+      break;
+    }
+    case EndChoice::discard:
+      discard();
+      return;
+    case EndChoice::keep: endAnswer_ = "KEEP"; return;
+  }
+  advance();
+}
+
 std::string EditorSession::adviseData() const {
   int width = 0;
   if (auto it = pokes_.find("/SETPAGEWIDTH"); it != pokes_.end() && toInt(it->second, width)) {
@@ -199,6 +320,8 @@ std::string EditorSession::adviseData() const {
 }
 
 std::string EditorSession::requestAnswer(const std::string& item) const {
+  if (item == kHasChangesItem) return hasChanges() ? "Y" : "N";
+  if (item == kEndAnswerItem) return endAnswer_;
   if (item != "/GETPAGECNT") return {};
   char buf[16];
   std::snprintf(buf, sizeof buf, "%4.4d", std::min(pagesOf(text_), 9999));
@@ -251,7 +374,11 @@ std::string EditorSession::saveAndClose() {
 }
 
 void EditorSession::discard() {
+  // Knowingly thrown away: nothing is kept to offer back.
+  userEnded_ = true;
+  if (const std::string path = recoveryFile(); !path.empty()) removeRecovery(path);
   queueReport(std::string(kDiscard));
+  queue({.kind = Step::Kind::endAnswer, .text = "DISCARDED"});
   queue({.kind = Step::Kind::closeWindow});
   queue({.kind = Step::Kind::waitAck});
   queue({.kind = Step::Kind::disconnect});
@@ -270,6 +397,16 @@ bool EditorSession::attach(dde::ConversationId conversation) {
   conversation_ = conversation;
   everConnected_ = true;
   return true;
+}
+
+void EditorSession::detachConversation() {
+  conversation_ = 0;
+  everConnected_ = false;
+  created_ = Clock::now();
+  pokes_.clear();
+  adviseFlags_.clear();
+  outbox_.clear();
+  awaitingAck_.reset();
 }
 
 void EditorSession::onDisconnect() {
@@ -315,7 +452,7 @@ dde::Answer EditorSession::onExecute(std::uint32_t txid, const std::string& comm
 
 dde::Answer EditorSession::onRequest(std::uint32_t txid, const std::string& item, std::string& text) {
   if (answerOf(Kind::request, txid, item, {}) == dde::Answer::later) return dde::Answer::later;
-  if (item != "/GETPAGECNT") return dde::Answer::refused;
+  if (item != "/GETPAGECNT" && item != kHasChangesItem && item != kEndAnswerItem) return dde::Answer::refused;
   text = requestAnswer(item);
   return dde::Answer::done;
 }
@@ -366,6 +503,9 @@ void EditorSession::queueScript(const ScriptRule& rule, Kind kind, std::uint32_t
       case A::setLine:
         queue({.kind = Step::Kind::setLine, .row = a.row, .level = a.level, .text = a.text});
         break;
+      case A::holdLine:
+        queue({.kind = Step::Kind::setLine, .reload = true, .row = a.row, .level = a.level, .text = a.text});
+        break;
       case A::report: queue({.kind = Step::Kind::report, .item = a.item, .data = a.data}); break;
       case A::waitAck: queue({.kind = Step::Kind::waitAck}); break;
       case A::pause: queue({.kind = Step::Kind::pause, .milliseconds = a.milliseconds}); break;
@@ -381,7 +521,9 @@ void EditorSession::queueStandard(Kind kind, std::uint32_t txid, const std::stri
     case Kind::execute: queueExecute(txid, name); break;
     case Kind::request:
       queue({.kind = Step::Kind::answer, .item = name, .transaction = kind, .txid = txid,
-             .status = name == "/GETPAGECNT" ? dde::Status::done : dde::Status::refused});
+             .status = name == "/GETPAGECNT" || name == kHasChangesItem || name == kEndAnswerItem
+                           ? dde::Status::done
+                           : dde::Status::refused});
       break;
     default: queueAnswer(kind, txid); break;
   }
@@ -428,6 +570,13 @@ void EditorSession::queueExecute(std::uint32_t txid, const std::string& command)
     queueAnswer(Kind::execute, txid);
   } else if (word == "/RETINACTIVEWINDOW") {
     queueAnswer(Kind::execute, txid);
+  } else if (word == kAskSaveExitCommand) {
+    // Set before the answer goes, so that the program's first look finds the question.
+    const EditorScript* script = service_.script();
+    const bool held = hasChanges() && (window_ || (script && script->endAnswer != ScriptChoice::unset));
+    endAnswer_ = held ? "WAIT" : "NONE";
+    queueAnswer(Kind::execute, txid);
+    if (held) queue({.kind = Step::Kind::askEnd});
   } else if (word == "/CMDSHUTDOWN") {
     queue({.kind = Step::Kind::closeFile});
     queue({.kind = Step::Kind::closeWindow});
@@ -601,7 +750,16 @@ void EditorSession::run(Step& step) {
         if (window_) window_->refresh();
       }
       saveFailed_ = !file_.write(step.bytes, error);
-      if (saveFailed_) tell(error);
+      if (saveFailed_) {
+        // The text was made the saved one when the save was queued: what the file did
+        // not take is still to be kept.
+        recovered_ = !step.reload;
+        tell(error);
+      } else if (!step.reload) {
+        recovered_ = false;
+        if (const std::string path = recoveryFile(); !path.empty()) removeRecovery(path);
+        recoveryKept_.clear();
+      }
       break;
     case Step::Kind::setLine: {
       // Lines are counted as the file holds them: a format line is line 1.
@@ -623,6 +781,12 @@ void EditorSession::run(Step& step) {
       lines[at].level = std::clamp(step.level, 0, kMaxLevel);
       lines[at].text = *cp437;
       lines[at].marks.assign(cp437->size(), kPlain);
+      // A held line is typing not yet saved (`reload` marks it).
+      if (step.reload) {
+        saveFailed_ = false;
+        if (window_) window_->refresh();
+        break;
+      }
       std::optional<std::string> bytes = serialized(error);
       saveFailed_ = !bytes || !file_.write(*bytes, error);
       if (saveFailed_) {
@@ -674,7 +838,10 @@ void EditorSession::run(Step& step) {
     case Step::Kind::openWindow: {
       if (!window_) {
         window_ = service_.makeWindow(*this);
-        if (!window_) break;
+        if (!window_) {
+          offerRecovery();
+          break;
+        }
         // Notices that came before the window was there place it before it shows.
         std::istringstream move(pokes_.count("/RETMOVEWINDOW") ? pokes_.at("/RETMOVEWINDOW") : std::string());
         int left = 0, top = 0;
@@ -687,6 +854,7 @@ void EditorSession::run(Step& step) {
       const std::string flags = pokes_.count("/SETSYSTEMFLAGS") ? pokes_.at("/SETSYSTEMFLAGS") : std::string();
       window_->open(flags.find("[OPENWINDOWSFULL]") != std::string::npos,
                     flags.find("[ICONBAR]") != std::string::npos);
+      offerRecovery();
       break;
     }
     case Step::Kind::raiseWindow:
@@ -703,6 +871,25 @@ void EditorSession::run(Step& step) {
     case Step::Kind::tellUser:
       if (!batchUser_) batchUser_ = service_.makeBatchUser(*this);
       tell(step.text);
+    case Step::Kind::askEnd:
+      if (!window_) {
+        const EditorScript* script = service_.script();
+        const ScriptChoice c = script ? script->endAnswer : ScriptChoice::unset;
+        answerEnd(c == ScriptChoice::yes  ? EndChoice::save
+                  : c == ScriptChoice::no ? EndChoice::discard
+                                          : EndChoice::keep);
+        break;
+      }
+      window_->raise();
+      window_->askToSaveBeforeEnd(sectionNumber(), [this](EndChoice c) { answerEnd(c); });
+      break;
+    case Step::Kind::endAnswer:
+      if (step.text == "SAVED" && saveFailed_) {
+        endAnswer_ = "KEEP";
+        break;
+      }
+      if (step.text == "SAVED") userEnded_ = true;
+      endAnswer_ = step.text;
       break;
     case Step::Kind::disconnect:
     case Step::Kind::end: end(); break;
@@ -715,6 +902,9 @@ void EditorSession::run(Step& step) {
 
 void EditorSession::end() {
   if (ended_) return;
+  // A run that ends with changes neither saved nor discarded (the program went away or
+  // shut the run down) keeps them for the next run of the section.
+  if (!userEnded_ && hasChanges()) keepRecovery(true);
   ended_ = true;
   outbox_.clear();
   pauseUntil_.reset();

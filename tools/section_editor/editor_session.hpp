@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/temp_index_file.hpp"
 #include "platform/dde/server.hpp"
@@ -36,9 +37,23 @@ namespace zeq::section_editor {
 class EditorService;
 class EditorSession;
 
+// What the program may ask before it ends a run on its own (Edit Section again, closing
+// the project, leaving): whether the editor holds changes ("Y"/"N"), then the editor's
+// own question, whose outcome the program reads while it waits: "WAIT" while the user
+// has not answered, "SAVED" (the "/DOSAVEEXIT" report went first), "DISCARDED" (so did
+// "/DODISCARD"), "KEEP" (the run goes on), "NONE" (nothing was held, nothing asked).
+inline constexpr const char* kHasChangesItem = "/HASCHANGES";
+inline constexpr const char* kAskSaveExitCommand = "/ASKSAVEEXIT";
+inline constexpr const char* kEndAnswerItem = "/ENDANSWER";
+
+// The user's answer to the question before the program ends a run.
+enum class EndChoice { save, discard, keep };
+
 // The character size the editor reports: the size the store takes when an editor reports
 // none, so that a save through this editor changes no section's width.
 inline constexpr int kCharacterSize = 66;
+// While changes are held their recovery file is brought up to date this often.
+inline constexpr std::chrono::seconds kRecoveryEvery{2};
 
 // What a section's window does when the session asks; scripted runs have none.
 class SessionWindow {
@@ -57,6 +72,16 @@ class SessionWindow {
   virtual void showError(const std::string& message) = 0;
   // The session no longer shows the window: it goes.
   virtual void close() = 0;
+  // "Save changes to NUMBER?" before the program ends the run: the answer comes through
+  // `answer`, later, and only while the session lasts. A window that cannot ask keeps
+  // the run.
+  virtual void askToSaveBeforeEnd(const std::string& /*number*/, std::function<void(EndChoice)> answer) {
+    answer(EndChoice::keep);
+  }
+  // A recovery file of the section, written at `when`: answer(true) takes its text as
+  // unsaved changes, answer(false) drops the file. Without an answer the file stays.
+  virtual void offerRecovery(const std::string& /*number*/, const std::string& /*when*/,
+                             std::function<void(bool)> /*answer*/) {}
 };
 
 // The batch runs that need the user.
@@ -95,6 +120,25 @@ class EditorSession {
   std::string sectionName() const;
   // What the program poked for `item`, as it came; none before.
   std::optional<std::string> poked(const std::string& item) const;
+  // The section's number as the questions name it: the name's leading number ("01 23 45"),
+  // else the topic.
+  std::string sectionNumber() const;
+  // Changes the program has not been told of by a save: edits, or a recovered text.
+  bool hasChanges() const { return text_.changed() || recovered_; }
+  // What "/ENDANSWER" answers now.
+  const std::string& endAnswer() const { return endAnswer_; }
+  // The user's answer to the question before the program ends the run.
+  void answerEnd(EndChoice choice);
+  // The recovery file's answer: true takes its text as unsaved changes.
+  void answerRecovery(bool take);
+  // Where this section's recovery file is (empty when the private folder is refused).
+  std::string recoveryFile() const;
+  // Keeps the held changes in the recovery file when they differ from what it holds
+  // (`force`: even when they do not); nothing without changes.
+  void keepRecovery(bool force = false);
+  // The periodic work of the service's loop: the recovery file kept up while changes are
+  // held.
+  void tick(Clock::time_point now);
   bool fileOpen() const { return file_.isOpen(); }
   bool ended() const { return ended_; }
   // The section's text as the window edits it; the format line and every line left as
@@ -138,6 +182,14 @@ class EditorSession {
 
   // The conversation on the topic; false when one is open already.
   bool attach(dde::ConversationId conversation);
+  // The conversation was another run's (its data file named another section): the
+  // session waits for its own again, with nothing of that one kept.
+  void detachConversation();
+  // A poke that arrived before the conversation was matched to this session: kept, not
+  // answered (it was answered on arrival).
+  void notePoke(const std::string& item, const std::string& text) { pokes_[item] = text; }
+  // The pokes so far, taken away (a conversation that goes to another run takes them).
+  std::map<std::string, std::string> takeEarlyPokes() { return std::exchange(pokes_, {}); }
   dde::ConversationId conversation() const { return conversation_; }
   bool everConnected() const { return everConnected_; }
   Clock::time_point created() const { return created_; }
@@ -174,6 +226,8 @@ class EditorSession {
       raiseWindow,
       closeWindow,
       closeFile,
+      askEnd,       // the question before the program ends the run
+      endAnswer,    // "/ENDANSWER" becomes `text` ("SAVED" becomes "KEEP" after a failed save)
       disconnect,   // the conversation ends, and with it the session
       end,          // the session ends
       exit,         // the program ends
@@ -228,6 +282,8 @@ class EditorSession {
   void tell(const std::string& message);
   // Prints pages of `text`: empty, or the message that says why not.
   std::string printText(const SectionText& text, int first, int last);
+  // At "/FILEOPEN": a recovery file of the section is offered back, once.
+  void offerRecovery();
   std::string requestAnswer(const std::string& item) const;
   // Answers a transaction through the queue when a rule names it, else at once.
   dde::Answer answerOf(TransactionKind kind, std::uint32_t txid, const std::string& name, const std::string& text);
@@ -265,6 +321,13 @@ class EditorSession {
   bool advancing_ = false;
   std::unique_ptr<BatchUser> batchUser_;
   std::unique_ptr<SectionText> batchText_;
+  // The question before the program's end of the run, and the recovery file.
+  std::string endAnswer_ = "NONE";
+  bool userEnded_ = false;   // the user saved-and-closed or discarded: nothing to recover
+  bool recovered_ = false;   // the text holds a recovered text not yet saved
+  bool offered_ = false;
+  std::string recoveryKept_;  // the bytes the recovery file holds now
+  Clock::time_point nextRecovery_{};
 };
 
 }  // namespace zeq::section_editor

@@ -932,7 +932,8 @@ void WxSectionEditorFrame::detach() {
 
 // ---- WxSessionWindow ----
 
-WxSessionWindow::WxSessionWindow(EditorSession& session) : frame_(new WxSectionEditorFrame(session)) {}
+WxSessionWindow::WxSessionWindow(EditorSession& session)
+    : french_(session.french()), frame_(new WxSectionEditorFrame(session)) {}
 
 WxSessionWindow::~WxSessionWindow() { close(); }
 
@@ -971,7 +972,37 @@ void WxSessionWindow::showError(const std::string& message) {
   if (frame_) frame_->showMessage(message);
 }
 
+void WxSessionWindow::askToSaveBeforeEnd(const std::string& number, std::function<void(EndChoice)> answer) {
+  if (!frame_) return answer(EndChoice::keep);
+  if (question_) question_->Destroy();
+  const EditorTexts& t = EditorTexts::of(french_);
+  question_ = new WxRunQuestion(
+      frame_.get(), t.text(705), t.text(700, {number}), t.text(706),
+      {{wxID_YES, t.text(701)}, {wxID_NO, t.text(702)}, {wxID_CANCEL, t.text(703)}}, wxID_YES,
+      [answer = std::move(answer)](int id) {
+        answer(id == wxID_YES ? EndChoice::save : id == wxID_NO ? EndChoice::discard : EndChoice::keep);
+      });
+  question_->Show();
+  question_->Raise();
+}
+
+void WxSessionWindow::offerRecovery(const std::string& number, const std::string& when,
+                                    std::function<void(bool)> answer) {
+  if (!frame_) return;
+  if (question_) question_->Destroy();
+  const EditorTexts& t = EditorTexts::of(french_);
+  question_ = new WxRunQuestion(frame_.get(), t.text(705), t.text(704, {number, when}), t.text(707),
+                                {{wxID_YES, t.text(701)}, {wxID_NO, t.text(702)}}, wxID_YES,
+                                [answer = std::move(answer)](int id) {
+                                  // Closed without an answer: the file stays for another run.
+                                  if (id == wxID_YES || id == wxID_NO) answer(id == wxID_YES);
+                                });
+  question_->Show();
+  question_->Raise();
+}
+
 void WxSessionWindow::close() {
+  if (question_) question_->Destroy();
   if (!frame_) return;
   frame_->detach();
   frame_->Destroy();

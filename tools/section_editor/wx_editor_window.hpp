@@ -15,6 +15,7 @@
 #include <wx/weakref.h>
 
 #include "tools/section_editor/editor_session.hpp"
+#include "tools/section_editor/wx_run_questions.hpp"
 #include "tools/section_editor/editor_texts.hpp"
 
 class wxDialog;
@@ -158,9 +159,15 @@ class WxSessionWindow final : public SessionWindow {
   void refresh() override;
   void showError(const std::string& message) override;
   void close() override;
+  void askToSaveBeforeEnd(const std::string& number, std::function<void(EndChoice)> answer) override;
+  void offerRecovery(const std::string& number, const std::string& when, std::function<void(bool)> answer) override;
+  // The question showing now; null when none (tests answer it).
+  WxRunQuestion* question() const { return question_.get(); }
 
  private:
+  bool french_;
   wxWeakRef<WxSectionEditorFrame> frame_;
+  wxWeakRef<WxRunQuestion> question_;
 };
 
 }  // namespace zeq::section_editor
