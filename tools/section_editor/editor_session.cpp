@@ -871,6 +871,7 @@ void EditorSession::run(Step& step) {
     case Step::Kind::tellUser:
       if (!batchUser_) batchUser_ = service_.makeBatchUser(*this);
       tell(step.text);
+      break;
     case Step::Kind::askEnd:
       if (!window_) {
         const EditorScript* script = service_.script();
