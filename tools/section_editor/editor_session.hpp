@@ -85,6 +85,9 @@ class EditorSession {
   // The window's edits of the text, with their undo and redo.
   SectionEdits& edits() { return edits_; }
   const SectionEdits& edits() const { return edits_; }
+  // The text differs from what the data file holds (edits not saved, or undone past the
+  // last save).
+  bool hasUnsavedChanges() const { return edits_.modified() || text_.changed(); }
   SessionWindow* window() { return window_.get(); }
   // "%4.4d%3.3d%3.3d": the page count of the text as saved (what the program checks in),
   // the width "/SETPAGEWIDTH" gave (0 when none or when it does not fit its three digits)
