@@ -291,6 +291,18 @@ TEST_F(SectionEditorWindow, OpensWhereTheProgramPutsItElseInTheMiddleOfTheScreen
   EXPECT_TRUE(pumpUntil([&] { return frame->GetPosition() == wxPoint(200, 120); }));
 }
 
+TEST_F(SectionEditorWindow, AFrenchSectionShowsItsHeaderNumberAndTitle) {
+  service.reset();
+  open(ZEQ_DEMO_SOURCE_DIR "/fr/092900.mas", 1, {}, "");
+  const std::string title(frame->GetTitle().utf8_str());
+  EXPECT_EQ(title.rfind("09 29 00 ", 0), 0u) << title;
+  // Its accented letters are typed as code page 437 holds them.
+  frame->setCaret(TextPos{session->text().firstBodyLine(), 0});
+  EXPECT_TRUE(frame->typeText("\u00c9t\u00e9 "));
+  EXPECT_EQ(lineText(session->text().firstBodyLine()).substr(0, 4), "\x90t\x82 ");
+  EXPECT_FALSE(saveWindowShot(frame, "section_editor_window_fr_section").empty());
+}
+
 TEST_F(SectionEditorWindow, AFrenchRunSpeaksFrench) {
   service.reset();
   open("sections/edit_note_marks.mas", 1, {}, "09 91 00 Peinture");

@@ -171,9 +171,9 @@ std::size_t editAll(SectionEdits& e) {
   const SectionText& t = e.text();
   const std::size_t b = t.headerLineCount();
   if (t.lines().size() < b + 6) return 0;
-  // A level byte outside 0-11 cannot be written once its line changes.
+  // A level byte outside 0-11, or a NUL byte, cannot be written once its line changes.
   for (std::size_t i = b; i < b + 6; ++i)
-    if (t.lines()[i].level > kMaxLevel) return 0;
+    if (t.lines()[i].level > kMaxLevel || t.lines()[i].text.find('\0') != std::string::npos) return 0;
   std::size_t steps = 0;
   auto step = [&](EditRefusal r) { steps += r == EditRefusal::none ? 1 : 0; };
   step(e.insertText({b, 0}, "Typed "));
@@ -193,6 +193,7 @@ TEST(SectionEdits, UndoGivesBackTheBytesReadAndRedoTheEditedOnes) {
   const std::vector<fs::path> files = storedSections();
   ASSERT_GT(files.size(), 10u);
   for (const fs::path& f : files) {
+    SCOPED_TRACE(f.string());
     const std::string bytes = readFile(f);
     SectionText text = SectionText::parse(bytes);
     SectionEdits edits(text, false);

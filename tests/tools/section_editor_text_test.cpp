@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -119,6 +120,7 @@ TEST(SectionText, LinesThatCannotBeStoredAreNamed) {
   } cases[] = {{1, std::string(161, 'x'), SaveProblem::Kind::tooLong},
                {12, "x", SaveProblem::Kind::badLevel},
                {1, "two\r\nlines", SaveProblem::Kind::lineBreak},
+               {1, "a NUL\0 byte"s, SaveProblem::Kind::nulByte},
                {1, std::string(160, 'x') + "   ", SaveProblem::Kind::none}};
   for (const Case& c : cases) {
     text.lines()[1] = TextLine::made(c.level, c.text);
@@ -149,6 +151,22 @@ TEST(SectionText, ALineWrittenAfterALastLineWithoutItsLineEndStaysALine) {
     EXPECT_EQ(saved(text), c.expected) << c.name;
     EXPECT_EQ(SectionText::parse(saved(text)).lines().size(), 3u) << c.name;
   }
+}
+
+TEST(SectionText, AKeptLineThatWouldReadOtherwiseAmongNewLinesIsNeverWrittenSo) {
+  // "Hello" stands first, so its 'H' is read as a level byte; after a new line before it,
+  // its bytes would be read as that line's marks: it must be written anew, which its
+  // level cannot be.
+  SectionText text = SectionText::parse("Hello\r\n\0Two\r\n"s);
+  ASSERT_EQ(text.lines().size(), 2u);
+  text.lines().insert(text.lines().begin(), TextLine::made(1, "New"));
+  SaveProblem problem;
+  EXPECT_FALSE(text.serialize(problem).has_value());
+  EXPECT_EQ(problem.kind, SaveProblem::Kind::badLevel);
+  EXPECT_EQ(problem.line, 1u);
+  // Put back first, it is written as read.
+  std::rotate(text.lines().begin(), text.lines().begin() + 1, text.lines().end() - 1);
+  EXPECT_EQ(saved(text), "Hello\r\n\x01New\r\n\0Two\r\n"s);
 }
 
 TEST(SectionText, RemovingOrMovingALineIsAChange) {

@@ -148,6 +148,9 @@ class EditorSession {
   // The window's edits of the text, with their undo and redo.
   SectionEdits& edits() { return edits_; }
   const SectionEdits& edits() const { return edits_; }
+  // The text differs from what the data file holds (edits not saved, or undone past the
+  // last save).
+  bool hasUnsavedChanges() const { return edits_.modified() || text_.changed(); }
   SessionWindow* window() { return window_.get(); }
   // The batch run's dialogs while a run that needs the user is under way.
   BatchUser* batchUser() { return batchUser_.get(); }

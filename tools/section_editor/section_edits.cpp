@@ -192,6 +192,8 @@ std::string saveProblemText(const SaveProblem& p, const EditorTexts& texts) {
       return texts.text(200, {line, std::to_string(p.value), std::to_string(kMaxLineText)});
     case SaveProblem::Kind::badLevel: return texts.text(201, {line, std::to_string(p.value)});
     case SaveProblem::Kind::lineBreak: return texts.text(202, {line});
+    case SaveProblem::Kind::nulByte: return texts.text(207, {line});
+    case SaveProblem::Kind::unreadable: return texts.text(208, {line});
     case SaveProblem::Kind::none: break;
   }
   return {};

@@ -125,46 +125,97 @@ bool SectionText::changed() const {
   return false;
 }
 
+namespace {
+
+std::string_view withoutTrailing(std::string_view s, char c) {
+  while (!s.empty() && s.back() == c) s.remove_suffix(1);
+  return s;
+}
+
+// The marks that count: as many as the text has, without the plain ones at the end.
+std::string_view markedPart(const std::string& marks, std::size_t textSize) {
+  return withoutTrailing(std::string_view(marks).substr(0, std::min(marks.size(), textSize)), kPlain);
+}
+
+}  // namespace
+
 std::optional<std::string> SectionText::serialize(SaveProblem& problem) const {
   problem = SaveProblem{};
-  std::string out = formatLine_;
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    const TextLine& line = lines_[i];
-    if (line.unchanged()) {
-      out += line.original;
-      // The last line of a file may lack its line end (or end in a lone CR, a line end
-      // only at the end of the text): a line written after it must not run into it.
-      const bool ended = line.original.size() >= 2 && line.original.back() == '\n';
-      if (i + 1 < lines_.size() && !ended) out += line.original.back() == '\r' ? "\n" : "\r\n";
-      continue;
-    }
-    if (line.level < 0 || line.level > kMaxLevel) {
-      problem = {SaveProblem::Kind::badLevel, i, static_cast<std::size_t>(std::max(line.level, 0))};
-      return std::nullopt;
-    }
-    std::string_view text = line.text;
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    if (text.size() > kMaxLineText) {
-      problem = {SaveProblem::Kind::tooLong, i, text.size()};
-      return std::nullopt;
-    }
-    if (text.find_first_of("\r\n") != std::string_view::npos) {
-      problem = {SaveProblem::Kind::lineBreak, i, 0};
-      return std::nullopt;
-    }
-    out += static_cast<char>(line.level);
-    out += text;
-    out += "\r\n";
-    std::string_view marks = std::string_view(line.marks).substr(0, text.size());
-    while (!marks.empty() && marks.back() == kPlain) marks.remove_suffix(1);
-    if (!marks.empty()) {
-      // The marks stand at the text's own column: '@' plus the text's level.
-      out += static_cast<char>('@' + line.level);
-      out += marks;
+  // Lines written anew: the changed ones, and kept ones that would not read back as
+  // themselves among their new neighbours.
+  std::vector<bool> fresh(lines_.size());
+  for (std::size_t i = 0; i < lines_.size(); ++i) fresh[i] = !lines_[i].unchanged();
+  for (;;) {
+    std::string out = formatLine_;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      const TextLine& line = lines_[i];
+      if (!fresh[i]) {
+        out += line.original;
+        // The last line of a file may lack its line end (or end in a lone CR, a line end
+        // only at the end of the text): a line written after it must not run into it.
+        const bool ended = line.original.size() >= 2 && line.original.back() == '\n';
+        if (i + 1 < lines_.size() && !ended) out += line.original.back() == '\r' ? "\n" : "\r\n";
+        continue;
+      }
+      if (line.level < 0 || line.level > kMaxLevel) {
+        problem = {SaveProblem::Kind::badLevel, i, static_cast<std::size_t>(std::max(line.level, 0))};
+        return std::nullopt;
+      }
+      const std::string_view text = withoutTrailing(line.text, ' ');
+      if (text.size() > kMaxLineText) {
+        problem = {SaveProblem::Kind::tooLong, i, text.size()};
+        return std::nullopt;
+      }
+      if (text.find_first_of("\r\n") != std::string_view::npos) {
+        problem = {SaveProblem::Kind::lineBreak, i, 0};
+        return std::nullopt;
+      }
+      if (text.find('\0') != std::string_view::npos) {
+        problem = {SaveProblem::Kind::nulByte, i, 0};
+        return std::nullopt;
+      }
+      out += static_cast<char>(line.level);
+      out += text;
       out += "\r\n";
+      const std::string_view marks = markedPart(line.marks, text.size());
+      if (!marks.empty()) {
+        // The marks stand at the text's own column: '@' plus the text's level.
+        out += static_cast<char>('@' + line.level);
+        out += marks;
+        out += "\r\n";
+      }
     }
+    // The reader takes some bytes by what stands around them (a NUL runs a line on into
+    // the next one, a kept line's bytes may read as the marks of a new line before it):
+    // what was written is read back, and a kept line that is read otherwise is written
+    // anew (the line before it when it is the one read otherwise).
+    // Every line where it was read and as it was read: the bytes are the file's own.
+    if (!changed()) return out;
+    const SectionText back = parse(out);
+    std::size_t bad = lines_.size();
+    for (std::size_t i = 0; i < lines_.size() && bad == lines_.size(); ++i) {
+      if (i >= back.lines_.size()) {
+        bad = i;
+        break;
+      }
+      const TextLine& was = lines_[i];
+      const TextLine& now = back.lines_[i];
+      const std::string_view text = fresh[i] ? withoutTrailing(was.text, ' ') : std::string_view(was.originalText);
+      const std::string& marks = fresh[i] ? was.marks : was.originalMarks;
+      if (now.level != (fresh[i] ? was.level : was.originalLevel) || now.text != text ||
+          markedPart(now.marks, now.text.size()) != markedPart(marks, text.size()))
+        bad = i;
+    }
+    if (bad == lines_.size() && back.lines_.size() == lines_.size()) return out;
+    if (bad == lines_.size()) bad = lines_.size() - 1;  // more lines than written: the last ran on
+    std::size_t culprit = bad;
+    if (fresh[bad] && bad > 0 && !fresh[bad - 1]) culprit = bad - 1;
+    if (fresh[culprit]) {
+      problem = {SaveProblem::Kind::unreadable, culprit, 0};
+      return std::nullopt;
+    }
+    fresh[culprit] = true;
   }
-  return out;
 }
 
 }  // namespace zeq::section_editor

@@ -59,7 +59,7 @@ struct TextLine {
 
 // Why a line cannot be stored; the window words it in the user's language.
 struct SaveProblem {
-  enum class Kind { none, tooLong, badLevel, lineBreak };
+  enum class Kind { none, tooLong, badLevel, lineBreak, nulByte, unreadable };
   Kind kind = Kind::none;
   std::size_t line = 0;   // 0-based
   std::size_t value = 0;  // tooLong: the text's length; badLevel: the level
@@ -86,7 +86,9 @@ class SectionText {
   // The bytes to save: the format line, then each line, unchanged ones exactly as read,
   // others as a text line (level, text, CR LF) and, when any mark is set, an attribute
   // line. None, with `problem` saying which line and why, when a line cannot be stored
-  // (its text longer than a line holds, a level outside 0-11, a line break in its text).
+  // (its text longer than a line holds, a level outside 0-11, a line break in its text, a
+  // NUL byte in it, which the reader would run on into the next line, or bytes that would
+  // not read back as the line among the lines around it).
   std::optional<std::string> serialize(SaveProblem& problem) const;
   // A line changed, made, removed or moved since the text was read.
   bool changed() const;

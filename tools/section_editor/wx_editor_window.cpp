@@ -836,7 +836,7 @@ void WxSectionEditorFrame::showFind(bool replace) {
 }
 
 bool WxSectionEditorFrame::modified() const {
-  return session_ && (session_->edits().modified() || session_->text().changed());
+  return session_ && session_->hasUnsavedChanges();
 }
 
 void WxSectionEditorFrame::onSave() {
