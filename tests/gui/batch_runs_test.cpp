@@ -192,6 +192,25 @@ TEST_P(BatchRuns, ReplaceRunTellsItsCountAndChecksTheResultIn) {
   EXPECT_NE(nextVersionText(first).find("\x01.1 coat with coat, not with painters' coat.\r\n"), std::string::npos);
 }
 
+TEST_P(BatchRuns, ClosingTheProjectUnderADialogThatHoldsChangesKeepsTheRunUntilTheUserIsDone) {
+  const Language& l = GetParam();
+  runOn(".1 Paint with paint, not with painters' paint.", ui::viewcmd::kGlobalReplace, l.replaceItem,
+        "replace find paint\nreplace with coat\nreplace whole-words\nreplace all\nmessage ok\nreplace done\n");
+  ASSERT_TRUE(pumpUntil([&] { return dialogLog().find("replace count=3") != std::string::npos; }, 60000))
+      << dialogLog();
+  // The replaced text is only in the dialog: closing the project must not end the run.
+  ui::WxProjectDocument* d = app().documents()->projectDocuments().at(0);
+  EXPECT_FALSE(app().documents()->manager().CloseDocument(d)) << testing_support::readFile(scratch / "transcript.jsonl");
+  ASSERT_EQ(app().documents()->projectDocuments().size(), 1u);
+  EXPECT_TRUE(pumpUntil([&] { return dialogLog().find("message ") != std::string::npos; })) << dialogLog();
+  EXPECT_NE(dialogLog().find(l.frenchProject ? "Terminé ou Annuler" : "Done or Cancel"), std::string::npos)
+      << dialogLog();
+  // Done in the dialog then checks the replacement in.
+  waitForTheRunsEnd();
+  EXPECT_EQ(sections(), before + 1);
+  EXPECT_NE(nextVersionText(first).find("\x01.1 coat with coat, not with painters' coat.\r\n"), std::string::npos);
+}
+
 TEST_P(BatchRuns, ARunTheEditorDoesNotPerformSaysSoAndLeavesTheSection) {
   const Language& l = GetParam();
   runOn(".1 Keep this line.", ui::viewcmd::kDropOptions, l.dropOptionsItem, "message ok\n");

@@ -55,6 +55,7 @@ namespace text_id {
 constexpr int kNotPerformed = 460;     // %1 command, %2 its name, %3 the section
 constexpr int kNeedsWindows = 466;     // %1 command, %2 the section
 constexpr int kCannotStore = 467;      // %1 command, %2 line, %3 the section
+constexpr int kBatchHoldsChanges = 472;  // %1 the section
 }  // namespace text_id
 
 constexpr std::string_view kDiscard = "/DODISCARD";
@@ -320,7 +321,7 @@ std::string EditorSession::adviseData() const {
 }
 
 std::string EditorSession::requestAnswer(const std::string& item) const {
-  if (item == kHasChangesItem) return hasChanges() ? "Y" : "N";
+  if (item == kHasChangesItem) return hasChanges() || batchHoldsChanges() ? "Y" : "N";
   if (item == kEndAnswerItem) return endAnswer_;
   if (item != "/GETPAGECNT") return {};
   char buf[16];
@@ -570,6 +571,13 @@ void EditorSession::queueExecute(std::uint32_t txid, const std::string& command)
     queueAnswer(Kind::execute, txid);
   } else if (word == "/RETINACTIVEWINDOW") {
     queueAnswer(Kind::execute, txid);
+  } else if (word == kAskSaveExitCommand && batchHoldsChanges()) {
+    // A batch dialog's changes are the user's to keep or drop there: the run stays until
+    // they are done with it.
+    endAnswer_ = "KEEP";
+    queueAnswer(Kind::execute, txid);
+    queue({.kind = Step::Kind::tellUser,
+           .text = EditorTexts::of(french()).text(text_id::kBatchHoldsChanges, {sectionNumber()})});
   } else if (word == kAskSaveExitCommand) {
     // Set before the answer goes, so that the program's first look finds the question.
     const EditorScript* script = service_.script();

@@ -125,6 +125,8 @@ class EditorSession {
   std::string sectionNumber() const;
   // Changes the program has not been told of by a save: edits, or a recovered text.
   bool hasChanges() const { return text_.changed() || recovered_; }
+  // A batch run's dialog holds changes the user has not yet kept or thrown away.
+  bool batchHoldsChanges() const { return batchText_ && batchText_->changed(); }
   // What "/ENDANSWER" answers now.
   const std::string& endAnswer() const { return endAnswer_; }
   // The user's answer to the question before the program ends the run.
