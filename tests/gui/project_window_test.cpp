@@ -24,6 +24,7 @@
 #include "app/project_frame.hpp"
 #include "app/wx_division_tree.hpp"
 #include "app/wx_documents.hpp"
+#include "app/wx_font_scale.hpp"
 #include "app/wx_main_frame.hpp"
 #include "app/wx_project_frame.hpp"
 #include "app/wx_project_list.hpp"
@@ -227,9 +228,11 @@ TEST_P(ProjectWindow, ShowsItsColumnsFormsAndAutoSaveStateAndKeepsTheRulesAsItIs
   ui::WxZEQSplit& mainSplit = *frame->splitterWindow(*core.mainSplitter);
   const int sash = mainSplit.sashSize();
 
-  // The three columns at the widths the frame's width gives.
+  // The three columns at the widths the frame's width gives, those of the layout font in
+  // the running one.
+  const ui::FontScale scale = ui::measuredFontScale();
   const int w = frame->GetClientSize().x;
-  const int list = std::min(w - 5, ui::kMaximumListColumn);
+  const int list = std::min(w - 5, scale(ui::kMaximumListColumn));
   const int tree = std::max((w - list) / 5, ui::kMinimumColumn);
   EXPECT_EQ(columnWidths(*frame), (std::array<int, 3>{list, tree, w - list - tree - 2 * sash}));
   EXPECT_EQ(frame->listColumnsWidth(), list);
@@ -283,7 +286,7 @@ TEST_P(ProjectWindow, ShowsItsColumnsFormsAndAutoSaveStateAndKeepsTheRulesAsItIs
   EXPECT_EQ(utf8(main->paneText(2)), autoSave);
   const std::array<int, 3> widened = columnWidths(*frame);
   EXPECT_EQ(widened[2], w - widened[0] - widened[1] - 2 * sash);
-  EXPECT_EQ(widened[1], std::max(tree, ui::kTreeColumnWidth));
+  EXPECT_EQ(widened[1], std::max(tree, scale(ui::kTreeColumnWidth)));
   expectNothingCut(*form);
   EXPECT_FALSE(saveWindowShot(main, std::string("project-window-tree-") + language.name).empty());
 
@@ -307,17 +310,20 @@ TEST_P(ProjectWindow, ShowsItsColumnsFormsAndAutoSaveStateAndKeepsTheRulesAsItIs
   EXPECT_EQ(utf8(count->GetValue()), "****");
   EXPECT_FALSE(saveWindowShot(main, std::string("project-window-") + language.name).empty());
 
-  // Across the narrow limit: fifths up to 596, the list widened again above it.
-  ASSERT_TRUE(resizeTo(*frame, 560));
-  EXPECT_TRUE(pumpUntil([&] { return columnWidths(*frame)[0] == 2 * 560 / 5; }));
-  EXPECT_EQ(columnWidths(*frame)[1], 560 / 5);
-  EXPECT_EQ(frame->listColumnsWidth(), 2 * 560 / 5);
+  // Across the narrow limit: fifths up to 596 (scaled), the list widened again above it.
+  const int narrow = scale(560);
+  ASSERT_TRUE(resizeTo(*frame, narrow));
+  EXPECT_TRUE(pumpUntil([&] { return columnWidths(*frame)[0] == 2 * narrow / 5; }));
+  EXPECT_EQ(columnWidths(*frame)[1], narrow / 5);
+  EXPECT_EQ(frame->listColumnsWidth(), 2 * narrow / 5);
   expectNothingCut(*form);
   EXPECT_FALSE(saveWindowShot(main, std::string("project-window-narrow-") + language.name).empty());
-  ASSERT_TRUE(resizeTo(*frame, 900));
-  EXPECT_TRUE(pumpUntil([&] { return columnWidths(*frame)[0] == ui::kMaximumListColumn; }));
-  EXPECT_EQ(columnWidths(*frame)[1], (900 - ui::kMaximumListColumn) / 5);
-  EXPECT_EQ(frame->listColumnsWidth(), ui::kMaximumListColumn);
+  const int wide = scale(900);
+  const int widest = scale(ui::kMaximumListColumn);
+  ASSERT_TRUE(resizeTo(*frame, wide));
+  EXPECT_TRUE(pumpUntil([&] { return columnWidths(*frame)[0] == widest; }));
+  EXPECT_EQ(columnWidths(*frame)[1], (wide - widest) / 5);
+  EXPECT_EQ(frame->listColumnsWidth(), widest);
 
   // The forms keep their height through the resizes and a drag of their bar, which the
   // drag reaches, thin as it is.
@@ -333,7 +339,7 @@ TEST_P(ProjectWindow, ShowsItsColumnsFormsAndAutoSaveStateAndKeepsTheRulesAsItIs
 
   // A drag of column 0 sizes the list's columns to the new width.
   drag(mainSplit.window(), wxPoint(columnWidths(*frame)[0] + sash / 2, 200), -120, 0);
-  EXPECT_TRUE(pumpUntil([&] { return columnWidths(*frame)[0] == ui::kMaximumListColumn - 120; }))
+  EXPECT_TRUE(pumpUntil([&] { return columnWidths(*frame)[0] == widest - 120; }))
       << columnWidths(*frame)[0];
   EXPECT_EQ(frame->listColumnsWidth(), columnWidths(*frame)[0]);
 }

@@ -1,0 +1,22 @@
+#include "app/wx_font_scale.hpp"
+
+#include <wx/dcscreen.h>
+#include <wx/settings.h>
+#include <wx/window.h>
+
+namespace zeq::ui {
+
+FontScale measuredFontScale(const wxWindow* window) {
+  static const wxString letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  static_assert(kAverageSampleLetters == 52);
+  wxScreenDC dc;
+  const wxFont font = window && window->GetFont().IsOk() ? window->GetFont()
+                                                         : wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+  dc.SetFont(font);
+  const int width = dc.GetTextExtent(letters).x;
+  FontScale scale;
+  if (width > 0) scale.sampleWidth = width;
+  return scale;
+}
+
+}  // namespace zeq::ui

@@ -1,0 +1,65 @@
+// The preference "OpenProjectMaximised": a project's window, a tab of the main window,
+// maximises the main window when it opens; without the preference the main window keeps
+// its size. Maximising is the window manager's work, so the run starts one of its own on
+// its private display (openbox, which the screenshots use as well).
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include <wx/display.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include "app/wx_main_frame.hpp"
+#include "app/wx_project_frame.hpp"
+#include "tests/gui/gui_support.hpp"
+
+namespace zeq::gui_testing {
+namespace {
+
+constexpr const char* kManager = "/usr/bin/openbox";
+
+class MaximisedProject : public ProgramRun, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    if (!wxFileName::IsFileExecutable(kManager)) GTEST_SKIP() << "no window manager (openbox) to maximise windows";
+    const char* argv[] = {kManager, nullptr};
+    managerPid_ = wxExecute(argv, wxEXEC_ASYNC | wxEXEC_MAKE_GROUP_LEADER);
+    ASSERT_GT(managerPid_, 0);
+  }
+  ~MaximisedProject() override {
+    if (managerPid_ > 0) wxKill(managerPid_, wxSIGTERM);
+  }
+  long managerPid_ = 0;
+};
+
+TEST_P(MaximisedProject, TheProjectsTabMaximisesTheMainWindowWhenThePreferenceIsOn) {
+  const bool on = GetParam();
+  storeBefore("Settings", "OpenProjectMaximised", on ? 1u : 0u);
+  ASSERT_EQ(start({"-e", makeNativeProject("tower.spp")}), 0);
+  ui::WxMainFrame* main = app().mainFrame();
+  ASSERT_NE(main, nullptr);
+  ui::WxProjectFrame* frame = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    frame = ui::WxProjectFrame::activeIn(main);
+    return frame && frame->IsShownOnScreen() && isFrontProjectWindow(*frame);
+  }));
+  if (on) {
+    EXPECT_TRUE(pumpUntil([&] { return main->IsMaximized(); }));
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    EXPECT_TRUE(pumpUntil([&] { return main->GetSize().x >= area.width - 10; })) << main->GetSize().x;
+  } else {
+    // The window manager has taken the window over: a maximise would have come by now.
+    ASSERT_TRUE(pumpUntil([&] { return main->IsShownOnScreen() && main->GetScreenPosition().y > 0; }));
+    EXPECT_FALSE(main->IsMaximized());
+  }
+  EXPECT_FALSE(saveScreenShot(std::string("maximised-project-") + (on ? "on" : "off")).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Preference, MaximisedProject, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) { return std::string(p.param ? "on" : "off"); });
+
+}  // namespace
+}  // namespace zeq::gui_testing
