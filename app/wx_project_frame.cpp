@@ -325,7 +325,7 @@ void WxProjectFrame::initialUpdate() {
   // "OpenProjectMaximised" has a meaning here, and it maximises the main window.
   core_->initialUpdate();
   if (preferences().OpenProjectMaximised)
-    if (wxTopLevelWindow* main = dynamic_cast<wxTopLevelWindow*>(GetParent()); main && !main->IsMaximized())
+    if (wxMDIParentFrame* main = GetMDIParent(); main && !main->IsMaximized())
       main->Maximize(true);
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <vector>
 #include <string>
 
 #include <wx/display.h>
@@ -131,19 +133,25 @@ TEST_P(FirstStart, TheWindowTakesMostOfTheScreenAndTheColumnsShowTheirTexts) {
   ASSERT_TRUE(pumpUntil([&] { return frame->core().activeViewKind() == ui::PaneKind::divisionTree; }));
   EXPECT_TRUE(pumpUntil([&] { return columnWidths(*frame)[1] >= scale(ui::kTreeColumnWidth); }))
       << columnWidths(*frame)[1];
-  wxTreeItemIdValue cookie;
-  const wxTreeItemId root = tree->GetRootItem();
-  ASSERT_TRUE(root.IsOk());
-  int groups = 0;
-  for (wxTreeItemId group = tree->GetFirstChild(root, cookie); group.IsOk(); group = tree->GetNextChild(root, cookie)) {
-    ++groups;
+  // The group items, wherever the tree's root puts them.
+  std::vector<wxTreeItemId> groups;
+  const std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& parent) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId i = tree->GetFirstChild(parent, cookie); i.IsOk(); i = tree->GetNextChild(parent, cookie)) {
+      if (tree->GetItemText(i).Contains(") - ")) groups.push_back(i);
+      walk(i);
+    }
+  };
+  ASSERT_TRUE(tree->GetRootItem().IsOk());
+  walk(tree->GetRootItem());
+  for (const wxTreeItemId& group : groups) {
     const wxString text = tree->GetItemText(group);
     const wxString number = text.BeforeFirst(')') + ")";
     wxRect r;
     ASSERT_TRUE(tree->GetBoundingRect(group, r, true));
     EXPECT_LE(r.x + tree->GetTextExtent(number).x, tree->GetClientSize().x) << text.utf8_string();
   }
-  EXPECT_EQ(groups, 3);
+  EXPECT_EQ(groups.size(), 3u);
   EXPECT_FALSE(saveWindowShot(main, std::string("first-start-tree-") + GetParam().name).empty());
 }
 

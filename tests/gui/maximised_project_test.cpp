@@ -10,6 +10,7 @@
 
 #include <wx/display.h>
 #include <wx/filename.h>
+#include <wx/arrstr.h>
 #include <wx/utils.h>
 
 #include "app/wx_main_frame.hpp"
@@ -20,6 +21,7 @@ namespace zeq::gui_testing {
 namespace {
 
 constexpr const char* kManager = "/usr/bin/openbox";
+constexpr const char* kProperties = "/usr/bin/xprop";
 
 class MaximisedProject : public ProgramRun, public ::testing::WithParamInterface<bool> {
  protected:
@@ -28,6 +30,14 @@ class MaximisedProject : public ProgramRun, public ::testing::WithParamInterface
     const char* argv[] = {kManager, nullptr};
     managerPid_ = wxExecute(argv, wxEXEC_ASYNC | wxEXEC_MAKE_GROUP_LEADER);
     ASSERT_GT(managerPid_, 0);
+    // A maximise asked for before the manager runs is lost: the run starts once the
+    // manager has announced itself on the root window.
+    if (!wxFileName::IsFileExecutable(kProperties)) GTEST_SKIP() << "no xprop to see the window manager start";
+    ASSERT_TRUE(pumpUntil([] {
+      wxArrayString out;
+      wxExecute(wxString(kProperties) + " -root _NET_SUPPORTING_WM_CHECK", out, wxEXEC_SYNC);
+      return !out.empty() && out[0].Contains("window id");
+    }));
   }
   ~MaximisedProject() override {
     if (managerPid_ > 0) wxKill(managerPid_, wxSIGTERM);
