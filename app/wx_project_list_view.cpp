@@ -141,6 +141,7 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
   headerServices.questions = &app->questions();
   headerServices.bus = &context.messages();
   headerServices.strings = documents_.bundle() ? &documents_.bundle()->strings() : nullptr;
+  headerServices.bundle = documents_.bundle();
   headerServices.parent = [this, parent]() -> wxWindow* {
     return documents_.parentFrame() ? static_cast<wxWindow*>(documents_.parentFrame()) : parent;
   };
