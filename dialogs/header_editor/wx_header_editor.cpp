@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include <wx/button.h>
 #include <wx/frame.h>
@@ -281,8 +282,16 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
       p->SetEditable(c->writable());
       p->Refresh();
     }
-    resize_->SetLabel(wxString::FromUTF8(core_.controls.resizeCaption()));
-    change_->SetLabel(wxString::FromUTF8(core_.controls.changeCaption()));
+    // A new word is drawn at once: the toolkit makes the button's label anew, and the
+    // button is laid out and painted again with it.
+    for (auto [button, caption] : {std::pair{resize_, &core_.controls.resizeCaption()},
+                                   std::pair{change_, &core_.controls.changeCaption()}}) {
+      const wxString label = wxString::FromUTF8(*caption);
+      if (button->GetLabel() == label) continue;
+      button->SetLabel(label);
+      button->InvalidateBestSize();
+      button->Refresh();
+    }
     ruler_->ChangeValue(wxString::FromUTF8(core_.controls.rulerText()));
     placeControls();
     if (root_) root_->placeCells();

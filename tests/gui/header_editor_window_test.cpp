@@ -352,7 +352,9 @@ TEST_P(HeaderEditorWindow, ResizeDragOfTheTitleBarReLaysOutEverySectionsHeader) 
   ASSERT_NE(ok, nullptr);
   click(resize);
   EXPECT_EQ(utf8(ok->GetLabel()), "OK");
-  EXPECT_EQ(utf8(resize->GetLabel()), "Cancel");
+  // Cancel in the interface's language, as the message boxes say it.
+  EXPECT_EQ(utf8(resize->GetLabel()), *app().bundle()->strings().text(strings::ids::kCancelButton));
+  EXPECT_EQ(utf8(resize->GetLabel()), GetParam().flag == std::string("-f") ? "Annuler" : "Cancel");
   pumpFor(200);
   EXPECT_FALSE(saveWindowShot(editor, std::string("header-editor-resize-") + GetParam().name).empty());
 

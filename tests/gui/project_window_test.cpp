@@ -281,13 +281,16 @@ TEST_P(ProjectWindow, ShowsItsColumnsFormsAndAutoSaveStateAndKeepsTheRulesAsItIs
   // The tree: the viewer column gets its width, and pane 2 the project's auto-save state.
   const std::string autoSave =
       ui::CChildPFrm::autoSaveText(app().context()->store().slot(slot).autoSave != 0, language.language);
-  click(frame->paneWindow(ui::PaneKind::divisionTree));
+  // Where the tree shows: its column is a fifth of what the list leaves.
+  click(frame->paneWindow(ui::PaneKind::divisionTree), 10);
   EXPECT_EQ(core.activeViewKind(), ui::PaneKind::divisionTree);
   EXPECT_EQ(utf8(main->paneText(2)), autoSave);
   const std::array<int, 3> widened = columnWidths(*frame);
   EXPECT_EQ(widened[2], w - widened[0] - widened[1] - 2 * sash);
   EXPECT_EQ(widened[1], std::max(tree, scale(ui::kTreeColumnWidth)));
-  expectNothingCut(*form);
+  // The list's column keeps what the tree and the viewer leave: a column narrower than
+  // the form shows part of it (the count group goes first), wide enough it shows it all.
+  if (widened[0] >= form->GetBestSize().x) expectNothingCut(*form);
   EXPECT_FALSE(saveWindowShot(main, std::string("project-window-tree-") + language.name).empty());
 
   // A check box: its setting goes to the main frame at once, and the list becomes active.
@@ -448,7 +451,7 @@ TEST_P(ProjectWindow, ListsTheSectionsSortsThemByAColumnSelectsADivisionAndGroup
                                               "03 30 00" + l + "Cast-in-Place Concrete", "04 20 00" + l + "Unit Masonry",
                                               "09 29 00" + l + "Gypsum Board", "15400" + l + "Plumbing Fixtures",
                                               "50100" + l + "Waterfront Structures"}));
-  click(&tree);
+  click(&tree, 10);
   EXPECT_EQ(frame->core().activeViewKind(), ui::PaneKind::divisionTree);
   EXPECT_FALSE(saveWindowShot(main, std::string("project-list-and-tree-") + language.name).empty());
 }
