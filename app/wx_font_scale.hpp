@@ -3,6 +3,7 @@
 
 #include "app/font_scale.hpp"
 
+class wxFont;
 class wxWindow;
 
 namespace zeq::ui {
@@ -10,5 +11,6 @@ namespace zeq::ui {
 // The width of the 52 letters in the font `window` draws its texts in, or in the
 // toolkit's default font for controls when no window is given.
 FontScale measuredFontScale(const wxWindow* window = nullptr);
+FontScale measuredFontScale(const wxFont& font);
 
 }  // namespace zeq::ui

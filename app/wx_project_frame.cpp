@@ -219,7 +219,8 @@ WxProjectFrame::WxProjectFrame(wxDocument* document, wxView* view, wxDocMDIParen
   s.projectSlot = services_.projectSlot;
   s.router = services_.router;
   s.list = services_.list;
-  s.fontScale = measuredFontScale();
+  // The columns' widths follow the section list's, which the list column holds.
+  s.fontScale = measuredFontScale(WxProjectList::shownFont());
   core_ = std::make_unique<CChildPFrm>(static_cast<ProjectFrameWindow&>(*this), s);
   if (services_.list.store && services_.list.preferences)
     treeView_ = std::make_unique<ZEQTreeView>(SectionViewerServices{services_.list.store, services_.list.preferences},

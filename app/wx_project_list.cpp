@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/settings.h>
 #include <wx/utils.h>
 
 #include "app/wx_text.hpp"
@@ -60,13 +61,17 @@ class WxProjectList::Rows final : public wxDataViewVirtualListModel {
   const WxProjectList* list_;
 };
 
+wxFont WxProjectList::shownFont() {
+  // The column widths were laid out for a font smaller than this toolkit's: the list shows
+  // its texts and captions a size smaller, and its widths are scaled from that font.
+  return wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Smaller();
+}
+
 WxProjectList::WxProjectList(wxWindow* parent, const wxSize& size, std::vector<wxBitmap> images)
     : wxDataViewCtrl(parent, wxID_ANY, wxDefaultPosition, size,
                      wxDV_MULTIPLE | wxDV_HORIZ_RULES | wxDV_VERT_RULES | wxBORDER_THEME),
       images_(std::move(images)) {
-  // The column widths are pixels for a smaller font than this toolkit's: the list shows
-  // its texts and captions a size smaller, so that they fit.
-  SetFont(GetFont().Smaller());
+  SetFont(shownFont());
   model_ = new Rows(this);
   AssociateModel(model_);
   model_->DecRef();  // the control holds it

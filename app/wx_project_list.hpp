@@ -30,6 +30,8 @@ class WxProjectList final : public wxDataViewCtrl, public ListControlPort {
   // Made at the pane's initial size; `images`: the project icons in list order, the ones
   // with overlay 5 included.
   WxProjectList(wxWindow* parent, const wxSize& size, std::vector<wxBitmap> images);
+  // The font the list shows its texts and captions in: a size smaller than the toolkit's.
+  static wxFont shownFont();
   ~WxProjectList() override;
 
   // ---- ListSink ----

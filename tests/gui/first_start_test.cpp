@@ -120,7 +120,7 @@ TEST_P(FirstStart, TheWindowTakesMostOfTheScreenAndTheColumnsShowTheirTexts) {
       EXPECT_GT(list.shownWidth(c), needs) << "row " << row << " column " << c << " \"" << text.utf8_string() << "\"";
     }
   // The widths are the layout font's, scaled to the running one.
-  const ui::FontScale scale = ui::measuredFontScale();
+  const ui::FontScale scale = ui::measuredFontScale(&list);
   const std::array<int, 3> columns = columnWidths(*frame);
   EXPECT_EQ(columns[0], std::min(frame->GetClientSize().x - 5, scale(ui::kMaximumListColumn)));
   EXPECT_EQ(frame->listColumnsWidth(), columns[0]);
@@ -183,7 +183,7 @@ TEST_P(FirstStart, DraggedWidthsStayUntilTheWindowIsResized) {
   EXPECT_EQ(frame->listColumnsWidth(), dragged[0]);
 
   // A resize of the window lays the columns out again.
-  const ui::FontScale scale = ui::measuredFontScale();
+  const ui::FontScale scale = ui::measuredFontScale(&list);
   main->SetSize(main->GetSize().x - 40, main->GetSize().y);
   const int widest = scale(ui::kMaximumListColumn);
   EXPECT_TRUE(pumpUntil([&] {

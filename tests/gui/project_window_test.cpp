@@ -230,7 +230,7 @@ TEST_P(ProjectWindow, ShowsItsColumnsFormsAndAutoSaveStateAndKeepsTheRulesAsItIs
 
   // The three columns at the widths the frame's width gives, those of the layout font in
   // the running one.
-  const ui::FontScale scale = ui::measuredFontScale();
+  const ui::FontScale scale = ui::measuredFontScale(frame->listView()->list());
   const int w = frame->GetClientSize().x;
   const int list = std::min(w - 5, scale(ui::kMaximumListColumn));
   const int tree = std::max((w - list) / 5, ui::kMinimumColumn);
