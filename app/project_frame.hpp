@@ -179,9 +179,10 @@ class CChildPFrm final : public ProjectFramePort {
   // The frame's size changed; ignored until the client area exists. A change of width
   // lays the columns out again, the widths the user dragged included.
   void OnSize();
-  // The user dragged a bar between the window's columns (the splitter reports every change
-  // of column 0, the window's own resizes included; the adapter tells the user's drags):
-  // the widths are kept until the window's width changes.
+  // The user dragged a bar between the window's columns or the edge of a list column's
+  // header (the splitter reports every change of column 0, the window's own resizes
+  // included; the adapter tells the user's drags): the widths are kept until the window's
+  // width changes.
   void userDraggedWidths() { userWidths_ = true; }
   bool keepsUserWidths() const { return userWidths_; }
   // The first activation: reads the placement and "OpenProjectMaximised" (the placement it

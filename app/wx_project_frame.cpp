@@ -410,6 +410,11 @@ FramePane* WxProjectFrame::createPane(PaneKind kind, ZEQSplit& splitter, int row
         return nullptr;
       }
       window = place;
+      // A list column the user widened or narrowed stays as the window's columns do.
+      if (auto* list = dynamic_cast<WxProjectList*>(place->control))
+        list->onUserResizedColumn = [this] {
+          if (core_ && !closing_) core_->userDraggedWidths();
+        };
       pane = std::make_unique<ListViewPane>(*listView_);
       break;
     }

@@ -72,6 +72,10 @@ WxProjectList::WxProjectList(wxWindow* parent, const wxSize& size, std::vector<w
                      wxDV_MULTIPLE | wxDV_HORIZ_RULES | wxDV_VERT_RULES | wxBORDER_THEME),
       images_(std::move(images)) {
   SetFont(shownFont());
+  Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+    e.Skip();
+    watchUserWidths();
+  });
   model_ = new Rows(this);
   AssociateModel(model_);
   model_->DecRef();  // the control holds it
@@ -233,12 +237,39 @@ void WxProjectList::applyShownWidth(int column) {
   wxDataViewColumn* shown = viewColumn(column);
   if (!shown) return;
   const int width = widthOf(column);
+  const auto i = static_cast<std::size_t>(column);
+  applied_[i] = std::max(width, 0);
+  differing_[i] = 0;
   if (width <= 0) {
     if (!shown->IsHidden()) shown->SetHidden(true);
     return;
   }
   if (shown->IsHidden()) shown->SetHidden(false);
   if (shown->GetWidth() != width) shown->SetWidth(width);
+}
+
+void WxProjectList::watchUserWidths() {
+  int last = -1;
+  for (int c : columnOrder())
+    if (c >= 0 && shownWidth(c) > 0) last = c;
+  bool dragged = false;
+  for (int c = 0; c < kListColumns; ++c) {
+    const auto i = static_cast<std::size_t>(c);
+    const wxDataViewColumn* shown = viewColumn(c);
+    if (c == last || applied_[i] <= 0 || !shown || shown->IsHidden()) continue;
+    const int now = shown->GetWidth();
+    if (now == applied_[i] || now == reported_[i]) {
+      differing_[i] = 0;
+      continue;
+    }
+    if (++differing_[i] < 2) continue;
+    // The toolkit keeps a dragged width over the ones given later: it is told once.
+    applied_[i] = now;
+    reported_[i] = now;
+    differing_[i] = 0;
+    dragged = true;
+  }
+  if (dragged && onUserResizedColumn) onUserResizedColumn();
 }
 
 int WxProjectList::textWidth(const wxString& text) const {

@@ -192,6 +192,46 @@ TEST_P(FirstStart, DraggedWidthsStayUntilTheWindowIsResized) {
   })) << columnWidths(*frame)[0];
 }
 
+// A list column the user widens by its header's edge keeps its width when the tree and the
+// list are clicked; the next resize lets the window's columns follow the panes again.
+TEST_P(FirstStart, AListColumnDraggedWiderStaysThroughClicksOnTheTreeAndTheList) {
+  ui::WxProjectFrame* frame = openAsIs();
+  ASSERT_NE(frame, nullptr);
+  ui::WxProjectList& list = *frame->listView()->list();
+  ASSERT_GT(list.rowCount(), 0);
+  // The edge between Hdr Date and Title, in the header above the first row.
+  int edge = 0;
+  for (int c : list.columnOrder()) {
+    edge += list.shownWidth(c);
+    if (c == ui::kTitleColumn - 1) break;
+  }
+  const int top = list.ScreenToClient(list.rowScreenRect(0).GetPosition()).y;
+  const int before = list.shownWidth(ui::kTitleColumn - 1);
+  ASSERT_TRUE(dragBy(&list, wxPoint(edge - 1, top / 2), 60, [&] {
+    return list.shownWidth(ui::kTitleColumn - 1) > before + 30 && frame->core().keepsUserWidths();
+  })) << list.shownWidth(ui::kTitleColumn - 1) << " from " << before;
+  const std::array<int, ui::kListColumns> dragged = listWidths(list);
+
+  clickOn(frame->treeWindow());
+  ASSERT_TRUE(pumpUntil([&] { return frame->core().activeViewKind() == ui::PaneKind::divisionTree; }));
+  const wxRect row = list.rowScreenRect(0);
+  input.MouseMove(wxPoint(row.x + 30, row.y + row.height / 2));
+  pumpUntil([&] { return row.Contains(wxGetMousePosition()); }, 2000);
+  input.MouseClick();
+  ASSERT_TRUE(pumpUntil([&] { return frame->core().activeViewKind() == ui::PaneKind::projectList; }));
+  EXPECT_EQ(list.shownWidth(ui::kTitleColumn - 1), dragged[ui::kTitleColumn - 1]);
+
+  // The next resize lays the window's columns out again, and a click on the tree widens
+  // the viewer once more.
+  main->SetSize(main->GetSize().x - 40, main->GetSize().y);
+  EXPECT_TRUE(pumpUntil([&] { return !frame->core().keepsUserWidths(); }));
+  const int viewer = columnWidths(*frame)[2];
+  clickOn(frame->treeWindow());
+  ASSERT_TRUE(pumpUntil([&] { return frame->core().activeViewKind() == ui::PaneKind::divisionTree; }));
+  EXPECT_TRUE(pumpUntil([&] { return columnWidths(*frame)[2] > viewer; })) << columnWidths(*frame)[2];
+  EXPECT_FALSE(frame->core().keepsUserWidths());
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, FirstStart, ::testing::Values(Language{"-e", "en"}, Language{"-f", "fr"}),
                          [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
 
