@@ -42,6 +42,13 @@ class MaximisedProject : public ProgramRun, public ::testing::WithParamInterface
   ~MaximisedProject() override {
     if (managerPid_ > 0) wxKill(managerPid_, wxSIGTERM);
   }
+  // The first window the manager lists as its own ("0x..."), empty while none.
+  static wxString managedWindow() {
+    wxArrayString out;
+    wxExecute(wxString(kProperties) + " -root _NET_CLIENT_LIST", out, wxEXEC_SYNC);
+    if (out.empty() || !out[0].Contains("# ")) return {};
+    return out[0].AfterFirst('#').AfterFirst(' ').BeforeFirst(',').Trim();
+  }
   long managerPid_ = 0;
 };
 
@@ -61,8 +68,21 @@ TEST_P(MaximisedProject, TheProjectsTabMaximisesTheMainWindowWhenThePreferenceIs
     const wxRect area = wxDisplay(0u).GetClientArea();
     EXPECT_TRUE(pumpUntil([&] { return main->GetSize().x >= area.width - 10; })) << main->GetSize().x;
   } else {
-    // The window manager has taken the window over: a maximise would have come by now.
-    ASSERT_TRUE(pumpUntil([&] { return main->IsShownOnScreen() && main->GetScreenPosition().y > 0; }));
+    // Once the manager has the window in its list and has framed it, a maximise asked for
+    // before would have been taken: the window's state says none was.
+    std::string state;
+    ASSERT_TRUE(pumpUntil([&] {
+      const wxString window = managedWindow();
+      if (window.empty()) return false;
+      wxArrayString extents;
+      wxExecute(wxString(kProperties) + " -id " + window + " _NET_FRAME_EXTENTS", extents, wxEXEC_SYNC);
+      if (extents.empty() || !extents[0].Contains("=")) return false;
+      wxArrayString out;
+      wxExecute(wxString(kProperties) + " -id " + window + " _NET_WM_STATE", out, wxEXEC_SYNC);
+      state = out.empty() ? std::string() : out[0].ToStdString();
+      return true;
+    }));
+    EXPECT_EQ(state.find("MAXIMIZED"), std::string::npos) << state;
     EXPECT_FALSE(main->IsMaximized());
   }
   EXPECT_FALSE(saveScreenShot(std::string("maximised-project-") + (on ? "on" : "off")).empty());
