@@ -252,6 +252,9 @@ void WxProjectList::watchUserWidths() {
   int last = -1;
   for (int c : columnOrder())
     if (c >= 0 && shownWidth(c) > 0) last = c;
+  // A drag of a header's edge holds the button down while the width follows the pointer;
+  // a width that differs only while it is up is one the toolkit has not laid out yet.
+  const bool pressed = wxGetMouseState().LeftIsDown();
   bool dragged = false;
   for (int c = 0; c < kListColumns; ++c) {
     const auto i = static_cast<std::size_t>(c);
@@ -262,6 +265,7 @@ void WxProjectList::watchUserWidths() {
       differing_[i] = 0;
       continue;
     }
+    if (differing_[i] == 0 && !pressed) continue;
     if (++differing_[i] < 2) continue;
     // The toolkit keeps a dragged width over the ones given later: it is told once.
     applied_[i] = now;

@@ -102,9 +102,10 @@ class WxProjectList final : public wxDataViewCtrl, public ListControlPort {
   void applyWidth(int column);
   void applyShownWidth(int column);
   void measure(int column, const wxString& text);
-  // Finds the widths the user dragged: a column that keeps another width than the one
-  // last given to it, over two idle passes (the toolkit takes a given width at its next
-  // layout), but the last one shown, which the toolkit stretches to the list's edge.
+  // Finds the widths the user dragged: a column that shows another width than the one
+  // last given to it while the mouse button is down, and still at the next idle pass (the
+  // toolkit takes a given width at its next layout), but the last one shown, which the
+  // toolkit stretches to the list's edge.
   void watchUserWidths();
   int textWidth(const wxString& text) const;
 
