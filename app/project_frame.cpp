@@ -8,9 +8,6 @@
 namespace zeq::ui {
 namespace {
 
-// Above this width the viewer gets its own width and the tree at least its own.
-constexpr int kViewerAndTree = kViewerColumnWidth + kTreeColumnWidth;
-
 int atLeastMinimum(int width) { return std::max(width, kMinimumColumn); }
 
 bool isForm(PaneKind kind) { return kind == PaneKind::listForm || kind == PaneKind::treeForm; }
@@ -19,19 +16,26 @@ std::size_t indexOf(PaneKind kind) { return static_cast<std::size_t>(kind); }
 
 }  // namespace
 
-ColumnPlan computeColumns(int frameWidth, const std::array<int, 3>& current, const ColumnEvent& event) {
+ColumnPlan computeColumns(int frameWidth, const std::array<int, 3>& current, const ColumnEvent& event,
+                          const FontScale& scale) {
   ColumnPlan plan;
   const int w = frameWidth;
+  const int narrowFrame = scale(kNarrowFrame);
+  const int maximumList = scale(kMaximumListColumn);
+  const int viewerColumn = scale(kViewerColumnWidth);
+  const int treeColumn = scale(kTreeColumnWidth);
+  // Above this width the viewer gets its own width and the tree at least its own.
+  const int viewerAndTree = viewerColumn + treeColumn;
   switch (event.kind) {
     case ColumnEvent::frameSized:
-      if (w > kNarrowFrame) return computeColumns(w, current, {ColumnEvent::widenList, 0});
+      if (w > narrowFrame) return computeColumns(w, current, {ColumnEvent::widenList, 0}, scale);
       plan.widths[0] = atLeastMinimum(2 * w / 5);
       plan.widths[1] = atLeastMinimum(w / 5);
       plan.listWidth = plan.widths[0];
       plan.fit = true;
       break;
     case ColumnEvent::widenList: {
-      const int list = atLeastMinimum(std::min(w - kMinimumColumn, kMaximumListColumn));
+      const int list = atLeastMinimum(std::min(w - kMinimumColumn, maximumList));
       if (current[0] != list) {
         plan.widths[0] = list;
         plan.listWidth = list;
@@ -41,14 +45,14 @@ ColumnPlan computeColumns(int frameWidth, const std::array<int, 3>& current, con
       break;
     }
     case ColumnEvent::widenViewer:
-      if (w >= kViewerAndTree) {
-        const int tree = std::max(current[1], kTreeColumnWidth);
+      if (w >= viewerAndTree) {
+        const int tree = std::max(current[1], treeColumn);
         // A tree column wider than the rest leaves the list its minimum, never less.
-        const int list = atLeastMinimum(w - tree - kViewerColumnWidth);
-        plan.widths = {list, tree, kViewerColumnWidth};
+        const int list = atLeastMinimum(w - tree - viewerColumn);
+        plan.widths = {list, tree, viewerColumn};
         plan.listWidth = list;
-      } else if (w >= kViewerColumnWidth) {
-        plan.widths = {kMinimumColumn, atLeastMinimum(w - kViewerColumnWidth), kViewerColumnWidth};
+      } else if (w >= viewerColumn) {
+        plan.widths = {kMinimumColumn, atLeastMinimum(w - viewerColumn), viewerColumn};
       } else {
         plan.widths[0] = kMinimumColumn;
         plan.widths[1] = atLeastMinimum(2 * w / 5);
@@ -88,6 +92,7 @@ bool CChildPFrm::OnCreateClient(ProjectPaneFactory& factory) {
   mainSplitter->attach(main);
 
   // A pane's initial size becomes the ideal size of its row and its column.
+  const FontScale& scale = services_.fontScale;
   const auto makePane = [&](PaneKind kind, ZEQSplit& splitter, int row, int column, PaneSize size) {
     FramePane* p = factory.createPane(kind, splitter, row, column, size);
     if (!p) return false;
@@ -108,15 +113,16 @@ bool CChildPFrm::OnCreateClient(ProjectPaneFactory& factory) {
     SplitterBackend* b = factory.createSplitter(*splitter, 2, 1, mainSplitter.get(), 0, column);
     if (!b) return false;
     splitter->attach(b);
-    return makePane(form, *splitter, 0, 0, {kListColumnWidth, 19}) && makePane(below, *splitter, 1, 0, belowSize);
+    return makePane(form, *splitter, 0, 0, {scale(kListColumnWidth), 19}) &&
+           makePane(below, *splitter, 1, 0, belowSize);
   };
 
   // A frame with a pane missing is closed: other parts find the panes by their places.
   const bool made = makeColumn(listColumnSplitter, "ViewCFVt", 0, PaneKind::listForm, PaneKind::projectList,
-                                {kListColumnWidth, 200}) &&
+                                {scale(kListColumnWidth), 200}) &&
                     makeColumn(treeColumnSplitter, "TreeCFVt", 1, PaneKind::treeForm, PaneKind::divisionTree,
-                                {kTreeColumnWidth, 200}) &&
-                    makePane(PaneKind::viewer, *mainSplitter, 0, 2, {kViewerColumnWidth, 200});
+                                {scale(kTreeColumnWidth), 200}) &&
+                    makePane(PaneKind::viewer, *mainSplitter, 0, 2, {scale(kViewerColumnWidth), 200});
   if (made) makeViewers();
   return made;
 }
@@ -161,12 +167,18 @@ void CChildPFrm::apply(const ColumnPlan& plan) {
 void CChildPFrm::column0Changed(void* owner, int width) {
   auto* frame = static_cast<CChildPFrm*>(owner);
   frame->apply(computeColumns(frame->window_.width(), frame->currentColumns(),
-                              {ColumnEvent::column0Dragged, width}));
+                              {ColumnEvent::column0Dragged, width}, frame->services_.fontScale));
 }
 
 void CChildPFrm::OnSize() {
   if (!splitterCreated) return;
-  apply(computeColumns(window_.width(), currentColumns(), {ColumnEvent::frameSized, 0}));
+  // The toolkit reports sizes that change nothing too (a tab shown again): those leave
+  // the user's widths alone.
+  const int w = window_.width();
+  if (userWidths_ && w == sizedWidth_) return;
+  userWidths_ = false;
+  sizedWidth_ = w;
+  apply(computeColumns(w, currentColumns(), {ColumnEvent::frameSized, 0}, services_.fontScale));
 }
 
 WindowPlacement CChildPFrm::ActivateFrame() {
@@ -235,11 +247,13 @@ void CChildPFrm::notifyViewActivated(PaneKind view) {
   switch (view) {
     case PaneKind::projectList:
     case PaneKind::divisionTree: {
+      // Widths the user dragged stay until the window is resized.
       const std::array<int, 3> current = currentColumns();
-      if (view == PaneKind::projectList && current[0] < kListColumnWidth)
-        apply(computeColumns(window_.width(), current, {ColumnEvent::widenList, 0}));
-      if (view == PaneKind::divisionTree && current[2] < kViewerColumnWidth)
-        apply(computeColumns(window_.width(), current, {ColumnEvent::widenViewer, 0}));
+      const FontScale& scale = services_.fontScale;
+      if (!userWidths_ && view == PaneKind::projectList && current[0] < scale(kListColumnWidth))
+        apply(computeColumns(window_.width(), current, {ColumnEvent::widenList, 0}, scale));
+      if (!userWidths_ && view == PaneKind::divisionTree && current[2] < scale(kViewerColumnWidth))
+        apply(computeColumns(window_.width(), current, {ColumnEvent::widenViewer, 0}, scale));
       const int n = slot();
       const ZEQPIO* store = services_.store;
       if (n == kNoProject || !store || store->checkSlot(n) != 0)

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/command_router.hpp"
+#include "app/font_scale.hpp"
 #include "app/main_frame.hpp"
 #include "app/project_list_filler.hpp"
 #include "app/window_placement.hpp"
@@ -109,6 +110,8 @@ struct ProjectFrameServices {
   CommandRouter* router = nullptr;
   // What the frame's list and tree filler reads; without a store the frame makes none.
   ListServices list;
+  // The running font against the layout font: every column width below is scaled by it.
+  FontScale fontScale;
 };
 
 // The column widths of the main splitter as one event changes them.
@@ -141,8 +144,10 @@ inline constexpr int kTreeColumnWidth = 190;
 inline constexpr int kNarrowFrame = 596;        // up to this width the columns share by fifths
 
 // The widths for an event, from the frame window's width and the columns' current widths
-// (-1 where not yet known).
-ColumnPlan computeColumns(int frameWidth, const std::array<int, 3>& current, const ColumnEvent& event);
+// (-1 where not yet known); the widths above are those of the layout font, `scale` makes
+// them the running font's (the minimum of 5 stays a minimum).
+ColumnPlan computeColumns(int frameWidth, const std::array<int, 3>& current, const ColumnEvent& event,
+                          const FontScale& scale = {});
 
 class CChildPFrm final : public ProjectFramePort {
  public:
@@ -171,11 +176,18 @@ class CChildPFrm final : public ProjectFramePort {
   // tree's controls, which both panes are given; false when any of them cannot be made
   // (the adapter then closes the new frame).
   bool OnCreateClient(ProjectPaneFactory& factory);
-  // The frame's size changed; ignored until the client area exists.
+  // The frame's size changed; ignored until the client area exists. A change of width
+  // lays the columns out again, the widths the user dragged included.
   void OnSize();
+  // The user dragged a bar between the window's columns or the edge of a list column's
+  // header (the splitter reports every change of column 0, the window's own resizes
+  // included; the adapter tells the user's drags): the widths are kept until the window's
+  // width changes.
+  void userDraggedWidths() { userWidths_ = true; }
+  bool keepsUserWidths() const { return userWidths_; }
   // The first activation: reads the placement and "OpenProjectMaximised" (the placement it
   // would set is returned: on tabbed MDI a child always fills the client area, so the
-  // adapter applies none of it) and restores the list's column order.
+  // adapter maximises the main window instead) and restores the list's column order.
   WindowPlacement ActivateFrame();
   // The framework's first update: the first pane (the list form) is activated, which
   // passes the activation to the section list.
@@ -264,6 +276,9 @@ class CChildPFrm final : public ProjectFramePort {
   const void* lastForeignView_ = nullptr;
   bool frameActive_ = false;
   bool destroyed_ = false;
+  // Set by a drag of a column or of a list column, cleared by a change of the width.
+  bool userWidths_ = false;
+  int sizedWidth_ = -1;
   CommandTarget frameCommands_;
   FillerHost fillerHost_{*this};
 };

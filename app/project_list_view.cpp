@@ -95,10 +95,12 @@ strings::MenuItem tailoredContextMenu(const strings::Menu& menu, const ContextMe
   return popup;
 }
 
-std::array<int, kListColumns> listColumnWidths(int width, int numberForm, bool byDivision, int windowsClass) {
+std::array<int, kListColumns> listColumnWidths(int width, int numberForm, bool byDivision, int windowsClass,
+                                               const FontScale& scale) {
   const int section = (numberForm <= 3 ? 68 : numberForm == 4 ? 80 : 96) + (byDivision ? 12 : 0);
   const int spare = windowsClass == kWindowsClassWithSpare ? 2 : 0;
-  const int shares[kListColumns - 1] = {section, 21, 61 + spare, 42, 118, 42, 66 + spare};
+  const int shares[kListColumns - 1] = {scale(section), scale(21), scale(61 + spare), scale(42),
+                                        scale(118),     scale(42), scale(66 + spare)};
   std::array<int, kListColumns> out{};
   int left = std::max(width, 0);
   for (int c = 0; c < kListColumns - 1; ++c) {
@@ -175,6 +177,7 @@ void MainFrameCopyDrag::beginDrag(std::uint8_t flags, int sourceSlot, ListPoint 
 CVantorqPView::CVantorqPView(const ProjectViewServices& services, const ProjectViewPorts& ports)
     : store_(*services.store),
       prefs_(*services.preferences),
+      fontScale_(services.fontScale),
       transactions_(*services.transactions),
       notices_(*services.notices),
       bus_(services.bus),
@@ -270,12 +273,13 @@ void CVantorqPView::formatListColumns(int /*slot*/) {
     ListFrameHost* frame = filler->frame();
     filler->listByDivision = frame ? (frame->projectSetting(1) != 0 ? 1 : 0) : (prefs_.ViewSectionListByDivision != 0 ? 1 : 0);
   }
-  sizeListColumns(kInitialListWidth);
+  sizeListColumns(fontScale_(kInitialListWidth));
 }
 
 void CVantorqPView::sizeListColumns(int width) {
   const std::array<int, kListColumns> widths =
-      listColumnWidths(width, filler ? filler->numberForm : 0, filler && filler->listByDivision, prefs_.windowsClass);
+      listColumnWidths(width, filler ? filler->numberForm : 0, filler && filler->listByDivision, prefs_.windowsClass,
+                       fontScale_);
   for (int c = 0; c < kListColumns; ++c) list_.setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
   lastListWidth = width;
 }

@@ -20,6 +20,7 @@
 
 #include "app/command_router.hpp"
 #include "app/context_help.hpp"
+#include "app/font_scale.hpp"
 #include "app/project_list_filler.hpp"
 #include "app/startup.hpp"
 #include "platform/files/lines.hpp"
@@ -193,6 +194,8 @@ struct ProjectViewServices {
   std::function<int(const files::Lines&, const std::string&)> showReport;
   std::string helpFile;
   HelpServices help;
+  // The running font against the layout font, for the columns' widths.
+  FontScale fontScale;
 };
 
 struct ProjectViewPorts {
@@ -224,8 +227,10 @@ strings::MenuItem tailoredContextMenu(const strings::Menu& menu, const ContextMe
                                       const strings::StringBundle& texts);
 
 // The eight column widths for a total width: the Section column by the number form (and
-// the headings' indent), the rest in turn from what is left, never below 0.
-std::array<int, kListColumns> listColumnWidths(int width, int numberForm, bool byDivision, int windowsClass);
+// the headings' indent), the rest in turn from what is left, never below 0; each column's
+// share is a width of the layout font, which `scale` makes the running font's.
+std::array<int, kListColumns> listColumnWidths(int width, int numberForm, bool byDivision, int windowsClass,
+                                               const FontScale& scale = {});
 
 // The entry of the section's one twin (its first twin word, else its second), null when
 // the word names no section.
@@ -379,6 +384,7 @@ class CVantorqPView {
 
   ZEQPIO& store_;
   SystemPreferences& prefs_;
+  FontScale fontScale_;
   TransactionRecord& transactions_;
   UserNotices& notices_;
   messages::MessageBus* bus_;

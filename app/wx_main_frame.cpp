@@ -1,6 +1,7 @@
 #include "app/wx_main_frame.hpp"
 
 #include <wx/accel.h>
+#include <wx/display.h>
 #include <wx/dnd.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -28,6 +29,8 @@ namespace {
 constexpr int kProgramIcon = 148;
 // Above wx's own ids (wxID_HIGHEST), below its limit of 0x7FFF.
 constexpr int kFirstWindowId = 10000;
+// The share of the work area, in per cent, a main window opened for the first time gets.
+constexpr int kFirstPlacementShare = 90;
 // Longer recent-file paths show their last folder and name only.
 constexpr size_t kRecentLabelLength = 40;
 
@@ -335,11 +338,12 @@ bool WxMainWindow::create(CMainFrame& core) {
   parts.bundle = setup_.bundle;
   parts.router = setup_.router;
   parts.iconFolder = iconFolder(context.sysio() ? std::string(context.sysio()->prefs.programFolder.view()) : "");
-  // A fresh start puts the window in the middle of the screen; a stored placement
-  // replaces this once the frame is made.
-  const wxSize display = wxGetDisplaySize();
-  const wxSize size(std::min(1000, display.x * 9 / 10), std::min(720, display.y * 9 / 10));
-  const wxPoint origin((display.x - size.x) / 2, (display.y - size.y) / 2);
+  // A fresh start gives the window most of the screen's work area, in its middle, as the
+  // old desktop's first placement of a main window did; a stored placement replaces this
+  // once the frame is made.
+  const wxRect area = wxDisplay(0u).GetClientArea();
+  const wxSize size(area.width * kFirstPlacementShare / 100, area.height * kFirstPlacementShare / 100);
+  const wxPoint origin(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2);
   auto* frame = new WxMainFrame(setup_.manager, parts, origin, size);
   frame_ = frame;
   wxTheApp->SetTopWindow(frame);

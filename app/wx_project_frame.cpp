@@ -10,6 +10,7 @@
 
 #include "app/wx_division_tree.hpp"
 #include "app/wx_documents.hpp"
+#include "app/wx_font_scale.hpp"
 #include "app/wx_html_form_view.hpp"
 #include "app/wx_main_frame.hpp"
 #include "app/wx_project_list.hpp"
@@ -218,6 +219,8 @@ WxProjectFrame::WxProjectFrame(wxDocument* document, wxView* view, wxDocMDIParen
   s.projectSlot = services_.projectSlot;
   s.router = services_.router;
   s.list = services_.list;
+  // The columns' widths follow the section list's, which the list column holds.
+  s.fontScale = measuredFontScale(WxProjectList::shownFont());
   core_ = std::make_unique<CChildPFrm>(static_cast<ProjectFrameWindow&>(*this), s);
   if (services_.list.store && services_.list.preferences)
     treeView_ = std::make_unique<ZEQTreeView>(SectionViewerServices{services_.list.store, services_.list.preferences},
@@ -318,9 +321,13 @@ void WxProjectFrame::initialUpdate() {
   if (!created_ || closing_) return;
   if (listView_) listView_->initialUpdate();
   if (htmlForm_) htmlForm_->showStartPage();
-  // The placement the first activation reads has no counterpart here: a tab always fills
-  // the main window's client area.
+  // A tab always fills the main window's client area (and the toolkit reports every tab
+  // as maximised): of the placement the first activation reads, only
+  // "OpenProjectMaximised" has a meaning here, and it maximises the main window.
   core_->initialUpdate();
+  if (preferences().OpenProjectMaximised)
+    if (wxMDIParentFrame* main = GetMDIParent(); main && !main->IsMaximized())
+      main->Maximize(true);
 }
 
 WxProjectFrame* WxProjectFrame::activeIn(wxDocMDIParentFrame* main) {
@@ -366,6 +373,11 @@ SplitterBackend* WxProjectFrame::createSplitter(ZEQSplit& splitter, int rows, in
   }
   auto window = std::make_unique<WxZEQSplit>(in, splitter, rows, columns);
   WxZEQSplit* made = window.get();
+  // The bars between the three columns: widths the user drags stay until the next resize.
+  if (!parent)
+    made->onUserDrag = [this](int) {
+      if (core_ && !closing_) core_->userDraggedWidths();
+    };
   splitters_[&splitter] = std::move(window);
   if (outer) outer->setPane(row, column, made->window());
   return made;
@@ -398,6 +410,11 @@ FramePane* WxProjectFrame::createPane(PaneKind kind, ZEQSplit& splitter, int row
         return nullptr;
       }
       window = place;
+      // A list column the user widened or narrowed stays as the window's columns do.
+      if (auto* list = dynamic_cast<WxProjectList*>(place->control))
+        list->onUserResizedColumn = [this] {
+          if (core_ && !closing_) core_->userDraggedWidths();
+        };
       pane = std::make_unique<ListViewPane>(*listView_);
       break;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/settings.h>
 #include <wx/utils.h>
 
 #include "app/wx_text.hpp"
@@ -60,13 +61,21 @@ class WxProjectList::Rows final : public wxDataViewVirtualListModel {
   const WxProjectList* list_;
 };
 
+wxFont WxProjectList::shownFont() {
+  // The column widths were laid out for a font smaller than this toolkit's: the list shows
+  // its texts and captions a size smaller, and its widths are scaled from that font.
+  return wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Smaller();
+}
+
 WxProjectList::WxProjectList(wxWindow* parent, const wxSize& size, std::vector<wxBitmap> images)
     : wxDataViewCtrl(parent, wxID_ANY, wxDefaultPosition, size,
                      wxDV_MULTIPLE | wxDV_HORIZ_RULES | wxDV_VERT_RULES | wxBORDER_THEME),
       images_(std::move(images)) {
-  // The column widths are pixels for a smaller font than this toolkit's: the list shows
-  // its texts and captions a size smaller, so that they fit.
-  SetFont(GetFont().Smaller());
+  SetFont(shownFont());
+  Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+    e.Skip();
+    watchUserWidths();
+  });
   model_ = new Rows(this);
   AssociateModel(model_);
   model_->DecRef();  // the control holds it
@@ -228,12 +237,43 @@ void WxProjectList::applyShownWidth(int column) {
   wxDataViewColumn* shown = viewColumn(column);
   if (!shown) return;
   const int width = widthOf(column);
+  const auto i = static_cast<std::size_t>(column);
+  applied_[i] = std::max(width, 0);
+  differing_[i] = 0;
   if (width <= 0) {
     if (!shown->IsHidden()) shown->SetHidden(true);
     return;
   }
   if (shown->IsHidden()) shown->SetHidden(false);
   if (shown->GetWidth() != width) shown->SetWidth(width);
+}
+
+void WxProjectList::watchUserWidths() {
+  int last = -1;
+  for (int c : columnOrder())
+    if (c >= 0 && shownWidth(c) > 0) last = c;
+  // A drag of a header's edge holds the button down while the width follows the pointer;
+  // a width that differs only while it is up is one the toolkit has not laid out yet.
+  const bool pressed = wxGetMouseState().LeftIsDown();
+  bool dragged = false;
+  for (int c = 0; c < kListColumns; ++c) {
+    const auto i = static_cast<std::size_t>(c);
+    const wxDataViewColumn* shown = viewColumn(c);
+    if (c == last || applied_[i] <= 0 || !shown || shown->IsHidden()) continue;
+    const int now = shown->GetWidth();
+    if (now == applied_[i] || now == reported_[i]) {
+      differing_[i] = 0;
+      continue;
+    }
+    if (differing_[i] == 0 && !pressed) continue;
+    if (++differing_[i] < 2) continue;
+    // The toolkit keeps a dragged width over the ones given later: it is told once.
+    applied_[i] = now;
+    reported_[i] = now;
+    differing_[i] = 0;
+    dragged = true;
+  }
+  if (dragged && onUserResizedColumn) onUserResizedColumn();
 }
 
 int WxProjectList::textWidth(const wxString& text) const {

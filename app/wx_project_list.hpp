@@ -11,6 +11,7 @@
 // text, in this toolkit's font; the Title gives up what the others took beyond theirs.
 
 #include <array>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,6 +31,8 @@ class WxProjectList final : public wxDataViewCtrl, public ListControlPort {
   // Made at the pane's initial size; `images`: the project icons in list order, the ones
   // with overlay 5 included.
   WxProjectList(wxWindow* parent, const wxSize& size, std::vector<wxBitmap> images);
+  // The font the list shows its texts and captions in: a size smaller than the toolkit's.
+  static wxFont shownFont();
   ~WxProjectList() override;
 
   // ---- ListSink ----
@@ -68,6 +71,9 @@ class WxProjectList final : public wxDataViewCtrl, public ListControlPort {
   // True once after the user reordered the columns: dragging a header ends in a click on
   // it, which then reorders only.
   bool takeColumnOrderChange();
+  // Told each time the user changed a column's width by dragging its header's edge; empty:
+  // nobody.
+  std::function<void()> onUserResizedColumn;
   // The screen rectangle of a row, for a menu opened from the keyboard.
   wxRect rowScreenRect(int row) const;
 
@@ -96,12 +102,20 @@ class WxProjectList final : public wxDataViewCtrl, public ListControlPort {
   void applyWidth(int column);
   void applyShownWidth(int column);
   void measure(int column, const wxString& text);
+  // Finds the widths the user dragged: a column that shows another width than the one
+  // last given to it while the mouse button is down, and still at the next idle pass (the
+  // toolkit takes a given width at its next layout), but the last one shown, which the
+  // toolkit stretches to the list's edge.
+  void watchUserWidths();
   int textWidth(const wxString& text) const;
 
   Rows* model_ = nullptr;
   std::vector<wxBitmap> images_;
   std::vector<Row> rows_;
   std::array<Column, kListColumns> columns_;
+  std::array<int, kListColumns> applied_{};    // the width last given to each column
+  std::array<int, kListColumns> differing_{};  // idle passes its shown width differed
+  std::array<int, kListColumns> reported_{};   // the dragged width last told
   std::array<int, kListColumns> knownOrder_{0, 1, 2, 3, 4, 5, 6, 7};
   mutable std::unordered_map<wxUint32, int> charWidths_;
 };

@@ -13,6 +13,7 @@
 #include "app/wx_documents.hpp"
 #include "app/wx_icons.hpp"
 #include "app/wx_project_frame.hpp"
+#include "app/wx_font_scale.hpp"
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_view_menus.hpp"
 #include "app/wx_text.hpp"
@@ -113,6 +114,7 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
   services.views = documents_.views();
   services.helpFile = app->helpFilePath;
   services.help = app->helpServices();
+  services.fontScale = measuredFontScale(list_);
   if (app->mainFrame()) drag_ = std::make_unique<MainFrameCopyDrag>(*app->mainFrame(), &copyDragCursor());
   // The property dialogs of external sections and links, over the main window.
   prompts_ = std::make_unique<AppOpenPrompts>(*app);
@@ -139,6 +141,7 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
   headerServices.questions = &app->questions();
   headerServices.bus = &context.messages();
   headerServices.strings = documents_.bundle() ? &documents_.bundle()->strings() : nullptr;
+  headerServices.bundle = documents_.bundle();
   headerServices.parent = [this, parent]() -> wxWindow* {
     return documents_.parentFrame() ? static_cast<wxWindow*>(documents_.parentFrame()) : parent;
   };

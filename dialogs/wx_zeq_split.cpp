@@ -249,6 +249,7 @@ void WxZEQSplit::sashDragged(int index, int position) {
   if (laying_ || index < 0 || index + 1 >= count()) return;
   const Sash* s = sashes_[static_cast<std::size_t>(index)];
   lines_[static_cast<std::size_t>(index)].ideal = std::max(position - (s ? s->GetBorderSize() : 0), 0);
+  if (onUserDrag) onUserDrag(index);
   core_.RecalcLayout();
 }
 

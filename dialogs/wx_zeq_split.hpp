@@ -13,6 +13,7 @@
 // size becomes its ideal size and the core runs its layout pass, as it does for every size
 // change of the outermost window. The sizes the core reads are those the last re-fit gave.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,8 @@ class WxZEQSplit final : public SplitterBackend {
   // change of the outermost window.
   void sashDragged(int index, int position);
   void sized();
+  // Told of each drag the user ended, before the layout follows it; empty: nobody.
+  std::function<void(int index)> onUserDrag;
 
  private:
   class Sash;

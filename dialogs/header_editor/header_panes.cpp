@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace zeq::ui {
 
@@ -147,14 +148,32 @@ std::string headerRulerText(int n) {
   return s + "\nv";
 }
 
+HeaderCaptions HeaderCaptions::builtIn(int language) {
+  if (language == 0) return {"Change", "Resize", "OK", "Cancel"};
+  return {"Modifier", "Tailler", "OK", "Annuler"};
+}
+
+void HeaderControlsCore::setCaptions(const HeaderCaptions& captions) { captions_ = captions; }
+
+HeaderCaptions HeaderControlsCore::captions() const {
+  HeaderCaptions out = HeaderCaptions::builtIn(language);
+  if (!captions_) return out;
+  for (auto [given, kept] : {std::pair{&captions_->change, &out.change}, std::pair{&captions_->resize, &out.resize},
+                             std::pair{&captions_->ok, &out.ok}, std::pair{&captions_->cancel, &out.cancel}})
+    if (!given->empty()) *kept = *given;
+  return out;
+}
+
 void HeaderControlsCore::restoreCaptions() {
-  changeCaption_ = language == 0 ? "Change" : "Modifier";
-  resizeCaption_ = language == 0 ? "Resize" : "Tailler";
+  const HeaderCaptions c = captions();
+  changeCaption_ = c.change;
+  resizeCaption_ = c.resize;
 }
 
 void HeaderControlsCore::enterMode(int mode, int code) {
-  changeCaption_ = "OK";
-  resizeCaption_ = "Cancel";
+  const HeaderCaptions c = captions();
+  changeCaption_ = c.ok;
+  resizeCaption_ = c.cancel;
   state = mode;
   callOwner(code);
 }

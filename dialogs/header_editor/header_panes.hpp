@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +110,16 @@ inline constexpr int kEnterChange = 1132;
 // The ruler's text for n header lines: "^", n, a bar per line beyond three, "v".
 std::string headerRulerText(int lines);
 
+// The texts of the two mode buttons: Change and Resize while idle, OK and Cancel in a mode.
+struct HeaderCaptions {
+  std::string change;
+  std::string resize;
+  std::string ok;
+  std::string cancel;
+  // The built-in texts of an interface language (0 English, else French).
+  static HeaderCaptions builtIn(int language);
+};
+
 class HeaderControlsCore {
  public:
   // The owner's answer to a code (0 to OK keeps the mode).
@@ -139,6 +150,9 @@ class HeaderControlsCore {
   // The captions of buttons 1132 and 1131.
   const std::string& changeCaption() const { return changeCaption_; }
   const std::string& resizeCaption() const { return resizeCaption_; }
+  // The texts the buttons take (the resource bundle's); an empty one keeps the built-in
+  // text of `language`, so that no button is ever left without its word.
+  void setCaptions(const HeaderCaptions& captions);
   void restoreCaptions();
 
  private:
@@ -148,8 +162,10 @@ class HeaderControlsCore {
   OwnerCallback owner_;
   Refusal refuse_;
   std::string ruler_;
+  std::optional<HeaderCaptions> captions_;  // unset: the built-in texts of `language`
   std::string changeCaption_ = "Change";
   std::string resizeCaption_ = "Resize";
+  HeaderCaptions captions() const;
 };
 
 }  // namespace zeq::ui

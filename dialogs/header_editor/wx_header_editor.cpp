@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include <wx/button.h>
 #include <wx/frame.h>
@@ -19,6 +20,8 @@
 #include "dialogs/header_editor/header_pane_tree.hpp"
 #include "dialogs/header_editor/std_head_split.hpp"
 #include "dialogs/header_editor/wx_header_split.hpp"
+#include "platform/strings/resource_bundle.hpp"
+#include "platform/strings/resource_ids.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/messages/message_bus.hpp"
@@ -31,6 +34,8 @@ namespace zeq::ui {
 
 namespace {
 
+// The controls pane's dialog in the resource bundle.
+constexpr int kControlsDialog = 194;
 constexpr int kRulerId = 1130;
 constexpr int kResizeId = 1131;
 constexpr int kChangeId = 1132;
@@ -43,6 +48,21 @@ constexpr int kMeasureRetryMs = 20;
 constexpr int kCaretWidth = 2;
 
 wxColour colour(PaneColour c) { return wxColour(c.r, c.g, c.b); }
+
+// The mode buttons' words from the bundle: Resize and Change as the controls pane's
+// dialog names them, OK and Cancel as the message boxes do. What the bundle lacks stays
+// empty, and the controls use their own word for it.
+HeaderCaptions bundleCaptions(const strings::ResourceBundle* bundle) {
+  HeaderCaptions c;
+  if (!bundle) return c;
+  if (const strings::DialogTexts* d = bundle->dialog(kControlsDialog)) {
+    if (auto it = d->controls.find(kChangeId); it != d->controls.end()) c.change = it->second;
+    if (auto it = d->controls.find(kResizeId); it != d->controls.end()) c.resize = it->second;
+  }
+  if (const std::string* ok = bundle->strings().text(strings::ids::kOkButton)) c.ok = *ok;
+  if (const std::string* cancel = bundle->strings().text(strings::ids::kCancelButton)) c.cancel = *cancel;
+  return c;
+}
 
 }  // namespace
 
@@ -66,6 +86,7 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
     core_.attachPanes();
     core_.applyDesktopWidth(wxGetDisplaySize().GetWidth());
     core_.controls.language = s.language;
+    core_.controls.setCaptions(bundleCaptions(s.bundle));
     core_.controls.restoreCaptions();
     core_.controls.initialised = true;
     core_.controls.setOwnerCallback([this](int code) { return core_.onModeCommand(code); });
@@ -261,8 +282,16 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
       p->SetEditable(c->writable());
       p->Refresh();
     }
-    resize_->SetLabel(wxString::FromUTF8(core_.controls.resizeCaption()));
-    change_->SetLabel(wxString::FromUTF8(core_.controls.changeCaption()));
+    // A new word is drawn at once: the toolkit makes the button's label anew, and the
+    // button is laid out and painted again with it.
+    for (auto [button, caption] : {std::pair{resize_, &core_.controls.resizeCaption()},
+                                   std::pair{change_, &core_.controls.changeCaption()}}) {
+      const wxString label = wxString::FromUTF8(*caption);
+      if (button->GetLabel() == label) continue;
+      button->SetLabel(label);
+      button->InvalidateBestSize();
+      button->Refresh();
+    }
     ruler_->ChangeValue(wxString::FromUTF8(core_.controls.rulerText()));
     placeControls();
     if (root_) root_->placeCells();

@@ -28,6 +28,7 @@ namespace messages {
 class MessageBus;
 }
 namespace strings {
+class ResourceBundle;
 class StringBundle;
 }
 }  // namespace zeq
@@ -50,6 +51,9 @@ struct HeaderWindowServices {
   UserQuestions* questions = nullptr;
   messages::MessageBus* bus = nullptr;
   const strings::StringBundle* strings = nullptr;  // the status line's texts
+  // The controls pane's button texts (dialog 194) and the boxes' OK and Cancel; null:
+  // the built-in words of the interface language.
+  const strings::ResourceBundle* bundle = nullptr;
   std::function<wxWindow*()> parent;  // the main window
   int language = 0;                   // the interface language, 0 English
   std::string helpFile;               // F1's help

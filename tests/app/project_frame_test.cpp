@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -298,11 +299,14 @@ TEST_F(ProjectFrameTest, ActivatingTheTreeGivesTheViewerItsWidth) {
     std::array<int, 2> columns;  // 0 and 1 afterwards
     bool viewerSet;
     int lastListWidth;
+    bool byUser = false;  // the adapter told the frame of the drags
   };
   const Case cases[] = {
       {"700, viewer narrow", 700, 0, 0, {5, 112}, true, 5},
       {"900, tree column 150", 900, 0, 150, {122, 190}, true, 122},
       {"900, tree column 500", 900, 100, 500, {5, 500}, true, 5},
+      // The same widths dragged by the user stay.
+      {"900, tree column 500 dragged by the user", 900, 100, 500, {100, 500}, false, 100, true},
       {"500", 500, 0, 0, {5, 200}, false, 5},
   };
   for (const Case& c : cases) {
@@ -311,6 +315,7 @@ TEST_F(ProjectFrameTest, ActivatingTheTreeGivesTheViewerItsWidth) {
     build(c.width);
     if (c.column0Drag) main().dragColumn(*frame->mainSplitter, 0, c.column0Drag);
     if (c.column1Drag) main().dragColumn(*frame->mainSplitter, 1, c.column1Drag);
+    if (c.byUser) frame->userDraggedWidths();
     main().calls.clear();
     frame->setActiveView(PaneKind::divisionTree);
     EXPECT_EQ(main().columnWidth(0), c.columns[0]);
@@ -321,6 +326,74 @@ TEST_F(ProjectFrameTest, ActivatingTheTreeGivesTheViewerItsWidth) {
     EXPECT_EQ(list().widths.back(), c.lastListWidth);
     EXPECT_EQ(pane2.back(), "AutoSave off");
   }
+}
+
+// A width the user dragged stays through the activations of the list and the tree, and
+// goes with the next change of the window's width; sizes of the same width keep it.
+TEST_F(ProjectFrameTest, DraggedWidthsStayUntilTheWidthChanges) {
+  build(900);
+  main().dragColumn(*frame->mainSplitter, 0, 300);
+  frame->userDraggedWidths();
+  ASSERT_EQ(widths()[0], 300);
+  EXPECT_TRUE(frame->keepsUserWidths());
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int column0;
+    int listWidth;
+  };
+  const Step steps[] = {
+      {"tree", [&] { frame->setActiveView(PaneKind::divisionTree); }, 300, 300},
+      {"list", [&] { frame->setActiveView(PaneKind::projectList); }, 300, 300},
+      {"the same width again", [&] { resize(900); }, 300, 300},
+      {"tree again", [&] { frame->setActiveView(PaneKind::divisionTree); }, 300, 300},
+      {"a new width", [&] { resize(1000); }, 581, 581},
+      {"list and tree after the resize",
+       [&] {
+         frame->setActiveView(PaneKind::projectList);
+         frame->setActiveView(PaneKind::divisionTree);
+       },
+       1000 - 190 - 588, 1000 - 190 - 588},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(widths()[0], step.column0);
+    ASSERT_FALSE(list().widths.empty());
+    EXPECT_EQ(list().widths.back(), step.listWidth);
+  }
+  EXPECT_FALSE(frame->keepsUserWidths());
+}
+
+// With a running font wider than the layout font every width grows by the same ratio.
+TEST(ColumnRulesTest, WidthsFollowTheRunningFont) {
+  using E = ColumnEvent;
+  const std::optional<int> keep;
+  const FontScale wider{kAverageSampleLetters * 9};  // 9 pixels a character against 6
+  struct Case {
+    const char* what;
+    int width;
+    std::array<int, 3> current;
+    ColumnEvent event;
+    std::array<std::optional<int>, 3> widths;
+    std::optional<int> list;
+  };
+  const Case cases[] = {
+      {"frame 894 still shares by fifths", 894, {-1, -1, -1}, {E::frameSized, 0}, {357, 178, keep}, 357},
+      {"frame 1200 widens the list to 1.5 x 581", 1200, {-1, -1, -1}, {E::frameSized, 0}, {872, 65, keep}, 872},
+      {"tree at 1500", 1500, {872, 65, 557}, {E::widenViewer, 0}, {333, 285, 882}, 333},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ColumnPlan plan = computeColumns(c.width, c.current, c.event, wider);
+    EXPECT_EQ(plan.widths, c.widths);
+    EXPECT_EQ(plan.listWidth, c.list);
+  }
+  EXPECT_EQ(wider(190), 285);
+  EXPECT_EQ(FontScale{}(581), 581);
+  // 7.5 pixels a character: halves round up.
+  EXPECT_EQ(FontScale{390}(1), 1);
+  EXPECT_EQ(FontScale{390}(2), 3);
 }
 
 TEST_F(ProjectFrameTest, ActivationMovesToTheViewBelowAFormAndSetsPane2) {

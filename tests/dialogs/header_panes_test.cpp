@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+
 #include "dialogs/header_editor/header_panes.hpp"
 
 namespace zeq::ui {
@@ -149,6 +152,43 @@ TEST(HeaderControls, ModesCaptionsAndCodes) {
   EXPECT_EQ(refused, 2);
   EXPECT_EQ(c.state, header_mode::kIdle);
   EXPECT_EQ(codes.size(), 5u);
+}
+
+// The words of the two buttons come from the bundle; what the bundle lacks is the
+// language's own word, never an empty button.
+TEST(HeaderControls, CaptionsComeFromTheBundleAndNeverStayEmpty) {
+  struct Case {
+    const char* what;
+    int language;
+    std::optional<HeaderCaptions> given;
+    std::array<const char*, 4> shown;  // idle Change, idle Resize, mode OK, mode Cancel
+  };
+  const Case cases[] = {
+      {"English, nothing given", 0, std::nullopt, {"Change", "Resize", "OK", "Cancel"}},
+      {"French, nothing given", 1, std::nullopt, {"Modifier", "Tailler", "OK", "Annuler"}},
+      {"French bundle", 1, HeaderCaptions{"Modifier", "Tailler", "Valider", "Annuler"},
+       {"Modifier", "Tailler", "Valider", "Annuler"}},
+      {"French, a bundle without the mode words", 1, HeaderCaptions{"Modifier", "Tailler", "", ""},
+       {"Modifier", "Tailler", "OK", "Annuler"}},
+      {"English, an empty bundle", 0, HeaderCaptions{}, {"Change", "Resize", "OK", "Cancel"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeaderControlsCore controls;
+    controls.language = c.language;
+    if (c.given) controls.setCaptions(*c.given);
+    controls.restoreCaptions();
+    EXPECT_EQ(controls.changeCaption(), c.shown[0]);
+    EXPECT_EQ(controls.resizeCaption(), c.shown[1]);
+    for (const bool change : {true, false}) {
+      change ? controls.toggleChangeMode() : controls.toggleResizeMode();
+      EXPECT_EQ(controls.changeCaption(), c.shown[2]);
+      EXPECT_EQ(controls.resizeCaption(), c.shown[3]);
+      change ? controls.toggleChangeMode() : controls.toggleResizeMode();
+      EXPECT_EQ(controls.changeCaption(), c.shown[0]);
+      EXPECT_EQ(controls.resizeCaption(), c.shown[1]);
+    }
+  }
 }
 
 TEST(HeaderControls, TheRulerHasOneLinePerHeaderLineOnceInitialised) {

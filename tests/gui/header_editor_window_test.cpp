@@ -12,6 +12,7 @@
 
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/textctrl.h>
 
 #include "app/application.hpp"
@@ -24,6 +25,8 @@
 #include "dialogs/header_editor/wx_header_editor.hpp"
 #include "dialogs/header_editor/wx_header_split.hpp"
 #include "app/header_preview.hpp"
+#include "platform/strings/resource_bundle.hpp"
+#include "platform/strings/resource_ids.hpp"
 #include "store/app_context.hpp"
 #include "store/hdr_utils.hpp"
 #include "store/project_store.hpp"
@@ -189,6 +192,85 @@ TEST_P(HeaderEditorWindow, OpensOnTheProjectShowsTheHeaderAndAppliesAChangedDate
   EXPECT_EQ(view.headerDocument, nullptr);
 }
 
+// The pixels of a window's place on the screen that are darker than its face: the strokes
+// of a label (a blank button has only its face and its light border).
+// What a button needs beside its word on each side: the theme's padding and border.
+constexpr int kButtonPadding = 8;
+
+int darkPixels(wxWindow* w, const std::string& name) {
+  const std::string path = saveWindowShot(w, name);
+  wxImage image;
+  if (path.empty() || !image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG)) return 0;
+  int dark = 0;
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x)
+      if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 110) ++dark;
+  return dark;
+}
+
+// Both mode buttons show their words, the bundle's, through every switch of mode: entering
+// Change and Resize, OK, Cancel, and the menu commands that press them.
+TEST_P(HeaderEditorWindow, TheModeButtonsShowTheBundlesWordsInEveryMode) {
+  const Opened o = openEditor();
+  ASSERT_NE(o.editor, nullptr);
+  auto* change = dynamic_cast<wxButton*>(o.editor->FindWindow(1132));
+  auto* resize = dynamic_cast<wxButton*>(o.editor->FindWindow(1131));
+  ASSERT_TRUE(change && resize);
+  const strings::ResourceBundle& bundle = *app().bundle();
+  const strings::DialogTexts* controls = bundle.dialog(194);
+  ASSERT_NE(controls, nullptr);
+  const std::string idleChange = controls->controls.at(1132);
+  const std::string idleResize = controls->controls.at(1131);
+  const std::string ok = *bundle.strings().text(strings::ids::kOkButton);
+  const std::string cancel = *bundle.strings().text(strings::ids::kCancelButton);
+  EXPECT_EQ(idleChange, GetParam().changeCaption);
+  EXPECT_EQ(idleResize, GetParam().resizeCaption);
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::string change;  // the words the buttons show afterwards
+    std::string resize;
+  };
+  const auto menu = [&](int command) {
+    return [&o, command] {
+      wxCommandEvent e(wxEVT_MENU, o.main->windowIdOf(command));
+      o.main->ProcessWindowEvent(e);
+    };
+  };
+  const Step steps[] = {
+      {"opened", [] {}, idleChange, idleResize},
+      {"Change", [&] { click(change); }, ok, cancel},
+      {"Change's OK", [&] { click(change); }, idleChange, idleResize},
+      {"Resize", [&] { click(resize); }, ok, cancel},
+      {"Resize's Cancel", [&] { click(resize); }, idleChange, idleResize},
+      {"Change from the menu", menu(ui::viewcmd::kHeaderChangeMode), ok, cancel},
+      {"Cancel of the Change", [&] { click(resize); }, idleChange, idleResize},
+      {"Resize from the menu", menu(ui::viewcmd::kHeaderResizeMode), ok, cancel},
+      {"Resize's OK", [&] { click(change); }, idleChange, idleResize},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(utf8(change->GetLabel()), step.change);
+    EXPECT_EQ(utf8(resize->GetLabel()), step.resize);
+    for (wxButton* b : {change, resize}) {
+      SCOPED_TRACE(utf8(b->GetLabel()));
+      EXPECT_FALSE(b->GetLabel().empty());
+      EXPECT_TRUE(b->IsShownOnScreen());
+      // Wide and high enough for its word with the toolkit's padding round it, and the
+      // word drawn.
+      const wxSize word = b->GetTextExtent(b->GetLabelText());
+      EXPECT_GE(b->GetSize().x, word.x + 2 * kButtonPadding);
+      EXPECT_GE(b->GetSize().y, word.y + kButtonPadding);
+      const std::string shot = std::string("header-editor-button-") + GetParam().name;
+      EXPECT_TRUE(pumpUntil([&] { return darkPixels(b, shot) >= 10; }, 5000)) << b->GetScreenRect().y;
+    }
+  }
+  EXPECT_FALSE(saveWindowShot(o.editor, std::string("header-editor-buttons-") + GetParam().name).empty());
+  toggleEditor(o);
+}
+
 TEST_P(HeaderEditorWindow, NewHeaderCommandOpensTheCurrentProjectsEditorWithItsHelp) {
   const std::string path = makeSections();
   ui::WxProjectFrame* frame = startInProjectWindow({GetParam().flag, path});
@@ -270,7 +352,9 @@ TEST_P(HeaderEditorWindow, ResizeDragOfTheTitleBarReLaysOutEverySectionsHeader) 
   ASSERT_NE(ok, nullptr);
   click(resize);
   EXPECT_EQ(utf8(ok->GetLabel()), "OK");
-  EXPECT_EQ(utf8(resize->GetLabel()), "Cancel");
+  // Cancel in the interface's language, as the message boxes say it.
+  EXPECT_EQ(utf8(resize->GetLabel()), *app().bundle()->strings().text(strings::ids::kCancelButton));
+  EXPECT_EQ(utf8(resize->GetLabel()), GetParam().flag == std::string("-f") ? "Annuler" : "Cancel");
   pumpFor(200);
   EXPECT_FALSE(saveWindowShot(editor, std::string("header-editor-resize-") + GetParam().name).empty());
 

@@ -144,10 +144,9 @@ TEST_P(HelpWindow, HelpAskedForInsideTheProjectSheetShowsOverIt) {
       ASSERT_TRUE(pumpUntil([&] { return help->IsShownOnScreen(); }));
       helpSeen = true;
       EXPECT_EQ(help->GetParent(), dialog);
-      EXPECT_TRUE(utf8(help->page()->shownPage()).ends_with("/project-properties.html"));
+      // The font's own page.
+      EXPECT_TRUE(utf8(help->page()->shownPage()).ends_with("/project-font.html"));
       EXPECT_NE(pageText(help).find(language.fontHeading), std::string::npos);
-      // At the font's part, down the page.
-      EXPECT_TRUE(pumpUntil([&] { return help->page()->GetViewStart().y > 0; }));
       EXPECT_FALSE(saveScreenShot(std::string("help_window-sheet-") + language.name).empty());
       click(help, ui::WxHelpWindow::kCloseButton, wxEVT_BUTTON);
     });

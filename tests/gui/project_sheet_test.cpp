@@ -24,6 +24,7 @@
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "tests/gui/gui_support.hpp"
+#include "tests/support/files.hpp"
 
 namespace zeq::gui_testing {
 namespace {
@@ -125,8 +126,14 @@ TEST_P(ProjectSheet, F1AndHelpOnEachPageOpenItsTopic) {
   struct Case {
     std::size_t page;
     std::optional<int> topic;
+    const char* helpPage;  // the topic's own page of the help
   };
-  const Case cases[] = {{0, std::nullopt}, {1, 154}, {2, 156}, {3, 167}, {4, 154}, {5, 143}};
+  const Case cases[] = {{0, std::nullopt, ""},
+                        {1, 154, "page-format.html"},
+                        {2, 156, "paragraph-format.html"},
+                        {3, 167, "project-font.html"},
+                        {4, 154, "page-format.html"},
+                        {5, 143, "list-of-contents-page.html"}};
   WhenModal steps([&](wxDialog* dialog) {
     auto* sheet = dynamic_cast<ui::WxProjectPropertySheet*>(dialog);
     ASSERT_NE(sheet, nullptr);
@@ -150,9 +157,13 @@ TEST_P(ProjectSheet, F1AndHelpOnEachPageOpenItsTopic) {
       EXPECT_EQ(helpTopics(), (std::vector<int>{*c.topic, *c.topic}));
       ASSERT_FALSE(shell.runs.empty());
       ASSERT_EQ(shell.runs[0].second.size(), 1u);
-      EXPECT_NE(shell.runs[0].second[0].find(folder + "/project-properties.html#topic-" + std::to_string(*c.topic)),
-                std::string::npos)
-          << shell.runs[0].second[0];
+      const std::string uri = shell.runs[0].second[0];
+      const std::string anchor = "#topic-" + std::to_string(*c.topic);
+      EXPECT_NE(uri.find(folder + "/" + c.helpPage + anchor), std::string::npos) << uri;
+      // The page is there, and its heading is the topic's.
+      const std::string path = uri.substr(std::string("file://").size(), uri.find('#') - std::string("file://").size());
+      const std::string html = testing_support::readFile(path);
+      EXPECT_NE(html.find("<h1 id=\"topic-" + std::to_string(*c.topic) + "\">"), std::string::npos) << path;
     }
     dialog->EndModal(wxID_CANCEL);
   });

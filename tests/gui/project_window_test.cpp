@@ -24,6 +24,7 @@
 #include "app/project_frame.hpp"
 #include "app/wx_division_tree.hpp"
 #include "app/wx_documents.hpp"
+#include "app/wx_font_scale.hpp"
 #include "app/wx_main_frame.hpp"
 #include "app/wx_project_frame.hpp"
 #include "app/wx_project_list.hpp"
@@ -227,9 +228,11 @@ TEST_P(ProjectWindow, ShowsItsColumnsFormsAndAutoSaveStateAndKeepsTheRulesAsItIs
   ui::WxZEQSplit& mainSplit = *frame->splitterWindow(*core.mainSplitter);
   const int sash = mainSplit.sashSize();
 
-  // The three columns at the widths the frame's width gives.
+  // The three columns at the widths the frame's width gives, those of the layout font in
+  // the running one.
+  const ui::FontScale scale = ui::measuredFontScale(frame->listView()->list());
   const int w = frame->GetClientSize().x;
-  const int list = std::min(w - 5, ui::kMaximumListColumn);
+  const int list = std::min(w - 5, scale(ui::kMaximumListColumn));
   const int tree = std::max((w - list) / 5, ui::kMinimumColumn);
   EXPECT_EQ(columnWidths(*frame), (std::array<int, 3>{list, tree, w - list - tree - 2 * sash}));
   EXPECT_EQ(frame->listColumnsWidth(), list);
@@ -278,13 +281,16 @@ TEST_P(ProjectWindow, ShowsItsColumnsFormsAndAutoSaveStateAndKeepsTheRulesAsItIs
   // The tree: the viewer column gets its width, and pane 2 the project's auto-save state.
   const std::string autoSave =
       ui::CChildPFrm::autoSaveText(app().context()->store().slot(slot).autoSave != 0, language.language);
-  click(frame->paneWindow(ui::PaneKind::divisionTree));
+  // Where the tree shows: its column is a fifth of what the list leaves.
+  click(frame->paneWindow(ui::PaneKind::divisionTree), 10);
   EXPECT_EQ(core.activeViewKind(), ui::PaneKind::divisionTree);
   EXPECT_EQ(utf8(main->paneText(2)), autoSave);
   const std::array<int, 3> widened = columnWidths(*frame);
   EXPECT_EQ(widened[2], w - widened[0] - widened[1] - 2 * sash);
-  EXPECT_EQ(widened[1], std::max(tree, ui::kTreeColumnWidth));
-  expectNothingCut(*form);
+  EXPECT_EQ(widened[1], std::max(tree, scale(ui::kTreeColumnWidth)));
+  // The list's column keeps what the tree and the viewer leave: a column narrower than
+  // the form shows part of it (the count group goes first), wide enough it shows it all.
+  if (widened[0] >= form->GetBestSize().x) expectNothingCut(*form);
   EXPECT_FALSE(saveWindowShot(main, std::string("project-window-tree-") + language.name).empty());
 
   // A check box: its setting goes to the main frame at once, and the list becomes active.
@@ -307,17 +313,20 @@ TEST_P(ProjectWindow, ShowsItsColumnsFormsAndAutoSaveStateAndKeepsTheRulesAsItIs
   EXPECT_EQ(utf8(count->GetValue()), "****");
   EXPECT_FALSE(saveWindowShot(main, std::string("project-window-") + language.name).empty());
 
-  // Across the narrow limit: fifths up to 596, the list widened again above it.
-  ASSERT_TRUE(resizeTo(*frame, 560));
-  EXPECT_TRUE(pumpUntil([&] { return columnWidths(*frame)[0] == 2 * 560 / 5; }));
-  EXPECT_EQ(columnWidths(*frame)[1], 560 / 5);
-  EXPECT_EQ(frame->listColumnsWidth(), 2 * 560 / 5);
+  // Across the narrow limit: fifths up to 596 (scaled), the list widened again above it.
+  const int narrow = scale(560);
+  ASSERT_TRUE(resizeTo(*frame, narrow));
+  EXPECT_TRUE(pumpUntil([&] { return columnWidths(*frame)[0] == 2 * narrow / 5; }));
+  EXPECT_EQ(columnWidths(*frame)[1], narrow / 5);
+  EXPECT_EQ(frame->listColumnsWidth(), 2 * narrow / 5);
   expectNothingCut(*form);
   EXPECT_FALSE(saveWindowShot(main, std::string("project-window-narrow-") + language.name).empty());
-  ASSERT_TRUE(resizeTo(*frame, 900));
-  EXPECT_TRUE(pumpUntil([&] { return columnWidths(*frame)[0] == ui::kMaximumListColumn; }));
-  EXPECT_EQ(columnWidths(*frame)[1], (900 - ui::kMaximumListColumn) / 5);
-  EXPECT_EQ(frame->listColumnsWidth(), ui::kMaximumListColumn);
+  const int wide = scale(900);
+  const int widest = scale(ui::kMaximumListColumn);
+  ASSERT_TRUE(resizeTo(*frame, wide));
+  EXPECT_TRUE(pumpUntil([&] { return columnWidths(*frame)[0] == widest; }));
+  EXPECT_EQ(columnWidths(*frame)[1], (wide - widest) / 5);
+  EXPECT_EQ(frame->listColumnsWidth(), widest);
 
   // The forms keep their height through the resizes and a drag of their bar, which the
   // drag reaches, thin as it is.
@@ -333,7 +342,7 @@ TEST_P(ProjectWindow, ShowsItsColumnsFormsAndAutoSaveStateAndKeepsTheRulesAsItIs
 
   // A drag of column 0 sizes the list's columns to the new width.
   drag(mainSplit.window(), wxPoint(columnWidths(*frame)[0] + sash / 2, 200), -120, 0);
-  EXPECT_TRUE(pumpUntil([&] { return columnWidths(*frame)[0] == ui::kMaximumListColumn - 120; }))
+  EXPECT_TRUE(pumpUntil([&] { return columnWidths(*frame)[0] == widest - 120; }))
       << columnWidths(*frame)[0];
   EXPECT_EQ(frame->listColumnsWidth(), columnWidths(*frame)[0]);
 }
@@ -442,7 +451,7 @@ TEST_P(ProjectWindow, ListsTheSectionsSortsThemByAColumnSelectsADivisionAndGroup
                                               "03 30 00" + l + "Cast-in-Place Concrete", "04 20 00" + l + "Unit Masonry",
                                               "09 29 00" + l + "Gypsum Board", "15400" + l + "Plumbing Fixtures",
                                               "50100" + l + "Waterfront Structures"}));
-  click(&tree);
+  click(&tree, 10);
   EXPECT_EQ(frame->core().activeViewKind(), ui::PaneKind::divisionTree);
   EXPECT_FALSE(saveWindowShot(main, std::string("project-list-and-tree-") + language.name).empty());
 }

@@ -1,0 +1,95 @@
+// The preference "OpenProjectMaximised": a project's window, a tab of the main window,
+// maximises the main window when it opens; without the preference the main window keeps
+// its size. Maximising is the window manager's work, so the run starts one of its own on
+// its private display (openbox, which the screenshots use as well).
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include <wx/display.h>
+#include <wx/filename.h>
+#include <wx/arrstr.h>
+#include <wx/utils.h>
+
+#include "app/wx_main_frame.hpp"
+#include "app/wx_project_frame.hpp"
+#include "tests/gui/gui_support.hpp"
+
+namespace zeq::gui_testing {
+namespace {
+
+constexpr const char* kManager = "/usr/bin/openbox";
+constexpr const char* kProperties = "/usr/bin/xprop";
+
+class MaximisedProject : public ProgramRun, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    if (!wxFileName::IsFileExecutable(kManager)) GTEST_SKIP() << "no window manager (openbox) to maximise windows";
+    const char* argv[] = {kManager, nullptr};
+    managerPid_ = wxExecute(argv, wxEXEC_ASYNC | wxEXEC_MAKE_GROUP_LEADER);
+    ASSERT_GT(managerPid_, 0);
+    // A maximise asked for before the manager runs is lost: the run starts once the
+    // manager has announced itself on the root window.
+    if (!wxFileName::IsFileExecutable(kProperties)) GTEST_SKIP() << "no xprop to see the window manager start";
+    ASSERT_TRUE(pumpUntil([] {
+      wxArrayString out;
+      wxExecute(wxString(kProperties) + " -root _NET_SUPPORTING_WM_CHECK", out, wxEXEC_SYNC);
+      return !out.empty() && out[0].Contains("window id");
+    }));
+  }
+  ~MaximisedProject() override {
+    if (managerPid_ > 0) wxKill(managerPid_, wxSIGTERM);
+  }
+  // The first window the manager lists as its own ("0x..."), empty while none.
+  static wxString managedWindow() {
+    wxArrayString out;
+    wxExecute(wxString(kProperties) + " -root _NET_CLIENT_LIST", out, wxEXEC_SYNC);
+    if (out.empty() || !out[0].Contains("# ")) return {};
+    return out[0].AfterFirst('#').AfterFirst(' ').BeforeFirst(',').Trim();
+  }
+  long managerPid_ = 0;
+};
+
+TEST_P(MaximisedProject, TheProjectsTabMaximisesTheMainWindowWhenThePreferenceIsOn) {
+  const bool on = GetParam();
+  storeBefore("Settings", "OpenProjectMaximised", on ? 1u : 0u);
+  ASSERT_EQ(start({"-e", makeNativeProject("tower.spp")}), 0);
+  ui::WxMainFrame* main = app().mainFrame();
+  ASSERT_NE(main, nullptr);
+  ui::WxProjectFrame* frame = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    frame = ui::WxProjectFrame::activeIn(main);
+    return frame && frame->IsShownOnScreen() && isFrontProjectWindow(*frame);
+  }));
+  if (on) {
+    EXPECT_TRUE(pumpUntil([&] { return main->IsMaximized(); }));
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    EXPECT_TRUE(pumpUntil([&] { return main->GetSize().x >= area.width - 10; })) << main->GetSize().x;
+  } else {
+    // Once the manager has the window in its list and has framed it, a maximise asked for
+    // before would have been taken: the window's state says none was.
+    std::string state;
+    ASSERT_TRUE(pumpUntil([&] {
+      const wxString window = managedWindow();
+      if (window.empty()) return false;
+      wxArrayString extents;
+      wxExecute(wxString(kProperties) + " -id " + window + " _NET_FRAME_EXTENTS", extents, wxEXEC_SYNC);
+      if (extents.empty() || !extents[0].Contains("=")) return false;
+      wxArrayString out;
+      wxExecute(wxString(kProperties) + " -id " + window + " _NET_WM_STATE", out, wxEXEC_SYNC);
+      state = out.empty() ? std::string() : out[0].ToStdString();
+      return true;
+    }));
+    EXPECT_EQ(state.find("MAXIMIZED"), std::string::npos) << state;
+    EXPECT_FALSE(main->IsMaximized());
+  }
+  EXPECT_FALSE(saveScreenShot(std::string("maximised-project-") + (on ? "on" : "off")).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Preference, MaximisedProject, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) { return std::string(p.param ? "on" : "off"); });
+
+}  // namespace
+}  // namespace zeq::gui_testing
