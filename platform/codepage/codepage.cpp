@@ -188,6 +188,18 @@ std::string upperCaseCp1252(std::string_view cp1252) {
   return out;
 }
 
+std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  std::size_t n = 1;
+  if (b >= 0xF0)
+    n = 4;
+  else if (b >= 0xE0)
+    n = 3;
+  else if (b >= 0xC0)
+    n = 2;
+  return std::min(n, s.size() - i);
+}
+
 bool isValidUtf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     const std::size_t start = i;

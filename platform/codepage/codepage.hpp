@@ -7,6 +7,7 @@
 // display code pages, so both always agree.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ std::string upperCaseCp1252(std::string_view cp1252);
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values
 // above U+10FFFF).
 bool isValidUtf8(std::string_view bytes);
+// The length of the UTF-8 sequence that starts at `i` by its lead byte (1 for a stray
+// byte), never past the end of `s`.
+std::size_t utf8SequenceLength(std::string_view s, std::size_t i);
 // Host bytes (file paths as the file system gives them) for display: as they are when
 // they are UTF-8, else read byte by byte as Windows-1252, so that a path written by an
 // older program still shows readably instead of as replacement characters.

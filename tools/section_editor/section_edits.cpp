@@ -12,19 +12,6 @@ namespace zeq::section_editor {
 
 namespace {
 
-// The length of the UTF-8 sequence starting at `i` (1 for a stray byte).
-std::size_t sequenceLength(std::string_view s, std::size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  std::size_t n = 1;
-  if (b >= 0xF0)
-    n = 4;
-  else if (b >= 0xE0)
-    n = 3;
-  else if (b >= 0xC0)
-    n = 2;
-  return std::min(n, s.size() - i);
-}
-
 // The note words as code page 437 text holds them: "RÉDACTEUR" with its É as code page
 // 437 has it and as older texts hold it (the ANSI byte).
 constexpr std::array<std::string_view, 4> kNoteWords = {"SPEC NOTE", "REDACTEUR", "R\x90"
@@ -70,7 +57,7 @@ std::optional<std::string> toCp437Exact(std::string_view utf8, std::string* miss
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t at = 0; at < utf8.size();) {
-    const std::size_t n = sequenceLength(utf8, at);
+    const std::size_t n = codepage::utf8SequenceLength(utf8, at);
     const std::string_view ch = utf8.substr(at, n);
     // utf8ToCp437 puts a stand-in where it has no byte: each character must come back.
     const std::string byte = codepage::utf8ToCp437(ch);

@@ -13,19 +13,6 @@ namespace zeq::section_editor {
 
 namespace {
 
-// The length of the UTF-8 sequence starting at `i` (1 for a stray byte).
-std::size_t sequenceLength(std::string_view s, std::size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  std::size_t n = 1;
-  if (b >= 0xF0)
-    n = 4;
-  else if (b >= 0xE0)
-    n = 3;
-  else if (b >= 0xC0)
-    n = 2;
-  return std::min(n, s.size() - i);
-}
-
 std::uint32_t codePoint(std::string_view ch) {
   const auto b0 = static_cast<unsigned char>(ch[0]);
   if (ch.size() == 1) return b0;
@@ -167,7 +154,7 @@ bool SectionRows::writePlain(std::size_t i, std::string& out, std::string& probl
   // character must come back as itself.
   std::string cp437;
   for (std::size_t at = 0; at < r.text.size();) {
-    const std::size_t n = sequenceLength(r.text, at);
+    const std::size_t n = codepage::utf8SequenceLength(r.text, at);
     const std::string_view ch(r.text.data() + at, n);
     // Line ends end the line; a NUL makes the reader run the line on into the next.
     if (ch == "\r" || ch == "\n" || ch == std::string_view("\0", 1)) {
