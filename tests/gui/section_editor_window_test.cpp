@@ -205,7 +205,7 @@ TEST_F(SectionEditorWindow, ClosingAWindowWithChangesAsks) {
   frame->setCaret(TextPos{5, 0});
   ASSERT_TRUE(frame->typeText("x"));
   frame->Close();
-  pumpFor(0);
+  EXPECT_TRUE(pumpUntil([&] { return asked >= 1; }));
   EXPECT_EQ(asked, 1);
   ASSERT_NE(session->window(), nullptr) << "Cancel keeps the window";
   frame->askSave = [&] {
