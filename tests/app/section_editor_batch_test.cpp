@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/app/section_editor_driver.hpp"
@@ -55,6 +57,10 @@ TEST_P(StandInBatchRun, ReportsWhatItDidBeforeItAnswers) {
   EXPECT_EQ(program.log.events(), (std::vector<std::string>{c.report, "answered " + c.command + " 0"}));
   EXPECT_EQ(readFile(data), c.after);
   if (!c.said.empty()) {
+    // The message follows the answer, so that the program is never held up by it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (standardError().find(c.said) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_NE(standardError().find(c.said), std::string::npos) << standardError();
   }
   program.stopLoops();
