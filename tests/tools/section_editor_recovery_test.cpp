@@ -25,7 +25,9 @@ class RecoveryFile : public ::testing::Test {
   void TearDown() override { removeRecovery(path); }
 
   std::string folder, path;
-  const std::string project = "/home/writer/projects/Hospital Wing.spp";
+  // The private folder is shared with every other test process of the run: a key of this
+  // process's own keeps their files apart.
+  const std::string project = "/home/writer/projects/Hospital Wing " + std::to_string(::getpid()) + ".spp";
   const std::string section = "01 23 45";
 };
 
