@@ -147,8 +147,12 @@ class WxBatchUser final : public BatchUser {
 
   void tell(const std::string& message) override {
     const bool french = session_.french();
+    // Counted as open from now: a session that ends before the box is made must not let
+    // the editor end with the message unshown.
+    ++openCount();
     wxTheApp->CallAfter([message, french] {
       auto* box = new WxBatchMessage(EditorTexts::of(french), message);
+      --openCount();
       box->CentreOnScreen();
       box->Show();
     });
