@@ -66,7 +66,8 @@ class ProgressShot final : public wxEventFilter {
     auto* w = dynamic_cast<wxWindow*>(event.GetEventObject());
     auto* p = w ? dynamic_cast<wxProgressDialog*>(wxGetTopLevelParent(w)) : nullptr;
     if (p) messages.push_back(p->GetMessage().utf8_string());
-    if (shots_ >= kShots) return Event_Skip;
+    // Pictured once it counts the files (its first text says only what it does).
+    if (shots_ >= kShots || messages.empty() || messages.back().find(" 10") == std::string::npos) return Event_Skip;
     if (p && p->IsShownOnScreen()) {
       ++shots_;
       done_ = !saveWindowShot(p, name_).empty();
