@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,6 +87,7 @@ constexpr int kMaxDisciplineGroup = 14;
 constexpr std::uint8_t kPlainMark = 0x20;
 constexpr std::uint8_t kRemovalMark = 0x40;
 constexpr int kCancelledResult = -81;
+constexpr int kRefusedResult = -82;
 
 // Format bits of an entry's format byte, by format.
 constexpr std::uint8_t kFormatBits[kFormatCount] = {0x08, 0x10, 0x20, 0x40};
@@ -116,42 +118,11 @@ std::string withSlash(std::string folder) {
   return folder;
 }
 
-bool anythingAt(const std::string& path) {
-  struct stat st{};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 // A new file in `folder` that nobody else can have named: `stem` + six random characters.
 std::string uniqueFileIn(const std::string& folder, const std::string& stem, int& fd) {
   std::string pattern = withSlash(folder) + stem + "XXXXXX";
   fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   return fd < 0 ? std::string() : pattern;
-}
-
-// Moves whatever is at `target` (a link itself, never followed) aside to a unique name
-// beside it, so that it can be put back when the new file cannot be made. "" when
-// nothing was there; false when it could not be moved.
-bool moveAside(const std::string& target, std::string& aside) {
-  aside.clear();
-  if (!anythingAt(target)) return true;
-  int fd = -1;
-  std::string name = uniqueFileIn(files::folderOf(target), "." + files::fileNameOf(target) + ".old-", fd);
-  if (fd < 0) return false;
-  ::close(fd);
-  if (::rename(target.c_str(), name.c_str()) != 0) {
-    ::unlink(name.c_str());
-    return false;
-  }
-  aside = std::move(name);
-  return true;
-}
-
-void putBack(const std::string& aside, const std::string& target) {
-  if (!aside.empty()) ::rename(aside.c_str(), target.c_str());
-}
-
-void dropAside(const std::string& aside) {
-  if (!aside.empty()) ::unlink(aside.c_str());
 }
 
 // Writes the bytes to a new file beside `target` and renames it over the target, so that
@@ -178,6 +149,32 @@ int writeReplacing(const std::string& target, std::string_view bytes) {
   return 0;
 }
 
+// The folder itself when it exists, else the nearest folder above it that does; empty
+// when what is in the way is not a folder.
+std::string nearestExisting(std::string folder) {
+  while (!folder.empty() && folder.back() == '/' && folder.size() > 1) folder.pop_back();
+  for (;;) {
+    struct stat st{};
+    if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? folder : std::string();
+    const std::size_t slash = folder.find_last_of('/');
+    if (slash == std::string::npos) return {};
+    folder = slash == 0 ? "/" : folder.substr(0, slash);
+  }
+}
+// A real try, not the mode bits: the super-user passes those, a read-only disk does not.
+bool canCreateIn(const std::string& folder) {
+  int fd = -1;
+  const std::string probe = uniqueFileIn(folder, ".zeq-probe-", fd);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+std::optional<std::uint64_t> statvfsFree(const std::string& folder) {
+  struct statvfs v{};
+  if (::statvfs(folder.c_str(), &v) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(v.f_bavail) * static_cast<std::uint64_t>(v.f_frsize);
+}
 void removeFolderTree(const std::string& folder) {
   if (folder.empty()) return;
   std::error_code ignored;
@@ -237,7 +234,9 @@ AutostartInstaller::AutostartInstaller(int slot, const InstallerServices& servic
   const ProjectSlot& s = services_.store->slot(slot);
   issueIndex = installer_tables::issueIndexOf(s.header ? s.header->int440 : 0);
   yearKey = installer_tables::yearOf(issueIndex);
-  defaultBase = withSlash(std::string(services_.settings->prefs.programFilesFolder.view()));
+  // The program's own folders are not the user's to write: the defaults lie in the
+  // documents folder (else the home folder).
+  defaultBase = services_.settings->rememberedFolderDefault();
   englishBaseFolders.fill(defaultBase);
   frenchBaseFolders.fill(defaultBase);
   frenchBaseFolders[0].clear();
@@ -274,6 +273,9 @@ std::vector<std::string> structuredMasterFolders(SYSIO& settings) {
     std::string stored;
     if (settings.getInstallationFolder(installer_tables::yearOf(issue), name, stored) == 1) add(stored);
   }
+  // What this user installed, then the shared copy an installed program carries.
+  const std::string documents = settings.rememberedFolderDefault();
+  if (!documents.empty()) add(documents + kFolderValues[kStructuredFormat][0].defaultName);
   const std::string base = withSlash(std::string(settings.prefs.programFilesFolder.view()));
   if (base != "/") {
     add(base + kFolderValues[kStructuredFormat][0].defaultName);
@@ -396,7 +398,10 @@ bool AutostartInstaller::onOk() {
     services_.notices->notice(msg::kNoFormat, {}, NoticeIcon::Warning);
     return false;
   }
-  if (installMasterContent() == 0) storeFolders();
+  const int rc = installMasterContent();
+  // A refused folder keeps the dialog open so that another can be chosen.
+  if (rc == kRefusedResult) return false;
+  if (rc == 0) storeFolders();
   return true;
 }
 
@@ -470,6 +475,12 @@ void AutostartInstaller::advance(int extra) {
   if (sum % step_ != 0) return;
   pumpMessages();
   services_.progress->setPosition(sum);
+}
+
+void AutostartInstaller::showCurrent(int extra, const std::string& section) {
+  if (step_ <= 0) return;
+  const int done = counts.attempts[0] + counts.attempts[1] + counts.attempts[2] + counts.attempts[3] + extra;
+  services_.progress->setCurrent(done, totalFiles_, section);
 }
 
 void AutostartInstaller::groupMasks(SectionHandle h, std::uint32_t& division, std::uint32_t& discipline) {
@@ -574,6 +585,12 @@ int AutostartInstaller::installMasterContent() {
     }
   }
 
+  if (!cancelled && plainCount + masterCount > 0 && !checkTargets(plainCount + masterCount)) {
+    if (step_ > 0) services_.progress->destroy();
+    running_ = false;
+    return kRefusedResult;
+  }
+
   if ((masterCount > 0 || removals.map.size() > 0) && !cancelled) {
     const std::vector<std::string> masterKeys = masters.map.sortedKeys();
     const std::vector<std::string> removalKeys = removals.map.sortedKeys();
@@ -620,6 +637,41 @@ int AutostartInstaller::installMasterContent() {
   return cancelled ? kCancelledResult : 0;
 }
 
+bool AutostartInstaller::checkTargets(int files) {
+  std::vector<std::string> folders;
+  for (int f = 0; f < kFormatCount; ++f) {
+    if (!checked[f]) continue;
+    for (int language = 0; language < (f == kStructuredFormat ? 1 : 2); ++language) {
+      const std::string folder = withSlash(chosenFolder(f, language));
+      if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+  }
+  // Folders on one disk share its room.
+  std::map<std::string, std::uint64_t> neededOnDisk;
+  std::map<std::string, std::string> firstFolderOnDisk;
+  for (const std::string& folder : folders) {
+    const std::string existing = folder.empty() ? std::string() : nearestExisting(folder);
+    if (existing.empty() || !canCreateIn(existing)) {
+      services_.notices->notice(msg::kFolderRefused, {folder}, NoticeIcon::Error);
+      return false;
+    }
+    struct stat st{};
+    const std::string disk = ::stat(existing.c_str(), &st) == 0 ? std::to_string(st.st_dev) : existing;
+    neededOnDisk[disk] += static_cast<std::uint64_t>(files) * kBytesPerFile;
+    firstFolderOnDisk.emplace(disk, folder);
+    const std::optional<std::uint64_t> free =
+        services_.freeSpace ? services_.freeSpace(existing) : statvfsFree(existing);
+    if (free && *free < neededOnDisk[disk]) {
+      services_.notices->notice(msg::kNoSpace,
+                                {firstFolderOnDisk[disk], std::to_string((neededOnDisk[disk] + 1023) / 1024),
+                                 std::to_string(*free / 1024)},
+                                NoticeIcon::Error);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool AutostartInstaller::prepareFolder(const std::string& folder, const std::string& chosen, const std::string& key) {
   // Nothing is made or written outside the folder the user chose for the format.
   if (chosen.empty() || files::createFolderPath(folder) != 1 || !files::isInsideFolder(folder, chosen)) {
@@ -648,6 +700,7 @@ void AutostartInstaller::installMasterGroup(int family, int n, int position, con
       services_.notices->notice(msg::kNoFolder, {key}, NoticeIcon::Error);
       continue;
     }
+    showCurrent(0, key);
     if (checked[kStructuredFormat]) {
       std::uint32_t& done = family ? disciplineDoneMasks[k] : divisionDoneMasks[k];
       if (done != bit) {
@@ -701,21 +754,24 @@ bool AutostartInstaller::writeStructured(SectionHandle h, const std::string& fol
 
 bool AutostartInstaller::exportInto(SectionHandle h, SectionExportOptions& options, const std::string& folder,
                                     const std::string& target) {
-  // The installed file stays until its successor is written.
-  std::string aside;
-  if (!moveAside(target, aside)) {
+  // The file is made under a hidden name in its own folder and renamed into place only
+  // when whole: the installed one stays until then, and a stopped run leaves no part file.
+  std::string work = withSlash(folder) + ".zeq-install-XXXXXX";
+  if (!::mkdtemp(work.data())) {
     services_.notices->notice(msg::kNotWritten, {std::to_string(files::kWriteFailed), folder}, NoticeIcon::Error);
     return false;
   }
   std::string name;
-  const int rc = services_.store->exportSectionToFile(h, name, folder, &options, false, nullptr);
+  int rc = services_.store->exportSectionToFile(h, name, work, &options, false, nullptr);
+  const std::string placed = withSlash(folder) + files::fileNameOf(name);
+  (void)target;  // the store names the file: the prefix and key the target was built from
+  if (rc == 0 && ::rename(name.c_str(), placed.c_str()) != 0) rc = files::kWriteFailed;
+  removeFolderTree(work);
   if (rc != 0) {
-    putBack(aside, target);
     services_.notices->notice(msg::kNotWritten, {std::to_string(rc), folder}, NoticeIcon::Error);
     return false;
   }
-  dropAside(aside);
-  setTimesFromSection(h, name);
+  setTimesFromSection(h, placed);
   return true;
 }
 
@@ -812,8 +868,12 @@ void AutostartInstaller::installPlainSection(SectionHandle h, int position, int&
   const std::uint8_t formats = e->desc.exportKeepFolder;
   for (int f = 0; f < kFormatCount; ++f) {
     if (!checked[f] || (formats & kFormatBits[f]) == 0) continue;
+    if (countOnly) {
+      ++counter;
+      continue;
+    }
+    showCurrent(counter, services_.store->sectionFileBaseName(h));
     ++counter;
-    if (countOnly) continue;
     copySectionToFolder(h, f == kStructuredFormat ? englishFolders[0] : language ? frenchFolders[f] : englishFolders[f]);
     advance(counter);
   }
@@ -826,26 +886,30 @@ void AutostartInstaller::copySectionToFolder(SectionHandle h, const std::string&
     ++counts.failed;
     return;
   }
-  // The store confines the stored names to the folder.
-  std::string name;
-  int rc = store.exportSectionToFile(h, name, folder, nullptr, false, nullptr);
-  if (rc == rc::kAlreadyExists && files::isInsideFolder(files::folderOf(name), folder)) {
-    const std::string existing = name;
-    std::string aside;
-    if (moveAside(existing, aside)) {
-      name.clear();
-      rc = store.exportSectionToFile(h, name, folder, nullptr, false, nullptr);
-      if (rc == 0)
-        dropAside(aside);
-      else
-        putBack(aside, existing);
-    }
+  // Copied under a hidden folder beside its place and renamed there when whole, so that
+  // the installed copy stays until then. The store confines the stored names to the folder.
+  std::string work = withSlash(folder) + ".zeq-install-XXXXXX";
+  if (!::mkdtemp(work.data())) {
+    ++counts.failed;
+    return;
   }
+  std::string name;
+  int rc = store.exportSectionToFile(h, name, work, nullptr, false, nullptr);
+  std::string placed;
+  if (rc == 0 && name.compare(0, work.size() + 1, work + "/") == 0) {
+    placed = withSlash(folder) + name.substr(work.size() + 1);
+    if (files::createFolderPath(withSlash(files::folderOf(placed))) != 1 ||
+        ::rename(name.c_str(), placed.c_str()) != 0)
+      rc = files::kWriteFailed;
+  } else if (rc == 0) {
+    rc = files::kWriteFailed;
+  }
+  removeFolderTree(work);
   if (rc != 0) {
     ++counts.failed;
     return;
   }
-  setTimesFromSection(h, name);
+  setTimesFromSection(h, placed);
   ++counts.plainInstalled;
 }
 

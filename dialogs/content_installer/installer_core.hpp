@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,9 @@ inline constexpr int kFailedFiles = 3120;    // %1 count
 inline constexpr int kNoConverter = 3121;    // %1 the converter's path
 inline constexpr int kWindowTitle = 3122;    // the progress window's title
 inline constexpr int kProgressText = 3123;   // its text
+inline constexpr int kFolderRefused = 3124;  // %1 folder: cannot be made or written
+inline constexpr int kNoSpace = 3125;        // %1 folder, %2 KB needed, %3 KB free
+inline constexpr int kProgressCount = 3126;  // %1 done, %2 total, %3 the section
 }  // namespace installer_msg
 
 // The formats, in tab order.
@@ -99,8 +103,9 @@ std::string groupFolderName(int family, int group, bool structured);
 
 // The folders the structured masters are installed into, where an installed master keeps
 // its own files (its contents pages among them): the folder kept for each master year,
-// newest year first, then the default folder under the Program Files folder and the
-// older default beside it. Each ends in '/'; the same folder comes once.
+// newest year first, then the default folder in the user's documents, then the shared
+// copy under the program's data folder (<prefix>/share) and the older default beside it.
+// Each ends in '/'; the same folder comes once.
 std::vector<std::string> structuredMasterFolders(SYSIO& settings);
 
 // The progress window: made for a run, advanced by the run, and the user's Cancel.
@@ -111,6 +116,9 @@ class InstallProgress {
   virtual bool create() = 0;
   virtual void setRange(int total) = 0;
   virtual void setPosition(int position) = 0;
+  // The section now being written (its file base name, code page 437) and how many files
+  // of the run's total are done.
+  virtual void setCurrent(int done, int total, const std::string& section) = 0;
   // Lets the interface handle what is waiting; true once the user has cancelled.
   virtual bool pump() = 0;
   virtual void destroy() = 0;
@@ -174,6 +182,8 @@ struct InstallerServices {
   FolderBrowser* folders = nullptr;     // null: Browse does nothing
   std::function<void(std::chrono::milliseconds)> sleep;  // empty: a real sleep
   std::string converterPath;            // empty: wpdConverterPath
+  // The bytes free to an ordinary user on the disk of an existing folder; empty: statvfs.
+  std::function<std::optional<std::uint64_t>(const std::string&)> freeSpace;
 };
 
 // What a run did, for the summary (and the tests).
@@ -187,8 +197,8 @@ struct InstallCounts {
 
 class AutostartInstaller {
  public:
-  // Step A: the year of the slot's master issue, the folders from the registry or their
-  // defaults under the Program Files folder, the Word options.
+  // The year of the slot's master issue, the folders from the registry or their defaults
+  // in the user's documents folder, the Word options.
   AutostartInstaller(int slot, const InstallerServices& services);
 
   // ---- The dialog's state (the adapter copies it to and from the controls) ----
@@ -237,8 +247,12 @@ class AutostartInstaller {
   bool running() const { return running_; }
 
   // ---- The run ----
-  // 0, or -81 when the user cancelled.
+  // 0, -81 when the user cancelled, -82 when a target folder was refused before anything
+  // was written.
   int installMasterContent();
+  // The room a run counts for each file it writes: the Word files of a large section are
+  // the biggest it makes.
+  static constexpr std::uint64_t kBytesPerFile = 256 * 1024;
   // Step D: the folders of a group, ending in '/'.
   std::string structuredGroupFolder(int family, int n) const;
   std::string wordGroupFolder(int language, int family, int n) const;
@@ -262,6 +276,7 @@ class AutostartInstaller {
   void storeFolders();
   bool pumpMessages();
   void advance(int extra);
+  void showCurrent(int extra, const std::string& section);
   void installMasterGroup(int family, int n, int position, const CMapStringToStringValue& map,
                           const std::vector<std::string>& keys);
   void removeGroupFiles(int family, int n, int position, const CMapStringToStringValue& map,
@@ -276,6 +291,10 @@ class AutostartInstaller {
                   const std::string& target);
   bool convertInto(SectionHandle h, const std::string& folder, const std::string& target);
   void setTimesFromSection(SectionHandle h, const std::string& path);
+  // Before anything is written: every chosen folder of the checked formats can be made
+  // and written, with room for `files` files. False after one message naming the first
+  // folder refused.
+  bool checkTargets(int files);
   void showSummary();
   std::string text(int id, const std::vector<std::string>& args = {}) const;
   void groupMasks(SectionHandle h, std::uint32_t& division, std::uint32_t& discipline);

@@ -15,6 +15,7 @@
 #include <wx/textctrl.h>
 
 #include "app/wx_text.hpp"
+#include "platform/codepage/codepage.hpp"
 #include "dialogs/wx_dialog_parts.hpp"
 #include "store/app_context.hpp"
 
@@ -66,6 +67,16 @@ void WxInstallProgress::setPosition(int position) {
   // estimate. The window goes with destroy().
   position_ = std::clamp(position, 0, range_ - 1);
   if (!dialog_->Update(position_)) cancelled_ = true;
+}
+
+void WxInstallProgress::setCurrent(int done, int total, const std::string& section) {
+  if (!dialog_) return;
+  current_ = bundle_ ? fromUtf8(bundle_->strings().format(installer_msg::kProgressCount,
+                                                           {std::to_string(done), std::to_string(total),
+                                                            codepage::cp437ToUtf8(section)}))
+                     : wxString();
+  position_ = std::clamp(done, 0, range_ - 1);
+  if (!dialog_->Update(position_, current_)) cancelled_ = true;
 }
 
 bool WxInstallProgress::pump() {

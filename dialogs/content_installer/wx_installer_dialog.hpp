@@ -37,6 +37,9 @@ class WxInstallProgress final : public InstallProgress {
   bool create() override;
   void setRange(int total) override;
   void setPosition(int position) override;
+  void setCurrent(int done, int total, const std::string& section) override;
+  // The text under the bar, as last shown.
+  const wxString& currentText() const { return current_; }
   bool pump() override;
   void destroy() override;
   wxProgressDialog* window() const { return dialog_; }
@@ -48,6 +51,7 @@ class WxInstallProgress final : public InstallProgress {
   wxProgressDialog* dialog_ = nullptr;
   int range_ = 100;
   int position_ = 0;
+  wxString current_;
   bool cancelled_ = false;
 };
 

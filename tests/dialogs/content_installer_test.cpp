@@ -2,16 +2,21 @@
 // handlers, and the run over a delivered master project into temporary target folders.
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "store/folder_layout.hpp"
 #include "tests/dialogs/installer_fixture.hpp"
+#include "tests/support/child_process.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/scratch.hpp"
 
@@ -61,7 +66,7 @@ TEST_F(ContentInstaller, FoldersComeFromTheRegistryElseTheirDefaults) {
   ASSERT_EQ(sysio->setInstallationFolder("2006", "Varnel", "/elsewhere/"), 1);
   build({}, issueWord(9));
   auto i = installer();
-  const std::string base = dir / "share/";
+  const std::string base = dir / "documents/";
   EXPECT_EQ(i->defaultBase, base);
   EXPECT_EQ(i->englishFolders[0], base + "ZEQS2006/") << "another year's value is not read";
   EXPECT_EQ(i->englishFolders[1], "/srv/word/");
@@ -72,6 +77,35 @@ TEST_F(ContentInstaller, FoldersComeFromTheRegistryElseTheirDefaults) {
   EXPECT_EQ(i->nativeOptions.mirrorMargins, 1);
   EXPECT_TRUE(i->wordMirror);
   EXPECT_FALSE(i->wordNumbered);
+}
+
+TEST_F(ContentInstaller, DefaultFoldersLieInTheUsersDocumentsElseHome) {
+  struct Case {
+    const char* name;
+    std::string documents;
+    std::string base;
+  };
+  const Case cases[] = {{"documents folder", dir / "documents", dir / "documents/"},
+                        {"no documents folder", "", dir / "home/"}};
+  build({});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env_.documents = c.documents;
+    sysio->setCWD();
+    auto i = installer();
+    EXPECT_EQ(i->defaultBase, c.base);
+    EXPECT_EQ(i->englishFolders[0], c.base + "ZEQS2006/");
+    EXPECT_EQ(i->frenchFolders[2], c.base + "PLW2006/");
+  }
+}
+
+TEST_F(ContentInstaller, InstalledMastersAreLookedForInTheKeptFoldersThenDocumentsThenTheSharedCopy) {
+  ASSERT_EQ(sysio->setInstallationFolder("2004", "Varnel", "/srv/old"), 1);
+  ASSERT_EQ(sysio->setInstallationFolder("2009", "Varnel", "/srv/new/"), 1);
+  const std::string share = dir / "share/";
+  const std::vector<std::string> expected = {"/srv/new/", "/srv/old/", dir / "documents/ZEQS2006/",
+                                             share + "ZEQS2006/", share + std::string(folder_layout::kMastersFolder) + "/"};
+  EXPECT_EQ(ui::structuredMasterFolders(*sysio), expected);
 }
 
 TEST_F(ContentInstaller, TheDialogOpensOnTheStructuredTabWithStructuredAndWordChecked) {
@@ -342,6 +376,92 @@ TEST_F(ContentInstaller, AFailedExportKeepsTheInstalledFileAndAMissingFolderIsSa
   EXPECT_EQ(std::count(ids.begin(), ids.end(), msg::kNotWritten), 2);
 }
 
+TEST_F(ContentInstaller, AFolderThatCannotBeMadeOrWrittenIsRefusedOnceBeforeAnythingIsWritten) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string&)> blocked;  // the French Word folder
+    bool needsOrdinaryUser;
+  };
+  const std::vector<Case> cases = {
+      {"a file where the folder should be",
+       [](const std::string& root) {
+         fs::create_directories(root);
+         testing_support::writeFile(root + "/taken", "a file");
+         return root + "/taken/words/";
+       },
+       false},
+      {"a folder on a read-only disk", [](const std::string&) { return std::string("/proc/zeq-install/"); }, false},
+      {"a folder without write permission",
+       [](const std::string& root) {
+         fs::create_directories(root + "/locked");
+         ::chmod((root + "/locked").c_str(), 0555);
+         return root + "/locked/words/";
+       },
+       true},
+  };
+  build({master("01100", group(1)), master("02200", group(2)), plain("07700", 0x10, "notes.txt")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsOrdinaryUser && ::geteuid() == 0) continue;  // the super-user writes protected folders
+    notices.infos.clear();
+    notices.warnings.clear();
+    const std::string root = out() + "/" + std::to_string(&c - cases.data());
+    auto i = installerInto(root);
+    i->checked = {true, true, false, true};
+    const std::string blocked = c.blocked(root + "/blocked");
+    i->frenchFolders[1] = blocked;
+    const Files before = tree(root);
+    EXPECT_FALSE(i->onOk());  // the dialog stays for another folder
+    EXPECT_EQ(noticeIds(), std::vector<int>{msg::kFolderRefused});
+    ASSERT_EQ(notices.infos.size(), 1u);
+    EXPECT_EQ(notices.infos[0].args, std::vector<std::string>{blocked});
+    EXPECT_TRUE(notices.warnings.empty());  // no summary, no closing message
+    EXPECT_EQ(tree(root), before);
+    EXPECT_FALSE(fs::exists(root + "/en0"));
+    EXPECT_EQ(registryValue("2006", "WordFrench"), "(none)");
+    EXPECT_FALSE(i->running());
+    ::chmod((root + "/blocked/locked").c_str(), 0755);
+  }
+}
+
+TEST_F(ContentInstaller, TooLittleRoomOnTheDiskIsRefusedOnceNamingTheFirstFolderOnIt) {
+  build({master("01100", group(1)), master("02200", group(2))});
+  std::vector<std::string> asked;
+  std::uint64_t free = 0;
+  services.freeSpace = [&](const std::string& folder) -> std::optional<std::uint64_t> {
+    asked.push_back(folder);
+    return free;
+  };
+  struct Case {
+    const char* name;
+    std::uint64_t free;
+    bool refused;
+  };
+  // Two masters in two formats, three folders on one disk: 3 x 2 files' worth of room.
+  const std::uint64_t needed = 3 * 2 * AutostartInstaller::kBytesPerFile;
+  const Case cases[] = {{"no room", 0, true}, {"one byte short", needed - 1, true}, {"just enough", needed, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    notices.infos.clear();
+    notices.warnings.clear();
+    free = c.free;
+    const std::string root = out() + "/" + std::to_string(&c - cases);
+    auto i = installerInto(root);
+    i->checked = {true, true, false, false};
+    EXPECT_EQ(run(*i), c.refused ? -82 : 0);
+    if (c.refused) {
+      EXPECT_EQ(noticeIds(), std::vector<int>{msg::kNoSpace});
+      ASSERT_EQ(notices.infos.size(), 1u);
+      EXPECT_EQ(notices.infos[0].args.at(0), root + "/en0/");
+      EXPECT_EQ(tree(root), Files{});
+    } else {
+      EXPECT_TRUE(notices.infos.empty());
+      EXPECT_EQ(i->counts.written, (std::array<int, 4>{2, 4, 0, 0}));
+    }
+  }
+  EXPECT_FALSE(asked.empty());
+}
+
 TEST_F(ContentInstaller, KeysAndTargetsFromTheProjectStayInsideTheChosenFolders) {
   build({master("../x", group(1)), master("a/b", group(1)), master("07700", group(7))});
   auto i = installerInto(out());
@@ -400,6 +520,90 @@ TEST_F(ContentInstaller, ACancelAtTheFirstPumpStartsNothingAndStoresNothing) {
   EXPECT_EQ(registryValue("2006", "Varnel"), "/kept/");
   EXPECT_EQ(registryValue("2006", "WordEnglish"), "(none)");
   EXPECT_TRUE(progress.destroyed);
+}
+
+TEST_F(ContentInstaller, TheProgressShowsTheCountAndTheSectionBeingWritten) {
+  build({master("01100", group(1)), master("02200", group(1)), plain("07700", 0x10, "notes.txt")});
+  auto i = installerInto(out());
+  i->checked = {true, true, false, false};
+  ASSERT_EQ(run(*i), 0);
+  // Structured once, Word in each language; the plain file in each language's Word folder.
+  const std::vector<std::string> expected = {"0/8 01100", "2/8 02200", "4/8 01100",
+                                             "5/8 02200", "6/8 07700", "7/8 07700"};
+  EXPECT_EQ(progress.shown, expected);
+  EXPECT_EQ(progress.total, 8);
+}
+
+TEST_F(ContentInstaller, ACancelHalfWayKeepsTheWholeFilesAndLeavesNoPartsOrFolderSettings) {
+  const std::vector<FixtureSection> sections = {master("01100", group(1)), master("02200", group(1)),
+                                                master("03300", group(3)), plain("07700", 0x10, "notes.txt")};
+  build(sections);
+  auto whole = installerInto(out() + "/whole");
+  whole->checked = {true, true, false, true};
+  ASSERT_EQ(run(*whole), 0);
+  const Files all = tree(out() + "/whole");
+
+  for (std::size_t at : {std::size_t{2}, std::size_t{4}, std::size_t{6}}) {
+    SCOPED_TRACE(at);
+    const std::string root = out() + "/cancelled" + std::to_string(at);
+    progress = ScriptedProgress{};
+    progress.onShown = [&] {
+      if (progress.shown.size() == at) progress.cancelled = true;  // Cancel pressed while it runs
+    };
+    auto i = installerInto(root);
+    i->checked = {true, true, false, true};
+    EXPECT_TRUE(i->onOk());
+    EXPECT_TRUE(i->cancelled);
+    const Files kept = tree(root);
+    EXPECT_FALSE(kept.empty());
+    EXPECT_LT(kept.size(), all.size());
+    for (const std::string& f : kept) {
+      SCOPED_TRACE(f);
+      EXPECT_EQ(f.find(".zeq-"), std::string::npos) << "a hidden part file was left";
+      ASSERT_NE(std::find(all.begin(), all.end(), f), all.end());
+      if (f.ends_with(".sgm") || f.ends_with(".mas"))
+        EXPECT_EQ(fileText(root + "/" + f), fileText(out() + "/whole/" + f));
+      else
+        EXPECT_EQ(fs::file_size(root + "/" + f), fs::file_size(out() + "/whole/" + f));
+    }
+    EXPECT_EQ(registryValue("2006", "WordEnglish"), "(none)");
+    EXPECT_TRUE(progress.destroyed);
+  }
+}
+
+TEST_F(ContentInstaller, TheFrenchNativeFilesHoldTheFrenchTextAsTheParserWritesIt) {
+  build({master("01100", group(1))});
+  for (int language : {0, 1}) {
+    SCOPED_TRACE(language);
+    services.interfaceLanguage = language;
+    services.strings = language ? &french : &english;
+    const std::string root = out() + "/fresh" + std::to_string(language);
+    ASSERT_FALSE(fs::exists(root));
+    auto i = installerInto(root);
+    i->checked = {false, false, false, true};
+    ASSERT_EQ(run(*i), 0);
+    EXPECT_EQ(i->counts.written[3], 2);
+    for (const char* lang : {"en", "fr"}) {
+      SCOPED_TRACE(lang);
+      const bool fr = std::string(lang) == "fr";
+      const std::string parsed = root + "/parsed-" + lang + ".mas";
+      const std::string err = root + "/parsed-" + lang + ".err";
+      const pid_t pid = testing_support::spawnProgram(
+          {ZEQTOOL_PATH, "sgml", "parse", std::string(ZEQ_FIXTURES_DIR) + "/sgml/section_small.sgm", "--lang", lang,
+           "--out", parsed},
+          testing_support::environmentWithout({}, {}), root + "/parsed.out", err);
+      ASSERT_NE(pid, 0);
+      int exit = 0;
+      ASSERT_EQ(::waitpid(pid, &exit, 0), pid);
+      ASSERT_TRUE(WIFEXITED(exit) && WEXITSTATUS(exit) == 0) << fileText(err);
+      const std::string installed = fileText(root + (fr ? "/fr3/F01/FD01100.mas" : "/en3/E01/ES01100.mas"));
+      // The text after the format record: the record comes from the section as stored.
+      const std::string expected = fileText(parsed);
+      ASSERT_NE(installed.find("\r\n"), std::string::npos);
+      EXPECT_EQ(installed.substr(installed.find("\r\n")), expected.substr(expected.find("\r\n")));
+      EXPECT_NE(installed.find(fr ? "PARTIE 3 - EXECUTION" : "PART 3 - EXECUTION"), std::string::npos);
+    }
+  }
 }
 
 TEST_F(ContentInstaller, OkStoresTheFoldersThatDifferAndForgetsTheDefaults) {

@@ -2,8 +2,8 @@
 // Master content as it is delivered: an installer-kind project (kind 6, a master issue
 // word) with a link to a content project that holds structured master sections (with
 // their group masks, must-have byte, format byte and language flags), plain sections
-// and removal sections, written through the store; a settings store whose Program Files
-// and program folders lie in the test's own folder; recorded messages; scripted progress,
+// and removal sections, written through the store; a settings store whose documents,
+// shared data and program folders lie in the test's own folder; recorded messages; scripted progress,
 // converter and folder picker.
 
 #include <sys/stat.h>
@@ -39,6 +39,10 @@ class ScriptedProgress final : public ui::InstallProgress {
   bool create() override { return made = canCreate; }
   void setRange(int t) override { total = t; }
   void setPosition(int p) override { positions.push_back(p); }
+  void setCurrent(int done, int t, const std::string& section) override {
+    shown.push_back(std::to_string(done) + "/" + std::to_string(t) + " " + section);
+    if (onShown) onShown();
+  }
   bool pump() override {
     ++pumps;
     if (onPump) onPump();
@@ -50,7 +54,8 @@ class ScriptedProgress final : public ui::InstallProgress {
   bool canCreate = true, made = false, destroyed = false, cancelled = false;
   int cancelAtPump = 0, pumps = 0, total = -1;
   std::vector<int> positions;
-  std::function<void()> onPump;
+  std::vector<std::string> shown;  // "done/total section", one a section
+  std::function<void()> onPump, onShown;
 };
 
 class ScriptedFolders final : public ui::FolderBrowser {
@@ -129,6 +134,8 @@ class InstallerFixture : public ProjectFileTest {
     ctx.setRtfWriter(&sectionRtfWriter());
     env_.installData = dir / "share";
     env_.sourceData = dir / "program";
+    env_.documents = dir / "documents";
+    env_.home = dir / "home";
     fs::create_directories(env_.installData);
     fs::create_directories(env_.sourceData);
     sysio = std::make_unique<SYSIO>(registry_, nullptr, notices, env_);

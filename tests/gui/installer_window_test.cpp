@@ -60,10 +60,14 @@ class ProgressShot final : public wxEventFilter {
  public:
   ProgressShot(std::string name, bool& done) : name_(std::move(name)), done_(done) { wxEvtHandler::AddFilter(this); }
   ~ProgressShot() override { wxEvtHandler::RemoveFilter(this); }
+  std::vector<std::string> messages;  // the text under the bar at each paint
   int FilterEvent(wxEvent& event) override {
-    if (shots_ >= kShots || event.GetEventType() != wxEVT_PAINT) return Event_Skip;
+    if (event.GetEventType() != wxEVT_PAINT) return Event_Skip;
     auto* w = dynamic_cast<wxWindow*>(event.GetEventObject());
     auto* p = w ? dynamic_cast<wxProgressDialog*>(wxGetTopLevelParent(w)) : nullptr;
+    if (p) messages.push_back(p->GetMessage().utf8_string());
+    // Pictured once it counts the files (its first text says only what it does).
+    if (shots_ >= kShots || messages.empty() || messages.back().find(" 10") == std::string::npos) return Event_Skip;
     if (p && p->IsShownOnScreen()) {
       ++shots_;
       done_ = !saveWindowShot(p, name_).empty();
@@ -200,6 +204,11 @@ TEST_P(InstallerWindow, ARunDrivenFromTheDialogInstallsIntoTheChosenFoldersAndSa
     // run's pumps, where no idle pass comes).
     ProgressShot shot(std::string("installer_progress-") + GetParam().name, pictured);
     press(dialog, wxID_OK);
+    // The window counts the files and names the section under way, in the interface's language.
+    const std::string counted = GetParam().name == std::string("fr") ? "sur 10 : section " : "of 10: section ";
+    EXPECT_TRUE(std::any_of(shot.messages.begin(), shot.messages.end(),
+                            [&](const std::string& m) { return m.find(counted) != std::string::npos; }))
+        << ::testing::PrintToString(shot.messages);
   });
   EXPECT_EQ(start({GetParam().flag, path}), 0);
   EXPECT_TRUE(pictured);
