@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 
 #include <wx/config.h>
 #include <wx/docview.h>
@@ -127,6 +128,9 @@ WxApplication::WxApplication(WxStartOptions options, bool startAtInit)
     : options_(std::move(options)), startAtInit_(startAtInit) {
   // Settings live in the registry stand-in only: wx must not make a configuration file.
   wxConfigBase::DontCreateOnDemand();
+  // WebKit's accelerated compositing draws nothing on a display without GL (Xvfb, remote
+  // X): the page pane then stays blank. A value the user set wins.
+  ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
   SetAppName("ZEQ-Edit Varnel");
   SetVendorName("VXO");
   Bind(wxEVT_IDLE, &WxApplication::onIdle, this);

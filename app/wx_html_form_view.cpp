@@ -3,20 +3,86 @@
 #include <algorithm>
 
 #include <wx/checkbox.h>
+#include <wx/html/htmlwin.h>
+#if ZEQ_HAVE_WEBVIEW
+#include <wx/webview.h>
+#endif
 
 #include "app/wx_text.hpp"
 #include "platform/strings/resource_bundle.hpp"
 
 namespace zeq::ui {
 
-WxPageWindow::WxPageWindow(wxWindow* parent, long style) : wxHtmlWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, style) {}
+namespace {
+
+// wxHTML's window with its links dead.
+class DeadLinkHtmlWindow final : public wxHtmlWindow {
+ public:
+  explicit DeadLinkHtmlWindow(wxWindow* parent) : wxHtmlWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHW_SCROLLBAR_AUTO) {}
+
+ protected:
+  void OnLinkClicked(const wxHtmlLinkInfo&) override {}
+};
+
+}  // namespace
+
+WxPageWindow::WxPageWindow(wxWindow* parent, long style)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, style | wxTAB_TRAVERSAL) {
+#if ZEQ_HAVE_WEBVIEW
+  if (wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) {
+    web_ = wxWebView::New(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxWebViewBackendDefault);
+    if (web_) {
+      web_->EnableContextMenu(false);
+      web_->EnableHistory(false);
+      // Only the page given is loaded (at about:blank); a click on a link goes nowhere.
+      web_->Bind(wxEVT_WEBVIEW_NAVIGATING, [](wxWebViewEvent& e) {
+        if (!e.GetURL().StartsWith("about:")) e.Veto();
+      });
+      web_->Bind(wxEVT_WEBVIEW_LOADED, [this](wxWebViewEvent&) { ++loaded_; });
+      web_->Bind(wxEVT_WEBVIEW_ERROR, [this](wxWebViewEvent&) { ++loaded_; });
+    }
+  }
+#endif
+  if (!web_) html_ = new DeadLinkHtmlWindow(this);
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+    e.Skip();
+    placeInside();
+  });
+  placeInside();
+}
+
+void WxPageWindow::placeInside() {
+  const wxSize client = GetClientSize();
+  wxWindow* inside = web_ ? static_cast<wxWindow*>(web_) : static_cast<wxWindow*>(html_);
+  if (inside) inside->SetSize(0, 0, std::max(client.x, 1), std::max(client.y, 1));
+}
 
 void WxPageWindow::showFile(const std::string& path) {
   std::string text;
-  SetPage(readPageText(path, text) ? fromUtf8(text) : wxString());
+  const wxString page = readPageText(path, text) ? fromUtf8(text) : wxString();
+#if ZEQ_HAVE_WEBVIEW
+  if (web_) {
+    // about:blank as the page's address: nothing relative in a page reaches a file.
+    web_->SetPage(page, "about:blank");
+    return;
+  }
+#endif
+  html_->SetPage(page);
+  ++loaded_;
 }
 
-void WxPageWindow::OnLinkClicked(const wxHtmlLinkInfo&) {}
+wxString WxPageWindow::ToText() const {
+#if ZEQ_HAVE_WEBVIEW
+  // The engine's own text of the page; wx's page-text call needs a WebKit extension that
+  // Debian's package installs where wx does not look.
+  if (web_) {
+    wxString text;
+    if (web_->IsBusy() || !web_->RunScript("document.body ? document.body.innerText : ''", &text)) return {};
+    return text;
+  }
+#endif
+  return html_->ToText();
+}
 
 WxHTMLFormView::WxHTMLFormView(wxWindow* parent, const strings::ResourceBundle& bundle,
                                const SystemPreferences& preferences)
@@ -69,7 +135,7 @@ bool WxHTMLFormView::compareChecked() const { return compare_->GetValue(); }
 
 WxHTMLView::WxHTMLView(wxWindow* parent, const SystemPreferences& preferences, long style)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, style), preferences_(preferences) {
-  browser_ = new WxPageWindow(this, wxHW_SCROLLBAR_AUTO | wxBORDER_SUNKEN);
+  browser_ = new WxPageWindow(this, wxBORDER_SUNKEN);
   Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
     e.Skip();
     const wxSize client = GetClientSize();

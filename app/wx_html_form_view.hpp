@@ -1,19 +1,20 @@
 #pragma once
 // The section viewer's page pane (form 287): the compare check box 1248 above the
-// browser, a wxHtmlWindow that fills the rest of the pane. The pages are given to the
-// browser as text: a page file's bytes read as UTF-8, so the browser never guesses the
-// page's encoding. A link in a page opens nothing, and the browser has no internet file
-// system: a page never loads anything from outside.
+// browser, which fills the rest of the pane: WebKitGTK through wxWebView, or wxHTML in a
+// build whose wx has no web view. The pages are given to the browser as text: a page
+// file's bytes read as UTF-8, so the browser never guesses the page's encoding. A link in
+// a page opens nothing.
 
 #include <functional>
 #include <string>
 
-#include <wx/html/htmlwin.h>
 #include <wx/panel.h>
 
 #include "app/section_viewer.hpp"
 
 class wxCheckBox;
+class wxHtmlWindow;
+class wxWebView;
 
 namespace zeq::strings {
 class ResourceBundle;
@@ -21,15 +22,27 @@ class ResourceBundle;
 
 namespace zeq::ui {
 
-// A browser that shows the pages it is given and follows no link.
-class WxPageWindow : public wxHtmlWindow {
+// A browser that shows the pages it is given and follows no link. `style` is the pane's
+// border.
+class WxPageWindow : public wxPanel {
  public:
-  explicit WxPageWindow(wxWindow* parent, long style = wxHW_SCROLLBAR_AUTO);
+  explicit WxPageWindow(wxWindow* parent, long style = wxBORDER_NONE);
   // The file's text, or nothing when it cannot be read.
   void showFile(const std::string& path);
+  // The shown page's text as the browser lays it out (empty while a page loads).
+  wxString ToText() const;
+  // How many pages the browser has finished loading: a page given is drawn once this
+  // passes the count read before giving it.
+  int pagesLoaded() const { return loaded_; }
+  // Whether the pages draw on the browser engine rather than on wxHTML.
+  bool onBrowserEngine() const { return web_ != nullptr; }
 
- protected:
-  void OnLinkClicked(const wxHtmlLinkInfo& link) override;
+ private:
+  void placeInside();
+
+  wxWebView* web_ = nullptr;
+  wxHtmlWindow* html_ = nullptr;
+  int loaded_ = 0;
 };
 
 class WxHTMLFormView final : public wxPanel, public PagePanePort {
