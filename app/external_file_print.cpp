@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/files/file_url.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/printer/print_destinations.hpp"
 #include "platform/shell/shell.hpp"
@@ -37,24 +38,6 @@ bool looksLikeText(std::string_view head) {
     if (b < 0x20 && b != '\n' && b != '\r' && b != '\t' && b != '\f') ++odd;
   }
   return odd * 20 <= head.size();
-}
-
-std::string fileUrl(const std::string& path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (const char c : path) {
-    const auto u = static_cast<unsigned char>(c);
-    const bool plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || c == '/' ||
-                       c == '-' || c == '_' || c == '.' || c == '~';
-    if (plain) {
-      url += c;
-    } else {
-      url += '%';
-      url += kHex[u >> 4];
-      url += kHex[u & 0x0F];
-    }
-  }
-  return url;
 }
 
 // A folder of the print's own inside the private folder, removed with everything in it.
@@ -158,7 +141,7 @@ bool printExternalFile(shell::Shell& shell, const std::string& path, const Exter
   const shell::BoundedRunResult r = shell::runBounded(
       options.soffice,
       {"--headless", "--norestore", "--nologo", "--nolockcheck",
-       "-env:UserInstallation=" + fileUrl(folder.path() + "/profile"), "--convert-to", "pdf", "--outdir",
+       "-env:UserInstallation=" + files::fileUrl(folder.path() + "/profile"), "--convert-to", "pdf", "--outdir",
        folder.path() + "/out", source},
       options.timeLimit);
   const std::string pdf = folder.path() + "/out/section.pdf";

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "platform/converters/converter_abi.h"
+#include "platform/files/file_url.hpp"
 
 extern char** environ;
 
@@ -231,26 +232,6 @@ bool copyFile(const char* from, const std::string& to) {
   return ::close(out) == 0 && ok;
 }
 
-// A file URL for a local absolute path: everything but unreserved characters and '/'
-// is percent-encoded.
-std::string fileUrl(const std::string& path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (const char c : path) {
-    const auto u = static_cast<unsigned char>(c);
-    const bool plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || c == '/' ||
-                       c == '-' || c == '_' || c == '.' || c == '~';
-    if (plain) {
-      url += c;
-    } else {
-      url += '%';
-      url += kHex[u >> 4];
-      url += kHex[u & 0x0F];
-    }
-  }
-  return url;
-}
-
 // The private folder, removed with the object.
 class PrivateFolder {
  public:
@@ -290,7 +271,7 @@ int32_t runSoffice(const std::string& folder, const std::string& copy, const std
                                          "--norestore",
                                          "--nologo",
                                          "--nolockcheck",
-                                         "-env:UserInstallation=" + fileUrl(folder + "/profile"),
+                                         "-env:UserInstallation=" + zeq::files::fileUrl(folder + "/profile"),
                                          "--convert-to",
                                          "rtf",
                                          "--outdir",
