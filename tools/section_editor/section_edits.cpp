@@ -398,28 +398,20 @@ EditRefusal SectionEdits::setMark(TextPos from, TextPos to, bool bold, bool on) 
 EditRefusal SectionEdits::setBold(TextPos from, TextPos to, bool on) { return setMark(from, to, true, on); }
 EditRefusal SectionEdits::setUnderline(TextPos from, TextPos to, bool on) { return setMark(from, to, false, on); }
 
-EditRefusal SectionEdits::toggleBold(TextPos from, TextPos to) {
-  if (to < from) std::swap(from, to);
-  bool all = true;
-  for (std::size_t l = from.line; l <= to.line && l < lineCount(); ++l) {
-    const TextLine& line = text_->lines()[l];
-    const std::size_t b = l == from.line ? from.column : 0;
-    const std::size_t e = std::min(l == to.line ? to.column : line.text.size(), line.text.size());
-    for (std::size_t i = b; i < e; ++i) all = all && i < line.marks.size() && isBold(line.marks[i]);
-  }
-  return setBold(from, to, !all);
-}
+EditRefusal SectionEdits::toggleBold(TextPos from, TextPos to) { return toggleMark(from, to, true); }
+EditRefusal SectionEdits::toggleUnderline(TextPos from, TextPos to) { return toggleMark(from, to, false); }
 
-EditRefusal SectionEdits::toggleUnderline(TextPos from, TextPos to) {
+EditRefusal SectionEdits::toggleMark(TextPos from, TextPos to, bool bold) {
   if (to < from) std::swap(from, to);
   bool all = true;
   for (std::size_t l = from.line; l <= to.line && l < lineCount(); ++l) {
     const TextLine& line = text_->lines()[l];
     const std::size_t b = l == from.line ? from.column : 0;
     const std::size_t e = std::min(l == to.line ? to.column : line.text.size(), line.text.size());
-    for (std::size_t i = b; i < e; ++i) all = all && i < line.marks.size() && isUnderlined(line.marks[i]);
+    for (std::size_t i = b; i < e; ++i)
+      all = all && i < line.marks.size() && (bold ? isBold(line.marks[i]) : isUnderlined(line.marks[i]));
   }
-  return setUnderline(from, to, !all);
+  return setMark(from, to, bold, !all);
 }
 
 EditRefusal SectionEdits::changeLevel(std::size_t first, std::size_t last, int by) {

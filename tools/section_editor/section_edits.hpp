@@ -152,6 +152,8 @@ class SectionEdits {
   bool touchesHeader(std::size_t first, std::size_t count) const;
   bool valid(TextPos p) const;
   EditRefusal setMark(TextPos from, TextPos to, bool bold, bool on);
+  // Clears the mark where the whole range has it, else sets it.
+  EditRefusal toggleMark(TextPos from, TextPos to, bool bold);
 
   SectionText* text_;
   bool french_;
