@@ -20,66 +20,101 @@ std::tm localToday() {
   return day;
 }
 
+using Record = std::shared_ptr<WordHeaderRecord>;
+
+void step(const Record& record, OfficeStepKind kind, int value = 0, float points = 0, std::string text = {}) {
+  record->steps.push_back({kind, value, points, std::move(text)});
+}
+
 class RecordingFont final : public WordFont {
  public:
-  void putBold(std::int32_t) override {}
-  void putSize(float) override {}
+  explicit RecordingFont(Record record) : record_(std::move(record)) {}
+  void putBold(std::int32_t bold) override { step(record_, OfficeStepKind::bold, bold ? 1 : 0); }
+  void putSize(float points) override { step(record_, OfficeStepKind::size, 0, points); }
+
+ private:
+  Record record_;
 };
 
 class RecordingParagraphFormat final : public WordParagraphFormat {
  public:
-  void putAlignment(std::int32_t) override {}
+  explicit RecordingParagraphFormat(Record record) : record_(std::move(record)) {}
+  void putAlignment(std::int32_t alignment) override { step(record_, OfficeStepKind::align, alignment == 1 ? 1 : 0); }
+
+ private:
+  Record record_;
 };
 
 class RecordingSelection final : public WordSelection {
  public:
-  RecordingSelection(std::shared_ptr<PlaceholderRecord> record, std::function<std::tm()> today)
+  RecordingSelection(std::shared_ptr<WordHeaderRecord> record, std::function<std::tm()> today)
       : record_(std::move(record)), today_(std::move(today)) {}
   std::shared_ptr<WordParagraphFormat> paragraphFormat() override {
-    return std::make_shared<RecordingParagraphFormat>();
+    return std::make_shared<RecordingParagraphFormat>(record_);
   }
-  std::shared_ptr<WordFont> font() override { return std::make_shared<RecordingFont>(); }
-  void typeText(const std::string& text) override { record_->typed += text; }
+  std::shared_ptr<WordFont> font() override { return std::make_shared<RecordingFont>(record_); }
+  void typeText(const std::string& text) override {
+    record_->typed += text;
+    step(record_, OfficeStepKind::text, 0, 0, text);
+  }
   void insertDateTime(const std::string& format, bool, bool) override {
     record_->dateFormat = format;
     record_->date = shortDate(today_ ? today_() : localToday());
     record_->typed += record_->date;
+    step(record_, OfficeStepKind::text, 0, 0, record_->date);
   }
 
  private:
-  std::shared_ptr<PlaceholderRecord> record_;
+  std::shared_ptr<WordHeaderRecord> record_;
   std::function<std::tm()> today_;
 };
 
 class RecordingView final : public WordView {
  public:
+  explicit RecordingView(Record record) : record_(std::move(record)) {}
+  // A Writer document is always in its print layout.
   void putType(std::int32_t) override {}
-  void putSeekView(std::int32_t) override {}
+  void putSeekView(std::int32_t seekView) override {
+    // 9 the current page's header; 0 the main document; the others are not written to.
+    if (seekView == 9) step(record_, OfficeStepKind::seekHeader);
+    if (seekView == 0) step(record_, OfficeStepKind::seekMain);
+  }
+
+ private:
+  Record record_;
 };
 
 class RecordingPane final : public WordPane {
  public:
-  std::shared_ptr<WordView> view() override { return std::make_shared<RecordingView>(); }
+  explicit RecordingPane(Record record) : record_(std::move(record)) {}
+  std::shared_ptr<WordView> view() override { return std::make_shared<RecordingView>(record_); }
+
+ private:
+  Record record_;
 };
 
 class RecordingWindow final : public WordWindow {
  public:
-  std::shared_ptr<WordPane> activePane() override { return std::make_shared<RecordingPane>(); }
+  explicit RecordingWindow(Record record) : record_(std::move(record)) {}
+  std::shared_ptr<WordPane> activePane() override { return std::make_shared<RecordingPane>(record_); }
+
+ private:
+  Record record_;
 };
 
 class RecordingApplication final : public WordApplication {
  public:
-  RecordingApplication(std::shared_ptr<PlaceholderRecord> record, std::function<std::tm()> today)
+  RecordingApplication(std::shared_ptr<WordHeaderRecord> record, std::function<std::tm()> today)
       : record_(std::move(record)), today_(std::move(today)) {}
   void putScreenUpdating(bool on) override { record_->screenUpdating.push_back(on); }
   void putVisible(bool on) override { record_->visible.push_back(on); }
-  std::shared_ptr<WordWindow> activeWindow() override { return std::make_shared<RecordingWindow>(); }
+  std::shared_ptr<WordWindow> activeWindow() override { return std::make_shared<RecordingWindow>(record_); }
   std::shared_ptr<WordSelection> selection() override {
     return std::make_shared<RecordingSelection>(record_, today_);
   }
 
  private:
-  std::shared_ptr<PlaceholderRecord> record_;
+  std::shared_ptr<WordHeaderRecord> record_;
   std::function<std::tm()> today_;
 };
 
@@ -90,18 +125,18 @@ std::string shortDate(const std::tm& day) {
          (day.tm_year % 100 < 10 ? "0" : "") + std::to_string(day.tm_year % 100);
 }
 
-PlaceholderWordDocument::PlaceholderWordDocument(std::function<std::tm()> today)
-    : record_(std::make_shared<PlaceholderRecord>()), today_(std::move(today)) {}
+HeaderRecordingDocument::HeaderRecordingDocument(std::function<std::tm()> today)
+    : record_(std::make_shared<WordHeaderRecord>()), today_(std::move(today)) {}
 
-std::shared_ptr<WordApplication> PlaceholderWordDocument::application() {
+std::shared_ptr<WordApplication> HeaderRecordingDocument::application() {
   return std::make_shared<RecordingApplication>(record_, today_);
 }
 
 CVantorqCntrItem::CVantorqCntrItem(CVantorqDoc* document, std::function<std::tm()> today)
     : document_(document), target_(std::move(today)) {}
 
-void CVantorqCntrItem::show(PlaceholderPane* pane) {
-  if (pane) pane->showPlaceholder(record());
+void CVantorqCntrItem::show(WordDocumentPane* pane) {
+  if (pane) pane->showDocument(record());
 }
 
 void CVantorqCntrItem::OnChange() {

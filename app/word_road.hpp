@@ -1,10 +1,10 @@
 #pragma once
-// The Word preference's road. No word processor can be embedded on this system: the
-// section window shows a placeholder item instead, whose automation target records what
+// The Word preference's road, on LibreOffice. The item's automation target records what
 // the page header writer tells it (the header's texts and date, screen updating,
-// visibility), and the pane shows that header. The section is run through the parser's
-// listing as it would be for Word, and nothing goes back into the project: closing the
-// window gives the loaded text back to the store.
+// visibility) as steps an office program replays, and the pane shows a new LibreOffice
+// Writer document with that header (embedded, or in a Writer window of its own). The
+// section is run through the parser's listing as it would be for Word, and nothing goes
+// back into the project: closing the window gives the loaded text back to the store.
 
 #include <ctime>
 #include <functional>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/office_header.hpp"
 #include "text/word_automation.hpp"
 
 namespace zeq {
@@ -28,58 +29,59 @@ class CVantorqView;
 
 // The message shown when the item cannot be made.
 inline constexpr int kWordDocumentFailedMessage = 102;
-// The page header written into the placeholder.
+// The page header written into the document.
 inline constexpr const char* kWordHeaderHeading = "Text Header";
 inline constexpr const char* kWordHeaderText = "Column Heading";
 
-// What the placeholder's automation target was told.
-struct PlaceholderRecord {
+// What the document's automation target was told.
+struct WordHeaderRecord {
   std::vector<bool> screenUpdating;  // each change, in order
   std::vector<bool> visible;
   std::string typed;  // the header's text as typed, the date included
   std::string dateFormat;
   std::string date;  // the date as written ("M/d/yy")
+  std::vector<OfficeStep> steps;  // what was written, in order
 };
 
-// The automation target of the placeholder: a document whose application records.
-class PlaceholderWordDocument final : public WordDocument {
+// The automation target of the item: a document whose application records.
+class HeaderRecordingDocument final : public WordDocument {
  public:
   // `today` gives the date written for a date request.
-  explicit PlaceholderWordDocument(std::function<std::tm()> today);
+  explicit HeaderRecordingDocument(std::function<std::tm()> today);
   std::shared_ptr<WordApplication> application() override;
-  const PlaceholderRecord& record() const { return *record_; }
+  const WordHeaderRecord& record() const { return *record_; }
 
  private:
-  std::shared_ptr<PlaceholderRecord> record_;
+  std::shared_ptr<WordHeaderRecord> record_;
   std::function<std::tm()> today_;
 };
 
 // The date in Word's form "M/d/yy".
 std::string shortDate(const std::tm& day);
 
-// The pane the placeholder shows in the view.
-class PlaceholderPane {
+// The pane that shows the item's document in the view.
+class WordDocumentPane {
  public:
-  virtual ~PlaceholderPane() = default;
-  // Shows (or shows again) what the item holds.
-  virtual void showPlaceholder(const PlaceholderRecord& record) = 0;
+  virtual ~WordDocumentPane() = default;
+  // Shows (or shows again) what the item holds: first empty, then with its header.
+  virtual void showDocument(const WordHeaderRecord& record) = 0;
 };
 
-// The placeholder item of a Word run: "show" places the pane in the view.
+// The document item of a Word run: "show" places the pane in the view.
 class CVantorqCntrItem {
  public:
   CVantorqCntrItem(CVantorqDoc* document, std::function<std::tm()> today);
-  void show(PlaceholderPane* pane);
+  void show(WordDocumentPane* pane);
   // The framework's change notice: the document's views are updated.
   void OnChange();
-  // Nothing to activate on this system.
+  // The pane activates its own document.
   void OnActivate() {}
   WordDocument& automationTarget() { return target_; }
-  const PlaceholderRecord& record() const { return target_.record(); }
+  const WordHeaderRecord& record() const { return target_.record(); }
 
  private:
   CVantorqDoc* document_;
-  PlaceholderWordDocument target_;
+  HeaderRecordingDocument target_;
 };
 
 // The item's automation target; null for no item.
@@ -91,7 +93,7 @@ struct WordRoadServices {
   // The program's parser; null: no listing is made.
   SGMLParser* parser = nullptr;
   // The view's pane; null: nothing is shown.
-  PlaceholderPane* pane = nullptr;
+  WordDocumentPane* pane = nullptr;
   // Refreshes the project's list when the run ends (its row no longer shows it open);
   // null: nothing is refreshed.
   WorkspaceCalls* workspace = nullptr;
@@ -108,7 +110,7 @@ class WordRoad {
   int embedWord(CVantorqView& view);
   // The run's end: its loaded text back to the store.
   void endRun(CVantorqView& view);
-  void setPane(PlaceholderPane* pane) { services_.pane = pane; }
+  void setPane(WordDocumentPane* pane) { services_.pane = pane; }
 
  private:
   WordRoadServices services_;

@@ -12,6 +12,7 @@
 #include "app/application.hpp"
 #include "app/program_service.hpp"
 #include "app/wx_application.hpp"
+#include "app/wx_word_document_pane.hpp"
 #include "store/settings_store.hpp"
 
 int main(int argc, char** argv) {
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   wxApp::SetInstance(new zeq::ui::WxApplication(options));
   const int status = wxEntry(argc, argv);
   // wx reports an end at start-up as a failure of its own; the application knows the status.
-  if (const auto ended = zeq::ui::WxApplication::endedAtStart()) return *ended;
-  return status;
+  const int end = zeq::ui::WxApplication::endedAtStart().value_or(status);
+  zeq::ui::WxWordDocumentPane::endProcessIfOfficeStarted(end);
+  return end;
 }

@@ -10,7 +10,7 @@
 #include "app/wx_documents.hpp"
 #include "app/wx_section_frame.hpp"
 #include "app/wx_text.hpp"
-#include "app/wx_word_placeholder.hpp"
+#include "app/wx_word_document_pane.hpp"
 #include "platform/environment/environment.hpp"
 #include "platform/strings/resource_bundle.hpp"
 #include "store/app_context.hpp"
@@ -83,7 +83,7 @@ bool WxSectionView::OnCreate(wxDocument* document, long) {
   core_ = std::make_unique<CVantorqView>(doc, services_, static_cast<SectionViewWindow*>(this));
   if (doc.editorKind != kWordEditor) return true;
 
-  // Only a Word run shows its window: the log above the placeholder pane.
+  // Only a Word run shows its window: the log above the document's pane.
   wxDocMDIParentFrame* parent = documents_.parentFrame();
   if (!parent) return true;
   WxSectionFrame::Services frameServices;
@@ -96,10 +96,18 @@ bool WxSectionView::OnCreate(wxDocument* document, long) {
   log_->InsertColumn(0, wxString());
   sizer->Add(log_, 0, wxEXPAND);
   const strings::ResourceBundle* bundle = documents_.bundle();
-  placeholder_ = new WxWordPlaceholder(frame_, bundle ? &bundle->strings() : nullptr);
-  sizer->Add(placeholder_, 1, wxEXPAND);
+  WxWordDocumentPane::Services paneServices;
+  if (app) {
+    UserNotices* notices = &app->notices();
+    paneServices.failed = [notices] { notices->notice(kWordDocumentFailedMessage, {}, NoticeIcon::Warning); };
+    paneServices.tell = [notices](const std::string& message) {
+      notices->warning(message, kApplicationName, NoticeIcon::Warning);
+    };
+  }
+  pane_ = new WxWordDocumentPane(frame_, bundle ? &bundle->strings() : nullptr, paneServices);
+  sizer->Add(pane_, 1, wxEXPAND);
   frame_->SetSizer(sizer);
-  if (word_) word_->setPane(placeholder_);
+  if (word_) word_->setPane(pane_);
   log_->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
     e.Skip();
     if (core_) core_->onSetFocus();
@@ -123,9 +131,9 @@ void WxSectionView::initialUpdate() {
 }
 
 void WxSectionView::OnDraw(wxDC* dc) {
-  if (!dc || !core_ || !core_->clientItem || !placeholder_) return;
+  if (!dc || !core_ || !core_->clientItem) return;
   dc->SetClippingRegion(wxRect(wxPoint(10, 10), wxPoint(210, 210)));
-  dc->DrawLabel(placeholder_->headerText(), wxRect(wxPoint(10, 10), wxPoint(210, 210)));
+  dc->DrawLabel(fromUtf8(core_->clientItem->record().typed), wxRect(wxPoint(10, 10), wxPoint(210, 210)));
   dc->DestroyClippingRegion();
 }
 

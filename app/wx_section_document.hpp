@@ -28,7 +28,7 @@ namespace zeq::ui {
 
 class WxDocuments;
 class WxSectionFrame;
-class WxWordPlaceholder;
+class WxWordDocumentPane;
 class WordRoad;
 
 class WxSectionDocument final : public wxDocument, private SectionDocumentHost {
@@ -64,7 +64,7 @@ class WxSectionView final : public wxView, public SectionDocumentView, private S
   bool OnCreate(wxDocument* document, long flags) override;
   // The initial update inside the open.
   void initialUpdate();
-  // Draws the placeholder's header in (10, 10)-(210, 210), for printing and preview.
+  // Draws the header written into the document in (10, 10)-(210, 210).
   void OnDraw(wxDC* dc) override;
   void OnUpdate(wxView* sender, wxObject* hint) override;
   bool OnClose(bool deleteWindow) override;
@@ -72,7 +72,7 @@ class WxSectionView final : public wxView, public SectionDocumentView, private S
   CVantorqView& core() { return *core_; }
   WxSectionFrame* frame() { return frame_; }
   wxListCtrl* logList() { return log_; }
-  WxWordPlaceholder* placeholder() { return placeholder_; }
+  WxWordDocumentPane* documentPane() { return pane_; }
 
   // ---- SectionDocumentView ----
   // Ends the run and deletes the view (and with the last view its document).
@@ -92,7 +92,7 @@ class WxSectionView final : public wxView, public SectionDocumentView, private S
   std::unique_ptr<CVantorqView> core_;
   WxSectionFrame* frame_ = nullptr;
   wxListCtrl* log_ = nullptr;
-  WxWordPlaceholder* placeholder_ = nullptr;
+  WxWordDocumentPane* pane_ = nullptr;
 };
 
 // The documents' open of an index file: a section document of the template the file's

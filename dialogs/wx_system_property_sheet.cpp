@@ -4,6 +4,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>
+#include <wx/stattext.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
@@ -42,7 +43,18 @@ WxPreferencePage::WxPreferencePage(wxWindow* parent, const PreferencePageMap& ma
     auto* frame = new wxStaticBoxSizer(wxVERTICAL, this, dialogControlText(texts, c.id + kGroupFrameOffset));
     const WxRadioGroup& group =
         groups_.try_emplace(c.id, frame->GetStaticBox(), c.buttons, texts, true).first->second;
-    for (wxRadioButton* button : group.buttons()) frame->Add(button, 0, wxALL, kBorder / 2);
+    for (wxRadioButton* button : group.buttons()) {
+      frame->Add(button, 0, wxALL, kBorder / 2);
+      const int noteId = button->GetId() + kButtonNoteOffset;
+      if (!texts || texts->controls.count(noteId) == 0) continue;
+      auto* note = new wxStaticText(frame->GetStaticBox(), noteId, dialogControlText(texts, noteId));
+      note->Wrap(FromDIP(260));
+      // Under the button's text, past its circle.
+      auto* indented = new wxBoxSizer(wxHORIZONTAL);
+      indented->AddSpacer(FromDIP(24));
+      indented->Add(note, 0);
+      frame->Add(indented, 0, wxRIGHT | wxBOTTOM, kBorder / 2);
+    }
     column->Add(frame, 0, wxEXPAND | wxALL, kBorder);
   }
   SetSizerAndFit(row);

@@ -29,6 +29,9 @@ namespace zeq::ui {
 class WxPreferencePage : public wxPanel {
  public:
   static constexpr int kGroupFrameOffset = 2000;
+  // A radio button's note, shown under it when the dialog's texts have one (the Word
+  // choice's 1078: what that road does and does not do).
+  static constexpr int kButtonNoteOffset = 2100;
   // `columns` 2 puts the second half of the controls beside the first.
   WxPreferencePage(wxWindow* parent, const PreferencePageMap& map, const strings::DialogTexts* texts, int columns = 1);
   void setValues(const ControlValues& values);

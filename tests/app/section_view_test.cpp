@@ -78,9 +78,9 @@ struct ScriptedQuestions final : UserQuestions {
   SaveAnswer answer = SaveAnswer::No;
 };
 
-struct RecordingPane final : PlaceholderPane {
+struct RecordingPane final : WordDocumentPane {
   explicit RecordingPane(PrintingShell& s) : shell(s) {}
-  void showPlaceholder(const PlaceholderRecord& record) override {
+  void showDocument(const WordHeaderRecord& record) override {
     shows.push_back({record.typed, shell.executes.size()});
   }
   PrintingShell& shell;
@@ -382,7 +382,7 @@ TEST_F(SectionRun, TheIndexFileGoesWithTheDocumentAndAFileAlreadyGoneIsNoError) 
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST_F(SectionRun, AWordRunShowsThePlaceholderWithItsHeaderAfterTheListingAndGivesTheTextBack) {
+TEST_F(SectionRun, AWordRunShowsTheDocumentWithItsHeaderAfterTheListingAndGivesTheTextBack) {
   SGMLParser parser;
   RecordingPane pane(shell);
   WordRoadServices ws;

@@ -10,6 +10,7 @@
 #include <wx/log.h>
 
 #include "app/wx_application.hpp"
+#include "app/wx_word_document_pane.hpp"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -42,5 +43,6 @@ int main(int argc, char** argv) {
   }
   wxTheApp->OnExit();
   wxEntryCleanup();
+  zeq::ui::WxWordDocumentPane::endProcessIfOfficeStarted(status);
   return status;
 }

@@ -21,6 +21,11 @@
 #include "app/wx_project_frame.hpp"
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_list_view.hpp"
+#include "app/wx_documents.hpp"
+#include "app/wx_section_document.hpp"
+#include "app/wx_section_frame.hpp"
+#include "app/wx_word_document_pane.hpp"
+#include "store/settings_store.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "tests/gui/gui_support.hpp"
@@ -159,6 +164,69 @@ TEST_P(PrintingToAQueue, ASectionOfThreePagesOrMoreComesOutWithItsHeaderAndPageN
     at = all.find("Printed line " + std::to_string(i) + " of", at);
     ASSERT_NE(at, std::string::npos) << "line " << i;
   }
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.at(0);
+}
+
+// A Word run's document, printed from its window's Print button: LibreOffice makes the
+// PDF of what the view holds, and the queue's PDF has the page header.
+TEST_P(PrintingToAQueue, AWordRunsDocumentPrintsThroughLibreOfficeWithItsPageHeader) {
+  const char* queue = std::getenv("ZEQ_PDF_QUEUE");
+  const char* out = std::getenv("ZEQ_PDF_QUEUE_OUT");
+  if (!queue || !out) GTEST_SKIP() << "no PDF print queue: run through tests/print/start_cups_pdf.sh";
+  shell.startPrograms = true;
+  ui::WxProjectFrame* frame = startInProjectWindow({GetParam().flag, makeNativeProject("works.spp")});
+  ASSERT_NE(frame, nullptr);
+  app().context()->sysio()->prefs.DefaultProjectEditor = 1;
+  for (const std::string& pdf : pdfsIn(out)) fs::remove(pdf);
+  ui::WxProjectList& list = *frame->listView()->list();
+  const int row = listRowOf(list, "01 10 00");
+  ASSERT_GE(row, 0);
+  doubleClickListRow(input, list, row);
+  ui::WxWordDocumentPane* pane = nullptr;
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        for (wxDocument* d : app().documents()->manager().GetDocumentsVector())
+          if (auto* s = dynamic_cast<ui::WxSectionDocument*>(d))
+            if (auto* v = dynamic_cast<ui::WxSectionView*>(s->GetFirstView()); v && v->documentPane())
+              pane = v->documentPane();
+        return pane && (pane->ready() || pane->road() != ui::WxWordDocumentPane::Road::embedded);
+      },
+      180000));
+  ASSERT_EQ(pane->road(), ui::WxWordDocumentPane::Road::embedded) << std::string(pane->note().utf8_str());
+  // The header's commands are taken before the print is.
+  pane->postCommand(".uno:JumpToHeader");
+  pane->postCommand(".uno:SelectAll");
+  ASSERT_TRUE(pumpUntil([&] { return pane->selectedText().find("Column Heading") != std::string::npos; }, 60000));
+  pane->postCommand(".uno:JumpToHeader");
+  std::string message;
+  // What LibreOffice makes of the document for the print holds the header as text.
+  {
+    const std::string made = scratch / "made.pdf";
+    ASSERT_TRUE(pane->saveDocumentAs(made, "pdf"));
+    std::string error;
+    const std::string text = testing_support::pdfLayoutText(made, error);
+    EXPECT_NE(text.find("Text Header"), std::string::npos) << text << error;
+    EXPECT_NE(text.find("Column Heading"), std::string::npos) << text << error;
+  }
+  ASSERT_TRUE(pane->printDocument(message)) << message;
+  // The queue's PDF: Writer's one page, with its font (the queue's own rendering keeps no
+  // text to read back).
+  std::string info;
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        for (const std::string& pdf : pdfsIn(out)) {
+          const std::string log = scratch / "pdfinfo.txt";
+          std::string error;
+          if (testing_support::runWithTimeLimit("/usr/bin/pdfinfo", {pdf}, log, error, std::chrono::seconds(60)) == 0) {
+            info = testing_support::readFile(log);
+            if (info.find("Pages:") != std::string::npos) return true;
+          }
+        }
+        return false;
+      },
+      120000));
+  EXPECT_NE(info.find("Creator:         Writer"), std::string::npos) << info;
+  EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
   EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.at(0);
 }
 

@@ -116,6 +116,13 @@ TEST_P(SystemPreferenceSheet, TheSheetShowsItsPagesAndOkAppliesWhatWasToggled) {
   // A stored 0 turns on no button of the new-project layout.
   EXPECT_FALSE(sheet.page(1)->radioButton(1088)->GetValue());
   EXPECT_FALSE(sheet.page(1)->radioButton(1089)->GetValue());
+  // Beside the Word choice: what that road shows, and that it stores nothing back.
+  wxWindow* wordNote = sheet.page(1)->FindWindow(3178);
+  ASSERT_NE(wordNote, nullptr);
+  EXPECT_EQ(utf8(wordNote->GetLabel()).rfind(language.interfaceLanguage == 1 ? "Un nouveau document LibreOffice"
+                                                                             : "A new LibreOffice Writer document", 0),
+            0u)
+      << utf8(wordNote->GetLabel());
 
   const char* names[] = {"system", "project", "list_tree", "viewer", "editor"};
   for (std::size_t i = 0; i < 5; ++i) {
