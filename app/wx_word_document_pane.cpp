@@ -146,6 +146,10 @@ struct OfficeViewSignals {
         },
         nullptr);
   }
+  static gboolean drawn(GtkWidget*, cairo_t*, gpointer) {
+    if (WxWordDocumentPane* owner = theView().owner; owner && owner->ready_) ++owner->paints_;
+    return FALSE;
+  }
   struct Load {
     std::shared_ptr<bool> alive;
     WxWordDocumentPane* pane;
@@ -290,6 +294,7 @@ void WxWordDocumentPane::embed(const WordHeaderRecord& record) {
     g_object_ref_sink(v.view);
     v.park = gtk_offscreen_window_new();
     g_signal_connect(v.view, "edit-changed", G_CALLBACK(OfficeViewSignals::editChanged), nullptr);
+    g_signal_connect_after(v.view, "draw", G_CALLBACK(OfficeViewSignals::drawn), nullptr);
   }
   road_ = Road::embedded;
   header_ = unoCommandsOf(record.steps);

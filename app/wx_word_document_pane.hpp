@@ -43,6 +43,8 @@ class WxWordDocumentPane final : public wxPanel, public WordDocumentPane {
   Road road() const { return road_; }
   // Embedded: the document is loaded and its header commands are posted.
   bool ready() const { return ready_; }
+  // Embedded: how many times the view has drawn itself on the screen since it was ready.
+  int paintsSinceReady() const { return paints_; }
   // What the pane says above the document.
   wxString note() const;
   // The document file the road opened (the window road's, with its header).
@@ -95,6 +97,7 @@ class WxWordDocumentPane final : public wxPanel, public WordDocumentPane {
   void* scroller_ = nullptr;  // the GtkScrolledWindow the view sits in
   Road road_ = Road::none;
   bool ready_ = false;
+  int paints_ = 0;
   bool started_ = false;
   std::string file_;
   std::vector<UnoCommand> header_;

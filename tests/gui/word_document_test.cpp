@@ -32,6 +32,7 @@
 #include "store/section_entry.hpp"
 #include "store/settings_store.hpp"
 #include "tests/gui/gui_support.hpp"
+#include "tests/gui/x_windows.hpp"
 #include "tests/store/store_fixture.hpp"
 #include "tests/support/files.hpp"
 
@@ -207,6 +208,11 @@ TEST_P(WordDocument, WithoutTheViewTheDocumentOpensInAWriterWindowOfItsOwnWatche
   EXPECT_NE(document.find("Column Heading"), std::string::npos);
   ASSERT_GT(pane->windowProcess(), 0);
   EXPECT_FALSE(saveWindowShot(app().mainFrame(), std::string("word-window-") + language.name).empty());
+  // Writer's window, titled with the document's name (its first start with a fresh
+  // profile is slow on a loaded machine).
+  const std::string name = fs::path(pane->documentFile()).filename().string();
+  ASSERT_TRUE(pumpUntil([&] { return shownWindowTitled(name).has_value(); }, 180000)) << shownWindowTitles();
+  EXPECT_FALSE(saveScreenShot(std::string("word-writer-window-") + language.name).empty());
 
   // The user closes Writer: the pane says so, and the document's file goes.
   const std::string file = pane->documentFile();
