@@ -1,15 +1,21 @@
 #include "app/wx_help_window.hpp"
 
+#include <cctype>
 #include <mutex>
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
+#include <wx/html/htmlwin.h>
 #include <wx/toplevel.h>
+#if ZEQ_HAVE_WEBVIEW
+#include <wx/webview.h>
+#endif
 
 #include "app/section_viewer.hpp"
 #include "app/wx_text.hpp"
+#include "platform/files/file_url.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "platform/strings/string_bundle.hpp"
 
@@ -39,28 +45,159 @@ wxDialog* runningModalDialog() {
 
 // ---- The page pane ----
 
-WxHelpPage::WxHelpPage(wxWindow* parent)
-    : wxHtmlWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHW_SCROLLBAR_AUTO | wxBORDER_SUNKEN) {}
+// wxHTML's pane, where wx has no web view: its clicks and titles go to the page.
+class HelpHtmlWindow final : public wxHtmlWindow {
+ public:
+  explicit HelpHtmlWindow(WxHelpPage* page)
+      : wxHtmlWindow(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHW_SCROLLBAR_AUTO | wxBORDER_SUNKEN),
+        page_(page) {}
+  void scrollTo(const wxString& anchor) { ScrollToAnchor(anchor); }
+
+ protected:
+  void OnLinkClicked(const wxHtmlLinkInfo& link) override { page_->follow(toUtf8(link.GetHref())); }
+  void OnSetTitle(const wxString& title) override {
+    if (page_->onTitle) page_->onTitle(title);
+  }
+
+ private:
+  WxHelpPage* page_;
+};
+
+namespace {
+
+// An anchor goes into the page's script only as the plain name the pages use.
+bool plainAnchor(const wxString& anchor) {
+  if (anchor.empty()) return false;
+  for (const wxUniChar c : anchor)
+    if (!(wxIsalnum(c) || c == '-' || c == '_' || c == '.')) return false;
+  return true;
+}
+
+}  // namespace
+
+WxHelpPage::WxHelpPage(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+#if ZEQ_HAVE_WEBVIEW
+  if (wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) {
+    web_ = wxWebView::New(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxWebViewBackendDefault,
+                          wxBORDER_SUNKEN);
+    if (web_) {
+      web_->EnableContextMenu(false);
+      web_->EnableHistory(false);
+      // The page given loads; a click on a link is followed here, inside the help folder
+      // only, and nothing else is ever loaded.
+      web_->Bind(wxEVT_WEBVIEW_NAVIGATING, [this](wxWebViewEvent& e) {
+        const wxString url = e.GetURL();
+        if (url.StartsWith("about:") || url == base_) return;
+        e.Veto();
+        const std::string href = hrefOf(url);
+        if (!href.empty()) CallAfter([this, href] { follow(href); });
+      });
+      web_->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent&) {});
+      web_->Bind(wxEVT_WEBVIEW_LOADED, [this](wxWebViewEvent&) {
+        ++loaded_;
+        scrollToAnchor();
+      });
+      web_->Bind(wxEVT_WEBVIEW_ERROR, [this](wxWebViewEvent&) { ++loaded_; });
+      web_->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, [this](wxWebViewEvent& e) {
+        if (onTitle && !e.GetString().empty()) onTitle(e.GetString());
+      });
+      sizer->Add(web_, 1, wxEXPAND);
+    }
+  }
+#endif
+  if (!web_) {
+    html_ = new HelpHtmlWindow(this);
+    sizer->Add(html_, 1, wxEXPAND);
+  }
+  SetSizer(sizer);
+}
 
 bool WxHelpPage::showPage(const std::string& path, const std::string& anchor) {
   std::string text;
   if (!readPageText(path, text)) return false;
   shown_ = path;
   anchor_ = fromUtf8(anchor);
-  SetPage(fromUtf8(pageForHelpWindow(text)));
+  const std::string page = pageForHelpWindow(text);
+#if ZEQ_HAVE_WEBVIEW
+  if (web_) {
+    const std::size_t slash = path.rfind('/');
+    base_ = fromUtf8(files::fileUrl(slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/");
+    web_->SetPage(fromUtf8(page), base_);
+    return true;
+  }
+#endif
+  html_->SetPage(fromUtf8(page));
   scrollToAnchor();
   return true;
 }
 
 void WxHelpPage::scrollToAnchor() {
   if (anchor_.empty()) return;
+#if ZEQ_HAVE_WEBVIEW
+  if (web_) {
+    if (!plainAnchor(anchor_)) return;
+    web_->RunScript("(function(){var e=document.getElementById('" + anchor_ + "')||document.getElementsByName('" +
+                    anchor_ + "')[0];if(e)e.scrollIntoView();})();");
+    return;
+  }
+#endif
   // An anchor the page lacks leaves it at its top, without wx's own complaint.
   wxLogNull quiet;
-  ScrollToAnchor(anchor_);
+  static_cast<HelpHtmlWindow*>(html_)->scrollTo(anchor_);
 }
 
-void WxHelpPage::OnLinkClicked(const wxHtmlLinkInfo& link) {
-  const std::optional<HelpLink> target = helpLinkTarget(shown_, toUtf8(link.GetHref()));
+wxString WxHelpPage::ToText() const {
+#if ZEQ_HAVE_WEBVIEW
+  // The engine's own text of the page (wx's page-text call needs a WebKit extension that
+  // Debian's package installs where wx does not look).
+  if (web_) {
+    wxString text;
+    if (web_->IsBusy() || !web_->RunScript("document.body ? document.body.innerText : ''", &text)) return {};
+    return text;
+  }
+#endif
+  return html_->ToText();
+}
+
+std::string WxHelpPage::hrefOf(const wxString& url) const {
+  // The engine resolves a link against the page's folder: a link is what stands after it
+  // ("page.html#anchor"), or "#anchor" for one of the shown page.
+  if (!url.StartsWith(base_)) return {};
+  std::string rest = toUtf8(url.Mid(base_.length()));
+  if (rest.empty() || rest[0] == '#') return rest;
+  // Percent escapes the engine added (a blank in a name) are undone.
+  std::string out;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '%' && i + 2 < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
+      out += static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += rest[i];
+    }
+  }
+  return out;
+}
+
+void WxHelpPage::clickLink(const std::string& href) {
+#if ZEQ_HAVE_WEBVIEW
+  if (web_) {
+    std::string quoted;
+    for (const char c : href) {
+      if (c == '\\' || c == '\'') quoted += '\\';
+      quoted += c;
+    }
+    web_->RunScript(fromUtf8("(function(){var a=document.createElement('a');a.href='" + quoted +
+                             "';document.body.appendChild(a);a.click();})();"));
+    return;
+  }
+#endif
+  follow(href);
+}
+
+void WxHelpPage::follow(const std::string& href) {
+  const std::optional<HelpLink> target = helpLinkTarget(shown_, href);
   if (!target) return;
   if (target->path.empty()) {
     anchor_ = fromUtf8(target->anchor);
@@ -68,10 +205,6 @@ void WxHelpPage::OnLinkClicked(const wxHtmlLinkInfo& link) {
   } else {
     showPage(target->path, target->anchor);
   }
-}
-
-void WxHelpPage::OnSetTitle(const wxString& title) {
-  if (onTitle) onTitle(title);
 }
 
 // ---- The window ----

@@ -1,7 +1,7 @@
 #pragma once
 // The program's own help window, for a desktop that has no opener or whose opener finds
-// no browser: one page at a time in a wxHtmlWindow, its links followed inside the help
-// folder only, its title the page's. Help asked for while a modal dialog runs shows in a
+// no browser: one page at a time on the browser engine (WebKitGTK; wxHTML where wx has no
+// web view), its links followed inside the help folder only, its title the page's. Help asked for while a modal dialog runs shows in a
 // modal window over that dialog (a window beside it would get no input); otherwise one
 // window beside the main window shows each page asked for.
 
@@ -10,10 +10,13 @@
 #include <string>
 
 #include <wx/dialog.h>
-#include <wx/html/htmlwin.h>
+#include <wx/panel.h>
 #include <wx/weakref.h>
 
 #include "app/context_help.hpp"
+
+class wxHtmlWindow;
+class wxWebView;
 
 namespace zeq::strings {
 class StringBundle;
@@ -22,7 +25,7 @@ class StringBundle;
 namespace zeq::ui {
 
 // The page pane: the pages of the help folder, read as UTF-8.
-class WxHelpPage final : public wxHtmlWindow {
+class WxHelpPage final : public wxPanel {
  public:
   explicit WxHelpPage(wxWindow* parent);
   // Shows the page at `anchor` (none: its top); false when it cannot be read.
@@ -30,16 +33,29 @@ class WxHelpPage final : public wxHtmlWindow {
   const std::string& shownPage() const { return shown_; }
   // Scrolls to the shown page's anchor again: the window's first layout moves the page.
   void scrollToAnchor();
+  // The shown page's text as the engine lays it out (empty while a page loads).
+  wxString ToText() const;
+  // How many pages the engine has finished loading.
+  int pagesLoaded() const { return loaded_; }
+  bool onBrowserEngine() const { return web_ != nullptr; }
+  // A click on a link to `href` placed on the shown page, taken as the user's click is.
+  void clickLink(const std::string& href);
   // The page's title, as its <title> gives it.
   std::function<void(const wxString&)> onTitle;
 
- protected:
-  void OnLinkClicked(const wxHtmlLinkInfo& link) override;
-  void OnSetTitle(const wxString& title) override;
-
  private:
+  friend class HelpHtmlWindow;
+  // A link the user followed: another page of the folder, or an anchor of this one.
+  void follow(const std::string& href);
+  // The link a click on `url` (as the engine resolved it) follows; empty for none.
+  std::string hrefOf(const wxString& url) const;
+
+  wxWebView* web_ = nullptr;
+  wxHtmlWindow* html_ = nullptr;
   std::string shown_;
+  wxString base_;  // the engine's base for the shown page (its folder)
   wxString anchor_;
+  int loaded_ = 0;
 };
 
 class WxHelpWindow final : public wxDialog {

@@ -84,13 +84,28 @@ TEST_P(HelpWindow, WithoutTheDesktopsOpenerTheProgramShowsThePageItself) {
     return window && window->IsShownOnScreen();
   }));
   EXPECT_TRUE(utf8(window->page()->shownPage()).ends_with("/main-window.html")) << window->page()->shownPage();
-  EXPECT_NE(pageText(window).find(language.mainPageHeading), std::string::npos);
-  EXPECT_EQ(utf8(window->GetTitle()), std::string(language.titleStart) + language.mainPageHeading);
+  // The browser engine lays the page out in its own time.
+  EXPECT_TRUE(pumpUntil([&] { return pageText(window).find(language.mainPageHeading) != std::string::npos; }))
+      << pageText(window);
+  EXPECT_TRUE(pumpUntil(
+      [&] { return utf8(window->GetTitle()) == std::string(language.titleStart) + language.mainPageHeading; }))
+      << utf8(window->GetTitle());
+  EXPECT_TRUE(window->page()->onBrowserEngine());
   wxWindow* close = window->FindWindow(ui::WxHelpWindow::kCloseButton);
   ASSERT_NE(close, nullptr);
   EXPECT_EQ(utf8(wxStripMenuCodes(close->GetLabel())), language.close);
   EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.at(0);
   EXPECT_FALSE(saveScreenShot(std::string("help_window-main-") + language.name).empty());
+
+  // A link on the page is followed inside the help folder: the contents page shows.
+  const int loaded = window->page()->pagesLoaded();
+  window->page()->clickLink("index.html#contents");
+  EXPECT_TRUE(pumpUntil([&] { return window->page()->pagesLoaded() > loaded; }));
+  EXPECT_TRUE(utf8(window->page()->shownPage()).ends_with("/index.html")) << window->page()->shownPage();
+  // A link out of the folder goes nowhere.
+  window->page()->clickLink("../../../../etc/passwd");
+  pumpFor(100);
+  EXPECT_TRUE(utf8(window->page()->shownPage()).ends_with("/index.html")) << window->page()->shownPage();
 
   // Help again: the same window shows the page asked for.
   askForTheMainWindowsHelp();
@@ -118,7 +133,7 @@ TEST_P(HelpWindow, AnOpenerThatFindsNoBrowserHasTheProgramShowThePage) {
         return window && window->IsShownOnScreen();
       },
       30000));
-  EXPECT_NE(pageText(window).find(language.mainPageHeading), std::string::npos);
+  EXPECT_TRUE(pumpUntil([&] { return pageText(window).find(language.mainPageHeading) != std::string::npos; }));
   EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.at(0);
   click(window, ui::WxHelpWindow::kCloseButton, wxEVT_BUTTON);
   EXPECT_TRUE(pumpUntil([&] { return helpWindow() == nullptr; }));
@@ -146,7 +161,7 @@ TEST_P(HelpWindow, HelpAskedForInsideTheProjectSheetShowsOverIt) {
       EXPECT_EQ(help->GetParent(), dialog);
       // The font's own page.
       EXPECT_TRUE(utf8(help->page()->shownPage()).ends_with("/project-font.html"));
-      EXPECT_NE(pageText(help).find(language.fontHeading), std::string::npos);
+      EXPECT_TRUE(pumpUntil([&] { return pageText(help).find(language.fontHeading) != std::string::npos; }));
       EXPECT_FALSE(saveScreenShot(std::string("help_window-sheet-") + language.name).empty());
       click(help, ui::WxHelpWindow::kCloseButton, wxEVT_BUTTON);
     });

@@ -78,6 +78,17 @@ class WordDocument : public ProgramRun, public ::testing::WithParamInterface<Lan
           return v;
     return nullptr;
   }
+  // What the runs' windows are, for a failure's message.
+  static std::string runsState() {
+    std::string out;
+    for (wxDocument* d : app().documents()->manager().GetDocumentsVector())
+      if (auto* s = dynamic_cast<ui::WxSectionDocument*>(d)) {
+        auto* v = dynamic_cast<ui::WxSectionView*>(s->GetFirstView());
+        out += std::string("run: view ") + (v ? "yes" : "no") + " frame " + (v && v->frame() ? "yes" : "no") +
+               " shown " + (v && v->frame() && v->frame()->IsShown() ? "yes" : "no") + "; ";
+      }
+    return out.empty() ? "no run" : out;
+  }
   static bool runOpen() {
     for (wxDocument* d : app().documents()->manager().GetDocumentsVector())
       if (dynamic_cast<ui::WxSectionDocument*>(d)) return true;
@@ -90,10 +101,15 @@ class WordDocument : public ProgramRun, public ::testing::WithParamInterface<Lan
     const int row = listRowOf(list, "01 10 00");
     EXPECT_GE(row, 0);
     if (row < 0) return nullptr;
-    doubleClickListRow(input, list, row);
+    // The list settles after the last run's window closed (its rows are filled again):
+    // the row is selected with a click first, then opened with a double-click.
+    clickListRow(input, list, row);
+    EXPECT_TRUE(pumpUntil([&] { return frame.listView()->core()->isSectionSelectable(false, nullptr) == 1; }));
+    doubleClickListRow(input, list, listRowOf(list, "01 10 00"));
     ui::WxSectionView* view = nullptr;
     EXPECT_TRUE(pumpUntil([&] { return (view = shownRun()) != nullptr; }, 20000))
-        << (boxes.shown.empty() ? "no message" : boxes.shown.back());
+        << (boxes.shown.empty() ? "no message" : boxes.shown.back()) << "; " << runsState() << " "
+        << saveScreenShot("word-document-no-run");
     return view;
   }
   // Closed as the user closes it: nothing stored, the text given back.
