@@ -270,7 +270,9 @@ TempIndexRead readTempIndexFile(const std::string& path) {
   const int fd = files::openRegularFile(*resolved, O_RDONLY | O_NOFOLLOW, &st);
   if (fd < 0) return failed;
   std::string bytes;
-  if (st.st_uid == ::geteuid() && static_cast<std::uint64_t>(st.st_size) <= kMaxFileBytes) {
+  // A second name (a hard link) could lie outside the private folder, where anyone may
+  // have put it: only a file with this one name is an index file.
+  if (st.st_uid == ::geteuid() && st.st_nlink == 1 && static_cast<std::uint64_t>(st.st_size) <= kMaxFileBytes) {
     bytes.resize(kMaxFileBytes + 1);
     std::size_t got = 0;
     while (got < bytes.size()) {

@@ -3,6 +3,9 @@
 // because they could not be read back, and the reader's limits, ranges and folder check.
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -289,9 +292,12 @@ TEST_F(IndexFileTest, OnlyRegularFilesOfOursInsideThePrivateFolderAreRead) {
   std::filesystem::create_symlink(outside, folder + "XKBlink.spd");
   ASSERT_EQ(::mkfifo((folder + "XKBfifo.spd").c_str(), 0600), 0);
   writeFile(folder + "XKBlong.spd", line + std::string(2000, ' '));
-  for (const std::string& path : {outside, folder + "XKBlink.spd", folder + "XKBfifo.spd", folder + "XKBlong.spd",
-                                  folder + "XKBmissing.spd"})
-    EXPECT_EQ(readTempIndexFile(path).status, TempIndexStatus::failed) << path;
+  std::vector<std::string> refused = {outside, folder + "XKBlink.spd", folder + "XKBfifo.spd", folder + "XKBlong.spd",
+                                      folder + "XKBmissing.spd"};
+  // A hard link to a file outside the folder (both ends then have two names).
+  ASSERT_EQ(::link(outside.c_str(), (folder + "XKBhard.spd").c_str()), 0) << std::strerror(errno);
+  refused.push_back(folder + "XKBhard.spd");
+  for (const std::string& path : refused) EXPECT_EQ(readTempIndexFile(path).status, TempIndexStatus::failed) << path;
 }
 
 TEST(RunTextTokensTest, TokensAreNeverReusedAndASectionKeepsOnlyItsLatest) {

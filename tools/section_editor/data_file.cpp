@@ -36,6 +36,12 @@ bool DataFile::open(const std::string& path, std::string& error) {
     error = path + ": the data file is not yours";
     return false;
   }
+  // Another name for the same file (a hard link) may lie outside the private folder.
+  if (st.st_nlink != 1) {
+    ::close(fd);
+    error = path + ": the data file has other names (hard links), so it is not the run's own";
+    return false;
+  }
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
