@@ -1,7 +1,7 @@
 #pragma once
-// What the status bar says when an editing run could not connect to the section editor:
-// the cause the last try met and where (the socket, the private folder), in the
-// interface's language. Only a real time-out keeps the plain "did not answer" status.
+// What an editing run says when it could not connect to the section editor: the cause the
+// last try met and where (the socket, the private folder), in the interface's language.
+// Only a real time-out keeps the plain "did not answer" status.
 
 #include <string>
 

@@ -118,6 +118,8 @@ void CVantorqView::commandEditor() {
     const EditorConnectStatus status =
         editorConnectStatus(services_.strings, link.connectFailure, services_.client->service(), link.topic);
     messages::sendStatus(services_.bus, status.stringId, status.text);
+    // A cause for the user to mend is also shown whole: the status bar cuts a long text.
+    if (!status.text.empty()) services_.notices->warning(status.text, kCaption, NoticeIcon::Warning);
     endUnanswered();
   } else if (rc != 0) {
     messages::sendStatus(services_.bus, 0,

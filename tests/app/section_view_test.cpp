@@ -283,7 +283,8 @@ class RawAnswerer {
 };
 
 // A connect that fails says what its last try met and where, in the interface's
-// language; only a real time-out keeps "did not answer" (string 141).
+// language, in the status bar and whole in a box; only a real time-out keeps the status
+// "did not answer" (string 141) alone.
 TEST_F(SectionRun, AConnectThatFailsSaysWhatItsLastTryMetAndWhere) {
   const std::string resources = std::string(ZEQ_FIXTURES_DIR) + "/../../resources/data";
   strings::StringBundle english, french;
@@ -398,6 +399,7 @@ TEST_F(SectionRun, AConnectThatFailsSaysWhatItsLastTryMetAndWhere) {
       SCOPED_TRACE(std::string(c.what) + (bundle == &french ? " (French)" : ""));
       statuses.clear();
       sleeps.clear();
+      notices.shown.clear();
       document(kExternalEditor, kRunExecFile);
       const auto makeClient = [&] {
         client = std::make_unique<TDDEClient>(dde_testing::kService, editorLinkCallbacks(bus), &notices,
@@ -411,7 +413,10 @@ TEST_F(SectionRun, AConnectThatFailsSaysWhatItsLastTryMetAndWhere) {
       v = std::make_unique<CVantorqView>(*doc, s);
       v->onInitialUpdate();
       c.undo();
-      EXPECT_EQ(statuses, Texts{bundle == &french ? c.french : c.english});
+      const std::string& said = bundle == &french ? c.french : c.english;
+      EXPECT_EQ(statuses, Texts{said});
+      // The status bar cuts a long text: a cause to mend is shown whole in a box too.
+      EXPECT_EQ(warnings(), said == "141" ? Texts{} : Texts{said});
       EXPECT_EQ(sleeps.size(), 32u) << "the connect keeps its tries";
       EXPECT_EQ(client->findTopic(v->link.topic), -1);
       v->onDestroy();
