@@ -38,7 +38,8 @@ void TDDEClient::initialise() {
   sharedData_.reset();
   // Our socket folder stands for the library: without it no conversation can be made.
   std::string path;
-  if (dde::serviceSocketPath(service_, path) != dde::kDone) {
+  initResult_ = dde::serviceSocketPath(service_, path);
+  if (initResult_ != dde::kDone) {
     initFailed_ = true;
     return;
   }
@@ -60,6 +61,7 @@ void TDDEClient::shutdown() {
   // The layer's client ends what is left without a callback.
   client_.reset();
   initFailed_ = true;
+  initResult_ = dde::kNotConnected;
   changed();
 }
 
@@ -135,19 +137,28 @@ int TDDEClient::addTopic(const std::string& topic) {
 
 int TDDEClient::connectRecord(DdeConversationRecord& r) {
   dde::ConversationId conversation = 0;
-  if (client_->connect(r.topicName, conversation) != dde::kDone) return 0;
+  if (const int rc = client_->connect(r.topicName, conversation); rc != dde::kDone) {
+    lastConnectFailure_ = rc;
+    return 0;
+  }
   r.conversation = conversation;
   changed();
   return 1;
 }
 
 int TDDEClient::connectTopic(const std::string& topic) {
-  if (initFailed_) return 0;
+  if (initFailed_) {
+    lastConnectFailure_ = initResult_;
+    return 0;
+  }
+  bool tried = false;
   for (int i = 0; i < count_; ++i) {
     DdeConversationRecord& r = records_[static_cast<std::size_t>(i)];
     if (!r.inUse || r.topicName != topic || r.conversation != 0) continue;
+    tried = true;
     if (connectRecord(r)) return 1;
   }
+  if (!tried) lastConnectFailure_ = dde::kNotConnected;
   return 0;
 }
 

@@ -98,6 +98,10 @@ class TDDEClient {
   int removeTopic(const std::string& topic);
   // The index of the first record in use with the topic, -1 for none.
   int findTopic(const std::string& topic) const;
+  // Why the last connect that made no conversation failed: the layer's result
+  // (dde::kNoServer, kPeerNotOurs, kFolderRefused ...); kNotConnected when no record was
+  // tried, kDone before any failed.
+  int lastConnectFailure() const { return lastConnectFailure_; }
 
   // ---- Transactions on the first record in use with the topic ----
   int poke(const std::string& topic, const std::string& item, const std::string& text);
@@ -162,6 +166,8 @@ class TDDEClient {
   void protocolError(dde::ConversationId conversation, const std::string& what);
 
   bool initFailed_ = false;
+  int initResult_ = 0;  // the layer's reason when init failed
+  int lastConnectFailure_ = 0;
   std::string service_;
   std::array<DdeConversationRecord, kRecords> records_{};
   int count_ = 0;

@@ -178,6 +178,7 @@ int EDIIntrf::execute(const std::string& command) {
 
 int EDIIntrf::ddeInit() {
   connected = 0;
+  connectFailure = 0;
   pause(kConnectPause);
   if (client_.findTopic(topic) >= 0 && client_.connectTopic(topic)) {
     connected = 1;
@@ -190,6 +191,7 @@ int EDIIntrf::ddeInit() {
       return 0;
     }
   }
+  connectFailure = client_.lastConnectFailure();
   client_.disconnectTopic(topic);
   trace::line("EDIIntrf::ddeInit", "Timeout error attempting to connect to Server.");
   return kNoEditorConnection;

@@ -135,6 +135,8 @@ class EDIIntrf final : public EditorWindowLink {
   std::string dataPath;  // at most 260 bytes
   int suppressReformat = 0;
   int connected = 0;
+  // After a connect that failed: why its last try failed (TDDEClient::lastConnectFailure).
+  int connectFailure = 0;
   std::string pageCountAnswer;  // the page-count request's answer, at most 80 bytes with its NUL
 
   // Connects the run's topic: 0, or kNoEditorConnection after the last try (the topic is

@@ -203,9 +203,14 @@ int SectionOpening::openSectionDocument(SectionHandle h, int runMode, int langua
   errno = 0;
   if (const int code = name.reserve(prefs_.interfaceLanguage, runMode == kRunExecFile ? execCount : 0); code != 0) {
     const int err = errno;
-    warn("ZEQPView: Unable to create temporary index file for editing, msg='" +
-         (err != 0 ? std::string(std::strerror(err)) : std::string("no private temporary file could be made")) +
-         "', rc=" + std::to_string(err != 0 ? err : code) + ".");
+    // The folder's refusal is judged again to say what is wrong with it.
+    const files::FolderCheck folder = files::explainPrivateTempFolder();
+    std::string reason = folder.refusal != files::FolderRefusal::none
+                             ? codepage::hostToUtf8(files::folderRefusalText(folder))
+                         : err != 0 ? std::string(std::strerror(err))
+                                    : std::string("no private temporary file could be made");
+    warn("ZEQPView: Unable to create temporary index file for editing, msg='" + reason + "', rc=" +
+         std::to_string(err != 0 ? err : code) + ".");
     return kIndexFileFailed;
   }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/editor_connect_failure.hpp"
 #include "app/external_file_print.hpp"
 #include "app/run_modes.hpp"
 #include "app/section_document.hpp"
@@ -113,7 +114,12 @@ void CVantorqView::commandEditor() {
   const EditorRunOptions* options = commandTakesOptions(runMode) && runOptions ? &*runOptions : nullptr;
   const int rc = link.sendCommand(command, options);
   if (rc == kNoEditorConnection) {
-    messages::sendStatus(services_.bus, kEditorNoAnswerStatus);
+    // The status says what the last try met: only a real time-out is "did not answer".
+    const EditorConnectStatus status =
+        editorConnectStatus(services_.strings, link.connectFailure, services_.client->service(), link.topic);
+    messages::sendStatus(services_.bus, status.stringId, status.text);
+    // A cause for the user to mend is also shown whole: the status bar cuts a long text.
+    if (!status.text.empty()) services_.notices->warning(status.text, kCaption, NoticeIcon::Warning);
     endUnanswered();
   } else if (rc != 0) {
     messages::sendStatus(services_.bus, 0,

@@ -1,5 +1,6 @@
 #include "store/project_document.hpp"
 
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -213,9 +214,14 @@ bool ProjectDocumentController::baseOpenDocument(const std::string& path) {
   // The framework opens the file for its archive before anything is read; only a
   // regular file is opened (a FIFO would wait for a writer for ever).
   std::unique_ptr<files::File> archive;
-  if (files::PosixFile::openExisting(path, files::Access::ReadOnly, archive) != 0) {
-    show(services_.strings ? services_.strings->format(kFailedToOpenDocument, {})
-                           : strings::StringBundle().format(kFailedToOpenDocument, {}));
+  if (const int rc = files::PosixFile::openExisting(path, files::Access::ReadOnly, archive); rc != 0) {
+    // The message names the file and what is wrong with it, as the open's errno says.
+    const int err = errno;
+    const FileProblem problem = rc == files::kNoSuchFile ? FileProblem::missing
+                                : err == EISDIR          ? FileProblem::folder
+                                : err == EINVAL          ? FileProblem::notRegular
+                                                         : FileProblem::notOpenableForReading;
+    show(bundleText(kFailedToOpenDocument, {codepage::hostToUtf8(path), problemText(problem)}));
     return false;
   }
   archive.reset();

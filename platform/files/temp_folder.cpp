@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -47,10 +49,26 @@ std::string baseFolder() {
 // Accepts only a real directory of ours that no one else can enter. lstat, so a
 // planted symbolic link is seen as one; nothing here ever changes a folder we did
 // not just make.
-bool isPrivateFolder(const std::string& path) {
+FolderCheck judgeFolder(const std::string& path) {
+  FolderCheck c;
+  c.path = path;
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+  if (::lstat(path.c_str(), &st) != 0) {
+    c.refusal = FolderRefusal::notMade;
+    c.error = errno;
+    return c;
+  }
+  c.mode = static_cast<unsigned>(st.st_mode & 07777);
+  c.owner = static_cast<unsigned long>(st.st_uid);
+  if (S_ISLNK(st.st_mode))
+    c.refusal = FolderRefusal::symbolicLink;
+  else if (!S_ISDIR(st.st_mode))
+    c.refusal = FolderRefusal::notFolder;
+  else if (st.st_uid != ::geteuid())
+    c.refusal = FolderRefusal::notOurs;
+  else if ((st.st_mode & 077) != 0)
+    c.refusal = FolderRefusal::openToOthers;
+  return c;
 }
 
 // The process id a name carries after the prefix, followed by "-"; 0 when it has none.
@@ -95,8 +113,8 @@ void setTempFolderProgramName(const std::string& name) { programName() = name; }
 
 namespace {
 
-// Makes `path` a private folder of ours when it is missing, and accepts it only as one.
-int makePrivateFolder(std::string path, std::string& outPath) {
+// Makes `path` a private folder of ours when it is missing, and judges what is there.
+FolderCheck makeAndJudgeFolder(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) == 0) {
     // A restrictive umask may leave it without our own rights; set them through a
     // descriptor of the folder just made, never by path.
@@ -106,33 +124,80 @@ int makePrivateFolder(std::string path, std::string& outPath) {
       ::close(fd);
     }
   } else if (errno != EEXIST) {
-    return kOpenFailed;
-  } else {
-    // The folder being there is no failure: a refusal of it below is ours, not the
-    // system's, and leaves no error number behind for a caller to show.
-    errno = 0;
+    FolderCheck c;
+    c.refusal = FolderRefusal::notMade;
+    c.path = path;
+    c.error = errno;
+    return c;
   }
-  if (!isPrivateFolder(path)) return kOpenFailed;
+  FolderCheck c = judgeFolder(path);
+  // A refusal of a folder that is there is ours, not the system's, and leaves no error
+  // number behind for a caller to show.
+  errno = c.refusal == FolderRefusal::notMade ? c.error : 0;
+  return c;
+}
+
+int makePrivateFolder(std::string path, std::string& outPath) {
+  if (makeAndJudgeFolder(path).refusal != FolderRefusal::none) return kOpenFailed;
   outPath = std::move(path);
   return 0;
 }
 
-}  // namespace
-
-int privateTempFolder(std::string& outPath) {
-  std::string base = baseFolder();
-  return makePrivateFolder((base == "/" ? "" : base) + "/" + programName() + "-" +
-                               std::to_string(static_cast<unsigned long>(::geteuid())),
-                           outPath);
+std::string privateTempFolderPath() {
+  const std::string base = baseFolder();
+  return (base == "/" ? "" : base) + "/" + programName() + "-" + std::to_string(static_cast<unsigned long>(::geteuid()));
 }
 
+}  // namespace
+
+int privateTempFolder(std::string& outPath) { return makePrivateFolder(privateTempFolderPath(), outPath); }
+
+namespace {
+
+bool isPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
 int privateTempSubfolder(const std::string& name, std::string& outPath) {
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-      name.find('\0') != std::string::npos)
-    return kOpenFailed;
+  if (!isPlainName(name)) return kOpenFailed;
   std::string folder;
   if (int rc = privateTempFolder(folder); rc != 0) return rc;
   return makePrivateFolder(folder + "/" + name, outPath);
+}
+
+FolderCheck explainPrivateTempFolder(const std::string& subfolder) {
+  FolderCheck c = makeAndJudgeFolder(privateTempFolderPath());
+  if (c.refusal != FolderRefusal::none || subfolder.empty()) return c;
+  if (!isPlainName(subfolder)) {
+    c.refusal = FolderRefusal::notMade;
+    c.path += "/" + subfolder;
+    c.error = EINVAL;
+    return c;
+  }
+  return makeAndJudgeFolder(c.path + "/" + subfolder);
+}
+
+std::string folderRefusalText(const FolderCheck& check) {
+  const std::string folder = "the private folder " + check.path;
+  switch (check.refusal) {
+    case FolderRefusal::none: return {};
+    case FolderRefusal::notMade:
+      return folder + " cannot be made: " + std::strerror(check.error != 0 ? check.error : EIO);
+    case FolderRefusal::symbolicLink: return folder + " is a symbolic link";
+    case FolderRefusal::notFolder: return folder + " is not a folder";
+    case FolderRefusal::notOurs: return folder + " belongs to another user";
+    case FolderRefusal::openToOthers: return folder + " is open to others (mode " + folderModeText(check.mode) + ")";
+  }
+  return {};
+}
+
+std::string folderModeText(unsigned mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", mode & 07777);
+  return text;
 }
 
 int createPrivateTempFile(const std::string& prefix, const std::string& suffix,
@@ -203,11 +268,6 @@ class ViewerFiles {
 ViewerFiles& viewerFiles() {
   static ViewerFiles files;
   return files;
-}
-
-bool isPlainName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-         name.find('\0') == std::string::npos;
 }
 
 }  // namespace

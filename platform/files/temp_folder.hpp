@@ -3,6 +3,7 @@
 // $TMPDIR (default /tmp)/<program>-<uid>, mode 0700. A folder that exists with another
 // owner, with wider permissions or as a symbolic link is refused, never reused.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,36 @@ int privateTempFolder(std::string& outPath);
 // A folder `name` (a plain name) inside the private folder, made and checked the same
 // way (mode 0700, ours, not a link): 0, or -48.
 int privateTempSubfolder(const std::string& name, std::string& outPath);
+
+// Why a folder is not taken as a private folder of ours.
+enum class FolderRefusal : std::uint8_t {
+  none,          // it is one
+  notMade,       // it is missing and cannot be made, or cannot be looked at: `error`
+  symbolicLink,  // a link sits at its name, whatever it points to
+  notFolder,     // something else sits at its name
+  notOurs,       // another user owns it: `owner`
+  openToOthers,  // the group or others have rights on it: `mode`
+};
+
+struct FolderCheck {
+  FolderRefusal refusal = FolderRefusal::none;
+  std::string path;        // the folder judged
+  int error = 0;           // notMade: the system's error number
+  unsigned mode = 0;       // the permission bits found (07777)
+  unsigned long owner = 0;  // the owner's uid found
+};
+
+// Why privateTempFolder, or privateTempSubfolder(subfolder) when one is named, refuses:
+// the first folder on the way that is not a private folder of ours, judged (and made when
+// missing) as they judge it; refusal none when both are accepted. The codes those give
+// stay -48: this is for the message that says what is wrong.
+FolderCheck explainPrivateTempFolder(const std::string& subfolder = {});
+
+// The refusal said in English: "the private folder /run/user/1000/vantorq-1000 is open
+// to others (mode 0755)"; empty for none.
+std::string folderRefusalText(const FolderCheck& check);
+// Permission bits as the refusal writes them: "0755".
+std::string folderModeText(unsigned mode);
 
 // A new file in the private folder, named prefix + six random characters + suffix,
 // created exclusively (mkostemps) with mode 0600. -41 when no name can be made.

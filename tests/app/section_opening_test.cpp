@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "app/section_opening.hpp"
 #include "dialogs/section_filter.hpp"
 #include "model/sgml_parser.hpp"
+#include "platform/files/file_ops.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "store/app_context.hpp"
 #include "store/editor_run_options.hpp"
@@ -767,20 +769,59 @@ TEST_F(Opening, AFailedOpeningLeavesNothingOutNoFileBehindAndTheRowAsItWas) {
   EXPECT_EQ(readFile(planted), "someone's");
 }
 
-TEST_F(Opening, AFolderRefusedForTheIndexFileIsSaidWithTheRefusalsCodeNotAnOldErrorNumber) {
-  // The private folder is open to others: the name is refused before anything is out.
-  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
-  giveOptions(native);
-  errno = ENOSPC;  // left by something earlier
-  EXPECT_EQ(open(native), 0);
-  EXPECT_EQ(warnings(), std::vector<std::string>{"ZEQPView: Unable to create temporary index file for editing, "
-                                                 "msg='no private temporary file could be made', rc=-48."});
-  EXPECT_FALSE(isOut(native));
-  EXPECT_TRUE(opener.opens.empty());
-  EXPECT_EQ(store().getSectionWordArray(native), nullptr);
-  EXPECT_EQ(rows.imageOf(native), 1);
-  ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
-  EXPECT_TRUE(privateFiles().empty());
+// A private folder refused for the index file is named with what is wrong with it, and
+// the refusal's own code, not an error number some earlier call left behind.
+TEST_F(Opening, AFolderRefusedForTheIndexFileIsNamedWithWhatIsWrongWithIt) {
+  const std::string own = folder.substr(0, folder.size() - 1);
+  const std::string moved = dir / "moved";
+  const std::string gone = dir / "gone";
+  const auto putBack = [&] {
+    std::filesystem::remove(own);
+    std::filesystem::rename(moved, own);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::function<void()> undo;
+    std::string judged;  // the folder named
+    std::string said;    // after its name
+  };
+  const Case cases[] = {
+      {"open to others", [&] { ASSERT_EQ(::chmod(own.c_str(), 0755), 0); },
+       [&] { ASSERT_EQ(::chmod(own.c_str(), 0700), 0); }, own, " is open to others (mode 0755)', rc=-48."},
+      {"a symbolic link",
+       [&] {
+         std::filesystem::rename(own, moved);
+         std::filesystem::create_directory_symlink(moved, own);
+       },
+       putBack, own, " is a symbolic link', rc=-48."},
+      {"a file in its place",
+       [&] {
+         std::filesystem::rename(own, moved);
+         writeFile(own, "");
+       },
+       putBack, own, " is not a folder', rc=-48."},
+      // The system's refusal keeps its error number as the code.
+      {"not there and not to be made", [&] { ::setenv("XDG_RUNTIME_DIR", gone.c_str(), 1); },
+       [&] { ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1); }, gone + "/" + files::fileNameOf(own),
+       std::string(" cannot be made: ") + std::strerror(ENOENT) + "', rc=" + std::to_string(ENOENT) + "."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    notices.shown.clear();
+    giveOptions(native);
+    c.arrange();
+    errno = ENOSPC;  // left by something earlier
+    EXPECT_EQ(open(native), 0);
+    c.undo();
+    EXPECT_EQ(warnings(), std::vector<std::string>{"ZEQPView: Unable to create temporary index file for editing, "
+                                                   "msg='the private folder " + c.judged + c.said});
+    EXPECT_FALSE(isOut(native));
+    EXPECT_TRUE(opener.opens.empty());
+    EXPECT_EQ(store().getSectionWordArray(native), nullptr);
+    EXPECT_EQ(rows.imageOf(native), 1);
+    EXPECT_TRUE(privateFiles().empty());
+  }
 }
 
 TEST_F(Opening, AWordTextIsGivenBackWhenTheIndexFileCannotBeWritten) {

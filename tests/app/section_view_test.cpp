@@ -5,14 +5,20 @@
 // index file's removal, the desktop's print, and the Word placeholder road.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/dde_client.hpp"
@@ -25,6 +31,7 @@
 #include "platform/files/temp_folder.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "platform/shell/shell.hpp"
+#include "platform/strings/string_bundle.hpp"
 #include "store/editor_run_options.hpp"
 #include "store/project_store.hpp"
 #include "store/system_preferences.hpp"
@@ -39,6 +46,7 @@ namespace zeq::ui {
 namespace {
 
 using namespace std::chrono_literals;
+using dde::ConversationId;
 using testing::EditorPeer;
 using Texts = std::vector<std::string>;
 
@@ -239,6 +247,181 @@ TEST_F(SectionRun, RunModesWithoutAStartAndAStartThatFailsEndAsWhenTheEditorDoes
     EXPECT_EQ(client->findTopic(v->link.topic) == -1, !c.statuses.empty());
     v->onDestroy();
     v.reset();
+  }
+}
+
+// A listener made by hand that answers every CONNECT with the bytes given, keeping the
+// connection open; with none it closes the connection at once.
+class RawAnswerer {
+ public:
+  explicit RawAnswerer(std::vector<std::uint8_t> answer)
+      : listener_(dde_testing::listenByHand()), answer_(std::move(answer)), thread_([this] { run(); }) {}
+  ~RawAnswerer() {
+    stop_ = true;
+    thread_.join();
+    ::unlink(dde_testing::servicePath().c_str());
+  }
+
+ private:
+  void run() {
+    std::vector<dde_testing::Fd> kept;
+    while (!stop_) {
+      pollfd p{listener_.get(), POLLIN, 0};
+      if (::poll(&p, 1, 20) != 1) continue;
+      dde_testing::Fd peer(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+      if (peer.get() < 0 || dde_testing::readPacket(peer.get()).kind != dde_testing::RawRead::packet) continue;
+      if (answer_.empty()) continue;
+      (void)::send(peer.get(), answer_.data(), answer_.size(), MSG_NOSIGNAL);
+      kept.push_back(std::move(peer));
+    }
+  }
+
+  dde_testing::Fd listener_;
+  std::vector<std::uint8_t> answer_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A connect that fails says what its last try met and where, in the interface's
+// language, in the status bar and whole in a box; only a real time-out keeps the status
+// "did not answer" (string 141) alone.
+TEST_F(SectionRun, AConnectThatFailsSaysWhatItsLastTryMetAndWhere) {
+  const std::string resources = std::string(ZEQ_FIXTURES_DIR) + "/../../resources/data";
+  strings::StringBundle english, french;
+  ASSERT_EQ(english.load(strings::bundlePath(resources, 0)), 0);
+  ASSERT_EQ(french.load(strings::bundlePath(resources, 1)), 0);
+  std::string own;
+  ASSERT_EQ(files::privateTempFolder(own), 0);
+  const std::string socket = dde_testing::servicePath();
+  const std::string moved = dir.path() + "/moved";
+  char topic[16];
+  std::snprintf(topic, sizeof topic, "%8.8X", static_cast<unsigned>(section.value));
+
+  std::unique_ptr<EditorPeer> editor;
+  std::unique_ptr<RawAnswerer> raw;
+  dde_testing::Fd unlistened;
+  uid_t peerUid = ::getuid();
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::function<void()> undo;
+    bool clientAfter;  // the client starts after the arrangement (its own start refuses)
+    std::string english;  // the status; "141" for the string of the time-out
+    std::string french;
+  };
+  const std::string refusedTopic = std::string(topic);
+  const Case cases[] = {
+      {"nothing at the socket's name", [] {}, [] {}, false, "141", "141"},
+      {"a socket nobody listens on",
+       [&] {
+         unlistened = dde_testing::Fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+         const sockaddr_un a = dde_testing::socketAddress(socket);
+         ASSERT_EQ(::bind(unlistened.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
+       },
+       [&] {
+         unlistened.close();
+         ::unlink(socket.c_str());
+       },
+       false, "The section editor refused the connection at " + socket + "; the section was not handed to it.",
+       "L'\u00e9diteur de sections a refus\u00e9 la connexion au socket " + socket +
+           " ; la section ne lui a pas \u00e9t\u00e9 transmise."},
+      {"the topic refused",
+       [&] {
+         editor = std::make_unique<EditorPeer>();
+         EditorPeer::Handlers h;
+         h.connect = [](ConversationId, const std::string&) { return false; };
+         ASSERT_EQ(editor->start(h), dde::kDone);
+       },
+       [&] { editor.reset(); }, false,
+       "The section editor at " + socket + " refused the section's topic " + refusedTopic +
+           "; the section was not handed to it.",
+       "L'\u00e9diteur de sections du socket " + socket + " a refus\u00e9 le sujet " + refusedTopic +
+           " de la section ; la section ne lui a pas \u00e9t\u00e9 transmise."},
+      {"a garbage reply", [&] { raw = std::make_unique<RawAnswerer>(std::vector<std::uint8_t>{'n', 'o', '!', 0}); },
+       [&] { raw.reset(); }, false,
+       "The section editor's reply at " + socket + " was not a valid frame; the section was not handed to it.",
+       "La r\u00e9ponse de l'\u00e9diteur de sections au socket " + socket +
+           " n'\u00e9tait pas une trame valide ; la section ne lui a pas \u00e9t\u00e9 transmise."},
+      {"an oversized reply",
+       [&] { raw = std::make_unique<RawAnswerer>(std::vector<std::uint8_t>(dde::kMaxFrameSize + 100, 'x')); },
+       [&] { raw.reset(); }, false,
+       "The section editor's reply at " + socket + " was not a valid frame; the section was not handed to it.",
+       "La r\u00e9ponse de l'\u00e9diteur de sections au socket " + socket +
+           " n'\u00e9tait pas une trame valide ; la section ne lui a pas \u00e9t\u00e9 transmise."},
+      {"closed before the answer", [&] { raw = std::make_unique<RawAnswerer>(std::vector<std::uint8_t>{}); },
+       [&] { raw.reset(); }, false,
+       "The section editor at " + socket + " closed the connection before it answered; the section was not handed "
+                                           "to it.",
+       "L'\u00e9diteur de sections du socket " + socket +
+           " a ferm\u00e9 la connexion avant de r\u00e9pondre ; la section ne lui a pas \u00e9t\u00e9 transmise."},
+      {"a peer of another user",
+       [&] {
+         editor = std::make_unique<EditorPeer>();
+         ASSERT_EQ(editor->start(), dde::kDone);
+         peerUid = ::getuid() + 1;
+       },
+       [&] {
+         editor.reset();
+         peerUid = ::getuid();
+       },
+       true, "The peer at " + socket + " belongs to another user; the section was not handed to it.",
+       "L'interlocuteur du socket " + socket +
+           " appartient \u00e0 un autre utilisateur ; la section ne lui a pas \u00e9t\u00e9 transmise."},
+      {"the private folder a link",
+       [&] {
+         std::filesystem::rename(own, moved);
+         std::filesystem::create_directory_symlink(moved, own);
+       },
+       [&] {
+         std::filesystem::remove(own);
+         std::filesystem::rename(moved, own);
+       },
+       true,
+       "The section editor cannot be reached: the private folder " + own +
+           " is a symbolic link; the section was not handed to it.",
+       "L'\u00e9diteur de sections est injoignable : le dossier priv\u00e9 " + own +
+           " est un lien symbolique ; la section ne lui a pas \u00e9t\u00e9 transmise."},
+      {"the private folder open to others", [&] { ASSERT_EQ(::chmod(own.c_str(), 0755), 0); },
+       [&] { ASSERT_EQ(::chmod(own.c_str(), 0700), 0); }, false,
+       "The section editor cannot be reached: the private folder " + own +
+           " is open to others (mode 0755); the section was not handed to it.",
+       "L'\u00e9diteur de sections est injoignable : le dossier priv\u00e9 " + own +
+           " est ouvert aux autres (mode 0755) ; la section ne lui a pas \u00e9t\u00e9 transmise."},
+      {"the socket folder open to the group", [&] { ASSERT_EQ(::chmod((own + "/dde").c_str(), 0750), 0); },
+       [&] { ASSERT_EQ(::chmod((own + "/dde").c_str(), 0700), 0); }, true,
+       "The section editor cannot be reached: the private folder " + own +
+           "/dde is open to others (mode 0750); the section was not handed to it.",
+       "L'\u00e9diteur de sections est injoignable : le dossier priv\u00e9 " + own +
+           "/dde est ouvert aux autres (mode 0750) ; la section ne lui a pas \u00e9t\u00e9 transmise."},
+  };
+  for (const Case& c : cases) {
+    for (const strings::StringBundle* bundle : {&english, &french}) {
+      SCOPED_TRACE(std::string(c.what) + (bundle == &french ? " (French)" : ""));
+      statuses.clear();
+      sleeps.clear();
+      notices.shown.clear();
+      document(kExternalEditor, kRunExecFile);
+      const auto makeClient = [&] {
+        client = std::make_unique<TDDEClient>(dde_testing::kService, editorLinkCallbacks(bus), &notices,
+                                              DdeClientOptions{dde_testing::patientTimeouts(), peerUid});
+      };
+      if (!c.clientAfter) makeClient();
+      c.arrange();
+      if (c.clientAfter) makeClient();
+      SectionViewServices s = services();
+      s.strings = bundle;
+      v = std::make_unique<CVantorqView>(*doc, s);
+      v->onInitialUpdate();
+      c.undo();
+      const std::string& said = bundle == &french ? c.french : c.english;
+      EXPECT_EQ(statuses, Texts{said});
+      // The status bar cuts a long text: a cause to mend is shown whole in a box too.
+      EXPECT_EQ(warnings(), said == "141" ? Texts{} : Texts{said});
+      EXPECT_EQ(sleeps.size(), 32u) << "the connect keeps its tries";
+      EXPECT_EQ(client->findTopic(v->link.topic), -1);
+      v->onDestroy();
+      v.reset();
+    }
   }
 }
 

@@ -4,7 +4,9 @@
 // nobody touched, and the messages of damaged and foreign files, in both languages.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include <wx/utils.h>
 
 #include "app/application.hpp"
+#include "app/application_commands.hpp"
 #include "app/project_view_commands.hpp"
 #include "app/wx_documents.hpp"
 #include "app/wx_main_frame.hpp"
@@ -45,6 +48,9 @@ struct Language {
   const char* openFailed;  // message 3550 up to the file's name
   const char* noHeader;    // and after it, for a file without a project header
   const char* readOnlyCut;  // the start of message 3553
+  const char* notOpened;    // message 61700, %1 the file, %2 what it is
+  const char* notRegular;   // 3564
+  const char* isFolder;     // 3563
 };
 
 class ProjectSaving : public ProgramRun, public ::testing::WithParamInterface<Language> {
@@ -247,18 +253,50 @@ TEST_P(ProjectSaving, ADamagedFileIsNamedAndNeverWrittenOver) {
   EXPECT_EQ(testing_support::readBytes(path), bytes);
 }
 
+// A FIFO or a folder named on the command line or chosen in File > Open is named in the
+// message with what it is (the FIFO is never waited on), and no project window opens.
+TEST_P(ProjectSaving, AFifoOrAFolderIsNamedWithWhatItIs) {
+  const Language& l = GetParam();
+  const std::string fifo = scratch / "pipe.spp";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = scratch / "folder.spp";
+  std::filesystem::create_directory(folder);
+  const std::pair<std::string, const char*> cases[] = {{fifo, l.notRegular}, {folder, l.isFolder}};
+  for (const auto& [path, what] : cases) {
+    SCOPED_TRACE("command line: " + path);
+    boxes.shown.clear();
+    ASSERT_EQ(start({l.flag, path}), 1);
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{strings::substitute(l.notOpened, {path, what})});
+    app().shutDown();
+  }
+  ASSERT_EQ(start({l.flag}), 0);
+  const std::size_t before = documents().size();
+  for (const auto& [path, what] : cases) {
+    SCOPED_TRACE("File > Open: " + path);
+    boxes.shown.clear();
+    boxes.openAnswer = path;
+    ASSERT_TRUE(app().router()->run(ui::kFileOpenCommand));
+    EXPECT_TRUE(pumpUntil([&] { return !boxes.shown.empty(); }));
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{strings::substitute(l.notOpened, {path, what})});
+    EXPECT_EQ(documents().size(), before);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Languages, ProjectSaving,
     ::testing::Values(
         Language{"en", "-e", "&Save\tCtrl+S", "Save &As\xE2\x80\xA6", "&Close\tCtrl+W", "Save changes to %1?",
                  "ZEQ-3 Project: Unable to open the project file \xE2\x80\x9C",
                  "\xE2\x80\x9D: it is not a project file (it has no project header); error=-31.",
-                 "ZEQ-3 Project: The project file \xE2\x80\x9C"},
+                 "ZEQ-3 Project: The project file \xE2\x80\x9C", "Failed to open document \xE2\x80\x9C%1\xE2\x80\x9D: %2.",
+                 "it is not a regular file", "it is a folder"},
         Language{"fr", "-f", "En&registrer\tCtrl+S", "Enregistrer &sous\xE2\x80\xA6", "&Fermer\tCtrl+W",
                  "Enregistrer les modifications de %1 ?",
                  "ZEQ-3 Projet : impossible d'ouvrir le fichier de projet \xC2\xAB ",
                  " \xC2\xBB : ce n'est pas un fichier de projet (il n'a pas d'en-t\xC3\xAAte de projet) ; erreur=-31.",
-                 "ZEQ-3 Projet : le fichier de projet \xC2\xAB "}),
+                 "ZEQ-3 Projet : le fichier de projet \xC2\xAB ",
+                 "Impossible d'ouvrir le document \xC2\xAB %1 \xC2\xBB : %2.", "ce n'est pas un fichier ordinaire",
+                 "c'est un dossier"}),
     [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
 
 }  // namespace

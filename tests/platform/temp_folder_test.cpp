@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -107,6 +109,21 @@ TEST_F(PrivateTempFolderTest, AMissingBaseFolderIsNotMade) {
   std::string path = "unchanged";
   EXPECT_EQ(privateTempFolder(path), kOpenFailed);
   EXPECT_EQ(path, "unchanged");
+  const FolderCheck why = explainPrivateTempFolder("dde");
+  EXPECT_EQ(why.refusal, FolderRefusal::notMade);
+  EXPECT_EQ(why.error, ENOENT);
+  EXPECT_EQ(folderRefusalText(why), "the private folder " + (dir / "gone") + "/" + folderName() +
+                                        " cannot be made: " + std::strerror(ENOENT));
+  EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
+}
+
+TEST_F(PrivateTempFolderTest, AnAcceptedFolderHasNothingToExplain) {
+  for (const std::string subfolder : {"", "dde"}) {
+    const FolderCheck why = explainPrivateTempFolder(subfolder);
+    EXPECT_EQ(why.refusal, FolderRefusal::none);
+    EXPECT_EQ(why.path, subfolder.empty() ? expected : expected + "/dde");
+    EXPECT_EQ(folderRefusalText(why), "");
+  }
 }
 
 // Whatever sits at the folder's name without being a private folder of ours is
@@ -115,34 +132,41 @@ TEST_F(PrivateTempFolderTest, RefusesWhatIsNotAPrivateFolderOfOurs) {
   struct Case {
     const char* what;
     void (*plant)(const std::string& path, const std::string& scratch);
+    FolderRefusal refusal;
+    const char* said;  // after "the private folder <path>"
   };
   const Case cases[] = {
       {"a folder open to the group and others",
        [](const std::string& p, const std::string&) {
          ASSERT_EQ(::mkdir(p.c_str(), 0700), 0);
          ASSERT_EQ(::chmod(p.c_str(), 0755), 0);
-       }},
+       },
+       FolderRefusal::openToOthers, " is open to others (mode 0755)"},
       {"a folder others may write to",
        [](const std::string& p, const std::string&) {
          ASSERT_EQ(::mkdir(p.c_str(), 0700), 0);
          ASSERT_EQ(::chmod(p.c_str(), 0702), 0);
-       }},
+       },
+       FolderRefusal::openToOthers, " is open to others (mode 0702)"},
       {"a symbolic link to a private folder of ours",
        [](const std::string& p, const std::string& scratch) {
          const std::string target = scratch + "/elsewhere";
          ASSERT_EQ(::mkdir(target.c_str(), 0700), 0);
          ASSERT_EQ(::symlink(target.c_str(), p.c_str()), 0);
-       }},
+       },
+       FolderRefusal::symbolicLink, " is a symbolic link"},
       {"a dangling symbolic link",
        [](const std::string& p, const std::string& scratch) {
          ASSERT_EQ(::symlink((scratch + "/nowhere").c_str(), p.c_str()), 0);
-       }},
+       },
+       FolderRefusal::symbolicLink, " is a symbolic link"},
       {"a regular file",
        [](const std::string& p, const std::string&) {
          int fd = ::open(p.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0600);
          ASSERT_GE(fd, 0);
          ::close(fd);
-       }},
+       },
+       FolderRefusal::notFolder, " is not a folder"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -162,6 +186,13 @@ TEST_F(PrivateTempFolderTest, RefusesWhatIsNotAPrivateFolderOfOurs) {
     std::string filePath;
     EXPECT_EQ(createPrivateTempFile("t", "", filePath, file), kOpenFailed);
     EXPECT_EQ(file, nullptr);
+    // The refusal is explained, naming the folder, for the subfolders too.
+    for (const std::string subfolder : {"", "dde"}) {
+      const FolderCheck why = explainPrivateTempFolder(subfolder);
+      EXPECT_EQ(why.refusal, c.refusal);
+      EXPECT_EQ(why.path, planted);
+      EXPECT_EQ(folderRefusalText(why), "the private folder " + planted + c.said);
+    }
 
     struct stat after {};
     ASSERT_EQ(::lstat(planted.c_str(), &after), 0);
@@ -184,6 +215,10 @@ TEST_F(PrivateTempFolderTest, RefusesAFolderOfAnotherOwner) {
   ASSERT_EQ(::chown(expected.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
   std::string path;
   EXPECT_EQ(privateTempFolder(path), kOpenFailed);
+  const FolderCheck why = explainPrivateTempFolder();
+  EXPECT_EQ(why.refusal, FolderRefusal::notOurs);
+  EXPECT_EQ(why.owner, nobody->pw_uid);
+  EXPECT_EQ(folderRefusalText(why), "the private folder " + expected + " belongs to another user");
   struct stat st {};
   ASSERT_EQ(::lstat(expected.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, nobody->pw_uid) << "the folder was taken over";
@@ -209,6 +244,8 @@ TEST_F(PrivateTempFolderTest, ASubfolderIsAPlainNameMadePrivateInsideIt) {
   ASSERT_EQ(::chmod(path.c_str(), 0750), 0);
   EXPECT_EQ(privateTempSubfolder("dde", path), kOpenFailed);
   EXPECT_EQ(modeOf(expected + "/dde"), 0750u);
+  EXPECT_EQ(folderRefusalText(explainPrivateTempFolder("dde")),
+            "the private folder " + expected + "/dde is open to others (mode 0750)");
 }
 
 TEST_F(PrivateTempFolderTest, FilesAreMadeWithMode0600) {

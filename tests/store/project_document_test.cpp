@@ -497,26 +497,48 @@ TEST_F(ProjectDocumentTest, AnUntouchedNewProjectClosesWithoutAQuestion) {
   EXPECT_EQ(sectionsOnDisk(dir / "Project2.spp"), 1);
 }
 
-TEST_F(ProjectDocumentTest, OpenOfAMissingFileFailsInTheFrameworksOpen) {
-  ProjectDocumentController doc(services);
-  EXPECT_FALSE(doc.openDocumentFile(dir / "none.spp"));
-  EXPECT_EQ(script.log, (Log{"message W Failed to open document."}));
-  EXPECT_EQ(slotsInUse(), 0);
-}
-
-TEST_F(ProjectDocumentTest, AFifoNamedAsAProjectFailsInTheFrameworksOpenAtOnce) {
+// What the framework's open refuses is named in the message with what it is, in the
+// interface's language; a FIFO is refused at once, never waited on.
+TEST_F(ProjectDocumentTest, AFileTheFrameworksOpenRefusesIsNamedWithWhatItIs) {
   const std::string fifo = dir / "fifo.spp";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::optional<int> opened = testing_support::callBounded([&] {
-    ProjectDocumentController doc(services);
-    return doc.openDocumentFile(fifo) ? 1 : 0;
-  });
-  ASSERT_TRUE(opened.has_value()) << "the open blocked";
-  EXPECT_EQ(*opened, 0);
-  ProjectDocumentController doc(services);
-  EXPECT_FALSE(doc.openDocumentFile(fifo));
-  EXPECT_EQ(script.log, (Log{"message W Failed to open document."}));
-  EXPECT_EQ(slotsInUse(), 0);
+  const std::string folder = dir / "folder.spp";
+  std::filesystem::create_directory(folder);
+  const std::string missing = dir / "none.spp";
+  strings::StringBundle french;
+  ASSERT_EQ(french.load(strings::bundlePath(std::string(ZEQ_FIXTURES_DIR) + "/../../resources/data", 1)), 0);
+  struct Case {
+    const char* what;
+    std::string path;
+    const char* english;
+    const char* french;
+  } cases[] = {
+      {"a FIFO", fifo, "it is not a regular file", "ce n'est pas un fichier ordinaire"},
+      {"a folder", folder, "it is a folder", "c'est un dossier"},
+      {"nothing", missing, "the file does not exist", "le fichier n'existe pas"},
+  };
+  for (const Case& c : cases) {
+    for (const bool inFrench : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inFrench ? " (French)" : ""));
+      DocumentServices in = services;
+      if (inFrench) in.strings = &french;
+      const std::optional<int> opened = testing_support::callBounded([&] {
+        ProjectDocumentController doc(in);
+        return doc.openDocumentFile(c.path) ? 1 : 0;
+      });
+      ASSERT_TRUE(opened.has_value()) << "the open blocked";
+      EXPECT_EQ(*opened, 0);
+      // Again in this process, for its message.
+      script.log.clear();
+      ProjectDocumentController doc(in);
+      EXPECT_FALSE(doc.openDocumentFile(c.path));
+      const std::string expected =
+          inFrench ? "message W Impossible d'ouvrir le document \u00ab " + c.path + " \u00bb : " + c.french + "."
+                   : "message W Failed to open document \u201c" + c.path + "\u201d: " + c.english + ".";
+      EXPECT_EQ(script.log, (Log{expected}));
+      EXPECT_EQ(slotsInUse(), 0);
+    }
+  }
 }
 
 // ---- Saving to a new file ----
@@ -1061,7 +1083,7 @@ TEST_F(ImportDocumentTest, AFifoNamedAsAnOldProjectFailsAtOnce) {
   EXPECT_EQ(*opened, 0);
   ImportedProjectDocument doc(services);
   EXPECT_FALSE(doc.openDocumentFile(fifo));
-  EXPECT_EQ(script.log, (Log{"message W Failed to open document."}));
+  EXPECT_EQ(script.log, (Log{"message W Failed to open document \u201c" + fifo + "\u201d: it is not a regular file."}));
   EXPECT_EQ(slotsInUse(), 0);
 }
 
@@ -1103,7 +1125,7 @@ TEST_F(ImportDocumentTest, AFailedImportGivesBackItsSlotAndTheCloseTouchesNoOthe
        },
        "message W Create ZEQ-2 Project: Unable to import old project; error=-13."},
       {"no .prj: the framework's open fails", [&] { return dir / "old/NONE.prj"; },
-       "message W Failed to open document."},
+       "message W Failed to open document \u201c" + (dir / "old/NONE.prj") + "\u201d: the file does not exist."},
   };
   // Seven projects open: the import takes the last free slot.
   std::vector<int> held(ZEQPIO::kSlots - 1);
