@@ -17,12 +17,17 @@
 
 namespace zeq::gui_testing {
 
-// The program with HOME and the XDG folders in `home`; its output goes to files there.
+// The program with HOME and the XDG folders in `home`; its output goes to files there. With
+// `ownLeakRules` the leak checker of a sanitized build runs on the program's own
+// suppressions alone, not the tests' list.
 class ProgramProcess {
  public:
-  ProgramProcess(const std::string& home, const std::vector<std::string>& args) : home_(home) {
+  ProgramProcess(const std::string& home, const std::vector<std::string>& args, bool ownLeakRules = false)
+      : home_(home) {
+    std::vector<std::string> dropped{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"};
+    if (ownLeakRules) dropped.push_back("LSAN_OPTIONS");
     const std::vector<std::string> env = testing_support::environmentWithout(
-        {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"},
+        dropped,
         {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_DATA_HOME=" + home + "/.local/share",
          "XDG_CACHE_HOME=" + home + "/.cache"});
     std::vector<std::string> argv{ZEQ_VANTORQ_PATH};

@@ -1,5 +1,6 @@
 // The built program itself, started with a fresh home on the tests' display: its main
-// window appears under its title, and a request to end closes it cleanly.
+// window appears under its title, and a request to end closes it cleanly (in a sanitized
+// build, without a leak its own suppressions do not name).
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,8 @@ class ProgramWindow : public ::testing::TestWithParam<Run> {
 };
 
 TEST_P(ProgramWindow, ShowsItsMainWindowAndEndsCleanlyWhenAskedTo) {
-  ProgramProcess program(home.path(), {GetParam().option});
+  // Ending cleanly includes the leak checker's verdict, on the program's own terms.
+  ProgramProcess program(home.path(), {GetParam().option}, true);
   // The window appears under the program's name and the new project's that File New made
   // (the start-up window carries the program's name alone).
   const std::string title = std::string(GetParam().title) + " - " + GetParam().newProject;
