@@ -26,6 +26,7 @@
 #include "app/wx_interface_language.hpp"
 #include "app/wx_main_frame.hpp"
 #include "app/wx_message_boxes.hpp"
+#include "app/wx_modal_dialogs.hpp"
 #include "app/wx_program_service.hpp"
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_list_view.hpp"
@@ -62,16 +63,11 @@ std::uint32_t steadyTick() {
   return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-// A request to end (the session ends, `kill`) closes the main window as the user would,
-// so the placement and the preferences are saved; nobody is there to answer, so the
-// projects keep what a save would keep.
+// A request to end (`kill`) closes the main window as the user would, so the placement and
+// the preferences are saved; nobody is there to answer, so the projects keep what a save
+// would keep.
 void closeOnSignal(int) {
-  auto* app = dynamic_cast<WxApplication*>(wxTheApp);
-  WxMainFrame* frame = app ? app->mainFrame() : nullptr;
-  if (!frame) return;
-  frame->Close(true);
-  // The window goes at the next idle pass, and a signal brings none by itself.
-  wxWakeUpIdle();
+  if (auto* app = dynamic_cast<WxApplication*>(wxTheApp)) app->endWithoutAsking();
 }
 
 // The input events that close the start-up window, as the core names them.
@@ -104,6 +100,8 @@ struct WxApplication::Run {
   std::unique_ptr<WxProjectSheetLauncher> projectSheet;
   std::unique_ptr<HeaderDocumentLauncher> headerDocuments;
   WxDdePump ddePump;
+  // The modal dialogs open, which an end without asking ends before the main window.
+  WxModalDialogs modalDialogs;
   // The hand-over of files from a second start.
   std::unique_ptr<WxProgramService> programService;
   std::unique_ptr<WxHelpViewer> helpViewer;
@@ -428,10 +426,26 @@ void WxApplication::onIdle(wxIdleEvent& event) {
 void WxApplication::onEndSession(wxCloseEvent& event) {
   // A session manager that lets the program refuse gets the user's own close, with its
   // questions; one that does not gets the close nobody can refuse.
+  if (!event.CanVeto()) {
+    endWithoutAsking();
+    return;
+  }
   WxMainFrame* frame = mainFrame();
   if (!frame || IsScheduledForDestruction(frame)) return;
-  if (!frame->Close(!event.CanVeto()) && event.CanVeto()) event.Veto();
+  if (!frame->Close(false)) event.Veto();
   wxWakeUpIdle();
+}
+
+void WxApplication::endWithoutAsking() {
+  if (!run_ || !mainFrame()) return;
+  // A dialog's parent must outlive the dialog's loop: the loops end first.
+  run_->modalDialogs.endAll([this] {
+    WxMainFrame* frame = mainFrame();
+    if (!frame || IsScheduledForDestruction(frame)) return;
+    frame->Close(true);
+    // The window goes at the next idle pass, and a signal brings none by itself.
+    wxWakeUpIdle();
+  });
 }
 
 void WxApplication::onSplashTimer() {

@@ -90,6 +90,10 @@ class WxApplication : public wxApp {
   int startUp(const WxStartOptions& options);
   // Closes the main window as the user does, then ends the run (preferences saved).
   void shutDown();
+  // The end nobody can refuse (SIGTERM, a session that ends without asking): every modal
+  // dialog ends as if cancelled, then the main window closes, each project keeping what a
+  // save would keep.
+  void endWithoutAsking();
 
   WxMainFrame* mainFrame() const;
   WxSplash* splash() const;

@@ -9,6 +9,7 @@
 #endif
 
 #include "app/wx_text.hpp"
+#include "app/wx_toolkit_sizes.hpp"
 #include "platform/strings/resource_bundle.hpp"
 
 namespace zeq::ui {
@@ -54,7 +55,10 @@ WxPageWindow::WxPageWindow(wxWindow* parent, long style)
 void WxPageWindow::placeInside() {
   const wxSize client = GetClientSize();
   wxWindow* inside = web_ ? static_cast<wxWindow*>(web_) : static_cast<wxWindow*>(html_);
-  if (inside) inside->SetSize(0, 0, std::max(client.x, 1), std::max(client.y, 1));
+  if (!inside) return;
+  // A pane narrower than the page's scrolled window shows part of it, never squeezes it.
+  const wxSize smallest = toolkitMinimum(*inside);
+  inside->SetSize(0, 0, std::max({client.x, smallest.x, 1}), std::max({client.y, smallest.y, 1}));
 }
 
 void WxPageWindow::showFile(const std::string& path) {
@@ -115,7 +119,8 @@ void WxHTMLFormView::placeBrowser() {
   // taller, and is never covered.
   const int top = std::max(CHTMLFormView::kBrowserBottomMargin, compare_->GetBestSize().y);
   const CHTMLFormView::Size s = CHTMLFormView::browserSize(client.x, client.y - (top - CHTMLFormView::kBrowserBottomMargin));
-  compare_->SetSize(4, 0, std::max(client.x - 4, 1), top);
+  // A column narrower than the box shows part of it, never squeezes it.
+  compare_->SetSize(4, 0, std::max({client.x - 4, toolkitMinimum(*compare_).x, 1}), top);
   browser_->SetSize(0, top, std::max(s.width, 1), std::max(s.height, 1));
 }
 

@@ -15,6 +15,23 @@
 #include "app/wx_word_document_pane.hpp"
 #include "store/settings_store.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEQ_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEQ_LEAK_CHECKED 1
+#endif
+#endif
+
+#ifdef ZEQ_LEAK_CHECKED
+// The leak checker of a sanitized build. Fontconfig (the font chooser, the printer
+// metrics, Pango) keeps what it loaded for the life of the process, and WebKit's
+// JavaScript engine leaves a few objects of the page pane's process-wide web context:
+// only those libraries' own allocations are suppressed, so a leak of ours still ends the
+// run with a failure.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libjavascriptcoregtk\n"; }
+#endif
+
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   zeq::ui::WxStartOptions options;

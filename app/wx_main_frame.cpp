@@ -18,6 +18,7 @@
 #include "app/wx_icons.hpp"
 #include "app/wx_project_view_menus.hpp"
 #include "app/wx_text.hpp"
+#include "app/wx_toolkit_sizes.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "store/app_context.hpp"
 #include "store/settings_store.hpp"
@@ -389,7 +390,9 @@ void WxMainWindow::setPlacement(const WindowPlacement& placement) {
   frame_->SetSize(r.left, r.top, std::max(r.right - r.left, kSmallestSide), std::max(r.bottom - r.top, kSmallestSide));
   if (placement.showState == kShowMaximised) frame_->Maximize(true);
   if (placement.showState == kShowMinimised) frame_->Iconize(true);
-  if (placement.showState != kShowHide) frame_->Show(true);
+  if (placement.showState == kShowHide) return;
+  sizeBeforeFirstShow(*frame_);
+  frame_->Show(true);
 }
 
 bool WxMainWindow::isMinimised() const { return frame_ && frame_->IsIconized(); }

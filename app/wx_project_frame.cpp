@@ -17,6 +17,7 @@
 #include "app/wx_project_list_view.hpp"
 #include "app/wx_project_view_menus.hpp"
 #include "app/wx_text.hpp"
+#include "app/wx_toolkit_sizes.hpp"
 #include "dialogs/wx_zeq_split.hpp"
 #include "platform/strings/resource_bundle.hpp"
 #include "platform/strings/resource_ids.hpp"
@@ -57,8 +58,9 @@ class TreeForm final : public wxPanel {
   TreeForm(wxWindow* parent, const wxString& caption) : wxPanel(parent) {
     auto* label = new wxStaticText(this, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
                                    wxST_ELLIPSIZE_END | wxST_NO_AUTORESIZE);
-    // A narrow column shows the caption shortened, never cut.
-    label->SetMinSize(wxSize(1, label->GetBestSize().y));
+    // A narrow column shows the caption shortened, never cut; narrower than the
+    // ellipsis, part of that.
+    label->SetMinSize(wxSize(std::max(toolkitMinimum(*label).x, 1), label->GetBestSize().y));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(label, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
     SetSizer(row);

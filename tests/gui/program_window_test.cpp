@@ -1,80 +1,20 @@
 // The built program itself, started with a fresh home on the tests' display: its main
-// window appears under its title, and a request to end closes it cleanly.
+// window appears under its title, and a request to end closes it cleanly (in a sanitized
+// build, without a leak its own suppressions do not name).
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
+#include <string>
+#include <vector>
 
 #include "platform/registry/registry.hpp"
 #include "tests/gui/gui_support.hpp"
-#include "tests/support/child_process.hpp"
+#include "tests/gui/program_process.hpp"
 
 namespace zeq::gui_testing {
 namespace {
-
-// The program with HOME and the XDG folders in `home`; its output goes to files there.
-class Program {
- public:
-  Program(const std::string& home, const std::vector<std::string>& args) : home_(home) {
-    const std::vector<std::string> env = testing_support::environmentWithout(
-        {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"},
-        {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_DATA_HOME=" + home + "/.local/share",
-         "XDG_CACHE_HOME=" + home + "/.cache"});
-    std::vector<std::string> argv{ZEQ_VANTORQ_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    pid_ = testing_support::spawnProgram(argv, env, home + "/out", home + "/err");
-  }
-  ~Program() {
-    if (pid_ > 0 && !ended_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  // The exit status once it ended within `seconds`; -1 when it did not (or was killed).
-  int wait(int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (pid_ > 0 && std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-      if (done == pid_) {
-        ended_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
-  }
-  void signal(int number) const {
-    if (pid_ > 0) ::kill(pid_, number);
-  }
-  std::string errors() const { return testing_support::readFile(home_ + "/err"); }
-
- private:
-  std::string home_;
-  pid_t pid_ = 0;
-  bool ended_ = false;
-};
-
-// The lines of `xwininfo -root -tree` that name a window titled `title`.
-std::vector<std::string> windowsTitled(const std::string& title) {
-  std::vector<std::string> found;
-  FILE* pipe = ::popen("xwininfo -root -tree 2>/dev/null", "r");
-  if (!pipe) return found;
-  char line[4096];
-  while (std::fgets(line, sizeof line, pipe))
-    if (std::strstr(line, ("\"" + title + "\":").c_str())) found.emplace_back(line);
-  ::pclose(pipe);
-  return found;
-}
 
 struct Run {
   const char* name;
@@ -90,7 +30,8 @@ class ProgramWindow : public ::testing::TestWithParam<Run> {
 };
 
 TEST_P(ProgramWindow, ShowsItsMainWindowAndEndsCleanlyWhenAskedTo) {
-  Program program(home.path(), {GetParam().option});
+  // Ending cleanly includes the leak checker's verdict, on the program's own terms.
+  ProgramProcess program(home.path(), {GetParam().option}, true);
   // The window appears under the program's name and the new project's that File New made
   // (the start-up window carries the program's name alone).
   const std::string title = std::string(GetParam().title) + " - " + GetParam().newProject;
@@ -123,7 +64,7 @@ TEST_P(ProgramWindow, ShowsItsMainWindowAndEndsCleanlyWhenAskedTo) {
 }
 
 TEST_P(ProgramWindow, RefusesAnUnknownOptionBeforeAnyWindow) {
-  Program program(home.path(), {GetParam().option, "-Embedding"});
+  ProgramProcess program(home.path(), {GetParam().option, "-Embedding"});
   EXPECT_EQ(program.wait(60), 2);
   EXPECT_NE(program.errors().find("-Embedding"), std::string::npos) << program.errors();
   EXPECT_FALSE(std::filesystem::exists(home.path() + "/.config/VXO"));
