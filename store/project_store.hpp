@@ -230,6 +230,10 @@ class ZEQPIO {
   int readSectionTextInto(SectionHandle h, char* buffer, std::size_t& outLength, std::size_t capacity);
   int replaceSectionText(SectionHandle h, std::string text, SectionHandle& outHandle, int useProjectHeader);
   int checkInSectionText(SectionHandle h, SectionHandle& outHandle, int keep, int useProjectHeader);
+  // Whether the data file of a section that is out holds other bytes than when the store
+  // wrote it or last checked it in: 0 the same, 1 changed (also a memory text, a file
+  // the store did not write, or one it cannot read); kBadSlot, kTextNotOut.
+  int dataFileChanged(SectionHandle h);
   int discardSectionTempFile(SectionHandle h);
   int releaseSectionText(SectionHandle h);
   // The temporary section of a series print: its series file recorded as its data file,
