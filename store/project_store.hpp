@@ -137,10 +137,12 @@ class ZEQPIO {
   // The same as one value, for a message in the interface's language.
   FileProblem lastFileProblemKind() const { return problemKind_; }
   // Removes what processes that ended left of their work on this project and of their
-  // check-outs: "NAME.tmp<pid>-<n>" beside it (a save-as or import cut short) and
-  // "ZEQ<pid>-XXXXXX.spd" in the private temporary folder (a check-in cut short), the
-  // latter at the first call of the process only. Files of live processes, and files that
-  // someone holds locked, stay.
+  // check-outs (each name carries its maker's id and start, files::ownPrefix):
+  // "NAME.tmp<pid>-<start>-<n>" beside it (a save-as or import cut short), and in the
+  // private temporary folder "ZEQ<pid>-<start>-XXXXXX.spd" (a check-in cut short) and the
+  // editing runs' index files "XKB<pid>-<start>-XXXXXX.spd" / ".spe", the latter two at
+  // the first call of the process only. Files of live processes, files that someone holds
+  // locked, and links stay.
   static void removeLeftoverTemporaries(const std::string& projectPath);
   // The same over a file object the caller made (tests, fuzzing): no locks, no journal.
   int openProjectOnFile(std::unique_ptr<files::File> file, const std::string& path, int mode,
