@@ -187,7 +187,11 @@ int TDDEClient::transact(DdeConversationRecord& r, const std::string& item,
   --transactionDepth_;
   // A callback inside the wait may have freed the record; clearing it again is harmless.
   r.item.clear();
-  if (transactionDepth_ == 0) changed();
+  if (transactionDepth_ == 0) {
+    changed();
+    // A turn the host gave while this waited found the client busy.
+    if (!held_.empty() && !pumping_ && pumpAgain_) pumpAgain_();
+  }
   return rc;
 }
 

@@ -145,8 +145,8 @@ class TDDEClient {
   // Whether a transaction waits or pump() is at work (a report it hands on may show a
   // box): the host need not watch the descriptors meanwhile, pump() does nothing.
   bool busy() const { return transactionDepth_ > 0 || pumping_; }
-  // Called when pump() leaves held reports behind: the host calls pump() again after
-  // the rest of its event loop had its turn.
+  // Called when pump() or a transaction leaves held reports behind: the host calls
+  // pump() again after the rest of its event loop had its turn.
   void setPumpAgain(std::function<void()> again) { pumpAgain_ = std::move(again); }
   // How many reports wait to be handed on.
   std::size_t heldReports() const { return held_.size(); }
