@@ -66,6 +66,7 @@ void TDDEClient::shutdown() {
   // The layer's client ends what is left without a callback; what it held goes with it.
   client_.reset();
   held_.clear();
+  unawaitedNotices_.clear();
   initFailed_ = true;
   changed();
 }
@@ -322,6 +323,11 @@ void TDDEClient::pump() {
   pumping_ = true;
   client_->pump();
   (void)handOnHeldReport();
+  // Told once the conversation's end has been handled: the run is closed by then.
+  std::vector<std::vector<std::string>> told;
+  told.swap(unawaitedNotices_);
+  for (const std::vector<std::string>& args : told)
+    if (notices_) notices_->notice(kUnawaitedReportString, args, NoticeIcon::Warning);
   pumping_ = false;
   changed();
   if (!held_.empty() && pumpAgain_) pumpAgain_();
@@ -384,11 +390,9 @@ void TDDEClient::adviseUnawaited(dde::ConversationId conversation, const std::st
   const std::string topic = r ? r->topicName : std::string();
   trace::line("TDDEClient", "topic '" + topic + "': the editor sent '" + item +
                                 "' before its report before was acknowledged; the conversation was ended");
-  if (!notices_) return;
   std::string shown = topicNamer_ ? topicNamer_(topic) : std::string();
   if (shown.empty()) shown = topic;
-  notices_->notice(kUnawaitedReportString, {shown, codepage::hostToUtf8(cut(item, kAdviseNameLength))},
-                   NoticeIcon::Warning);
+  unawaitedNotices_.push_back({shown, codepage::hostToUtf8(cut(item, kAdviseNameLength))});
 }
 
 }  // namespace zeq::ui

@@ -207,6 +207,8 @@ class TDDEClient {
   std::function<void()> pumpAgain_;
   std::function<std::string(const std::string&)> topicNamer_;
   std::deque<HeldReport> held_;
+  // The arguments of kUnawaitedReportString for the ends pump() has still to tell.
+  std::vector<std::vector<std::string>> unawaitedNotices_;
   int transactionDepth_ = 0;
   bool pumping_ = false;
 };
