@@ -280,6 +280,8 @@ bool CVantorqApp::initInstance(const ZEQCmdLn& commandLine) {
   // also made by its first use.
   (void)context_->printer().hasPrinter();
   ddeClient_ = std::make_unique<TDDEClient>(kEditorService, editorLinkCallbacks(context_->messages()), &notices_);
+  ddeClient_->setTopicNamer(
+      [&store = context_->store()](const std::string& topic) { return editorTopicSection(store, topic); });
   if (ports_.editorLinkEvents) ports_.editorLinkEvents->watch(*ddeClient_);
   (void)context_->sgmlParser();
   divisionTitles_ = std::make_unique<DivisionTitles>(divisionTitlesFiles(*context_->sysio()), &notices_);

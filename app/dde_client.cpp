@@ -1,8 +1,10 @@
 #include "app/dde_client.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
+#include "platform/codepage/codepage.hpp"
 #include "platform/dde/rendezvous.hpp"
 #include "platform/dde/results.hpp"
 #include "platform/trace/trace.hpp"
@@ -48,6 +50,10 @@ void TDDEClient::initialise() {
   layer.onAdvise = [this](dde::ConversationId c, const std::string& item, const std::string& text) {
     adviseArrived(c, item, text);
   };
+  layer.onHeldAdvise = [this](dde::ConversationId c, const std::string& item, const std::string& text) {
+    held_.push_back({c, item, text});
+  };
+  layer.onAdviseUnawaited = [this](dde::ConversationId c, const std::string& item) { adviseUnawaited(c, item); };
   layer.onExecuteComplete = [this](dde::ConversationId c, std::uint32_t, int) { executeAnswered(c); };
   layer.onDisconnect = [this](dde::ConversationId c) { disconnected(c); };
   layer.onProtocolError = [this](dde::ConversationId c, const std::string& what) { protocolError(c, what); };
@@ -58,8 +64,10 @@ void TDDEClient::shutdown() {
   if (!initFailed_) {
     for (int i = 0; i < count_; ++i) freeRecord(records_[static_cast<std::size_t>(i)]);
   }
-  // The layer's client ends what is left without a callback.
+  // The layer's client ends what is left without a callback; what it held goes with it.
   client_.reset();
+  held_.clear();
+  unawaitedNotices_.clear();
   initFailed_ = true;
   initResult_ = dde::kNotConnected;
   changed();
@@ -114,6 +122,7 @@ void TDDEClient::freeRecord(DdeConversationRecord& r) {
   if (!r.inUse) return;
   const dde::ConversationId conversation = r.conversation;
   r = {};
+  if (conversation != 0) std::erase_if(held_, [&](const HeldReport& h) { return h.conversation == conversation; });
   if (conversation != 0 && client_) {
     // Our own end is never told back to us.
     client_->disconnect(conversation);
@@ -168,6 +177,14 @@ int TDDEClient::removeTopic(const std::string& topic) {
   if (initFailed_) return 0;
   DdeConversationRecord* r = findRecord(topic);
   if (!r) return 0;
+  // Reports the editor made before its run ends are handled, as those that come while a
+  // transaction waits are; the handling may change the table.
+  if (r->conversation != 0) {
+    while (handOnHeldReport(r->conversation)) {
+    }
+    r = findRecord(topic);
+    if (!r) return 1;
+  }
   freeRecord(*r);
   return 1;
 }
@@ -182,7 +199,11 @@ int TDDEClient::transact(DdeConversationRecord& r, const std::string& item,
   --transactionDepth_;
   // A callback inside the wait may have freed the record; clearing it again is harmless.
   r.item.clear();
-  if (transactionDepth_ == 0) changed();
+  if (transactionDepth_ == 0) {
+    changed();
+    // A turn the host gave while this waited found the client busy.
+    if (!held_.empty() && !pumping_ && pumpAgain_) pumpAgain_();
+  }
   return rc;
 }
 
@@ -309,9 +330,31 @@ int TDDEClient::requestDefault(const std::string& item, std::string& out, std::s
 std::vector<int> TDDEClient::descriptors() const { return client_ ? client_->descriptors() : std::vector<int>{}; }
 
 void TDDEClient::pump() {
-  if (!client_) return;
+  if (!client_ || busy()) return;
+  pumping_ = true;
   client_->pump();
+  (void)handOnHeldReport();
+  // Told once the conversation's end has been handled: the run is closed by then.
+  std::vector<std::vector<std::string>> told;
+  told.swap(unawaitedNotices_);
+  for (const std::vector<std::string>& args : told)
+    if (notices_) notices_->notice(kUnawaitedReportString, args, NoticeIcon::Warning);
+  pumping_ = false;
   changed();
+  if (!held_.empty() && pumpAgain_) pumpAgain_();
+}
+
+bool TDDEClient::handOnHeldReport(dde::ConversationId conversation) {
+  auto it = conversation == 0 ? held_.begin()
+                              : std::find_if(held_.begin(), held_.end(),
+                                             [&](const HeldReport& r) { return r.conversation == conversation; });
+  if (it == held_.end()) return false;
+  const HeldReport report = std::move(*it);
+  held_.erase(it);
+  adviseArrived(report.conversation, report.item, report.text);
+  // The callback may have ended the conversation, or this client.
+  if (client_ && client_->isConnected(report.conversation)) (void)client_->acknowledge(report.conversation, report.item);
+  return true;
 }
 
 // ---- The layer's callbacks ----
@@ -332,6 +375,9 @@ void TDDEClient::executeAnswered(dde::ConversationId conversation) {
 void TDDEClient::disconnected(dde::ConversationId conversation) {
   // Its descriptor is closed by now: the host stops watching it before anything else runs.
   changed();
+  // What the editor reported before it went is handled before its end.
+  while (handOnHeldReport(conversation)) {
+  }
   DdeConversationRecord* r = findConversation(conversation);
   if (!r) {
     // Each conversation is one record's, and a freed record's end is never told.
@@ -348,6 +394,16 @@ void TDDEClient::protocolError(dde::ConversationId conversation, const std::stri
   const DdeConversationRecord* r = findConversation(conversation);
   trace::line("TDDEClient", "protocol error on topic '" + (r ? r->topicName : std::string()) + "': " + what);
   if (notices_) notices_->warning("DDE ERROR!", {}, NoticeIcon::Error);
+}
+
+void TDDEClient::adviseUnawaited(dde::ConversationId conversation, const std::string& item) {
+  const DdeConversationRecord* r = findConversation(conversation);
+  const std::string topic = r ? r->topicName : std::string();
+  trace::line("TDDEClient", "topic '" + topic + "': the editor sent '" + item +
+                                "' before its report before was acknowledged; the conversation was ended");
+  std::string shown = topicNamer_ ? topicNamer_(topic) : std::string();
+  if (shown.empty()) shown = topic;
+  unawaitedNotices_.push_back({shown, codepage::hostToUtf8(cut(item, kAdviseNameLength))});
 }
 
 }  // namespace zeq::ui

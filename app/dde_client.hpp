@@ -11,11 +11,18 @@
 // topic was found connected. When the socket folder cannot be made or checked, init
 // fails: every operation answers 0 and no callback ever comes.
 //
-// Callbacks. Advise data arrives at once, also while a transaction waits; disconnects
-// come only from pump(), never inside a transaction, so that a peer ending the
-// conversation cannot destroy what the waiting call is still working on. The topic of
+// Callbacks. Advise data that arrives while a transaction waits is handled at once;
+// disconnects come only from pump(), never inside a transaction, so that a peer ending
+// the conversation cannot destroy what the waiting call is still working on. The topic of
 // every callback is this table's copy, never a text from the peer. A protocol error shows
 // "DDE ERROR!" through the user notices (then the disconnect follows).
+//
+// Reports one at a time. Advise data that pump() reads is held, unacknowledged, and each
+// pump() hands on one report only (the oldest) and then acknowledges it, so the event
+// loop runs between any two; the host is asked back (setPumpAgain) while more wait. A
+// conversation's held reports go before its disconnect. An editor must wait for each
+// acknowledgement: one that sends a report before the one before was acknowledged is
+// cut off at once, and the user is told which section's editor did it (kUnawaitedReportString).
 //
 // Texts are bytes: items, data and topics go as given, with no code-page conversion.
 
@@ -25,6 +32,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,6 +62,10 @@ struct DdeClientOptions {
   dde::Timeouts timeouts{};
   uid_t peerUid = ::getuid();
 };
+
+// The message for an editor that did not wait for its acknowledgement: %1 the section,
+// %2 the report.
+inline constexpr int kUnawaitedReportString = 3796;
 
 struct DdeConversationRecord {
   int inUse = 0;
@@ -134,6 +146,17 @@ class TDDEClient {
   void setWatchChanged(std::function<void()> changed) { watchChanged_ = std::move(changed); }
   // Whether a transaction is waiting (pump() then does nothing).
   bool insideTransaction() const { return transactionDepth_ > 0; }
+  // Whether a transaction waits or pump() is at work (a report it hands on may show a
+  // box): the host need not watch the descriptors meanwhile, pump() does nothing.
+  bool busy() const { return transactionDepth_ > 0 || pumping_; }
+  // Called when pump() or a transaction leaves held reports behind: the host calls
+  // pump() again after the rest of its event loop had its turn.
+  void setPumpAgain(std::function<void()> again) { pumpAgain_ = std::move(again); }
+  // How many reports wait to be handed on.
+  std::size_t heldReports() const { return held_.size(); }
+  // What the user is told a topic stands for (the section's number); without it, or
+  // when it answers nothing, the topic itself.
+  void setTopicNamer(std::function<std::string(const std::string& topic)> namer) { topicNamer_ = std::move(namer); }
 
   // ---- Fields ----
   bool initFailed() const { return initFailed_; }
@@ -164,6 +187,16 @@ class TDDEClient {
   void executeAnswered(dde::ConversationId conversation);
   void disconnected(dde::ConversationId conversation);
   void protocolError(dde::ConversationId conversation, const std::string& what);
+  void adviseUnawaited(dde::ConversationId conversation, const std::string& item);
+  // Hands on the oldest held report (of `conversation` only, when given) and
+  // acknowledges it: false when none was held.
+  bool handOnHeldReport(dde::ConversationId conversation = 0);
+
+  struct HeldReport {
+    dde::ConversationId conversation = 0;
+    std::string item;
+    std::string text;
+  };
 
   bool initFailed_ = false;
   int initResult_ = 0;  // the layer's reason when init failed
@@ -177,7 +210,13 @@ class TDDEClient {
   DdeClientOptions options_;
   std::unique_ptr<dde::Client> client_;
   std::function<void()> watchChanged_;
+  std::function<void()> pumpAgain_;
+  std::function<std::string(const std::string&)> topicNamer_;
+  std::deque<HeldReport> held_;
+  // The arguments of kUnawaitedReportString for the ends pump() has still to tell.
+  std::vector<std::vector<std::string>> unawaitedNotices_;
   int transactionDepth_ = 0;
+  bool pumping_ = false;
 };
 
 }  // namespace zeq::ui

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/codepage/codepage.hpp"
 #include "platform/trace/trace.hpp"
 #include "store/char_format.hpp"
 #include "store/project_store.hpp"
@@ -82,6 +83,14 @@ std::optional<std::uint16_t> topicHandle(std::string_view topic) {
   const auto [at, error] = std::from_chars(topic.data(), end, value, 16);
   if (topic.empty() || error != std::errc() || at != end) return std::nullopt;
   return static_cast<std::uint16_t>(value & 0xFFFFu);
+}
+
+std::string editorTopicSection(ZEQPIO& store, std::string_view topic) {
+  const std::optional<std::uint16_t> handle = topicHandle(topic);
+  if (!handle) return {};
+  const SectionHandle h(*handle);
+  if (!store.isLoadedSectionHandle(h) || !store.getSectionRecord(h)) return {};
+  return codepage::cp437ToUtf8(store.formatSectionNumber(h));
 }
 
 std::optional<messages::EditorReport> editorReport(std::string_view topic, std::string_view item,

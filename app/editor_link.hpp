@@ -91,6 +91,10 @@ EditorReportData readEditorReportData(std::string_view data);
 // that is not a hexadecimal number.
 std::optional<std::uint16_t> topicHandle(std::string_view topic);
 
+// The number of the section a topic names, as the user reads it (UTF-8); empty when it
+// names no section of a loaded project.
+std::string editorTopicSection(ZEQPIO& store, std::string_view topic);
+
 // The message of a report, packed as the main frame reads it (page count and character
 // size in 8 bits); none for report code 0 or a topic that names no handle.
 std::optional<messages::EditorReport> editorReport(std::string_view topic, std::string_view item,

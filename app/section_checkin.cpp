@@ -47,8 +47,15 @@ class CheckIn {
   int saveAndEnd();
   int discard();
   int windowClosed();
+  // Whether the run added a record (a report of an unchanged data file adds none).
+  bool checkedIn() const { return checkedIn_; }
 
  private:
+  // A save whose data file holds what was last checked in (or written out) has nothing
+  // to add: an editor that reports again and again without a change must not grow the
+  // project by a record each time.
+  bool unchanged() { return store_.dataFileChanged(h_) == 0; }
+  int endUnchanged();
   void warn(const std::string& text) { notices_.warning(text, kCaption, NoticeIcon::Warning); }
   std::string number() { return codepage::cp437ToUtf8(store_.formatSectionNumber(h_)); }
   int failedCheckIn(int rc, const std::string& what);
@@ -63,6 +70,7 @@ class CheckIn {
   SectionHandle h_;
   SectionDocument* document_;
   CheckInDetails details_;
+  bool checkedIn_ = false;
 };
 
 int CheckIn::failedCheckIn(int rc, const std::string& what) {
@@ -97,6 +105,10 @@ int CheckIn::autoSaveIfChanged(const std::string& what) {
 }
 
 int CheckIn::save() {
+  if (unchanged()) {
+    trace::line("CVantorqPView::saveSectionChanges", "the data file of '" + number() + "' is unchanged: nothing to check in");
+    return 0;
+  }
   const SectionEntry& before = *store_.getSectionRecord(h_);
   const bool hadOwnWidth = (before.format.flags & charflag::kOwnWidth) != 0;
   const int storedWidth = before.format.effectiveWidth();
@@ -109,6 +121,7 @@ int CheckIn::save() {
     rc = store_.checkInSectionText(h_, made, 1, 0);
   }
   if (rc != 0) return failedCheckIn(rc, "section-changes");
+  checkedIn_ = true;
   if (details_.pageWidth > 0)
     adjustSectionWidth(store_, transactions_, made, details_.pageWidth, hadOwnWidth, storedWidth);
 
@@ -124,6 +137,7 @@ int CheckIn::save() {
 int CheckIn::saveAndEnd() {
   const SectionEntry& before = *store_.getSectionRecord(h_);
   if (before.desc.kind == ZEQPIO::kTemporarySectionKind) return 0;
+  if (unchanged()) return endUnchanged();
   const bool hadOwnWidth = (before.format.flags & charflag::kOwnWidth) != 0;
   const int storedWidth = before.format.effectiveWidth();
   ReportCharSize size(store_, h_, details_.charSize);
@@ -142,10 +156,35 @@ int CheckIn::saveAndEnd() {
     rc = 0;
   }
   if (rc != 0) return failedCheckIn(rc, "section changes");
+  checkedIn_ = true;
   updatePageCount(made);
   if (details_.pageWidth > 0)
     adjustSectionWidth(store_, transactions_, made, details_.pageWidth, hadOwnWidth, storedWidth);
   return autoSave(made);
+}
+
+// The final save of a text already checked in ends the run as a discard does, keeping
+// what the report says of the pages.
+int CheckIn::endUnchanged() {
+  trace::line("CVantorqPView::saveSectionChanges",
+              "the data file of '" + number() + "' is unchanged: the run ends without a new record");
+  const SectionEntry& before = *store_.getSectionRecord(h_);
+  const bool hadOwnWidth = (before.format.flags & charflag::kOwnWidth) != 0;
+  const int storedWidth = before.format.effectiveWidth();
+  int rc = 0;
+  {
+    TransactionMark mark(store_, transactions_, kSaveAndEndTransaction);
+    rc = store_.discardSectionTempFile(h_);
+  }
+  // As for a save: a file the editor still holds goes when the project closes.
+  if (rc != 0 && rc != rc::kFileInUse) {
+    warn("ZEQPView: Unable to end the run of '" + number() + "', rc=" + std::to_string(rc) + ".");
+    return rc;
+  }
+  updatePageCount(h_);
+  if (details_.pageWidth > 0)
+    adjustSectionWidth(store_, transactions_, h_, details_.pageWidth, hadOwnWidth, storedWidth);
+  return autoSaveIfChanged("the closed section");
 }
 
 int CheckIn::discard() {
@@ -200,24 +239,31 @@ void adjustSectionWidth(ZEQPIO& store, TransactionRecord& transactions, SectionH
 }
 
 int saveSectionChanges(const CheckInServices& services, int code, SectionHandle h, SectionDocument* document,
-                       std::uint32_t details) {
+                       std::uint32_t details, bool* checkedIn) {
+  if (checkedIn) *checkedIn = false;
   if (code != kCheckInSave && code != kCheckInSaveAndEnd && code != kCheckInDiscard && code != kCheckInWindowClosed)
     return kUnknownCheckInCode;
   // A handle from a report names a loaded section, or nothing is done.
   if (!services.store->isLoadedSectionHandle(h) || !services.store->getSectionRecord(h)) return rc::kBadSlot;
   CheckIn run(services, h, document, details);
+  int rc = 0;
   switch (code) {
-    case kCheckInSave: return run.save();
-    case kCheckInSaveAndEnd: return run.saveAndEnd();
-    case kCheckInDiscard: return run.discard();
-    default: return run.windowClosed();
+    case kCheckInSave: rc = run.save(); break;
+    case kCheckInSaveAndEnd: rc = run.saveAndEnd(); break;
+    case kCheckInDiscard: rc = run.discard(); break;
+    default: rc = run.windowClosed(); break;
   }
+  if (checkedIn) *checkedIn = run.checkedIn();
+  return rc;
 }
 
 int closeEditingRun(const CheckInServices& services, const CheckInView& view, int code, SectionHandle h,
                     SectionDocument* document, std::uint32_t details) {
-  const int rc = saveSectionChanges(services, code, h, document, details);
+  bool checkedIn = false;
+  const int rc = saveSectionChanges(services, code, h, document, details, &checkedIn);
   if (rc != 0) return rc;
+  // A save of an unchanged file changed nothing the view shows.
+  if (code == kCheckInSave && !checkedIn) return 0;
   ZEQPIO& store = *services.store;
   if (store.getProjectChangeState(h.slot()) != 0 && view.markProjectModified) view.markProjectModified();
   store.rebuildSectionLinks(h.slot());

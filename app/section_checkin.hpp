@@ -59,9 +59,12 @@ struct CheckInDetails {
 };
 
 // Runs one report: 0 or a negative code (the failure shown, except a discard with nothing
-// out, -23). `document` is the run's document when the caller found it, else null.
+// out, -23). `document` is the run's document when the caller found it, else null. A save
+// whose data file holds what was last checked in (or written out) adds no record; a
+// final one then ends the check-out as a discard does. `checkedIn`, when given, says
+// whether a record was added.
 int saveSectionChanges(const CheckInServices& services, int code, SectionHandle h, SectionDocument* document,
-                       std::uint32_t details);
+                       std::uint32_t details, bool* checkedIn = nullptr);
 
 // Keeps the section's page width after a save reported `width`: `hadOwnWidth` and
 // `storedWidth` as the entry had them before the check-in.
@@ -79,7 +82,7 @@ struct CheckInView {
 
 // The project view's check-in: saveSectionChanges, then on 0 the project document marked
 // modified when the project has unsaved changes, its section links rebuilt and the list
-// and tree refreshed. The check-in's answer.
+// and tree refreshed (not after a save that added nothing). The check-in's answer.
 int closeEditingRun(const CheckInServices& services, const CheckInView& view, int code, SectionHandle h,
                     SectionDocument* document, std::uint32_t details);
 

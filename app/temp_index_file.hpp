@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "app/run_modes.hpp"
+#include "store/folder_layout.hpp"
 #include "store/section_handle.hpp"
 
 namespace zeq {
@@ -34,7 +35,7 @@ inline constexpr int kIndexFileFailed = -28;
 // The longest data path a line carries.
 inline constexpr std::size_t kMaxDataPath = 261;
 // Index files begin with it; the check-out's data files ("ZEQ...") share their folder.
-inline constexpr std::string_view kIndexFilePrefix = "XKB";
+inline constexpr std::string_view kIndexFilePrefix = file_extensions::kTemporaryIndexPrefix;
 // The numbered index files of run mode 13: "XKBExec1", "XKBExec2", ...
 inline constexpr std::string_view kExecFileStem = "XKBExec";
 // What the section document shows for a line it cannot decode.

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include <wx/app.h>
 #include <wx/evtloop.h>
 
 #include "app/dde_client.hpp"
@@ -14,24 +15,42 @@ void WxDdePump::watch(TDDEClient& client) {
   unwatch();
   client_ = &client;
   client.setWatchChanged([this] { sync(); });
+  client.setPumpAgain([this] { pumpAgain(); });
   sync();
 }
 
 void WxDdePump::unwatch() {
-  if (client_) client_->setWatchChanged({});
+  if (client_) {
+    client_->setWatchChanged({});
+    client_->setPumpAgain({});
+  }
   client_ = nullptr;
   sources_.clear();
+  // A turn already asked for finds nothing to do.
+  alive_ = std::make_shared<bool>(true);
+  againAsked_ = false;
 }
 
 void WxDdePump::OnReadWaiting() {
   if (!client_) return;
-  if (client_->insideTransaction()) {
-    // Watched again once the transaction has ended (the client says so).
+  if (client_->busy()) {
+    // Watched again once the transaction or the report has ended (the client says so).
     sources_.clear();
     return;
   }
   // The client calls sync() when it is done.
   client_->pump();
+}
+
+void WxDdePump::pumpAgain() {
+  if (againAsked_ || !wxTheApp) return;
+  againAsked_ = true;
+  // After what the loop already has queued: input, paints, timers, a signal's close.
+  wxTheApp->CallAfter([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.expired()) return;
+    againAsked_ = false;
+    if (client_ && !client_->busy()) client_->pump();
+  });
 }
 
 void WxDdePump::sync() {
@@ -43,7 +62,7 @@ void WxDdePump::sync() {
   const std::set<int> wanted(fds.begin(), fds.end());
   // A descriptor the client has closed goes at once: its number may soon name another file.
   std::erase_if(sources_, [&](const auto& entry) { return !wanted.count(entry.first); });
-  if (client_->insideTransaction()) return;
+  if (client_->busy()) return;
   for (int fd : wanted) {
     if (sources_.count(fd)) continue;
     wxEventLoopSource* source =

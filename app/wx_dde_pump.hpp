@@ -6,9 +6,11 @@
 // follows the client's descriptors whenever the client says they changed.
 //
 // Transactions do not run the GUI loop: a window waits for at most a time-out. A modal
-// box shown from inside a transaction's wait runs a loop of its own, in which a readable
-// descriptor would only spin (the client reads nothing then): the sources are dropped
-// until the transaction has ended.
+// box shown from inside a transaction's wait, or while pump() hands a report on, runs a
+// loop of its own, in which a readable descriptor would only spin (the client reads
+// nothing then): the sources are dropped until the client is done. The client hands on
+// one report per pump(); while more wait, the next pump() is queued behind what the loop
+// already has to do.
 
 #include <map>
 #include <memory>
@@ -37,9 +39,13 @@ class WxDdePump final : public EditorLinkEventsPort, private wxEventLoopSourceHa
   void OnExceptionWaiting() override { OnReadWaiting(); }
   // The sources made to match the client's descriptors.
   void sync();
+  void pumpAgain();
 
   TDDEClient* client_ = nullptr;
   std::map<int, std::unique_ptr<wxEventLoopSource>> sources_;
+  // Expires when the watch ends, so a queued turn never reaches a client gone since.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  bool againAsked_ = false;
 };
 
 }  // namespace zeq::ui

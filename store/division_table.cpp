@@ -36,6 +36,17 @@ std::vector<std::uint8_t> DivisionRecord::toBytes() const {
 
 std::unique_ptr<DivisionRecord> newDivisionRecord() { return std::make_unique<DivisionRecord>(); }
 
+FileContent FileContent::of(std::string_view bytes) {
+  // Not a defence against a forger: the editor is the user's own, and a change that
+  // kept the length and the hash would be a chance of 2^-64.
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (unsigned char c : bytes) {
+    hash ^= c;
+    hash *= 0x100000001b3u;
+  }
+  return {bytes.size(), hash};
+}
+
 DivisionSideTable::DivisionSideTable() {
   parentCode.fill(0x0FFF);
   baseCode.fill(0x0FFF);

@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/bytes/byte_reader.hpp"
@@ -47,9 +49,20 @@ struct DivisionRecord {
 };
 
 
+// The bytes a data file held at a moment, by their length and a 64-bit FNV-1a hash: a
+// report whose file still holds what was last checked in has nothing to check in.
+struct FileContent {
+  std::uint64_t size = 0;
+  std::uint64_t hash = 0;
+  static FileContent of(std::string_view bytes);
+  friend bool operator==(const FileContent&, const FileContent&) = default;
+};
+
 // A section's text while it is out: nothing, a text in memory (with the record's name
-// part), or the path of a checked-out data file. A section is out exactly while this is
-// not `none`; the state is one value, so a path can never be taken for a text.
+// part), or the path of a checked-out data file, with what the file held when the store
+// last wrote it or checked it in (unknown for a file the store did not write). A section
+// is out exactly while this is not `none`; the state is one value, so a path can never
+// be taken for a text.
 class SectionTextOut {
  public:
   enum class Kind : std::uint8_t { none, memory, dataFile };
@@ -61,10 +74,11 @@ class SectionTextOut {
     t.name_ = std::move(name);
     return t;
   }
-  static SectionTextOut dataFile(std::string path) {
+  static SectionTextOut dataFile(std::string path, std::optional<FileContent> content = std::nullopt) {
     SectionTextOut t;
     t.kind_ = Kind::dataFile;
     t.bytes_ = std::move(path);
+    t.content_ = content;
     return t;
   }
 
@@ -78,18 +92,23 @@ class SectionTextOut {
   const std::string& path() const { return bytes_; }
   // The record's name part kept with a memory text.
   const std::string& name() const { return name_; }
+  // What the data file held when it was last written out or checked in.
+  const std::optional<FileContent>& lastContent() const { return content_; }
+  void setLastContent(std::optional<FileContent> content) { content_ = content; }
   // Back to none, the bytes given back: assigning an empty value would keep the old
   // buffers allocated (a moved-in short string reuses them).
   void reset() {
     kind_ = Kind::none;
     std::string().swap(bytes_);
     std::string().swap(name_);
+    content_.reset();
   }
 
  private:
   Kind kind_ = Kind::none;
   std::string bytes_;
   std::string name_;
+  std::optional<FileContent> content_;
 };
 
 struct DivisionSideTable {

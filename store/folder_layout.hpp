@@ -41,6 +41,7 @@ inline constexpr std::string_view kCheckedOutSection = ".spd";
 // index file's "XKB" prefix tells the two apart).
 inline constexpr std::string_view kTemporaryIndexFrench = ".spe";
 inline constexpr std::string_view kTemporaryIndexEnglish = ".spd";
+inline constexpr std::string_view kTemporaryIndexPrefix = "XKB";
 inline constexpr std::string_view kNativeSection = ".mas";
 inline constexpr std::string_view kStructuredSection = ".sgm";
 inline constexpr std::string_view kRichText = ".rtf";

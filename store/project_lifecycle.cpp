@@ -9,6 +9,7 @@
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/trace/trace.hpp"
+#include "store/folder_layout.hpp"
 #include "store/project_store.hpp"
 #include "store/section_checkout.hpp"
 
@@ -197,6 +198,11 @@ void ZEQPIO::removeLeftoverTemporaries(const std::string& projectPath) {
   if (temp == swept) return;
   swept = temp;
   files::removeEndedProcessFiles(temp, kDataFilePrefix, kDataFileSuffix);
+  // So are the read-only index files of editing runs whose program was killed: the
+  // section document that removes one at the run's end never ran it.
+  const std::string indexPrefix(file_extensions::kTemporaryIndexPrefix);
+  for (std::string_view suffix : {file_extensions::kTemporaryIndexEnglish, file_extensions::kTemporaryIndexFrench})
+    files::removeEndedProcessPrivateFiles(indexPrefix, std::string(suffix));
 }
 
 int ZEQPIO::recoverJournalAsReader(const std::string& path) {

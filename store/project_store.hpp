@@ -137,10 +137,12 @@ class ZEQPIO {
   // The same as one value, for a message in the interface's language.
   FileProblem lastFileProblemKind() const { return problemKind_; }
   // Removes what processes that ended left of their work on this project and of their
-  // check-outs: "NAME.tmp<pid>-<n>" beside it (a save-as or import cut short) and
-  // "ZEQ<pid>-XXXXXX.spd" in the private temporary folder (a check-in cut short), the
-  // latter at the first call of the process only. Files of live processes, and files that
-  // someone holds locked, stay.
+  // check-outs (each name carries its maker's id and start, files::ownPrefix):
+  // "NAME.tmp<pid>-<start>-<n>" beside it (a save-as or import cut short), and in the
+  // private temporary folder "ZEQ<pid>-<start>-XXXXXX.spd" (a check-in cut short) and the
+  // editing runs' index files "XKB<pid>-<start>-XXXXXX.spd" / ".spe", the latter two at
+  // the first call of the process only. Files of live processes, files that someone holds
+  // locked, and links stay.
   static void removeLeftoverTemporaries(const std::string& projectPath);
   // The same over a file object the caller made (tests, fuzzing): no locks, no journal.
   int openProjectOnFile(std::unique_ptr<files::File> file, const std::string& path, int mode,
@@ -230,6 +232,10 @@ class ZEQPIO {
   int readSectionTextInto(SectionHandle h, char* buffer, std::size_t& outLength, std::size_t capacity);
   int replaceSectionText(SectionHandle h, std::string text, SectionHandle& outHandle, int useProjectHeader);
   int checkInSectionText(SectionHandle h, SectionHandle& outHandle, int keep, int useProjectHeader);
+  // Whether the data file of a section that is out holds other bytes than when the store
+  // wrote it or last checked it in: 0 the same, 1 changed (also a memory text, a file
+  // the store did not write, or one it cannot read); kBadSlot, kTextNotOut.
+  int dataFileChanged(SectionHandle h);
   int discardSectionTempFile(SectionHandle h);
   int releaseSectionText(SectionHandle h);
   // The temporary section of a series print: its series file recorded as its data file,

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "model/sgml_parser.hpp"
 #include "platform/files/file_ops.hpp"
 #include "platform/files/temp_folder.hpp"
+#include "platform/files/whole_file.hpp"
 #include "store/app_context.hpp"
 #include "store/hdr_utils.hpp"
 #include "store/project_store.hpp"
@@ -410,7 +412,7 @@ int ZEQPIO::extractSectionToTempFile(SectionHandle h, std::string& outPath, int 
   }
   DivisionSideTable& side = sideTable(h);
   const int i = h.section() - 1;
-  side.text[i] = SectionTextOut::dataFile(path);
+  side.text[i] = SectionTextOut::dataFile(path, FileContent::of(text));
   side.formatCopies[i] = std::make_unique<CharFormat>(format);
   if (merged) side.headerCopies[i] = std::move(merged);
   outPath = std::move(path);
@@ -511,6 +513,24 @@ int ZEQPIO::replaceSectionText(SectionHandle h, std::string text, SectionHandle&
   return checkInSectionText(h, outHandle, 0, useProjectHeader);
 }
 
+namespace {
+// What a data file holds now; none when it cannot be read (the check-in then says why).
+std::optional<FileContent> currentContent(const std::string& path) {
+  files::FileBytes bytes;
+  if (files::readWholeFile(path, bytes, files::kSectionTextInput) != 0) return std::nullopt;
+  return FileContent::of(bytes.view());
+}
+}  // namespace
+
+int ZEQPIO::dataFileChanged(SectionHandle h) {
+  if (h.isNone() || checkSlot(h.slot()) != 0 || !getSectionRecord(h)) return rc::kBadSlot;
+  const SectionTextOut& out = sideTable(h).text[h.section() - 1];
+  if (!out) return rc::kTextNotOut;
+  if (!out.inDataFile() || !out.lastContent()) return 1;
+  const std::optional<FileContent> now = currentContent(out.path());
+  return now && *now == *out.lastContent() ? 0 : 1;
+}
+
 int ZEQPIO::checkInSectionText(SectionHandle h, SectionHandle& outHandle, int keep, int useProjectHeader) {
   outHandle = SectionHandle::none();
   if (h.isNone() || checkSlot(h.slot()) != 0 || !getSectionRecord(h)) return rc::kBadSlot;
@@ -554,6 +574,11 @@ int ZEQPIO::checkInSectionText(SectionHandle h, SectionHandle& outHandle, int ke
   else
     readSectionHeaderFromFile(language, out.path(), layout, desc);
 
+  // Read before the check-in reads it: should the editor write again in between, the
+  // next report sees a change and checks that in too, so no save is ever taken as done.
+  const std::optional<FileContent> checkedIn =
+      keep && out.inDataFile() ? currentContent(out.path()) : std::nullopt;
+
   SectionHandle added;
   const CharFormat* previous = side.formatCopies[i].get();
   int rc = out.inMemory() ? addSectionWithText(n, desc, out.text(), added, &name, previous)
@@ -594,6 +619,7 @@ int ZEQPIO::checkInSectionText(SectionHandle h, SectionHandle& outHandle, int ke
   outHandle = added;
 
   if (keep) {
+    if (taken.inDataFile()) taken.setLastContent(checkedIn);
     newSide.text[ni] = std::move(taken);
     newSide.formatCopies[ni] = std::move(formatCopy);
     return 0;

@@ -27,8 +27,8 @@ namespace zeq {
 
 struct ProjectSlot;
 
-// Data files are "ZEQ<pid>-XXXXXX.spd" in the private temporary folder: the process id
-// lets a later run tell a dead check-out's file from a live one's.
+// Data files are "ZEQ<pid>-<start>-XXXXXX.spd" in the private temporary folder: the
+// process id and its start let a later run tell a dead check-out's file from a live one's.
 inline constexpr const char* kDataFilePrefix = "ZEQ";
 inline constexpr const char* kDataFileSuffix = ".spd";
 

@@ -48,6 +48,7 @@ class Client::Impl {
   int executeAsync(ConversationId id, std::string_view command, std::uint32_t* txid);
   int adviseStart(ConversationId id, std::string_view item, std::uint8_t flags);
   int adviseStop(ConversationId id, std::string_view item);
+  int acknowledge(ConversationId id, std::string_view item);
   void disconnect(ConversationId id);
   bool isConnected(ConversationId id) const { return table_.findOpen(id) != nullptr; }
   std::vector<int> descriptors() const { return table_.descriptors(); }
@@ -75,6 +76,7 @@ class Client::Impl {
     io::Phase phase = io::Phase::opening;  // opening: CONNECT sent, not answered yet
     Waiter* handshake = nullptr;
     std::map<std::string, std::uint8_t, std::less<>> loops;  // advised item -> its flags
+    std::map<std::string, std::uint32_t, std::less<>> held;  // item -> seq of its data not yet acknowledged
     std::deque<std::uint32_t> abandoned;                     // txids whose wait gave up
     std::vector<std::uint32_t> async;                        // executes sent without waiting
   };
@@ -101,12 +103,19 @@ class Client::Impl {
   void end(ConversationId id, bool protocolError, std::string what);
   void failWaiters(ConversationId id, int result);
   void abandon(ConversationId id, std::uint32_t txid);
+  void tellError(ConversationId id, const std::string& what);
+  // Before an ADVACK goes: whether the server sent more data of the item meanwhile,
+  // without waiting for it; the conversation is then ended for it.
+  bool endedForUnawaited(ConversationId id, Conversation& c, const std::string& item);
+  void failUnawaited(ConversationId id, const std::string& item);
 
   uid_t peerUid_;
   io::ConversationTable<Conversation> table_;
   std::map<std::uint32_t, Waiter*> waiters_;  // by txid
   std::vector<std::uint8_t> buffer_;
   std::uint32_t lastTxid_ = 0;
+  // The conversations ended for data sent before the last was acknowledged: the item.
+  std::map<ConversationId, std::string> unawaited_;
   int waitDepth_ = 0;
   bool pumping_ = false;
 };
@@ -207,18 +216,37 @@ int Client::Impl::adviseStart(ConversationId id, std::string_view item, std::uin
 int Client::Impl::adviseStop(ConversationId id, std::string_view item) {
   Conversation* c = findOpen(id);
   if (!c) return kNotConnected;
-  // Data the server sent before it saw the stop is dropped from now on.
+  // Data the server sent before it saw the stop is dropped from now on; a stopped loop
+  // owes no acknowledgement.
   std::optional<std::uint8_t> before;
   if (auto it = c->loops.find(item); it != c->loops.end()) {
     before = it->second;
     c->loops.erase(it);
   }
+  if (auto it = c->held.find(item); it != c->held.end()) c->held.erase(it);
   const int rc = transact(id, transactionFrame(FrameType::adviseStop, 0, item), timeouts_.advise, nullptr);
   // A server that refused to stop keeps sending.
   if ((rc == kRefused || rc == kBusy) && before) {
     if (Conversation* now = findOpen(id)) now->loops.try_emplace(std::string(item), *before);
   }
   return rc;
+}
+
+int Client::Impl::acknowledge(ConversationId id, std::string_view item) {
+  Conversation* c = findOpen(id);
+  if (!c) return kNotConnected;
+  auto it = c->held.find(item);
+  if (it == c->held.end()) return kNotAdvised;
+  const std::uint32_t seq = it->second;
+  const std::string name = it->first;
+  c->held.erase(it);
+  if (endedForUnawaited(id, *c, name)) return kDisconnected;
+  if (send(*c, ackFrame(FrameType::adviseAck, seq, Status::done), Clock::now() + timeouts_.handshake) ==
+      io::Sent::failed) {
+    end(id, false, {});
+    return kDisconnected;
+  }
+  return kDone;
 }
 
 void Client::Impl::disconnect(ConversationId id) {
@@ -233,8 +261,17 @@ void Client::Impl::pump() {
     for (int n = 0; n < kFramesPerPump && readOne(id); ++n) {
     }
   }
-  table_.tell(callbacks_.onProtocolError, callbacks_.onDisconnect);
+  table_.tell([this](ConversationId id, const std::string& what) { tellError(id, what); }, callbacks_.onDisconnect);
   pumping_ = false;
+}
+
+void Client::Impl::tellError(ConversationId id, const std::string& what) {
+  if (auto it = unawaited_.find(id); it != unawaited_.end()) {
+    const std::string item = std::move(it->second);
+    unawaited_.erase(it);
+    if (callbacks_.onAdviseUnawaited) return callbacks_.onAdviseUnawaited(id, item);
+  }
+  if (callbacks_.onProtocolError) callbacks_.onProtocolError(id, what);
 }
 
 int Client::Impl::wait(Waiter& w, Deadline deadline) {
@@ -326,13 +363,34 @@ void Client::Impl::advise(ConversationId id, const Frame& f) {
   // Data of a loop already stopped (sent before the server saw the stop) is dropped.
   if (loop == c->loops.end()) return;
   const bool ackWanted = (loop->second & kAdviseAckWanted) != 0;
+  // The server did not wait for the acknowledgement of the data before: a peer that
+  // floods us with reports is ended before more of them cost any work.
+  if (ackWanted && c->held.count(f.name)) return failUnawaited(id, f.name);
+  if (ackWanted && callbacks_.onHeldAdvise && (waitDepth_ == 0 || !c->held.empty())) {
+    c->held[f.name] = f.id;
+    callbacks_.onHeldAdvise(id, f.name, f.text);
+    return;
+  }
   if (callbacks_.onAdvise) callbacks_.onAdvise(id, f.name, f.text);
   // The callback may have ended the conversation, or the client's other ones.
   c = findOpen(id);
   if (!c || !ackWanted) return;
+  if (endedForUnawaited(id, *c, f.name)) return;
   if (send(*c, ackFrame(FrameType::adviseAck, f.id, Status::done), Clock::now() + timeouts_.handshake) ==
       io::Sent::failed)
     end(id, false, {});
+}
+
+bool Client::Impl::endedForUnawaited(ConversationId id, Conversation& c, const std::string& item) {
+  const std::optional<Frame> next = io::peekFrame(c.socket.fd(), buffer_);
+  if (!next || next->type != FrameType::adviseData || next->name != item) return false;
+  failUnawaited(id, item);
+  return true;
+}
+
+void Client::Impl::failUnawaited(ConversationId id, const std::string& item) {
+  unawaited_[id] = item;
+  fail(id, "ADVDATA " + item + " before the previous one was acknowledged");
 }
 
 void Client::Impl::end(ConversationId id, bool protocolError, std::string what) {
@@ -340,6 +398,7 @@ void Client::Impl::end(ConversationId id, bool protocolError, std::string what) 
   if (!c || c->phase == Phase::ended) return;
   const bool wasOpen = table_.close(*c, protocolError);
   c->loops.clear();
+  c->held.clear();
   if (c->handshake) {
     c->handshake->done = true;
     c->handshake->result = protocolError ? kProtocolError : kDisconnected;
@@ -399,6 +458,10 @@ int Client::adviseStop(ConversationId conversation, std::string_view item) {
 
 int Client::request(ConversationId conversation, std::string_view item, std::string& out) {
   return impl_->transact(conversation, transactionFrame(FrameType::request, 0, item), impl_->timeouts_.request, &out);
+}
+
+int Client::acknowledge(ConversationId conversation, std::string_view item) {
+  return impl_->acknowledge(conversation, item);
 }
 
 void Client::disconnect(ConversationId conversation) { impl_->disconnect(conversation); }

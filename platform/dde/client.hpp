@@ -11,6 +11,15 @@
 //  - a reply to a transaction that already gave up (timed out) is dropped by its txid;
 //  - the end of the waiting transaction's conversation (end of file, TERMINATE, a
 //    protocol error) fails the wait at once with kDisconnected.
+// Acknowledgements. Data of a loop that asked for them is acknowledged (ADVACK) once the
+// host has handled it. Data read inside a wait goes to onAdvise, and its ADVACK when that
+// returns. When the host sets onHeldAdvise, data that pump() reads goes there instead and
+// is held: its ADVACK waits for acknowledge(), so that the host may take each report in
+// a turn of its event loop of its own; so does any later data of that conversation while
+// one is held, to keep the order. A server must wait for each acknowledgement: data of a
+// loop whose last data is still held, or waiting to be read when its ADVACK is about to
+// go, ends the conversation, told by onAdviseUnawaited.
+//
 // onDisconnect and onProtocolError never run inside a wait, nor inside any transaction:
 // they are queued and run from the next pump(), which the host calls whenever one of
 // descriptors() is readable (a conversation that ended stays among them, readable,
@@ -63,6 +72,10 @@ struct ClientCallbacks {
   // Advise data of a loop this client started on that conversation (the text empty for a
   // loop that is not hot). Runs at once, also inside a wait.
   std::function<void(ConversationId, const std::string& item, const std::string& text)> onAdvise{};
+  // When set: the data of loops with acknowledgement that pump() reads, and any that comes
+  // while data of that conversation is held, held until acknowledge() (see above). Runs
+  // where it is read.
+  std::function<void(ConversationId, const std::string& item, const std::string& text)> onHeldAdvise{};
   // The answer to executeAsync: kDone, kRefused or kBusy. Runs where the answer is read.
   std::function<void(ConversationId, std::uint32_t txid, int result)> onExecuteComplete{};
   // The peer ended the conversation, or it ended on a protocol error. From pump() only;
@@ -70,6 +83,10 @@ struct ClientCallbacks {
   std::function<void(ConversationId)> onDisconnect{};
   // What the peer did wrong. From pump() only, once, before that conversation's onDisconnect.
   std::function<void(ConversationId, const std::string& what)> onProtocolError{};
+  // The peer sent data of `item` before its last data there was acknowledged, and the
+  // conversation was ended for it. In place of onProtocolError when set (else that one
+  // tells it), from pump() only, before onDisconnect.
+  std::function<void(ConversationId, const std::string& item)> onAdviseUnawaited{};
 };
 
 class Client {
@@ -105,6 +122,10 @@ class Client {
   int adviseStop(ConversationId conversation, std::string_view item);
   // The answer's text into `out`.
   int request(ConversationId conversation, std::string_view item, std::string& out);
+  // Sends the ADVACK of the item's held data: kDone; kNotAdvised when none is held;
+  // kNotConnected; kDisconnected when it cannot be sent, or the server sent that loop's
+  // next data without waiting for it (the conversation ends).
+  int acknowledge(ConversationId conversation, std::string_view item);
 
   // Ends the conversation (TERMINATE). A wait on it fails with kDisconnected; no
   // onDisconnect comes for it, not even one already queued.

@@ -23,7 +23,7 @@ inline constexpr int kServiceInUse = -13;    // listen: a live server holds the 
 inline constexpr int kNameTaken = -14;       // listen: something not a socket of ours holds the socket's name
 inline constexpr int kProtocolError = -15;   // connect: the handshake was answered with something else
 inline constexpr int kNoTransaction = -16;   // server: no transaction of that id waits for that answer
-inline constexpr int kNotAdvised = -17;      // server: no advise loop of that item
+inline constexpr int kNotAdvised = -17;      // server: no advise loop of that item; client: no held data of it
 
 // A sentence for a result ("the socket path ... is too long"), for messages and traces.
 std::string resultText(int result);

@@ -120,6 +120,18 @@ Received receivePacket(int fd, std::vector<std::uint8_t>& buffer) {
   }
 }
 
+std::optional<Frame> peekFrame(int fd, std::vector<std::uint8_t>& buffer) {
+  buffer.resize(kMaxFrameSize);
+  ssize_t n = 0;
+  do {
+    n = ::recv(fd, buffer.data(), buffer.size(), MSG_PEEK | MSG_DONTWAIT | MSG_TRUNC);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0 || static_cast<std::size_t>(n) > buffer.size()) return std::nullopt;
+  buffer.resize(static_cast<std::size_t>(n));
+  std::string error;
+  return decodeFrame(buffer, error);
+}
+
 Incoming receiveFrame(int fd, std::vector<std::uint8_t>& buffer, Frame& out, std::string& error) {
   switch (receivePacket(fd, buffer)) {
     case Received::nothing: return Incoming::nothing;

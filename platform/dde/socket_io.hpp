@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -64,6 +65,10 @@ enum class Received { packet, nothing, ended, tooLong };
 // The next packet into `buffer` (resized to it) without waiting. An empty packet is a
 // packet; the end of the connection is `ended`.
 Received receivePacket(int fd, std::vector<std::uint8_t>& buffer);
+
+// The next packet's frame without taking it from the socket and without waiting; none
+// when nothing is there or it is not exactly one frame (its reading will say so).
+std::optional<Frame> peekFrame(int fd, std::vector<std::uint8_t>& buffer);
 
 enum class Incoming { frame, nothing, ended, broken };
 // The next frame without waiting: `broken` with `error` saying why for a packet that is

@@ -71,40 +71,143 @@ FolderCheck judgeFolder(const std::string& path) {
   return c;
 }
 
-// The process id a name carries after the prefix, followed by "-"; 0 when it has none.
-long processIdIn(std::string_view name, const std::string& prefix, const std::string& suffix) {
-  if (name.size() < prefix.size() + suffix.size() + 2) return 0;
-  if (name.substr(0, prefix.size()) != prefix || name.substr(name.size() - suffix.size()) != suffix) return 0;
-  name = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-  long pid = 0;
-  std::size_t i = 0;
-  for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && i < 10; ++i) pid = pid * 10 + (name[i] - '0');
-  return i > 0 && i < name.size() && name[i] == '-' ? pid : 0;
+// When a process started, in clock ticks since the boot (field 22 of /proc/<pid>/stat);
+// none when that cannot be read.
+std::optional<unsigned long long> processStart(long pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char buffer[1024];
+  ssize_t n = 0;
+  do {
+    n = ::read(fd, buffer, sizeof buffer - 1);
+  } while (n < 0 && errno == EINTR);
+  ::close(fd);
+  if (n <= 0) return std::nullopt;
+  const std::string_view stat(buffer, static_cast<std::size_t>(n));
+  // The command name may hold blanks and parentheses: the fields go on after the last ')'.
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string_view::npos) return std::nullopt;
+  std::size_t at = close + 1;
+  // Field 3 (the state) is the first after it; the start is field 22.
+  for (int field = 3; field < 22; ++field) {
+    at = stat.find(' ', at + 1);
+    if (at == std::string_view::npos) return std::nullopt;
+  }
+  unsigned long long start = 0;
+  std::size_t digits = 0;
+  for (std::size_t i = at + 1; i < stat.size() && stat[i] >= '0' && stat[i] <= '9' && digits < 20; ++i, ++digits)
+    start = start * 10 + static_cast<unsigned>(stat[i] - '0');
+  if (digits == 0) return std::nullopt;
+  return start;
 }
 
-// Gone: no process of that id exists. EPERM means one exists that we may not signal.
-bool processGone(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+// A digit run of at most `most` digits at the front of `text`, followed by "-"; how many
+// bytes it took with its "-", 0 for none.
+std::size_t numberThenDash(std::string_view text, std::size_t most, unsigned long long& out) {
+  out = 0;
+  std::size_t i = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && i < most; ++i)
+    out = out * 10 + static_cast<unsigned>(text[i] - '0');
+  return i > 0 && i < text.size() && text[i] == '-' ? i + 1 : 0;
+}
+
+// Who made a file, as its name tells (see ownPrefix): the process id, 0 when the name
+// carries none, and the process's start when the name carries it too.
+struct Maker {
+  long pid = 0;
+  std::optional<unsigned long long> start;
+};
+Maker makerIn(std::string_view name, const std::string& prefix, const std::string& suffix) {
+  if (name.size() < prefix.size() + suffix.size() + 2) return {};
+  if (name.substr(0, prefix.size()) != prefix || name.substr(name.size() - suffix.size()) != suffix) return {};
+  name = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  unsigned long long pid = 0;
+  const std::size_t taken = numberThenDash(name, 10, pid);
+  if (taken == 0 || pid == 0 || pid > 0x7FFFFFFFu) return {};
+  Maker m{static_cast<long>(pid), std::nullopt};
+  // The random part that follows has no "-": a number and a "-" after the id is the start.
+  unsigned long long start = 0;
+  if (numberThenDash(name.substr(taken), 20, start) != 0) m.start = start;
+  return m;
+}
+
+// Whether the process that made a file has ended: no process has its id, or the one
+// that does started at another time (the id was given again). EPERM means one exists
+// that we may not signal. Without a start in the name a live id counts as the maker.
+bool processEnded(const Maker& m) {
+  if (m.pid <= 0) return false;
+  if (::kill(static_cast<pid_t>(m.pid), 0) != 0 && errno == ESRCH) return true;
+  if (!m.start) return false;
+  const std::optional<unsigned long long> now = processStart(m.pid);
+  return now && *now != *m.start;
+}
 
 }  // namespace
 
 std::string ownPrefix(const std::string& prefix) {
-  return prefix + std::to_string(static_cast<long>(::getpid())) + "-";
+  // Read each time: a child made by fork has an id and a start of its own.
+  const long pid = static_cast<long>(::getpid());
+  std::string out = prefix + std::to_string(pid) + "-";
+  if (const std::optional<unsigned long long> start = processStart(pid)) out += std::to_string(*start) + "-";
+  return out;
 }
 
+namespace {
+struct CloseDir {
+  void operator()(DIR* d) const { ::closedir(d); }
+};
+}  // namespace
+
 int removeEndedProcessFiles(const std::string& folder, const std::string& prefix, const std::string& suffix) {
-  struct CloseDir {
-    void operator()(DIR* d) const { ::closedir(d); }
-  };
   std::unique_ptr<DIR, CloseDir> dir(::opendir(folder.c_str()));
   if (!dir) return 0;
   std::vector<std::string> names;
   while (const dirent* d = ::readdir(dir.get())) {
-    const long pid = processIdIn(d->d_name, prefix, suffix);
-    if (pid != 0 && pid != static_cast<long>(::getpid()) && processGone(pid)) names.emplace_back(d->d_name);
+    const Maker maker = makerIn(d->d_name, prefix, suffix);
+    if (maker.pid != 0 && maker.pid != static_cast<long>(::getpid()) && processEnded(maker))
+      names.emplace_back(d->d_name);
   }
   int removed = 0;
   for (const std::string& name : names) {
     if (removeLockedFile((folder == "/" ? "" : folder) + "/" + name) == 0) ++removed;
+  }
+  return removed;
+}
+
+int removeEndedProcessPrivateFiles(const std::string& prefix, const std::string& suffix) {
+  std::string folder;
+  if (privateTempFolder(folder) != 0) return 0;
+  // Everything below goes by the folder's descriptor: each name is looked at and removed
+  // in that folder, never through a link. The folder is ours and closed to others
+  // (privateTempFolder), so no one else can put another file at a name in between.
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat self {};
+  if (::fstat(fd, &self) != 0 || !S_ISDIR(self.st_mode) || self.st_uid != ::geteuid() || (self.st_mode & 077) != 0) {
+    ::close(fd);
+    return 0;
+  }
+  std::unique_ptr<DIR, CloseDir> dir(::fdopendir(fd));
+  if (!dir) {
+    ::close(fd);
+    return 0;
+  }
+  std::vector<std::string> names;
+  while (const dirent* d = ::readdir(dir.get())) {
+    const Maker maker = makerIn(d->d_name, prefix, suffix);
+    if (maker.pid != 0 && maker.pid != static_cast<long>(::getpid()) && processEnded(maker))
+      names.emplace_back(d->d_name);
+  }
+  int removed = 0;
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (::fstatat(::dirfd(dir.get()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    // Only a plain file of ours that lives nowhere else: a link (symbolic or hard) at
+    // the name is not the run's file to throw away.
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) continue;
+    ioPoint(IoKind::Remove);
+    if (::unlinkat(::dirfd(dir.get()), name.c_str(), 0) == 0) ++removed;
   }
   return removed;
 }

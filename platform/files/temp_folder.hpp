@@ -81,14 +81,23 @@ int removePrivateTempFile(const std::string& path);
 int writeViewerFile(std::string_view bytes, const std::string& baseName, std::string& outPath);
 
 // Temporary files that name the process that made them: prefix + the process id + "-" +
-// anything + suffix. This process's names for them start with ownPrefix(prefix).
+// its start ("-" after it; clock ticks since the boot) + anything + suffix, or without
+// the start where /proc cannot tell it. This process's names for them start with
+// ownPrefix(prefix).
 std::string ownPrefix(const std::string& prefix);
 
-// Removes from `folder` the regular files named as above whose process has ended (one
-// that cannot be found: a live process's file is never touched) and that no open file
-// holds a lock on (an editor still working on a data file, a writer's lock). Each is
-// removed while this holds its lock (removeLockedFile). Returns how many were removed.
+// Removes from `folder` the regular files named as above whose process has ended (none
+// has its id, or the one that has it started at another time than the name says: a live
+// process's file is never touched) and that no open file holds a lock on (an editor
+// still working on a data file, a writer's lock). Each is removed while this holds its
+// lock (removeLockedFile). Returns how many were removed.
 int removeEndedProcessFiles(const std::string& folder, const std::string& prefix, const std::string& suffix);
+
+// The same in the private folder for files no one holds a lock on, which need not be
+// writable (an editing run's read-only index file): only a regular file of this user
+// with no other link, by its name in that folder, never through a symbolic link; never
+// this process's own. Returns how many were removed.
+int removeEndedProcessPrivateFiles(const std::string& prefix, const std::string& suffix);
 
 // For tests: the program name used in the folder name (default "vantorq").
 void setTempFolderProgramName(const std::string& name);

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files/temp_folder.hpp"
@@ -268,6 +270,85 @@ TEST_F(DdeClient, AdviseDataComesWithTheRecordsTopicAndWithinItsBounds) {
   EXPECT_EQ(events, (std::vector<std::string>{"advise 0000004A " + longItem.substr(0, 40) + " 0012066011" +
                                               std::string(21, 'x')}));
   EXPECT_TRUE(eventually([&] { return peer.entries("ADVACK").size() == 1; }));
+}
+
+// Reports that the event loop reads go on one a pump, each acknowledged once it has been
+// handled: an editor that reports on two sections at once gets its second report taken
+// in the next turn, and the client asks its host back for it.
+TEST_F(DdeClient, ReportsGoOnOneAPumpEachAcknowledgedAfterItWasHandled) {
+  ASSERT_EQ(peer.start(), dde::kDone);
+  // How many acknowledgements the editor had when each report was handled.
+  std::vector<std::size_t> acknowledgedBefore;
+  DdeClientCallbacks callbacks = recording();
+  callbacks.onAdvise = [&](const std::string& topic, const std::string& item, const std::string&) {
+    events.push_back(topic + " " + item);
+    acknowledgedBefore.push_back(peer.entries("ADVACK").size());
+  };
+  auto client = std::make_unique<TDDEClient>(kService, callbacks, &notices, patient());
+  for (const char* topic : {"0000004A", "0000004B"}) {
+    ASSERT_EQ(client->addTopic(topic), 1);
+    ASSERT_EQ(client->connectTopic(topic), 1);
+    ASSERT_EQ(client->adviseStart(topic, "/DOSAVE", true), 1);
+  }
+  int asked = 0;
+  client->setPumpAgain([&] { ++asked; });
+  const std::vector<ConversationId> open = peer.open();
+  ASSERT_EQ(open.size(), 2u);
+  peer.server.call([&](dde::Server& s) {
+    for (ConversationId c : open) ASSERT_EQ(s.postAdvise(c, "/DOSAVE", "0001"), dde::kDone);
+  });
+  // Both reports are there to be read before the first pump.
+  ASSERT_TRUE(dde_testing::eventually([&] {
+    for (int fd : client->descriptors())
+      if (!dde_testing::readable(fd)) return false;
+    return true;
+  }));
+  client->pump();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(client->heldReports(), 1u);
+  EXPECT_EQ(asked, 1);
+  ASSERT_TRUE(eventually([&] { return peer.entries("ADVACK").size() == 1; }));
+  client->pump();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(client->heldReports(), 0u);
+  EXPECT_EQ(asked, 1) << "nothing more waits";
+  EXPECT_NE(events[0], events[1]);
+  ASSERT_TRUE(eventually([&] { return peer.entries("ADVACK").size() == 2; }));
+  EXPECT_EQ(acknowledgedBefore, (std::vector<std::size_t>{0, 1}));
+}
+
+// An editor that reports before its report before was acknowledged is cut off at once:
+// what it reported first is handled, nothing after it, and the user learns which
+// section's editor it was.
+TEST_F(DdeClient, AnEditorThatDoesNotWaitForItsAcknowledgementIsCutOffAndTheUserTold) {
+  dde_testing::HandServer hand;
+  auto client = makeClient();
+  client->setTopicNamer([](const std::string& topic) { return topic == "0000004A" ? "01 10 00" : ""; });
+  ASSERT_EQ(client->addTopic("0000004A"), 1);
+  ASSERT_EQ(client->connectTopic("0000004A"), 1);
+  dde_testing::Fd& editor = hand.peers().at(0);
+  std::thread answering([&] {
+    const std::optional<dde::Frame> asked = dde_testing::readPacket(editor.get()).frame();
+    ASSERT_TRUE(asked);
+    dde_testing::sendBytes(editor.get(),
+                           dde_testing::bytesOf(dde::ackFrame(dde::FrameType::ack, asked->id, dde::Status::done)));
+  });
+  ASSERT_EQ(client->adviseStart("0000004A", "/DOSAVE", true), 1);
+  answering.join();
+  // All of them there to be read before the client looks: a report the client has
+  // acknowledged before it reads the next cannot tell that next one early.
+  for (std::uint32_t seq = 1; seq <= 50; ++seq)
+    dde_testing::sendBytes(editor.get(), dde_testing::bytesOf(dde::adviseDataFrame(seq, "/DOSAVE", "0001066011")));
+  ASSERT_TRUE(pumpUntil(*client, [&] { return events.size() >= 2; }));
+  EXPECT_EQ(events, (std::vector<std::string>{"advise 0000004A /DOSAVE 0001066011", "disconnect 0000004A"}));
+  ASSERT_EQ(notices.shown.size(), 1u);
+  EXPECT_EQ(notices.shown[0].id, kUnawaitedReportString);
+  EXPECT_EQ(notices.shown[0].args, (std::vector<std::string>{"01 10 00", "/DOSAVE"}));
+  EXPECT_EQ(client->heldReports(), 0u);
+  // Nothing it sent was acknowledged. (Its end may come as a reset: the client went with
+  // the rest of the flood unread.)
+  const std::vector<dde::FrameType> read = dde_testing::framesUntilEnd(editor.get());
+  EXPECT_EQ(std::count(read.begin(), read.end(), dde::FrameType::adviseAck), 0);
 }
 
 TEST_F(DdeClient, ThePeersDisconnectComesFromPumpAndClearsOnlyTheConversation) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,56 @@ TEST_F(CheckIn, SavesThatGoOnAndAFinalSaveAppendARecordEachUnderTheHandlesTheRun
 
   // The window's close afterwards finds nothing out and ends quietly.
   EXPECT_EQ(run(kCheckInWindowClosed, last, nullptr, 0), 0);
+  EXPECT_TRUE(warnings().empty());
+}
+
+// An editor may report a save again and again without a change (a flood of reports
+// once grew a project by 148 records of one text). A report whose data file holds what
+// was last written out or checked in adds nothing and refreshes nothing; the next real
+// change, also one that keeps the length, is checked in once; a final save of a text
+// already in ends the run without a record, as a discard would, keeping its page count.
+TEST_F(CheckIn, ReportsOfAnUnchangedDataFileAddNoRecord) {
+  const std::string path = checkOut(native);
+  RunDocument d;
+  d.section = d.report = native;
+  store().setOpenSectionDocument(native, &d);
+  const auto sections = [&] { return static_cast<int>(store().slot(slot).divisions->records[native.division() - 1]->count); };
+  const int before = sections();
+  const std::string same = testing_support::readFile(path);
+  struct Step {
+    const char* what;
+    std::function<void()> edit;
+    int reports;
+    int added;
+  };
+  const Step steps[] = {
+      {"saves before any change", [] {}, 50, 0},
+      {"the same bytes written again", [&] { writeFile(path, same); }, 1, 0},
+      {"a change", [&] { editorWrites(path, "1.1 Changed.\r\n"); }, 1, 1},
+      {"saves after it without a change", [] {}, 50, 0},
+      {"a change that keeps the length", [&] { editorWrites(path, "1.1 Chenged.\r\n"); }, 1, 1},
+  };
+  int added = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.edit();
+    for (int i = 0; i < step.reports; ++i) ASSERT_EQ(run(kCheckInSave, d.report, &d, details(0, 1)), 0) << i;
+    added += step.added;
+    EXPECT_EQ(sections(), before + added);
+    EXPECT_EQ(refreshes, added);
+    EXPECT_NE(store().getLoadedSectionText(d.report), nullptr) << "the run goes on";
+  }
+  EXPECT_NE(recordText(d.report).find("1.1 Chenged."), std::string::npos);
+
+  const SectionHandle last = d.report;
+  store().clearOpenSectionDocument(native);
+  ASSERT_EQ(run(kCheckInSaveAndEnd, last, nullptr, details(0, 7)), 0);
+  EXPECT_EQ(sections(), before + added);
+  EXPECT_EQ(store().getLoadedSectionText(last), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(entry(last).desc.state, state::kNormal);
+  EXPECT_FALSE(entry(last).edit.isSet()) << "the newest record stays the newest";
+  EXPECT_EQ(entry(last).desc.pageCount, 7);
   EXPECT_TRUE(warnings().empty());
 }
 

@@ -7,14 +7,18 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/temp_index_file.hpp"
+#include "platform/files/file_ops.hpp"
 #include "platform/files/temp_folder.hpp"
+#include "store/project_store.hpp"
 #include "tests/app/ui_doubles.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/scratch.hpp"
@@ -127,6 +131,39 @@ TEST_F(IndexFileTest, AStaleNumberedFileOfOursIsRewrittenAndALinkPlantedThereIsR
   ASSERT_EQ(notices.shown.size(), 1u);
   EXPECT_EQ(notices.shown[0].text.rfind("ZEQPView: Unable to create temporary index file for editing, msg='", 0), 0u)
       << notices.shown[0].text;
+}
+
+// A program killed during its runs leaves their index files, and for run mode 13 the name
+// it reserved beside the numbered file: the sweep of a later project open removes them
+// once that process is gone, and leaves the live run's file and the numbered one.
+TEST_F(IndexFileTest, WhatAKilledProgramsRunsLeftIsSweptOnceItsProcessIsGone) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    testing::RecordingNotices quiet;
+    TempIndexName english, french, numbered;
+    for (auto [name, language, exec] : {std::tuple{&english, 0, 0}, {&french, 1, 0}, {&numbered, 0, 13}}) {
+      if (name->reserve(language, exec) != 0 || name->write(editorLine(folder + "d.spd"), quiet) != 0) ::_exit(1);
+      name->keep();
+    }
+    // Killed: nothing it made is cleaned up.
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string killed = "XKB" + std::to_string(child) + "-";
+  std::size_t left = 0;
+  for (const std::string& n : names()) left += n.rfind(killed, 0) == 0 ? 1 : 0;
+  ASSERT_EQ(left, 3u) << "two index files and a reserved name";
+
+  TempIndexName mine;
+  ASSERT_EQ(mine.reserve(0, 0), 0);
+  ASSERT_EQ(mine.write(editorLine(folder + "d.spd"), notices), 0);
+  mine.keep();
+  ZEQPIO::removeLeftoverTemporaries((dir / "works.spp"));
+  EXPECT_EQ(names(), (std::vector<std::string>{files::fileNameOf(mine.path()), "XKBExec13.spd"}));
+  EXPECT_EQ(modeOf(mine.path()), 0444u);
 }
 
 TEST_F(IndexFileTest, LinesTheReaderCouldNotTakeBackAreRefusedAndLeaveNoFile) {

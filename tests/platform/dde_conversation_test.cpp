@@ -1,6 +1,7 @@
 // Conversations between the client and a server on a thread of its own, over real sockets:
 // the handshake, every transaction's answers, waits that deliver advise data and keep
-// replies apart, held advise data, and disconnects that reach the host only from pump().
+// replies apart, held advise data (the server's and the client's), and disconnects that
+// reach the host only from pump().
 
 #include <gtest/gtest.h>
 
@@ -323,6 +324,60 @@ TEST_F(DdeConversation, AnAcknowledgedLoopHoldsFurtherDataUntilItsAdviseAck) {
   ASSERT_TRUE(pumpUntil(client, [&] { return log.events().size() == 6; }));
   EXPECT_EQ(log.events()[4], "advise /DOSAVE 2");
   EXPECT_EQ(log.events()[5], "advise /DOSAVE 3");
+}
+
+TEST_F(DdeConversation, HeldAdviseDataIsAcknowledgedOnlyOnceTheHostHasHandledIt) {
+  std::atomic<std::uint32_t> executeTxid = 0;
+  ASSERT_EQ(server.start({
+                .onConnect = serveAll,
+                .onExecute = [&](ConversationId c, std::uint32_t txid, const std::string&) {
+                  executeTxid = txid;
+                  EXPECT_EQ(server.server().postAdvise(c, "/DOSAVEEXIT", "9"), dde::kDone);
+                  return Answer::later;
+                },
+                .onAdviseStart = [](ConversationId, std::uint32_t, const std::string&, std::uint8_t) {
+                  return Answer::done;
+                },
+                // The batch contract: the command is answered once its report was acknowledged.
+                .onAdviseAck = [&](ConversationId c, const std::string& item, std::uint32_t, Status) {
+                  log.add("advise ack " + item);
+                  if (item == "/DOSAVEEXIT") {
+                    EXPECT_EQ(server.server().ack(c, executeTxid, Status::done), dde::kDone);
+                  }
+                },
+            }),
+            dde::kDone);
+  dde::ClientCallbacks callbacks = loggingCallbacks();
+  callbacks.onHeldAdvise = [this](ConversationId, const std::string& item, const std::string& text) {
+    log.add("held " + item + " " + text);
+  };
+  dde::Client client(kService, callbacks, patientTimeouts());
+  ConversationId c = 0;
+  ASSERT_EQ(client.connect("0000004A", c), dde::kDone);
+  ASSERT_EQ(client.adviseStart(c, "/DOSAVE", kHotWithAck), dde::kDone);
+  ASSERT_EQ(client.adviseStart(c, "/DOSAVEEXIT", kHotWithAck), dde::kDone);
+
+  // Read by pump(): held, and no ADVACK goes until the host says so, so the server's
+  // next data of the loop waits.
+  server.call([](dde::Server& s) {
+    for (const char* text : {"1", "2"}) EXPECT_EQ(s.postAdvise(s.conversations().at(0), "/DOSAVE", text), dde::kDone);
+  });
+  ASSERT_TRUE(pumpUntil(client, [&] { return log.count("held /DOSAVE 1") == 1; }));
+  std::size_t waiting = 0;
+  server.call([&](dde::Server& s) { waiting = s.heldAdvise(s.conversations().at(0), "/DOSAVE"); });
+  EXPECT_EQ(waiting, 1u);
+  EXPECT_EQ(log.count("advise ack /DOSAVE"), 0u);
+  EXPECT_EQ(client.acknowledge(c, "/DOSAVE"), dde::kDone);
+  EXPECT_EQ(client.acknowledge(c, "/DOSAVE"), dde::kNotAdvised) << "nothing is held any more";
+  ASSERT_TRUE(pumpUntil(client, [&] { return log.count("held /DOSAVE 2") == 1; }));
+  EXPECT_EQ(client.acknowledge(c, "/DOSAVE"), dde::kDone);
+  ASSERT_TRUE(eventually([&] { return log.count("advise ack /DOSAVE") == 2; }));
+
+  // Read inside a wait with nothing held: handled at once and acknowledged then.
+  EXPECT_EQ(client.execute(c, "/RENUMBER"), dde::kDone);
+  EXPECT_EQ(log.count("advise /DOSAVEEXIT 9"), 1u);
+  EXPECT_EQ(log.count("advise ack /DOSAVEEXIT"), 1u);
+  EXPECT_EQ(client.acknowledge(c, "/DOSAVEEXIT"), dde::kNotAdvised);
 }
 
 TEST_F(DdeConversation, APeerEndingDuringAWaitFailsItAtOnceAndIsToldOnTheNextPump) {

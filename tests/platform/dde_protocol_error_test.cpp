@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -156,6 +158,97 @@ TEST_F(DdeClientProtocolError, AReplyOfTheWrongKindEndsTheConversation) {
     const std::vector<std::string> told = h.r.log.events();
     ASSERT_EQ(told.size(), 2u);
     EXPECT_NE(told[0].find(k.reason), std::string::npos) << told[0];
+  }
+}
+
+// A server must wait for each acknowledgement. Advise data of a loop that comes before the
+// ADVACK of the loop's data before ends the conversation, on each road the client can see
+// it: read while the earlier data is held (a flood), waiting when the held data is
+// acknowledged, waiting when data taken inside a wait is. The earlier data is the host's;
+// nothing more is, and nothing is acknowledged.
+TEST_F(DdeClientProtocolError, AdviseDataBeforeTheLastWasAcknowledgedEndsTheConversation) {
+  constexpr std::uint8_t kHotWithAck = dde::kAdviseHot | dde::kAdviseAckWanted;
+  const auto advise = [](std::uint32_t seq) { return bytesOf(dde::adviseDataFrame(seq, "/DOSAVE", "0001066011")); };
+  struct Road {
+    const char* what;
+    bool toldApart;  // onAdviseUnawaited set
+    // Sends, and lets the client read; the first datum as the host had it.
+    std::function<std::string(dde::Client&, ConversationId, Fd&, Recorder&)> run;
+  };
+  const Road roads[] = {
+      {"a flood while the first is held", true,
+       [&](dde::Client& client, ConversationId, Fd& peer, Recorder& r) {
+         std::thread flooding([&] {
+           for (std::uint32_t seq = 1; seq <= 1500; ++seq) {
+             const std::vector<std::uint8_t> packet = advise(seq);
+             if (::send(peer.get(), packet.data(), packet.size(), MSG_NOSIGNAL) < 0) break;
+           }
+         });
+         EXPECT_TRUE(pumpUntil(client, [&] { return r.disconnected(); }));
+         flooding.join();
+         return std::string("held");
+       }},
+      {"the same, told as a protocol error", false,
+       [&](dde::Client& client, ConversationId, Fd& peer, Recorder& r) {
+         for (std::uint32_t seq = 1; seq <= 20; ++seq) sendBytes(peer.get(), advise(seq));
+         EXPECT_TRUE(pumpUntil(client, [&] { return r.disconnected(); }));
+         return std::string("held");
+       }},
+      {"waiting when the held one is acknowledged", true,
+       [&](dde::Client& client, ConversationId c, Fd& peer, Recorder& r) {
+         sendBytes(peer.get(), advise(1));
+         EXPECT_TRUE(pumpUntil(client, [&] { return r.log.events().size() == 1; }));
+         sendBytes(peer.get(), advise(2));
+         EXPECT_EQ(client.acknowledge(c, "/DOSAVE"), dde::kDisconnected);
+         EXPECT_TRUE(pumpUntil(client, [&] { return r.disconnected(); }));
+         return std::string("held");
+       }},
+      {"waiting when one taken inside a wait is acknowledged", true,
+       [&](dde::Client& client, ConversationId c, Fd& peer, Recorder& r) {
+         // Both there before the client looks; the command is never answered.
+         sendBytes(peer.get(), advise(1));
+         sendBytes(peer.get(), advise(2));
+         EXPECT_EQ(client.execute(c, "/RENUMBER"), dde::kDisconnected);
+         EXPECT_TRUE(pumpUntil(client, [&] { return r.disconnected(); }));
+         return std::string("advise");
+       }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    HandServer hand;
+    Recorder r;
+    dde::ClientCallbacks callbacks = recordingClient(r);
+    callbacks.onAdvise = [&r](ConversationId, const std::string& item, const std::string& text) {
+      r.log.add("advise " + item + " " + text);
+    };
+    callbacks.onHeldAdvise = [&r](ConversationId, const std::string& item, const std::string& text) {
+      r.log.add("held " + item + " " + text);
+    };
+    if (road.toldApart)
+      callbacks.onAdviseUnawaited = [&r](ConversationId, const std::string& item) { r.log.add("unawaited " + item); };
+    dde::Client client(kService, callbacks, patientTimeouts());
+    ConversationId c = 0;
+    ASSERT_EQ(client.connect("0000004A", c), dde::kDone);
+    Fd& peer = hand.peers().at(0);
+    std::thread answering([&] {
+      const std::optional<dde::Frame> asked = readPacket(peer.get()).frame();
+      ASSERT_TRUE(asked);
+      sendBytes(peer.get(), bytesOf(dde::ackFrame(FrameType::ack, asked->id, dde::Status::done)));
+    });
+    ASSERT_EQ(client.adviseStart(c, "/DOSAVE", kHotWithAck), dde::kDone);
+    answering.join();
+
+    const std::string taken = road.run(client, c, peer, r);
+    const std::string told = road.toldApart ? "unawaited /DOSAVE"
+                                            : "error ADVDATA /DOSAVE before the previous one was acknowledged";
+    EXPECT_EQ(r.log.events(),
+              (std::vector<std::string>{taken + " /DOSAVE 0001066011", told, "disconnect " + std::to_string(c)}));
+    EXPECT_FALSE(client.isConnected(c));
+    EXPECT_EQ(client.acknowledge(c, "/DOSAVE"), dde::kNotConnected);
+    // What the peer reads: no acknowledgement before the end (which may come as a reset,
+    // the client having gone with the rest unread).
+    const std::vector<FrameType> read = framesUntilEnd(peer.get());
+    EXPECT_EQ(std::count(read.begin(), read.end(), FrameType::adviseAck), 0);
   }
 }
 

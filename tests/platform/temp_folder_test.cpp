@@ -393,8 +393,131 @@ TEST(EndedProcessFilesTest, OnlyFilesOfEndedProcessesThatNobodyHoldsAreRemoved) 
   EXPECT_EQ(removeEndedProcessFiles(dir / "missing", "ZEQ", ".spd"), 0);
 }
 
-TEST(EndedProcessFilesTest, OwnNamesCarryThisProcessId) {
-  EXPECT_EQ(ownPrefix("copy.spp.tmp"), "copy.spp.tmp" + std::to_string(static_cast<long>(::getpid())) + "-");
+TEST(EndedProcessFilesTest, OwnNamesCarryThisProcessIdAndItsStart) {
+  const std::string prefix = ownPrefix("copy.spp.tmp");
+  const std::string id = "copy.spp.tmp" + std::to_string(static_cast<long>(::getpid())) + "-";
+  ASSERT_EQ(prefix.rfind(id, 0), 0u) << prefix;
+  const std::string start = prefix.substr(id.size());
+  ASSERT_GE(start.size(), 2u) << prefix;
+  EXPECT_EQ(start.back(), '-');
+  EXPECT_EQ(start.find_first_not_of("0123456789"), start.size() - 1) << prefix;
+  // The same process, the same name.
+  EXPECT_EQ(ownPrefix("copy.spp.tmp"), prefix);
+}
+
+// A process that runs until the test lets it go, with the name prefix it makes itself.
+class LiveChild {
+ public:
+  LiveChild() {
+    int told[2], hold[2];
+    if (::pipe(told) != 0 || ::pipe(hold) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(told[0]);
+      ::close(hold[1]);
+      const std::string mine = ownPrefix("");
+      (void)!::write(told[1], mine.data(), mine.size());
+      ::close(told[1]);
+      char byte = 0;
+      (void)!::read(hold[0], &byte, 1);
+      ::_exit(0);
+    }
+    ::close(told[1]);
+    ::close(hold[0]);
+    hold_ = hold[1];
+    char buffer[64];
+    const ssize_t n = ::read(told[0], buffer, sizeof buffer);
+    ::close(told[0]);
+    if (n > 0) prefix_.assign(buffer, static_cast<std::size_t>(n));
+  }
+  ~LiveChild() {
+    ::close(hold_);
+    int status = 0;
+    if (pid_ > 0) ::waitpid(pid_, &status, 0);
+  }
+  long pid() const { return pid_; }
+  // "<pid>-<start>-"
+  const std::string& prefix() const { return prefix_; }
+
+ private:
+  pid_t pid_ = -1;
+  int hold_ = -1;
+  std::string prefix_;
+};
+
+TEST_F(PrivateTempFolderTest, IndexFilesLeftByEndedProcessesGoAndNothingElse) {
+  std::string folder;
+  ASSERT_EQ(privateTempFolder(folder), 0);
+  const LiveChild live;
+  ASSERT_GT(live.pid(), 0);
+  const std::string liveId = std::to_string(live.pid()) + "-";
+  ASSERT_GT(live.prefix().size(), liveId.size() + 1) << "the start of a process is read from /proc";
+  const unsigned long long liveStart = std::stoull(live.prefix().substr(liveId.size()));
+  const std::string ended = std::to_string(endedProcessId());
+
+  struct Case {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {"XKB" + ended + "-4242-abcdef.spd", true},  // its process has ended
+      {"XKB" + ended + "-abcdef.spe", true},       // the same, named without its start
+      {"XKB" + live.prefix() + "abcdef.spd", false},                                 // a live process's own
+      {"XKB" + liveId + std::to_string(liveStart + 1) + "-abcdef.spd", true},        // its id was given again
+      {"XKB" + liveId + "abcdef.spd", false},      // a live id, no start: taken as its maker's
+      {ownPrefix("XKB") + "abcdef.spd", false},    // this process's
+      {"XKBExec1.spd", false},                     // names no process
+      {"XKB" + ended + "-4242-abcdef.txt", false}, // another suffix
+  };
+  for (const Case& c : cases) {
+    touch(folder + "/" + c.name);
+    ASSERT_EQ(::chmod((folder + "/" + c.name).c_str(), 0444), 0);
+  }
+  // Named as an ended process's, but no run's file to throw away.
+  const std::string outside = dir / "outside.spd";
+  touch(outside);
+  const std::string symbolic = folder + "/XKB" + ended + "-1-symbolic.spd";
+  const std::string hard = folder + "/XKB" + ended + "-1-hard.spd";
+  const std::string subfolder = folder + "/XKB" + ended + "-1-folder.spd";
+  const std::string foreign = folder + "/XKB" + ended + "-1-foreign.spd";
+  ASSERT_EQ(::symlink(outside.c_str(), symbolic.c_str()), 0);
+  ASSERT_EQ(::link(outside.c_str(), hard.c_str()), 0);
+  ASSERT_EQ(::mkdir(subfolder.c_str(), 0700), 0);
+  // Only the super-user can give a file to another user.
+  const bool superUser = ::geteuid() == 0;
+  if (superUser) {
+    touch(foreign);
+    ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+  }
+  std::string below;
+  ASSERT_EQ(privateTempSubfolder("dde", below), 0);
+  const std::string deeper = below + "/XKB" + ended + "-1-deeper.spd";
+  touch(deeper);
+
+  EXPECT_EQ(removeEndedProcessPrivateFiles("XKB", ".spd"), 2);
+  EXPECT_EQ(removeEndedProcessPrivateFiles("XKB", ".spe"), 1);
+  for (const Case& c : cases) {
+    struct stat st {};
+    EXPECT_EQ(::lstat((folder + "/" + c.name).c_str(), &st) != 0, c.removed) << c.name;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(symbolic));
+  EXPECT_TRUE(std::filesystem::exists(hard));
+  EXPECT_TRUE(std::filesystem::exists(outside));
+  EXPECT_TRUE(std::filesystem::is_directory(subfolder));
+  if (superUser) {
+    EXPECT_TRUE(std::filesystem::exists(foreign)) << "another user's file stays";
+  }
+  EXPECT_TRUE(std::filesystem::exists(deeper)) << "only the private folder itself is swept";
+}
+
+TEST_F(PrivateTempFolderTest, APrivateFolderThatIsNotOursIsNotSwept) {
+  std::string folder;
+  ASSERT_EQ(privateTempFolder(folder), 0);
+  const std::string leftover = folder + "/XKB" + std::to_string(endedProcessId()) + "-1-abcdef.spd";
+  touch(leftover);
+  // Opened to others, it is no private folder any more: nothing in it is touched.
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+  EXPECT_EQ(removeEndedProcessPrivateFiles("XKB", ".spd"), 0);
+  EXPECT_TRUE(std::filesystem::exists(leftover));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Putting projects into slots and taking them out again, on real files.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/files/temp_folder.hpp"
 #include "store/project_store.hpp"
@@ -403,18 +405,30 @@ TEST_F(LifecycleTest, FailedLoadFreesTheSlotAndItsLocks) {
   EXPECT_EQ(readBytes(path), bytes);
 }
 
-// The data files that ended processes left in the private temporary folder are no
-// project's own: the first open of the process sweeps them, later opens do not read the
-// folder again. A folder that is another (its variable changed) is swept at its first open.
-TEST_F(LifecycleTest, LeftoverDataFilesAreSweptAtTheFirstOpenOfTheProcessOnly) {
+// The data files and the editing runs' read-only index files that ended processes left
+// in the private temporary folder are no project's own: the first open of the process
+// sweeps them, later opens do not read the folder again. A folder that is another (its
+// variable changed) is swept at its first open.
+TEST_F(LifecycleTest, LeftoverDataAndIndexFilesAreSweptAtTheFirstOpenOfTheProcessOnly) {
   testing_support::EnvGuard env{"XDG_RUNTIME_DIR"};
   const std::string path = dir / "p.spp";
   makeProject(path, 1);
-  const std::string leftover = "ZEQ" + std::to_string(testing_support::endedProcessId()) + "-abcdef.spd";
+  const std::string ended = std::to_string(testing_support::endedProcessId());
+  const std::vector<std::string> leftovers = {"ZEQ" + ended + "-abcdef.spd", "XKB" + ended + "-4242-abcdef.spd",
+                                              "XKB" + ended + "-4242-abcdef.spe"};
   auto openAndClose = [&] {
     int slot = 0;
     ASSERT_EQ(openLoaded(path, 1, slot), 0);
     ASSERT_EQ(store().closeProjectDiscarding(slot), 0);
+  };
+  auto leaveFiles = [&](const std::string& temp) {
+    for (const std::string& name : leftovers) {
+      writeBytes(temp + "/" + name, {'x'});
+      // An index file is written read-only.
+      if (name.rfind("XKB", 0) == 0) {
+        ASSERT_EQ(::chmod((temp + "/" + name).c_str(), 0444), 0);
+      }
+    }
   };
   for (const char* runtime : {"run-a", "run-b"}) {
     SCOPED_TRACE(runtime);
@@ -422,13 +436,12 @@ TEST_F(LifecycleTest, LeftoverDataFilesAreSweptAtTheFirstOpenOfTheProcessOnly) {
     ::setenv("XDG_RUNTIME_DIR", (dir / runtime).c_str(), 1);
     std::string temp;
     ASSERT_EQ(files::privateTempFolder(temp), 0);
-    const std::string file = temp + "/" + leftover;
-    writeBytes(file, {'x'});
+    leaveFiles(temp);
     openAndClose();
-    EXPECT_FALSE(exists(file));
-    writeBytes(file, {'x'});
+    for (const std::string& name : leftovers) EXPECT_FALSE(exists(temp + "/" + name)) << name;
+    leaveFiles(temp);
     openAndClose();
-    EXPECT_TRUE(exists(file));
+    for (const std::string& name : leftovers) EXPECT_TRUE(exists(temp + "/" + name)) << name;
   }
 }
 
