@@ -21,14 +21,11 @@ CharFormat CharFormat::defaults() {
   return f;
 }
 
-void CharFormat::read(bytes::ByteReader& r) {
-  width = r.u16();
-  r.chars(face.bytes);
-  option = r.u8();
-  size = r.u8();
-  flags = r.u8();
-  para.read(r);
-}
+// The fields in their declaration order, which is their order in the record.
+CharFormat::CharFormat(bytes::ByteReader& r)
+    : width(r.u16()), face{r.charArray<31>()}, option(r.u8()), size(r.u8()), flags(r.u8()), para(r) {}
+
+void CharFormat::read(bytes::ByteReader& r) { *this = CharFormat(r); }
 
 void CharFormat::write(bytes::ByteWriter& w) const {
   w.u16(width);

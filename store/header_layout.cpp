@@ -54,22 +54,19 @@ bool HeaderLayoutItem::samePlaceAs(const HeaderLayoutItem& other) const {
          lastLine == other.lastLine;
 }
 
-void HeaderLayoutItem::read(bytes::ByteReader& r) {
-  // One bounded read of the 16 bytes, then the fields: every entry holds eight items.
-  std::array<std::uint8_t, 16> b{};
-  r.bytes(b);
-  code = b[0];
-  reserved1 = b[1];
-  gap = b[2];
-  justification = b[3];
-  firstColumn = b[4];
-  firstLine = b[5];
-  lastColumn = b[6];
-  lastLine = b[7];
-  bytes::ByteReader words(std::span<const std::uint8_t>(b).subspan(8));
-  reserved8 = words.u32();
-  reserved12 = words.u32();
-}
+HeaderLayoutItem::HeaderLayoutItem(const std::array<std::uint8_t, 16>& b)
+    : code(b[0]),
+      reserved1(b[1]),
+      gap(b[2]),
+      justification(b[3]),
+      firstColumn(b[4]),
+      firstLine(b[5]),
+      lastColumn(b[6]),
+      lastLine(b[7]),
+      reserved8(static_cast<std::uint32_t>(b[8] | b[9] << 8 | b[10] << 16) | std::uint32_t{b[11]} << 24),
+      reserved12(static_cast<std::uint32_t>(b[12] | b[13] << 8 | b[14] << 16) | std::uint32_t{b[15]} << 24) {}
+
+void HeaderLayoutItem::read(bytes::ByteReader& r) { *this = HeaderLayoutItem(r); }
 
 void HeaderLayoutItem::write(bytes::ByteWriter& w) const {
   w.u8(code);
@@ -344,19 +341,21 @@ std::vector<std::string> HeaderLayout::itemCheckTexts() const {
   return out;
 }
 
-void HeaderLayout::read(bytes::ByteReader& r) {
-  underlines = r.u8();
-  layout = r.u8();
-  reserved2 = r.u16();
-  lines = r.u8();
-  columns = r.u8();
-  items = r.u8();
-  revision = r.u8();
-  for (auto& it : item) it.read(r);
-  r.bytes(reserved136);
-  code1 = r.u32();
-  code2 = r.u32();
-}
+// The fields in their declaration order, which is their order in the record.
+HeaderLayout::HeaderLayout(bytes::ByteReader& r)
+    : underlines(r.u8()),
+      layout(r.u8()),
+      reserved2(r.u16()),
+      lines(r.u8()),
+      columns(r.u8()),
+      items(r.u8()),
+      revision(r.u8()),
+      item(bytes::readArray<HeaderLayoutItem, kMaxItems>(r)),
+      reserved136(r.byteArray<16>()),
+      code1(r.u32()),
+      code2(r.u32()) {}
+
+void HeaderLayout::read(bytes::ByteReader& r) { *this = HeaderLayout(r); }
 
 void HeaderLayout::write(bytes::ByteWriter& w) const {
   w.u8(underlines);

@@ -573,9 +573,9 @@ int ZEQPIO::loadDivisionBlocks(int n, TableScan& scan) {
       rc = rc::kBadMagic;
       continue;
     }
-    auto record = std::make_unique<DivisionRecord>();
     bytes::ByteReader r(b.subspan(8));
-    if (!record->readBody(r)) {
+    std::unique_ptr<DivisionRecord> record = DivisionRecord::readBody(r);
+    if (!record) {
       rc = rc::kBadMagic;
       continue;
     }

@@ -6,29 +6,31 @@ namespace zeq {
 
 std::string entryTitleFromUtf8(std::string_view utf8) { return codepage::utf8ToCp1252(utf8, '?'); }
 
-void SectionDescription::read(bytes::ByteReader& r) {
-  kind = r.i32();
-  type = r.i32();
-  state = r.i32();
-  source.read(r);
-  marks = r.u8();
-  pageCount = r.u8();
-  suffix1 = r.u8();
-  suffix2 = r.u8();
-  int36 = r.i32();
-  r.bytes(reserved40);
-  mustHave = r.u8();
-  exportKeepFolder = r.u8();
-  flagBits = r.u8();
-  flagValues = r.u8();
-  word50 = r.u16();
-  int52 = r.i32();
-  byte56 = r.u8();
-  r.chars(number);
-  r.chars(dateText.bytes);
-  r.chars(title.bytes);
-  r.bytes(rest);
-}
+// The fields in their declaration order, which is their order in the record.
+SectionDescription::SectionDescription(bytes::ByteReader& r)
+    : kind(r.i32()),
+      type(r.i32()),
+      state(r.i32()),
+      source(r),
+      marks(r.u8()),
+      pageCount(r.u8()),
+      suffix1(r.u8()),
+      suffix2(r.u8()),
+      int36(r.i32()),
+      reserved40(r.byteArray<6>()),
+      mustHave(r.u8()),
+      exportKeepFolder(r.u8()),
+      flagBits(r.u8()),
+      flagValues(r.u8()),
+      word50(r.u16()),
+      int52(r.i32()),
+      byte56(r.u8()),
+      number(r.charArray<7>()),
+      dateText{r.charArray<16>()},
+      title{r.charArray<80>()},
+      rest(r.byteArray<64>()) {}
+
+void SectionDescription::read(bytes::ByteReader& r) { *this = SectionDescription(r); }
 
 void SectionDescription::write(bytes::ByteWriter& w) const {
   w.i32(kind);
@@ -54,18 +56,19 @@ void SectionDescription::write(bytes::ByteWriter& w) const {
   w.bytes(rest);
 }
 
-void SectionEntry::read(bytes::ByteReader& r) {
-  desc.read(r);
-  format.read(r);
-  layout.read(r);
-  linkWord = r.u16();
-  r.bytes(copied450);
-  copyLevel = r.u16();
-  reserved454 = r.u16();
-  edit.read(r);
-  recordOffset = r.u32();
-  r.bytes(reserved480);
-}
+SectionEntry::SectionEntry(bytes::ByteReader& r)
+    : desc(r),
+      format(r),
+      layout(r),
+      linkWord(r.u16()),
+      copied450(r.byteArray<2>()),
+      copyLevel(r.u16()),
+      reserved454(r.u16()),
+      edit(r),
+      recordOffset(r.u32()),
+      reserved480(r.byteArray<32>()) {}
+
+void SectionEntry::read(bytes::ByteReader& r) { *this = SectionEntry(r); }
 
 void SectionEntry::write(bytes::ByteWriter& w) const {
   desc.write(w);

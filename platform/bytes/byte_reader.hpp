@@ -10,6 +10,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace zeq::bytes {
 
@@ -56,6 +57,21 @@ class ByteReader {
   template <std::size_t N>
   void chars(std::array<char, N>& out) { chars(std::span<char>(out)); }
 
+  // The next N bytes as a value (zeros past the end), for a field initialised straight
+  // from the bytes: the array is made in the field's place and written once.
+  template <std::size_t N>
+  std::array<std::uint8_t, N> byteArray() {
+    std::array<std::uint8_t, N> out;
+    bytes(std::span<std::uint8_t>(out));
+    return out;
+  }
+  template <std::size_t N>
+  std::array<char, N> charArray() {
+    std::array<char, N> out;
+    chars(std::span<char>(out));
+    return out;
+  }
+
   // A fixed-width text field: consumes `width` bytes and returns the text up to the
   // first zero byte, never more than `width` characters.
   std::string text(std::size_t width);
@@ -79,5 +95,15 @@ class ByteReader {
   std::size_t pos_ = 0;
   bool failed_ = false;
 };
+
+// N records one after another, each made in its place in the array by T's constructor
+// from a reader (the elements of a braced list are initialised in order).
+template <typename T, std::size_t N>
+std::array<T, N> readArray(ByteReader& r) {
+  const auto one = [&r](std::size_t) { return T(r); };
+  return [&one]<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<T, N>{{one(I)...}};
+  }(std::make_index_sequence<N>{});
+}
 
 }  // namespace zeq::bytes
