@@ -21,9 +21,13 @@ CharFormat CharFormat::defaults() {
   return f;
 }
 
-// The fields in their declaration order, which is their order in the record.
-CharFormat::CharFormat(bytes::ByteReader& r)
-    : width(r.u16()), face{r.charArray<31>()}, option(r.u8()), size(r.u8()), flags(r.u8()), para(r) {}
+CharFormat::CharFormat(const bytes::RecordBytes<kSize>& b)
+    : width(b.u16<0>()),
+      face{b.chars<2, 31>()},
+      option(b.u8<33>()),
+      size(b.u8<34>()),
+      flags(b.u8<35>()),
+      para(b.sub<36, ParaFormatBlock::kSize>()) {}
 
 void CharFormat::read(bytes::ByteReader& r) { *this = CharFormat(r); }
 

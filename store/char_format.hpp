@@ -17,7 +17,8 @@ struct ParaFormatBlock {
   std::array<std::uint8_t, kSize> bytes{};
 
   ParaFormatBlock() = default;
-  explicit ParaFormatBlock(bytes::ByteReader& r) : bytes(r.byteArray<kSize>()) {}
+  explicit ParaFormatBlock(const bytes::RecordBytes<kSize>& b) : bytes(b.bytes<0, kSize>()) {}
+  explicit ParaFormatBlock(bytes::ByteReader& r) : ParaFormatBlock(bytes::RecordBytes<kSize>(r)) {}
 
   // byte 0 = 0, byte 1 = 3, bytes 2..14 = 22, 27, ... 82, byte 15 = 17, the rest 0.
   void setDefaults();
@@ -52,7 +53,8 @@ struct CharFormat {
 
   CharFormat() = default;
   // Read in place from its 64 bytes, each field set once.
-  explicit CharFormat(bytes::ByteReader& r);
+  explicit CharFormat(const bytes::RecordBytes<kSize>& b);
+  explicit CharFormat(bytes::ByteReader& r) : CharFormat(bytes::RecordBytes<kSize>(r)) {}
 
   static CharFormat defaults();   // 660, "Courier New", 0, 11, 0, default tabs
   bool isSet() const { return (flags & charflag::kSet) != 0; }

@@ -17,7 +17,8 @@ struct DateStamp {
 
   DateStamp() = default;
   // Read in place from its 20 bytes.
-  explicit DateStamp(bytes::ByteReader& r) : text(r.charArray<kSize>()) {}
+  explicit DateStamp(const bytes::RecordBytes<kSize>& b) : text(b.chars<0, kSize>()) {}
+  explicit DateStamp(bytes::ByteReader& r) : DateStamp(bytes::RecordBytes<kSize>(r)) {}
 
   bool isSet() const { return text[0] != 0; }
   void clear() { text.fill(0); }

@@ -25,9 +25,12 @@ struct HeaderLayoutItem {
   std::uint32_t reserved8 = 0;
   std::uint32_t reserved12 = 0;
 
+  static constexpr std::size_t kSize = 16;
+
   constexpr HeaderLayoutItem() = default;
   // Read in place from its 16 bytes.
-  explicit HeaderLayoutItem(bytes::ByteReader& r) : HeaderLayoutItem(r.byteArray<16>()) {}
+  explicit HeaderLayoutItem(const bytes::RecordBytes<kSize>& b);
+  explicit HeaderLayoutItem(bytes::ByteReader& r) : HeaderLayoutItem(bytes::RecordBytes<kSize>(r)) {}
 
   // last line (column) := first + n - 1.
   void setLineCount(int n);
@@ -42,10 +45,6 @@ struct HeaderLayoutItem {
   void read(bytes::ByteReader& r);
   void write(bytes::ByteWriter& w) const;
   friend bool operator==(const HeaderLayoutItem&, const HeaderLayoutItem&) = default;
-
- private:
-  // One bounded read of the 16 bytes, then the fields: every entry holds eight items.
-  explicit HeaderLayoutItem(const std::array<std::uint8_t, 16>& b);
 };
 
 // One built-in layout: its item count and its items, codes filled in.
@@ -137,7 +136,8 @@ class HeaderLayout {
   // The defaults with built-in layout 1 loaded and layout number 0.
   HeaderLayout();
   // Read in place from its 160 bytes, without the defaults first.
-  explicit HeaderLayout(bytes::ByteReader& r);
+  explicit HeaderLayout(const bytes::RecordBytes<kSize>& b);
+  explicit HeaderLayout(bytes::ByteReader& r) : HeaderLayout(bytes::RecordBytes<kSize>(r)) {}
 
   // 2 for layout numbers above 1, else 1.
   int kind() const { return layout >= 2 ? 2 : 1; }

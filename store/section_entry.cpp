@@ -6,29 +6,28 @@ namespace zeq {
 
 std::string entryTitleFromUtf8(std::string_view utf8) { return codepage::utf8ToCp1252(utf8, '?'); }
 
-// The fields in their declaration order, which is their order in the record.
-SectionDescription::SectionDescription(bytes::ByteReader& r)
-    : kind(r.i32()),
-      type(r.i32()),
-      state(r.i32()),
-      source(r),
-      marks(r.u8()),
-      pageCount(r.u8()),
-      suffix1(r.u8()),
-      suffix2(r.u8()),
-      int36(r.i32()),
-      reserved40(r.byteArray<6>()),
-      mustHave(r.u8()),
-      exportKeepFolder(r.u8()),
-      flagBits(r.u8()),
-      flagValues(r.u8()),
-      word50(r.u16()),
-      int52(r.i32()),
-      byte56(r.u8()),
-      number(r.charArray<7>()),
-      dateText{r.charArray<16>()},
-      title{r.charArray<80>()},
-      rest(r.byteArray<64>()) {}
+SectionDescription::SectionDescription(const bytes::RecordBytes<kSize>& b)
+    : kind(b.i32<0>()),
+      type(b.i32<4>()),
+      state(b.i32<8>()),
+      source(b.sub<12, DateStamp::kSize>()),
+      marks(b.u8<32>()),
+      pageCount(b.u8<33>()),
+      suffix1(b.u8<34>()),
+      suffix2(b.u8<35>()),
+      int36(b.i32<36>()),
+      reserved40(b.bytes<40, 6>()),
+      mustHave(b.u8<46>()),
+      exportKeepFolder(b.u8<47>()),
+      flagBits(b.u8<48>()),
+      flagValues(b.u8<49>()),
+      word50(b.u16<50>()),
+      int52(b.i32<52>()),
+      byte56(b.u8<56>()),
+      number(b.chars<57, 7>()),
+      dateText{b.chars<64, 16>()},
+      title{b.chars<80, 80>()},
+      rest(b.bytes<160, 64>()) {}
 
 void SectionDescription::read(bytes::ByteReader& r) { *this = SectionDescription(r); }
 
@@ -56,17 +55,17 @@ void SectionDescription::write(bytes::ByteWriter& w) const {
   w.bytes(rest);
 }
 
-SectionEntry::SectionEntry(bytes::ByteReader& r)
-    : desc(r),
-      format(r),
-      layout(r),
-      linkWord(r.u16()),
-      copied450(r.byteArray<2>()),
-      copyLevel(r.u16()),
-      reserved454(r.u16()),
-      edit(r),
-      recordOffset(r.u32()),
-      reserved480(r.byteArray<32>()) {}
+SectionEntry::SectionEntry(const bytes::RecordBytes<kSize>& b)
+    : desc(b.sub<0, SectionDescription::kSize>()),
+      format(b.sub<224, CharFormat::kSize>()),
+      layout(b.sub<288, HeaderLayout::kSize>()),
+      linkWord(b.u16<448>()),
+      copied450(b.bytes<450, 2>()),
+      copyLevel(b.u16<452>()),
+      reserved454(b.u16<454>()),
+      edit(b.sub<456, DateStamp::kSize>()),
+      recordOffset(b.u32<476>()),
+      reserved480(b.bytes<480, 32>()) {}
 
 void SectionEntry::read(bytes::ByteReader& r) { *this = SectionEntry(r); }
 

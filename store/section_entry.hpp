@@ -64,7 +64,8 @@ struct SectionDescription {
 
   SectionDescription() = default;
   // Read in place from its 224 bytes, each field set once.
-  explicit SectionDescription(bytes::ByteReader& r);
+  explicit SectionDescription(const bytes::RecordBytes<kSize>& b);
+  explicit SectionDescription(bytes::ByteReader& r) : SectionDescription(bytes::RecordBytes<kSize>(r)) {}
 
   bool hasCurrentNumber() const { return number[5] != 0; }
   void setTitle(std::string_view t) { title.assign(t, kMaxTitle); }
@@ -101,7 +102,8 @@ struct SectionEntry {
   // An entry as it stands in a new division block: zero but for the default layout.
   SectionEntry() = default;
   // Read in place from its 512 bytes, each field set once (no default layout first).
-  explicit SectionEntry(bytes::ByteReader& r);
+  explicit SectionEntry(const bytes::RecordBytes<kSize>& b);
+  explicit SectionEntry(bytes::ByteReader& r) : SectionEntry(bytes::RecordBytes<kSize>(r)) {}
 
   // The section is retired while its stamp is set.
   const DateStamp& retirementStamp() const { return edit; }
