@@ -291,62 +291,64 @@ void textLayout(Listing& out, const zeq::HeaderLayout& l, std::string_view inden
   }
 }
 
-// The layout as a JSON object whose members stand at `indent`.
-void jsonLayout(Listing& out, const zeq::HeaderLayout& l, std::string_view indent) {
-  static constexpr std::string_view kSpaces = "                    ";
-  const std::string_view in = kSpaces.substr(0, indent.size() + 2);
-  const std::string_view in2 = kSpaces.substr(0, indent.size() + 4);
-  const std::pair<std::string_view, std::int64_t> members[] = {{"kind", l.kind()},  {"layoutByte", l.layout},
-                                                               {"lines", l.lines}, {"columns", l.columns},
-                                                               {"code1", l.code1}, {"code2", l.code2}};
-  add(out, "{\n");
-  for (const auto& [name, value] : members) {
-    out += indent;
-    out += '"';
-    out += name;
-    add(out, "\": ");
-    appendNumber(out, value);
-    add(out, ",\n");
+// The layout object's text at one depth: each member's line break, indentation and key in
+// one piece, made once.
+struct JsonLayoutText {
+  static constexpr std::array<std::string_view, 6> kMembers = {"kind", "layoutByte", "lines", "columns", "code1",
+                                                               "code2"};
+  static constexpr std::array<std::string_view, 6> kFields = {"item",     "firstColumn", "lastColumn",
+                                                              "firstLine", "lastLine",   "gap"};
+
+  // The object's members at `indent` spaces, its items' fields two and four deeper.
+  explicit JsonLayoutText(std::size_t indent) {
+    const std::string in(indent, ' ');
+    const std::string in1(indent + 2, ' ');
+    const std::string in2(indent + 4, ' ');
+    for (std::size_t k = 0; k < kMembers.size(); ++k)
+      members[k] = (k == 0 ? "{\n" : ",\n") + in + '"' + std::string(kMembers[k]) + "\": ";
+    items = ",\n" + in + "\"items\": [";
+    for (std::size_t k = 0; k < kFields.size(); ++k) fields[k] = ",\n" + in2 + '"' + std::string(kFields[k]) + "\": ";
+    firstItem = "\n" + in1 + "{\n" + in2 + "\"item\": ";
+    nextItem = ',' + firstItem;
+    itemEnd = "\n" + in1 + '}';
+    const std::string outer(indent - 2, ' ');
+    endWithItems = "\n" + in + "]\n" + outer + '}';
+    endWithout = "]\n" + outer + '}';
   }
-  out += indent;
-  add(out, "\"items\": [");
+
+  std::array<std::string, 6> members;
+  std::string items;
+  std::array<std::string, 6> fields;  // the first is not used: firstItem and nextItem hold it
+  std::string firstItem, nextItem, itemEnd, endWithItems, endWithout;
+};
+
+// The layout as a JSON object whose members stand at `indent` spaces (6 in the header, 12
+// in an entry).
+void jsonLayout(Listing& out, const zeq::HeaderLayout& l, std::size_t indent) {
+  static const JsonLayoutText header(6);
+  static const JsonLayoutText entry(12);
+  const JsonLayoutText& t = indent == 6 ? header : entry;
+  const std::int64_t members[] = {l.kind(), l.layout, l.lines, l.columns, l.code1, l.code2};
+  for (std::size_t k = 0; k < t.members.size(); ++k) {
+    out += t.members[k];
+    appendNumber(out, members[k]);
+  }
+  out += t.items;
   bool any = false;
   for (int i = 0; i < zeq::HeaderLayout::kMaxItems; ++i) {
     const zeq::HeaderLayoutItem& it = l.item[static_cast<std::size_t>(i)];
     if (it.code == 0) continue;
-    if (any) out += ',';
+    out += any ? t.nextItem : t.firstItem;
     any = true;
-    const std::pair<std::string_view, int> fields[] = {{"item", i + 1},
-                                                       {"firstColumn", it.firstColumn},
-                                                       {"lastColumn", it.lastColumn},
-                                                       {"firstLine", it.firstLine},
-                                                       {"lastLine", it.lastLine},
-                                                       {"gap", it.gap}};
-    out += '\n';
-    out += in;
-    out += '{';
-    bool first = true;
-    for (const auto& [name, value] : fields) {
-      if (!first) out += ',';
-      first = false;
-      out += '\n';
-      out += in2;
-      out += '"';
-      out += name;
-      add(out, "\": ");
-      appendNumber(out, value);
+    appendNumber(out, i + 1);
+    const int fields[] = {0, it.firstColumn, it.lastColumn, it.firstLine, it.lastLine, it.gap};
+    for (std::size_t k = 1; k < t.fields.size(); ++k) {
+      out += t.fields[k];
+      appendNumber(out, fields[k]);
     }
-    out += '\n';
-    out += in;
-    out += '}';
+    out += t.itemEnd;
   }
-  if (any) {
-    out += '\n';
-    out += indent;
-  }
-  add(out, "]\n");
-  out += indent.substr(0, indent.size() - 2);
-  out += '}';
+  out += any ? t.endWithItems : t.endWithout;
 }
 
 // ---- What both forms show ----
@@ -561,7 +563,7 @@ void jsonHeader(Listing& out, const zeq::ProjectHeader& h, const HeaderView& v) 
   add(out, ",\n    \"customLayout\": ");
   appendNumber(out, h.customProjectHeader);
   add(out, ",\n    \"layout\": ");
-  jsonLayout(out, h.layout, "      ");
+  jsonLayout(out, h.layout, 6);
   add(out, "\n  },\n  \"divisions\": ");
 }
 
@@ -645,7 +647,7 @@ void jsonEntry(Listing& out, zeq::ZEQPIO& store, const zeq::DivisionView& divisi
   add(out, ",\n          \"attributeUse\": ");
   appendNumber(out, e.attributeUse());
   add(out, ",\n          \"layout\": ");
-  jsonLayout(out, e.layout, "            ");
+  jsonLayout(out, e.layout, 12);
   add(out, "\n        }");
 }
 
