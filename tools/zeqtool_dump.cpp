@@ -96,7 +96,7 @@ class Listing {
 
 // A literal without measuring it at run time: a copy of a known size.
 template <std::size_t N>
-void add(Listing& out, const char (&text)[N]) {
+[[gnu::always_inline]] inline void add(Listing& out, const char (&text)[N]) {
   char* p = out.cursor(N - 1);
   std::memcpy(p, text, N - 1);
   out.advance(p + (N - 1));
@@ -104,7 +104,7 @@ void add(Listing& out, const char (&text)[N]) {
 
 // Most fields of an entry are single digits.
 template <typename Number>
-void appendNumber(Listing& out, Number value) {
+[[gnu::always_inline]] inline void appendNumber(Listing& out, Number value) {
   constexpr std::size_t kDigits = 24;
   char* p = out.cursor(kDigits);
   bool digit = value < 10;
@@ -120,7 +120,7 @@ void appendNumber(Listing& out, Number value) {
 constexpr char kUpperHex[] = "0123456789ABCDEF";
 
 // "0x" and the value in upper-case hex digits, at least `digits` of them (at most 8).
-void appendHex(Listing& out, unsigned value, int digits) {
+[[gnu::always_inline]] inline void appendHex(Listing& out, unsigned value, int digits) {
   int n = 1;
   while (n < 8 && (value >> (4 * n)) != 0) ++n;
   n = std::max(n, std::min(digits, 8));
