@@ -7,17 +7,18 @@
 // The database lives in memory: SQLite's in-memory file system is made the default one,
 // so the record set's connections to the scratch path share one image that each input
 // overwrites, with no file read, lock or sync per page. The scratch file on disk holds the
-// same bytes for the checks the record set makes before SQLite opens it (a regular file,
-// its first bytes).
+// input's first bytes for the checks the record set makes before SQLite opens it (a
+// regular file, its magic).
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "dialogs/division_titles.hpp"
@@ -60,15 +61,19 @@ sqlite3_file* memoryImage(const std::string& path) {
   return image;
 }
 
-// The input as the database: the same bytes in memory and in the scratch file.
+// The input as the database: all of it in memory, its first bytes (the length of a SQLite
+// header) in the scratch file, written through a descriptor kept open, so that no input
+// costs the file system a truncation or a flush at a close.
 void installDatabase(const std::string& path, const std::uint8_t* data, std::size_t size) {
   sqlite3_file* image = memoryImage(path);
   require(image->pMethods->xTruncate(image, 0) == SQLITE_OK);
   if (size > 0)
     require(image->pMethods->xWrite(image, data, static_cast<int>(size), 0) == SQLITE_OK);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  require(static_cast<bool>(out));
+  static const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  require(fd >= 0);
+  const std::size_t head = std::min<std::size_t>(size, 100);
+  require(::pwrite(fd, data, head, 0) == static_cast<ssize_t>(head));
+  require(::ftruncate(fd, static_cast<off_t>(head)) == 0);
 }
 
 void checkLoaded(const zeq::DivisionTitles& titles) {
