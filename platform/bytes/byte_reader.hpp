@@ -15,9 +15,10 @@
 namespace zeq::bytes {
 
 class ByteReader {
-  static constexpr std::array<std::uint8_t, 512> kZeros{};
-
  public:
+  // The longest record read at fixed offsets (a section entry).
+  static constexpr std::size_t kMaxRecord = 512;
+
   explicit ByteReader(std::span<const std::uint8_t> data) : data_(data) {}
 
   // Inline: opening a project reads some hundred thousand fields.
@@ -71,7 +72,6 @@ class ByteReader {
   // The next N bytes (at most kMaxRecord) for a record read at fixed offsets: one bounds
   // check for all its fields. When fewer are left the reader fails and the record reads
   // as zeros, as its fields one by one would.
-  static constexpr std::size_t kMaxRecord = 512;
   template <std::size_t N>
   std::span<const std::uint8_t, N> record() {
     static_assert(N <= kMaxRecord);
@@ -99,6 +99,8 @@ class ByteReader {
     return false;
   }
   void fail();
+
+  static constexpr std::array<std::uint8_t, kMaxRecord> kZeros{};
 
   std::span<const std::uint8_t> data_;
   std::size_t pos_ = 0;
