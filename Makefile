@@ -1,4 +1,5 @@
-# Two entry points: `make test` (set up, build the dev configuration, run every test)
+# Two entry points: `make test` (set up, build the dev configuration and the libFuzzer
+# targets, run every test and every fuzz corpus through both)
 # and `make run` (set up, build the release configuration, start the program; it needs a
 # display). `make demo` runs the demonstration script over the release build.
 #
@@ -6,7 +7,7 @@
 # under build/demo/ (made from the one the build made when it is missing, so that the
 # build's stays as it was made); ARGS= goes to the program first (ARGS=-f: French, and
 # the French demonstration project).
-.PHONY: test run demo setup build-dev build-release clean
+.PHONY: test run demo setup build-dev build-fuzz build-release clean
 
 setup:
 	scripts/setup
@@ -15,8 +16,14 @@ build-dev: setup
 	cmake --preset dev
 	cmake --build --preset dev
 
-test: build-dev
+# The fuzz targets built for libFuzzer (clang), so that what fuzzing needs keeps compiling.
+build-fuzz: setup
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+
+test: build-dev build-fuzz
 	ctest --preset dev --output-on-failure -j$$(nproc)
+	ctest --preset fuzz --output-on-failure -j$$(nproc)
 
 build-release: setup
 	cmake --preset release

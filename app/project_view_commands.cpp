@@ -310,8 +310,8 @@ ProjectViewCommands::ProjectViewCommands(CVantorqPView& view, const ProjectViewH
   // The information items only show their texts.
   for (int id : {kSectionFiltering, kSectionLanguage, kProjectLanguage, kProjectFiltering}) setHandler(id, [] {});
   if (later)
-    for (const auto& [id, handler] : later->handlers())
-      setHandler(id, [this, handler] { handler(view_); });
+    for (const auto& entry : later->handlers())
+      setHandler(entry.first, [this, handler = entry.second] { handler(view_); });
 }
 
 void ProjectViewCommands::registerCommand(int id) {

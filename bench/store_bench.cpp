@@ -11,6 +11,9 @@
 //                              open, load and the writes the command's own part, next to
 //                              BM_ReadFileSequential       goal: text at most 2x the read,
 //                                                          JSON at most 3x
+//   BM_OpenAndDump             open, load, the listing streamed as BM_DumpFormat, close: the
+//                              command's part after start-up (bench/anchors.sh times the
+//                              command itself beside cat)
 // The commits and the save-as report per iteration the bytes written to the project file
 // and to its journal, and the syncs (file and folder).
 
@@ -312,6 +315,37 @@ void BM_DumpFormat(benchmark::State& state) {
   state.counters["output_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_DumpFormat)->ArgName("json")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The command's whole part after start-up, as `zeqtool project dump` runs it: open, load,
+// the listing streamed to a sink that drops it, close.
+void BM_OpenAndDump(benchmark::State& state) {
+  const std::string& path = fullProject().path();
+  const bool json = state.range(0) != 0;
+  ZEQPIO store;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    int slot = 0;
+    int rc = store.openProjectFile(path, 1, slot);
+    if (rc == 0) rc = store.loadProjectTables(slot);
+    std::string out;
+    std::size_t streamed = 0;
+    const auto sink = [&streamed](std::string_view part) {
+      streamed += part.size();
+      benchmark::DoNotOptimize(part.data());
+    };
+    if (rc == 0) rc = zeqtool::formatProjectDump(store, slot, json, out, sink);
+    if (rc != 0) {
+      state.SkipWithError(("open, load or dump failed, rc=" + std::to_string(rc)).c_str());
+      break;
+    }
+    bytes = streamed + out.size();
+    benchmark::DoNotOptimize(out.data());
+    store.closeProjectDiscarding(slot);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["output_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_OpenAndDump)->ArgName("json")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

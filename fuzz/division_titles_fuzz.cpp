@@ -1,16 +1,24 @@
 // Any bytes as "DivnTitl.mdb": the title cache loads both languages from it and answers
 // look-ups in every catalog, and the record set edits a title of its first row, opened for
-// update on the same scratch file. Nothing may crash or write past a field; a file that
+// update on the same database. Nothing may crash or write past a field; a file that
 // cannot be used gives its code and leaves the cache unloaded; what is loaded keeps the
 // cache's bounds.
+//
+// The database lives in memory: SQLite's in-memory file system is made the default one,
+// so the record set's connections to the scratch path share one image that each input
+// overwrites, with no file read, lock or sync per page. The scratch file on disk holds the
+// input's first bytes for the checks the record set makes before SQLite opens it (a
+// regular file, its magic).
 
+#include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "dialogs/division_titles.hpp"
@@ -36,6 +44,38 @@ const std::string& scratchFile() {
   return path;
 }
 
+// The in-memory image behind `path`: an absolute name makes it one image shared by every
+// connection to that name, kept alive by this connection for the life of the process.
+sqlite3_file* memoryImage(const std::string& path) {
+  static sqlite3_file* const image = [&path] {
+    sqlite3_vfs* memory = sqlite3_vfs_find("memdb");
+    require(memory != nullptr && sqlite3_vfs_register(memory, 1) == SQLITE_OK);
+    static sqlite3* keeper = nullptr;
+    require(sqlite3_open_v2(path.c_str(), &keeper, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+            SQLITE_OK);
+    sqlite3_file* file = nullptr;
+    require(sqlite3_file_control(keeper, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
+            file->pMethods);
+    return file;
+  }();
+  return image;
+}
+
+// The input as the database: all of it in memory, its first bytes (the length of a SQLite
+// header) in the scratch file, written through a descriptor kept open, so that no input
+// costs the file system a truncation or a flush at a close.
+void installDatabase(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  sqlite3_file* image = memoryImage(path);
+  require(image->pMethods->xTruncate(image, 0) == SQLITE_OK);
+  if (size > 0)
+    require(image->pMethods->xWrite(image, data, static_cast<int>(size), 0) == SQLITE_OK);
+  static const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  require(fd >= 0);
+  const std::size_t head = std::min<std::size_t>(size, 100);
+  require(::pwrite(fd, data, head, 0) == static_cast<ssize_t>(head));
+  require(::ftruncate(fd, static_cast<off_t>(head)) == 0);
+}
+
 void checkLoaded(const zeq::DivisionTitles& titles) {
   for (int c = 0; c < zeq::DivisionTitles::kCatalogs; ++c) {
     const int count = titles.catalogRowCounts[static_cast<std::size_t>(c)];
@@ -50,16 +90,9 @@ void checkLoaded(const zeq::DivisionTitles& titles) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > (64u << 20)) return 0;  // far larger than any title database
   const std::string& path = scratchFile();
-  // A journal left by the last input would be rolled into this one.
-  std::error_code ec;
-  std::filesystem::remove(path + "-journal", ec);
-  std::filesystem::remove(path + "-wal", ec);
-  std::filesystem::remove(path + "-shm", ec);
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  installDatabase(path, data, size);
 
   zeq::DivisionTitles titles(zeq::DivisionTitlesFiles{path, {}});
   for (int language : {0, 1}) {

@@ -172,7 +172,6 @@ namespace zeq {
 namespace {
 
 constexpr char kPilcrow = static_cast<char>(text_char::kPilcrowPad);
-constexpr int kSupId = 57;
 constexpr int kSubId = 58;
 constexpr int kNumeratorId = 74;  // `nu`
 

@@ -90,8 +90,6 @@ int processSection(TagSource& source, int tagId, int sectionCount, bool dump, SG
 
 namespace {
 
-constexpr int kMiniSpecId = 77;
-
 // The element's hierarchy dump into a file of the dump folder; nothing while it is closed.
 void dumpTree(Tag& tree, LineFormatter& formatter, std::string_view name, bool append) {
   std::FILE* file = trace::openDumpFile(name, append);

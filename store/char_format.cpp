@@ -21,14 +21,15 @@ CharFormat CharFormat::defaults() {
   return f;
 }
 
-void CharFormat::read(bytes::ByteReader& r) {
-  width = r.u16();
-  r.chars(face.bytes);
-  option = r.u8();
-  size = r.u8();
-  flags = r.u8();
-  para.read(r);
-}
+CharFormat::CharFormat(const bytes::RecordBytes<kSize>& b)
+    : width(b.u16<0>()),
+      face{b.chars<2, 31>()},
+      option(b.u8<33>()),
+      size(b.u8<34>()),
+      flags(b.u8<35>()),
+      para(b.sub<36, ParaFormatBlock::kSize>()) {}
+
+void CharFormat::read(bytes::ByteReader& r) { *this = CharFormat(r); }
 
 void CharFormat::write(bytes::ByteWriter& w) const {
   w.u16(width);

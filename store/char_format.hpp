@@ -16,9 +16,13 @@ struct ParaFormatBlock {
   static constexpr std::size_t kSize = 28;
   std::array<std::uint8_t, kSize> bytes{};
 
+  ParaFormatBlock() = default;
+  explicit ParaFormatBlock(const bytes::RecordBytes<kSize>& b) : bytes(b.bytes<0, kSize>()) {}
+  explicit ParaFormatBlock(bytes::ByteReader& r) : ParaFormatBlock(bytes::RecordBytes<kSize>(r)) {}
+
   // byte 0 = 0, byte 1 = 3, bytes 2..14 = 22, 27, ... 82, byte 15 = 17, the rest 0.
   void setDefaults();
-  void read(bytes::ByteReader& r) { r.bytes(bytes); }
+  void read(bytes::ByteReader& r) { *this = ParaFormatBlock(r); }
   void write(bytes::ByteWriter& w) const { w.bytes(bytes); }
   friend bool operator==(const ParaFormatBlock&, const ParaFormatBlock&) = default;
 };
@@ -46,6 +50,11 @@ struct CharFormat {
   std::uint8_t size = 0;          // points
   std::uint8_t flags = 0;         // charflag bits
   ParaFormatBlock para;
+
+  CharFormat() = default;
+  // Read in place from its 64 bytes, each field set once.
+  explicit CharFormat(const bytes::RecordBytes<kSize>& b);
+  explicit CharFormat(bytes::ByteReader& r) : CharFormat(bytes::RecordBytes<kSize>(r)) {}
 
   static CharFormat defaults();   // 660, "Courier New", 0, 11, 0, default tabs
   bool isSet() const { return (flags & charflag::kSet) != 0; }

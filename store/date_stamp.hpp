@@ -15,6 +15,11 @@ struct DateStamp {
   static constexpr std::size_t kSize = 20;
   std::array<char, kSize> text{};
 
+  DateStamp() = default;
+  // Read in place from its 20 bytes.
+  explicit DateStamp(const bytes::RecordBytes<kSize>& b) : text(b.chars<0, kSize>()) {}
+  explicit DateStamp(bytes::ByteReader& r) : DateStamp(bytes::RecordBytes<kSize>(r)) {}
+
   bool isSet() const { return text[0] != 0; }
   void clear() { text.fill(0); }
   void set(int year, int month, int day, int hour, int minute, int second);
@@ -28,7 +33,7 @@ struct DateStamp {
   // Both must read: a good date with an unreadable time is refused, not taken as midnight.
   bool toLocalTime(std::time_t& out) const;
 
-  void read(bytes::ByteReader& r) { r.chars(text); }
+  void read(bytes::ByteReader& r) { *this = DateStamp(r); }
   void write(bytes::ByteWriter& w) const { w.chars(text); }
   friend bool operator==(const DateStamp&, const DateStamp&) = default;
 };

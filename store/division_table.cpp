@@ -4,16 +4,20 @@
 
 namespace zeq {
 
-bool DivisionRecord::readBody(bytes::ByteReader& r) {
-  nextDistance = r.u32();
-  int12 = r.i32();
-  int16 = r.i32();
-  word20 = r.u16();
-  count = r.u16();
-  r.bytes(reserved24);
-  for (auto& e : entries) e.read(r);
+DivisionRecord::DivisionRecord(bytes::ByteReader& r)
+    : nextDistance(r.u32()),
+      int12(r.i32()),
+      int16(r.i32()),
+      word20(r.u16()),
+      count(r.u16()),
+      reserved24(r.byteArray<360>()),
+      entries(bytes::readArray<SectionEntry, kSectionsPerDivision>(r)) {}
+
+std::unique_ptr<DivisionRecord> DivisionRecord::readBody(bytes::ByteReader& r) {
+  std::unique_ptr<DivisionRecord> record(new DivisionRecord(r));
   // The side-table arrays have 64 places; a larger count is damage.
-  return !r.failed() && count <= kSectionsPerDivision;
+  if (r.failed() || record->count > kSectionsPerDivision) return nullptr;
+  return record;
 }
 
 void DivisionRecord::write(bytes::ByteWriter& w) const {

@@ -42,10 +42,17 @@ struct DivisionRecord {
     return kEntriesOffset + SectionEntry::kSize * static_cast<std::size_t>(section - 1);
   }
 
-  // The 33144 bytes after the magic. A count above 64 fails the read.
-  bool readBody(bytes::ByteReader& r);
+  DivisionRecord() = default;
+  // The 33144 bytes after the magic read into a new record in place: every field is set
+  // once, from the bytes, and none is zeroed or given a default first (a project holds
+  // up to 64 of these, read at every open). Null when the bytes run out or the count is
+  // above 64.
+  static std::unique_ptr<DivisionRecord> readBody(bytes::ByteReader& r);
   void write(bytes::ByteWriter& w) const;
   std::vector<std::uint8_t> toBytes() const;
+
+ private:
+  explicit DivisionRecord(bytes::ByteReader& r);
 };
 
 
@@ -111,6 +118,33 @@ class SectionTextOut {
   std::optional<FileContent> content_;
 };
 
+// N values of a division that only a section that is out has: made, each its default,
+// at the first access through a non-const reference; before that a read gives the
+// default and a loop sees none. A project opened only to be read never makes them.
+template <typename T, std::size_t N>
+class MadeOnFirstUse {
+ public:
+  T& operator[](std::size_t i) {
+    if (!values_) values_ = std::make_unique<std::array<T, N>>();
+    return (*values_)[i];
+  }
+  const T& operator[](std::size_t i) const { return values_ ? (*values_)[i] : kDefault; }
+  bool made() const { return values_ != nullptr; }
+  // Value i back to its default; nothing is made for it.
+  void clear(std::size_t i) {
+    if (!values_) return;
+    T& v = (*values_)[i];
+    if constexpr (requires { v.reset(); }) v.reset();
+    else v = T{};
+  }
+  const T* begin() const { return values_ ? values_->data() : nullptr; }
+  const T* end() const { return values_ ? values_->data() + N : nullptr; }
+
+ private:
+  std::unique_ptr<std::array<T, N>> values_;
+  static inline const T kDefault{};
+};
+
 struct DivisionSideTable {
   static constexpr int N = kSectionsPerDivision;
   // Per-section arrays: section s at index s - 1.
@@ -127,12 +161,14 @@ struct DivisionSideTable {
   std::array<std::uint16_t, N> linkPosition{};
   std::array<int, N> linkReserved{};
   std::array<int, N> linkedSlot{};
-  std::array<std::unique_ptr<EditorRunOptions>, N> runOptions;  // owned, never read here
-  std::array<std::unique_ptr<HeaderLayout>, N> headerCopies;
-  std::array<std::unique_ptr<CharFormat>, N> formatCopies;
+  // What a section has while it is out, made for its division when first used: two
+  // thirds of the table, which opening a project for reading never touches.
+  MadeOnFirstUse<std::unique_ptr<EditorRunOptions>, N> runOptions;  // owned, never read here
+  MadeOnFirstUse<std::unique_ptr<HeaderLayout>, N> headerCopies;
+  MadeOnFirstUse<std::unique_ptr<CharFormat>, N> formatCopies;
   // The section's text while it is out (loaded or checked out), else nothing.
-  std::array<SectionTextOut, N> text;
-  std::array<SectionDocument*, N> openDocument{};  // set by the workspace, not owned
+  MadeOnFirstUse<SectionTextOut, N> text;
+  MadeOnFirstUse<SectionDocument*, N> openDocument;  // set by the workspace, not owned
 
   // Zeroed, link words 4095, linked slots 0xFFFF.
   DivisionSideTable();

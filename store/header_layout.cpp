@@ -54,22 +54,19 @@ bool HeaderLayoutItem::samePlaceAs(const HeaderLayoutItem& other) const {
          lastLine == other.lastLine;
 }
 
-void HeaderLayoutItem::read(bytes::ByteReader& r) {
-  // One bounded read of the 16 bytes, then the fields: every entry holds eight items.
-  std::array<std::uint8_t, 16> b{};
-  r.bytes(b);
-  code = b[0];
-  reserved1 = b[1];
-  gap = b[2];
-  justification = b[3];
-  firstColumn = b[4];
-  firstLine = b[5];
-  lastColumn = b[6];
-  lastLine = b[7];
-  bytes::ByteReader words(std::span<const std::uint8_t>(b).subspan(8));
-  reserved8 = words.u32();
-  reserved12 = words.u32();
-}
+HeaderLayoutItem::HeaderLayoutItem(const bytes::RecordBytes<kSize>& b)
+    : code(b.u8<0>()),
+      reserved1(b.u8<1>()),
+      gap(b.u8<2>()),
+      justification(b.u8<3>()),
+      firstColumn(b.u8<4>()),
+      firstLine(b.u8<5>()),
+      lastColumn(b.u8<6>()),
+      lastLine(b.u8<7>()),
+      reserved8(b.u32<8>()),
+      reserved12(b.u32<12>()) {}
+
+void HeaderLayoutItem::read(bytes::ByteReader& r) { *this = HeaderLayoutItem(r); }
 
 void HeaderLayoutItem::write(bytes::ByteWriter& w) const {
   w.u8(code);
@@ -344,19 +341,32 @@ std::vector<std::string> HeaderLayout::itemCheckTexts() const {
   return out;
 }
 
-void HeaderLayout::read(bytes::ByteReader& r) {
-  underlines = r.u8();
-  layout = r.u8();
-  reserved2 = r.u16();
-  lines = r.u8();
-  columns = r.u8();
-  items = r.u8();
-  revision = r.u8();
-  for (auto& it : item) it.read(r);
-  r.bytes(reserved136);
-  code1 = r.u32();
-  code2 = r.u32();
+namespace {
+
+// The eight items at 8, 16 bytes each.
+std::array<HeaderLayoutItem, HeaderLayout::kMaxItems> itemsAt8(const bytes::RecordBytes<HeaderLayout::kSize>& b) {
+  return [&b]<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<HeaderLayoutItem, HeaderLayout::kMaxItems>{
+        {HeaderLayoutItem(b.sub<8 + HeaderLayoutItem::kSize * I, HeaderLayoutItem::kSize>())...}};
+  }(std::make_index_sequence<HeaderLayout::kMaxItems>{});
 }
+
+}  // namespace
+
+HeaderLayout::HeaderLayout(const bytes::RecordBytes<kSize>& b)
+    : underlines(b.u8<0>()),
+      layout(b.u8<1>()),
+      reserved2(b.u16<2>()),
+      lines(b.u8<4>()),
+      columns(b.u8<5>()),
+      items(b.u8<6>()),
+      revision(b.u8<7>()),
+      item(itemsAt8(b)),
+      reserved136(b.bytes<136, 16>()),
+      code1(b.u32<152>()),
+      code2(b.u32<156>()) {}
+
+void HeaderLayout::read(bytes::ByteReader& r) { *this = HeaderLayout(r); }
 
 void HeaderLayout::write(bytes::ByteWriter& w) const {
   w.u8(underlines);

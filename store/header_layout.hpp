@@ -25,6 +25,13 @@ struct HeaderLayoutItem {
   std::uint32_t reserved8 = 0;
   std::uint32_t reserved12 = 0;
 
+  static constexpr std::size_t kSize = 16;
+
+  constexpr HeaderLayoutItem() = default;
+  // Read in place from its 16 bytes.
+  explicit HeaderLayoutItem(const bytes::RecordBytes<kSize>& b);
+  explicit HeaderLayoutItem(bytes::ByteReader& r) : HeaderLayoutItem(bytes::RecordBytes<kSize>(r)) {}
+
   // last line (column) := first + n - 1.
   void setLineCount(int n);
   void setColumnCount(int n);
@@ -128,6 +135,9 @@ class HeaderLayout {
 
   // The defaults with built-in layout 1 loaded and layout number 0.
   HeaderLayout();
+  // Read in place from its 160 bytes, without the defaults first.
+  explicit HeaderLayout(const bytes::RecordBytes<kSize>& b);
+  explicit HeaderLayout(bytes::ByteReader& r) : HeaderLayout(bytes::RecordBytes<kSize>(r)) {}
 
   // 2 for layout numbers above 1, else 1.
   int kind() const { return layout >= 2 ? 2 : 1; }

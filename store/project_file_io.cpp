@@ -573,9 +573,9 @@ int ZEQPIO::loadDivisionBlocks(int n, TableScan& scan) {
       rc = rc::kBadMagic;
       continue;
     }
-    auto record = std::make_unique<DivisionRecord>();
     bytes::ByteReader r(b.subspan(8));
-    if (!record->readBody(r)) {
+    std::unique_ptr<DivisionRecord> record = DivisionRecord::readBody(r);
+    if (!record) {
       rc = rc::kBadMagic;
       continue;
     }
@@ -587,7 +587,8 @@ int ZEQPIO::loadDivisionBlocks(int n, TableScan& scan) {
     ++t.count;
     const DivisionRecord& rec = t.record(d);
     for (int sec = 1; sec <= std::min<int>(rec.count, kSectionsPerDivision); ++sec)
-      if (const std::uint64_t at = recordFileOffset(SectionHandle::make(n, d, sec)); at != 0) push({at, d, sec});
+      if (const std::uint32_t relative = rec.entries[sec - 1].recordOffset; relative != 0)
+        push({offset + relative, d, sec});
     if (distance == 0) continue;
     std::uint64_t next = static_cast<std::uint32_t>(offset + distance);
     if (next < offset + DivisionRecord::kSize) {
@@ -618,9 +619,10 @@ int ZEQPIO::settleAppendPoint(int n, bool partial, const TableScan& scan) {
     end = std::max<std::uint64_t>(end, std::uint64_t{t.offsets[d - 1]} + DivisionRecord::kSize);
     const DivisionRecord& rec = *t.records[d - 1];
     for (int sec = 1; sec <= std::min<int>(rec.count, kSectionsPerDivision); ++sec) {
-      const SectionHandle h = SectionHandle::make(n, d, sec);
-      const std::uint64_t at = recordFileOffset(h);
-      if (at == 0) continue;
+      // As recordFileOffset, from the record at hand.
+      const std::uint32_t relative = rec.entries[sec - 1].recordOffset;
+      if (relative == 0) continue;
+      const std::uint64_t at = std::uint64_t{t.offsets[d - 1]} + relative;
       // A record that does not read whole is damaged: shown, but never read, and no new
       // record goes inside it. Where it said it ended is believed unless beyond reason.
       std::uint64_t claim = at + SectionRecordHeader::kSize;

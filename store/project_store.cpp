@@ -112,8 +112,8 @@ int ZEQPIO::addSectionRecord(int n, const SectionDescription& description, const
   e.copyLevel = 0;
   e.edit.clear();
   int i = sec - 1;
-  side.text[i].reset();
-  side.openDocument[i] = nullptr;
+  side.text.clear(i);
+  side.openDocument.clear(i);
   rec.count = static_cast<std::uint16_t>(sec);
   side.countChanged = 1;
   side.entriesChanged = 1;

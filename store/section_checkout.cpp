@@ -48,9 +48,9 @@ void probePause(int ms) {
 }
 
 void clearCopies(DivisionSideTable& side, int i) {
-  side.text[i].reset();
-  side.headerCopies[i].reset();
-  side.formatCopies[i].reset();
+  side.text.clear(i);
+  side.headerCopies.clear(i);
+  side.formatCopies.clear(i);
 }
 
 }  // namespace

@@ -6,29 +6,30 @@ namespace zeq {
 
 std::string entryTitleFromUtf8(std::string_view utf8) { return codepage::utf8ToCp1252(utf8, '?'); }
 
-void SectionDescription::read(bytes::ByteReader& r) {
-  kind = r.i32();
-  type = r.i32();
-  state = r.i32();
-  source.read(r);
-  marks = r.u8();
-  pageCount = r.u8();
-  suffix1 = r.u8();
-  suffix2 = r.u8();
-  int36 = r.i32();
-  r.bytes(reserved40);
-  mustHave = r.u8();
-  exportKeepFolder = r.u8();
-  flagBits = r.u8();
-  flagValues = r.u8();
-  word50 = r.u16();
-  int52 = r.i32();
-  byte56 = r.u8();
-  r.chars(number);
-  r.chars(dateText.bytes);
-  r.chars(title.bytes);
-  r.bytes(rest);
-}
+SectionDescription::SectionDescription(const bytes::RecordBytes<kSize>& b)
+    : kind(b.i32<0>()),
+      type(b.i32<4>()),
+      state(b.i32<8>()),
+      source(b.sub<12, DateStamp::kSize>()),
+      marks(b.u8<32>()),
+      pageCount(b.u8<33>()),
+      suffix1(b.u8<34>()),
+      suffix2(b.u8<35>()),
+      int36(b.i32<36>()),
+      reserved40(b.bytes<40, 6>()),
+      mustHave(b.u8<46>()),
+      exportKeepFolder(b.u8<47>()),
+      flagBits(b.u8<48>()),
+      flagValues(b.u8<49>()),
+      word50(b.u16<50>()),
+      int52(b.i32<52>()),
+      byte56(b.u8<56>()),
+      number(b.chars<57, 7>()),
+      dateText{b.chars<64, 16>()},
+      title{b.chars<80, 80>()},
+      rest(b.bytes<160, 64>()) {}
+
+void SectionDescription::read(bytes::ByteReader& r) { *this = SectionDescription(r); }
 
 void SectionDescription::write(bytes::ByteWriter& w) const {
   w.i32(kind);
@@ -54,18 +55,19 @@ void SectionDescription::write(bytes::ByteWriter& w) const {
   w.bytes(rest);
 }
 
-void SectionEntry::read(bytes::ByteReader& r) {
-  desc.read(r);
-  format.read(r);
-  layout.read(r);
-  linkWord = r.u16();
-  r.bytes(copied450);
-  copyLevel = r.u16();
-  reserved454 = r.u16();
-  edit.read(r);
-  recordOffset = r.u32();
-  r.bytes(reserved480);
-}
+SectionEntry::SectionEntry(const bytes::RecordBytes<kSize>& b)
+    : desc(b.sub<0, SectionDescription::kSize>()),
+      format(b.sub<224, CharFormat::kSize>()),
+      layout(b.sub<288, HeaderLayout::kSize>()),
+      linkWord(b.u16<448>()),
+      copied450(b.bytes<450, 2>()),
+      copyLevel(b.u16<452>()),
+      reserved454(b.u16<454>()),
+      edit(b.sub<456, DateStamp::kSize>()),
+      recordOffset(b.u32<476>()),
+      reserved480(b.bytes<480, 32>()) {}
+
+void SectionEntry::read(bytes::ByteReader& r) { *this = SectionEntry(r); }
 
 void SectionEntry::write(bytes::ByteWriter& w) const {
   desc.write(w);

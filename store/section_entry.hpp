@@ -62,6 +62,11 @@ struct SectionDescription {
   FixedText<80> title;             // 80: at most 79 characters (ANSI)
   std::array<std::uint8_t, 64> rest{};  // 160
 
+  SectionDescription() = default;
+  // Read in place from its 224 bytes, each field set once.
+  explicit SectionDescription(const bytes::RecordBytes<kSize>& b);
+  explicit SectionDescription(bytes::ByteReader& r) : SectionDescription(bytes::RecordBytes<kSize>(r)) {}
+
   bool hasCurrentNumber() const { return number[5] != 0; }
   void setTitle(std::string_view t) { title.assign(t, kMaxTitle); }
 
@@ -96,6 +101,9 @@ struct SectionEntry {
 
   // An entry as it stands in a new division block: zero but for the default layout.
   SectionEntry() = default;
+  // Read in place from its 512 bytes, each field set once (no default layout first).
+  explicit SectionEntry(const bytes::RecordBytes<kSize>& b);
+  explicit SectionEntry(bytes::ByteReader& r) : SectionEntry(bytes::RecordBytes<kSize>(r)) {}
 
   // The section is retired while its stamp is set.
   const DateStamp& retirementStamp() const { return edit; }

@@ -24,11 +24,11 @@ int ZEQPIO::removeTemporarySection(SectionHandle h) {
   DivisionRecord& rec = t.record(h.division());
   DivisionSideTable& side = t.side(h.division());
   const int i = h.section() - 1;
-  side.runOptions[i].reset();
-  side.headerCopies[i].reset();
-  side.formatCopies[i].reset();
-  side.text[i].reset();
-  side.openDocument[i] = nullptr;
+  side.runOptions.clear(i);
+  side.headerCopies.clear(i);
+  side.formatCopies.clear(i);
+  side.text.clear(i);
+  side.openDocument.clear(i);
   side.marks[i] = 0;
   side.sectionChanged[i] = 0;
   if (h.section() == rec.count) {

@@ -1,10 +1,14 @@
 #include "tools/zeqtool_dump.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -26,39 +30,112 @@ constexpr std::size_t kJsonEntryRoom = 2048;
 // What a streamed listing hands on at a time: its pages are used again and again.
 constexpr std::size_t kChunk = std::size_t{64} << 10;
 
-// A literal without measuring it at run time.
+// The listing as it is formatted: a listing has some hundred thousand small pieces, so
+// each goes through a cursor straight into a buffer of the listing's own after one check
+// for room, not through a string's append. Whole chunks go to the sink between entries;
+// what is left at the end goes to the caller's string.
+class Listing {
+ public:
+  Listing(std::string& out, const DumpSink& sink, std::size_t room) : out_(out), sink_(sink) { grow(room); }
+  Listing(const Listing&) = delete;
+  Listing& operator=(const Listing&) = delete;
+
+  void put(const char* bytes, std::size_t n) {
+    room(n);
+    std::memcpy(p_, bytes, n);
+    p_ += n;
+  }
+  Listing& operator+=(std::string_view s) {
+    put(s.data(), s.size());
+    return *this;
+  }
+  Listing& operator+=(char c) {
+    room(1);
+    *p_++ = c;
+    return *this;
+  }
+  // Room for n more bytes, written through cursor() and then taken with advance().
+  char* cursor(std::size_t n) {
+    room(n);
+    return p_;
+  }
+  void advance(char* to) { p_ = to; }
+
+  // Between entries: a full chunk goes to the sink, and the buffer starts again.
+  void flushChunk() {
+    if (sink_ && size() >= kChunk) {
+      sink_(std::string_view(buffer_.get(), size()));
+      p_ = buffer_.get();
+    }
+  }
+  // What is left, to the caller's string.
+  void finish() { out_.append(buffer_.get(), size()); }
+
+ private:
+  std::size_t size() const { return static_cast<std::size_t>(p_ - buffer_.get()); }
+  void room(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - p_) < n) [[unlikely]]
+      grow(n);
+  }
+  [[gnu::noinline]] void grow(std::size_t n) {
+    const std::size_t used = buffer_ ? size() : 0;
+    const std::size_t capacity = std::max(used + n, 2 * static_cast<std::size_t>(end_ - buffer_.get()));
+    std::unique_ptr<char[]> larger(new char[capacity]);  // every byte handed on is written first
+    if (used > 0) std::memcpy(larger.get(), buffer_.get(), used);
+    buffer_ = std::move(larger);
+    p_ = buffer_.get() + used;
+    end_ = buffer_.get() + capacity;
+  }
+
+  std::string& out_;
+  const DumpSink& sink_;
+  std::unique_ptr<char[]> buffer_;
+  char* p_ = nullptr;
+  char* end_ = nullptr;
+};
+
+// A literal without measuring it at run time: a copy of a known size.
 template <std::size_t N>
-void add(std::string& out, const char (&text)[N]) {
-  out.append(text, N - 1);
+[[gnu::always_inline]] inline void add(Listing& out, const char (&text)[N]) {
+  char* p = out.cursor(N - 1);
+  std::memcpy(p, text, N - 1);
+  out.advance(p + (N - 1));
 }
 
+// Most fields of an entry are single digits.
 template <typename Number>
-void appendNumber(std::string& out, Number value) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, end);
+[[gnu::always_inline]] inline void appendNumber(Listing& out, Number value) {
+  constexpr std::size_t kDigits = 24;
+  char* p = out.cursor(kDigits);
+  bool digit = value < 10;
+  if constexpr (std::is_signed_v<Number>) digit = digit && value >= 0;
+  if (digit) {
+    *p = static_cast<char>('0' + value);
+    out.advance(p + 1);
+    return;
+  }
+  out.advance(std::to_chars(p, p + kDigits, value).ptr);
 }
 
 constexpr char kUpperHex[] = "0123456789ABCDEF";
 
-// "0x" and the value in upper-case hex digits, at least `digits` of them.
-void appendHex(std::string& out, unsigned value, int digits) {
-  char buf[10];
-  int n = 0;
-  do {
-    buf[n++] = kUpperHex[value & 0xF];
-    value >>= 4;
-  } while (value != 0);
-  while (n < digits) buf[n++] = '0';
-  add(out, "0x");
-  while (n > 0) out += buf[--n];
+// "0x" and the value in upper-case hex digits, at least `digits` of them (at most 8).
+[[gnu::always_inline]] inline void appendHex(Listing& out, unsigned value, int digits) {
+  int n = 1;
+  while (n < 8 && (value >> (4 * n)) != 0) ++n;
+  n = std::max(n, std::min(digits, 8));
+  char* p = out.cursor(2 + 8);
+  *p++ = '0';
+  *p++ = 'x';
+  for (int i = n - 1; i >= 0; --i) *p++ = kUpperHex[(value >> (4 * i)) & 0xF];
+  out.advance(p);
 }
 
 // The handle as four upper-case hex digits.
-void appendHandle(std::string& out, SectionHandle h) {
+void appendHandle(Listing& out, SectionHandle h) {
   const char digits[4] = {kUpperHex[(h.value >> 12) & 0xF], kUpperHex[(h.value >> 8) & 0xF],
                           kUpperHex[(h.value >> 4) & 0xF], kUpperHex[h.value & 0xF]};
-  out.append(digits, 4);
+  out.put(digits, 4);
 }
 
 bool ascii(std::string_view s) {
@@ -69,16 +146,16 @@ bool ascii(std::string_view s) {
 
 // A stored text in UTF-8: both code pages keep ASCII as it is, so only a text with a byte
 // above it goes through the conversion.
-void appendCp437(std::string& out, std::string_view cp437) {
+void appendCp437(Listing& out, std::string_view cp437) {
   if (ascii(cp437)) out += cp437;
   else out += zeq::codepage::cp437ToUtf8(cp437);
 }
-void appendCp1252(std::string& out, std::string_view cp1252) {
+void appendCp1252(Listing& out, std::string_view cp1252) {
   if (ascii(cp1252)) out += cp1252;
   else out += zeq::codepage::cp1252ToUtf8(cp1252);
 }
 
-void appendStamp(std::string& out, const zeq::DateStamp& stamp) {
+void appendStamp(Listing& out, const zeq::DateStamp& stamp) {
   appendCp437(out, stamp.date());
   out += ' ';
   appendCp437(out, stamp.time());
@@ -131,7 +208,7 @@ bool wellFormedUtf8(std::string_view s) {
 // A JSON string as the library writes it without forcing ASCII: quotes, backslashes and
 // control bytes escaped, everything else as it is. A text that is not well-formed UTF-8
 // (none that the dump makes) goes through the library itself, which puts U+FFFD in.
-void appendJsonString(std::string& out, std::string_view s) {
+void appendJsonString(Listing& out, std::string_view s) {
   if (!wellFormedUtf8(s)) {
     out += nlohmann::ordered_json(std::string(s)).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     return;
@@ -142,7 +219,7 @@ void appendJsonString(std::string& out, std::string_view s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto b = static_cast<unsigned char>(s[i]);
     if (b >= 0x20 && b != '"' && b != '\\') continue;
-    out.append(s.data() + plain, i - plain);
+    out.put(s.data() + plain, i - plain);
     plain = i + 1;
     switch (b) {
       case '"': add(out, "\\\""); break;
@@ -154,20 +231,20 @@ void appendJsonString(std::string& out, std::string_view s) {
       case 0x0D: add(out, "\\r"); break;
       default: {
         const char escape[6] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 0xF]};
-        out.append(escape, 6);
+        out.put(escape, 6);
       }
     }
   }
-  out.append(s.data() + plain, s.size() - plain);
+  out.put(s.data() + plain, s.size() - plain);
   out += '"';
 }
 
 // A stored text as a JSON string: ASCII needs no conversion, only escapes.
-void appendJsonCp437(std::string& out, std::string_view cp437) {
+void appendJsonCp437(Listing& out, std::string_view cp437) {
   if (ascii(cp437)) appendJsonString(out, cp437);
   else appendJsonString(out, zeq::codepage::cp437ToUtf8(cp437));
 }
-void appendJsonCp1252(std::string& out, std::string_view cp1252) {
+void appendJsonCp1252(Listing& out, std::string_view cp1252) {
   if (ascii(cp1252)) appendJsonString(out, cp1252);
   else appendJsonString(out, zeq::codepage::cp1252ToUtf8(cp1252));
 }
@@ -177,7 +254,7 @@ void appendJsonCp1252(std::string& out, std::string_view cp1252) {
 // "layout kind 1 (byte N)  lines 3  columns 72  items 5  codes 00000000/00000000", then one
 // line per item:
 // "item N  columns F-L  lines F-L  gap G".
-void textLayout(std::string& out, const zeq::HeaderLayout& l, std::string_view indent) {
+void textLayout(Listing& out, const zeq::HeaderLayout& l, std::string_view indent) {
   out += indent;
   add(out, "layout kind ");
   appendNumber(out, l.kind());
@@ -214,58 +291,64 @@ void textLayout(std::string& out, const zeq::HeaderLayout& l, std::string_view i
   }
 }
 
-// The layout as a JSON object whose members stand at `indent`.
-void jsonLayout(std::string& out, const zeq::HeaderLayout& l, const std::string& indent) {
-  const std::string in = indent + "  ";
-  const std::string in2 = in + "  ";
-  const std::pair<const char*, std::int64_t> members[] = {{"kind", l.kind()},    {"layoutByte", l.layout},
-                                                          {"lines", l.lines},   {"columns", l.columns},
-                                                          {"code1", l.code1},   {"code2", l.code2}};
-  add(out, "{\n");
-  for (const auto& [name, value] : members) {
-    out += indent;
-    out += '"';
-    out += name;
-    add(out, "\": ");
-    appendNumber(out, value);
-    add(out, ",\n");
+// The layout object's text at one depth: each member's line break, indentation and key in
+// one piece, made once.
+struct JsonLayoutText {
+  static constexpr std::array<std::string_view, 6> kMembers = {"kind", "layoutByte", "lines", "columns", "code1",
+                                                               "code2"};
+  static constexpr std::array<std::string_view, 6> kFields = {"item",     "firstColumn", "lastColumn",
+                                                              "firstLine", "lastLine",   "gap"};
+
+  // The object's members at `indent` spaces, its items' fields two and four deeper.
+  explicit JsonLayoutText(std::size_t indent) {
+    const std::string in(indent, ' ');
+    const std::string in1(indent + 2, ' ');
+    const std::string in2(indent + 4, ' ');
+    for (std::size_t k = 0; k < kMembers.size(); ++k)
+      members[k] = (k == 0 ? "{\n" : ",\n") + in + '"' + std::string(kMembers[k]) + "\": ";
+    items = ",\n" + in + "\"items\": [";
+    for (std::size_t k = 0; k < kFields.size(); ++k) fields[k] = ",\n" + in2 + '"' + std::string(kFields[k]) + "\": ";
+    firstItem = "\n" + in1 + "{\n" + in2 + "\"item\": ";
+    nextItem = ',' + firstItem;
+    itemEnd = "\n" + in1 + '}';
+    const std::string outer(indent - 2, ' ');
+    endWithItems = "\n" + in + "]\n" + outer + '}';
+    endWithout = "]\n" + outer + '}';
   }
-  out += indent;
-  add(out, "\"items\": [");
+
+  std::array<std::string, 6> members;
+  std::string items;
+  std::array<std::string, 6> fields;  // the first is not used: firstItem and nextItem hold it
+  std::string firstItem, nextItem, itemEnd, endWithItems, endWithout;
+};
+
+// The layout as a JSON object whose members stand at `indent` spaces (6 in the header, 12
+// in an entry).
+void jsonLayout(Listing& out, const zeq::HeaderLayout& l, std::size_t indent) {
+  static const JsonLayoutText header(6);
+  static const JsonLayoutText entry(12);
+  const JsonLayoutText& t = indent == 6 ? header : entry;
+  const std::int64_t members[] = {l.kind(), l.layout, l.lines, l.columns, l.code1, l.code2};
+  for (std::size_t k = 0; k < t.members.size(); ++k) {
+    out += t.members[k];
+    appendNumber(out, members[k]);
+  }
+  out += t.items;
   bool any = false;
   for (int i = 0; i < zeq::HeaderLayout::kMaxItems; ++i) {
     const zeq::HeaderLayoutItem& it = l.item[static_cast<std::size_t>(i)];
     if (it.code == 0) continue;
-    if (any) out += ',';
+    out += any ? t.nextItem : t.firstItem;
     any = true;
-    const std::pair<const char*, int> fields[] = {{"item", i + 1},          {"firstColumn", it.firstColumn},
-                                                  {"lastColumn", it.lastColumn}, {"firstLine", it.firstLine},
-                                                  {"lastLine", it.lastLine}, {"gap", it.gap}};
-    out += '\n';
-    out += in;
-    out += '{';
-    bool first = true;
-    for (const auto& [name, value] : fields) {
-      if (!first) out += ',';
-      first = false;
-      out += '\n';
-      out += in2;
-      out += '"';
-      out += name;
-      add(out, "\": ");
-      appendNumber(out, value);
+    appendNumber(out, i + 1);
+    const int fields[] = {0, it.firstColumn, it.lastColumn, it.firstLine, it.lastLine, it.gap};
+    for (std::size_t k = 1; k < t.fields.size(); ++k) {
+      out += t.fields[k];
+      appendNumber(out, fields[k]);
     }
-    out += '\n';
-    out += in;
-    out += '}';
+    out += t.itemEnd;
   }
-  if (any) {
-    out += '\n';
-    out += indent;
-  }
-  add(out, "]\n");
-  out += indent.substr(0, indent.size() - 2);
-  out += '}';
+  out += any ? t.endWithItems : t.endWithout;
 }
 
 // ---- What both forms show ----
@@ -276,7 +359,7 @@ struct HeaderView {
   int changeState = 0;
 };
 
-void textHeader(std::string& out, const zeq::ProjectSlot& s, const HeaderView& v) {
+void textHeader(Listing& out, const zeq::ProjectSlot& s, const HeaderView& v) {
   const zeq::ProjectHeader& h = *s.header;
   // Labels as "  %-16s".
   add(out, "header\n  kind            ");
@@ -342,7 +425,7 @@ void textHeader(std::string& out, const zeq::ProjectSlot& s, const HeaderView& v
   textLayout(out, h.layout, "  ");
 }
 
-void textEntry(std::string& out, zeq::ZEQPIO& store, const zeq::DivisionView& division, std::size_t i) {
+void textEntry(Listing& out, zeq::ZEQPIO& store, const zeq::DivisionView& division, std::size_t i) {
   const SectionEntry& e = division.entries[i];
   const zeq::DivisionSideTable& side = *division.side;
   const SectionHandle h = division.handle(i);
@@ -425,7 +508,7 @@ void textEntry(std::string& out, zeq::ZEQPIO& store, const zeq::DivisionView& di
 // line of its own one step out, an empty array as []. The literals below carry the line
 // breaks and the indentation of their depth.
 
-void jsonHeader(std::string& out, const zeq::ProjectHeader& h, const HeaderView& v) {
+void jsonHeader(Listing& out, const zeq::ProjectHeader& h, const HeaderView& v) {
   add(out, "{\n  \"header\": {\n    \"kind\": ");
   appendNumber(out, h.kind);
   add(out, ",\n    \"language\": ");
@@ -480,22 +563,23 @@ void jsonHeader(std::string& out, const zeq::ProjectHeader& h, const HeaderView&
   add(out, ",\n    \"customLayout\": ");
   appendNumber(out, h.customProjectHeader);
   add(out, ",\n    \"layout\": ");
-  jsonLayout(out, h.layout, "      ");
+  jsonLayout(out, h.layout, 6);
   add(out, "\n  },\n  \"divisions\": ");
 }
 
 // A stamp as a string, or null when unset.
-void jsonStamp(std::string& out, const zeq::DateStamp& stamp) {
+void jsonStamp(Listing& out, const zeq::DateStamp& stamp) {
   if (!stamp.isSet()) {
     add(out, "null");
     return;
   }
-  std::string text;
-  appendStamp(text, stamp);
+  std::string text = zeq::codepage::cp437ToUtf8(stamp.date());
+  text += ' ';
+  text += zeq::codepage::cp437ToUtf8(stamp.time());
   appendJsonString(out, text);
 }
 
-void jsonEntry(std::string& out, zeq::ZEQPIO& store, const zeq::DivisionView& division, std::size_t i) {
+void jsonEntry(Listing& out, zeq::ZEQPIO& store, const zeq::DivisionView& division, std::size_t i) {
   const SectionEntry& e = division.entries[i];
   const zeq::DivisionSideTable& side = *division.side;
   const SectionHandle h = division.handle(i);
@@ -563,7 +647,7 @@ void jsonEntry(std::string& out, zeq::ZEQPIO& store, const zeq::DivisionView& di
   add(out, ",\n          \"attributeUse\": ");
   appendNumber(out, e.attributeUse());
   add(out, ",\n          \"layout\": ");
-  jsonLayout(out, e.layout, "            ");
+  jsonLayout(out, e.layout, 12);
   add(out, "\n        }");
 }
 
@@ -583,57 +667,55 @@ int formatProjectDump(zeq::ZEQPIO& store, int slot, bool json, std::string& out,
     if (s.divisions->records[d - 1]) entries += s.divisions->records[d - 1]->count;
   const bool streamed = static_cast<bool>(sink);
   const std::size_t entryRoom = json ? kJsonEntryRoom : kTextEntryRoom;
-  out.reserve(out.size() + kHeaderRoom + (streamed ? kChunk + entryRoom : entries * entryRoom));
-  // Hands a full chunk to the sink, so that out starts again in the same pages.
-  const auto flush = [&] {
-    if (streamed && out.size() >= kChunk) {
-      sink(out);
-      out.clear();
-    }
-  };
+  const std::size_t room = kHeaderRoom + (streamed ? kChunk + entryRoom : entries * entryRoom);
+  if (!streamed) out.reserve(out.size() + room);
+  // A streamed listing hands on full chunks, and its buffer starts again in the same pages.
+  Listing listing(out, sink, room);
 
   if (!json) {
-    textHeader(out, s, v);
+    textHeader(listing, s, v);
     zeq::forEachDivision(store, slot, [&](const zeq::DivisionView& division) {
-      add(out, "\ndivision ");
-      appendNumber(out, division.division);
-      add(out, "  offset ");
-      appendNumber(out, division.offset);
-      add(out, "  count ");
-      appendNumber(out, division.count);
-      out += '\n';
+      add(listing, "\ndivision ");
+      appendNumber(listing, division.division);
+      add(listing, "  offset ");
+      appendNumber(listing, division.offset);
+      add(listing, "  count ");
+      appendNumber(listing, division.count);
+      listing += '\n';
       for (std::size_t i = 0; i < division.entries.size(); ++i) {
-        textEntry(out, store, division, i);
-        flush();
+        textEntry(listing, store, division, i);
+        listing.flushChunk();
       }
     });
+    listing.finish();
     return 0;
   }
 
   // Keys in the order shown, header first.
-  jsonHeader(out, *s.header, v);
+  jsonHeader(listing, *s.header, v);
   bool first = true;
   zeq::forEachDivision(store, slot, [&](const zeq::DivisionView& division) {
-    if (first) add(out, "[\n    {\n      \"division\": ");
-    else add(out, ",\n    {\n      \"division\": ");
+    if (first) add(listing, "[\n    {\n      \"division\": ");
+    else add(listing, ",\n    {\n      \"division\": ");
     first = false;
-    appendNumber(out, division.division);
-    add(out, ",\n      \"offset\": ");
-    appendNumber(out, division.offset);
-    add(out, ",\n      \"count\": ");
-    appendNumber(out, division.count);
-    add(out, ",\n      \"sections\": [");
+    appendNumber(listing, division.division);
+    add(listing, ",\n      \"offset\": ");
+    appendNumber(listing, division.offset);
+    add(listing, ",\n      \"count\": ");
+    appendNumber(listing, division.count);
+    add(listing, ",\n      \"sections\": [");
     for (std::size_t i = 0; i < division.entries.size(); ++i) {
-      if (i > 0) out += ',';
-      jsonEntry(out, store, division, i);
-      flush();
+      if (i > 0) listing += ',';
+      jsonEntry(listing, store, division, i);
+      listing.flushChunk();
     }
-    if (!division.entries.empty()) add(out, "\n      ");
-    add(out, "]\n    }");
+    if (!division.entries.empty()) add(listing, "\n      ");
+    add(listing, "]\n    }");
   });
-  if (first) add(out, "[]");
-  else add(out, "\n  ]");
-  add(out, "\n}\n");
+  if (first) add(listing, "[]");
+  else add(listing, "\n  ]");
+  add(listing, "\n}\n");
+  listing.finish();
   return 0;
 }
 

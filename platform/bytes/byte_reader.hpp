@@ -10,11 +10,15 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace zeq::bytes {
 
 class ByteReader {
  public:
+  // The longest record read at fixed offsets (a section entry).
+  static constexpr std::size_t kMaxRecord = 512;
+
   explicit ByteReader(std::span<const std::uint8_t> data) : data_(data) {}
 
   // Inline: opening a project reads some hundred thousand fields.
@@ -56,6 +60,27 @@ class ByteReader {
   template <std::size_t N>
   void chars(std::array<char, N>& out) { chars(std::span<char>(out)); }
 
+  // The next N bytes as a value (zeros past the end), for a field initialised straight
+  // from the bytes: the array is made in the field's place and written once.
+  template <std::size_t N>
+  std::array<std::uint8_t, N> byteArray() {
+    std::array<std::uint8_t, N> out;
+    bytes(std::span<std::uint8_t>(out));
+    return out;
+  }
+
+  // The next N bytes (at most kMaxRecord) for a record read at fixed offsets: one bounds
+  // check for all its fields. When fewer are left the reader fails and the record reads
+  // as zeros, as its fields one by one would.
+  template <std::size_t N>
+  std::span<const std::uint8_t, N> record() {
+    static_assert(N <= kMaxRecord);
+    if (!take(N)) return std::span<const std::uint8_t, N>(kZeros.data(), N);
+    const std::span<const std::uint8_t, N> out(data_.data() + pos_, N);
+    pos_ += N;
+    return out;
+  }
+
   // A fixed-width text field: consumes `width` bytes and returns the text up to the
   // first zero byte, never more than `width` characters.
   std::string text(std::size_t width);
@@ -75,9 +100,75 @@ class ByteReader {
   }
   void fail();
 
+  static constexpr std::array<std::uint8_t, kMaxRecord> kZeros{};
+
   std::span<const std::uint8_t> data_;
   std::size_t pos_ = 0;
   bool failed_ = false;
 };
+
+// The fields of a record of N bytes at their offsets, little-endian; an offset past the
+// record does not compile. Reads the record straight into its fields, with no position
+// to keep between them.
+template <std::size_t N>
+class RecordBytes {
+ public:
+  explicit RecordBytes(std::span<const std::uint8_t, N> bytes) : b_(bytes) {}
+  explicit RecordBytes(ByteReader& r) : b_(r.record<N>()) {}
+
+  template <std::size_t At>
+  std::uint8_t u8() const {
+    static_assert(At < N);
+    return b_[At];
+  }
+  template <std::size_t At>
+  std::uint16_t u16() const {
+    static_assert(At + 2 <= N);
+    return static_cast<std::uint16_t>(b_[At] | b_[At + 1] << 8);
+  }
+  template <std::size_t At>
+  std::uint32_t u32() const {
+    static_assert(At + 4 <= N);
+    return static_cast<std::uint32_t>(b_[At]) | static_cast<std::uint32_t>(b_[At + 1]) << 8 |
+           static_cast<std::uint32_t>(b_[At + 2]) << 16 | static_cast<std::uint32_t>(b_[At + 3]) << 24;
+  }
+  template <std::size_t At>
+  std::int32_t i32() const {
+    return static_cast<std::int32_t>(u32<At>());
+  }
+  template <std::size_t At, std::size_t M>
+  std::array<std::uint8_t, M> bytes() const {
+    static_assert(At + M <= N);
+    std::array<std::uint8_t, M> out;
+    std::memcpy(out.data(), b_.data() + At, M);
+    return out;
+  }
+  template <std::size_t At, std::size_t M>
+  std::array<char, M> chars() const {
+    static_assert(At + M <= N);
+    std::array<char, M> out;
+    std::memcpy(out.data(), b_.data() + At, M);
+    return out;
+  }
+  // The record of M bytes inside this one at At.
+  template <std::size_t At, std::size_t M>
+  RecordBytes<M> sub() const {
+    static_assert(At + M <= N);
+    return RecordBytes<M>(b_.template subspan<At, M>());
+  }
+
+ private:
+  std::span<const std::uint8_t, N> b_;
+};
+
+// N records one after another, each made in its place in the array by T's constructor
+// from a reader (the elements of a braced list are initialised in order).
+template <typename T, std::size_t N>
+std::array<T, N> readArray(ByteReader& r) {
+  const auto one = [&r](std::size_t) { return T(r); };
+  return [&one]<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<T, N>{{one(I)...}};
+  }(std::make_index_sequence<N>{});
+}
 
 }  // namespace zeq::bytes

@@ -15,6 +15,7 @@ namespace {
 
 using zeq::bytes::ByteReader;
 using zeq::bytes::ByteWriter;
+using zeq::bytes::RecordBytes;
 using Bytes = std::vector<std::uint8_t>;
 
 // Each field type, low byte first.
@@ -38,6 +39,21 @@ TEST(ByteReader, ReadsLittleEndianFields) {
   EXPECT_FALSE(r.failed());
   EXPECT_EQ(r.remaining(), 0u);
   EXPECT_EQ(r.position(), kGolden.size());
+}
+
+// The same fields at their offsets, as a record is read in place.
+TEST(ByteReader, ARecordReadsItsFieldsAtTheirOffsets) {
+  ByteReader r(kGolden);
+  const RecordBytes<18> b(r);
+  EXPECT_EQ(b.u8<0>(), 0xAB);
+  EXPECT_EQ(b.u16<1>(), 0x1234);
+  EXPECT_EQ(b.u32<3>(), 0x12345678u);
+  EXPECT_EQ(b.i32<7>(), -2);
+  EXPECT_EQ(b.u32<11>(), 0x80000000u);
+  EXPECT_EQ((b.chars<15, 3>()), (std::array<char, 3>{'A', 'B', 'C'}));
+  EXPECT_EQ((b.sub<11, 4>().u8<3>()), 0x80);
+  EXPECT_FALSE(r.failed());
+  EXPECT_EQ(r.remaining(), 0u);
 }
 
 TEST(ByteWriter, WritesLittleEndianFields) {
@@ -83,6 +99,12 @@ TEST(ByteReader, ReadsPastTheEndGiveZerosAndFailure) {
        }},
       {"text wider than the rest", 4, [](ByteReader& r) { EXPECT_EQ(r.text(5), ""); }},
       {"skip past the end", 4, [](ByteReader& r) { r.skip(5); }},
+      {"record longer than the rest", 7,
+       [](ByteReader& r) {
+         const RecordBytes<8> b(r);
+         EXPECT_EQ(b.u32<0>(), 0u);
+         EXPECT_EQ((b.bytes<4, 4>()), (std::array<std::uint8_t, 4>{}));
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -291,14 +291,18 @@ TEST(RecordFieldOffsets, DivisionBlock) {
   EXPECT_EQ(d->toBytes(), b);
   EXPECT_EQ(DivisionRecord::entryOffset(2), 896u);
 
-  DivisionRecord back;
   bytes::ByteReader r(std::span<const std::uint8_t>(b).subspan(8));
-  ASSERT_TRUE(back.readBody(r));
-  EXPECT_EQ(back.toBytes(), b);
-  // A count the 64 entries cannot hold is damage.
+  const std::unique_ptr<DivisionRecord> back = DivisionRecord::readBody(r);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->toBytes(), b);
+  EXPECT_EQ(back->entries[1], goldenEntry());
+  // A count the 64 entries cannot hold is damage, and so is a block cut short.
   putU16(b, 22, 65);
   bytes::ByteReader bad(std::span<const std::uint8_t>(b).subspan(8));
-  EXPECT_FALSE(DivisionRecord().readBody(bad));
+  EXPECT_FALSE(DivisionRecord::readBody(bad));
+  putU16(b, 22, 2);
+  bytes::ByteReader cut(std::span<const std::uint8_t>(b).subspan(8, DivisionRecord::kSize - 9));
+  EXPECT_FALSE(DivisionRecord::readBody(cut));
 }
 
 TEST(RecordFieldOffsets, SectionRecordHeader) {

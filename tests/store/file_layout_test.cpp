@@ -201,6 +201,37 @@ TEST(FileLayoutTest, LoadReadsTheTablesInOnePass) {
   EXPECT_LE(counted.bytesRead - openBytes, bytes.size());
 }
 
+// What a section has only while it is out (its text, its copies, its window) is made for a
+// division when one of its sections goes out: a project opened to be read makes none.
+TEST(FileLayoutTest, ALoadMakesNoneOfThePartsOfSectionsThatAreOut) {
+  MemoryProject p;
+  for (int i = 0; i < 3 * 64; ++i) p.addText("01 23 45", "text " + std::to_string(i) + "\r\n");
+  ASSERT_EQ(p.commit(), 0);
+  OpenedProject o(p.bytes());
+  ASSERT_EQ(o.loadResult, 0);
+  const DivisionTable& t = *o.store.slot(o.slot).divisions;
+  ASSERT_EQ(t.count, 3);
+  const auto anyMade = [](const DivisionSideTable& side) {
+    return side.text.made() || side.openDocument.made() || side.headerCopies.made() || side.formatCopies.made() ||
+           side.runOptions.made();
+  };
+  for (int d = 1; d <= t.count; ++d) EXPECT_FALSE(anyMade(*t.sides[d - 1])) << d;
+  // Read before they are made, they hold nothing.
+  const DivisionSideTable& second = *t.sides[1];
+  EXPECT_FALSE(second.text[5]);
+  EXPECT_EQ(second.openDocument[5], nullptr);
+  EXPECT_EQ(second.text.begin(), second.text.end());
+
+  const SectionHandle h = SectionHandle::make(o.slot, 2, 6);
+  ASSERT_EQ(o.store.loadSectionText(h, 0, 0, 0, 0, nullptr, 0), 0);
+  EXPECT_EQ(t.sides[1]->text[5].text(), "text 69\r\n");
+  EXPECT_TRUE(t.sides[1]->text.made());
+  EXPECT_FALSE(anyMade(*t.sides[0]));
+  EXPECT_FALSE(anyMade(*t.sides[2]));
+  ASSERT_EQ(o.store.releaseSectionText(h), 0);
+  EXPECT_FALSE(t.sides[1]->text[5]);
+}
+
 TEST(FileLayoutTest, SecondCommitRewritesOnlyWhatChanged) {
   MemoryProject p;
   for (int i = 0; i < 3; ++i) p.addText("01 23 4" + std::to_string(i), "text");
