@@ -12,8 +12,9 @@
 //                               peak memory until then                  goal: <= 1.3x
 //   BM_PointerMovesOverList     CPU per pointer move over that list, beside the bare
 //                               list's                                  goal: <= 1.2x
-//   BM_DoubleClickToEditor      a double-click on a section until the section editor's
-//                               window for it is mapped, the editor already running;
+//   BM_DoubleClickToEditor      a double-click on a section of a 4,096-section project
+//                               of plain sections until the section editor's window
+//                               for it is mapped, the editor already running;
 //                               the program waits 250 ms before its first connect by
 //                               design: the rest                        goal: < 150 ms
 //
@@ -503,9 +504,11 @@ void BM_DoubleClickToEditor(benchmark::State& state) {
   Pointer pointer;
   if (!pointer.ok()) return fail(state, "no display with the XTest extension");
   std::string error;
-  // A copy of its own: the runs check sections out.
-  zeq::bench::GeneratedProject project;
-  if (listProject().copyTo(project) != 0) return fail(state, "the project could not be copied");
+  // 4,096 plain sections of a project of its own (the runs check sections out): every
+  // double-click goes to the editor, where a master would ask for its filter first.
+  zeq::bench::ProjectShape shape;
+  shape.textBytes = 120;
+  const zeq::bench::GeneratedProject project = zeq::bench::buildOrExit(shape, "window_bench");
   std::optional<FilledList> list = startToFilledList(probe, {program(), project.path()}, error);
   if (!list) return fail(state, error);
   const pid_t pid = list->child->pid();
