@@ -135,21 +135,34 @@ std::uint32_t CVantorqApp::ticks() const {
 
 void CVantorqApp::tellError(const std::string& text) { writeError(ports_.standardError, text); }
 
-printer::PrintDestinations& CVantorqApp::printers() {
+printer::PrintDestinations& CVantorqApp::destinations() {
   if (ports_.printers) return *ports_.printers;
   if (!systemPrinters_) systemPrinters_ = printer::systemPrintDestinations();
   return *systemPrinters_;
 }
 
-void CVantorqApp::rememberDefaultPrinter() {
-  startupDefaultPrinter.clear();
-  if (windowsClass_ <= 3) return;
-  startupDefaultPrinter = printers().defaultName().substr(0, kPrinterNameLength);
+printer::PrintDestinations& CVantorqApp::printers() {
+  (void)startupDefaultPrinter();
+  return destinations();
+}
+
+const std::string& CVantorqApp::startupDefaultPrinter() {
+  if (!startupDefaultPrinter_)
+    startupDefaultPrinter_ = windowsClass_ <= 3 ? std::string()
+                                                : destinations().defaultName().substr(0, kPrinterNameLength);
+  return *startupDefaultPrinter_;
+}
+
+void CVantorqApp::meetThePrinter() {
+  if (!printerDue_ || !context_) return;
+  printerDue_ = false;
+  (void)startupDefaultPrinter();
+  (void)context_->printer().hasPrinter();
 }
 
 void CVantorqApp::restoreDefaultPrinter() {
-  if (windowsClass_ <= 3 || startupDefaultPrinter.empty()) return;
-  if (printers().defaultName() != startupDefaultPrinter) printers().setDefault(startupDefaultPrinter);
+  if (windowsClass_ <= 3 || !startupDefaultPrinter_ || startupDefaultPrinter_->empty()) return;
+  if (destinations().defaultName() != *startupDefaultPrinter_) destinations().setDefault(*startupDefaultPrinter_);
 }
 
 void CVantorqApp::findContentsHelpFiles() {
@@ -193,7 +206,6 @@ int CVantorqApp::beforeLoadSettings(SYSIO& sysio, std::uint8_t& language) {
   if (commandLine_.language) language = *commandLine_.language;
   interfaceLanguage = language;
   if (ports_.interfaceLanguageChosen) ports_.interfaceLanguageChosen(language);
-  rememberDefaultPrinter();
   // After the switches, so that the help follows the language they chose.
   helpFilePath = ui::helpFilePath(sysio.prefs, language);
   if (int rc = loadBundle(sysio, language); rc != 0) return rc;
@@ -276,9 +288,9 @@ bool CVantorqApp::initInstance(const ZEQCmdLn& commandLine) {
   }
   ports_.mainWindow->acceptDroppedFiles();
 
-  // The printer is made by its first use; then the editor link client, and the parser,
-  // also made by its first use.
-  (void)context_->printer().hasPrinter();
+  // The printer at the first idle pass, once the first window is up; the editor link
+  // client; the parser, made by its first use.
+  printerDue_ = true;
   ddeClient_ = std::make_unique<TDDEClient>(kEditorService, editorLinkCallbacks(context_->messages()), &notices_);
   ddeClient_->setTopicNamer(
       [&store = context_->store()](const std::string& topic) { return editorTopicSection(store, topic); });
@@ -415,6 +427,7 @@ void CVantorqApp::onMainWindowActivated() {
 }
 
 void CVantorqApp::onIdle() {
+  meetThePrinter();
   if (!splashShowing() || !Splash::timeIsUp(splashStartTick, ticks())) return;
   ports_.splash->destroy();
   ports_.mainWindow->update();

@@ -169,8 +169,8 @@ class CVantorqApp {
   CommandTarget commands;
   ApplicationCommands& applicationCommands() { return *applicationCommands_; }
 
-  // The start-up window's closers. Idle never asks for more idle time: the window's
-  // one-shot timer brings the pass at which its time is up.
+  // The start-up window's closers, and the first pass's printer. Idle never asks for more
+  // idle time: the window's one-shot timer brings the pass at which its time is up.
   void onIdle();
   // Every input event before it is handled; it still goes on to its target.
   void filterInput(InputEvent e);
@@ -179,8 +179,15 @@ class CVantorqApp {
   void onMainWindowActivated();
 
   void findContentsHelpFiles();
-  void rememberDefaultPrinter();
-  // At exit, on class 4: the start-up default again when the current one differs.
+  // The default printer the run started with (at most 127 characters; empty below class 4):
+  // read at the first idle pass, or earlier when something reaches the printers first.
+  const std::string& startupDefaultPrinter();
+  // The first idle pass after the start: the start-up default and the printer's metrics,
+  // read there rather than before the first window because the printing system's library
+  // and scheduler take tens of milliseconds to answer.
+  void meetThePrinter();
+  // At exit, on class 4: the start-up default again when the current one differs; nothing
+  // when the run ended before it read it.
   void restoreDefaultPrinter();
 
   // ---- Process-wide objects and members ----
@@ -203,7 +210,8 @@ class CVantorqApp {
   // What every window's help goes through (with helpFilePath), once the main frame is made.
   const HelpServices& helpServices() const { return help_; }
   const ApplicationPorts& ports() const { return ports_; }
-  // The printing system's destinations: the port's, else the system's.
+  // The printing system's destinations: the port's, else the system's. The start-up
+  // default is read before anything else of them.
   printer::PrintDestinations& printers();
   // What the import of documents converts with, for the whole run: the converter modules
   // of the context's converter folders and the document types, adjusted to them once on
@@ -216,7 +224,6 @@ class CVantorqApp {
   std::string frenchContentsHelp;
   int addFilesFilterIndex = 0;
   std::uint32_t splashStartTick = 0;
-  std::string startupDefaultPrinter;  // at most 127 characters; empty below class 4
   ProjectViewPort* currentProjectView = nullptr;
   // The command handlers of later parts, which every project list view of the run takes
   // when it is made.
@@ -236,11 +243,14 @@ class CVantorqApp {
   void registerCommands();
   void shutDownEditorLink();
   std::uint32_t ticks() const;
+  printer::PrintDestinations& destinations();
 
   ApplicationPorts ports_;
   AppOptions contextOptions_;
   std::unique_ptr<ApplicationCommands> applicationCommands_;
   std::unique_ptr<printer::PrintDestinations> systemPrinters_;
+  std::optional<std::string> startupDefaultPrinter_;
+  bool printerDue_ = false;
   std::unique_ptr<AppContext> context_;
   std::unique_ptr<registry::Profile> profile_;
   std::unique_ptr<RecentFileList> recentFiles_;

@@ -9,11 +9,9 @@
 #include <wx/sizer.h>
 #include <wx/html/htmlwin.h>
 #include <wx/toplevel.h>
-#if ZEQ_HAVE_WEBVIEW
-#include <wx/webview.h>
-#endif
 
 #include "app/section_viewer.hpp"
+#include "app/wx_browser_engine.hpp"
 #include "app/wx_text.hpp"
 #include "platform/files/file_url.hpp"
 #include "platform/strings/resource_ids.hpp"
@@ -77,41 +75,35 @@ bool plainAnchor(const wxString& anchor) {
 
 WxHelpPage::WxHelpPage(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-#if ZEQ_HAVE_WEBVIEW
-  if (wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) {
-    web_ = wxWebView::New(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxWebViewBackendDefault,
-                          wxBORDER_SUNKEN);
-    if (web_) {
-      web_->EnableContextMenu(false);
-      web_->EnableHistory(false);
-      // The page given loads; a click on a link is followed here, inside the help folder
-      // only, and nothing else is ever loaded.
-      web_->Bind(wxEVT_WEBVIEW_NAVIGATING, [this](wxWebViewEvent& e) {
-        const wxString url = e.GetURL();
-        if (url.StartsWith("about:") || url == base_) return;
-        e.Veto();
-        const std::string href = hrefOf(url);
-        if (!href.empty()) CallAfter([this, href] { follow(href); });
-      });
-      web_->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent&) {});
-      web_->Bind(wxEVT_WEBVIEW_LOADED, [this](wxWebViewEvent&) {
-        ++loaded_;
-        scrollToAnchor();
-      });
-      web_->Bind(wxEVT_WEBVIEW_ERROR, [this](wxWebViewEvent&) { ++loaded_; });
-      web_->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, [this](wxWebViewEvent& e) {
-        if (onTitle && !e.GetString().empty()) onTitle(e.GetString());
-      });
-      sizer->Add(web_, 1, wxEXPAND);
-    }
-  }
-#endif
-  if (!web_) {
+  BrowserView::Handlers handlers;
+  // The page given loads; a click on a link is followed here, inside the help folder
+  // only, and nothing else is ever loaded.
+  handlers.navigating = [this](const wxString& url) {
+    if (url.StartsWith("about:") || url == base_) return true;
+    const std::string href = hrefOf(url);
+    if (!href.empty()) CallAfter([this, href] { follow(href); });
+    return false;
+  };
+  handlers.newWindow = [] {};
+  handlers.loaded = [this] {
+    ++loaded_;
+    scrollToAnchor();
+  };
+  handlers.failed = [this] { ++loaded_; };
+  handlers.titleChanged = [this](const wxString& title) {
+    if (onTitle && !title.empty()) onTitle(title);
+  };
+  web_ = makeBrowserView(this, wxBORDER_SUNKEN, std::move(handlers));
+  if (web_) {
+    sizer->Add(web_->window(), 1, wxEXPAND);
+  } else {
     html_ = new HelpHtmlWindow(this);
     sizer->Add(html_, 1, wxEXPAND);
   }
   SetSizer(sizer);
 }
+
+WxHelpPage::~WxHelpPage() = default;
 
 bool WxHelpPage::showPage(const std::string& path, const std::string& anchor) {
   std::string text;
@@ -119,14 +111,12 @@ bool WxHelpPage::showPage(const std::string& path, const std::string& anchor) {
   shown_ = path;
   anchor_ = fromUtf8(anchor);
   const std::string page = pageForHelpWindow(text);
-#if ZEQ_HAVE_WEBVIEW
   if (web_) {
     const std::size_t slash = path.rfind('/');
     base_ = fromUtf8(files::fileUrl(slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/");
-    web_->SetPage(fromUtf8(page), base_);
+    web_->setPage(fromUtf8(page), base_);
     return true;
   }
-#endif
   html_->SetPage(fromUtf8(page));
   scrollToAnchor();
   return true;
@@ -134,29 +124,26 @@ bool WxHelpPage::showPage(const std::string& path, const std::string& anchor) {
 
 void WxHelpPage::scrollToAnchor() {
   if (anchor_.empty()) return;
-#if ZEQ_HAVE_WEBVIEW
   if (web_) {
     if (!plainAnchor(anchor_)) return;
-    web_->RunScript("(function(){var e=document.getElementById('" + anchor_ + "')||document.getElementsByName('" +
-                    anchor_ + "')[0];if(e)e.scrollIntoView();})();");
+    web_->runScript("(function(){var e=document.getElementById('" + anchor_ + "')||document.getElementsByName('" +
+                        anchor_ + "')[0];if(e)e.scrollIntoView();})();",
+                    nullptr);
     return;
   }
-#endif
   // An anchor the page lacks leaves it at its top, without wx's own complaint.
   wxLogNull quiet;
   static_cast<HelpHtmlWindow*>(html_)->scrollTo(anchor_);
 }
 
 wxString WxHelpPage::ToText() const {
-#if ZEQ_HAVE_WEBVIEW
   // The engine's own text of the page (wx's page-text call needs a WebKit extension that
   // Debian's package installs where wx does not look).
   if (web_) {
     wxString text;
-    if (web_->IsBusy() || !web_->RunScript("document.body ? document.body.innerText : ''", &text)) return {};
+    if (web_->isBusy() || !web_->runScript("document.body ? document.body.innerText : ''", &text)) return {};
     return text;
   }
-#endif
   return html_->ToText();
 }
 
@@ -181,18 +168,17 @@ std::string WxHelpPage::hrefOf(const wxString& url) const {
 }
 
 void WxHelpPage::clickLink(const std::string& href) {
-#if ZEQ_HAVE_WEBVIEW
   if (web_) {
     std::string quoted;
     for (const char c : href) {
       if (c == '\\' || c == '\'') quoted += '\\';
       quoted += c;
     }
-    web_->RunScript(fromUtf8("(function(){var a=document.createElement('a');a.href='" + quoted +
-                             "';document.body.appendChild(a);a.click();})();"));
+    web_->runScript(fromUtf8("(function(){var a=document.createElement('a');a.href='" + quoted +
+                             "';document.body.appendChild(a);a.click();})();"),
+                    nullptr);
     return;
   }
-#endif
   follow(href);
 }
 

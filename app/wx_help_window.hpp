@@ -1,7 +1,7 @@
 #pragma once
 // The program's own help window, for a desktop that has no opener or whose opener finds
-// no browser: one page at a time on the browser engine (WebKitGTK; wxHTML where wx has no
-// web view), its links followed inside the help folder only, its title the page's. Help asked for while a modal dialog runs shows in a
+// no browser: one page at a time on the browser engine (WebKitGTK; wxHTML where there is no
+// engine), its links followed inside the help folder only, its title the page's. Help asked for while a modal dialog runs shows in a
 // modal window over that dialog (a window beside it would get no input); otherwise one
 // window beside the main window shows each page asked for.
 
@@ -16,7 +16,6 @@
 #include "app/context_help.hpp"
 
 class wxHtmlWindow;
-class wxWebView;
 
 namespace zeq::strings {
 class StringBundle;
@@ -24,10 +23,13 @@ class StringBundle;
 
 namespace zeq::ui {
 
+class BrowserView;
+
 // The page pane: the pages of the help folder, read as UTF-8.
 class WxHelpPage final : public wxPanel {
  public:
   explicit WxHelpPage(wxWindow* parent);
+  ~WxHelpPage() override;
   // Shows the page at `anchor` (none: its top); false when it cannot be read.
   bool showPage(const std::string& path, const std::string& anchor);
   const std::string& shownPage() const { return shown_; }
@@ -50,7 +52,7 @@ class WxHelpPage final : public wxPanel {
   // The link a click on `url` (as the engine resolved it) follows; empty for none.
   std::string hrefOf(const wxString& url) const;
 
-  wxWebView* web_ = nullptr;
+  std::unique_ptr<BrowserView> web_;
   wxHtmlWindow* html_ = nullptr;
   std::string shown_;
   wxString base_;  // the engine's base for the shown page (its folder)

@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
 #include <wx/html/htmlwin.h>
-#if ZEQ_HAVE_WEBVIEW
-#include <wx/webview.h>
-#endif
 
+#include "app/wx_browser_engine.hpp"
 #include "app/wx_text.hpp"
 #include "app/wx_toolkit_sizes.hpp"
 #include "platform/strings/resource_bundle.hpp"
@@ -29,32 +28,46 @@ class DeadLinkHtmlWindow final : public wxHtmlWindow {
 
 WxPageWindow::WxPageWindow(wxWindow* parent, long style)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, style | wxTAB_TRAVERSAL) {
-#if ZEQ_HAVE_WEBVIEW
-  if (wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) {
-    web_ = wxWebView::New(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxWebViewBackendDefault);
-    if (web_) {
-      web_->EnableContextMenu(false);
-      web_->EnableHistory(false);
-      // Only the page given is loaded (at about:blank); a click on a link goes nowhere.
-      web_->Bind(wxEVT_WEBVIEW_NAVIGATING, [](wxWebViewEvent& e) {
-        if (!e.GetURL().StartsWith("about:")) e.Veto();
-      });
-      web_->Bind(wxEVT_WEBVIEW_LOADED, [this](wxWebViewEvent&) { ++loaded_; });
-      web_->Bind(wxEVT_WEBVIEW_ERROR, [this](wxWebViewEvent&) { ++loaded_; });
-    }
-  }
-#endif
-  if (!web_) html_ = new DeadLinkHtmlWindow(this);
+  // The engine is chosen once the pane is on the screen: making it costs more than the
+  // rest of a window, and the window shows first.
+  Bind(wxEVT_PAINT, &WxPageWindow::onFirstPaint, this);
   Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
     e.Skip();
     placeInside();
   });
+}
+
+WxPageWindow::~WxPageWindow() = default;
+
+void WxPageWindow::onFirstPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  if (engineAsked_) return;
+  engineAsked_ = true;
+  CallAfter([this] { chooseEngine(); });
+}
+
+void WxPageWindow::chooseEngine() {
+  if (engineChosen_) return;
+  engineChosen_ = true;
+  Unbind(wxEVT_PAINT, &WxPageWindow::onFirstPaint, this);
+  BrowserView::Handlers handlers;
+  // Only the page given is loaded (at about:blank); a click on a link goes nowhere.
+  handlers.navigating = [](const wxString& url) { return url.StartsWith("about:"); };
+  handlers.loaded = [this] { ++loaded_; };
+  handlers.failed = [this] { ++loaded_; };
+  web_ = makeBrowserView(this, wxBORDER_NONE, std::move(handlers));
+  if (!web_) html_ = new DeadLinkHtmlWindow(this);
   placeInside();
+  if (waiting_) {
+    const wxString page = std::move(*waiting_);
+    waiting_.reset();
+    showPage(page);
+  }
 }
 
 void WxPageWindow::placeInside() {
   const wxSize client = GetClientSize();
-  wxWindow* inside = web_ ? static_cast<wxWindow*>(web_) : static_cast<wxWindow*>(html_);
+  wxWindow* inside = web_ ? web_->window() : static_cast<wxWindow*>(html_);
   if (!inside) return;
   // A pane narrower than the page's scrolled window shows part of it, never squeezes it.
   const wxSize smallest = toolkitMinimum(*inside);
@@ -64,28 +77,38 @@ void WxPageWindow::placeInside() {
 void WxPageWindow::showFile(const std::string& path) {
   std::string text;
   const wxString page = readPageText(path, text) ? fromUtf8(text) : wxString();
-#if ZEQ_HAVE_WEBVIEW
-  if (web_) {
-    // about:blank as the page's address: nothing relative in a page reaches a file.
-    web_->SetPage(page, "about:blank");
+  // A page given before the engine is there waits for it; a later one takes its place.
+  if (!engineChosen_) {
+    waiting_ = page;
     return;
   }
-#endif
+  showPage(page);
+}
+
+void WxPageWindow::showPage(const wxString& page) {
+  if (web_) {
+    // about:blank as the page's address: nothing relative in a page reaches a file.
+    web_->setPage(page, "about:blank");
+    return;
+  }
   html_->SetPage(page);
   ++loaded_;
 }
 
+bool WxPageWindow::onBrowserEngine() {
+  chooseEngine();
+  return web_ != nullptr;
+}
+
 wxString WxPageWindow::ToText() const {
-#if ZEQ_HAVE_WEBVIEW
-  // The engine's own text of the page; wx's page-text call needs a WebKit extension that
-  // Debian's package installs where wx does not look.
   if (web_) {
+    // The engine's own text of the page; wx's page-text call needs a WebKit extension that
+    // Debian's package installs where wx does not look.
     wxString text;
-    if (web_->IsBusy() || !web_->RunScript("document.body ? document.body.innerText : ''", &text)) return {};
+    if (web_->isBusy() || !web_->runScript("document.body ? document.body.innerText : ''", &text)) return {};
     return text;
   }
-#endif
-  return html_->ToText();
+  return html_ ? html_->ToText() : wxString();
 }
 
 WxHTMLFormView::WxHTMLFormView(wxWindow* parent, const strings::ResourceBundle& bundle,

@@ -1,11 +1,13 @@
 #pragma once
 // The section viewer's page pane (form 287): the compare check box 1248 above the
-// browser, which fills the rest of the pane: WebKitGTK through wxWebView, or wxHTML in a
-// build whose wx has no web view. The pages are given to the browser as text: a page
-// file's bytes read as UTF-8, so the browser never guesses the page's encoding. A link in
-// a page opens nothing.
+// browser, which fills the rest of the pane: WebKitGTK through wxWebView (the browser
+// engine's module), or wxHTML where there is no engine. The pages are given to the
+// browser as text: a page file's bytes read as UTF-8, so the browser never guesses the
+// page's encoding. A link in a page opens nothing.
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include <wx/panel.h>
@@ -14,7 +16,7 @@
 
 class wxCheckBox;
 class wxHtmlWindow;
-class wxWebView;
+class wxPaintEvent;
 
 namespace zeq::strings {
 class ResourceBundle;
@@ -22,26 +24,37 @@ class ResourceBundle;
 
 namespace zeq::ui {
 
+class BrowserView;
+
 // A browser that shows the pages it is given and follows no link. `style` is the pane's
 // border.
 class WxPageWindow : public wxPanel {
  public:
   explicit WxPageWindow(wxWindow* parent, long style = wxBORDER_NONE);
-  // The file's text, or nothing when it cannot be read.
+  ~WxPageWindow() override;
+  // The file's text, or nothing when it cannot be read. Until the pane has been on the
+  // screen the page waits: the engine is made once it is (or once asked about).
   void showFile(const std::string& path);
   // The shown page's text as the browser lays it out (empty while a page loads).
   wxString ToText() const;
   // How many pages the browser has finished loading: a page given is drawn once this
   // passes the count read before giving it.
   int pagesLoaded() const { return loaded_; }
-  // Whether the pages draw on the browser engine rather than on wxHTML.
-  bool onBrowserEngine() const { return web_ != nullptr; }
+  // Whether the pages draw on the browser engine rather than on wxHTML (chosen now when
+  // the pane has not been on the screen yet).
+  bool onBrowserEngine();
 
  private:
+  void onFirstPaint(wxPaintEvent& event);
+  void chooseEngine();
+  void showPage(const wxString& page);
   void placeInside();
 
-  wxWebView* web_ = nullptr;
+  std::unique_ptr<BrowserView> web_;
   wxHtmlWindow* html_ = nullptr;
+  bool engineAsked_ = false;
+  bool engineChosen_ = false;
+  std::optional<wxString> waiting_;
   int loaded_ = 0;
 };
 

@@ -199,6 +199,13 @@ class SystemEnvironment final : public Environment {
     return (prefix == "/" ? std::string() : prefix) + "/lib/vantorq/converters";
   }
 
+  std::string moduleFolder() override {
+    std::string tree = buildTreeOfProgram();
+    if (!tree.empty()) return (tree == "/" ? std::string() : tree) + "/lib";
+    std::string prefix = withoutTrailingSlashes(ZEQ_INSTALL_PREFIX);
+    return (prefix == "/" ? std::string() : prefix) + "/lib/vantorq";
+  }
+
   std::string homeFolder() override {
     if (auto v = variable("HOME")) return withoutTrailingSlashes(*v);
     return withoutTrailingSlashes(account().home);

@@ -27,6 +27,9 @@ class Environment {
   // The program's own converter-module folder: <build tree>/converters for a program in
   // its build tree, else <prefix>/lib/<program>/converters. Empty where a machine has none.
   virtual std::string converterFolder() { return {}; }
+  // The program's own folder of the modules it loads at their first use: <build tree>/lib
+  // for a program in its build tree, else <prefix>/lib/<program>.
+  virtual std::string moduleFolder() { return {}; }
 };
 
 // The real machine (getcwd, /proc/self/exe, user-dirs.dirs, getpwuid_r, gethostname).

@@ -1,6 +1,7 @@
 #pragma once
 // Destinations for tests: a list, a default, a "no scheduler" switch, a code with which
-// the printing system refuses every new default, and a record of every default asked for.
+// the printing system refuses every new default, and a record of every default asked for
+// and of how often the default was read.
 
 #include <algorithm>
 #include <string>
@@ -12,7 +13,10 @@ namespace zeq::printer {
 
 class FakePrintDestinations final : public PrintDestinations {
  public:
-  std::string defaultName() override { return scheduler ? current : std::string(); }
+  std::string defaultName() override {
+    ++defaultReads;
+    return scheduler ? current : std::string();
+  }
   int setDefault(const std::string& name) override {
     if (!isPlainDestinationName(name)) return kRefusedName;
     if (!scheduler) return kNoScheduler;
@@ -29,6 +33,7 @@ class FakePrintDestinations final : public PrintDestinations {
   std::string current;
   std::vector<std::string> destinations;
   std::vector<std::string> setCalls;
+  int defaultReads = 0;
 };
 
 }  // namespace zeq::printer

@@ -1,7 +1,7 @@
 #pragma once
 // A printer for tests: a fixed resolution, a fixed advance per character for each face,
 // and switches for "no printer" and "the font cannot be made". It counts the measurements
-// it was asked for.
+// it was asked for and the questions whether there is a printer.
 
 #include <map>
 #include <string>
@@ -12,7 +12,10 @@ namespace zeq::printer {
 
 class FakePrinterMetrics final : public PrinterMetrics {
  public:
-  bool hasPrinter() const override { return present; }
+  bool hasPrinter() const override {
+    ++presenceAsks;
+    return present;
+  }
   int dotsPerInch() const override { return dpi; }
   std::optional<long> textAdvance(std::string_view text, const std::string& face, int points) override {
     ++measurements;
@@ -31,6 +34,7 @@ class FakePrinterMetrics final : public PrinterMetrics {
   std::map<std::string, long> dotsPerChar;
 
   int measurements = 0;
+  mutable int presenceAsks = 0;
   std::string lastFace;
   int lastPoints = 0;
 };

@@ -472,8 +472,18 @@ TEST_F(Application, TheStartUpDefaultPrinterIsPutBackOnlyWhenItChanged) {
     printers.current = c.atStart;
     printers.scheduler = c.scheduler;
     printers.setCalls.clear();
+    printers.defaultReads = 0;
+    metrics.presenceAsks = 0;
     ASSERT_TRUE(start({}));
-    EXPECT_EQ(app->startupDefaultPrinter, c.scheduler ? c.atStart : "");
+    // The start itself asks the printing system nothing; its first idle pass reads the
+    // default and meets the printer, once.
+    EXPECT_EQ(printers.defaultReads, 0);
+    EXPECT_EQ(metrics.presenceAsks, 0);
+    app->onIdle();
+    app->onIdle();
+    EXPECT_EQ(printers.defaultReads, 1);
+    EXPECT_EQ(metrics.presenceAsks, 1);
+    EXPECT_EQ(app->startupDefaultPrinter(), c.scheduler ? c.atStart : "");
     if (!c.duringRun.empty()) {
       EXPECT_EQ(printers.setDefault(c.duringRun), 0);
     }
@@ -483,6 +493,19 @@ TEST_F(Application, TheStartUpDefaultPrinterIsPutBackOnlyWhenItChanged) {
       EXPECT_EQ(printers.current, c.atStart.empty() ? c.duringRun : c.atStart);
     }
   }
+  // Reached before the first idle pass, the printers read the start-up default first.
+  printers.current = "Office";
+  printers.scheduler = true;
+  printers.setCalls.clear();
+  ASSERT_TRUE(start({}));
+  EXPECT_EQ(app->printers().setDefault("Plotter"), 0);
+  exit();
+  EXPECT_EQ(printers.setCalls, (Strings{"Plotter", "Office"}));
+  // A run that ends before its first idle pass asks the printing system nothing.
+  printers.defaultReads = 0;
+  ASSERT_TRUE(start({}));
+  exit();
+  EXPECT_EQ(printers.defaultReads, 0);
 }
 
 TEST_F(Application, RecentFilesAreSavedAtExitUnlessTheListWasCleared) {

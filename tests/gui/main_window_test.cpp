@@ -242,6 +242,8 @@ TEST_F(MainWindow, AtTheEndThePreferencesAreSavedAndTheStartUpDefaultPrinterPutB
   printers.current = "office";
   ui::WxMainFrame* frame = startShown({"-f"});
   ASSERT_NE(frame, nullptr);
+  // Read once the first window is up.
+  ASSERT_TRUE(pumpUntil([&] { return printers.defaultReads > 0; }));
   // The default changed during the run, as print setup changes it.
   printers.current = "plotter";
   app().shutDown();
