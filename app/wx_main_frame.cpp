@@ -1,11 +1,8 @@
 #include "app/wx_main_frame.hpp"
 
-#include <gtk/gtk.h>
-
 #include <wx/accel.h>
 #include <wx/display.h>
 #include <wx/dnd.h>
-#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -13,7 +10,6 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 
 #include "app/application.hpp"
@@ -38,9 +34,6 @@ constexpr int kFirstWindowId = 10000;
 constexpr int kFirstPlacementShare = 90;
 // Longer recent-file paths show their last folder and name only.
 constexpr size_t kRecentLabelLength = 40;
-// How long an update waits for the window system to draw a frame just shown: a moment on
-// any display; a window system that keeps it off the screen longer is not waited for.
-constexpr std::chrono::milliseconds kFirstDrawWait{500};
 
 // Files dropped on the window go to its handler.
 class FileDrop final : public wxFileDropTarget {
@@ -101,18 +94,9 @@ WxMainFrame::WxMainFrame(wxDocManager* manager, const Parts& parts, const wxPoin
   Bind(wxEVT_SIZE, [this](wxSizeEvent& e) { onGeometry(e, false); });
   Bind(wxEVT_MOVE, [this](wxMoveEvent& e) { onGeometry(e, true); });
   if (parts_.core) parts_.core->normalRect.observe(rectOf(GetRect()), false, false);
-  // The toolkit's drawing of the whole window, after its parts have drawn.
-  g_signal_connect_after(GetHandle(), "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer frame) -> gboolean {
-                           static_cast<WxMainFrame*>(frame)->drawn_ = true;
-                           return FALSE;
-                         }),
-                         this);
 }
 
-WxMainFrame::~WxMainFrame() {
-  g_signal_handlers_disconnect_by_data(GetHandle(), this);
-  detachCore();
-}
+WxMainFrame::~WxMainFrame() { detachCore(); }
 
 void WxMainFrame::detachCore() {
   if (parts_.core) parts_.core->statusBar.setListener({});
@@ -414,20 +398,6 @@ void WxMainWindow::setPlacement(const WindowPlacement& placement) {
 bool WxMainWindow::isMinimised() const { return frame_ && frame_->IsIconized(); }
 
 void WxMainWindow::update() {
-  if (!frame_) return;
-  // An update draws the window now, as the start expects of it. A frame just shown is
-  // drawn once the window system has mapped it: its drawing events are handled here (the
-  // toolkit's own, no input, no timer, no conversation), so that what the start makes
-  // next comes after the window is on the screen.
-  if (frame_->IsShown() && !frame_->IsIconized() && !frame_->drawn()) {
-    // The start runs before the main loop does.
-    wxEventLoopGuarantor loop;
-    const auto end = std::chrono::steady_clock::now() + kFirstDrawWait;
-    while (frame_ && !frame_->drawn() && std::chrono::steady_clock::now() < end) {
-      wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_UI);
-      if (frame_ && !frame_->drawn()) wxMilliSleep(1);
-    }
-  }
   if (frame_) frame_->Update();
 }
 
