@@ -39,7 +39,7 @@ std::string utf8(const wxString& s) { return std::string(s.utf8_str().data()); }
 class HelpWindow : public ProgramRun, public ::testing::WithParamInterface<Language> {
  protected:
   HelpWindow() { shell.startPrograms = true; }
-  ~HelpWindow() override { pumpFor(100); }
+  ~HelpWindow() override { settle(); }
 
   // PATH holds only a folder of the test's: no xdg-open, or one that ends with `status`;
   // the screenshots' program stays reachable.
@@ -102,14 +102,17 @@ TEST_P(HelpWindow, WithoutTheDesktopsOpenerTheProgramShowsThePageItself) {
   window->page()->clickLink("index.html#contents");
   EXPECT_TRUE(pumpUntil([&] { return window->page()->pagesLoaded() > loaded; }));
   EXPECT_TRUE(utf8(window->page()->shownPage()).ends_with("/index.html")) << window->page()->shownPage();
-  // A link out of the folder goes nowhere.
+  // A link out of the folder goes nowhere. The click returns once the engine has run it,
+  // and what it asks of the program comes before that answer; the page is looked at once
+  // that is handled.
   window->page()->clickLink("../../../../etc/passwd");
-  pumpFor(100);
+  EXPECT_TRUE(settle());
   EXPECT_TRUE(utf8(window->page()->shownPage()).ends_with("/index.html")) << window->page()->shownPage();
 
   // Help again: the same window shows the page asked for.
   askForTheMainWindowsHelp();
-  pumpFor(100);
+  EXPECT_TRUE(pumpUntil([&] { return utf8(window->page()->shownPage()).ends_with("/main-window.html"); }))
+      << window->page()->shownPage();
   EXPECT_EQ(helpWindow(), window);
   // Closed with its button, it goes.
   click(window, ui::WxHelpWindow::kCloseButton, wxEVT_BUTTON);
@@ -152,7 +155,7 @@ TEST_P(HelpWindow, HelpAskedForInsideTheProjectSheetShowsOverIt) {
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return dialog->IsShownOnScreen(); }));
     sheet->selectPage(3);  // the font page, topic 167
-    pumpFor(100);
+    ASSERT_TRUE(pumpUntil([&] { return sheet->GetBookCtrl()->GetSelection() == 3; }));
     WhenModal helpSteps([&](wxDialog* shown) {
       auto* help = dynamic_cast<ui::WxHelpWindow*>(shown);
       ASSERT_NE(help, nullptr);

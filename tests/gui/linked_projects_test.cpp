@@ -49,7 +49,7 @@ struct Language {
 
 class LinkedProjects : public ProgramRun, public ::testing::WithParamInterface<Language> {
  protected:
-  ~LinkedProjects() override { pumpFor(100); }
+  ~LinkedProjects() override { settle(); }
 
   ZEQPIO& store() { return app().context()->store(); }
   std::vector<ui::WxProjectDocument*> documents() { return app().documents()->projectDocuments(); }

@@ -76,7 +76,7 @@ class SectionEditorWindow : public ::testing::Test {
   }
   void TearDown() override {
     service.reset();
-    pumpFor(100);
+    settle();
   }
   // The keyboard's focus in the text, as a click there gives it.
   void clickAt(TextPos p) {
