@@ -238,10 +238,6 @@ std::string importScreen(const std::string& name, const std::vector<std::string>
   return path;
 }
 
-}  // namespace
-
-namespace {
-
 std::string windowShot(wxWindow* window, const std::string& name, bool whenDrawn) {
   if (!window) return {};
   window->Update();
