@@ -241,11 +241,11 @@ TEST_P(ApplicationCommands, TheAddFilesDialogPreviewsTheHeaderOfTheSelectedFile)
     folderShown = preview.previewText();
     // The user picks a file: its header is previewed.
     dialog->SetPath(wxString::FromUTF8((masters / "092900.mas").c_str()));
-    pumpUntil([&] { return preview.previewText().find("Gypsum") != std::string::npos; }, 10000);
+    pumpUntil([&] { return preview.previewText().find("Gypsum") != std::string::npos; });
     fileShown = preview.previewText();
     saveScreenShot(std::string("add_files_dialog_") + GetParam().name);
     dialog->SetPath(wxString::FromUTF8((masters / "079200.sgm").c_str()));
-    pumpUntil([&] { return preview.previewText().find("\r\nE:") != std::string::npos; }, 10000);
+    pumpUntil([&] { return preview.previewText().find("\r\nE:") != std::string::npos; });
     structuredShown = preview.previewText();
     saveScreenShot(std::string("add_files_dialog_structured_") + GetParam().name);
     dialog->EndModal(wxID_CANCEL);

@@ -263,7 +263,7 @@ TEST_P(HeaderEditorWindow, TheModeButtonsShowTheBundlesWordsInEveryMode) {
       EXPECT_GE(b->GetSize().x, word.x + 2 * kButtonPadding);
       EXPECT_GE(b->GetSize().y, word.y + kButtonPadding);
       const std::string shot = std::string("header-editor-button-") + GetParam().name;
-      EXPECT_TRUE(pumpUntil([&] { return darkPixels(b, shot) >= 10; }, 5000)) << b->GetScreenRect().y;
+      EXPECT_TRUE(pumpUntil([&] { return darkPixels(b, shot) >= 10; })) << b->GetScreenRect().y;
     }
   }
   EXPECT_FALSE(saveWindowShot(o.editor, std::string("header-editor-buttons-") + GetParam().name).empty());

@@ -179,7 +179,7 @@ TEST_P(OpeningFromTheList, AMasterShowsItsFilterAndANativeSectionStartsTheEditor
   // not answer, and gives the section back.
   const std::size_t runsBefore = shell.runs.size();
   doubleClickRow(list, rowOf(list, "01 10 00"));
-  EXPECT_TRUE(pumpUntil([&] { return shell.runs.size() > runsBefore; }, 10000));
+  EXPECT_TRUE(pumpUntil([&] { return shell.runs.size() > runsBefore; }));
   EXPECT_TRUE(pumpUntil([&] { return store.openSectionDocument(native) == nullptr && runFiles().empty(); }, 30000));
   EXPECT_TRUE(settle());
   ASSERT_GT(shell.runs.size(), runsBefore);

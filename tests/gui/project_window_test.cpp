@@ -156,7 +156,7 @@ class ProjectWindow : public ProgramRun, public ::testing::WithParamInterface<La
   bool resizeTo(ui::WxProjectFrame& frame, int width) {
     const int extra = main->GetSize().x - frame.GetClientSize().x;
     main->SetSize(main->GetPosition().x, main->GetPosition().y, width + extra, main->GetSize().y);
-    return pumpUntil([&] { return frame.GetClientSize().x == width; }, 5000);
+    return pumpUntil([&] { return frame.GetClientSize().x == width; });
   }
 
   // ---- The section list ----

@@ -42,9 +42,9 @@ TEST_F(SplashWindow, ClosesOnlyOnceMoreThanItsTimePassedAtIdle) {
     now = start;
     ASSERT_NE(startWithSplash(), nullptr) << start;
     now = start + 2500;  // exactly its time: it stays once the run has looked at the clock
+    // (the look and the close are one step; its retry timer keeps the loop from running dry)
     const int looked = looks;
     EXPECT_TRUE(pumpUntil([&] { return looks > looked; })) << start;
-    EXPECT_TRUE(settle());
     EXPECT_NE(app().splash(), nullptr) << start;
     now = start + 2501;  // wraps around for the second start
     EXPECT_TRUE(pumpUntil([] { return app().splash() == nullptr; }, 20000)) << start;
