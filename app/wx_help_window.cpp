@@ -137,8 +137,8 @@ void WxHelpPage::scrollToAnchor() {
 #if ZEQ_HAVE_WEBVIEW
   if (web_) {
     if (!plainAnchor(anchor_)) return;
-    web_->RunScript("(function(){var e=document.getElementById('" + anchor_ + "')||document.getElementsByName('" +
-                    anchor_ + "')[0];if(e)e.scrollIntoView();})();");
+    runScript("(function(){var e=document.getElementById('" + anchor_ + "')||document.getElementsByName('" + anchor_ +
+              "')[0];if(e)e.scrollIntoView();})();");
     return;
   }
 #endif
@@ -153,7 +153,8 @@ wxString WxHelpPage::ToText() const {
   // Debian's package installs where wx does not look).
   if (web_) {
     wxString text;
-    if (web_->IsBusy() || !web_->RunScript("document.body ? document.body.innerText : ''", &text)) return {};
+    if (web_->IsBusy() || !const_cast<WxHelpPage*>(this)->runScript("document.body ? document.body.innerText : ''", &text))
+      return {};
     return text;
   }
 #endif
@@ -188,12 +189,33 @@ void WxHelpPage::clickLink(const std::string& href) {
       if (c == '\\' || c == '\'') quoted += '\\';
       quoted += c;
     }
-    web_->RunScript(fromUtf8("(function(){var a=document.createElement('a');a.href='" + quoted +
-                             "';document.body.appendChild(a);a.click();})();"));
+    runScript(fromUtf8("(function(){var a=document.createElement('a');a.href='" + quoted +
+                       "';document.body.appendChild(a);a.click();})();"));
     return;
   }
 #endif
   follow(href);
+}
+
+bool WxHelpPage::runScript(const wxString& code, wxString* output) {
+#if ZEQ_HAVE_WEBVIEW
+  // A window that is going runs no script: the engine's wait would serve the idle pass
+  // that deletes the window, and the engine under it, before the script's answer comes.
+  wxWindow* top = wxGetTopLevelParent(this);
+  if (!web_ || (top && wxTheApp->IsScheduledForDestruction(top))) return false;
+  ++scripts_;
+  const bool ran = web_->RunScript(code, output);
+  if (--scripts_ == 0 && afterScripts) {
+    const std::function<void()> then = std::move(afterScripts);
+    afterScripts = {};
+    then();
+  }
+  return ran;
+#else
+  (void)code;
+  (void)output;
+  return false;
+#endif
 }
 
 void WxHelpPage::follow(const std::string& href) {
@@ -237,10 +259,18 @@ WxHelpWindow::WxHelpWindow(wxWindow* parent, const strings::StringBundle* string
 }
 
 void WxHelpWindow::close() {
-  if (IsModal())
+  if (IsModal()) {
     EndModal(wxID_CLOSE);
-  else
-    Destroy();
+    return;
+  }
+  // Closed while a script of the page waits for the engine (the wait serves the user's
+  // clicks): the window goes once the script has returned, not under it.
+  if (page_->inScript()) {
+    Hide();
+    page_->afterScripts = [this] { Destroy(); };
+    return;
+  }
+  Destroy();
 }
 
 // ---- The viewer ----

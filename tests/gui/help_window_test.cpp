@@ -142,6 +142,33 @@ TEST_P(HelpWindow, AnOpenerThatFindsNoBrowserHasTheProgramShowThePage) {
   EXPECT_TRUE(pumpUntil([&] { return helpWindow() == nullptr; }));
 }
 
+// The window closed just before its page runs a script (the page's load ends after the
+// close), or while a script waits for the engine (the wait serves the user's click): it
+// goes, and the script never runs on a window already deleted.
+TEST_P(HelpWindow, ClosedAroundAScriptOfItsPageItGoesAfterTheScript) {
+  const Language& language = GetParam();
+  ASSERT_EQ(start({language.flag}), 0);
+  ASSERT_TRUE(pumpUntil([&] { return app().mainFrame()->IsShownOnScreen(); }));
+  desktopWithout(std::nullopt);
+  for (const bool during : {false, true}) {
+    SCOPED_TRACE(during ? "closed during the script" : "closed before the script");
+    askForTheMainWindowsHelp();
+    ui::WxHelpWindow* window = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+      window = helpWindow();
+      return window && window->IsShownOnScreen();
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return pageText(window).find(language.mainPageHeading) != std::string::npos; }));
+    if (during)
+      wxTheApp->CallAfter([window] { click(window, ui::WxHelpWindow::kCloseButton, wxEVT_BUTTON); });
+    else
+      click(window, ui::WxHelpWindow::kCloseButton, wxEVT_BUTTON);
+    window->page()->clickLink("index.html#contents");
+    EXPECT_TRUE(pumpUntil([&] { return helpWindow() == nullptr; }));
+  }
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.at(0);
+}
+
 // F1 inside the modal project sheet: the help window is modal over the sheet, so that it
 // can be read and closed while the sheet waits.
 TEST_P(HelpWindow, HelpAskedForInsideTheProjectSheetShowsOverIt) {
