@@ -88,6 +88,7 @@ class FirstStart : public ProgramRun, public ::testing::WithParamInterface<Langu
     input.MouseDown();
     for (int step = 1; step <= 4; ++step) EXPECT_TRUE(movePointer(input, wxPoint(at.x + dx * step / 4, at.y))) << step;
     input.MouseUp();
+    EXPECT_TRUE(inputHandled(input));
     return pumpUntil(done);
   }
 
@@ -162,6 +163,8 @@ TEST_P(FirstStart, DraggedWidthsStayUntilTheWindowIsResized) {
                      [&] { return columnWidths(*frame)[0] < before - 50; }))
       << columnWidths(*frame)[0];
   ASSERT_TRUE(pumpUntil([&] { return frame->listColumnsWidth() == columnWidths(*frame)[0]; }));
+  // The list shows its columns at the widths it was given at its next layout.
+  EXPECT_TRUE(drawn());
   const std::array<int, 3> dragged = columnWidths(*frame);
   const std::array<int, ui::kListColumns> draggedList = listWidths(list);
 
