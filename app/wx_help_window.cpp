@@ -126,9 +126,8 @@ void WxHelpPage::scrollToAnchor() {
   if (anchor_.empty()) return;
   if (web_) {
     if (!plainAnchor(anchor_)) return;
-    web_->runScript("(function(){var e=document.getElementById('" + anchor_ + "')||document.getElementsByName('" +
-                        anchor_ + "')[0];if(e)e.scrollIntoView();})();",
-                    nullptr);
+    runScript("(function(){var e=document.getElementById('" + anchor_ + "')||document.getElementsByName('" + anchor_ +
+              "')[0];if(e)e.scrollIntoView();})();");
     return;
   }
   // An anchor the page lacks leaves it at its top, without wx's own complaint.
@@ -141,7 +140,8 @@ wxString WxHelpPage::ToText() const {
   // Debian's package installs where wx does not look).
   if (web_) {
     wxString text;
-    if (web_->isBusy() || !web_->runScript("document.body ? document.body.innerText : ''", &text)) return {};
+    if (web_->isBusy() || !const_cast<WxHelpPage*>(this)->runScript("document.body ? document.body.innerText : ''", &text))
+      return {};
     return text;
   }
   return html_->ToText();
@@ -174,12 +174,26 @@ void WxHelpPage::clickLink(const std::string& href) {
       if (c == '\\' || c == '\'') quoted += '\\';
       quoted += c;
     }
-    web_->runScript(fromUtf8("(function(){var a=document.createElement('a');a.href='" + quoted +
-                             "';document.body.appendChild(a);a.click();})();"),
-                    nullptr);
+    runScript(fromUtf8("(function(){var a=document.createElement('a');a.href='" + quoted +
+                       "';document.body.appendChild(a);a.click();})();"));
     return;
   }
   follow(href);
+}
+
+bool WxHelpPage::runScript(const wxString& code, wxString* output) {
+  // A window that is going runs no script: the engine's wait would serve the idle pass
+  // that deletes the window, and the engine under it, before the script's answer comes.
+  wxWindow* top = wxGetTopLevelParent(this);
+  if (!web_ || (top && wxTheApp->IsScheduledForDestruction(top))) return false;
+  ++scripts_;
+  const bool ran = web_->runScript(code, output);
+  if (--scripts_ == 0 && afterScripts) {
+    const std::function<void()> then = std::move(afterScripts);
+    afterScripts = {};
+    then();
+  }
+  return ran;
 }
 
 void WxHelpPage::follow(const std::string& href) {
@@ -223,10 +237,18 @@ WxHelpWindow::WxHelpWindow(wxWindow* parent, const strings::StringBundle* string
 }
 
 void WxHelpWindow::close() {
-  if (IsModal())
+  if (IsModal()) {
     EndModal(wxID_CLOSE);
-  else
-    Destroy();
+    return;
+  }
+  // Closed while a script of the page waits for the engine (the wait serves the user's
+  // clicks): the window goes once the script has returned, not under it.
+  if (page_->inScript()) {
+    Hide();
+    page_->afterScripts = [this] { Destroy(); };
+    return;
+  }
+  Destroy();
 }
 
 // ---- The viewer ----

@@ -44,6 +44,11 @@ class WxHelpPage final : public wxPanel {
   void clickLink(const std::string& href);
   // The page's title, as its <title> gives it.
   std::function<void(const wxString&)> onTitle;
+  // Whether a script of the page runs now: the engine's wait for it serves the event loop,
+  // idle passes included.
+  bool inScript() const { return scripts_ > 0; }
+  // Run once the scripts running now have returned.
+  std::function<void()> afterScripts;
 
  private:
   friend class HelpHtmlWindow;
@@ -51,6 +56,8 @@ class WxHelpPage final : public wxPanel {
   void follow(const std::string& href);
   // The link a click on `url` (as the engine resolved it) follows; empty for none.
   std::string hrefOf(const wxString& url) const;
+  // Runs a script on the shown page and waits for it; false when it did not run.
+  bool runScript(const wxString& code, wxString* output = nullptr);
 
   std::unique_ptr<BrowserView> web_;
   wxHtmlWindow* html_ = nullptr;
@@ -58,6 +65,7 @@ class WxHelpPage final : public wxPanel {
   wxString base_;  // the engine's base for the shown page (its folder)
   wxString anchor_;
   int loaded_ = 0;
+  int scripts_ = 0;
 };
 
 class WxHelpWindow final : public wxDialog {

@@ -107,7 +107,9 @@ class EditorLink : public dde_testing::DdeTest {
             "POKE /SETSECTIONNAME|SECTNAME"};
   }
   bool pumpUntil(const std::function<bool()>& done) { return dde_testing::pumpUntil(*client, done); }
-  // Lets the event loop run a little while nothing is expected.
+  // Lets the event loop run a little while nothing is expected; only after what proves
+  // that the program got as far as the unexpected would come from (a close already made,
+  // the editor's end of the conversation closed).
   void pumpAWhile() {
     const auto until = std::chrono::steady_clock::now() + 200ms;
     while (std::chrono::steady_clock::now() < until) {
@@ -610,6 +612,7 @@ TEST_F(EditorLink, TheEndOfARunStopsTheLoopsInOrderShutsTheEditorDownAndRemovesT
                                        "ADVSTOP /READYTOPRINT", "EXECUTE /CMDSHUTDOWN"}));
   EXPECT_EQ(l.connected, 0);
   EXPECT_EQ(client->findTopic(l.topic), -1);
+  ASSERT_TRUE(pumpUntil([&] { return !peer.entries("DISCONNECT").empty(); }));
   pumpAWhile();
   EXPECT_TRUE(closes.empty());  // our own end is not the editor's disconnect
 }

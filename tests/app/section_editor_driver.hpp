@@ -240,10 +240,14 @@ class Driver {
   // Connects as the program does, trying again while nothing listens yet (and, with
   // `whileRefused`, while the topic is not served yet).
   int connect(const std::string& topic, bool whileRefused = false) {
+    // A backstop, not a timing: an editor started under the sanitizers on a busy machine
+    // takes its time to listen.
+    const auto until = std::chrono::steady_clock::now() + dde_testing::kBackstop;
     int rc = dde::kNoServer;
-    for (int i = 0; i < 400; ++i) {
+    while (true) {
       rc = client_.connect(topic, conversation);
       if (rc != dde::kNoServer && (rc != dde::kRefused || !whileRefused)) break;
+      if (std::chrono::steady_clock::now() >= until) break;
       std::this_thread::sleep_for(25ms);
     }
     return rc;
@@ -261,11 +265,6 @@ class Driver {
     return rc;
   }
   bool pumpUntil(const std::function<bool()>& done) { return dde_testing::pumpUntil(client_, done); }
-  // Pumps for a while, for what must not come.
-  void pumpFor(std::chrono::milliseconds span) {
-    const auto until = std::chrono::steady_clock::now() + span;
-    pumpUntil([&] { return std::chrono::steady_clock::now() >= until; });
-  }
 
   dde::Client& client() { return client_; }
 

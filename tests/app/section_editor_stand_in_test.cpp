@@ -392,9 +392,11 @@ TEST_F(StandIn, RefusesTheFirstConnectsItIsTold) {
   pid = startScripted(indexFile(kHandle, dataFile(original)), "refuse-connects 2\n");
   ConversationId c = 0;
   int first = dde::kNoServer;
-  for (int i = 0; i < 400 && first == dde::kNoServer; ++i) {
+  const auto until = std::chrono::steady_clock::now() + dde_testing::kBackstop;
+  while (first == dde::kNoServer) {
     first = driver.client().connect(kTopic, c);
-    if (first == dde::kNoServer) std::this_thread::sleep_for(25ms);
+    if (first == dde::kNoServer && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(25ms);
+    else break;
   }
   EXPECT_EQ(first, dde::kRefused);
   EXPECT_EQ(driver.client().connect(kTopic, c), dde::kRefused);
@@ -441,6 +443,7 @@ TEST_F(StandIn, SendsAReportAfterItsAnswerOnlyToLoopsStillOpen) {
       "  answer done\n"
       "  pause 300\n"
       "  report /DODISCARD\n"
+      "  disconnect\n"
       "on execute /SPELLCHECK\n"
       "  answer done\n"
       "  report /DOSAVE 0003\n");
@@ -449,7 +452,8 @@ TEST_F(StandIn, SendsAReportAfterItsAnswerOnlyToLoopsStillOpen) {
   ASSERT_TRUE(driver.pumpUntil([&] { return driver.log.count("advise /DOSAVE 0003") == 1; }));
   EXPECT_EQ(driver.execute("/STDSCHECK"), dde::kDone);
   driver.stopLoops();
-  driver.pumpFor(600ms);
+  // The editor's disconnect comes after the report it would have sent.
+  ASSERT_TRUE(driver.pumpUntil([&] { return driver.log.count("disconnect") == 1; }));
   EXPECT_EQ(driver.log.count("advise /DODISCARD 0001000066"), 0u);
   EXPECT_EQ(readFile(data), original);
 }

@@ -234,16 +234,18 @@ TEST_P(ApplicationCommands, TheAddFilesDialogPreviewsTheHeaderOfTheSelectedFile)
     ASSERT_NE(dialog, nullptr);
     title = utf8(dialog->GetMessage());
     filter = dialog->GetFilterIndex();
-    // The folder it opened in is shown, also once the chooser has selected its first row.
-    pumpFor(1500);
+    // The folder it opened in is shown, also once the chooser has read it and selected its
+    // first row.
+    EXPECT_TRUE(pumpUntil([&] { return !dialog->GetCurrentlySelectedFilename().empty(); }));
+    EXPECT_TRUE(settle());
     folderShown = preview.previewText();
     // The user picks a file: its header is previewed.
     dialog->SetPath(wxString::FromUTF8((masters / "092900.mas").c_str()));
-    pumpUntil([&] { return preview.previewText().find("Gypsum") != std::string::npos; }, 10000);
+    pumpUntil([&] { return preview.previewText().find("Gypsum") != std::string::npos; });
     fileShown = preview.previewText();
     saveScreenShot(std::string("add_files_dialog_") + GetParam().name);
     dialog->SetPath(wxString::FromUTF8((masters / "079200.sgm").c_str()));
-    pumpUntil([&] { return preview.previewText().find("\r\nE:") != std::string::npos; }, 10000);
+    pumpUntil([&] { return preview.previewText().find("\r\nE:") != std::string::npos; });
     structuredShown = preview.previewText();
     saveScreenShot(std::string("add_files_dialog_structured_") + GetParam().name);
     dialog->EndModal(wxID_CANCEL);
@@ -278,7 +280,12 @@ TEST_P(ApplicationCommands, AddMasterFilesPutsTheChosenFilesIntoTheActiveProject
     auto* dialog = dynamic_cast<wxFileDialog*>(shown);
     ASSERT_NE(dialog, nullptr);
     dialog->SetPath(wxString::FromUTF8(chosen.c_str()));
-    pumpFor(500);
+    // The chooser selects the file once it has read its folder.
+    EXPECT_TRUE(pumpUntil([&] {
+      wxArrayString paths;
+      dialog->GetPaths(paths);
+      return paths.size() == 1 && paths[0] == wxString::FromUTF8(chosen.c_str());
+    }));
     dialog->EndModal(wxID_OK);
   });
   // The command of the menu, with the project's section list active.
@@ -307,7 +314,6 @@ TEST_P(ApplicationCommands, TheImportDialogOpensInItsFolderWithTheDocumentFilter
     auto* dialog = dynamic_cast<wxFileDialog*>(shown);
     ASSERT_NE(dialog, nullptr);
     title = utf8(dialog->GetMessage());
-    pumpFor(500);
     saveScreenShot(std::string("import_dialog_") + GetParam().name);
     dialog->EndModal(wxID_CANCEL);
   });
@@ -375,7 +381,8 @@ TEST_F(ApplicationCommands, AHiddenScratchProjectHasAWindowThatDoesNotShowAndClo
   ASSERT_NE(document, nullptr);
   wxWindow* window = document->GetFirstView() ? document->GetFirstView()->GetFrame() : nullptr;
   ASSERT_NE(window, nullptr);
-  pumpFor(300);
+  // Whatever the making queued (a show, an activation) is handled before it is looked at.
+  EXPECT_TRUE(settle());
   EXPECT_FALSE(window->IsShown());
   EXPECT_NE(frame->GetActiveChild(), window);
   made->project->setModifiedFlag(true);

@@ -52,7 +52,7 @@ struct Language {
 class BatchDialogs : public ::testing::TestWithParam<Language> {
  protected:
   void SetUp() override { ::setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1); }
-  void TearDown() override { pumpFor(100); }
+  void TearDown() override { settle(); }
 
   std::function<void(bool)> recordEnd() {
     return [this](bool keep) { ended = keep; };

@@ -51,7 +51,7 @@ class BatchRuns : public ProgramRun, public ::testing::WithParamInterface<Langua
  protected:
   BatchRuns() { shell::setCurrentShell(&shell); }
   ~BatchRuns() override {
-    pumpFor(100);
+    settle();
     shell::setCurrentShell(nullptr);
   }
 

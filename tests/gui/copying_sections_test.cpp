@@ -99,9 +99,7 @@ class CopyingSections : public ProgramRun, public ::testing::WithParamInterface<
   static bool isFront(ui::WxProjectFrame& frame) { return isFrontProjectWindow(frame); }
   static bool showTab(ui::WxProjectFrame& frame) {
     frame.Activate();
-    const bool shown = pumpUntil([&] { return isFront(frame); });
-    pumpFor(300);
-    return shown;
+    return pumpUntil([&] { return isFront(frame); });
   }
   // The copy command of the active project window, the dialog answered by `steps`.
   void runCopy(const std::function<void(wxDialog*)>& steps) {
@@ -119,40 +117,38 @@ TEST_P(CopyingSections, IntoAnOpenProjectByAClickInItsListInTheOtherTab) {
   ui::WxProjectFrame* from = frameOf(source);
   ui::WxProjectFrame* to = frameOf(target);
   ASSERT_TRUE(from && to);
-  // The second project's window comes to the front as it opens; then the user goes back.
+  // The second project's window comes to the front as it opens, and its opening ends;
+  // then the user goes back.
   ASSERT_TRUE(pumpUntil([&] { return isFront(*to); }));
+  ASSERT_TRUE(settle());
   // The user clicks a section of the source's list (its view becomes the active one) and
   // adds another to the selection.
   wxUIActionSimulator input;
   ui::WxProjectList& sourceList = *from->listView()->list();
   const int firstRow = listRowOf(sourceList, "01 10 00");
-  // A late activation of the tab that opened last can still bring it back over the
-  // source's tab, so that the click lands in its list: the user looks and clicks again.
-  bool clicked = false;
-  for (int attempt = 0; attempt < 3 && !clicked; ++attempt) {
-    ASSERT_TRUE(showTab(*from));
-    clickListRow(input, sourceList, firstRow);
-    clicked = pumpUntil([&] { return isFront(*from) && sourceList.isRowSelected(firstRow); }, 10000);
-  }
-  ASSERT_TRUE(clicked);
+  ASSERT_TRUE(showTab(*from));
+  clickListRow(input, sourceList, firstRow);
+  ASSERT_TRUE(pumpUntil([&] { return isFront(*from) && sourceList.isRowSelected(firstRow); }));
   selectRows(*from, {"09 91 00"});
 
   runCopy([&](wxDialog* d) {
     EXPECT_EQ(utf8(d->GetTitle()), GetParam().caption);
-    pumpFor(300);
     // It opens for a new project: both options on and fixed.
     EXPECT_TRUE(on(d, ids::kNewProject));
     EXPECT_TRUE(on(d, ids::kHeaderCheckOn));
     EXPECT_TRUE(on(d, ids::kFormatCheckOn));
     for (int id : {ids::kHeaderCheckOn, ids::kHeaderCheckOff, ids::kFormatCheckOn, ids::kFormatCheckOff})
       EXPECT_FALSE(enabled(d, id)) << id;
-    for (int id : {ids::kModeFirst, ids::kModeSecond, ids::kModeThird, ids::kIncludeStructured, ids::kNewProject,
-                   ids::kOpenProject, ids::kHeaderCheckOn, ids::kHeaderCheckOff, ids::kFormatCheckOn,
-                   ids::kFormatCheckOff}) {
-      wxWindow* w = d->FindWindow(id);
-      EXPECT_FALSE(w->GetLabel().empty()) << id;
-      EXPECT_GE(w->GetSize().x, w->GetBestSize().x) << utf8(w->GetLabel());
-    }
+    // Every label whole, once the dialog is laid out on the screen.
+    pumpUntilPasses([&] {
+      for (int id : {ids::kModeFirst, ids::kModeSecond, ids::kModeThird, ids::kIncludeStructured, ids::kNewProject,
+                     ids::kOpenProject, ids::kHeaderCheckOn, ids::kHeaderCheckOff, ids::kFormatCheckOn,
+                     ids::kFormatCheckOff}) {
+        wxWindow* w = d->FindWindow(id);
+        EXPECT_FALSE(w->GetLabel().empty()) << id;
+        EXPECT_GE(w->GetSize().x, w->GetBestSize().x) << utf8(w->GetLabel());
+      }
+    });
     EXPECT_FALSE(saveWindowShot(d, std::string("copy_to_project_") + GetParam().name).empty());
     // An open project: both off, and free.
     click(d, ids::kOpenProject, wxEVT_RADIOBUTTON);
@@ -160,7 +156,6 @@ TEST_P(CopyingSections, IntoAnOpenProjectByAClickInItsListInTheOtherTab) {
     EXPECT_TRUE(on(d, ids::kFormatCheckOff));
     for (int id : {ids::kHeaderCheckOn, ids::kHeaderCheckOff, ids::kFormatCheckOn, ids::kFormatCheckOff})
       EXPECT_TRUE(enabled(d, id)) << id;
-    pumpFor(200);
     EXPECT_FALSE(saveWindowShot(d, std::string("copy_to_project_open_") + GetParam().name).empty());
     click(d, wxID_OK, wxEVT_BUTTON);
   });

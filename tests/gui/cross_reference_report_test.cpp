@@ -48,7 +48,7 @@ class CrossReferenceReport : public ProgramRun, public ::testing::WithParamInter
   // The text viewer's file is handed to the recording shell, not opened.
   CrossReferenceReport() { shell::setCurrentShell(&shell); }
   ~CrossReferenceReport() override {
-    pumpFor(100);
+    settle();
     shell::setCurrentShell(nullptr);
   }
 

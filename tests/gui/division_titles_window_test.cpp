@@ -258,7 +258,8 @@ TEST_P(DivisionTitlesWindow, ListsTheShippedTitlesEditsOneIntoTheUsersCopyAndOpe
   wxWindow* firstWindow = window();
   chooseDivisionTitles();
   EXPECT_EQ(opened, (std::vector<bool>{true, false}));
-  pumpFor(100);
+  // Refused at once; whatever the command queued is handled before the windows count.
+  EXPECT_TRUE(settle());
   EXPECT_EQ(windowCount, 1);
   EXPECT_EQ(documents(), 1);
   EXPECT_EQ(window(), firstWindow);
@@ -342,7 +343,8 @@ TEST_P(DivisionTitlesWindow, TheProgramsToolsMenuCommandOpensOneWindowOfTheShipp
   ASSERT_NE(rows, nullptr);
   EXPECT_GT(rows->GetItemCount(), 0);
   chooseDivisionTitles();
-  pumpFor(100);
+  // Whatever the second pick queued is handled before the window is looked for.
+  EXPECT_TRUE(settle());
   EXPECT_EQ(window(), first);
   EXPECT_EQ(documents(), 1);
   EXPECT_TRUE(boxes.shown.empty());

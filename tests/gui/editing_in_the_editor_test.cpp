@@ -33,7 +33,7 @@ class EditingInTheEditor : public ProgramRun {
   // The section editor is started as well as recorded.
   EditingInTheEditor() { shell::setCurrentShell(&shell); }
   ~EditingInTheEditor() override {
-    pumpFor(100);
+    settle();
     shell::setCurrentShell(nullptr);
   }
   testing_support::EnvGuard env{"ZEQ_SECTION_EDITOR_SCRIPT"};

@@ -37,7 +37,7 @@ class EditingRunEnd : public ProgramRun, public ::testing::WithParamInterface<La
  protected:
   EditingRunEnd() { shell::setCurrentShell(&shell); }
   ~EditingRunEnd() override {
-    pumpFor(100);
+    settle();
     shell::setCurrentShell(nullptr);
   }
   // The stand-in holds typing in line 3 once the section is open, and answers the

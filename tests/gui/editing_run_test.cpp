@@ -49,7 +49,7 @@ class EditingRun : public ProgramRun, public ::testing::WithParamInterface<Langu
   // The section editor is started as well as recorded.
   EditingRun() { shell::setCurrentShell(&shell); }
   ~EditingRun() override {
-    pumpFor(100);
+    settle();
     shell::setCurrentShell(nullptr);
   }
 
@@ -113,7 +113,9 @@ TEST_P(EditingRun, EachSaveInTheEditorBecomesANewRecordAndItsEndLeavesNothingOut
         return store.openSectionDocument(first) == nullptr && app().documents()->manager().GetDocumentsVector().size() == 1;
       },
       60000));
-  pumpFor(300);
+  // The editor has ended and whatever its end queued (a message) is handled.
+  EXPECT_TRUE(pumpUntil([&] { return shell.startedProgramsEnded(); }, 60000));
+  EXPECT_TRUE(settle());
   EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.at(0);
   ASSERT_EQ(shell.runs.size(), 1u);
   ASSERT_EQ(shell.runs[0].second.size(), 1u);
@@ -231,7 +233,8 @@ TEST_P(EditingRun, ABatchCommandKeepsWhatTheEditorReportedBeforeItsAnswerOnly) {
     EXPECT_EQ(sections(), before + c.newRecords);
     // Whatever comes from the editor afterwards changes nothing.
     EXPECT_TRUE(pumpUntil([&] { return runFiles().empty(); }, 20000)) << runFiles().at(0);
-    pumpFor(300);
+    EXPECT_TRUE(pumpUntil([&] { return shell.startedProgramsEnded(); }, 60000));
+    EXPECT_TRUE(settle());
     EXPECT_EQ(sections(), before + c.newRecords);
     EXPECT_EQ(store.getLoadedSectionText(h), nullptr);
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.at(0);

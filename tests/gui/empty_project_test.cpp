@@ -33,7 +33,7 @@ struct Language {
 
 class EmptyProject : public ProgramRun, public ::testing::WithParamInterface<Language> {
  protected:
-  ~EmptyProject() override { pumpFor(100); }
+  ~EmptyProject() override { settle(); }
 
   std::string statusText() {
     wxStatusBar* bar = app().mainFrame()->GetStatusBar();

@@ -58,7 +58,7 @@ struct ChosenFolder final : ui::FolderBrowser {
 
 class ExportingSections : public ProgramRun, public ::testing::WithParamInterface<Language> {
  protected:
-  ~ExportingSections() override { pumpFor(100); }
+  ~ExportingSections() override { settle(); }
   std::vector<std::string> namesIn(const fs::path& folder) const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
@@ -112,7 +112,6 @@ TEST_P(ExportingSections, AProjectExportedTwiceIsReplacedAfterTheQuestion) {
       if (round == 0) {
         // No window manager keeps it above the project's window.
         dialog->Raise();
-        pumpFor(400);
         EXPECT_FALSE(saveWindowShot(dialog, std::string("project_export-") + language.name).empty());
       }
       // Every native section, whatever its class.
@@ -120,7 +119,9 @@ TEST_P(ExportingSections, AProjectExportedTwiceIsReplacedAfterTheQuestion) {
       click(dialog, wxID_OK, wxEVT_BUTTON);
     });
     ASSERT_TRUE(app().router()->run(ui::viewcmd::kExportProjectNative));
-    pumpFor(100);
+    // The export ends with its message; nothing else comes after it.
+    EXPECT_TRUE(pumpUntil([&] { return !boxes.shown.empty() && boxes.shown.back() == language.exported; }));
+    EXPECT_TRUE(settle());
     EXPECT_TRUE(dialogSeen);
     EXPECT_EQ(namesIn(out), (std::vector<std::string>{"ES011000.mas", "ES033000.mas"}));
     ASSERT_EQ(picker.opened.size(), static_cast<std::size_t>(round + 1));
@@ -159,7 +160,8 @@ TEST_P(ExportingSections, TheFolderPickerShowsItsTitle) {
     EXPECT_TRUE(pumpUntil([&] { return dialog->IsShownOnScreen(); }));
     // No window manager keeps it above its owner.
     dialog->Raise();
-    pumpFor(800);
+    // The chooser has read the folder: the picture shows it listed.
+    EXPECT_TRUE(pumpUntil([&] { return fileChooserRows(*dialog) >= 2; }));
     if (auto* shown = wxDynamicCast(dialog, wxDirDialog)) shownTitle = utf8(shown->GetMessage());
     EXPECT_FALSE(saveScreenShot(std::string("export_folder_picker-") + language.name).empty());
     dialog->EndModal(wxID_CANCEL);

@@ -52,7 +52,7 @@ struct Language {
 
 class ExternalSections : public ProgramRun, public ::testing::WithParamInterface<Language> {
  protected:
-  ~ExternalSections() override { pumpFor(100); }
+  ~ExternalSections() override { settle(); }
 
   // The program on a new project of the run's folder, its window shown; the list view.
   ui::WxProjectListView* openProject() {
@@ -128,9 +128,9 @@ class ExternalSections : public ProgramRun, public ::testing::WithParamInterface
   // its text, and its picture.
   void look(wxDialog* dialog, const std::string& caption, const std::vector<int>& labelled, const std::string& shot) {
     ASSERT_TRUE(pumpUntil([&] { return dialog->IsShownOnScreen(); }));
-    pumpFor(200);
     EXPECT_EQ(utf8(dialog->GetTitle()), caption);
-    expectNothingCut(dialog);
+    // Once the toolkit has laid it out on the screen.
+    pumpUntilPasses([&] { expectNothingCut(dialog); });
     for (int id : labelled) {
       wxWindow* w = dialog->FindWindow(id);
       ASSERT_NE(w, nullptr) << id;

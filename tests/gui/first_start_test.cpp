@@ -77,24 +77,19 @@ class FirstStart : public ProgramRun, public ::testing::WithParamInterface<Langu
   }
   void clickOn(wxWindow* w) {
     const wxRect r = w->GetScreenRect();
-    input.MouseMove(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
-    pumpUntil([&] { return w->GetScreenRect().Contains(wxGetMousePosition()); }, 2000);
+    EXPECT_TRUE(movePointer(input, *w, wxPoint(r.x + r.width / 2, r.y + r.height / 2)));
     input.MouseClick();
   }
-  // Drags from a point of `w` (its own coordinates) by `dx`, as the user does; true once
-  // the drag came through (`done`).
+  // Drags from a point of `w` (its own coordinates) by `dx`, as the user does, each step
+  // of the pointer handled before the next; true once the drag came through (`done`).
   bool dragBy(wxWindow* w, wxPoint from, int dx, const std::function<bool()>& done) {
     const wxPoint at = w->ClientToScreen(from);
-    input.MouseMove(at);
-    pumpUntil([&] { return wxGetMousePosition() == at; }, 2000);
+    EXPECT_TRUE(movePointer(input, *w, at));
     input.MouseDown();
-    for (int step = 1; step <= 4; ++step) {
-      const wxPoint to(at.x + dx * step / 4, at.y);
-      input.MouseMove(to);
-      pumpUntil([&] { return wxGetMousePosition() == to; }, 2000);
-    }
+    for (int step = 1; step <= 4; ++step) EXPECT_TRUE(movePointer(input, wxPoint(at.x + dx * step / 4, at.y))) << step;
     input.MouseUp();
-    return pumpUntil(done, 5000);
+    EXPECT_TRUE(inputHandled(input));
+    return pumpUntil(done);
   }
 
   ui::WxMainFrame* main = nullptr;
@@ -168,6 +163,8 @@ TEST_P(FirstStart, DraggedWidthsStayUntilTheWindowIsResized) {
                      [&] { return columnWidths(*frame)[0] < before - 50; }))
       << columnWidths(*frame)[0];
   ASSERT_TRUE(pumpUntil([&] { return frame->listColumnsWidth() == columnWidths(*frame)[0]; }));
+  // The list shows its columns at the widths it was given at its next layout.
+  EXPECT_TRUE(drawn());
   const std::array<int, 3> dragged = columnWidths(*frame);
   const std::array<int, ui::kListColumns> draggedList = listWidths(list);
 
@@ -214,10 +211,7 @@ TEST_P(FirstStart, AListColumnDraggedWiderStaysThroughClicksOnTheTreeAndTheList)
 
   clickOn(frame->treeWindow());
   ASSERT_TRUE(pumpUntil([&] { return frame->core().activeViewKind() == ui::PaneKind::divisionTree; }));
-  const wxRect row = list.rowScreenRect(0);
-  input.MouseMove(wxPoint(row.x + 30, row.y + row.height / 2));
-  pumpUntil([&] { return row.Contains(wxGetMousePosition()); }, 2000);
-  input.MouseClick();
+  clickListRow(input, list, 0);
   ASSERT_TRUE(pumpUntil([&] { return frame->core().activeViewKind() == ui::PaneKind::projectList; }));
   EXPECT_EQ(list.shownWidth(ui::kTitleColumn - 1), dragged[ui::kTitleColumn - 1]);
 

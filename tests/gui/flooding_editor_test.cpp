@@ -25,6 +25,7 @@
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "tests/gui/gui_support.hpp"
+#include "tests/gui/waiting.hpp"
 #include "tests/support/dde_fixture.hpp"
 #include "tests/support/files.hpp"
 
@@ -118,7 +119,7 @@ class FloodingEditor : public ProgramRun, public ::testing::WithParamInterface<L
   // The section editor is recorded, never started: the peer serves its service.
   FloodingEditor() { shell::setCurrentShell(&shell); }
   ~FloodingEditor() override {
-    pumpFor(100);
+    settle();
     shell::setCurrentShell(nullptr);
   }
   wxUIActionSimulator input;
@@ -152,7 +153,8 @@ TEST_P(FloodingEditor, ItsChangeIsCheckedInOnceTheFloodAddsNothingAndTheUserIsTo
                app().documents()->manager().GetDocumentsVector().size() == 1 && editingRunFiles().empty();
       },
       60000));
-  pumpFor(300);
+  // Whatever the end of the conversation queued has been handled before the counts.
+  settle();
 
   EXPECT_GE(peer.acknowledged, 1);
   EXPECT_LT(peer.flooded, FloodingPeer::kFlood) << "the flood was cut off";

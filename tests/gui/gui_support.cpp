@@ -48,6 +48,16 @@ namespace zeq::gui_testing {
 
 ui::WxApplication& app() { return static_cast<ui::WxApplication&>(*wxTheApp); }
 
+bool RecordingShell::startedProgramsEnded() const {
+  for (pid_t pid : started) {
+    // Gone, or a zombie its reaper has not collected yet.
+    std::string stat = testing_support::readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end = stat.rfind(')');
+    if (end != std::string::npos && end + 2 < stat.size() && stat[end + 2] != 'Z') return false;
+  }
+  return true;
+}
+
 std::vector<int> RecordingShell::helpTopics() const {
   std::vector<int> topics;
   for (const auto& [program, args] : runs) {
@@ -204,8 +214,11 @@ namespace {
 // Runs ImageMagick's import on the server's screen: wx's screen device keeps the pixels of
 // its first look, and a window's device on GTK covers its client area only (no menus, no
 // bars), so shots are taken from the X server itself. The event loop runs meanwhile.
-std::string importScreen(const std::string& name, const std::vector<std::string>& extra) {
-  pumpFor(200);
+std::string importScreen(const std::string& name, const std::vector<std::string>& extra, bool whenDrawn = true) {
+  // The picture is of the windows as drawn after the test's last change.
+  if (whenDrawn) {
+    EXPECT_TRUE(drawn()) << name;
+  }
   const std::string path = artifactsFolder() + "/" + name + ".png";
   std::vector<std::string> args{"import", "-window", "root"};
   args.insert(args.end(), extra.begin(), extra.end());
@@ -225,17 +238,23 @@ std::string importScreen(const std::string& name, const std::vector<std::string>
   return path;
 }
 
-}  // namespace
-
-std::string saveWindowShot(wxWindow* window, const std::string& name) {
+std::string windowShot(wxWindow* window, const std::string& name, bool whenDrawn) {
   if (!window) return {};
   window->Update();
   const wxRect place = window->GetScreenRect();
   if (place.width <= 0 || place.height <= 0) return {};
-  return importScreen(name, {"-crop", wxString::Format("%dx%d+%d+%d", place.width, place.height, place.x, place.y)
-                                          .ToStdString(),
-                             "+repage"});
+  return importScreen(name,
+                      {"-crop",
+                       wxString::Format("%dx%d+%d+%d", place.width, place.height, place.x, place.y).ToStdString(),
+                       "+repage"},
+                      whenDrawn);
 }
+
+}  // namespace
+
+std::string saveWindowShot(wxWindow* window, const std::string& name) { return windowShot(window, name, true); }
+
+std::string saveWindowShotAsIs(wxWindow* window, const std::string& name) { return windowShot(window, name, false); }
 
 std::string saveScreenShot(const std::string& name) { return importScreen(name, {}); }
 
@@ -333,17 +352,30 @@ int listRowOf(ui::WxProjectList& list, const std::string& number) {
   return -1;
 }
 
+namespace {
+
+// Puts the pointer over the row where the list shows it, once it shows it there: a list
+// just shown, refilled or brought to the front lays its rows out in its own time.
+void pointAtListRow(wxUIActionSimulator& input, ui::WxProjectList& list, int row) {
+  EXPECT_TRUE(drawn());
+  wxPoint at;
+  EXPECT_TRUE(pumpUntil([&] {
+    const wxRect r = list.rowScreenRect(row);
+    at = wxPoint(r.x + 30, r.y + r.height / 2);
+    return list.IsShownOnScreen() && r.height > 0 && list.GetScreenRect().Contains(at);
+  })) << "row " << row << " of " << list.rowCount() << " is not on the screen";
+  EXPECT_TRUE(movePointer(input, list, at)) << "the pointer did not get over row " << row;
+}
+
+}  // namespace
+
 void doubleClickListRow(wxUIActionSimulator& input, ui::WxProjectList& list, int row) {
-  const wxRect r = list.rowScreenRect(row);
-  input.MouseMove(r.x + 30, r.y + r.height / 2);
-  pumpFor(100);
+  pointAtListRow(input, list, row);
   input.MouseDblClick();
 }
 
 void clickListRow(wxUIActionSimulator& input, ui::WxProjectList& list, int row) {
-  const wxRect r = list.rowScreenRect(row);
-  input.MouseMove(r.x + 30, r.y + r.height / 2);
-  pumpFor(150);
+  pointAtListRow(input, list, row);
   input.MouseClick();
 }
 

@@ -18,6 +18,7 @@
 #include "platform/printer/fake_print_destinations.hpp"
 #include "platform/printer/fake_printer_metrics.hpp"
 #include "platform/shell/shell.hpp"
+#include "tests/gui/waiting.hpp"
 #include "tests/support/scratch.hpp"
 
 class wxWindow;
@@ -84,13 +85,13 @@ class RecordingShell final : public shell::Shell {
   shell::RunResult run(const std::string& program, const std::vector<std::string>& args, bool wait,
                        const std::string& folder) override {
     runs.push_back({program, args});
-    if (startPrograms) return shell::systemShell().run(program, args, wait, folder);
+    if (startPrograms) return kept(shell::systemShell().run(program, args, wait, folder));
     return {};
   }
   shell::RunResult start(const std::string& program, const std::vector<std::string>& args,
                          std::function<void(int)> ended) override {
     runs.push_back({program, args});
-    if (startPrograms) return shell::systemShell().start(program, args, std::move(ended));
+    if (startPrograms) return kept(shell::systemShell().start(program, args, std::move(ended)));
     return {};
   }
   int execute(const std::string& verb, const std::string& file, const std::string&, const std::string&) override {
@@ -99,10 +100,20 @@ class RecordingShell final : public shell::Shell {
   }
   // The help topics the opener was given pages of ("...#topic-101"), in order.
   std::vector<int> helpTopics() const;
+  // Whether every program started (not waited for) has ended: whatever it sent has been
+  // sent.
+  bool startedProgramsEnded() const;
   std::vector<std::pair<std::string, std::vector<std::string>>> runs;
   // Programs run (the section editor a test starts, the help's opener) are started as well
   // as recorded.
   bool startPrograms = false;
+  std::vector<pid_t> started;  // of the programs started and not waited for
+
+ private:
+  shell::RunResult kept(shell::RunResult r) {
+    if (r.error == 0 && r.pid > 0) started.push_back(r.pid);
+    return r;
+  }
 };
 
 // A run of the program with its registry in a folder of its own, its boxes, help pages
@@ -167,7 +178,8 @@ bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 20000);
 // the commands go to (the view's activation comes after the tab's own) and its menus the
 // main window's.
 bool isFrontProjectWindow(ui::WxProjectFrame& frame);
-// Runs the event loop for `ms`.
+// Runs the event loop for `ms`: never before a check, which waits for its own condition
+// (pumpUntil, settle, drawn), so that a loaded machine only makes the waits longer.
 void pumpFor(int ms);
 
 // Sends a control of `dialog` the event of a user's click on it (a radio button is set
@@ -192,8 +204,12 @@ std::vector<std::string> editingRunFiles();
 
 // The folder screenshots go to (build/test-artifacts/), made when missing.
 std::string artifactsFolder();
-// Saves what `window` shows as <artifacts>/<name>.png; the path, or empty when it failed.
+// Saves what `window` shows as <artifacts>/<name>.png once the windows are drawn; the
+// path, or empty when it failed.
 std::string saveWindowShot(wxWindow* window, const std::string& name);
+// The same at once, as the X server has it now: from inside a paint, where no frame can
+// be drawn before the paint ends.
+std::string saveWindowShotAsIs(wxWindow* window, const std::string& name);
 // The whole screen of the display the tests run on (other programs' windows too).
 std::string saveScreenShot(const std::string& name);
 

@@ -59,7 +59,7 @@ struct Language {
 
 class HeaderApplyWindow : public ProgramRun, public ::testing::WithParamInterface<Language> {
  protected:
-  ~HeaderApplyWindow() override { pumpFor(100); }
+  ~HeaderApplyWindow() override { settle(); }
 
   ZEQPIO& store() { return app().context()->store(); }
   std::string makeSections() {

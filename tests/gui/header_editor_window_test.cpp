@@ -48,7 +48,7 @@ struct Language {
 
 class HeaderEditorWindow : public ProgramRun, public ::testing::WithParamInterface<Language> {
  protected:
-  ~HeaderEditorWindow() override { pumpFor(100); }
+  ~HeaderEditorWindow() override { settle(); }
 
   std::string makeSections() {
     return makeProject("harbour.spp", 0, 0, [](ZEQPIO& store, int slot) {
@@ -156,7 +156,6 @@ TEST_P(HeaderEditorWindow, OpensOnTheProjectShowsTheHeaderAndAppliesAChangedDate
   ASSERT_NE(change, nullptr);
   ASSERT_NE(resize, nullptr);
   EXPECT_EQ(utf8(change->GetLabel()), GetParam().changeCaption);
-  pumpFor(200);
   EXPECT_FALSE(saveWindowShot(editor, std::string("header-editor-") + GetParam().name).empty());
 
   // Change: the date pane takes typing; OK gives every section a new version with it.
@@ -165,18 +164,18 @@ TEST_P(HeaderEditorWindow, OpensOnTheProjectShowsTheHeaderAndAppliesAChangedDate
   EXPECT_TRUE(pane(5)->IsEditable());
   EXPECT_FALSE(pane(3)->IsEditable());
   pane(5)->SetValue("2026-12-17");
-  pumpFor(100);
+  EXPECT_TRUE(settle());
   // What was typed stays through a bar dragged outside Resize (it springs back) and
   // through a refresh of the project's panes.
   auto* columns = dynamic_cast<ui::WxHeaderSplitter*>(wxWindow::FindWindowByName("Hrzontal", editor));
   ASSERT_NE(columns, nullptr);
   columns->releaseBarDrag(0, columns->core().cells[0].current + 20);
-  pumpFor(50);
+  EXPECT_TRUE(settle());
   EXPECT_EQ(utf8(pane(5)->GetValue()), "2026-12-17");
   auto* refreshed = dynamic_cast<ui::HeaderEditorPort*>(editor);
   ASSERT_NE(refreshed, nullptr);
   refreshed->refreshPanes(0);
-  pumpFor(50);
+  EXPECT_TRUE(settle());
   EXPECT_EQ(utf8(pane(5)->GetValue()), "2026-12-17");
   EXPECT_FALSE(saveWindowShot(editor, std::string("header-editor-change-") + GetParam().name).empty());
   click(change);
@@ -264,7 +263,7 @@ TEST_P(HeaderEditorWindow, TheModeButtonsShowTheBundlesWordsInEveryMode) {
       EXPECT_GE(b->GetSize().x, word.x + 2 * kButtonPadding);
       EXPECT_GE(b->GetSize().y, word.y + kButtonPadding);
       const std::string shot = std::string("header-editor-button-") + GetParam().name;
-      EXPECT_TRUE(pumpUntil([&] { return darkPixels(b, shot) >= 10; }, 5000)) << b->GetScreenRect().y;
+      EXPECT_TRUE(pumpUntil([&] { return darkPixels(b, shot) >= 10; })) << b->GetScreenRect().y;
     }
   }
   EXPECT_FALSE(saveWindowShot(o.editor, std::string("header-editor-buttons-") + GetParam().name).empty());
@@ -299,7 +298,8 @@ TEST_P(HeaderEditorWindow, NewHeaderCommandOpensTheCurrentProjectsEditorWithItsH
   key.SetEventObject(pane);
   pane->ProcessWindowEvent(key);
   EXPECT_TRUE(pumpUntil([&] { return !helpTopics().empty(); }));
-  pumpFor(200);
+  // One topic: whatever else the key queued is handled first.
+  EXPECT_TRUE(settle());
   EXPECT_EQ(helpTopics(), std::vector<int>{ui::kHeaderHelpTopic});
 
   // Without a project view the command opens nothing.
@@ -307,9 +307,10 @@ TEST_P(HeaderEditorWindow, NewHeaderCommandOpensTheCurrentProjectsEditorWithItsH
   main->ProcessWindowEvent(toggle);
   EXPECT_EQ(view.headerDocument, nullptr);
   ASSERT_TRUE(app().documents()->manager().CloseDocuments(true));
-  pumpFor(200);
+  ASSERT_TRUE(pumpUntil([&] { return !ui::WxProjectFrame::activeIn(main); }));
   main->ProcessWindowEvent(newHeader);
-  pumpFor(100);
+  // Whatever the command queued is handled before the windows are looked at.
+  EXPECT_TRUE(settle());
   for (wxWindow* w : wxTopLevelWindows) EXPECT_EQ(dynamic_cast<ui::HeaderDocument*>(w), nullptr);
 }
 
@@ -332,19 +333,21 @@ TEST_P(HeaderEditorWindow, ResizeDragOfTheTitleBarReLaysOutEverySectionsHeader) 
   ASSERT_NE(splitter("Vertical"), nullptr);
   // The font is measured once the panes are shown.
   ASSERT_TRUE(pumpUntil([&] { return *columns->core().charWidth > 0 && *columns->core().lineHeight > 0; }));
-  pumpFor(200);
-  const int cw = *columns->core().charWidth;
-  const int lh = *columns->core().lineHeight;
   const HeaderLayout& working = *columns->core().layout;
   const HeaderLayout before = working;
-  // Each pane is as wide as its item's characters.
+  // Each pane is as wide as its item's characters, once the panes are laid out.
   auto* pane1 = editor->FindWindow(ui::kHeaderPaneIdBase + 1);
   auto* pane2 = editor->FindWindow(ui::kHeaderPaneIdBase + 2);
   ASSERT_NE(pane1, nullptr);
   ASSERT_NE(pane2, nullptr);
-  EXPECT_GE(pane1->GetSize().GetWidth(), before.columnSpan(1) * cw);
-  EXPECT_LT(pane1->GetScreenPosition().x + pane1->GetSize().GetWidth(), pane2->GetScreenPosition().x);
-  EXPECT_EQ(root->core().cells[0].current, (ui::headerLineCount(before) + 1) * lh + root->core().rowPadding);
+  pumpUntilPasses([&] {
+    EXPECT_GE(pane1->GetSize().GetWidth(), before.columnSpan(1) * *columns->core().charWidth);
+    EXPECT_LT(pane1->GetScreenPosition().x + pane1->GetSize().GetWidth(), pane2->GetScreenPosition().x);
+    EXPECT_EQ(root->core().cells[0].current,
+              (ui::headerLineCount(before) + 1) * *columns->core().lineHeight + root->core().rowPadding);
+  });
+  const int cw = *columns->core().charWidth;
+  const int lh = *columns->core().lineHeight;
 
   auto* resize = dynamic_cast<wxButton*>(editor->FindWindow(1131));
   auto* ok = dynamic_cast<wxButton*>(editor->FindWindow(1132));
@@ -355,7 +358,6 @@ TEST_P(HeaderEditorWindow, ResizeDragOfTheTitleBarReLaysOutEverySectionsHeader) 
   // Cancel in the interface's language, as the message boxes say it.
   EXPECT_EQ(utf8(resize->GetLabel()), *app().bundle()->strings().text(strings::ids::kCancelButton));
   EXPECT_EQ(utf8(resize->GetLabel()), GetParam().flag == std::string("-f") ? "Annuler" : "Cancel");
-  pumpFor(200);
   EXPECT_FALSE(saveWindowShot(editor, std::string("header-editor-resize-") + GetParam().name).empty());
 
   // A pass with nothing dragged sends no edit.
@@ -387,8 +389,7 @@ TEST_P(HeaderEditorWindow, ResizeDragOfTheTitleBarReLaysOutEverySectionsHeader) 
   columns->releaseBarDrag(0, columns->core().cells[0].current + 2 * cw);
   EXPECT_EQ(working.columnSpan(1), before.columnSpan(1) + 2);
   EXPECT_EQ(working.columnSpan(2), before.columnSpan(2) - 2);
-  pumpFor(100);
-  EXPECT_GE(pane1->GetSize().GetWidth(), working.columnSpan(1) * cw);
+  pumpUntilPasses([&] { EXPECT_GE(pane1->GetSize().GetWidth(), working.columnSpan(1) * cw); });
 
   click(ok);
   EXPECT_EQ(utf8(resize->GetLabel()), GetParam().resizeCaption);
@@ -442,17 +443,19 @@ TEST_P(HeaderEditorWindow, LayoutTwoStacksItsThreeRowsOfPanes) {
   for (const char* name : {"Hrz1ntal", "Hrz2ntal", "Hrz3ntal"})
     EXPECT_NE(wxWindow::FindWindowByName(name, editor), nullptr) << name;
   ASSERT_TRUE(pumpUntil([&] { return *rows->core().lineHeight > 0; }));
-  pumpFor(200);
   auto at = [&](int item) {
     wxWindow* w = editor->FindWindow(ui::kHeaderPaneIdBase + item);
     EXPECT_NE(w, nullptr) << item;
     return w ? w->GetScreenRect() : wxRect();
   };
-  // Rows: 5 and 3, then 1 and 2, then 6 and 4; left to right within a row.
-  for (auto [above, below] : {std::pair{5, 1}, std::pair{1, 6}, std::pair{3, 2}, std::pair{2, 4}})
-    EXPECT_LE(at(above).GetBottom(), at(below).GetTop()) << above << " over " << below;
-  for (auto [left, right] : {std::pair{5, 3}, std::pair{1, 2}, std::pair{6, 4}})
-    EXPECT_LT(at(left).GetRight(), at(right).GetLeft()) << left << " left of " << right;
+  // Rows: 5 and 3, then 1 and 2, then 6 and 4; left to right within a row; once the panes
+  // are laid out.
+  pumpUntilPasses([&] {
+    for (auto [above, below] : {std::pair{5, 1}, std::pair{1, 6}, std::pair{3, 2}, std::pair{2, 4}})
+      EXPECT_LE(at(above).GetBottom(), at(below).GetTop()) << above << " over " << below;
+    for (auto [left, right] : {std::pair{5, 3}, std::pair{1, 2}, std::pair{6, 4}})
+      EXPECT_LT(at(left).GetRight(), at(right).GetLeft()) << left << " left of " << right;
+  });
   for (int item = 1; item <= 6; ++item) EXPECT_TRUE(editor->FindWindow(ui::kHeaderPaneIdBase + item)->IsShown());
   // The one-line project pane is measured without losing its text.
   auto* project = dynamic_cast<wxTextCtrl*>(editor->FindWindow(ui::kHeaderPaneIdBase + 1));

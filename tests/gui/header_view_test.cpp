@@ -44,7 +44,6 @@ TEST_P(HeaderView, MadeByItsClassNameItShowsTheFixedFormatAndReportsItsActivatio
   ASSERT_TRUE(view->Create(frame));
   view->SetSize(10, 10, 400, 120);
   view->Show();
-  pumpFor(100);
 
   const wxTextAttr& format = view->GetDefaultStyle();
   ASSERT_TRUE(format.HasFont());
@@ -73,20 +72,19 @@ TEST_P(HeaderView, MadeByItsClassNameItShowsTheFixedFormatAndReportsItsActivatio
   EXPECT_TRUE(pumpUntil([&] { return !helpTopics().empty(); }));
   EXPECT_EQ(helpTopics(), std::vector<int>{101});
   view->Destroy();
-  pumpFor(100);
+  EXPECT_TRUE(settle());
 }
 
 TEST_P(HeaderView, TheNewHeaderCommandWithoutAProjectViewSaysSoInTheProgramsLanguage) {
   ASSERT_NE(startInProjectWindow({GetParam().flag, makeNativeProject("none.spp")}), nullptr);
   ui::WxMainFrame* main = app().mainFrame();
   ASSERT_TRUE(app().documents()->manager().CloseDocuments(true));
-  pumpFor(200);
-  ASSERT_EQ(ui::WxProjectFrame::activeIn(main), nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return ui::WxProjectFrame::activeIn(main) == nullptr; }));
 
   wxCommandEvent newHeader(wxEVT_MENU, main->windowIdOf(ui::kNewHeaderCommand));
   main->ProcessWindowEvent(newHeader);
-  pumpFor(100);
   ASSERT_NE(main->GetStatusBar(), nullptr);
+  pumpUntil([&] { return utf8(main->GetStatusBar()->GetStatusText(0)) == GetParam().noProject; });
   EXPECT_EQ(utf8(main->GetStatusBar()->GetStatusText(0)), GetParam().noProject);
   EXPECT_FALSE(saveWindowShot(main, std::string("new-header-without-project-") + GetParam().name).empty());
   EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.at(0);

@@ -39,7 +39,7 @@ std::string utf8(const wxString& s) { return std::string(s.utf8_str().data()); }
 class HelpWindow : public ProgramRun, public ::testing::WithParamInterface<Language> {
  protected:
   HelpWindow() { shell.startPrograms = true; }
-  ~HelpWindow() override { pumpFor(100); }
+  ~HelpWindow() override { settle(); }
 
   // PATH holds only a folder of the test's: no xdg-open, or one that ends with `status`;
   // the screenshots' program stays reachable.
@@ -102,14 +102,17 @@ TEST_P(HelpWindow, WithoutTheDesktopsOpenerTheProgramShowsThePageItself) {
   window->page()->clickLink("index.html#contents");
   EXPECT_TRUE(pumpUntil([&] { return window->page()->pagesLoaded() > loaded; }));
   EXPECT_TRUE(utf8(window->page()->shownPage()).ends_with("/index.html")) << window->page()->shownPage();
-  // A link out of the folder goes nowhere.
+  // A link out of the folder goes nowhere. The click returns once the engine has run it,
+  // and what it asks of the program comes before that answer; the page is looked at once
+  // that is handled.
   window->page()->clickLink("../../../../etc/passwd");
-  pumpFor(100);
+  EXPECT_TRUE(settle());
   EXPECT_TRUE(utf8(window->page()->shownPage()).ends_with("/index.html")) << window->page()->shownPage();
 
   // Help again: the same window shows the page asked for.
   askForTheMainWindowsHelp();
-  pumpFor(100);
+  EXPECT_TRUE(pumpUntil([&] { return utf8(window->page()->shownPage()).ends_with("/main-window.html"); }))
+      << window->page()->shownPage();
   EXPECT_EQ(helpWindow(), window);
   // Closed with its button, it goes.
   click(window, ui::WxHelpWindow::kCloseButton, wxEVT_BUTTON);
@@ -139,6 +142,33 @@ TEST_P(HelpWindow, AnOpenerThatFindsNoBrowserHasTheProgramShowThePage) {
   EXPECT_TRUE(pumpUntil([&] { return helpWindow() == nullptr; }));
 }
 
+// The window closed just before its page runs a script (the page's load ends after the
+// close), or while a script waits for the engine (the wait serves the user's click): it
+// goes, and the script never runs on a window already deleted.
+TEST_P(HelpWindow, ClosedAroundAScriptOfItsPageItGoesAfterTheScript) {
+  const Language& language = GetParam();
+  ASSERT_EQ(start({language.flag}), 0);
+  ASSERT_TRUE(pumpUntil([&] { return app().mainFrame()->IsShownOnScreen(); }));
+  desktopWithout(std::nullopt);
+  for (const bool during : {false, true}) {
+    SCOPED_TRACE(during ? "closed during the script" : "closed before the script");
+    askForTheMainWindowsHelp();
+    ui::WxHelpWindow* window = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+      window = helpWindow();
+      return window && window->IsShownOnScreen();
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return pageText(window).find(language.mainPageHeading) != std::string::npos; }));
+    if (during)
+      wxTheApp->CallAfter([window] { click(window, ui::WxHelpWindow::kCloseButton, wxEVT_BUTTON); });
+    else
+      click(window, ui::WxHelpWindow::kCloseButton, wxEVT_BUTTON);
+    window->page()->clickLink("index.html#contents");
+    EXPECT_TRUE(pumpUntil([&] { return helpWindow() == nullptr; }));
+  }
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.at(0);
+}
+
 // F1 inside the modal project sheet: the help window is modal over the sheet, so that it
 // can be read and closed while the sheet waits.
 TEST_P(HelpWindow, HelpAskedForInsideTheProjectSheetShowsOverIt) {
@@ -152,7 +182,7 @@ TEST_P(HelpWindow, HelpAskedForInsideTheProjectSheetShowsOverIt) {
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return dialog->IsShownOnScreen(); }));
     sheet->selectPage(3);  // the font page, topic 167
-    pumpFor(100);
+    ASSERT_TRUE(pumpUntil([&] { return sheet->GetBookCtrl()->GetSelection() == 3; }));
     WhenModal helpSteps([&](wxDialog* shown) {
       auto* help = dynamic_cast<ui::WxHelpWindow*>(shown);
       ASSERT_NE(help, nullptr);

@@ -70,7 +70,7 @@ class ProgressShot final : public wxEventFilter {
     if (shots_ >= kShots || messages.empty() || messages.back().find(" 10") == std::string::npos) return Event_Skip;
     if (p && p->IsShownOnScreen()) {
       ++shots_;
-      done_ = !saveWindowShot(p, name_).empty();
+      done_ = !saveWindowShotAsIs(p, name_).empty();
     }
     return Event_Skip;
   }
@@ -84,7 +84,7 @@ class ProgressShot final : public wxEventFilter {
 
 class InstallerWindow : public ProgramRun, public ::testing::WithParamInterface<Language> {
  protected:
-  ~InstallerWindow() override { pumpFor(100); }
+  ~InstallerWindow() override { settle(); }
 
   std::string masterProject() {
     return makeProject("master.spp", 0, ProjectHeader::kInstallerKind, [](ZEQPIO& store, int slot) {
@@ -154,12 +154,11 @@ TEST_P(InstallerWindow, AnInstallerProjectShowsTheInstallerAndTheProgramEndsWhen
     auto* installer = dynamic_cast<ui::WxInstallerDialog*>(dialog);
     ASSERT_NE(installer, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return dialog->IsShownOnScreen(); }));
-    pumpFor(200);
     seen = true;
     EXPECT_EQ(utf8(dialog->GetTitle()), GetParam().caption);
     EXPECT_EQ(utf8(installer->tabs()->GetPageText(0)), GetParam().firstTab);
     EXPECT_EQ(utf8(child<wxTextCtrl>(dialog, ids::kEnglishFolder)->GetValue()), out() + "/structured/");
-    expectNothingCut(dialog);
+    pumpUntilPasses([&] { expectNothingCut(dialog); });
     EXPECT_FALSE(saveWindowShot(dialog, std::string("installer-") + GetParam().name).empty());
     press(dialog, wxID_CANCEL);
   });
@@ -190,9 +189,10 @@ TEST_P(InstallerWindow, ARunDrivenFromTheDialogInstallsIntoTheChosenFoldersAndSa
     english->SetValue(wxString::FromUTF8(out() + "/native-en"));
     french->SetValue(wxString::FromUTF8(out() + "/native-fr"));
     tabs->SetSelection(1);
-    pumpFor(50);
-    EXPECT_EQ(installer->core().englishFolders[3], out() + "/native-en/");
-    EXPECT_EQ(utf8(english->GetValue()), out() + "/word-en/");
+    pumpUntilPasses([&] {
+      EXPECT_EQ(installer->core().englishFolders[3], out() + "/native-en/");
+      EXPECT_EQ(utf8(english->GetValue()), out() + "/word-en/");
+    });
     EXPECT_TRUE(french->IsEnabled());
     // Unchecking Word leaves its tab current and closes its folders.
     click(dialog, ids::kWord);

@@ -49,7 +49,7 @@ struct Language {
 
 class LinkedProjects : public ProgramRun, public ::testing::WithParamInterface<Language> {
  protected:
-  ~LinkedProjects() override { pumpFor(100); }
+  ~LinkedProjects() override { settle(); }
 
   ZEQPIO& store() { return app().context()->store(); }
   std::vector<ui::WxProjectDocument*> documents() { return app().documents()->projectDocuments(); }
@@ -145,10 +145,8 @@ TEST_P(LinkedProjects, ALinkComesBackWithTheProjectAndItsRowOpensNoEditor) {
   // project, and no editing run starts on the link's text.
   const std::string told = app().bundle()->strings().format(ui::kLinkedProjectOpenStatus, {"annex.spp"});
   // The reopened window settles where it stands first: the user clicks what is shown.
-  ASSERT_TRUE(pumpUntil([&] {
-    clickListRow(input, list, row);
-    return pumpUntil([&] { return list.isRowSelected(row); }, 500);
-  }));
+  clickListRow(input, list, row);
+  ASSERT_TRUE(pumpUntil([&] { return list.isRowSelected(row); }));
   doubleClickListRow(input, list, row);
   EXPECT_TRUE(pumpUntil([&] { return statusText() == told; })) << statusText();
   EXPECT_TRUE(editingRunFiles().empty());

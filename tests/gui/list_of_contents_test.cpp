@@ -89,7 +89,7 @@ class ListOfContents : public ProgramRun, public ::testing::WithParamInterface<L
  protected:
   ListOfContents() { shell::setCurrentShell(&shell); }
   ~ListOfContents() override {
-    pumpFor(100);
+    settle();
     shell::setCurrentShell(nullptr);
   }
 

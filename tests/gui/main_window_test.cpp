@@ -45,8 +45,15 @@ class MainWindow : public ProgramRun {
   // Without a window manager the keyboard goes to the window under the pointer.
   void pointAt(wxWindow* window) {
     const wxRect place = window->GetScreenRect();
-    input.MouseMove(place.x + place.width / 2, place.y + place.height / 2);
-    pumpFor(200);
+    EXPECT_TRUE(movePointer(input, *window, {place.x + place.width / 2, place.y + place.height / 2}));
+  }
+  // F1 after the keys typed before it: once its help topic is asked for, the program has
+  // taken those keys and all they did.
+  void typeF1AfterTheKeys() {
+    const std::size_t before = helpTopics().size();
+    input.Char(WXK_F1);
+    EXPECT_TRUE(pumpUntil([&] { return helpTopics().size() > before; }));
+    EXPECT_TRUE(settle());
   }
   wxUIActionSimulator input;
 };
@@ -151,23 +158,22 @@ TEST_F(MainWindow, KeysRunTheirCommandsOnceAndOnlyWhenEnabled) {
   // F1 in a project's section list asks for the list's own topic: without a project
   // window the key is the main window's.
   ASSERT_TRUE(app().documents()->manager().CloseDocuments(true));
-  pumpFor(200);
+  ASSERT_TRUE(pumpUntil([&] { return app().documents()->projectDocuments().empty() && !frame->GetActiveChild(); }));
+  EXPECT_TRUE(settle());
   app().router()->setTarget(ui::CommandRouter::Level::view, &view);
   pointAt(frame);
 
-  input.Char(WXK_F1);
-  EXPECT_TRUE(pumpUntil([&] { return !helpTopics().empty(); }));
-  pumpFor(300);
+  typeF1AfterTheKeys();
   EXPECT_EQ(helpTopics(), std::vector<int>{101});
 
   input.Char('n', wxMOD_CONTROL);
-  pumpFor(500);
+  typeF1AfterTheKeys();
   EXPECT_EQ(created, 0);
   enabled = true;
   frame->GetMenuBar()->UpdateMenus();
   input.Char('n', wxMOD_CONTROL);
   EXPECT_TRUE(pumpUntil([&] { return created > 0; }));
-  pumpFor(300);
+  typeF1AfterTheKeys();
   EXPECT_EQ(created, 1);
   app().router()->setTarget(ui::CommandRouter::Level::view, nullptr);
 }

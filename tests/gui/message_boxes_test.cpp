@@ -92,7 +92,7 @@ class MessageBoxes : public ProgramRun, public ::testing::WithParamInterface<Lan
  protected:
   // The run ends before the boxes it shows go.
   ~MessageBoxes() override {
-    pumpFor(100);
+    settle();
     app().shutDown();
   }
   // A run whose boxes are the label-reading ones.
@@ -178,7 +178,9 @@ TEST_P(MessageBoxes, TheQuestionOfUnsavedSectionsNamesItsButtonsAndAbortKeepsThe
   labelled.press = {no, abort};
   ASSERT_NE(windowOf(documents()[0]), nullptr);
   windowOf(documents()[0])->Close();
-  pumpFor(200);
+  // The two questions, and nothing after them: the project stays.
+  EXPECT_TRUE(pumpUntil([&] { return labelled.boxes.size() >= 2; }));
+  EXPECT_TRUE(settle());
   ASSERT_EQ(labelled.boxes.size(), 2u);
   // Not saved: the save question's No, in the language of the run.
   EXPECT_EQ(labelled.boxes[0].buttons.at(wxID_NO), no);

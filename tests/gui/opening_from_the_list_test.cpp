@@ -48,7 +48,7 @@ class OpeningFromTheList : public ProgramRun, public ::testing::WithParamInterfa
   // The programs the run starts (the section editor) are recorded, never started.
   OpeningFromTheList() { shell::setCurrentShell(&shell); }
   ~OpeningFromTheList() override {
-    pumpFor(100);
+    settle();
     shell::setCurrentShell(nullptr);
   }
 
@@ -79,17 +79,20 @@ class OpeningFromTheList : public ProgramRun, public ::testing::WithParamInterfa
     if (!frame) return nullptr;
     auto* structured = dynamic_cast<wxCheckBox*>(frame->listFormWindow()->FindWindow(1313));
     EXPECT_NE(structured, nullptr);
-    if (structured && !structured->GetValue()) click(structured, 8);
+    if (structured && !structured->GetValue()) {
+      click(structured, 8);
+      // Checked, and the list refilled with the structured sections.
+      EXPECT_TRUE(pumpUntil([&] { return structured->GetValue(); }));
+      EXPECT_TRUE(settle());
+    }
     slot = app().documents()->projectDocuments().at(0)->controller().slot;
     return frame;
   }
 
   void click(wxWindow* w, int dx) {
     const wxRect r = w->GetScreenRect();
-    input.MouseMove(r.x + dx, r.y + r.height / 2);
-    pumpFor(100);
+    EXPECT_TRUE(movePointer(input, *w, {r.x + dx, r.y + r.height / 2}));
     input.MouseClick();
-    pumpFor(300);
   }
   void doubleClickRow(ui::WxProjectList& list, int row) { doubleClickListRow(input, list, row); }
   static int rowOf(ui::WxProjectList& list, const std::string& number) { return listRowOf(list, number); }
@@ -135,7 +138,6 @@ TEST_P(OpeningFromTheList, AMasterShowsItsFilterAndANativeSectionStartsTheEditor
     ui::WxSectFilterDialog* d = modalFilter();
     if (!d || !d->IsShownOnScreen()) return;
     watch.Stop();
-    pumpFor(300);
     caption = utf8(d->GetTitle());
     if (auto* census = wxDynamicCast(d->FindWindow(ids::kCensusList), wxListCtrl)) censusRows = census->GetItemCount();
     owner = wxGetTopLevelParent(d->GetParent());
@@ -162,8 +164,9 @@ TEST_P(OpeningFromTheList, AMasterShowsItsFilterAndANativeSectionStartsTheEditor
   EXPECT_EQ(caption, language.filterCaption);
   EXPECT_EQ(censusRows, 16);
   EXPECT_EQ(owner, main);
-  // Cancelled: no working section, nothing out, nothing said, the list as it was.
-  pumpFor(300);
+  // Cancelled: no working section, nothing out, nothing said, the list as it was, once
+  // whatever the cancel queued is handled.
+  EXPECT_TRUE(settle());
   EXPECT_EQ(list.rowCount(), rows);
   EXPECT_EQ(store.getLoadedSectionText(master), nullptr);
   EXPECT_EQ(store.getProjectChangeState(slot), 0);
@@ -176,9 +179,9 @@ TEST_P(OpeningFromTheList, AMasterShowsItsFilterAndANativeSectionStartsTheEditor
   // not answer, and gives the section back.
   const std::size_t runsBefore = shell.runs.size();
   doubleClickRow(list, rowOf(list, "01 10 00"));
-  EXPECT_TRUE(pumpUntil([&] { return shell.runs.size() > runsBefore; }, 10000));
+  EXPECT_TRUE(pumpUntil([&] { return shell.runs.size() > runsBefore; }));
   EXPECT_TRUE(pumpUntil([&] { return store.openSectionDocument(native) == nullptr && runFiles().empty(); }, 30000));
-  pumpFor(300);
+  EXPECT_TRUE(settle());
   ASSERT_GT(shell.runs.size(), runsBefore);
   const auto& run = shell.runs[runsBefore];
   EXPECT_EQ(run.first.substr(run.first.rfind('/') + 1), "zeq-section-editor");

@@ -68,11 +68,12 @@ TEST_P(PrintAndExportDialogs, ThePrintRangeDialogFollowsItsRulesAndRefusesABadRa
   ui::WxPrintRangeDialog dialog(frame, core, app().bundle());
   dialog.Show();
   ASSERT_TRUE(pumpUntil([&] { return dialog.IsShownOnScreen(); }));
-  pumpFor(200);
   EXPECT_EQ(utf8(dialog.GetTitle()), GetParam().printCaption);
-  expectLabelsWhole(&dialog, {pr::kWholeRange, pr::kPageRange, pr::kFloatingFooter, pr::kSeparatorPages,
-                              pr::kClassFour, pr::kAnyClass, pr::kSeries, pr::kSingles, pr::kSinglesToo,
-                              pr::kExternals, pr::kPauseLabel});
+  pumpUntilPasses([&] {
+    expectLabelsWhole(&dialog, {pr::kWholeRange, pr::kPageRange, pr::kFloatingFooter, pr::kSeparatorPages,
+                                pr::kClassFour, pr::kAnyClass, pr::kSeries, pr::kSingles, pr::kSinglesToo,
+                                pr::kExternals, pr::kPauseLabel});
+  });
 
   // The series disables the externals and the pause; single prints enable them.
   EXPECT_FALSE(child<wxCheckBox>(&dialog, pr::kExternals)->IsEnabled());
@@ -116,11 +117,12 @@ TEST_P(PrintAndExportDialogs, TheProjectExportDialogFollowsItsRules) {
     ui::WxProjectExportDialog dialog(frame, core, app().bundle());
     dialog.Show();
     ASSERT_TRUE(pumpUntil([&] { return dialog.IsShownOnScreen(); }));
-    pumpFor(200);
     EXPECT_EQ(utf8(dialog.GetTitle()), GetParam().exportCaption);
-    expectLabelsWhole(&dialog, {pe::kVariantFirst, pe::kVariantSecond, pe::kVariantThird, pe::kSectionFirst,
-                                pe::kSectionSecond, pe::kSectionThird, pe::kSelectionFlag, pe::kMirrorMargins,
-                                pe::kListNumbering});
+    pumpUntilPasses([&] {
+      expectLabelsWhole(&dialog, {pe::kVariantFirst, pe::kVariantSecond, pe::kVariantThird, pe::kSectionFirst,
+                                  pe::kSectionSecond, pe::kSectionThird, pe::kSelectionFlag, pe::kMirrorMargins,
+                                  pe::kListNumbering});
+    });
     const bool word = target == exportkind::kWord;
     EXPECT_EQ(child<wxCheckBox>(&dialog, pe::kMirrorMargins)->IsEnabled(), word);
     EXPECT_EQ(child<wxCheckBox>(&dialog, pe::kListNumbering)->IsEnabled(), word);

@@ -83,7 +83,7 @@ class PrintPreview : public ::testing::TestWithParam<Language> {
   }
   void TearDown() override {
     service.reset();
-    pumpFor(100);
+    settle();
   }
 
   std::unique_ptr<section_editor::EditorService> service;
@@ -126,7 +126,6 @@ TEST_P(PrintPreview, ShowsEachPageAsPrintedInTheRunsLanguage) {
     EXPECT_TRUE(hasLabel(preview, fromUtf8(lang.first))) << labelsOf(preview).size();
     EXPECT_TRUE(hasLabel(preview, wxMenuItem::GetLabelText(fromUtf8(lang.close))) ||
                 hasLabel(preview, fromUtf8(lang.close)));
-    pumpFor(300);
     EXPECT_FALSE(saveWindowShot(preview, std::string("print_preview-") + lang.name).empty());
 
     // Next goes to page 2; the previous page's button is on from there.

@@ -95,7 +95,7 @@ class PrintingToAQueue : public ProgramRun, public ::testing::WithParamInterface
  protected:
   PrintingToAQueue() { shell::setCurrentShell(&shell); }
   ~PrintingToAQueue() override {
-    pumpFor(100);
+    settle();
     shell::setCurrentShell(nullptr);
   }
   testing_support::EnvGuard env{"ZEQ_SECTION_EDITOR_SCRIPT"};

@@ -39,7 +39,7 @@ class PrintingWithoutAPrinter : public ProgramRun, public ::testing::WithParamIn
   // An editing run would be recorded here, never started.
   PrintingWithoutAPrinter() { shell::setCurrentShell(&shell); }
   ~PrintingWithoutAPrinter() override {
-    pumpFor(100);
+    settle();
     shell::setCurrentShell(nullptr);
   }
   wxUIActionSimulator input;
@@ -83,7 +83,9 @@ TEST_P(PrintingWithoutAPrinter, EveryPrintCommandSaysSoAndNamesPrintSetup) {
     });
     wxCommandEvent print(wxEVT_MENU, main->windowIdOf(command));
     main->ProcessWindowEvent(print);
-    pumpFor(100);
+    // The message, and nothing after it.
+    EXPECT_TRUE(pumpUntil([&] { return !boxes.shown.empty(); }));
+    EXPECT_TRUE(settle());
     EXPECT_EQ(boxes.shown, std::vector<std::string>{*said});
     EXPECT_FALSE(asked);
     EXPECT_TRUE(shell.runs.empty()) << shell.runs.at(0).first;

@@ -12,6 +12,7 @@
 #include "platform/registry/registry.hpp"
 #include "tests/gui/gui_support.hpp"
 #include "tests/gui/program_process.hpp"
+#include "tests/gui/x_windows.hpp"
 
 namespace zeq::gui_testing {
 namespace {
@@ -43,8 +44,20 @@ TEST_P(ProgramWindow, ShowsItsMainWindowAndEndsCleanlyWhenAskedTo) {
       },
       60000);
   ASSERT_TRUE(shown) << program.errors();
-  // Let it draw before the shot.
-  pumpFor(3500);
+  // Drawn before the shot: the window shows more than its background (menus, bars,
+  // texts), and what it shows is the same from one look to the next.
+  const std::optional<ScreenRect> place = shownWindowTitled(title);
+  ASSERT_TRUE(place) << shownWindowTitles();
+  ScreenLook last;
+  EXPECT_TRUE(pumpUntil(
+      [&] {
+        const ScreenLook now = screenLook(*place);
+        const bool still = now.colours >= 16 && now.digest == last.digest;
+        last = now;
+        return still;
+      },
+      60000))
+      << last.colours << " colours";
   EXPECT_FALSE(saveScreenShot(std::string("program-window-") + GetParam().name).empty());
 
   program.signal(SIGTERM);

@@ -45,7 +45,7 @@ struct Language {
 
 class ProjectMenus : public ProgramRun, public ::testing::WithParamInterface<Language> {
  protected:
-  ~ProjectMenus() override { pumpFor(100); }
+  ~ProjectMenus() override { settle(); }
 
   // Three sections: a native one with its own document width, a structured master and
   // another native one.

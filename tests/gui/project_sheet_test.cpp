@@ -43,7 +43,7 @@ struct Language {
 
 class ProjectSheet : public ProgramRun, public ::testing::WithParamInterface<Language> {
  protected:
-  ~ProjectSheet() override { pumpFor(100); }
+  ~ProjectSheet() override { settle(); }
 
   // Every control lies inside the window, and every one that shows a label shows all of it.
   static void expectNothingCut(wxWindow* top) {
@@ -95,9 +95,10 @@ TEST_P(ProjectSheet, EveryPageShowsWholeAndAWiderPageReachesTheHeader) {
     for (std::size_t i = 0; i < book->GetPageCount(); ++i) {
       SCOPED_TRACE(language.pages[i]);
       sheet->selectPage(i);
-      pumpFor(150);
+      ASSERT_TRUE(pumpUntil([&] { return book->GetSelection() == static_cast<int>(i); }));
       EXPECT_EQ(utf8(book->GetPageText(i)), language.pages[i]);
-      expectNothingCut(dialog);
+      // Once the toolkit has laid the page out.
+      pumpUntilPasses([&] { expectNothingCut(dialog); });
       EXPECT_FALSE(saveWindowShot(dialog, "project_sheet-" + std::to_string(i + 1) + "-" + language.name).empty());
     }
     // A width past the word's range keeps the page; a good one goes through.
@@ -141,7 +142,7 @@ TEST_P(ProjectSheet, F1AndHelpOnEachPageOpenItsTopic) {
     for (const Case& c : cases) {
       SCOPED_TRACE(language.pages[c.page]);
       sheet->selectPage(c.page);
-      pumpFor(50);
+      ASSERT_TRUE(pumpUntil([&] { return sheet->GetBookCtrl()->GetSelection() == static_cast<int>(c.page); }));
       // The key as a control of the page gets it.
       wxWindow* panel = sheet->page(c.page).panel();
       wxWindow* inside = panel->GetChildren().empty() ? panel : panel->GetChildren().front();
@@ -191,7 +192,6 @@ TEST_P(ProjectSheet, TheProtectionPageShownAloneFollowsWhatIsTyped) {
   panel.show();
   window.Show();
   ASSERT_TRUE(pumpUntil([&] { return window.IsShownOnScreen(); }));
-  pumpFor(150);
   auto* code = dynamic_cast<wxTextCtrl*>(window.FindWindow(ids::kIssueCode));
   auto* major = dynamic_cast<wxTextCtrl*>(window.FindWindow(ids::kMajorVersion));
   ASSERT_TRUE(code && major);
@@ -205,7 +205,7 @@ TEST_P(ProjectSheet, TheProtectionPageShownAloneFollowsWhatIsTyped) {
   major->SetValue("256");
   EXPECT_EQ(utf8(major->GetValue()), "255");
   EXPECT_EQ(boxes.shown, std::vector<std::string>{"Major revision limit is 255!"});
-  expectNothingCut(&window);
+  pumpUntilPasses([&] { expectNothingCut(&window); });
   EXPECT_FALSE(saveWindowShot(&window, std::string("project_sheet-protection-") + language.name).empty());
   window.Hide();
 }

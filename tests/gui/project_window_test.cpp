@@ -63,7 +63,7 @@ struct Language {
 
 class ProjectWindow : public ProgramRun, public ::testing::WithParamInterface<Language> {
  protected:
-  ~ProjectWindow() override { pumpFor(100); }
+  ~ProjectWindow() override { settle(); }
 
   // A project file of the fixture sections, made as the program makes one: its path.
   std::string makeFixtureProject() {
@@ -131,35 +131,32 @@ class ProjectWindow : public ProgramRun, public ::testing::WithParamInterface<La
     ui::WxZEQSplit& s = *frame.splitterWindow(*frame.core().mainSplitter);
     return {s.pane(0, 0)->GetSize().x, s.pane(0, 1)->GetSize().x, s.pane(0, 2)->GetSize().x};
   }
-  void clickAt(wxPoint screen, int button = wxMOUSE_BTN_LEFT) {
-    input.MouseMove(screen);
-    pumpFor(100);
+  // A click at a point of `over` (screen): the pointer is there first. What the click does
+  // comes in the toolkit's time; the caller waits for it.
+  void clickAt(wxWindow& over, wxPoint screen, int button = wxMOUSE_BTN_LEFT) {
+    EXPECT_TRUE(movePointer(input, over, screen));
     input.MouseClick(button);
-    pumpFor(300);
   }
   void click(wxWindow* w, int dx = -1, int dy = -1) {
     const wxRect r = w->GetScreenRect();
-    clickAt({r.x + (dx < 0 ? r.width / 2 : dx), r.y + (dy < 0 ? r.height / 2 : dy)});
+    clickAt(*w, {r.x + (dx < 0 ? r.width / 2 : dx), r.y + (dy < 0 ? r.height / 2 : dy)});
   }
-  // Drags from a point of `w` (its own coordinates) by (dx, dy).
+  // Drags from a point of `w` (its own coordinates) by (dx, dy), each step of the pointer
+  // handled before the next, and the release before the drag is over.
   void drag(wxWindow* w, wxPoint from, int dx, int dy) {
     const wxPoint at = w->ClientToScreen(from);
-    input.MouseMove(at);
-    pumpFor(100);
+    EXPECT_TRUE(movePointer(input, *w, at));
     input.MouseDown();
-    pumpFor(100);
-    for (int step = 1; step <= 4; ++step) {
-      input.MouseMove(at.x + dx * step / 4, at.y + dy * step / 4);
-      pumpFor(60);
-    }
+    for (int step = 1; step <= 4; ++step)
+      EXPECT_TRUE(movePointer(input, {at.x + dx * step / 4, at.y + dy * step / 4})) << step;
     input.MouseUp();
-    pumpFor(300);
+    EXPECT_TRUE(inputHandled(input));
   }
   // Sets the main window so that the project window's client area becomes `width` wide.
   bool resizeTo(ui::WxProjectFrame& frame, int width) {
     const int extra = main->GetSize().x - frame.GetClientSize().x;
     main->SetSize(main->GetPosition().x, main->GetPosition().y, width + extra, main->GetSize().y);
-    return pumpUntil([&] { return frame.GetClientSize().x == width; }, 5000);
+    return pumpUntil([&] { return frame.GetClientSize().x == width; });
   }
 
   // ---- The section list ----
@@ -185,7 +182,7 @@ class ProjectWindow : public ProgramRun, public ::testing::WithParamInterface<La
   // Clicks a row in its first column.
   void clickRow(ui::WxProjectList& list, int row, int button = wxMOUSE_BTN_LEFT) {
     const wxRect r = list.rowScreenRect(row);
-    clickAt({r.x + 30, r.y + r.height / 2}, button);
+    clickAt(list, {r.x + 30, r.y + r.height / 2}, button);
   }
   // The middle of a column's header on the screen; a column beyond the list's right edge
   // is scrolled into view first, which puts its right edge at the list's.
@@ -200,7 +197,9 @@ class ProjectWindow : public ProgramRun, public ::testing::WithParamInterface<La
     if (x + width > list.GetClientSize().x) {
       for (unsigned int i = 0; i < list.GetColumnCount(); ++i)
         if (ui::WxProjectList::listColumnOf(list.GetColumn(i)) == column) list.EnsureVisible(list.GetTopItem(), list.GetColumn(i));
-      pumpFor(200);
+      // The list scrolls at its next layout.
+      EXPECT_TRUE(settle());
+      EXPECT_TRUE(drawn());
       x = list.GetClientSize().x - width;
     }
     return list.ClientToScreen(wxPoint(x + width / 2, top / 2));
@@ -283,11 +282,14 @@ TEST_P(ProjectWindow, ShowsItsColumnsFormsAndAutoSaveStateAndKeepsTheRulesAsItIs
       ui::CChildPFrm::autoSaveText(app().context()->store().slot(slot).autoSave != 0, language.language);
   // Where the tree shows: its column is a fifth of what the list leaves.
   click(frame->paneWindow(ui::PaneKind::divisionTree), 10);
-  EXPECT_EQ(core.activeViewKind(), ui::PaneKind::divisionTree);
-  EXPECT_EQ(utf8(main->paneText(2)), autoSave);
+  pumpUntilPasses([&] {
+    EXPECT_EQ(core.activeViewKind(), ui::PaneKind::divisionTree);
+    EXPECT_EQ(utf8(main->paneText(2)), autoSave);
+    const std::array<int, 3> now = columnWidths(*frame);
+    EXPECT_EQ(now[2], w - now[0] - now[1] - 2 * sash);
+    EXPECT_EQ(now[1], std::max(tree, scale(ui::kTreeColumnWidth)));
+  });
   const std::array<int, 3> widened = columnWidths(*frame);
-  EXPECT_EQ(widened[2], w - widened[0] - widened[1] - 2 * sash);
-  EXPECT_EQ(widened[1], std::max(tree, scale(ui::kTreeColumnWidth)));
   // The list's column keeps what the tree and the viewer leave: a column narrower than
   // the form shows part of it (the count group goes first), wide enough it shows it all.
   if (widened[0] >= form->GetBestSize().x) expectNothingCut(*form);
@@ -302,12 +304,17 @@ TEST_P(ProjectWindow, ShowsItsColumnsFormsAndAutoSaveStateAndKeepsTheRulesAsItIs
   });
   const bool wasChecked = byDivision->GetValue();
   click(byDivision, 8);
+  // One setting sent, and nothing after it once the click is handled.
+  EXPECT_TRUE(pumpUntil([&] { return !sent.empty(); }));
+  EXPECT_TRUE(inputHandled(input));
   bus.setHandler(messages::kProjectSettingChanged, {});
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].index, 1);
   EXPECT_EQ(sent[0].value, wasChecked ? 0 : 1);
-  EXPECT_EQ(core.activeViewKind(), ui::PaneKind::projectList);
-  EXPECT_EQ(utf8(main->paneText(2)), "");
+  pumpUntilPasses([&] {
+    EXPECT_EQ(core.activeViewKind(), ui::PaneKind::projectList);
+    EXPECT_EQ(utf8(main->paneText(2)), "");
+  });
   // The count field shows what the main frame hands the frame.
   core.showCountText("****");
   EXPECT_EQ(utf8(count->GetValue()), "****");
@@ -337,7 +344,7 @@ TEST_P(ProjectWindow, ShowsItsColumnsFormsAndAutoSaveStateAndKeepsTheRulesAsItIs
     e.Skip();
   });
   drag(listColumn.window(), wxPoint(100, listColumn.sashPosition(0)), 0, 60);
-  EXPECT_GE(barDrags, 1);
+  EXPECT_TRUE(pumpUntil([&] { return barDrags >= 1; }));
   EXPECT_TRUE(pumpUntil([&] { return form->GetSize().y == formHeight; }));
 
   // A drag of column 0 sizes the list's columns to the new width.
@@ -366,7 +373,9 @@ TEST_P(ProjectWindow, ListsTheSectionsSortsThemByAColumnSelectsADivisionAndGroup
   auto* byDivision = dynamic_cast<wxCheckBox*>(frame->listFormWindow()->FindWindow(1314));
   ASSERT_NE(byDivision, nullptr);
   if (!byDivision->GetValue()) click(byDivision, 8);
-  ASSERT_TRUE(byDivision->GetValue());
+  // Checked, and the list refilled by division.
+  ASSERT_TRUE(pumpUntil([&] { return byDivision->GetValue() && filler.listByDivision == 1; }));
+  EXPECT_TRUE(settle());
   EXPECT_EQ(filler.listByDivision, 1);
   const std::vector<std::string> byDivisionOrder = {
       "01 " + kBullets, kIndent + "01 10 00", "03 " + kBullets, kIndent + "03 10 00", kIndent + "03 30 00",
@@ -402,36 +411,46 @@ TEST_P(ProjectWindow, ListsTheSectionsSortsThemByAColumnSelectsADivisionAndGroup
   // A heading selects its division's sections, and the status pane counts them.
   clickRow(list, rowShowing(list, "03 " + kBullets));
   const int heading03 = rowShowing(list, "03 " + kBullets);
-  EXPECT_EQ(selectedRows(list), (std::vector<int>{heading03, heading03 + 1, heading03 + 2}));
-  EXPECT_EQ(filler.selectedDivision, 3);
-  EXPECT_EQ(utf8(main->paneText(0)), language.twoSelected);
+  pumpUntilPasses([&] {
+    EXPECT_EQ(selectedRows(list), (std::vector<int>{heading03, heading03 + 1, heading03 + 2}));
+    EXPECT_EQ(filler.selectedDivision, 3);
+    EXPECT_EQ(utf8(main->paneText(0)), language.twoSelected);
+  });
   EXPECT_FALSE(saveWindowShot(main, std::string("project-list-division-selected-") + language.name).empty());
   // "?? " selects the row below it.
   clickRow(list, rowShowing(list, "?? " + kBullets));
   const int unknown = rowShowing(list, "?? " + kBullets);
-  EXPECT_EQ(selectedRows(list), (std::vector<int>{unknown, unknown + 1}));
+  pumpUntilPasses([&] { EXPECT_EQ(selectedRows(list), (std::vector<int>{unknown, unknown + 1})); });
   // A section row becomes the current section, and the tree follows it.
   clickRow(list, rowShowing(list, kIndent + "04 20 00"));
-  EXPECT_EQ(selectedRows(list), std::vector<int>{rowShowing(list, kIndent + "04 20 00")});
+  pumpUntilPasses([&] {
+    EXPECT_EQ(selectedRows(list), std::vector<int>{rowShowing(list, kIndent + "04 20 00")});
+    EXPECT_FALSE(filler.currentSection.isNone());
+    EXPECT_EQ(filler.selectedDivision, -1);
+  });
   ASSERT_FALSE(filler.currentSection.isNone());
-  EXPECT_EQ(filler.selectedDivision, -1);
   EXPECT_EQ(filler.selectedImage, 6);
   EXPECT_EQ(app().context()->store().getSectionRecord(filler.currentSection)->desc.title.view(), "Unit Masonry");
 
   // A click on the Title header sorts by the titles, without headings or indent; the
   // section stays selected. The Section header brings the division order back.
-  clickAt(headerPoint(list, ui::kTitleColumn));
-  EXPECT_EQ(filler.listSortContext.sortColumn, ui::kTitleColumn);
-  EXPECT_EQ(filler.listByDivision, 0);
-  EXPECT_EQ(shown(list, ui::kTitleColumn),
-            (std::vector<std::string>{"Cast-in-Place Concrete", "Concrete Forming", "Gypsum Board", "Plumbing Fixtures",
-                                      "Summary of Work", "Unit Masonry", "Waterfront Structures"}));
-  EXPECT_EQ(shown(list, ui::kSectionColumn)[5], "04 20 00");
-  EXPECT_EQ(selectedRows(list), std::vector<int>{5});
+  clickAt(list, headerPoint(list, ui::kTitleColumn));
+  pumpUntilPasses([&] {
+    EXPECT_EQ(filler.listSortContext.sortColumn, ui::kTitleColumn);
+    EXPECT_EQ(filler.listByDivision, 0);
+    EXPECT_EQ(shown(list, ui::kTitleColumn),
+              (std::vector<std::string>{"Cast-in-Place Concrete", "Concrete Forming", "Gypsum Board",
+                                        "Plumbing Fixtures", "Summary of Work", "Unit Masonry",
+                                        "Waterfront Structures"}));
+    EXPECT_EQ(shown(list, ui::kSectionColumn).at(5), "04 20 00");
+    EXPECT_EQ(selectedRows(list), std::vector<int>{5});
+  });
   EXPECT_FALSE(saveWindowShot(main, std::string("project-list-by-title-") + language.name).empty());
-  clickAt(headerPoint(list, ui::kSectionColumn));
-  EXPECT_EQ(filler.listSortContext.sortColumn, ui::kSectionColumn);
-  EXPECT_EQ(shown(list, ui::kSectionColumn), byDivisionOrder);
+  clickAt(list, headerPoint(list, ui::kSectionColumn));
+  pumpUntilPasses([&] {
+    EXPECT_EQ(filler.listSortContext.sortColumn, ui::kSectionColumn);
+    EXPECT_EQ(shown(list, ui::kSectionColumn), byDivisionOrder);
+  });
 
   // The tree: the project, then a group for each section by its group text, each with its
   // version below it.
@@ -452,7 +471,7 @@ TEST_P(ProjectWindow, ListsTheSectionsSortsThemByAColumnSelectsADivisionAndGroup
                                               "09 29 00" + l + "Gypsum Board", "15400" + l + "Plumbing Fixtures",
                                               "50100" + l + "Waterfront Structures"}));
   click(&tree, 10);
-  EXPECT_EQ(frame->core().activeViewKind(), ui::PaneKind::divisionTree);
+  EXPECT_TRUE(pumpUntil([&] { return frame->core().activeViewKind() == ui::PaneKind::divisionTree; }));
   EXPECT_FALSE(saveWindowShot(main, std::string("project-list-and-tree-") + language.name).empty());
 }
 
@@ -474,6 +493,7 @@ TEST_P(ProjectWindow, TheListsMenuHelpColumnOrderAndTheDataSidesRefresh) {
     return wxID_NONE;
   };
   clickRow(list, row, wxMOUSE_BTN_RIGHT);
+  EXPECT_TRUE(pumpUntil([&] { return !items.empty(); }));
   EXPECT_EQ(selectedRows(list), std::vector<int>{row});
   EXPECT_EQ(filler.selectedImage, 6);
   const strings::StringBundle& texts = app().bundle()->strings();
@@ -484,31 +504,36 @@ TEST_P(ProjectWindow, TheListsMenuHelpColumnOrderAndTheDataSidesRefresh) {
   // A press beside the rows changes nothing.
   items.clear();
   const wxRect last = list.rowScreenRect(list.rowCount() - 1);
-  clickAt({last.x + 30, last.GetBottom() + 60}, wxMOUSE_BTN_RIGHT);
+  clickAt(list, {last.x + 30, last.GetBottom() + 60}, wxMOUSE_BTN_RIGHT);
+  EXPECT_TRUE(inputHandled(input));
   EXPECT_EQ(selectedRows(list), std::vector<int>{row});
 
-  // F1 in the list gives the list's help topic.
+  // F1 in the list gives the list's help topic, once.
   list.SetFocus();
-  pumpFor(200);
+  ASSERT_TRUE(pumpUntil([&] {
+    for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+      if (w == &list) return true;
+    return false;
+  }));
   input.Char(WXK_F1);
-  pumpFor(300);
+  EXPECT_TRUE(pumpUntil([&] { return !helpTopics().empty(); }));
+  EXPECT_TRUE(inputHandled(input));
   EXPECT_EQ(helpTopics(), std::vector<int>{135});
 
   // A header dragged to another place reorders the columns and sorts nothing.
   const wxPoint from = headerPoint(list, ui::kLanguageColumn);
-  input.MouseMove(from);
-  pumpFor(100);
+  EXPECT_TRUE(movePointer(input, list, from));
   input.MouseDown();
-  pumpFor(100);
-  // A few pixels inside the header first: the toolkit starts the drag there.
-  for (int step = 1; step <= 13; ++step) {
-    input.MouseMove(from.x + (step <= 3 ? 3 * step : 9 + 30 * (step - 3)), from.y);
-    pumpFor(50);
-  }
+  // A few pixels inside the header first: the toolkit starts the drag there. Each step is
+  // handled before the next.
+  for (int step = 1; step <= 13; ++step)
+    EXPECT_TRUE(movePointer(input, {from.x + (step <= 3 ? 3 * step : 9 + 30 * (step - 3)), from.y})) << step;
   input.MouseUp();
-  pumpFor(300);
+  const std::array<int, ui::kListColumns> unmoved{0, 1, 2, 3, 4, 5, 6, 7};
+  EXPECT_TRUE(pumpUntil([&] { return list.columnOrder() != unmoved; }));
+  EXPECT_TRUE(inputHandled(input));
   const std::array<int, ui::kListColumns> order = list.columnOrder();
-  EXPECT_NE(order, (std::array<int, ui::kListColumns>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_NE(order, unmoved);
   EXPECT_EQ(filler.listSortContext.sortColumn, ui::kSectionColumn);
   EXPECT_EQ(utf8(list.shownText(0, ui::kSectionColumn)), "01 10 00");
 

@@ -59,7 +59,7 @@ class RenumberingCommands : public ProgramRun, public ::testing::WithParamInterf
   // The text viewer's file is handed to the recording shell, not opened.
   RenumberingCommands() { shell::setCurrentShell(&shell); }
   ~RenumberingCommands() override {
-    pumpFor(100);
+    settle();
     shell::setCurrentShell(nullptr);
   }
 

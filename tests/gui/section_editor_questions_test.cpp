@@ -80,7 +80,7 @@ class SectionEditorQuestions : public ::testing::TestWithParam<Language> {
   }
   void TearDown() override {
     service.reset();
-    pumpFor(100);
+    settle();
     section_editor::removeRecovery(recovery);
     for (const std::string& path : made) std::remove(path.c_str());
   }
@@ -176,7 +176,7 @@ TEST_P(SectionEditorQuestions, TheQuestionBeforeTheProgramEndsARunSavesDiscardsO
     EXPECT_TRUE(session->ended());
     EXPECT_EQ(testing_support::exists(recovery), c.windowStays);
     service.reset();
-    pumpFor(50);
+    settle();
     section_editor::removeRecovery(recovery);
   }
 }
@@ -215,7 +215,7 @@ TEST_P(SectionEditorQuestions, ARecoveryFileIsOfferedAtTheNextRunAndTakenAsUnsav
       EXPECT_FALSE(testing_support::exists(recovery));
     }
     service.reset();
-    pumpFor(50);
+    settle();
     section_editor::removeRecovery(recovery);
   }
 }

@@ -76,18 +76,17 @@ class SectionEditorWindow : public ::testing::Test {
   }
   void TearDown() override {
     service.reset();
-    pumpFor(100);
+    settle();
   }
   // The keyboard's focus in the text, as a click there gives it.
   void clickAt(TextPos p) {
     const wxPoint at = frame->canvas()->ClientToScreen(frame->canvas()->pointOf(p)) +
                        wxPoint(1, frame->canvas()->lineHeight() / 2);
     frame->Raise();
-    ASSERT_TRUE(pumpUntil([&] {
-      input.MouseMove(at);
-      input.MouseClick();
-      return pumpUntil([&] { return frame->canvas()->HasFocus() && frame->caret() == p; }, 2000);
-    }));
+    // Over the text once the window is raised above the others.
+    ASSERT_TRUE(movePointer(input, *frame->canvas(), at));
+    input.MouseClick();
+    ASSERT_TRUE(pumpUntil([&] { return frame->canvas()->HasFocus() && frame->caret() == p; }));
   }
   std::string lineText(std::size_t i) const { return session->text().lines().at(i).text; }
 

@@ -127,7 +127,6 @@ TEST_P(SectionFilterDialogs, TheFilterShowsTheCensusAndCountsAndOkWritesTheChoic
   ui::WxSectFilterDialog dialog(frame, core, lists, parts);
   dialog.Show();
   ASSERT_TRUE(pumpUntil([&] { return dialog.IsShownOnScreen(); }));
-  pumpFor(200);
 
   EXPECT_EQ(utf8(dialog.GetTitle()), core.caption());
   auto* list = child<wxListCtrl>(&dialog, ids::kCensusList);
@@ -140,11 +139,14 @@ TEST_P(SectionFilterDialogs, TheFilterShowsTheCensusAndCountsAndOkWritesTheChoic
     EXPECT_EQ(column(list, c), expected) << c;
   }
   EXPECT_EQ(column(list, 0)[2], language.part1);
-  expectNothingCut(list, core.columns());
-  // All sixteen rows show without scrolling.
-  wxRect last;
-  ASSERT_TRUE(list->GetItemRect(15, last));
-  EXPECT_LE(last.GetBottom(), list->GetClientSize().y);
+  // Once the toolkit has laid the dialog out: nothing cut, and all sixteen rows show
+  // without scrolling.
+  pumpUntilPasses([&] {
+    expectNothingCut(list, core.columns());
+    wxRect last;
+    ASSERT_TRUE(list->GetItemRect(15, last));
+    EXPECT_LE(last.GetBottom(), list->GetClientSize().y);
+  });
 
   for (int id = ids::kStandardsInPart1; id <= ids::kReferencesOtherUses; ++id) {
     auto* count = child<wxStaticText>(&dialog, id);
@@ -156,7 +158,7 @@ TEST_P(SectionFilterDialogs, TheFilterShowsTheCensusAndCountsAndOkWritesTheChoic
                  ids::kOtherUsesLabel, ids::kStandardsButton, ids::kReferencesButton, ids::kFilteringRadio,
                  ids::kFilteringRadio + 1, ids::kFilteringRadio + 2}) {
     SCOPED_TRACE(id);
-    expectWhole(dialog.FindWindow(id));
+    pumpUntilPasses([&] { expectWhole(dialog.FindWindow(id)); });
     EXPECT_FALSE(dialog.FindWindow(id)->GetLabel().empty());
   }
   EXPECT_EQ(utf8(child<wxRadioButton>(&dialog, ids::kFilteringRadio)->GetLabel()), language.keepAll);
@@ -217,7 +219,6 @@ TEST_P(SectionFilterDialogs, TheStandardsAndReferencesListTheirItems) {
     ui::WxSectionListDialog dialog(frame, c.dialogId, c.listId, c.caption, c.columns, c.rows, 101, parts);
     dialog.Show();
     ASSERT_TRUE(pumpUntil([&] { return dialog.IsShownOnScreen(); }));
-    pumpFor(200);
     EXPECT_EQ(utf8(dialog.GetTitle()), c.caption);
     auto* list = child<wxListCtrl>(&dialog, c.listId);
     ASSERT_NE(list, nullptr);
@@ -227,7 +228,7 @@ TEST_P(SectionFilterDialogs, TheStandardsAndReferencesListTheirItems) {
       for (const ui::ReportRow& r : c.rows) expected.push_back(r[static_cast<std::size_t>(col)]);
       EXPECT_EQ(column(list, col), expected);
     }
-    expectNothingCut(list, c.columns);
+    pumpUntilPasses([&] { expectNothingCut(list, c.columns); });
     EXPECT_FALSE(saveWindowShot(&dialog, c.name + std::string(language.name)).empty());
     press(&dialog, wxID_OK);
     EXPECT_FALSE(dialog.IsShown());

@@ -135,7 +135,7 @@ RevisionMarks revisionMarksIn(const std::string& png) {
 
 class SectionViewer : public ProgramRun, public ::testing::WithParamInterface<Language> {
  protected:
-  ~SectionViewer() override { pumpFor(100); }
+  ~SectionViewer() override { settle(); }
 
   // A section (code page 437: "B\x82ton coul\x82") and the version edited from it.
   std::string makeProject() {
@@ -186,7 +186,6 @@ class SectionViewer : public ProgramRun, public ::testing::WithParamInterface<La
     tree.SelectItem(item);
     wxTreeEvent event(wxEVT_TREE_SEL_CHANGED, &tree, item);
     tree.ProcessWindowEvent(event);
-    pumpFor(200);
   }
 
   void click(wxCheckBox& box) {
@@ -195,7 +194,6 @@ class SectionViewer : public ProgramRun, public ::testing::WithParamInterface<La
     event.SetEventObject(&box);
     event.SetInt(box.GetValue() ? 1 : 0);
     box.ProcessWindowEvent(event);
-    pumpFor(200);
   }
 
   SectionHandle edited_;
@@ -226,12 +224,12 @@ TEST_P(SectionViewer, ASelectedVersionShowsItsPageAndItsComparison) {
 
   const std::string plainPage = pane->shownPage();
   click(*pane->compareBox());
-  ASSERT_NE(pane->shownPage(), plainPage);
+  ASSERT_TRUE(pumpUntil([&] { return pane->shownPage() != plainPage; }));
   const std::string compared = testing_support::readFile(pane->shownPage());
   EXPECT_NE(compared.find("<font color=\"#006600\">"), std::string::npos) << compared;
-  EXPECT_FALSE(std::filesystem::exists(plainPage));
-  pumpFor(300);
-  EXPECT_TRUE(notBlank(saveWindowShot(pane, std::string("section_viewer_") + GetParam().name)));
+  EXPECT_TRUE(pumpUntil([&] { return !std::filesystem::exists(plainPage); }));
+  // The engine draws the page in its own time.
+  EXPECT_TRUE(pumpUntil([&] { return notBlank(saveWindowShot(pane, std::string("section_viewer_") + GetParam().name)); }));
 
   // The root: the start page again.
   wxTreeItemIdValue cookie;
@@ -294,7 +292,7 @@ TEST_P(SectionViewer, TheStandAloneViewShowsTheStartPage) {
       << utf8(view->browser()->ToText());
   EXPECT_TRUE(notBlank(saveWindowShot(view, std::string("html_view_") + GetParam().name)));
   frame->Destroy();
-  pumpFor(100);
+  EXPECT_TRUE(settle());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SectionViewer,

@@ -41,7 +41,7 @@ class SectionWindow : public ProgramRun {
  protected:
   ~SectionWindow() override {
     if (document) document->DeleteAllViews();
-    pumpFor(100);
+    settle();
   }
   ui::WxSectionFrame* open(int editorKind) {
     if (start({"-e"}) != 0 || !app().mainFrame()) return nullptr;
@@ -66,12 +66,14 @@ TEST_F(SectionWindow, KeepsTheEditorSizeWithoutAViewAndSendsItWithOne) {
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(frame->activateFrame());
   ASSERT_TRUE(pumpUntil([&] { return frame->IsShownOnScreen() && frame->GetClientSize().x > 100; }));
-  pumpFor(200);
 
-  // Without a view the client size less 2 is kept, and the place the view's first update
-  // records.
+  // Without a view the client size less 2 is kept (once the toolkit's last size of the
+  // window came), and the place the view's first update records.
+  pumpUntilPasses([&] {
+    const wxSize shown = frame->GetClientSize();
+    EXPECT_EQ(frame->core().editorSize, (ui::EditorSize{shown.x - 2, shown.y - 2}));
+  });
   const wxSize client = frame->GetClientSize();
-  EXPECT_EQ(frame->core().editorSize, (ui::EditorSize{client.x - 2, client.y - 2}));
   frame->recordPlace();
   const wxRect place = frame->GetScreenRect();
   EXPECT_EQ(frame->core().editorRect,
@@ -82,19 +84,23 @@ TEST_F(SectionWindow, KeepsTheEditorSizeWithoutAViewAndSendsItWithOne) {
   withView = true;
   app().mainFrame()->SetSize(app().mainFrame()->GetSize() - wxSize(80, 60));
   ASSERT_TRUE(pumpUntil([&] { return !sectionView.sent.empty(); }));
-  const wxSize now = frame->GetClientSize();
-  // A tab fills the main window's client area, which the toolkit reports as maximised.
-  const int kind = ui::CChildFrame::sizeKind(frame->IsMaximized(), frame->IsIconized());
-  EXPECT_EQ(sectionView.sent.back(), (std::array<int, 3>{kind, now.x - 2, now.y - 2}));
-  EXPECT_EQ(sectionView.log.back(),
-            "ReSizeEditorWindow: cx=" + std::to_string(now.x - 2) + " cy=" + std::to_string(now.y - 2));
+  // The last size sent is the window's last one.
+  pumpUntilPasses([&] {
+    const wxSize now = frame->GetClientSize();
+    // A tab fills the main window's client area, which the toolkit reports as maximised.
+    const int kind = ui::CChildFrame::sizeKind(frame->IsMaximized(), frame->IsIconized());
+    EXPECT_EQ(sectionView.sent.back(), (std::array<int, 3>{kind, now.x - 2, now.y - 2}));
+    EXPECT_EQ(sectionView.log.back(),
+              "ReSizeEditorWindow: cx=" + std::to_string(now.x - 2) + " cy=" + std::to_string(now.y - 2));
+  });
 }
 
 TEST_F(SectionWindow, TheExternalEditorsWindowIsNotShown) {
   ui::WxSectionFrame* frame = open(ui::CChildFrame::kExternalEditor);
   ASSERT_NE(frame, nullptr);
   EXPECT_FALSE(frame->activateFrame());
-  pumpFor(200);
+  // Whatever the activation queued is handled before the window is looked at.
+  EXPECT_TRUE(settle());
   EXPECT_FALSE(frame->IsShown());
 }
 

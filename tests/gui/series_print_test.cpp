@@ -51,7 +51,7 @@ class SeriesPrint : public ProgramRun, public ::testing::WithParamInterface<Lang
   // The section editor is started as well as recorded.
   SeriesPrint() { shell::setCurrentShell(&shell); }
   ~SeriesPrint() override {
-    pumpFor(100);
+    settle();
     shell::setCurrentShell(nullptr);
   }
 
@@ -151,16 +151,12 @@ TEST_P(SeriesPrint, ADivisionGoesToTheEditorAsOneSeriesAndLeavesNothingBehind) {
   for (int row = 0; row < list.rowCount() && heading < 0; ++row)
     if (viewers.rowKey(row).isHeading()) heading = row;
   ASSERT_GE(heading, 0);
-  const wxRect r = list.rowScreenRect(heading);
-  input.MouseMove(r.x + 30, r.y + r.height / 2);
-  pumpFor(100);
-  input.MouseClick();
+  clickListRow(input, list, heading);
   ASSERT_TRUE(pumpUntil([&] { return frame->listView()->core()->isSectionSelectable(false, nullptr) == 3; }));
   ASSERT_TRUE(frame->listView()->core()->headingRowSelected());
 
   // Print Selected Sections; the print range dialog's OK keeps its first choice, one series.
   WhenModal answer([&](wxDialog* dialog) {
-    pumpFor(200);
     EXPECT_FALSE(saveWindowShot(dialog, std::string("series-print-range-") + GetParam().name).empty());
     wxWindow* ok = dialog->FindWindow(wxID_OK);
     ASSERT_NE(ok, nullptr);
@@ -176,7 +172,9 @@ TEST_P(SeriesPrint, ADivisionGoesToTheEditorAsOneSeriesAndLeavesNothingBehind) {
   // The editor prints the three texts, in section-number order; a backstop, not a timing.
   EXPECT_TRUE(pumpUntil([&] { return printCalls().size() >= 3; }, 60000)) << printCalls().size();
   EXPECT_TRUE(pumpUntil([&] { return entriesOfKind(store, slot, kSeriesKind) == 0 && seriesFiles().empty(); }, 30000));
-  pumpFor(500);
+  // The editor has ended, and whatever came from it is handled: no print after these.
+  EXPECT_TRUE(pumpUntil([&] { return shell.startedProgramsEnded(); }, 60000));
+  EXPECT_TRUE(settle());
   const std::vector<std::string> calls = printCalls();
   ASSERT_EQ(calls.size(), 3u);
   const char* const order[][2] = {{"SECTION 01 10 00", "Summary of Work"},

@@ -62,7 +62,7 @@ class ShippedSections : public ProgramRun, public ::testing::WithParamInterface<
  protected:
   ShippedSections() { shell::setCurrentShell(&shell); }
   ~ShippedSections() override {
-    pumpFor(100);
+    settle();
     shell::setCurrentShell(nullptr);
   }
 

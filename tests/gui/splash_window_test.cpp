@@ -27,18 +27,24 @@ class SplashWindow : public ProgramRun {
   }
   void SetUp() override {
     options = ProgramRun::options({"-e"}, true);
-    options.clock = [this] { return now; };
+    options.clock = [this] {
+      ++looks;
+      return now;
+    };
   }
   ui::WxStartOptions options;
   std::uint32_t now = 1000;
+  int looks = 0;  // how often the run read the clock
 };
 
 TEST_F(SplashWindow, ClosesOnlyOnceMoreThanItsTimePassedAtIdle) {
   for (const std::uint32_t start : {1000u, 0xFFFFF000u}) {
     now = start;
     ASSERT_NE(startWithSplash(), nullptr) << start;
-    now = start + 2500;  // exactly its time: it stays
-    pumpFor(300);
+    now = start + 2500;  // exactly its time: it stays once the run has looked at the clock
+    // (the look and the close are one step; its retry timer keeps the loop from running dry)
+    const int looked = looks;
+    EXPECT_TRUE(pumpUntil([&] { return looks > looked; })) << start;
     EXPECT_NE(app().splash(), nullptr) << start;
     now = start + 2501;  // wraps around for the second start
     EXPECT_TRUE(pumpUntil([] { return app().splash() == nullptr; }, 20000)) << start;
@@ -95,12 +101,11 @@ TEST_F(SplashWindow, F1ShowsItsHelpTopicAndClosesIt) {
   // Without a window manager the keyboard follows the pointer.
   wxUIActionSimulator input;
   const wxRect place = splash->GetScreenRect();
-  input.MouseMove(place.x + place.width / 2, place.y + place.height / 2);
   // Shown over the main window, it takes the keyboard as a window manager gives it: the
   // project window's list behind it answers F1 with its own topic.
   splash->Raise();
   splash->SetFocus();
-  pumpFor(200);
+  EXPECT_TRUE(movePointer(input, *splash, {place.x + place.width / 2, place.y + place.height / 2}));
   ASSERT_NE(app().splash(), nullptr);
   input.Char(WXK_F1);
   EXPECT_TRUE(pumpUntil([&] { return !helpTopics().empty() && app().splash() == nullptr; }));

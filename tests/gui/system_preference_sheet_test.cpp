@@ -51,7 +51,8 @@ class SystemPreferenceSheet : public ProgramRun, public ::testing::WithParamInte
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return frame->IsShownOnScreen(); }));
     // The main window settles first, so the windows shown after it stay above it.
-    pumpFor(500);
+    EXPECT_TRUE(settle());
+    EXPECT_TRUE(drawn());
     prefs.setDefaults("/home/u/");
     prefs.interfaceLanguage = GetParam().interfaceLanguage;
     parts.bundle = app().bundle();
@@ -96,7 +97,6 @@ TEST_P(SystemPreferenceSheet, TheSheetShowsItsPagesAndOkAppliesWhatWasToggled) {
   ui::WxSystemPropertySheet sheet(frame, core, parts);
   sheet.Show();
   ASSERT_TRUE(pumpUntil([&] { return sheet.IsShownOnScreen(); }));
-  pumpFor(400);
   EXPECT_EQ(utf8(sheet.GetTitle()), language.title);
   ASSERT_NE(sheet.FindWindow(wxID_CANCEL), nullptr);
   ASSERT_NE(sheet.FindWindow(wxID_HELP), nullptr);
@@ -128,8 +128,9 @@ TEST_P(SystemPreferenceSheet, TheSheetShowsItsPagesAndOkAppliesWhatWasToggled) {
   for (std::size_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(names[i]);
     sheet.GetBookCtrl()->SetSelection(i);
-    pumpFor(150);
-    expectLabelsWhole(sheet.page(i));
+    ASSERT_TRUE(pumpUntil([&] { return sheet.GetBookCtrl()->GetSelection() == static_cast<int>(i); }));
+    // Once the toolkit has laid the page out.
+    pumpUntilPasses([&] { expectLabelsWhole(sheet.page(i)); });
     EXPECT_FALSE(saveWindowShot(&sheet, std::string("system_sheet_") + names[i] + "_" + language.name).empty());
   }
 
@@ -170,9 +171,8 @@ TEST_P(SystemPreferenceSheet, TheUpperCaseChoiceAndTheResetShowTheirTexts) {
   ui::WxTitles2UppercaseDialog dialog(frame, choice, parts);
   dialog.Show();
   ASSERT_TRUE(pumpUntil([&] { return dialog.IsShownOnScreen(); }));
-  pumpFor(500);
   EXPECT_TRUE(dialog.option(0)->GetValue());
-  expectLabelsWhole(&dialog);
+  pumpUntilPasses([&] { expectLabelsWhole(&dialog); });
   EXPECT_FALSE(saveWindowShot(&dialog, std::string("titles_uppercase_") + language.name).empty());
   dialog.option(2)->SetValue(true);
   dialog.onOk();
@@ -181,16 +181,14 @@ TEST_P(SystemPreferenceSheet, TheUpperCaseChoiceAndTheResetShowTheirTexts) {
   ui::WxSysPrefsResetDialog reset(frame, parts);
   reset.Show();
   ASSERT_TRUE(pumpUntil([&] { return reset.IsShownOnScreen(); }));
-  pumpFor(500);
-  expectLabelsWhole(&reset);
+  pumpUntilPasses([&] { expectLabelsWhole(&reset); });
   EXPECT_FALSE(saveWindowShot(&reset, std::string("reset_preferences_") + language.name).empty());
 
   ui::SYSPrefs one(services());
   ui::WxSYSPrefsDialog page(frame, one, parts);
   page.Show();
   ASSERT_TRUE(pumpUntil([&] { return page.IsShownOnScreen(); }));
-  pumpFor(500);
-  expectLabelsWhole(page.body());
+  pumpUntilPasses([&] { expectLabelsWhole(page.body()); });
   EXPECT_FALSE(saveWindowShot(&page, std::string("preferences_one_page_") + language.name).empty());
 }
 

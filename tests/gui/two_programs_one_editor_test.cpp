@@ -48,7 +48,7 @@ class TwoProgramsOneEditor : public ProgramRun {
  protected:
   TwoProgramsOneEditor() { shell::setCurrentShell(&shell); }
   ~TwoProgramsOneEditor() override {
-    pumpFor(100);
+    settle();
     shell::setCurrentShell(nullptr);
     for (const std::string& path : made) std::remove(path.c_str());
   }

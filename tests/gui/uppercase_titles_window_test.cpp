@@ -43,7 +43,7 @@ struct Language {
 
 class UppercaseTitlesWindow : public ProgramRun, public ::testing::WithParamInterface<Language> {
  protected:
-  ~UppercaseTitlesWindow() override { pumpFor(100); }
+  ~UppercaseTitlesWindow() override { settle(); }
 
   static std::string fixture(const std::string& name) {
     const std::vector<std::uint8_t> bytes = testing_support::readBytes(std::string(ZEQ_FIXTURES_DIR) + "/" + name);
@@ -114,7 +114,6 @@ class UppercaseTitlesWindow : public ProgramRun, public ::testing::WithParamInte
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->IsEnabled());
     WhenModal answer([&](wxDialog* d) {
-      pumpFor(200);
       if (!shot.empty()) {
         EXPECT_FALSE(saveWindowShot(d, shot).empty());
       }

@@ -67,7 +67,7 @@ class WordDocument : public ProgramRun, public ::testing::WithParamInterface<Lan
   }
   ~WordDocument() override {
     ui::WxWordDocumentPane::setEmbeddingAllowed(true);
-    pumpFor(100);
+    settle();
     shell::setCurrentShell(nullptr);
   }
   // The section window of the open Word run, once shown.

@@ -78,7 +78,7 @@ std::string sectionText(const std::string& number, const std::string& title) {
 
 class WordExport : public ProgramRun, public ::testing::WithParamInterface<Language> {
  protected:
-  ~WordExport() override { pumpFor(100); }
+  ~WordExport() override { settle(); }
 
   ChosenFolder picker;
 };

@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <unordered_set>
+
 namespace zeq::gui_testing {
 
 namespace {
@@ -80,6 +82,31 @@ std::string shownWindowTitles() {
   titles(display, DefaultRootWindow(display), 2, out);
   XCloseDisplay(display);
   return out;
+}
+
+ScreenLook screenLook(const ScreenRect& place) {
+  ScreenLook look;
+  if (place.width <= 0 || place.height <= 0) return look;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return look;
+  XImage* image = XGetImage(display, DefaultRootWindow(display), place.x, place.y,
+                            static_cast<unsigned int>(place.width), static_cast<unsigned int>(place.height), AllPlanes,
+                            ZPixmap);
+  if (image) {
+    std::uint64_t digest = 1469598103934665603ull;  // FNV-1a
+    std::unordered_set<unsigned long> colours;
+    for (int y = 0; y < place.height; ++y)
+      for (int x = 0; x < place.width; ++x) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        digest = (digest ^ pixel) * 1099511628211ull;
+        if (colours.size() < 256) colours.insert(pixel);
+      }
+    look.digest = digest;
+    look.colours = static_cast<int>(colours.size());
+    XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  return look;
 }
 
 std::optional<ScreenRect> shownWindowTitled(const std::string& part, std::string* title) {

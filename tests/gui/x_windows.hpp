@@ -2,6 +2,7 @@
 // Windows of other programs on the display the tests run on (the section editor runs as a
 // program of its own): found by their title through the X server.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -17,5 +18,13 @@ std::optional<ScreenRect> shownWindowTitled(const std::string& part, std::string
 
 // The titles of the shown top-level windows, for a failure's message.
 std::string shownWindowTitles();
+
+// What the screen shows in a rectangle: a digest of its pixels, and how many colours they
+// have (counted up to 256).
+struct ScreenLook {
+  std::uint64_t digest = 0;
+  int colours = 0;
+};
+ScreenLook screenLook(const ScreenRect& place);
 
 }  // namespace zeq::gui_testing

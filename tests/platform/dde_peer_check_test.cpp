@@ -39,10 +39,10 @@ TEST_F(DdePeerCheck, AClientRefusesAServerOfAnotherUser) {
 
   // The server saw a connection end before it said anything.
   std::size_t open = 1;
-  for (int i = 0; i < 100 && open != 0; ++i) {
+  EXPECT_TRUE(eventually([&] {
     server.call([&](dde::Server& s) { open = s.descriptors().size() - 1; });
-    std::this_thread::sleep_for(5ms);
-  }
+    return open == 0;
+  }));
   EXPECT_EQ(open, 0u);
   EXPECT_TRUE(log.events().empty());
 }
