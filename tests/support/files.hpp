@@ -15,9 +15,15 @@
 namespace zeq::testing_support {
 
 // The file's bytes; empty when it cannot be read (a test that needs the file checks).
+// A read that fails part way (a /proc file of a process that has just ended gives ESRCH)
+// makes the file buffer throw through the iterators: that too is a file that cannot be read.
 inline std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  try {
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    return {};
+  }
 }
 
 inline std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
