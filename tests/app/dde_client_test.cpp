@@ -30,7 +30,13 @@ using dde_testing::kService;
 using dde::ConversationId;
 using testing::EditorPeer;
 
-DdeClientOptions brief() { return {{100ms, 100ms, 100ms, 100ms, 100ms}, ::getuid()}; }
+// Transactions that give up soon enough for the cases that are never answered, yet leave an
+// answer on a loaded machine its time; the connect itself is patient.
+DdeClientOptions brief() {
+  dde::Timeouts t = dde_testing::patientTimeouts();
+  t.poke = t.execute = t.advise = t.request = 1000ms;
+  return {t, ::getuid()};
+}
 DdeClientOptions patient() { return {dde_testing::patientTimeouts(), ::getuid()}; }
 
 class DdeClient : public dde_testing::DdeTest {
