@@ -392,12 +392,17 @@ ListServices CVantorqApp::listServices() {
   s.preferences = &context_->sysio()->prefs;
   s.notices = &notices_;
   s.titles = &headingTitles_;
-  s.userOnComputer = [sysio = context_->sysio()] {
-    std::string text;
-    sysio->getUserOnComputer(text);
-    return text;
-  };
+  s.userOnComputer = [this] { return userOnComputer(); };
   return s;
+}
+
+const std::string& CVantorqApp::userOnComputer() {
+  if (!userOnComputer_) {
+    std::string text;
+    context_->sysio()->getUserOnComputer(text);
+    userOnComputer_ = std::move(text);
+  }
+  return *userOnComputer_;
 }
 
 CDocConvert::Services CVantorqApp::documentImportServices() {

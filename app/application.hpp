@@ -206,6 +206,9 @@ class CVantorqApp {
   // What every project list of the run reads: the store, the preferences, the notices, the
   // headings' titles from the cache and the user on this computer. Needs the context.
   ListServices listServices();
+  // "USER on COMPUTER" (code page 437), read from the system once in a run: the account
+  // and the host cannot change under it, and every dated tree item shows it.
+  const std::string& userOnComputer();
   const ZEQCmdLn& commandLine() const { return commandLine_; }
   // What every window's help goes through (with helpFilePath), once the main frame is made.
   const HelpServices& helpServices() const { return help_; }
@@ -264,6 +267,7 @@ class CVantorqApp {
   std::unique_ptr<DivisionTitles> divisionTitles_;
   std::unique_ptr<TDDEClient> ddeClient_;
   CacheTitleSource headingTitles_;
+  std::optional<std::string> userOnComputer_;
   std::unique_ptr<converters::ConverterLoader> converterLoader_;
   DocTypeTable docTypes_;
   HelpServices help_;

@@ -1,28 +1,79 @@
 // A full refresh of a project's section list and division tree, as every change to the
 // project ends with one: the counting pass, the walk that builds every row and tree item,
-// the headings, the sort, and the push into the controls (here sinks that only count).
+// the headings, the sort, and the push into the controls.
 //   BM_RefreshList   args: by division (0/1), sort column (0 Section, 7 Title: never by
 //                    division), tree (0/1)
-//                    on 4,096 sections of mixed numbers, with structured, retired and
-//                    external sections and versions made by check-ins        goal: < 50 ms
+//                    into sinks that only count, on 4,096 sections of mixed numbers, with
+//                    structured, retired and external sections and versions made by
+//                    check-ins                                              goal: < 50 ms
+//
+// The window side, each beside a bare wxDataViewCtrl of 4,096 rows that the benchmark
+// makes itself (8 text columns over a virtual model, the toolkit's floor), so that the
+// figure is a ratio ("x bare") in one run. These need a display: run the program as
+//   tests/gui/run_under_xvfb.sh build/release/bin/list_refresh_bench
+//   BM_FillBareList / BM_FillProjectList
+//                    the rows handed to the list until the event loop is idle again
+//                    (the toolkit's row measuring included): the bare list takes its rows
+//                    in one reset of its model, the project list through its filler and
+//                    view, as a refresh of the project window fills it     goal: <= 1.2x
+//   BM_PointerMoveOverABareList / BM_PointerMoveOverTheProjectList   arg: rows selected
+//                    the process's CPU per pointer move over the list (the X server's
+//                    own is not counted): a move sent through XTest, until the list had
+//                    its motion event and the idle pass after it. The project list is
+//                    the program's own, its main window with its menus and toolbar, on
+//                    the command line's project of 4,096 sections           goal: <= 1.2x
+//   BM_ToolbarUpdatePass / BM_MenuUpdatePass   arg: rows selected
+//                    one update pass of the main window's toolbar (what every idle pass
+//                    does) and of every menu of the project window's bar (what opening
+//                    them does), against the CPU of a bare pointer move
 // The project is generated once per run, opened and loaded outside the timed part.
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include <wx/app.h>
+#include <wx/dataview.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/timer.h>
+#include <wx/toolbar.h>
+#include <wx/uiaction.h>
+
+#include "app/image_lists.hpp"
 #include "app/project_list_filler.hpp"
+#include "app/project_list_view.hpp"
+#include "app/wx_application.hpp"
+#include "app/wx_icons.hpp"
+#include "app/wx_main_frame.hpp"
+#include "app/wx_message_boxes.hpp"
+#include "app/wx_project_frame.hpp"
+#include "app/wx_project_list.hpp"
+#include "app/wx_project_list_view.hpp"
 #include "bench/counting_sinks.hpp"
 #include "bench/project_generator.hpp"
+#include "platform/printer/fake_print_destinations.hpp"
+#include "platform/printer/fake_printer_metrics.hpp"
 #include "store/project_store.hpp"
 #include "store/system_preferences.hpp"
+#include "store/transactions.hpp"
 
 namespace {
 
 using namespace zeq;
 using namespace zeq::ui;
+
+constexpr int kBareRows = 4096;
 
 const bench::GeneratedProject& listProject() {
   static bench::GeneratedProject project = [] {
@@ -67,31 +118,43 @@ struct SilentNotices final : UserNotices {
   void fileError(const std::string&, int) override {}
 };
 
+// The generated project opened in a store of its own, as the list benchmarks read it.
+struct OpenedProject {
+  OpenedProject() {
+    int rc = store.openProjectFile(listProject().path(), 1, slot);
+    if (rc == 0 || rc == rc::kOpenedReadOnly) rc = store.loadProjectTables(slot);
+    if (rc != 0) failure = "opening the project failed, rc=" + std::to_string(rc);
+    prefs.setDefaults("/tmp/");
+  }
+  ~OpenedProject() {
+    if (failure.empty()) store.closeProjectDiscarding(slot);
+  }
+  ZEQPIO store;
+  int slot = 0;
+  std::string failure;
+  SystemPreferences prefs;
+};
+
 void BM_RefreshList(benchmark::State& state) {
   const bool byDivision = state.range(0) != 0;
   const int sortColumn = static_cast<int>(state.range(1));
   const bool withTree = state.range(2) != 0;
 
-  ZEQPIO store;
-  int slot = 0;
-  int rc = store.openProjectFile(listProject().path(), 1, slot);
-  if (rc == 0 || rc == rc::kOpenedReadOnly) rc = store.loadProjectTables(slot);
-  if (rc != 0) {
-    state.SkipWithError(("opening the project failed, rc=" + std::to_string(rc)).c_str());
+  OpenedProject project;
+  if (!project.failure.empty()) {
+    state.SkipWithError(project.failure.c_str());
     return;
   }
-  SystemPreferences prefs;
-  prefs.setDefaults("/tmp/");
   SilentNotices notices;
   Titles titles;
   Frame frame;
   frame.byDivision = byDivision ? 1 : 0;
   CountingList list;
   CountingTree tree;
-  ListServices services{&store, &prefs, &notices, &titles, [] { return std::string("bench on host"); }};
+  ListServices services{&project.store, &project.prefs, &notices, &titles, [] { return std::string("bench on host"); }};
   PFileViewers filler(services, &list, withTree ? &tree : nullptr);
   filler.setFrame(&frame);
-  filler.slot = slot;
+  filler.slot = project.slot;
 
   for (auto _ : state) {
     filler.refreshViewers(1, sortColumn);
@@ -99,7 +162,6 @@ void BM_RefreshList(benchmark::State& state) {
   }
   state.counters["rows"] = list.rows;
   state.counters["tree items"] = static_cast<double>(tree.items);
-  store.closeProjectDiscarding(slot);
 }
 
 BENCHMARK(BM_RefreshList)
@@ -110,6 +172,408 @@ BENCHMARK(BM_RefreshList)
     ->Args({0, 0, 0})
     ->Unit(benchmark::kMillisecond);
 
+// ---- The window side ----
+
+bool haveDisplay = false;
+
+bool needDisplay(benchmark::State& state) {
+  if (!haveDisplay) state.SkipWithError("no display: run it through tests/gui/run_under_xvfb.sh");
+  return haveDisplay;
+}
+
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Runs the event loop until `done` holds at an idle pass (the pass runs to its end) or
+// the time is up; whether it held.
+bool runUntilIdleWhen(const std::function<bool()>& done, int timeoutMs = 30000) {
+  wxGUIEventLoop loop;
+  bool held = false;
+  const auto onIdle = [&](wxIdleEvent& e) {
+    e.Skip();
+    if (!held && done()) {
+      held = true;
+      loop.Exit();
+    }
+  };
+  wxTheApp->Bind(wxEVT_IDLE, onIdle);
+  wxTimer backstop;
+  backstop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
+  backstop.StartOnce(timeoutMs);
+  // An idle pass comes only after an event: the loop is woken once.
+  wxTheApp->WakeUpIdle();
+  loop.Run();
+  backstop.Stop();
+  wxTheApp->Unbind(wxEVT_IDLE, onIdle);
+  return held;
+}
+
+bool settle() {
+  return runUntilIdleWhen([] { return true; });
+}
+
+// The texts of the bare list's rows, made once: a number, a letter, a word, a user, a
+// date, pages, a date and a title, as wide as the project list's.
+const std::vector<std::array<wxString, kListColumns>>& bareTexts() {
+  static const std::vector<std::array<wxString, kListColumns>> rows = [] {
+    std::vector<std::array<wxString, kListColumns>> out(kBareRows);
+    for (int r = 0; r < kBareRows; ++r)
+      out[static_cast<std::size_t>(r)] = {wxString::Format("%02d %02d %02d", r / 64, r % 64, r % 7),
+                                          "E",
+                                          "Edited",
+                                          wxString::Format("%04d", r % 97),
+                                          "2024/03/14  10:22:00",
+                                          wxString::Format("%d", r % 40),
+                                          "2024/03/14",
+                                          wxString::Format("Section title number %d of the project", r)};
+    return out;
+  }();
+  return rows;
+}
+
+class BareRows final : public wxDataViewVirtualListModel {
+ public:
+  BareRows() : wxDataViewVirtualListModel(0) {}
+  unsigned int GetColumnCount() const override { return kListColumns; }
+  wxString GetColumnType(unsigned int) const override { return "string"; }
+  void GetValueByRow(wxVariant& value, unsigned int row, unsigned int column) const override {
+    value = bareTexts()[row][column];
+  }
+  bool SetValueByRow(const wxVariant&, unsigned int, unsigned int) override { return false; }
+};
+
+// A frame of the main window's size with nothing but a list of eight columns.
+struct BareList {
+  BareList() {
+    frame = new wxFrame(nullptr, wxID_ANY, "bare list", wxPoint(40, 30), wxSize(1100, 700));
+    list = new wxDataViewCtrl(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxDV_MULTIPLE | wxDV_HORIZ_RULES | wxDV_VERT_RULES);
+    rows = new BareRows;
+    list->AssociateModel(rows);
+    rows->DecRef();
+    const int widths[kListColumns] = {90, 24, 70, 50, 140, 50, 80, 500};
+    for (unsigned int c = 0; c < kListColumns; ++c)
+      list->AppendTextColumn(wxString::Format("Column %u", c), c, wxDATAVIEW_CELL_INERT, widths[c]);
+    frame->Show();
+  }
+  ~BareList() {
+    frame->Destroy();
+    runUntilIdleWhen([] { return wxTopLevelWindows.IsEmpty(); });
+  }
+  void fill() { rows->Reset(kBareRows); }
+  wxFrame* frame;
+  wxDataViewCtrl* list;
+  BareRows* rows;
+};
+
+// What the bare list's benchmarks measured in this run, for the ratios of the others.
+double bareFillMs = 0;
+std::map<long, double> bareMoveCpuMs;  // by rows selected
+
+void selectRows(BareList& bare, unsigned int count) {
+  wxDataViewItemArray items;
+  for (unsigned int r = 0; r < count && r < bare.rows->GetCount(); ++r) items.push_back(bare.rows->GetItem(r));
+  bare.list->SetSelections(items);
+}
+
+void BM_FillBareList(benchmark::State& state) {
+  if (!needDisplay(state)) return;
+  BareList bare;
+  settle();
+  double total = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    bare.rows->Reset(0);
+    bare.fill();
+    settle();
+    total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  bareFillMs = total / static_cast<double>(state.iterations());
+  state.counters["rows"] = static_cast<double>(bare.rows->GetCount());
+}
+BENCHMARK(BM_FillBareList)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FillProjectList(benchmark::State& state) {
+  if (!needDisplay(state)) return;
+  OpenedProject project;
+  if (!project.failure.empty()) {
+    state.SkipWithError(project.failure.c_str());
+    return;
+  }
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "project list", wxPoint(40, 30), wxSize(1100, 700));
+  ImageLst icons;
+  icons.loadProjectIcons();
+  auto* list = new WxProjectList(frame, wxSize(1100, 700),
+                                 iconImages(icons, ZEQ_SOURCE_DIR "/resources/icons/"));
+  frame->Show();
+  SilentNotices notices;
+  Titles titles;
+  Frame host;
+  TransactionRecord transactions;
+  {
+    ListServices services{&project.store, &project.prefs, &notices, &titles,
+                          [] { return std::string("bench on host"); }};
+    PFileViewers filler(services, list, nullptr);
+    filler.setFrame(&host);
+    filler.slot = project.slot;
+    ProjectViewServices vs;
+    vs.store = &project.store;
+    vs.preferences = &project.prefs;
+    vs.transactions = &transactions;
+    vs.notices = &notices;
+    ProjectViewPorts ports;
+    ports.list = list;
+    CVantorqPView view(vs, ports);
+    view.setFiller(&filler);
+    // The columns and the first fill, as the window's first update makes them.
+    view.onInitialUpdate();
+    settle();
+    double total = 0;
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      filler.refreshViewers(1, 0);
+      settle();
+      total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["rows"] = list->rowCount();
+    if (bareFillMs > 0) state.counters["x bare"] = total / static_cast<double>(state.iterations()) / bareFillMs;
+  }
+  frame->Destroy();
+  runUntilIdleWhen([] { return wxTopLevelWindows.IsEmpty(); });
+}
+BENCHMARK(BM_FillProjectList)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Pointer moves through XTest over a list: down its rows and back, a row's height apart.
+class PointerMoves {
+ public:
+  // `list`: the window whose motion events tell that a move arrived.
+  explicit PointerMoves(wxWindow& list) : list_(list) {
+    list_.Bind(wxEVT_MOTION, &PointerMoves::onMotion, this);
+    const wxRect r = list_.GetScreenRect();
+    // Below the header, inside the rows.
+    for (int y = r.y + 60; y < r.GetBottom() - 20; y += 17) points_.emplace_back(r.x + r.width / 3, y);
+    for (int y = r.GetBottom() - 20; y > r.y + 60; y -= 17) points_.emplace_back(r.x + r.width / 3 + 7, y);
+  }
+  ~PointerMoves() { list_.Unbind(wxEVT_MOTION, &PointerMoves::onMotion, this); }
+
+  // One move and everything it makes the program do; false when the list never had it.
+  bool move() {
+    const wxPoint at = points_[next_++ % points_.size()];
+    seen_ = false;
+    input_.MouseMove(at);
+    return runUntilIdleWhen([this] { return seen_; }, 10000);
+  }
+
+ private:
+  void onMotion(wxMouseEvent& e) {
+    e.Skip();
+    seen_ = true;
+  }
+  wxWindow& list_;
+  wxUIActionSimulator input_;
+  std::vector<wxPoint> points_;
+  std::size_t next_ = 0;
+  bool seen_ = false;
+};
+
+void movePointer(benchmark::State& state, wxWindow& list, double& cpuPerMove) {
+  PointerMoves moves(list);
+  // The first moves bring the pointer into the window.
+  for (int i = 0; i < 5; ++i) moves.move();
+  double cpu = 0;
+  long idlePasses = 0;
+  const auto onIdle = [&](wxIdleEvent& e) {
+    e.Skip();
+    ++idlePasses;
+  };
+  wxTheApp->Bind(wxEVT_IDLE, onIdle);
+  for (auto _ : state) {
+    const double before = processCpuMs();
+    if (!moves.move()) {
+      state.SkipWithError("the list had no motion event");
+      break;
+    }
+    cpu += processCpuMs() - before;
+  }
+  wxTheApp->Unbind(wxEVT_IDLE, onIdle);
+  cpuPerMove = cpu / static_cast<double>(state.iterations());
+  state.counters["cpu ms/move"] = cpuPerMove;
+  state.counters["idle passes/move"] = static_cast<double>(idlePasses) / static_cast<double>(state.iterations());
+}
+
+void BM_PointerMoveOverABareList(benchmark::State& state) {
+  if (!needDisplay(state)) return;
+  BareList bare;
+  bare.fill();
+  selectRows(bare, static_cast<unsigned int>(state.range(0)));
+  settle();
+  movePointer(state, *bare.list, bareMoveCpuMs[state.range(0)]);
+}
+BENCHMARK(BM_PointerMoveOverABareList)->ArgName("selected")->Arg(1)->Arg(kBareRows)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// ---- The program ----
+
+// Message boxes that nobody answers: the box's text goes to standard error, the answer is
+// the one that changes nothing.
+class UnansweredBoxes final : public WxMessageBoxes {
+ public:
+  Answer show(const std::string& text, const std::string&, MessageIcon, Buttons buttons, int) override {
+    std::fprintf(stderr, "list_refresh_bench: a message box: %s\n", text.c_str());
+    return buttons == Buttons::ok || buttons == Buttons::okCancel ? Answer::ok
+           : buttons == Buttons::abortRetryIgnore                ? Answer::ignore
+                                                                  : Answer::no;
+  }
+  bool promptSave(const std::string&, const std::string&, std::string&) override { return false; }
+  bool promptOpen(const std::string&, const std::string&, const PromptStart&, std::string&) override { return false; }
+};
+
+// The program's run on a copy of the generated project, from its command line, in a
+// main window of 1100 x 700; started at the first benchmark that needs it, ended with
+// the process.
+class ProgramRun {
+ public:
+  static ProgramRun& get() {
+    static ProgramRun run;
+    return run;
+  }
+  static void end() {
+    if (started_) get().stop();
+  }
+  const std::string& failure() const { return failure_; }
+  WxProjectFrame* frame() const { return frame_; }
+  WxProjectList* list() const { return frame_ ? frame_->listView()->list() : nullptr; }
+  WxMainFrame* main() const { return app().mainFrame(); }
+  // Selects the first `count` rows as the user's clicks would, the first row the
+  // current one.
+  void select(int count) {
+    WxProjectList& l = *list();
+    for (int row = 0; row < l.rowCount(); ++row) l.setRowSelected(row, row < count);
+    frame_->listView()->core()->selectRow(0, CVantorqPView::kLeftClick);
+    settle();
+  }
+
+ private:
+  static WxApplication& app() { return static_cast<WxApplication&>(*wxTheApp); }
+  ProgramRun() {
+    started_ = true;
+    folder_ = bench::freshTempFolder("list_refresh_bench-");
+    const std::string copy = folder_ + "/Tower.spp";
+    std::error_code ec;
+    std::filesystem::copy_file(listProject().path(), copy, ec);
+    if (ec) {
+      failure_ = "copying the project failed: " + ec.message();
+      return;
+    }
+    WxStartOptions o;
+    o.args = {copy};
+    o.registryPaths = {folder_ + "/registry", ""};
+    o.splash = false;
+    o.boxes = &boxes_;
+    o.printer = &printer_;
+    o.printers = &printers_;
+    if (const int status = app().startUp(o); status != 0) {
+      failure_ = "the program did not start, status " + std::to_string(status);
+      return;
+    }
+    WxMainFrame* main = app().mainFrame();
+    if (!main || !runUntilIdleWhen([&] { return main->IsShownOnScreen(); })) {
+      failure_ = "the main window did not show";
+      return;
+    }
+    main->SetSize(40, 30, 1100, 700);
+    const bool shown = runUntilIdleWhen([&] {
+      frame_ = WxProjectFrame::activeIn(main);
+      return frame_ && frame_->listView() && frame_->listView()->list() &&
+             frame_->listView()->list()->IsShownOnScreen() && frame_->listView()->list()->rowCount() > 0;
+    });
+    if (!shown) {
+      frame_ = nullptr;
+      failure_ = "the project's list did not fill";
+    }
+  }
+  void stop() {
+    app().shutDown();
+    std::error_code ec;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+  }
+
+  static inline bool started_ = false;
+  std::string folder_;
+  std::string failure_;
+  UnansweredBoxes boxes_;
+  printer::FakePrinterMetrics printer_;
+  printer::FakePrintDestinations printers_;
+  WxProjectFrame* frame_ = nullptr;
+};
+
+bool needProgram(benchmark::State& state) {
+  if (!needDisplay(state)) return false;
+  ProgramRun& run = ProgramRun::get();
+  if (!run.failure().empty()) state.SkipWithError(run.failure().c_str());
+  return run.failure().empty();
+}
+
+void BM_PointerMoveOverTheProjectList(benchmark::State& state) {
+  if (!needProgram(state)) return;
+  ProgramRun& run = ProgramRun::get();
+  run.select(static_cast<int>(state.range(0)));
+  double cpu = 0;
+  movePointer(state, *run.list(), cpu);
+  state.counters["rows"] = run.list()->rowCount();
+  if (const double bare = bareMoveCpuMs[state.range(0)]; bare > 0) state.counters["x bare"] = cpu / bare;
+}
+BENCHMARK(BM_PointerMoveOverTheProjectList)->ArgName("selected")->Arg(1)->Arg(kBareRows)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+void updatePasses(benchmark::State& state, const std::function<void()>& pass) {
+  if (!needProgram(state)) return;
+  ProgramRun::get().select(static_cast<int>(state.range(0)));
+  double cpu = 0;
+  for (auto _ : state) {
+    const double before = processCpuMs();
+    pass();
+    cpu += processCpuMs() - before;
+  }
+  if (const double bare = bareMoveCpuMs[state.range(0)]; bare > 0)
+    state.counters["x bare move"] = cpu / static_cast<double>(state.iterations()) / bare;
+}
+
+void BM_ToolbarUpdatePass(benchmark::State& state) {
+  updatePasses(state, [] {
+    if (wxToolBar* bar = ProgramRun::get().main()->GetToolBar()) bar->UpdateWindowUI(wxUPDATE_UI_FROMIDLE);
+  });
+}
+BENCHMARK(BM_ToolbarUpdatePass)->ArgName("selected")->Arg(1)->Arg(kBareRows)->Unit(benchmark::kMicrosecond);
+
+void BM_MenuUpdatePass(benchmark::State& state) {
+  updatePasses(state, [] {
+    WxProjectFrame* frame = ProgramRun::get().frame();
+    if (frame->GetMenuBar())
+      frame->DoMenuUpdates();
+    else
+      ProgramRun::get().main()->DoMenuUpdates();
+  });
+}
+BENCHMARK(BM_MenuUpdatePass)->ArgName("selected")->Arg(1)->Arg(kBareRows)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // The program's own application object, which starts no run by itself: the bare lists
+  // come first, the program's run when a benchmark needs it.
+  // The benchmark's flags are taken out of the command line before wx reads it.
+  ::benchmark::Initialize(&argc, argv);
+  wxApp::SetInstance(new WxApplication({}, false));
+  haveDisplay = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
+  if (!haveDisplay) std::fprintf(stderr, "list_refresh_bench: no display, the window benchmarks are skipped\n");
+  ::benchmark::RunSpecifiedBenchmarks();
+  ::benchmark::Shutdown();
+  if (haveDisplay) {
+    ProgramRun::end();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+  }
+  return 0;
+}

@@ -704,6 +704,11 @@ TEST_F(Application, TheProjectListsReadTheHeadingTitlesOfTheCacheAndTheUserOnThi
   EXPECT_EQ(s.preferences, &app->context().sysio()->prefs);
   ASSERT_TRUE(s.userOnComputer);
   EXPECT_EQ(s.userOnComputer(), "ada on drafting-01");
+  // Read once in a run, for every list: the account cannot change under the program, and
+  // each dated tree item shows it.
+  env.user = "bob";
+  EXPECT_EQ(s.userOnComputer(), "ada on drafting-01");
+  EXPECT_EQ(app->listServices().userOnComputer(), "ada on drafting-01");
 
   // The catalog a list chooses is the cache's, and its titles come in upper case.
   DivisionTitles& cache = *app->divisionTitles();
