@@ -3,6 +3,8 @@
 // ends with status 0, and the file opens in the running program.
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 #include <sys/wait.h>
 
 #include <string>
@@ -30,7 +32,13 @@ TEST_F(FileHandOver, ASecondStartHandsItsFileToTheRunningProgram) {
   ASSERT_GT(second, 0);
   int status = -1;
   // The running program answers from its event loop: it is pumped while the second waits.
-  EXPECT_TRUE(pumpUntil([&] { return ::waitpid(second, &status, WNOHANG) == second; }, 30000));
+  // A backstop, not a timing: a sanitized start on a loaded machine takes its time.
+  const bool ended = pumpUntil([&] { return ::waitpid(second, &status, WNOHANG) == second; }, 120000);
+  if (!ended) {
+    ::kill(second, SIGKILL);
+    ::waitpid(second, nullptr, 0);
+  }
+  ASSERT_TRUE(ended) << testing_support::readFile(scratch / "second.err");
   ASSERT_TRUE(WIFEXITED(status)) << testing_support::readFile(scratch / "second.err");
   EXPECT_EQ(WEXITSTATUS(status), 0) << testing_support::readFile(scratch / "second.err");
   EXPECT_TRUE(pumpUntil([&] {
