@@ -6,6 +6,7 @@
 // Menus, toolbars, accelerators and update events all ask the router.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -47,6 +48,24 @@ class CommandRouter {
   // The places of the chain, from the most specific.
   enum class Level { view = 0, childFrame, mainFrame, application };
 
+  // While one lives, the updates asked are one pass over a window's menus or toolbar, in
+  // which nothing changes: a target may work out what its rules share once for the pass.
+  // Passes may nest; the outermost is the pass.
+  class UpdatePass {
+   public:
+    explicit UpdatePass(const CommandRouter& router) : router_(router) {
+      if (router_.passDepth_++ == 0) ++router_.passNumber_;
+    }
+    ~UpdatePass() { --router_.passDepth_; }
+    UpdatePass(const UpdatePass&) = delete;
+    UpdatePass& operator=(const UpdatePass&) = delete;
+
+   private:
+    const CommandRouter& router_;
+  };
+  // The number of the pass the updates now belong to, each pass its own; 0 outside one.
+  std::uint64_t updatePass() const { return passDepth_ > 0 ? passNumber_ : 0; }
+
   // Null empties the place (no active view, no child frame).
   void setTarget(Level level, CommandTarget* target) { targets_[static_cast<std::size_t>(level)] = target; }
   CommandTarget* target(Level level) const { return targets_[static_cast<std::size_t>(level)]; }
@@ -62,6 +81,8 @@ class CommandRouter {
  private:
   const CommandTarget::Command* find(int id) const;
   std::array<CommandTarget*, 4> targets_{};
+  mutable int passDepth_ = 0;
+  mutable std::uint64_t passNumber_ = 0;
 };
 
 }  // namespace zeq::ui

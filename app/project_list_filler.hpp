@@ -19,6 +19,7 @@
 
 #include "app/image_lists.hpp"
 #include "app/list_order.hpp"
+#include "app/list_selection.hpp"
 #include "app/row_key.hpp"
 #include "store/section_entry.hpp"
 #include "store/section_filter.hpp"
@@ -57,7 +58,13 @@ class ListSink {
   virtual int rowCount() const = 0;
   virtual void setRowSelected(int row, bool selected) = 0;
   virtual void setRowFocused(int row, bool focused) = 0;
+  // What the control shows selected; the view reads its record instead (below).
   virtual bool isRowSelected(int row) const = 0;
+  // The control keeps `record` of its selection: it tells it the rows selected now and
+  // every change after, the user's and those made through this port (the rows going,
+  // rows inserted selected, setRowSelected). Null: no record. The record's owner goes
+  // before the control or gives null first.
+  virtual void keepSelectionIn(ListSelection* record) = 0;
   // The first row shown, the rows a page shows, the distance from row 0 to row 1 in
   // pixels, and a scroll down by pixels.
   virtual int topIndex() const = 0;

@@ -1,6 +1,7 @@
 #include "app/project_list_view.hpp"
 
 #include <algorithm>
+#include <set>
 
 #include "app/cross_reference_report.hpp"
 #include "app/list_of_contents.hpp"
@@ -203,6 +204,7 @@ CVantorqPView::CVantorqPView(const ProjectViewServices& services, const ProjectV
   }
   table_->setHandler(kListOfContentsCommand, [this] { buildLOC(slot()); });
   table_->setHandler(kCrossReferenceCommand, [this] { buildProjectCrossReference(slot()); });
+  list_.keepSelectionIn(&selection_);
   if (views_) views_->add(this);
 }
 
@@ -218,6 +220,7 @@ CVantorqPView::~CVantorqPView() {
     router_->setTarget(CommandRouter::Level::view, nullptr);
   if (document_) document_->setProjectView(nullptr);
   if (views_) views_->remove(this);
+  list_.keepSelectionIn(nullptr);
 }
 
 void CVantorqPView::setEditor(SectionEditorPort* editor) { editor_ = editor ? editor : madeWithEditor_; }
@@ -411,7 +414,9 @@ void CVantorqPView::selectDivisionRows(int index) {
 int CVantorqPView::selectSectionRow(SectionHandle h) {
   if (!filler) return 0;
   if (h.isNone()) {
-    for (int row = 0; row < filler->rowCount(); ++row) list_.setRowSelected(row, false);
+    // A copy: each row leaves the record as it goes.
+    const std::set<int> selected = selection_.rows();
+    for (int row : selected) list_.setRowSelected(row, false);
     return 1;
   }
   if (h.slot() != filler->slot) return 0;
@@ -421,12 +426,12 @@ int CVantorqPView::selectSectionRow(SectionHandle h) {
   return 1;
 }
 
-int CVantorqPView::isSectionSelectable(bool onlyAvailable, std::vector<SectionHandle>* out) const {
+int CVantorqPView::isSectionSelectable(bool onlyAvailable, std::vector<SectionHandle>* out, int enough) const {
   if (!filler) return 0;
   int count = 0;
   const int rows = std::min(filler->rowCount(), list_.rowCount());
-  for (int row = 0; row < rows; ++row) {
-    if (!list_.isRowSelected(row)) continue;
+  for (int row : selection_.rows()) {
+    if (row >= rows || count == enough) break;
     const RowKey key = filler->rowKey(row);
     if (key.isHeading()) continue;
     const SectionHandle h = key.handleIn(filler->slot);
@@ -440,18 +445,12 @@ int CVantorqPView::isSectionSelectable(bool onlyAvailable, std::vector<SectionHa
   return count;
 }
 
-bool CVantorqPView::hasSeveralSelected() const {
-  int selected = 0;
-  for (int row = 0; row < list_.rowCount() && selected < 2; ++row)
-    if (list_.isRowSelected(row)) ++selected;
-  return selected >= 2;
-}
+bool CVantorqPView::hasSeveralSelected() const { return selection_.count() >= 2; }
 
 int CVantorqPView::firstSelectedRow() const {
   const int rows = filler ? std::min(filler->rowCount(), list_.rowCount()) : 0;
-  for (int row = 0; row < rows; ++row)
-    if (list_.isRowSelected(row)) return row;
-  return -1;
+  const int row = selection_.first();
+  return row < rows ? row : -1;
 }
 
 bool CVantorqPView::headingRowSelected() const {

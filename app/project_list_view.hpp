@@ -331,6 +331,8 @@ class CVantorqPView {
   // (a refill of the lists).
   int showSelectionStatus(bool queued = false);
   int showCopyStatus(int count, bool queued = false);
+  // The rows the list shows selected, as the list reports them.
+  const ListSelection& selection() const { return selection_; }
   bool hasSeveralSelected() const;
   // A division's heading row is the selection.
   bool headingRowSelected() const;
@@ -338,8 +340,8 @@ class CVantorqPView {
   // when the section has no row.
   int selectSectionRow(SectionHandle h);
   // The selected section rows, with onlyAvailable those whose text is not out and whose
-  // class is not 6; their handles go to `out` when given.
-  int isSectionSelectable(bool onlyAvailable, std::vector<SectionHandle>* out) const;
+  // class is not 6; their handles go to `out` when given. The count stops at `enough`.
+  int isSectionSelectable(bool onlyAvailable, std::vector<SectionHandle>* out, int enough = -1) const;
   // Command 32839.
   void rebuildSectionLinks();
   // Command 32780: the list of contents of the project in `slot`, numbered by the
@@ -397,6 +399,7 @@ class CVantorqPView {
   std::string helpFile_;
   HelpServices help_;
   ListControlPort& list_;
+  ListSelection selection_;
   ProjectViewHost noHost_;
   HeaderWindowPort noHeader_;
   SectionEditorPort noEditor_;

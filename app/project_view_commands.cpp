@@ -343,7 +343,7 @@ SelectionState ProjectViewCommands::selectionState() const {
   s.viewHeaderSectionLayout = prefs.ViewHeaderSectionLayout != 0;
   s.headerDocument = view_.headerDocument && view_.header_.headerWindowExists(view_.headerDocument);
   s.severalSelected = view_.hasSeveralSelected();
-  s.availableSectionSelected = view_.isSectionSelectable(true, nullptr) > 0;
+  s.availableSectionSelected = view_.isSectionSelectable(true, nullptr, 1) > 0;
   const PFileViewers* filler = view_.filler;
   if (!filler) return s;
   const int slot = filler->slot;
@@ -375,8 +375,17 @@ SelectionState ProjectViewCommands::selectionState() const {
   return s;
 }
 
+const SelectionState& ProjectViewCommands::passState() const {
+  const std::uint64_t pass = view_.router_ ? view_.router_->updatePass() : 0;
+  if (!passState_ || pass == 0 || pass != statePass_) {
+    passState_ = selectionState();
+    statePass_ = pass;
+  }
+  return *passState_;
+}
+
 CommandState ProjectViewCommands::update(int id) const {
-  const ViewCommandUpdate u = projectViewUpdate(id, selectionState());
+  const ViewCommandUpdate u = projectViewUpdate(id, passState());
   CommandState state = u.state;
   if (u.textString != 0 && view_.strings_)
     if (const std::string* text = view_.strings_->text(u.textString)) state.text = *text;

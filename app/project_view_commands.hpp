@@ -156,7 +156,8 @@ class ProjectViewCommands {
   std::vector<int> commandsWithoutHandler() const;
 
   SelectionState selectionState() const;
-  // The command's state as the router shows it: greyed while it has no handler.
+  // The command's state as the router shows it: greyed while it has no handler. Inside an
+  // update pass of the view's router the selection state is worked out once for the pass.
   CommandState update(int id) const;
   // The dispatcher: runs the handler unless the command is on the current section and
   // there is none. Whether a handler ran.
@@ -184,8 +185,13 @@ class ProjectViewCommands {
   void registerCommand(int id);
   void resetAttribute(int id);
 
+  // The selection state of the router's current pass, or a fresh one outside a pass.
+  const SelectionState& passState() const;
+
   CVantorqPView& view_;
   std::map<int, Handler> handlers_;
+  mutable std::optional<SelectionState> passState_;
+  mutable std::uint64_t statePass_ = 0;
 };
 
 // A header window that keeps, per window, the section shown and the two modes, and opens

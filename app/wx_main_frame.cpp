@@ -68,6 +68,21 @@ wxString recentLabel(size_t index, const std::string& path) {
   return wxString::Format("&%zu %s", index + 1, shown);
 }
 
+// The main toolbar: the toolkit asks each tool's state at every idle pass, the tools one
+// after another with nothing between them.
+class PassToolBar final : public wxToolBar {
+ public:
+  PassToolBar(wxWindow* parent, wxWindowID id, long style, const wxString& name, const CommandRouter& router)
+      : wxToolBar(parent, id, wxDefaultPosition, wxDefaultSize, style, name), router_(router) {}
+  void UpdateWindowUI(long flags) override {
+    const CommandRouter::UpdatePass pass(router_);
+    wxToolBar::UpdateWindowUI(flags);
+  }
+
+ private:
+  const CommandRouter& router_;
+};
+
 }  // namespace
 
 WxMainFrame::WxMainFrame(wxDocManager* manager, const Parts& parts, const wxPoint& position, const wxSize& size)
@@ -151,6 +166,8 @@ wxMenu* WxMainFrame::buildMenu(const std::vector<strings::MenuItem>& items) {
 wxMenuBar* WxMainFrame::buildMenuBar(int menuId) {
   const strings::Menu* menu = parts_.bundle->menu(menuId);
   if (!menu) return nullptr;
+  // Each item asks whether its command has a check.
+  const CommandRouter::UpdatePass pass(*parts_.router);
   auto* bar = new wxMenuBar;
   const size_t places = recentPlaces_.size();
   for (const strings::MenuItem& popup : menu->items) {
@@ -239,6 +256,15 @@ int WxMainFrame::commandOf(int windowId) const {
 void WxMainFrame::onCommand(wxCommandEvent& event) {
   if (const int command = commandOf(event.GetId()); command != 0 && parts_.router->run(command)) return;
   event.Skip();
+}
+
+void WxMainFrame::DoMenuUpdates(wxMenu* menu) {
+  const CommandRouter::UpdatePass pass(*parts_.router);
+  wxDocMDIParentFrame::DoMenuUpdates(menu);
+}
+
+wxToolBar* WxMainFrame::OnCreateToolBar(long style, wxWindowID id, const wxString& name) {
+  return new PassToolBar(this, id, style, name, *parts_.router);
 }
 
 void WxMainFrame::onUpdateUi(wxUpdateUIEvent& event) {

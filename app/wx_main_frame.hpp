@@ -74,6 +74,13 @@ class WxMainFrame : public wxDocMDIParentFrame {
   int windowIdOf(int command) const;
   int commandOf(int windowId) const;
 
+  // The update of the menus (or of one opened) is one update pass of the router.
+  void DoMenuUpdates(wxMenu* menu = nullptr) override;
+
+ protected:
+  // The toolbar's update of its tools is one update pass of the router.
+  wxToolBar* OnCreateToolBar(long style, wxWindowID id, const wxString& name) override;
+
  private:
   void buildMenus();
   wxMenu* buildMenu(const std::vector<strings::MenuItem>& items);

@@ -1,6 +1,7 @@
 #include "app/wx_project_frame.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include <wx/checkbox.h>
 #include <wx/panel.h>
@@ -304,6 +305,12 @@ void WxProjectFrame::forgetListView() {
   listView_ = nullptr;
   if (auto* pane = dynamic_cast<ListViewPane*>(panes_[static_cast<std::size_t>(PaneKind::projectList)].get()))
     pane->view = nullptr;
+}
+
+void WxProjectFrame::DoMenuUpdates(wxMenu* menu) {
+  std::optional<CommandRouter::UpdatePass> pass;
+  if (services_.router) pass.emplace(*services_.router);
+  wxDocMDIChildFrame::DoMenuUpdates(menu);
 }
 
 bool WxProjectFrame::Destroy() {

@@ -99,6 +99,8 @@ class WxProjectFrame final : public wxDocMDIChildFrame, private ProjectFrameWind
   int listColumnsWidth() const;
 
   bool Destroy() override;
+  // The update of the menus (or of one opened) is one update pass of the router.
+  void DoMenuUpdates(wxMenu* menu = nullptr) override;
 
  private:
   // ---- ProjectFrameWindow ----

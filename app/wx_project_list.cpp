@@ -76,14 +76,19 @@ WxProjectList::WxProjectList(wxWindow* parent, const wxSize& size, std::vector<w
     e.Skip();
     watchUserWidths();
   });
+  Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, [this](wxDataViewEvent& e) {
+    e.Skip();
+    reportSelection();
+  });
   model_ = new Rows(this);
   AssociateModel(model_);
   model_->DecRef();  // the control holds it
 }
 
 WxProjectList::~WxProjectList() {
-  // The control may read its model once more while it goes.
+  // The control may read its model once more while it goes, and report the rows going.
   model_->detach();
+  selection_ = nullptr;
 }
 
 wxDataViewItem WxProjectList::item(int row) const {
@@ -98,9 +103,25 @@ int WxProjectList::rowOf(const wxDataViewItem& i) const {
 
 // ---- Rows ----
 
+void WxProjectList::keepSelectionIn(ListSelection* record) {
+  selection_ = record;
+  reportSelection();
+}
+
+void WxProjectList::reportSelection() {
+  if (!selection_) return;
+  wxDataViewItemArray items;
+  GetSelections(items);
+  std::vector<int> rows;
+  rows.reserve(items.size());
+  for (const wxDataViewItem& i : items) rows.push_back(rowOf(i));
+  selection_->assign(rows);
+}
+
 void WxProjectList::deleteAllRows() {
   rows_.clear();
   model_->Reset(0);
+  if (selection_) selection_->clear();
   for (Column& c : columns_) {
     c.textWidth = 0;
   }
@@ -131,6 +152,7 @@ void WxProjectList::setRowSelected(int row, bool selected) {
     Select(i);
   else
     Unselect(i);
+  if (selection_) selection_->set(row, selected);
 }
 
 void WxProjectList::setRowFocused(int row, bool focused) {

@@ -42,6 +42,7 @@ class WxProjectList final : public wxDataViewCtrl, public ListControlPort {
   void setRowSelected(int row, bool selected) override;
   void setRowFocused(int row, bool focused) override;
   bool isRowSelected(int row) const override;
+  void keepSelectionIn(ListSelection* record) override;
   int topIndex() const override;
   int rowsPerPage() const override;
   int rowHeight() const override;
@@ -95,6 +96,9 @@ class WxProjectList final : public wxDataViewCtrl, public ListControlPort {
 
   wxDataViewItem item(int row) const;
   int rowOf(const wxDataViewItem& item) const;
+  // Tells the record what the toolkit has selected: after the user's changes, which the
+  // toolkit reports (its own changes through the port it does not).
+  void reportSelection();
   wxDataViewColumn* makeColumn(int column);
   wxDataViewColumn* viewColumn(int column) const;
   int widthOf(int column) const;
@@ -110,6 +114,7 @@ class WxProjectList final : public wxDataViewCtrl, public ListControlPort {
   int textWidth(const wxString& text) const;
 
   Rows* model_ = nullptr;
+  ListSelection* selection_ = nullptr;
   std::vector<wxBitmap> images_;
   std::vector<Row> rows_;
   std::array<Column, kListColumns> columns_;

@@ -369,9 +369,7 @@ void WxProjectListView::onContextMenu(wxContextMenuEvent& event) {
   // From the keyboard: at the first selected row.
   wxPoint at = event.GetPosition();
   if (at == wxDefaultPosition) {
-    int row = 0;
-    while (row < list_->rowCount() && !list_->isRowSelected(row)) ++row;
-    const wxRect r = list_->rowScreenRect(row < list_->rowCount() ? row : -1);
+    const wxRect r = list_->rowScreenRect(core_->selection().first());
     at = list_->ScreenToClient(wxPoint(r.x + 8, r.y + r.height / 2));
   } else {
     at = list_->ScreenToClient(at);

@@ -1,6 +1,7 @@
 #include "app/wx_project_view_menus.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include <wx/docmdi.h>
 #include <wx/menu.h>
@@ -36,6 +37,7 @@ ProjectViewCommands* activeProjectViewCommands(wxDocMDIParentFrame* main) {
 }
 
 void openMenu(wxMenu& menu, const CommandOfWindowId& commandOf, const CommandRouter& router, ProjectViewCommands* table) {
+  const CommandRouter::UpdatePass pass(router);
   std::vector<int> commands;
   for (const wxMenuItem* item : menu.GetMenuItems())
     if (!item->IsSeparator() && !item->IsSubMenu())
@@ -58,6 +60,7 @@ void openMenu(wxMenu& menu, const CommandOfWindowId& commandOf, const CommandRou
 }
 
 void openMenusOf(wxMenuBar& bar, const CommandOfWindowId& commandOf, const CommandRouter& router) {
+  const CommandRouter::UpdatePass pass(router);
   const std::function<void(wxMenu&)> open = [&](wxMenu& menu) {
     openMenu(menu, commandOf, router, nullptr);
     for (wxMenuItem* item : menu.GetMenuItems())
@@ -84,6 +87,8 @@ bool showsKeyInMenu(int command) { return !isDeletedOnMenuOpen(command); }
 
 void fillContextMenu(wxMenu& menu, const std::vector<strings::MenuItem>& items, const CommandRouter* router,
                      std::map<int, int>& commands, int firstId, std::function<ProjectViewCommands*()> table) {
+  std::optional<CommandRouter::UpdatePass> pass;
+  if (router) pass.emplace(*router);
   for (const strings::MenuItem& item : items) {
     switch (item.kind) {
       case strings::MenuItem::Kind::command: {

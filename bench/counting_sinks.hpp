@@ -32,7 +32,9 @@ struct CountingList final : ui::ListControlPort {
   int rowCount() const override { return rows; }
   void setRowSelected(int, bool) override {}
   void setRowFocused(int, bool) override {}
+  // Nothing is ever selected.
   bool isRowSelected(int) const override { return false; }
+  void keepSelectionIn(ui::ListSelection*) override {}
   int topIndex() const override { return 0; }
   int rowsPerPage() const override { return 30; }
   int rowHeight() const override { return 17; }

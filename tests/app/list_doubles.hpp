@@ -36,17 +36,30 @@ struct RecordingList : ListSink {
     rows.clear();
     top = 0;
     ++cleared;
+    if (record) record->clear();
   }
   bool insertRow(int at, const ListSinkRow& r) override {
     if (refuse.count(r.data)) return false;
     EXPECT_EQ(at, static_cast<int>(rows.size()));
     rows.push_back({r, r.selected, r.selected});
+    if (record && r.selected) record->set(at, true);
     return true;
   }
   int rowCount() const override { return static_cast<int>(rows.size()); }
-  void setRowSelected(int row, bool on) override { rows.at(static_cast<std::size_t>(row)).selected = on; }
+  void setRowSelected(int row, bool on) override {
+    rows.at(static_cast<std::size_t>(row)).selected = on;
+    if (record) record->set(row, on);
+  }
   void setRowFocused(int row, bool on) override { rows.at(static_cast<std::size_t>(row)).focused = on; }
-  bool isRowSelected(int row) const override { return rows.at(static_cast<std::size_t>(row)).selected; }
+  // Counted: the view reads its record of the selection, not the control row by row.
+  bool isRowSelected(int row) const override {
+    ++selectionReads;
+    return rows.at(static_cast<std::size_t>(row)).selected;
+  }
+  void keepSelectionIn(ListSelection* r) override {
+    record = r;
+    reportSelection();
+  }
   int topIndex() const override { return top; }
   int rowsPerPage() const override { return perPage; }
   int rowHeight() const override { return height; }
@@ -67,12 +80,20 @@ struct RecordingList : ListSink {
       if (rows[i].selected) out.push_back(static_cast<int>(i));
     return out;
   }
-  void selectOnly(std::initializer_list<int> chosen) {
+  // The user's selection of exactly these rows, which the control reports.
+  void selectOnly(std::initializer_list<int> chosen) { selectOnly(std::vector<int>(chosen)); }
+  void selectOnly(const std::vector<int>& chosen) {
     for (Row& r : rows) r.selected = false;
     for (int i : chosen) rows.at(static_cast<std::size_t>(i)).selected = true;
+    reportSelection();
+  }
+  void reportSelection() {
+    if (record) record->assign(selectedRows());
   }
 
   std::vector<Row> rows;
+  ListSelection* record = nullptr;
+  mutable int selectionReads = 0;
   std::set<int> refuse;  // data values the control refuses
   int cleared = 0;
   int top = 0;
@@ -135,6 +156,7 @@ struct RecordingListControl : RecordingList, ListControlPort {
   void setRowSelected(int row, bool on) override { RecordingList::setRowSelected(row, on); }
   void setRowFocused(int row, bool on) override { RecordingList::setRowFocused(row, on); }
   bool isRowSelected(int row) const override { return RecordingList::isRowSelected(row); }
+  void keepSelectionIn(ListSelection* r) override { RecordingList::keepSelectionIn(r); }
   int topIndex() const override { return RecordingList::topIndex(); }
   int rowsPerPage() const override { return RecordingList::rowsPerPage(); }
   int rowHeight() const override { return RecordingList::rowHeight(); }

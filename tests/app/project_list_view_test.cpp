@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -326,6 +329,70 @@ TEST_F(View, CountingTheSelectedSectionsSkipsHeadingsAndWithAvailabilityTheBusyO
   EXPECT_TRUE(list.selectedRows().empty());
   EXPECT_EQ(v.selectSectionRow(SectionHandle::make(slot, 1, 30)), 0);
   EXPECT_EQ(v.selectSectionRow(SectionHandle::make(slot == 1 ? 2 : 1, 1, 1)), 0);
+}
+
+TEST_F(View, ItsRecordOfTheSelectionFollowsEveryChangeOfTheList) {
+  frame.settings[1] = 1;
+  const SectionHandle first = add("05100");
+  add("05200");
+  const SectionHandle picked = add("05300");
+  add("06100");
+  add("06200");
+  CVantorqPView& v = shown();
+  const std::string heading05 = "05 " + kShownBullets;
+  const auto rows = [&](std::initializer_list<const char*> numbers) {
+    std::vector<int> out;
+    for (const char* n : numbers) out.push_back(rowOf(n));
+    return out;
+  };
+  using Numbers = std::vector<std::string>;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::optional<Numbers> selected;  // none: the rows' numbers follow the sort
+  };
+  const Step steps[] = {
+      {"the user selects a row", [&] { list.selectOnly(rows({"05200"})); }, Numbers{"05200"}},
+      {"and adds another", [&] { list.selectOnly(rows({"05200", "06100"})); }, Numbers{"05200", "06100"}},
+      {"and leaves one of them", [&] { list.selectOnly(rows({"06100"})); }, Numbers{"06100"}},
+      {"a click on a heading selects its division", [&] { leftClick(rowOf(heading05)); },
+       Numbers{heading05, "05100", "05200", "05300"}},
+      {"Ctrl+A selects every section",
+       [&] {
+         v.onKeyDown(ListKey::control);
+         v.onKeyUp(ListKey::letterA);
+       },
+       Numbers{"05100", "05200", "05300", "06100", "06200"}},
+      {"the user deselects everything", [&] { list.selectOnly({}); }, Numbers{}},
+      {"the program picks a section", [&] { filler->selectListItem(picked); }, Numbers{"05300"}},
+      {"a refill selects it again", [&] { filler->refreshViewers(0, 0); }, Numbers{"05300"}},
+      {"a section above it leaves the list",
+       [&] {
+         const int before = list.rowCount();
+         store().getSectionRecord(first)->edit.set(2020, 1, 1, 0, 0, 0);  // retired: not listed
+         filler->refreshViewers(0, 0);
+         EXPECT_EQ(list.rowCount(), before - 1);
+       },
+       Numbers{"05300"}},
+      {"a sort by another column", [&] { v.onColumnClick(kTitleColumn); }, Numbers{"05300"}},
+      {"the user's rows after the sort", [&] { list.selectOnly({0, 1, 2}); }, std::nullopt},
+  };
+  list.selectionReads = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    Numbers recorded;
+    for (int row : v.selection().rows()) recorded.push_back(list.rows.at(static_cast<std::size_t>(row)).row.texts[kSectionColumn]);
+    EXPECT_EQ(recorded, selectedNumbers());
+    const Numbers expected = step.selected.value_or(selectedNumbers());
+    EXPECT_EQ(selectedNumbers(), expected);
+    const auto sections =
+        std::count_if(expected.begin(), expected.end(), [&](const std::string& n) { return n != heading05; });
+    EXPECT_EQ(v.isSectionSelectable(false, nullptr), sections);
+    EXPECT_EQ(v.hasSeveralSelected(), expected.size() >= 2);
+  }
+  // The view never asks the control row by row.
+  EXPECT_EQ(list.selectionReads, 0);
 }
 
 TEST_F(View, MouseButtonsSelectRowsAndOnlyPressesOnRowsGoToTheList) {

@@ -439,6 +439,57 @@ TEST_F(Table, TheSelectionStateIsReadFromTheListTheStoreAndThePreferences) {
   EXPECT_TRUE(v.commandTable().selectionState().availableSectionSelected);
 }
 
+TEST_F(Table, AnUpdatePassShowsWhatEachCommandShowsAlone) {
+  frame.settings[1] = 1;
+  add("05100");
+  add("05200");
+  const SectionHandle out = add("06100");
+  store().sideTable(out).text[out.section() - 1] = SectionTextOut::dataFile("/tmp/x");
+  CVantorqPView& v = active();
+  for (int id : projectViewCommandIds()) v.commandTable().setHandler(id, [] {});
+  const std::string heading05 = "05 " + kShownBullets;
+  // The user's click on the first row, and more rows with Ctrl.
+  const auto click = [&](std::vector<std::string> numbers) {
+    std::vector<int> rows;
+    for (const std::string& n : numbers) rows.push_back(rowOf(n));
+    list.selectOnly(rows);
+    if (!rows.empty()) v.selectRow(rows.front(), CVantorqPView::kLeftClick);
+  };
+  struct Case {
+    std::vector<std::string> selected;
+    bool printSection, copyToProject, retire;
+  };
+  const Case cases[] = {
+      {{"05100"}, true, true, true},
+      {{"05100", "05200"}, false, true, false},
+      {{"06100"}, true, false, false},  // its text is out
+      {{"06100", "05200"}, false, true, false},
+      {{heading05}, false, false, false},
+      {{}, false, false, false},
+      {{heading05, "05100", "05200", "06100"}, false, true, false},
+  };
+  list.selectionReads = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.selected));
+    click(c.selected);
+    std::map<int, CommandState> alone;
+    for (int id : projectViewCommandIds()) alone[id] = router.update(id);
+    const CommandRouter::UpdatePass pass(router);
+    for (int id : projectViewCommandIds()) {
+      const CommandState inPass = router.update(id);
+      EXPECT_EQ(inPass.enabled, alone[id].enabled) << id;
+      EXPECT_EQ(inPass.checked, alone[id].checked) << id;
+      EXPECT_EQ(inPass.text, alone[id].text) << id;
+      EXPECT_EQ(inPass.popupEnabled, alone[id].popupEnabled) << id;
+    }
+    EXPECT_EQ(router.update(kPrintSection).enabled, c.printSection);
+    EXPECT_EQ(router.update(kCopyToProject).enabled, c.copyToProject);
+    EXPECT_EQ(router.update(kRetireSection).enabled, c.retire);
+  }
+  // Neither alone nor in a pass is the list asked row by row.
+  EXPECT_EQ(list.selectionReads, 0);
+}
+
 TEST_F(Table, TheHeaderWindowOpensOnTheChosenSectionAndItsModesFollow) {
   SectionFields retired{"05100"};
   retired.retired = true;

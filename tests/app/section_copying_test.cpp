@@ -98,8 +98,7 @@ class Copying : public testing::StatusListViewProject {
   void select(std::initializer_list<std::string> numbers) {
     std::vector<int> rows;
     for (const std::string& n : numbers) rows.push_back(rowOf(n));
-    for (auto& r : list.rows) r.selected = false;
-    for (int r : rows) list.rows.at(static_cast<std::size_t>(r)).selected = true;
+    list.selectOnly(rows);
   }
   bool marked(SectionHandle h) { return store().isSectionMarked(h) != 0; }
   // The new project's document as the template opens it, shown by the other list.
@@ -174,9 +173,10 @@ TEST_F(Copying, MarkingSkipsDivisionRowsAndEntriesWithByte46AndFollowsTheModeAnd
   CVantorqPView& v = shown();
 
   // A heading row alone: nothing.
-  for (auto& r : list.rows) r.selected = false;
+  std::vector<int> headings;
   for (int r = 0; r < filler->rowCount(); ++r)
-    if (filler->rowKey(r).isHeading()) list.rows.at(static_cast<std::size_t>(r)).selected = true;
+    if (filler->rowKey(r).isHeading()) headings.push_back(r);
+  list.selectOnly(headings);
   store().sideTable(plain).marks[0] = 1;
   EXPECT_EQ(markSelectedSectionsForCopy(store(), v, 0, true), 0);
   EXPECT_FALSE(marked(plain));  // the old marks went first
