@@ -102,6 +102,9 @@ WxMainFrame::WxMainFrame(wxDocManager* manager, const Parts& parts, const wxPoin
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
   }
+  // The tabs of the children cover it: the toolkit's erase pass at every redraw inside
+  // (a list row under the pointer) has nothing to erase.
+  SetBackgroundStyle(wxBG_STYLE_SYSTEM);
   buildMenus();
   buildToolbar();
   buildStatusBar();
