@@ -359,6 +359,8 @@ class CVantorqPView {
   bool onRightButtonDown(ListPoint point);
   // After the default handling of a double-click.
   void onDoubleClick();
+  // A copy drag waits for its drop: only then does a move of the pointer matter.
+  bool copyDragInProgress() const { return drag_ && drag_->dragInProgress(); }
   // `windowOrigin`: the list window's top-left corner on the screen.
   void onMouseMove(ListPoint client, ListPoint windowOrigin);
   ContextMenuPlan onContextMenu();

@@ -9,6 +9,8 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include <gdk/gdk.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -93,6 +95,17 @@ WxMainFrame::WxMainFrame(wxDocManager* manager, const Parts& parts, const wxPoin
   for (int id = strings::ids::kFirstRecentFile; id <= strings::ids::kLastRecentFile; ++id) assignWindowId(id);
   if (const strings::AcceleratorTable* keys = parts_.bundle->accelerators(strings::ids::kMainAccelerators))
     for (const strings::Accelerator& key : keys->keys) keys_.emplace(key.commandId, key.key);
+  // At every idle pass the toolkit sends an update event for every window, and each
+  // travels up to this frame, which answers only its menu items' and tools': only this
+  // frame (its own update includes the toolbar's) takes part. Where the menus are updated
+  // at idle passes (a global menu bar) every window stays in.
+  if (!wxApp::GTKIsUsingGlobalMenu()) {
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
+  }
+  // The tabs of the children cover it: the toolkit's erase pass at every redraw inside
+  // (a list row under the pointer) has nothing to erase.
+  SetBackgroundStyle(wxBG_STYLE_SYSTEM);
   buildMenus();
   buildToolbar();
   buildStatusBar();
@@ -311,11 +324,16 @@ void WxMainFrame::onGeometry(wxEvent& event, bool moved) {
 
 void WxMainFrame::updateLockPanes() {
   // Where the key states cannot be read (another display system) the panes stay blank.
+  // The toolkit's keymap follows the lock states from the server's own notices, so reading
+  // it asks the server nothing: this runs at every idle pass, where wxGetKeyState made up
+  // to two round trips to the server a key.
   std::optional<bool> states[3];
   if (wxGetDisplayInfo().type == wxDisplayX11) {
-    states[0] = wxGetKeyState(WXK_CAPITAL);
-    states[1] = wxGetKeyState(WXK_NUMLOCK);
-    states[2] = wxGetKeyState(WXK_SCROLL);
+    if (GdkKeymap* keys = gdk_keymap_get_for_display(gdk_display_get_default())) {
+      states[0] = gdk_keymap_get_caps_lock_state(keys) != FALSE;
+      states[1] = gdk_keymap_get_num_lock_state(keys) != FALSE;
+      states[2] = gdk_keymap_get_scroll_lock_state(keys) != FALSE;
+    }
   }
   parts_.core->statusBar.updateLocks(states[0], states[1], states[2]);
 }

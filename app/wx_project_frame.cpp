@@ -43,6 +43,9 @@ class ControlPlace final : public wxPanel {
  public:
   static constexpr int kSmallest = 120;
   explicit ControlPlace(wxWindow* parent) : wxPanel(parent) {
+    // The control covers it: the toolkit's erase pass at every redraw inside (a list row
+    // under the pointer) has nothing to erase.
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     Bind(wxEVT_SIZE, [this](wxSizeEvent&) {
       if (control) {
         const wxSize s = GetClientSize();
@@ -215,6 +218,9 @@ WxProjectFrame::WxProjectFrame(wxDocument* document, wxView* view, wxDocMDIParen
       bundle_(bundle),
       bus_(bus),
       services_(services) {
+  // Its panes cover it: the toolkit's erase pass at every redraw inside (a list row under
+  // the pointer) has nothing to erase.
+  SetBackgroundStyle(wxBG_STYLE_SYSTEM);
   ProjectFrameServices s;
   s.preferences = &preferences();
   s.store = services_.store;

@@ -1,6 +1,7 @@
 #include "app/wx_project_list.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include <wx/settings.h>
 #include <wx/utils.h>
@@ -275,8 +276,9 @@ void WxProjectList::watchUserWidths() {
   for (int c : columnOrder())
     if (c >= 0 && shownWidth(c) > 0) last = c;
   // A drag of a header's edge holds the button down while the width follows the pointer;
-  // a width that differs only while it is up is one the toolkit has not laid out yet.
-  const bool pressed = wxGetMouseState().LeftIsDown();
+  // a width that differs only while it is up is one the toolkit has not laid out yet. The
+  // button is asked of the X server only when a width differs: this runs at every idle pass.
+  std::optional<bool> pressed;
   bool dragged = false;
   for (int c = 0; c < kListColumns; ++c) {
     const auto i = static_cast<std::size_t>(c);
@@ -287,7 +289,10 @@ void WxProjectList::watchUserWidths() {
       differing_[i] = 0;
       continue;
     }
-    if (differing_[i] == 0 && !pressed) continue;
+    if (differing_[i] == 0) {
+      if (!pressed) pressed = wxGetMouseState().LeftIsDown();
+      if (!*pressed) continue;
+    }
     if (++differing_[i] < 2) continue;
     // The toolkit keeps a dragged width over the ones given later: it is told once.
     applied_[i] = now;

@@ -351,7 +351,8 @@ void WxProjectListView::onDoubleClick(wxMouseEvent& event) {
 
 void WxProjectListView::onMotion(wxMouseEvent& event) {
   event.Skip();
-  if (!core_) return;
+  // The pointer's place costs two questions to the X server: asked only for a drag.
+  if (!core_ || !core_->copyDragInProgress()) return;
   const wxPoint origin = list_->GetScreenPosition();
   core_->onMouseMove(list_->pointerPoint(), {origin.x, origin.y});
 }

@@ -9,7 +9,8 @@
 //
 // The window side, each beside a bare wxDataViewCtrl of 4,096 rows that the benchmark
 // makes itself (8 text columns over a virtual model, the toolkit's floor), so that the
-// figure is a ratio ("x bare") in one run. These need a display: run the program as
+// figure is a ratio ("x bare") in one run; the project list is then on a project of 64
+// divisions of 64 sections, 4,096 rows as well. These need a display: run the program as
 //   tests/gui/run_under_xvfb.sh build/release/bin/list_refresh_bench
 //   BM_FillBareList / BM_FillProjectList
 //                    the rows handed to the list until the event loop is idle again
@@ -21,7 +22,7 @@
 //                    own is not counted): a move sent through XTest, until the list had
 //                    its motion event and the idle pass after it. The project list is
 //                    the program's own, its main window with its menus and toolbar, on
-//                    the command line's project of 4,096 sections           goal: <= 1.2x
+//                    the command line's project                             goal: <= 1.2x
 //   BM_ToolbarUpdatePass / BM_MenuUpdatePass   arg: rows selected
 //                    one update pass of the main window's toolbar (what every idle pass
 //                    does) and of every menu of the project window's bar (what opening
@@ -91,6 +92,24 @@ const bench::GeneratedProject& listProject() {
   return project;
 }
 
+// For the window side: 64 divisions of 64 sections, the most a project holds, every one
+// of them a row of the list (the mix above lists 3,568: older versions and retired
+// sections are not shown), so that the project list has as many rows as the bare one.
+const bench::GeneratedProject& windowProject() {
+  static bench::GeneratedProject project = [] {
+    bench::GeneratedProject p;
+    bench::ProjectShape shape;
+    shape.textBytes = 120;
+    std::string step;
+    if (int rc = p.build(shape, &step); rc != 0) {
+      std::fprintf(stderr, "list_refresh_bench: generating the project failed in %s, rc=%d\n", step.c_str(), rc);
+      std::exit(1);
+    }
+    return p;
+  }();
+  return project;
+}
+
 using bench::CountingList;
 using bench::CountingTree;
 
@@ -120,8 +139,8 @@ struct SilentNotices final : UserNotices {
 
 // The generated project opened in a store of its own, as the list benchmarks read it.
 struct OpenedProject {
-  OpenedProject() {
-    int rc = store.openProjectFile(listProject().path(), 1, slot);
+  explicit OpenedProject(const bench::GeneratedProject& project = listProject()) {
+    int rc = store.openProjectFile(project.path(), 1, slot);
     if (rc == 0 || rc == rc::kOpenedReadOnly) rc = store.loadProjectTables(slot);
     if (rc != 0) failure = "opening the project failed, rc=" + std::to_string(rc);
     prefs.setDefaults("/tmp/");
@@ -181,11 +200,14 @@ bool needDisplay(benchmark::State& state) {
   return haveDisplay;
 }
 
-double processCpuMs() {
+double cpuMs(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
+double processCpuMs() { return cpuMs(CLOCK_PROCESS_CPUTIME_ID); }
+// The thread of the event loop alone, without the toolkit's and the browser engine's own.
+double mainThreadCpuMs() { return cpuMs(CLOCK_THREAD_CPUTIME_ID); }
 
 // Runs the event loop until `done` holds at an idle pass (the pass runs to its end) or
 // the time is up; whether it held.
@@ -298,7 +320,7 @@ BENCHMARK(BM_FillBareList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FillProjectList(benchmark::State& state) {
   if (!needDisplay(state)) return;
-  OpenedProject project;
+  OpenedProject project(windowProject());
   if (!project.failure.empty()) {
     state.SkipWithError(project.failure.c_str());
     return;
@@ -384,6 +406,7 @@ void movePointer(benchmark::State& state, wxWindow& list, double& cpuPerMove) {
   // The first moves bring the pointer into the window.
   for (int i = 0; i < 5; ++i) moves.move();
   double cpu = 0;
+  double mainCpu = 0;
   long idlePasses = 0;
   const auto onIdle = [&](wxIdleEvent& e) {
     e.Skip();
@@ -392,15 +415,18 @@ void movePointer(benchmark::State& state, wxWindow& list, double& cpuPerMove) {
   wxTheApp->Bind(wxEVT_IDLE, onIdle);
   for (auto _ : state) {
     const double before = processCpuMs();
+    const double mainBefore = mainThreadCpuMs();
     if (!moves.move()) {
       state.SkipWithError("the list had no motion event");
       break;
     }
     cpu += processCpuMs() - before;
+    mainCpu += mainThreadCpuMs() - mainBefore;
   }
   wxTheApp->Unbind(wxEVT_IDLE, onIdle);
   cpuPerMove = cpu / static_cast<double>(state.iterations());
   state.counters["cpu ms/move"] = cpuPerMove;
+  state.counters["main thread"] = mainCpu / static_cast<double>(state.iterations());
   state.counters["idle passes/move"] = static_cast<double>(idlePasses) / static_cast<double>(state.iterations());
 }
 
@@ -446,6 +472,9 @@ class ProgramRun {
   WxProjectFrame* frame() const { return frame_; }
   WxProjectList* list() const { return frame_ ? frame_->listView()->list() : nullptr; }
   WxMainFrame* main() const { return app().mainFrame(); }
+  // The update events that reached the main window so far: its menu items', its tools',
+  // and those of any window inside that takes part in the idle passes' updates.
+  long updates() const { return updates_; }
   // Selects the first `count` rows as the user's clicks would, the first row the
   // current one.
   void select(int count) {
@@ -462,7 +491,7 @@ class ProgramRun {
     folder_ = bench::freshTempFolder("list_refresh_bench-");
     const std::string copy = folder_ + "/Tower.spp";
     std::error_code ec;
-    std::filesystem::copy_file(listProject().path(), copy, ec);
+    std::filesystem::copy_file(windowProject().path(), copy, ec);
     if (ec) {
       failure_ = "copying the project failed: " + ec.message();
       return;
@@ -484,6 +513,12 @@ class ProgramRun {
       return;
     }
     main->SetSize(40, 30, 1100, 700);
+    // Bound for the run: a handler taken off the window while it lives upsets the
+    // toolkit's table of handlers when the window closes.
+    main->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+      e.Skip();
+      ++updates_;
+    });
     const bool shown = runUntilIdleWhen([&] {
       frame_ = WxProjectFrame::activeIn(main);
       return frame_ && frame_->listView() && frame_->listView()->list() &&
@@ -507,6 +542,7 @@ class ProgramRun {
   printer::FakePrinterMetrics printer_;
   printer::FakePrintDestinations printers_;
   WxProjectFrame* frame_ = nullptr;
+  long updates_ = 0;
 };
 
 bool needProgram(benchmark::State& state) {
@@ -521,8 +557,12 @@ void BM_PointerMoveOverTheProjectList(benchmark::State& state) {
   ProgramRun& run = ProgramRun::get();
   run.select(static_cast<int>(state.range(0)));
   double cpu = 0;
+  const long updatesBefore = run.updates();
   movePointer(state, *run.list(), cpu);
   state.counters["rows"] = run.list()->rowCount();
+  // What the idle passes asked of the main window's update handler (the first moves' too).
+  state.counters["updates/move"] =
+      static_cast<double>(run.updates() - updatesBefore) / static_cast<double>(state.iterations());
   if (const double bare = bareMoveCpuMs[state.range(0)]; bare > 0) state.counters["x bare"] = cpu / bare;
 }
 BENCHMARK(BM_PointerMoveOverTheProjectList)->ArgName("selected")->Arg(1)->Arg(kBareRows)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
@@ -530,12 +570,15 @@ BENCHMARK(BM_PointerMoveOverTheProjectList)->ArgName("selected")->Arg(1)->Arg(kB
 void updatePasses(benchmark::State& state, const std::function<void()>& pass) {
   if (!needProgram(state)) return;
   ProgramRun::get().select(static_cast<int>(state.range(0)));
+  const long updatesBefore = ProgramRun::get().updates();
   double cpu = 0;
   for (auto _ : state) {
     const double before = processCpuMs();
     pass();
     cpu += processCpuMs() - before;
   }
+  state.counters["updates/pass"] =
+      static_cast<double>(ProgramRun::get().updates() - updatesBefore) / static_cast<double>(state.iterations());
   if (const double bare = bareMoveCpuMs[state.range(0)]; bare > 0)
     state.counters["x bare move"] = cpu / static_cast<double>(state.iterations()) / bare;
 }
@@ -565,6 +608,12 @@ int main(int argc, char** argv) {
   // come first, the program's run when a benchmark needs it.
   // The benchmark's flags are taken out of the command line before wx reads it.
   ::benchmark::Initialize(&argc, argv);
+  // wx's assertions would put up a box that nobody answers.
+  wxSetAssertHandler([](const wxString& file, int line, const wxString& function, const wxString& condition,
+                        const wxString& message) {
+    std::fprintf(stderr, "list_refresh_bench: wx assertion at %s:%d in %s: %s %s\n", file.utf8_str().data(), line,
+                 function.utf8_str().data(), condition.utf8_str().data(), message.utf8_str().data());
+  });
   wxApp::SetInstance(new WxApplication({}, false));
   haveDisplay = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
   if (!haveDisplay) std::fprintf(stderr, "list_refresh_bench: no display, the window benchmarks are skipped\n");

@@ -29,6 +29,14 @@ class WxZEQSplit::Sash final : public wxSplitterWindow {
       e.Skip();
     });
     if (index_ == 0) Bind(wxEVT_SIZE, &Sash::onSize, this);
+    // A redraw inside a pane (a list row under the pointer) reaches every splitter round
+    // it. A splitter draws its sash alone, the panes cover the rest: no erase pass, and
+    // no painting for a redraw that misses the sash (the toolkit's windows on GTK need no
+    // paint context made).
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+    Bind(wxEVT_PAINT, [this](wxPaintEvent& e) {
+      if (IsSplit() && GetUpdateRegion().Contains(sashBand()) != wxOutRegion) e.Skip();
+    });
   }
   ~Sash() override {
     if (owner_) owner_->forget(this);
@@ -51,16 +59,22 @@ class WxZEQSplit::Sash final : public wxSplitterWindow {
       wxSplitterWindow::DrawSash(dc);
       return;
     }
-    const wxSize size = GetClientSize();
-    const wxRect bar = GetSplitMode() == wxSPLIT_HORIZONTAL
-                           ? wxRect(0, GetSashPosition(), size.x, GetSashSize())
-                           : wxRect(GetSashPosition(), 0, GetSashSize(), size.y);
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT)));
-    dc.DrawRectangle(bar);
+    dc.DrawRectangle(sashBar());
   }
 
  private:
+  wxRect sashBar() const {
+    const wxSize size = GetClientSize();
+    return GetSplitMode() == wxSPLIT_HORIZONTAL ? wxRect(0, GetSashPosition(), size.x, GetSashSize())
+                                                : wxRect(GetSashPosition(), 0, GetSashSize(), size.y);
+  }
+  // The bar with the border the toolkit's own drawing may add on either side.
+  wxRect sashBand() const {
+    const int edge = GetBorderSize() + 1;
+    return GetSplitMode() == wxSPLIT_HORIZONTAL ? sashBar().Inflate(0, edge) : sashBar().Inflate(edge, 0);
+  }
   void onChanged(wxSplitterEvent& e) {
     e.Skip();
     // The events of the nested splitters pass through their parents.

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <tuple>
 
 #include <wx/dnd.h>
 #include <wx/docmdi.h>
 #include <wx/docview.h>
 #include <wx/menu.h>
+#include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
 #include "app/command_router.hpp"
@@ -176,6 +179,34 @@ TEST_F(MainWindow, KeysRunTheirCommandsOnceAndOnlyWhenEnabled) {
   typeF1AfterTheKeys();
   EXPECT_EQ(created, 1);
   app().router()->setTarget(ui::CommandRouter::Level::view, nullptr);
+}
+
+TEST_F(MainWindow, ToolsFollowTheirCommandsAtIdlePassesWithTheMainWindowAloneAsked) {
+  ui::WxMainFrame* frame = startShown();
+  ASSERT_NE(frame, nullptr);
+  wxToolBar* tools = frame->GetToolBar();
+  ASSERT_NE(tools, nullptr);
+  ui::CommandTarget view;
+  bool enabled = true;
+  view.add(57600, [] {}, [&](ui::CommandState& state) { state.enabled = enabled; });
+  app().router()->setTarget(ui::CommandRouter::Level::view, &view);
+  // The update events the idle passes send, by the window they are for. The handler stays
+  // as long as the frame (wx 3.2 asserts at a handler taken off while the frame lives).
+  auto askedFor = std::make_shared<std::set<wxObject*>>();
+  frame->Bind(wxEVT_UPDATE_UI, [askedFor](wxUpdateUIEvent& e) {
+    e.Skip();
+    askedFor->insert(e.GetEventObject());
+  });
+  for (const bool state : {false, true, false, true}) {
+    enabled = state;
+    wxWakeUpIdle();
+    EXPECT_TRUE(pumpUntil([&] { return tools->GetToolEnabled(frame->windowIdOf(57600)) == state; })) << state;
+  }
+  app().router()->setTarget(ui::CommandRouter::Level::view, nullptr);
+  // The frame and its tools only: no window inside it is asked for an update of its own.
+  EXPECT_TRUE(askedFor->count(tools));
+  for (wxObject* object : *askedFor)
+    EXPECT_TRUE(object == frame || object == tools) << object->GetClassInfo()->GetClassName();
 }
 
 TEST_F(MainWindow, LockIndicatorsFollowTheKeyboard) {
