@@ -1,8 +1,11 @@
 #include "app/wx_main_frame.hpp"
 
+#include <gtk/gtk.h>
+
 #include <wx/accel.h>
 #include <wx/display.h>
 #include <wx/dnd.h>
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -12,6 +15,7 @@
 #include <gdk/gdk.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include "app/application.hpp"
@@ -36,6 +40,27 @@ constexpr int kFirstWindowId = 10000;
 constexpr int kFirstPlacementShare = 90;
 // Longer recent-file paths show their last folder and name only.
 constexpr size_t kRecentLabelLength = 40;
+// How long an update waits for the window system to draw a frame just shown: a moment on
+// any display; a window system that keeps it off the screen longer is not waited for.
+constexpr std::chrono::milliseconds kFirstDrawWait{500};
+// The children's notebook's note that its tab row shows.
+constexpr const char* kTabRowShown = "zeq-tab-row-shown";
+
+// GTK gives a notebook's page area its look (the theme's page background) by whether its
+// tab row shows, and does not look again when the row comes with the first shown page or
+// goes with the last page: a frame drawn before its first child came would keep an empty
+// notebook's look. The children's notebook is restyled when its row comes or goes.
+void restyleForTabRow(GtkNotebook* notebook, bool tabRowShown) {
+  if ((g_object_get_data(G_OBJECT(notebook), kTabRowShown) != nullptr) == tabRowShown) return;
+  g_object_set_data(G_OBJECT(notebook), kTabRowShown, tabRowShown ? GINT_TO_POINTER(1) : nullptr);
+  gtk_widget_reset_style(GTK_WIDGET(notebook));
+}
+void onChildPageSwitched(GtkNotebook* notebook, GtkWidget* page, guint, gpointer) {
+  restyleForTabRow(notebook, gtk_notebook_get_show_tabs(notebook) && gtk_widget_get_visible(page));
+}
+void onChildPageRemoved(GtkNotebook* notebook, GtkWidget*, guint, gpointer) {
+  if (gtk_notebook_get_n_pages(notebook) == 0) restyleForTabRow(notebook, false);
+}
 
 // Files dropped on the window go to its handler.
 class FileDrop final : public wxFileDropTarget {
@@ -122,9 +147,22 @@ WxMainFrame::WxMainFrame(wxDocManager* manager, const Parts& parts, const wxPoin
   Bind(wxEVT_SIZE, [this](wxSizeEvent& e) { onGeometry(e, false); });
   Bind(wxEVT_MOVE, [this](wxMoveEvent& e) { onGeometry(e, true); });
   if (parts_.core) parts_.core->normalRect.observe(rectOf(GetRect()), false, false);
+  // The toolkit's drawing of the whole window, after its parts have drawn.
+  g_signal_connect_after(GetHandle(), "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer frame) -> gboolean {
+                           static_cast<WxMainFrame*>(frame)->drawn_ = true;
+                           return FALSE;
+                         }),
+                         this);
+  if (wxWindow* client = GetClientWindow(); client && GTK_IS_NOTEBOOK(client->GetHandle())) {
+    g_signal_connect_after(client->GetHandle(), "switch-page", G_CALLBACK(onChildPageSwitched), nullptr);
+    g_signal_connect_after(client->GetHandle(), "page-removed", G_CALLBACK(onChildPageRemoved), nullptr);
+  }
 }
 
-WxMainFrame::~WxMainFrame() { detachCore(); }
+WxMainFrame::~WxMainFrame() {
+  g_signal_handlers_disconnect_by_data(GetHandle(), this);
+  detachCore();
+}
 
 void WxMainFrame::detachCore() {
   if (parts_.core) parts_.core->statusBar.setListener({});
@@ -233,8 +271,11 @@ void WxMainFrame::buildStatusBar() {
 
 void WxMainFrame::showPane(int pane) {
   if (!parts_.core) return;
-  if (wxStatusBar* bar = GetStatusBar(); bar && pane >= 0 && pane < bar->GetFieldsCount())
+  if (wxStatusBar* bar = GetStatusBar(); bar && pane >= 0 && pane < bar->GetFieldsCount()) {
+    // The status bar draws its new text at once.
+    layOutBeforeDrawing(*this);
     bar->SetStatusText(fromUtf8(parts_.core->statusBar.text(pane)), pane);
+  }
 }
 
 void WxMainFrame::buildAccelerators() {
@@ -442,7 +483,27 @@ void WxMainWindow::setPlacement(const WindowPlacement& placement) {
 bool WxMainWindow::isMinimised() const { return frame_ && frame_->IsIconized(); }
 
 void WxMainWindow::update() {
-  if (frame_) frame_->Update();
+  if (!frame_) return;
+  // An update draws the window now, as the start expects of it. A frame just shown is
+  // drawn once the window system has mapped it: its drawing events are handled here (the
+  // toolkit's own, no input, no timer, no conversation), so that the project window the
+  // start makes next comes after the window is on the screen. Once a child window is in
+  // it, the frame waits for the main loop as any window does: a child's activation is
+  // not among the events handled here.
+  const wxWindow* client = frame_->GetClientWindow();
+  const bool childless = !client || client->GetChildren().empty();
+  if (childless && frame_->IsShown() && !frame_->IsIconized() && !frame_->drawn()) {
+    // The start runs before the main loop does.
+    wxEventLoopGuarantor loop;
+    const auto end = std::chrono::steady_clock::now() + kFirstDrawWait;
+    while (frame_ && !frame_->drawn() && std::chrono::steady_clock::now() < end) {
+      wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_UI);
+      if (frame_ && !frame_->drawn()) wxMilliSleep(1);
+    }
+  }
+  if (!frame_) return;
+  layOutBeforeDrawing(*frame_);
+  frame_->Update();
 }
 
 void WxMainWindow::acceptDroppedFiles() {

@@ -69,6 +69,9 @@ class WxMainFrame : public wxDocMDIParentFrame {
   // The core goes first on the installer's road: the window then only goes away.
   void detachCore();
 
+  // Whether the window system has had the frame drawn on the screen yet.
+  bool drawn() const { return drawn_; }
+
   // wx takes item ids below 0x7FFF only, and the commands' own ids are 0x8000 and up:
   // each command gets a window id of its own. wxID_NONE, or 0, where there is none.
   int windowIdOf(int command) const;
@@ -118,6 +121,7 @@ class WxMainFrame : public wxDocMDIParentFrame {
   std::vector<RecentPlace> recentPlaces_;
   wxFileHistory recentFiles_;
   wxString documentTitle_;
+  bool drawn_ = false;
 };
 
 class WxMainWindow final : public MainWindowPort {

@@ -32,4 +32,11 @@ void sizeBeforeFirstShow(wxTopLevelWindow& window) {
   gtk_widget_size_allocate(widget, &whole);
 }
 
+void layOutBeforeDrawing(wxWindow& window) {
+  wxWindow* top = wxGetTopLevelParent(&window);
+  auto* widget = top ? static_cast<GtkWidget*>(top->GetHandle()) : nullptr;
+  if (!widget || !GTK_IS_CONTAINER(widget) || !gtk_widget_get_mapped(widget)) return;
+  gtk_container_check_resize(GTK_CONTAINER(widget));
+}
+
 }  // namespace zeq::ui

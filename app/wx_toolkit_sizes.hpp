@@ -18,4 +18,9 @@ wxSize toolkitMinimum(const wxWindow& window);
 // shows, nothing is. Nothing changes once the window was shown.
 void sizeBeforeFirstShow(wxTopLevelWindow& window);
 
+// A draw forced at once (wx's Update, which a status text also calls) does not wait for
+// the toolkit's layout pass: a window added or resized since the last pass would be drawn
+// at no size. Runs that pass now for `window`'s top-level window, when it is on the screen.
+void layOutBeforeDrawing(wxWindow& window);
+
 }  // namespace zeq::ui
