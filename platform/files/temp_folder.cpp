@@ -157,17 +157,23 @@ namespace {
 struct CloseDir {
   void operator()(DIR* d) const { ::closedir(d); }
 };
+
+// The names in `dir` of files made by a process other than this one that has ended.
+std::vector<std::string> endedProcessNames(DIR* dir, const std::string& prefix, const std::string& suffix) {
+  std::vector<std::string> names;
+  while (const dirent* d = ::readdir(dir)) {
+    const Maker maker = makerIn(d->d_name, prefix, suffix);
+    if (maker.pid != 0 && maker.pid != static_cast<long>(::getpid()) && processEnded(maker))
+      names.emplace_back(d->d_name);
+  }
+  return names;
+}
 }  // namespace
 
 int removeEndedProcessFiles(const std::string& folder, const std::string& prefix, const std::string& suffix) {
   std::unique_ptr<DIR, CloseDir> dir(::opendir(folder.c_str()));
   if (!dir) return 0;
-  std::vector<std::string> names;
-  while (const dirent* d = ::readdir(dir.get())) {
-    const Maker maker = makerIn(d->d_name, prefix, suffix);
-    if (maker.pid != 0 && maker.pid != static_cast<long>(::getpid()) && processEnded(maker))
-      names.emplace_back(d->d_name);
-  }
+  const std::vector<std::string> names = endedProcessNames(dir.get(), prefix, suffix);
   int removed = 0;
   for (const std::string& name : names) {
     if (removeLockedFile((folder == "/" ? "" : folder) + "/" + name) == 0) ++removed;
@@ -193,12 +199,7 @@ int removeEndedProcessPrivateFiles(const std::string& prefix, const std::string&
     ::close(fd);
     return 0;
   }
-  std::vector<std::string> names;
-  while (const dirent* d = ::readdir(dir.get())) {
-    const Maker maker = makerIn(d->d_name, prefix, suffix);
-    if (maker.pid != 0 && maker.pid != static_cast<long>(::getpid()) && processEnded(maker))
-      names.emplace_back(d->d_name);
-  }
+  const std::vector<std::string> names = endedProcessNames(dir.get(), prefix, suffix);
   int removed = 0;
   for (const std::string& name : names) {
     struct stat st {};
