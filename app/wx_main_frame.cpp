@@ -248,6 +248,37 @@ void WxMainFrame::buildToolbar() {
   bar->Realize();
 }
 
+namespace {
+// wx's status bar draws a new text at once, the whole top-level window with it: before
+// the frame's first draw (during a start, while a project window is built) that is a
+// draw of everything made so far, drawn again by the first real one.
+class MainStatusBar final : public wxStatusBar {
+ public:
+  MainStatusBar(WxMainFrame* frame, wxWindowID id, long style, const wxString& name)
+      : wxStatusBar(frame, id, style, name), frame_(frame) {}
+
+ protected:
+  void DoUpdateStatusText(int number) override {
+    if (frame_->drawn()) {
+      layOutBeforeDrawing(*this);
+      wxStatusBar::DoUpdateStatusText(number);
+      return;
+    }
+    wxRect field;
+    if (GetFieldRect(number, field)) RefreshRect(field);
+  }
+
+ private:
+  WxMainFrame* frame_;
+};
+}  // namespace
+
+wxStatusBar* WxMainFrame::OnCreateStatusBar(int number, long style, wxWindowID id, const wxString& name) {
+  auto* bar = new MainStatusBar(this, id, style, name);
+  bar->SetFieldsCount(number);
+  return bar;
+}
+
 void WxMainFrame::buildStatusBar() {
   ZEQStatusBar& model = parts_.core->statusBar;
   wxStatusBar* bar = CreateStatusBar(kPaneCount);
@@ -272,8 +303,6 @@ void WxMainFrame::buildStatusBar() {
 void WxMainFrame::showPane(int pane) {
   if (!parts_.core) return;
   if (wxStatusBar* bar = GetStatusBar(); bar && pane >= 0 && pane < bar->GetFieldsCount()) {
-    // The status bar draws its new text at once.
-    layOutBeforeDrawing(*this);
     bar->SetStatusText(fromUtf8(parts_.core->statusBar.text(pane)), pane);
   }
 }

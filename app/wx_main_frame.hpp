@@ -47,6 +47,10 @@ class WxMainFrame : public wxDocMDIParentFrame {
 
   wxString paneText(int pane) const;
 
+  // The status bar: a new text is drawn at once, as wx's is, once the window system has
+  // drawn the frame; before that it waits for the frame's first draw.
+  wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id, const wxString& name) override;
+
   // The normal rectangle (the one a restore goes back to) as the core tracks it.
   wxRect normalRect() const;
 
