@@ -461,9 +461,10 @@ int commandCheckin(ZEQPIO& store, const Options& o) {
   }
   // The editor's final save: the check-in of the program's window, with the pages the
   // editor would report for the saved text under the page setting the program gives it.
+  const zeq::ProjectHeader* header = store.slot(slot).header.get();
   const zeq::RunPages pages = zeq::section_editor::savedPagesOf(
-      edited, zeq::section_editor::projectFontOf(*store.slot(slot).header), zeq::runPrintMargins(store, slot),
-      std::to_string(zeq::runPageWidth(store, h)));
+      edited, header ? zeq::section_editor::projectFontOf(*header) : zeq::section_editor::ProjectFont{},
+      zeq::runPrintMargins(store, slot), std::to_string(zeq::runPageWidth(store, h)));
   const zeq::CheckInResult r =
       zeq::checkInSection(store, zeq::appContext().transactions(), zeq::kCheckInSaveAndEnd, h, nullptr, pages);
   if (r.rc != 0) {
