@@ -9,6 +9,7 @@
 #include "platform/trace/trace.hpp"
 #include "store/char_format.hpp"
 #include "store/project_store.hpp"
+#include "store/run_pages.hpp"
 #include "store/section_handle.hpp"
 #include "store/system_preferences.hpp"
 
@@ -224,11 +225,7 @@ int EDIIntrf::setUpPokes(const EditorRunOptions* options) {
   const bool topLine = header && (header->flagMask & 0x04) && (header->flagValues & 0x04);
   if (int rc = poke("/SETPROJECTFLAGS", topLine ? "[TOPLINE]" : ""); rc != 0) return rc;
 
-  char margins[32] = "0 0 0 0";
-  if (header)
-    std::snprintf(margins, sizeof margins, "%d %d %d %d", header->margins[0], header->margins[1], header->margins[2],
-                  header->margins[3]);
-  if (int rc = poke("/SETPRINTMARGINS", margins); rc != 0) return rc;
+  if (int rc = poke("/SETPRINTMARGINS", runPrintMargins(store_, project ? h.slot() : 0)); rc != 0) return rc;
   if (int rc = poke("/SETPROJNAME", project ? project->path : std::string()); rc != 0) return rc;
 
   if ((options && options->suppressRepaginate) || prefs_.SuppressRepaginateOnSave) {
@@ -249,16 +246,7 @@ int EDIIntrf::setUpPokes(const EditorRunOptions* options) {
 int EDIIntrf::setPageLayout(SectionHandle h) {
   const bool loaded = store_.isLoadedSectionHandle(h);
   const SectionEntry* entry = loaded ? store_.getSectionRecord(h) : nullptr;
-  const ProjectHeader* header =
-      !h.isNone() && store_.checkSlot(h.slot()) == 0 ? store_.slot(h.slot()).header.get() : nullptr;
-
-  // The section's own width, unless the project sets one the section does not.
-  const CharFormat* own = loaded ? store_.getSectionFormatOverride(h) : nullptr;
-  int width = own ? own->effectiveWidth() : entry ? entry->format.effectiveWidth() : 0;
-  if (header && (header->defaultFormat.flags & charflag::kOwnWidth) &&
-      !(entry && (entry->format.flags & charflag::kOwnWidth)))
-    width = header->defaultFormat.effectiveWidth();
-  if (int rc = poke("/SETPAGEWIDTH", std::to_string(width)); rc != 0) return rc;
+  if (int rc = poke("/SETPAGEWIDTH", std::to_string(runPageWidth(store_, h))); rc != 0) return rc;
 
   // The header block kept beside the loaded text, else the entry's layout.
   const HeaderLayout* aux = loaded ? store_.getSectionAuxBuffer(h) : nullptr;

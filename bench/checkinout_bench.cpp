@@ -8,7 +8,8 @@
 //   BM_ApplyDefaultFormat           applyDefaultFormat(0x7C) over 4,096 sections goal: < 50 ms
 //   BM_CommandLineCheckIn           zeqtool project checkin in one process: open for
 //                                   writing, load, check section 1.1 out to a data file,
-//                                   the editor's save, check-in, the commit, close; args:
+//                                   the editor's save, the pages the editor would report,
+//                                   the check-in, the commit, close; args:
 //                                   the sections before the check-in (63: the new one
 //                                   fills division 1; 4,095: it fills the project) and the
 //                                   commit (0 the section commit the command makes, 1 the
@@ -36,6 +37,9 @@
 #include "platform/files/file_ops.hpp"
 #include "platform/files/whole_file.hpp"
 #include "store/project_store.hpp"
+#include "store/run_pages.hpp"
+#include "store/section_checkin.hpp"
+#include "tools/section_editor/page_count.hpp"
 
 namespace {
 
@@ -274,21 +278,27 @@ void BM_CommandLineCheckIn(benchmark::State& state) {
     const SectionHandle h = SectionHandle::make(slot, 1, 1);
     std::string dataPath;
     if (rc == 0) rc = store.extractSectionToTempFile(h, dataPath, 0);
+    std::string text;
     if (rc == 0) {
       // The editor's save: a changed first line.
-      std::string text;
       rc = zeq::files::readWholeFile(dataPath, text);
       if (rc == 0) {
         text[text.size() - 3] = '!';
         rc = zeq::files::writeWholeFile(dataPath, text, zeq::files::kModeWrite);
       }
     }
+    // The command's check-in: the pages the editor would report, the store's check-in.
     SectionHandle added;
-    if (rc == 0) rc = store.checkInSectionText(h, added, 0, 0);
     if (rc == 0) {
-      store.rebuildSectionLinks(slot);
-      rc = wholeProject ? store.commitProject(slot) : store.commitSection(added, h);
+      const zeq::RunPages pages =
+          zeq::section_editor::savedPagesOf(text, zeq::section_editor::projectFontOf(*store.slot(slot).header),
+                                            zeq::runPrintMargins(store, slot), std::to_string(zeq::runPageWidth(store, h)));
+      const zeq::CheckInResult r =
+          zeq::checkInSection(store, *store.services().transactions, zeq::kCheckInSaveAndEnd, h, nullptr, pages);
+      rc = r.rc;
+      added = r.made;
     }
+    if (rc == 0) rc = wholeProject ? store.commitProject(slot) : store.commitSection(added, h);
     if (rc == 0) written = store.slot(slot).file->bytesWritten();
     discard(store, slot);
     zeq::files::setIoHook(nullptr);

@@ -2,7 +2,14 @@
 
 #include <array>
 
+#include "store/project_store.hpp"
+
 namespace zeq {
+
+TransactionMark::TransactionMark(ZEQPIO& store, TransactionRecord& record, std::uint16_t kind)
+    : record_(record), kind_(kind) {
+  opened_ = record.enabled && store.openTransaction(kind) == 1;
+}
 
 int TransactionRecord::finish(std::uint16_t k) {
   if (!enabled) return 1;

@@ -24,9 +24,12 @@
 #include "store/hdr_utils.hpp"
 #include "store/master_file_description.hpp"
 #include "store/project_store.hpp"
+#include "store/run_pages.hpp"
+#include "store/section_checkin.hpp"
 #include "store/section_export.hpp"
 #include "store/section_walk.hpp"
 #include "text/section_writers.hpp"
+#include "tools/section_editor/page_count.hpp"
 #include "tools/zeqtool_common.hpp"
 #include "tools/zeqtool_dump.hpp"
 #include "tools/zeqtool_import.hpp"
@@ -362,6 +365,18 @@ const char* checkoutReason(int rc) {
   }
 }
 
+// The store's operation behind a step of the check-in, for its failure message.
+const char* checkInStepName(zeq::CheckInStep step) {
+  switch (step) {
+    case zeq::CheckInStep::checkIn: return "checkInSectionText";
+    case zeq::CheckInStep::endRun:
+    case zeq::CheckInStep::discard: return "discardSectionTempFile";
+    case zeq::CheckInStep::autoSave: return "commitSection";
+    case zeq::CheckInStep::none: break;
+  }
+  return "checkInSection";
+}
+
 int failCheckout(const char* command, const char* operation, int rc) {
   if (const char* why = checkoutReason(rc)) {
     std::fprintf(stderr, "project %s: %s failed: %s, rc=%d\n", command, operation, why, rc);
@@ -444,24 +459,33 @@ int commandCheckin(ZEQPIO& store, const Options& o) {
     store.discardSectionTempFile(h);
     return kExitFailure;
   }
-  SectionHandle added;
-  rc = store.checkInSectionText(h, added, 0, 0);
-  if (rc != 0) {
-    const int status = failCheckout("checkin", "checkInSectionText", rc);
+  // The editor's final save: the check-in of the program's window, with the pages the
+  // editor would report for the saved text under the page setting the program gives it.
+  const zeq::ProjectHeader* header = store.slot(slot).header.get();
+  const zeq::RunPages pages = zeq::section_editor::savedPagesOf(
+      edited, header ? zeq::section_editor::projectFontOf(*header) : zeq::section_editor::ProjectFont{},
+      zeq::runPrintMargins(store, slot), std::to_string(zeq::runPageWidth(store, h)));
+  const zeq::CheckInResult r =
+      zeq::checkInSection(store, zeq::appContext().transactions(), zeq::kCheckInSaveAndEnd, h, nullptr, pages);
+  if (r.rc != 0) {
+    const int status = failCheckout("checkin", checkInStepName(r.failed), r.rc);
     // Still out unless the check-in got past adding the new section (-58); the slot
     // guard then closes without a commit, which also cuts the new record off again.
     store.discardSectionTempFile(h);
     return status;
   }
-  store.rebuildSectionLinks(slot);
-  // The editor's check-in commit: the new section and the one it supersedes, with their
-  // division's count and link; nothing else of the project is rewritten.
-  rc = store.commitSection(added, h);
-  if (rc != 0) return fail("checkin", "commitSection", rc);
+  // The editor's check-in commit, unless the project auto-saves and had it already: the
+  // new section and the one it supersedes, with their division's count and link; nothing
+  // else of the project is rewritten. A text that was already in adds no section; what the
+  // pages changed of the section is committed alone.
+  if (!r.committed) {
+    rc = r.checkedIn ? store.commitSection(r.made, h) : store.commitSectionIfChanged(h);
+    if (rc != 0) return fail("checkin", r.checkedIn ? "commitSection" : "commitSectionIfChanged", rc);
+  }
   // The check-in is committed; anything else in memory was only read.
   store.closeProjectDiscarding(slot);
   slot = 0;
-  std::printf("%4.4X\n", static_cast<unsigned>(added.value));
+  std::printf("%4.4X\n", static_cast<unsigned>((r.checkedIn ? r.made : h).value));
   return 0;
 }
 

@@ -3,7 +3,8 @@
 // store with its section checked out into a data file, the index file written as the
 // opening writes it, the editor started on it. The batch contract (the final report
 // reaches the main frame before the command returns, and a report after the answer is
-// lost), and an editing run from its set-up to the editor's end.
+// lost), an editing run from its set-up to the editor's end, and its check-in beside the
+// command line's.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,14 +16,19 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 #include "app/editor_link.hpp"
+#include "app/section_checkin.hpp"
 #include "app/temp_index_file.hpp"
+#include "store/char_format.hpp"
 #include "store/project_store.hpp"
 #include "store/section_checkout.hpp"
 #include "store/system_preferences.hpp"
 #include "tests/app/section_editor_driver.hpp"
 #include "tests/app/ui_doubles.hpp"
 #include "tests/store/store_fixture.hpp"
+#include "tests/support/child_process.hpp"
 
 namespace zeq::ui {
 namespace {
@@ -281,6 +287,82 @@ TEST_F(LinkToStandIn, AnEditRunSetsTheEditorUpTakesItsFinalSaveAndClosesTheDocum
   EXPECT_EQ(std::vector<json>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
   EXPECT_EQ(entriesOfType("execute").size(), 1u);
   EXPECT_TRUE(entriesOfType("advise-stop").empty());
+}
+
+
+// The newest version of `h` in the slot: the section whose link names it.
+SectionHandle successorOf(ZEQPIO& store, int slot, SectionHandle h) {
+  DivisionTable& t = *store.slot(slot).divisions;
+  for (int d = 1; d <= t.count; ++d)
+    for (int s = 1; s <= t.record(d).count; ++s) {
+      const SectionHandle v = SectionHandle::make(slot, d, s);
+      if (store.getSectionRecord(v)->linkWord == (h.position() | 0x8000)) return v;
+    }
+  return SectionHandle::none();
+}
+
+// The window's check-in of the editor's final save and zeqtool's check-in of the same text
+// into a copy of the same project record the same pages: the count the editor laid the
+// text out on (under the project's margins and its own width) and that width.
+TEST_F(LinkToStandIn, TheCommandLinesCheckInRecordsThePagesTheWindowsCheckInRecords) {
+  ProjectHeader& header = *store.slot(slot).header;
+  header.defaultFormat.width = 700;
+  header.defaultFormat.flags |= charflag::kOwnWidth | charflag::kSet;
+  store.slot(slot).headerDirty = 1;
+  ASSERT_EQ(store.commitProject(slot), 0);
+  const std::string toolProject = dir / "Tower-tool.spp";
+  std::filesystem::copy_file(projectPath, toolProject);
+
+  // Five of the editor's pages at the project's width.
+  std::string edited = zeq::testing::defaultFormatLineText() + "\0SECTION 02 20 00\r\n"s;
+  for (int i = 1; i <= 250; ++i) edited += "\x01." + std::to_string(i) + " Item of the work, as edited.\r\n";
+  testing_support::writeFile(dir / "edited.mas", edited);
+  startEditor(
+      "on execute /FILEOPEN\n"
+      "  default\n"
+      "  replace edited.mas\n"
+      "  report /DOSAVEEXIT\n"
+      "  wait-ack\n"
+      "  disconnect\n");
+  ASSERT_EQ(sendCommand("/FILEOPEN"), 0) << standardError();
+  ASSERT_TRUE(dde_testing::pumpUntil(*client, [&] { return !closes.empty(); })) << standardError();
+  EXPECT_EQ(waitExit(editor).status, 0) << standardError();
+  client->pump();
+  ASSERT_EQ(arrivals.size(), 1u);
+  const messages::EditorReport& report = arrivals[0].report;
+  EXPECT_EQ(report.pageWidth(), 700);
+  EXPECT_GT(report.pageCount(), 2);
+  ASSERT_EQ(closeEditingRun(CheckInServices{&store, store.services().transactions, &notices}, CheckInView{},
+                            kCheckInSaveAndEnd, section, nullptr, report.details()),
+            0);
+  const SectionHandle windowMade = successorOf(store, slot, section);
+  ASSERT_FALSE(windowMade.isNone());
+  const SectionEntry window = *store.getSectionRecord(windowMade);
+
+  const std::vector<std::string> argv{ZEQTOOL_PATH, "project", "checkin", toolProject, "--number", "02 20 00",
+                                      "--from", dir / "edited.mas"};
+  const pid_t pid = testing_support::spawnProgram(argv, testing_support::environmentWithout({}), dir / "tool.out",
+                                                  dir / "tool.err");
+  ASSERT_NE(pid, 0);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testing_support::readFile(dir / "tool.err");
+  ZEQPIO reader;
+  int toolSlot = 0;
+  ASSERT_EQ(reader.openProjectFile(toolProject, 1, toolSlot), 0);
+  ASSERT_EQ(reader.loadProjectTables(toolSlot), 0);
+  const SectionHandle toolMade = successorOf(reader, toolSlot, SectionHandle::make(toolSlot, section.division(),
+                                                                                   section.section()));
+  ASSERT_FALSE(toolMade.isNone());
+  const SectionEntry tool = *reader.getSectionRecord(toolMade);
+  reader.closeAllProjects();
+
+  EXPECT_EQ(window.desc.pageCount, report.pageCount());
+  EXPECT_EQ(window.format.effectiveWidth(), 700);
+  EXPECT_EQ(tool.desc.pageCount, window.desc.pageCount);
+  EXPECT_EQ(tool.format.effectiveWidth(), window.format.effectiveWidth());
+  EXPECT_EQ(tool.format.flags, window.format.flags);
 }
 
 }  // namespace

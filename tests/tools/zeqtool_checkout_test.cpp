@@ -222,4 +222,24 @@ TEST_F(ZeqtoolCheckout, FailuresLeaveTheProjectAndTheTemporaryFolderAsTheyWere) 
   }
 }
 
+
+// The check-in is the window's: the new version takes the page count the editor lays the
+// saved text out on, and a text that is already in adds no version and leaves the file as
+// it was.
+TEST_F(ZeqtoolCheckout, ACheckInRecordsThePagesAndATextAlreadyInAddsNothing) {
+  makeProject();
+  std::string longer = checkout("03 31 00");
+  // Well past three pages of the editor's layout (about 57 rows a page).
+  for (int i = 1; i <= 200; ++i) longer += "\x01" + std::to_string(i) + ". Added item of the work.\r\n";
+  EXPECT_EQ(checkin("03 31 00", longer), "0002\n");
+  json d = dump();
+  EXPECT_GE(entry(d, "0002")["pageCount"].get<int>(), 4);
+  EXPECT_LT(entry(d, "0001")["pageCount"].get<int>(), 4) << "the earlier version keeps its own";
+
+  const std::string before = readFile(project_);
+  EXPECT_EQ(checkin("03 31 00", longer), "0002\n") << "the section's current version";
+  EXPECT_EQ(readFile(project_), before);
+  EXPECT_EQ(text("03 31 00"), longer);
+}
+
 }  // namespace

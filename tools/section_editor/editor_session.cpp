@@ -84,7 +84,7 @@ bool printRange(const std::string& command, int& first, int& last) {
 
 // The default font and width of the project "/SETPROJNAME" named, from its file's header;
 // nothing when the file cannot be read as a project (the built-in format stands then).
-ProjectFont projectFontOf(const std::string& path) {
+ProjectFont projectFontOfFile(const std::string& path) {
   ProjectFont font;
   if (path.empty()) return font;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
@@ -103,10 +103,7 @@ ProjectFont projectFontOf(const std::string& path) {
   if (got != bytes.size()) return font;
   const ProjectHeader header = ProjectHeader::fromBytes(bytes);
   if (header.magic != ProjectHeader{}.magic) return font;
-  font.width = header.defaultFormat.effectiveWidth();
-  font.face = std::string(header.defaultFormat.face.view());
-  font.size = header.defaultFormat.size;
-  return font;
+  return projectFontOf(header);
 }
 
 std::string pokeOf(const std::map<std::string, std::string>& pokes, const std::string& item) {
@@ -151,7 +148,7 @@ bool EditorSession::open(std::string& error) {
 }
 
 PageFormat EditorSession::pageFormat(const SectionText& text) const {
-  return pageFormatOf(text, projectFontOf(pokeOf(pokes_, "/SETPROJNAME")), pokeOf(pokes_, "/SETPRINTMARGINS"),
+  return pageFormatOf(text, projectFontOfFile(pokeOf(pokes_, "/SETPROJNAME")), pokeOf(pokes_, "/SETPRINTMARGINS"),
                       pokeOf(pokes_, "/SETPAGEWIDTH"));
 }
 
@@ -309,14 +306,10 @@ void EditorSession::answerEnd(EndChoice choice) {
 }
 
 std::string EditorSession::adviseData() const {
-  int width = 0;
-  if (auto it = pokes_.find("/SETPAGEWIDTH"); it != pokes_.end() && toInt(it->second, width)) {
-    // A width that does not fit its three digits would shift the character size: none
-    // is reported, and the program keeps the section's width.
-    if (width < 0 || width > 999) width = 0;
-  }
+  const RunPages pages = savedPagesOf(savedBytes_, projectFontOfFile(pokeOf(pokes_, "/SETPROJNAME")),
+                                      pokeOf(pokes_, "/SETPRINTMARGINS"), pokeOf(pokes_, "/SETPAGEWIDTH"));
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%4.4d%3.3d%3.3d", std::min(pagesOf(SectionText::parse(savedBytes_)), 9999), width, kCharacterSize);
+  std::snprintf(buf, sizeof buf, "%4.4d%3.3d%3.3d", pages.pageCount, pages.pageWidth, pages.charSize);
   return buf;
 }
 

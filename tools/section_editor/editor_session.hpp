@@ -28,6 +28,7 @@
 #include "platform/dde/server.hpp"
 #include "tools/section_editor/data_file.hpp"
 #include "tools/section_editor/editor_script.hpp"
+#include "tools/section_editor/page_count.hpp"
 #include "tools/section_editor/page_layout.hpp"
 #include "tools/section_editor/section_edits.hpp"
 #include "tools/section_editor/section_text.hpp"
@@ -49,9 +50,6 @@ inline constexpr const char* kEndAnswerItem = "/ENDANSWER";
 // The user's answer to the question before the program ends a run.
 enum class EndChoice { save, discard, keep };
 
-// The character size the editor reports: the size the store takes when an editor reports
-// none, so that a save through this editor changes no section's width.
-inline constexpr int kCharacterSize = 66;
 // While changes are held their recovery file is brought up to date this often.
 inline constexpr std::chrono::seconds kRecoveryEvery{2};
 
