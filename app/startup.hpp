@@ -58,14 +58,15 @@ class MainWindowPort {
   virtual void destroy() = 0;
 };
 
-// The content installer of an installer-kind project (a later part of the program).
+// The content installer of an installer-kind project, behind a port so that start-up
+// runs and is tested without its window.
 class InstallerPort {
  public:
   virtual ~InstallerPort() = default;
   virtual void run(int slot) = 0;
 };
 
-// The views that later parts of the workspace fill: the project list and tree.
+// The views the workspace fills as project windows open: the project list and tree.
 class WorkspaceViewsPort {
  public:
   virtual ~WorkspaceViewsPort() = default;
