@@ -91,7 +91,7 @@ struct ApplicationPorts {
   DialogShower* dialogs = nullptr;           // required
   MainFramePorts* frame = nullptr;           // null: the frame finds no views
   WorkspaceViewsPort* views = nullptr;       // null: nothing to refresh or open
-  InstallerPort* installer = nullptr;        // null: not in this build (a message says so)
+  InstallerPort* installer = nullptr;        // null: no installer window (a message says so)
   CommandWindowsPort* windows = nullptr;     // null: the commands that open windows are greyed
   EditorLinkEventsPort* editorLinkEvents = nullptr;  // null: nothing reads the editor link's conversations
   printer::PrintDestinations* printers = nullptr;  // null: the system's
