@@ -1,6 +1,6 @@
 // The pictures the user guide and the README show, made from the program as a user sees
-// it: the demonstration project in its window with a section in the viewer, and its
-// section header editor, in each language. Each picture is saved as guide-*.png into
+// it: the demonstration project in its window with a section in the viewer, its property
+// sheet and its section header editor, in each language. Each picture is saved as guide-*.png into
 // build/test-artifacts/, which scripts/update-guide-images copies into docs/images/; a
 // picture the pages link that no case here makes fails, so a page never shows a window
 // nobody looks at any more.
@@ -14,9 +14,11 @@
 #include <sstream>
 #include <string>
 
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/treectrl.h>
 
+#include "app/application_commands.hpp"
 #include "app/project_list_view.hpp"
 #include "app/project_view_commands.hpp"
 #include "app/wx_division_tree.hpp"
@@ -109,6 +111,20 @@ TEST_P(UserGuidePictures, MakesEveryPictureThePagesShow) {
   ui::WxHTMLFormView* pane = frame->pageWindow();
   wxTreeCtrl* tree = frame->treeWindow();
   ASSERT_TRUE(main && pane && tree);
+
+  // The project property sheet, opened while the section list is the active pane, as its
+  // command asks.
+  bool sheetShown = false;
+  {
+    WhenModal steps([&](wxDialog* dialog) {
+      sheetShown = true;
+      EXPECT_TRUE(pumpUntil([&] { return dialog->IsShownOnScreen(); }));
+      shoot(dialog, "project-sheet");
+      dialog->EndModal(wxID_CANCEL);
+    });
+    ASSERT_TRUE(app().router()->run(ui::kProjectPropertiesCommand));
+  }
+  EXPECT_TRUE(sheetShown);
 
   // A section chosen in the tree, as the user chooses one, shows its page in the viewer.
   wxTreeItemId section;
