@@ -228,8 +228,8 @@ class CVantorqApp {
   int addFilesFilterIndex = 0;
   std::uint32_t splashStartTick = 0;
   ProjectViewPort* currentProjectView = nullptr;
-  // The command handlers of later parts, which every project list view of the run takes
-  // when it is made.
+  // The command handlers given once for every project view (the section commands and
+  // reports), which every project list view of the run takes when it is made.
   ProjectViewHandlerSet projectViewHandlers;
   int openLastProjectOnNew = 0;
   // Set at start; cleared by each print command once it handed its sections over.

@@ -3,12 +3,13 @@
 // project, old-generation project, a master or section file by itself, adding master
 // files and importing documents into the active project, print setup, the recent files,
 // the demonstration project, the contents help, the About box, the division titles, and
-// the sheets and documents of later parts. Each is registered with its handler and its
+// the sheets and documents whose windows live elsewhere. Each is registered with its handler and its
 // update rule on the application's place of the command router.
 //
 // What the commands open on the screen sits behind CommandWindowsPort (the adapter's
-// dialogs and windows); the windows of later parts sit behind the launchers, which those
-// parts register: until then their commands are greyed.
+// dialogs and windows); the windows that live elsewhere sit behind launchers, which their
+// own folders register: until one is there its commands are greyed, so that the table
+// runs and is tested without those windows.
 
 #include <functional>
 #include <optional>
@@ -87,8 +88,8 @@ class CommandWindowsPort : public PrinterChoicePort {
   virtual void openDivisionTitles() = 0;
 };
 
-// The windows of later parts. A part registers its launcher; until then its commands
-// are greyed.
+// The windows that live outside the application's core, each behind the launcher its
+// folder registers; until it is registered its commands are greyed.
 class ProjectSheetPort {
  public:
   virtual ~ProjectSheetPort() = default;

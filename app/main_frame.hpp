@@ -5,8 +5,8 @@
 // status bar model, and calls the window events' methods below.
 //
 // Everything a message reaches beyond the frame (project views, project frames, the
-// header editor) sits behind the ports, which later parts of the workspace fill; the
-// defaults find nothing, so a message for them is ignored as for a closed window.
+// header editor) sits behind the ports, which the window side fills as it makes those
+// windows, so that the frame is tested without them; the defaults find nothing, so a message for them is ignored as for a closed window.
 
 #include <chrono>
 #include <cstdint>

@@ -188,7 +188,7 @@ struct ProjectViewServices {
   CommandRouter* router = nullptr;           // null: the commands are not offered
   ProjectDocumentController* document = nullptr;  // the project document whose slot is shown
   ProjectListViews* views = nullptr;         // the workspace's views, which this one joins
-  const ProjectViewHandlerSet* handlers = nullptr;  // the later parts' command handlers
+  const ProjectViewHandlerSet* handlers = nullptr;  // the command handlers every view shares
   DivisionTitles* divisionTitles = nullptr;  // the list of contents' headings; null: none
   // Shows a report's lines under a name; empty: the text viewer (showLinesInNotepad).
   std::function<int(const files::Lines&, const std::string&)> showReport;

@@ -10,8 +10,9 @@
 // say. A command on the current section does nothing while there is none (a division row
 // or nothing selected), whatever its rule allows.
 //
-// Later parts give their handlers through setHandler on a view's table, or once for every
-// view through a ProjectViewHandlerSet in the view's services.
+// The folders that own the commands give their handlers through setHandler on a view's
+// table, or once for every view through a ProjectViewHandlerSet in the view's services,
+// so that the table knows no dialog.
 
 #include <cstdint>
 #include <functional>
@@ -127,7 +128,7 @@ inline constexpr std::size_t kInformationTextCapacity = 52;
 // section, else the section's own.
 int sectionExportLanguage(const SectionEntry& e, int projectLanguage);
 
-// Handlers that later parts give every project view.
+// Handlers given once to every project view.
 class ProjectViewHandlerSet {
  public:
   using Handler = std::function<void(CVantorqPView&)>;

@@ -119,14 +119,14 @@ int SectionOpening::openSectionForOperation(SectionHandle h, int runMode, int la
   // prepared on any road, a master's census and filter included.
   if (usableEditor() != 0) return 0;
 
-  // 1. The language of the text.
+  // The language of the text.
   int languageFlag = 0;
   if (languageChoice == 1)
     languageFlag = 1;
   else if (languageChoice == 2)
     languageFlag = store_.slot(h.slot()).header->language != 0 ? 1 : 0;
 
-  // 2. Already open in a run.
+  // Already open in a run.
   if (const int row = listRowOf(h); row >= 0) {
     const int image = list_.rowImage(row);
     if (image == kOpenImage || image == kOpenSavedImage) {
@@ -136,12 +136,12 @@ int SectionOpening::openSectionForOperation(SectionHandle h, int runMode, int la
   }
 
   const SectionEntry& e = *store_.getSectionRecord(h);
-  // 3. A retired section.
+  // A retired section.
   if (e.isRetired()) {
     messages::sendStatus(bus_, kRetiredStatus);
     return 0;
   }
-  // 4. An external section opens only with its file.
+  // An external section opens only with its file.
   if (e.desc.state == kExternalSectionClass &&
       !((e.desc.marks & 0x20) && (e.desc.flagBits & 0x10) && (e.desc.flagValues & 0x10))) {
     messages::sendStatus(bus_, kExternalWithoutFileStatus);
@@ -152,17 +152,18 @@ int SectionOpening::openSectionForOperation(SectionHandle h, int runMode, int la
     tellLinkedProject(h);
     return 0;
   }
-  // 5. A master is opened through a working section made from it.
+  // A master is opened through a working section made from it.
   SectionHandle opened = h;
   if (e.desc.type == texttype::kStructured) {
     if (spawnSection(opened, languageFlag) == 0) return 1;
     list_.refresh();
   }
-  // 6, 7.
+  // An exec-file run takes the next numbered index file; then the run's document opens
+  // and starts the editor.
   if (runMode == kRunExecFile) ++*execFileCount_;
   const int keepOpen = keepOpen_ ? keepOpen_() : 1;
   if (openSectionDocument(opened, runMode, languageFlag, keepOpen, *execFileCount_) != 0) return 0;
-  // 8. The row shows the run, unless the run is over already.
+  // The row shows the run, unless the run is over already.
   if (keepsWindowOpen(runMode) && !closedAtOnce_) {
     if (const int row = listRowOf(opened); row >= 0) list_.setRowImage(row, kOpenImage);
   }
@@ -196,7 +197,7 @@ int SectionOpening::openSectionDocument(SectionHandle h, int runMode, int langua
   const SectionEntry* e = known ? store_.getSectionRecord(h) : nullptr;
   const bool series = e && e->desc.kind == ZEQPIO::kTemporarySectionKind;
 
-  // 1. The index file's name.
+  // The index file's name.
   TempIndexName name;
   // errno tells only of a system call that failed in the reserve: a folder refused as not
   // private is the reserve's own refusal, told by its code.
@@ -223,7 +224,7 @@ int SectionOpening::openSectionDocument(SectionHandle h, int runMode, int langua
     store_.releaseSectionText(h);
   };
 
-  // 2. The text, as the editor takes it.
+  // The text, as the editor takes it.
   TempIndexLine line;
   line.handle = h;
   line.editorKind = editor;
@@ -254,7 +255,7 @@ int SectionOpening::openSectionDocument(SectionHandle h, int runMode, int langua
       line.dataLength = static_cast<std::int32_t>(out ? out->text().size() : 0);
     }
   }
-  // 3. What failed to come out was not taken: a text some other run holds out (-22)
+  // What failed to come out was not taken: a text some other run holds out (-22)
   // stays with it.
   if (rc != 0) {
     warn("ZEQPView: Unable to create temporary data file for editing, rc=" + std::to_string(rc) + ".");
@@ -262,14 +263,14 @@ int SectionOpening::openSectionDocument(SectionHandle h, int runMode, int langua
     return rc;
   }
 
-  // 4. The index file.
+  // The index file.
   if (name.write(line, notices_) != 0) {
     giveBack(h, taken, line.dataPath, token);
     endSeries();
     return kIndexFileFailed;
   }
 
-  // 5. The run's options.
+  // The run's options.
   if (known) {
     if (!store_.getSectionWordArray(h)) store_.setSectionWordArray(h, std::make_unique<EditorRunOptions>());
     EditorRunOptions& options = *store_.getSectionWordArray(h);
@@ -277,7 +278,7 @@ int SectionOpening::openSectionDocument(SectionHandle h, int runMode, int langua
     if (prefs_.SuppressAutoFormatOnOpenAndPrint) options.suppressReformat = 1;
   }
 
-  // 6. The document. It is recorded as the section's before its view starts the editor,
+  // The document. It is recorded as the section's before its view starts the editor,
   // whose reports arrive inside the open and look for it.
   bool recorded = false;
   SectionRunDocument* document = opener_.openDocument(name.path(), [&](SectionRunDocument& d) {
@@ -290,20 +291,20 @@ int SectionOpening::openSectionDocument(SectionHandle h, int runMode, int langua
     document->setTitle(numberOf(store_, h) + " of Project " +
                        (known ? codepage::hostToUtf8(store_.slot(h.slot()).path) : std::string()));
   } else {
-    // 7. No run: nothing may stay out for a document that will never end it.
+    // No run: nothing may stay out for a document that will never end it.
     if (recorded && known) store_.clearOpenSectionDocument(h);
     rc = kNoSectionDocument;
     warn("ZEQPView: Unable to open the section document for editing, rc=" + std::to_string(rc) + ".");
     giveBack(h, taken, line.dataPath, token);
   }
 
-  // 8. Clean-up. A print through the desktop has handed the exported file over by now.
+  // Clean-up. A print through the desktop has handed the exported file over by now.
   endSeries();
   const bool printOnly = line.editorKind == kShellPrintEditor;
   if (document && printOnly) giveBack(h, Taken::exportedFile, line.dataPath, 0);
   name.release();
 
-  // 9. A batch run's window, and a print-only run's, closes once the editor has its command;
+  // A batch run's window, and a print-only run's, closes once the editor has its command;
   // the runs that wait for the user in the editor stay until the editor ends them.
   if (document && (!keepsWindowOpen(runMode) || printOnly)) {
     closedAtOnce_ = true;
@@ -313,25 +314,25 @@ int SectionOpening::openSectionDocument(SectionHandle h, int runMode, int langua
 }
 
 int SectionOpening::spawnSection(SectionHandle& h, int languageFlag) {
-  // 1. The parser's census of the master, for the dialog.
+  // The parser's census of the master, for the dialog.
   if (const int rc = store_.refreshSectionFormat(h, languageFlag); rc != 0) {
     warn("ZEQPView: Unable to make a working section of '" + numberOf(store_, h) + "', rc=" + std::to_string(rc) +
          ".");
     return 0;
   }
-  // 2. The filtering.
+  // The filtering.
   std::uint8_t choice = 0;
   if (!filter_.showSectionFilter(choice)) return 0;
   const int option = choice == 2 ? 2 : choice == 1 ? 4 : 0;
-  // 3. Word opens the master itself.
+  // Word opens the master itself.
   if (prefs_.DefaultProjectEditor == kWordEditor) return 1;
   if (prefs_.DefaultProjectEditor != kExternalEditor) return 0;
-  // 4-6. The copy runs under its own transaction kind when none is open.
+  // The copy runs under its own transaction kind when none is open.
   const bool marked = transactions_.enabled && store_.openTransaction(kFilterMasterTransaction) == 1;
   SectionHandle made;
   const int rc = store_.storeSectionText(h, made, option, languageFlag);
   if (marked) transactions_.finish(kFilterMasterTransaction);
-  // 7.
+  // The working section is what opens, saved at once when the project auto-saves.
   if (rc == 0) {
     autoSaveSection(made, "the spawned section");
     h = made;

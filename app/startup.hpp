@@ -58,14 +58,15 @@ class MainWindowPort {
   virtual void destroy() = 0;
 };
 
-// The content installer of an installer-kind project (a later part of the program).
+// The content installer of an installer-kind project, behind a port so that start-up
+// runs and is tested without its window.
 class InstallerPort {
  public:
   virtual ~InstallerPort() = default;
   virtual void run(int slot) = 0;
 };
 
-// The views that later parts of the workspace fill: the project list and tree.
+// The views the workspace fills as project windows open: the project list and tree.
 class WorkspaceViewsPort {
  public:
   virtual ~WorkspaceViewsPort() = default;
@@ -90,7 +91,7 @@ struct ApplicationPorts {
   DialogShower* dialogs = nullptr;           // required
   MainFramePorts* frame = nullptr;           // null: the frame finds no views
   WorkspaceViewsPort* views = nullptr;       // null: nothing to refresh or open
-  InstallerPort* installer = nullptr;        // null: not in this build (a message says so)
+  InstallerPort* installer = nullptr;        // null: no installer window (a message says so)
   CommandWindowsPort* windows = nullptr;     // null: the commands that open windows are greyed
   EditorLinkEventsPort* editorLinkEvents = nullptr;  // null: nothing reads the editor link's conversations
   printer::PrintDestinations* printers = nullptr;  // null: the system's

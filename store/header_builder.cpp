@@ -81,7 +81,7 @@ int HDRUtils::setHdrDataIntoLayout(int items, int lines, int columns) {
   for (int i = 1; i <= items && i <= 6; ++i) {
     if (!itemUsable(i)) continue;
     const HeaderLayoutItem& it = itemTable[static_cast<std::size_t>(i - 1)];
-    // Step 2: the item's text.
+    // The item's text.
     std::string text;
     switch (i) {
       case 1:
@@ -105,7 +105,7 @@ int HDRUtils::setHdrDataIntoLayout(int items, int lines, int columns) {
     }
     if (layout2 && i == 2) std::replace(text.begin(), text.end(), kSeparator, ' ');
 
-    // Step 3: the rectangle, clipped to the header.
+    // The rectangle, clipped to the header.
     const int firstLine = it.firstLine;
     const int lastLine = std::min<int>(it.lastLine, lines);
     const int first = it.firstColumn;
@@ -127,7 +127,7 @@ int HDRUtils::setHdrDataIntoLayout(int items, int lines, int columns) {
         if (!more) break;
       }
     } else {
-      // Step 4: the family title keeps its fixed three lines. Wrapping at column 18 alone
+      // The family title keeps its fixed three lines. Wrapping at column 18 alone
       // would not give them ("SPECIFICATION TEXTS ZEQ" fits 25 columns), so where the item
       // holds them each line goes on its own; elsewhere the English first line wraps at 18.
       const int language = text == familyTitleText(0) ? 0 : text == familyTitleText(1) ? 1 : -1;
@@ -166,10 +166,11 @@ int HDRUtils::setHdrDataIntoLayout(int items, int lines, int columns) {
       while (p < text.size() && text[p] == ' ') ++p;
       rest = text.substr(p);
     }
-    // Step 6.
+    // In layout 2 what the first item cannot hold runs on in the sixth, the second project
+    // line; in layout 1 nothing runs on.
     if (i == 1) overflow = layout2 ? rest : std::string();
 
-    // Step 5: right justification.
+    // A right-justified item's lines are pushed against its right edge.
     if (it.justification == 3) {
       for (int k = firstLine; k <= lastLine; ++k) {
         std::string& line = lineTable.line[static_cast<std::size_t>(k - 1)].text;
@@ -183,7 +184,8 @@ int HDRUtils::setHdrDataIntoLayout(int items, int lines, int columns) {
     }
   }
 
-  // Step 7.
+  // Trailing blanks go; an empty line or a leading blank becomes the hard blank (0xB0),
+  // which nothing trims, so the header keeps its lines and its columns.
   for (int k = 0; k < lines; ++k) {
     std::string& line = lineTable.line[static_cast<std::size_t>(k)].text;
     line.resize(trimTrailingBlanks(line).size());
@@ -195,7 +197,7 @@ int HDRUtils::setHdrDataIntoLayout(int items, int lines, int columns) {
 
 int HDRUtils::storeZEQ1Header(std::string* out, std::size_t* outLength, std::string_view text,
                               const HeaderLayout& layout) {
-  // Step 1.
+  // Nowhere to write: refused before anything is laid out.
   if (!out || !outLength) return rc::kHeaderNoOutput;
   *outLength = 0;
   layoutNumber = layout.layout > 1 ? 2 : 1;
@@ -220,7 +222,7 @@ int HDRUtils::storeZEQ1Header(std::string* out, std::size_t* outLength, std::str
     end = begin;
     topRule = bottomRule = false;
   }
-  // Step 3: the lines before the block, each with its line feed within 163 bytes.
+  // The lines before the block, each with its line feed within 163 bytes.
   constexpr std::size_t kLineReach = 163;
   if (begin > text.size()) return rc::kHeaderLeadingLine;
   for (std::size_t p = 0; p < begin;) {
@@ -228,7 +230,7 @@ int HDRUtils::storeZEQ1Header(std::string* out, std::size_t* outLength, std::str
     if (lf == std::string_view::npos) return rc::kHeaderLeadingLine;
     p += lf + 1;
   }
-  // Step 4: the old block is exactly the span the reader recorded.
+  // The old block is exactly the span the reader recorded.
   if (end > text.size() || end < begin) return rc::kHeaderBlockLine;
 
   std::string result;
@@ -239,7 +241,8 @@ int HDRUtils::storeZEQ1Header(std::string* out, std::size_t* outLength, std::str
     result.append(static_cast<std::size_t>(columns), '_');
     result += "\r\n";
   };
-  // Steps 5-7.
+  // The new block keeps the rules the old one had: each line as level 0 text, with its
+  // attribute line where it has marks.
   if (topRule) rule(topControl);
   for (int k = 0; k < lines; ++k) {
     const HeaderLine& l = lineTable.line[static_cast<std::size_t>(k)];
@@ -253,9 +256,9 @@ int HDRUtils::storeZEQ1Header(std::string* out, std::size_t* outLength, std::str
     }
   }
   if (bottomRule) rule(bottomControl);
-  // Step 8: the body unchanged, whatever its line lengths and ending.
+  // The body unchanged, whatever its line lengths and ending.
   result.append(text.substr(end));
-  // Step 9.
+  // Handed out only when whole: a failure above leaves a length of 0.
   *outLength = result.size();
   *out = std::move(result);
   return 0;

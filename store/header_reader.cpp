@@ -297,7 +297,7 @@ void HDRUtils::fillFromStructuredHeader(const SGMLSectionHeader& h) {
 }
 
 int HDRUtils::parseNativeHeader(std::string_view buf, bool join) {
-  // Step 1.
+  // A fresh parse: nothing of an earlier text's header stays.
   lineTable.clear();
   parse = HeaderParseRecord{};
   blockBegin = blockEnd = 0;
@@ -309,7 +309,7 @@ int HDRUtils::parseNativeHeader(std::string_view buf, bool join) {
   for (int i = 1; i <= itemCount_; ++i)
     if (itemUsable(i)) tallest = std::max(tallest, static_cast<int>(itemTable[static_cast<std::size_t>(i - 1)].lastLine));
 
-  // Step 2. Header lines can be as long as the header is wide: the "99 bytes" reach is
+  // Header lines can be as long as the header is wide: the "99 bytes" reach is
   // widened to the header width + 3 where that is more.
   const std::size_t wide = std::max<std::size_t>(kLineSearch, static_cast<std::size_t>(width) + 3);
   std::size_t pos = 0;
@@ -377,15 +377,15 @@ int HDRUtils::parseNativeHeader(std::string_view buf, bool join) {
   parse.lineCount = count;
   if (count == 0) return 0;
 
-  // Step 3.
+  // The block's size as found, which a rebuild of the header lays out again.
   parsedLineCount = count;
   parsedWidth = width;
-  // Step 4.
+  // A header taller than three lines shares the extra lines out among its items.
   if (count > 3) {
     reassignLines(count);
     grid.build(itemTable, itemCount_);
   }
-  // Steps 5-8.
+  // The items fitted to the lines found, then their texts taken out.
   refitItems(count);
   extractItems(count, join);
   loaded = 1;

@@ -137,7 +137,9 @@ class ProjectDocumentController {
   bool projectSaveAs();
   bool storeToNewFile(const std::string& path, const char* failureText);
 
-  // SaveModified step 3: the path that a Save As prompt opens on.
+  // The path a Save As prompt opens on, set before a close asks to save: a project
+  // without a file proposes its title in the SaveFilePath folder, an imported `.prj` its
+  // name without the extension.
   void prepareProposedPath();
   // Drive and folder of the document's path as the SaveFilePath preference.
   void storeSaveFilePath();

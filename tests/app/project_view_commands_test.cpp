@@ -426,7 +426,7 @@ TEST_F(Table, TheSelectionStateIsReadFromTheListTheStoreAndThePreferences) {
   EXPECT_TRUE(s.viewHeaderSectionLayout);
   EXPECT_FALSE(s.headerDocument);
   // The French twin in an English project: the English text still opens.
-  EXPECT_FALSE(router.update(kEdit).enabled);  // greyed: its handler is a later part's
+  EXPECT_FALSE(router.update(kEdit).enabled);  // greyed: no handler was given
   EXPECT_TRUE(projectViewUpdate(kEdit, s).state.enabled);
 
   ASSERT_EQ(v.selectRow(rowOf("05 " + kShownBullets), CVantorqPView::kLeftClick), 1);

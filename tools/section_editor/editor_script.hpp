@@ -1,7 +1,7 @@
 #pragma once
 // The script of the stand-in editor's scripted mode: rules keyed on the transactions it
 // receives, each a list of actions run in order. kScriptGrammar is the grammar as the
-// program's --help and the README give it.
+// program's --help and docs/editing-run.md give it.
 
 #include <functional>
 #include <optional>
