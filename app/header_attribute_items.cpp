@@ -5,6 +5,7 @@
 
 #include "app/header_preview.hpp"
 #include "app/status_bar.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/project_store.hpp"
 #include "store/section_entry.hpp"
 
@@ -12,7 +13,7 @@ namespace zeq::ui {
 
 namespace {
 
-using namespace attrcmd;
+using namespace cmd;
 
 // The override byte (the format copy's flag byte) and the option byte.
 constexpr std::uint8_t kValid = charflag::kSet;

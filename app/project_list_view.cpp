@@ -9,6 +9,7 @@
 #include "app/project_view_commands.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/messages/message_bus.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "store/project_document.hpp"
 #include "store/project_store.hpp"
@@ -76,15 +77,15 @@ ContextMenuPlan tailorContextMenu(int selectedImage, int sectionAvailable, int n
   if (selectedImage == 0) return plan;
   plan.show = true;
   if (selectedImage == 1 || (selectedImage >= 6 && selectedImage <= 15))
-    plan.retitled.emplace_back(CVantorqPView::kEditCommand, CVantorqPView::kEditString);
+    plan.retitled.emplace_back(cmd::kEdit, CVantorqPView::kEditString);
   if (selectedImage == 7)
-    plan.retitled.emplace_back(CVantorqPView::kEditOtherLanguageCommand, projectLanguage == 0
+    plan.retitled.emplace_back(cmd::kEditOtherLanguage, projectLanguage == 0
                                                                                ? CVantorqPView::kEditFrenchString
                                                                                : CVantorqPView::kEditEnglishString);
   else
-    plan.deleted.push_back(CVantorqPView::kEditOtherLanguageCommand);
+    plan.deleted.push_back(cmd::kEditOtherLanguage);
   if (sectionAvailable && !notRetired)
-    plan.retitled.emplace_back(CVantorqPView::kRetireOrRestoreCommand, CVantorqPView::kRestoreString);
+    plan.retitled.emplace_back(cmd::kRetireOrRestore, CVantorqPView::kRestoreString);
   return plan;
 }
 
@@ -197,13 +198,13 @@ CVantorqPView::CVantorqPView(const ProjectViewServices& services, const ProjectV
       madeWithEditor_(ports.editor ? ports.editor : &noEditor_),
       editor_(madeWithEditor_) {
   table_ = std::make_unique<ProjectViewCommands>(*this, services.handlers);
-  table_->setHandler(kRebuildLinksCommand, [this] { rebuildSectionLinks(); });
+  table_->setHandler(cmd::kRebuildLinks, [this] { rebuildSectionLinks(); });
   if (SectionAddingPort* adding = ports.adding) {
-    table_->setHandler(viewcmd::kAddExternalSection, [adding] { adding->addExternalSections(); });
-    table_->setHandler(viewcmd::kLinkProject, [adding] { adding->linkToProject(); });
+    table_->setHandler(cmd::kAddExternalSection, [adding] { adding->addExternalSections(); });
+    table_->setHandler(cmd::kLinkProject, [adding] { adding->linkToProject(); });
   }
-  table_->setHandler(kListOfContentsCommand, [this] { buildLOC(slot()); });
-  table_->setHandler(kCrossReferenceCommand, [this] { buildProjectCrossReference(slot()); });
+  table_->setHandler(cmd::kListOfContents, [this] { buildLOC(slot()); });
+  table_->setHandler(cmd::kCrossReference, [this] { buildProjectCrossReference(slot()); });
   list_.keepSelectionIn(&selection_);
   if (views_) views_->add(this);
 }

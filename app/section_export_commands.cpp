@@ -12,6 +12,7 @@
 #include "platform/files/file_codes.hpp"
 #include "platform/files/file_ops.hpp"
 #include "platform/files/folder.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/project_header.hpp"
 #include "store/project_store.hpp"
@@ -24,7 +25,7 @@ namespace zeq::ui {
 
 namespace {
 
-using namespace viewcmd;
+using namespace cmd;
 namespace ids = section_export_ids;
 
 constexpr std::int32_t kEditedClass = 4;

@@ -17,6 +17,7 @@
 #include "platform/files/file.hpp"
 #include "platform/files/file_ops.hpp"
 #include "platform/messages/message_bus.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/project_operations.hpp"
 #include "store/project_store.hpp"
@@ -32,7 +33,7 @@ namespace zeq::ui {
 
 namespace {
 
-using namespace viewcmd;
+using namespace cmd;
 namespace ids = section_ops_ids;
 
 constexpr int kEditorRunMode = 0;

@@ -10,6 +10,7 @@
 #include "dialogs/print_range.hpp"
 #include "platform/files/file.hpp"
 #include "platform/files/temp_folder.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "store/project_store.hpp"
 #include "store/result_codes.hpp"
@@ -23,7 +24,7 @@ namespace zeq::ui {
 
 namespace {
 
-using namespace viewcmd;
+using namespace cmd;
 
 constexpr int kProjectLanguageChoice = 2;
 constexpr int kWholeSection = 999;

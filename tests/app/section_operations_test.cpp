@@ -22,6 +22,7 @@
 #include "app/project_view_commands.hpp"
 #include "app/section_opening.hpp"
 #include "platform/files/lines.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/section_document.hpp"
 #include "store/section_entry.hpp"
 #include "store/transactions.hpp"
@@ -33,7 +34,7 @@ namespace zeq::ui {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace viewcmd;
+using namespace cmd;
 using header_test::line;
 using header_test::row;
 using testing::SectionFields;
