@@ -203,7 +203,7 @@ std::string bundleText(const AddSectionServices& s, int id, const std::vector<st
 // with it.
 int storeExternalSection(const AddSectionServices& s, int slot, const ExternalSectionProperties& r, SectionHandle& h) {
   ZEQPIO& store = *s.store;
-  SectionDescription d = describedAs(kExternalKind, texttype::kExternalFile, kExternalSectionClass);
+  SectionDescription d = describedAs(kExternalKind, texttype::kExternalFile, state::kExternal);
   applyExternalSectionProperties(d, r);
   const bool withFile = (r.mode == 2 || r.mode == 3) && !r.optionB;
   const std::string* path = nullptr;

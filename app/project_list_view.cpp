@@ -21,7 +21,6 @@ namespace zeq::ui {
 
 namespace {
 
-constexpr std::int32_t kExternalClass = 7;
 constexpr std::int32_t kExternalKind = 3;
 constexpr int kWindowsClassWithSpare = 4;
 constexpr int kEditorRunMode = 0;
@@ -124,7 +123,7 @@ const SectionEntry* onlyTwinOf(ZEQPIO& store, SectionHandle h) {
 
 void addPrintableExternals(SectionFilter& filter, std::uint8_t markMask, std::uint8_t flag) {
   if (filter.count >= SectionFilter::kMaxItems) return;
-  filter.add(texttype::kExternalFile, kExternalClass, markMask, 0);
+  filter.add(texttype::kExternalFile, state::kExternal, markMask, 0);
   SectionFilterItem& x = filter.items[static_cast<std::size_t>(filter.count - 1)];
   x.kind = kExternalKind;
   x.flagMask = flag;
@@ -268,7 +267,7 @@ void CVantorqPView::formatListColumns(int /*slot*/) {
   }
   if (filler && filler->numberForm == 0) {
     SectionFilter filter = criterion(0, 9, 12, 255);
-    filter.add(texttype::kExternalFile, kExternalClass, 0x08, 0);
+    filter.add(texttype::kExternalFile, state::kExternal, markbit::kOwnNumberAndTitle, 0);
     filter.items[1].kind = kExternalKind;
     int total = 0, form = 0, hidden = 0;
     filler->countListedSections(total, nullptr, form, filter, prefs_.ViewRetiredSections == 0, false, hidden);
@@ -329,7 +328,7 @@ int CVantorqPView::selectRow(int row, int clickKind) {
   filler->currentSection = h;
   if (prefs_.TrackListToTree) filler->selectTreeItem(h);
 
-  if (e->desc.state == kExternalClass) {
+  if (e->isExternal()) {
     if (active->headerDocument) active->reopenHeaderWindow();
   } else if (host_.hasActiveProjectFrame()) {
     if (active->headerDocument) {
@@ -399,10 +398,10 @@ void CVantorqPView::selectDivisionRows(int index) {
   if (index == -1) {
     selectSectionRow(SectionHandle::none());
     walk(criterion(0, 9, 12, 255), [&](SectionHandle h, const SectionEntry& e) {
-      if (e.desc.type != texttype::kStructured && e.desc.state != kExternalClass) selectSectionRow(h);
+      if (e.desc.type != texttype::kStructured && !e.isExternal()) selectSectionRow(h);
     });
   } else if (index == kExternalDivision) {
-    walk(criterion(kExternalKind, texttype::kExternalFile, kExternalClass, 0x08),
+    walk(criterion(kExternalKind, texttype::kExternalFile, state::kExternal, markbit::kOwnNumberAndTitle),
          [&](SectionHandle h, const SectionEntry&) { selectSectionRow(h); });
   } else {
     walk(criterion(0, 9, 12, 255), [&](SectionHandle h, const SectionEntry& e) {
@@ -570,7 +569,7 @@ void CVantorqPView::onDoubleClick() {
   if (h.isNone()) return;
   const SectionEntry* e = store_.getSectionRecord(h);
   if (!e) return;
-  if (e->desc.state == kExternalClass) {
+  if (e->isExternal()) {
     active->editor_->editExternalSection(h);
     return;
   }

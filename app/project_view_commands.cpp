@@ -18,10 +18,6 @@ namespace {
 
 using namespace cmd;
 
-constexpr std::uint8_t kExternalFileMark = 0x20;
-constexpr std::uint8_t kListedExternalOption = 0x10;  // printed with the project
-constexpr std::uint8_t kExportedExternalOption = 0x08;
-
 using Rule = ViewCommandUpdate (*)(const SelectionState&);
 
 ViewCommandUpdate enabledIf(bool on) {
@@ -50,11 +46,7 @@ ViewCommandUpdate retireOrRestore(const SelectionState& s) {
 }
 
 ViewCommandUpdate printSelected(const SelectionState& s) {
-  if (s.entry && s.entry->desc.state == kExternalSectionClass) {
-    const SectionDescription& d = s.entry->desc;
-    return enabledIf((d.marks & kExternalFileMark) && (d.flagBits & kListedExternalOption) &&
-                     (d.flagValues & kListedExternalOption));
-  }
+  if (s.entry && s.entry->isExternal()) return enabledIf(s.entry->desc.externalFilePrints());
   // With neither a section nor a division selected there is nothing to print.
   if (s.selectedDivision < 0) return enabledIf(s.entry.has_value());
   if (s.selectedDivision == kExternalDivision) return enabledIf(false);
@@ -89,10 +81,8 @@ ViewCommandUpdate exportForWord(const SelectionState& s) {
   if (format == texttype::kLinePair || format == texttype::kStructured) {
     u.state.enabled = true;
   } else if (format == texttype::kExternalFile) {
-    const SectionDescription& d = s.entry->desc;
     u.state.text = "External File";
-    u.state.enabled = (d.marks & kExternalFileMark) && (d.flagBits & kExportedExternalOption) &&
-                      (d.flagValues & kExportedExternalOption);
+    u.state.enabled = s.entry->desc.externalFileExports();
   }
   return u;
 }
@@ -105,7 +95,7 @@ ViewCommandUpdate exportNative(const SelectionState& s) {
 ViewCommandUpdate copyToProject(const SelectionState& s) { return enabledIf(s.availableSectionSelected); }
 
 ViewCommandUpdate printSection(const SelectionState& s) {
-  return enabledIf(s.entry && !s.severalSelected && sectionClass(s) != kExternalSectionClass && s.selectedDivision < 0);
+  return enabledIf(s.entry && !s.severalSelected && sectionClass(s) != state::kExternal && s.selectedDivision < 0);
 }
 
 ViewCommandUpdate headerMode(const SelectionState& s) {
@@ -125,7 +115,7 @@ bool titlesAllowed(const SelectionState& s) {
 }
 ViewCommandUpdate uppercaseTitles(const SelectionState& s) { return enabledIf(titlesAllowed(s)); }
 ViewCommandUpdate renumberSection(const SelectionState& s) {
-  return enabledIf(titlesAllowed(s) && !(s.entry->desc.marks & kListOfContentsMark));
+  return enabledIf(titlesAllowed(s) && !s.entry->isListOfContents());
 }
 
 ViewCommandUpdate information(std::string text) {

@@ -80,7 +80,7 @@ int markSectionsForExport(ZEQPIO& store, int slot, int sectionChoice, int varian
     filter.add(texttype::kStructured, 0, 255, 0);
   else
     filter.add(texttype::kLinePair, variant == 1 ? kEditedClass : 12, 255, 0);
-  if (externals) addPrintableExternals(filter, 0x60, 0x08);
+  if (externals) addPrintableExternals(filter, markbit::kExternalFile | markbit::kOptionB, descflag::kFileExports);
   const bool force = installer || variant == 3;
   int marked = 0;
   for (SectionHandle h = store.findFirstSection(slot, true, filter); !h.isNone() && h.slot() == slot;

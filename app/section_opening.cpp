@@ -142,8 +142,7 @@ int SectionOpening::openSectionForOperation(SectionHandle h, int runMode, int la
     return 0;
   }
   // 4. An external section opens only with its file.
-  if (e.desc.state == kExternalSectionClass &&
-      !((e.desc.marks & 0x20) && (e.desc.flagBits & 0x10) && (e.desc.flagValues & 0x10))) {
+  if (e.isExternal() && !e.desc.externalFilePrints()) {
     messages::sendStatus(bus_, kExternalWithoutFileStatus);
     return 0;
   }

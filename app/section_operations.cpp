@@ -54,7 +54,7 @@ SectionFilter renumberFilter() {
 }
 
 // No sixth digit yet, and no list-of-contents file.
-bool toRenumber(const SectionDescription& d) { return !d.hasCurrentNumber() && !(d.marks & kListOfContentsMark); }
+bool toRenumber(const SectionDescription& d) { return !d.hasCurrentNumber() && !d.isListOfContents(); }
 
 // Whether the project has a section the renumbering would take, without marking any.
 bool anyToRenumber(ZEQPIO& store, int slot) {
@@ -189,7 +189,7 @@ void SectionOperations::edit(CVantorqPView& view) {
     }
     return;
   }
-  if (store.getSectionRecord(h)->desc.state == kExternalSectionClass) {
+  if (store.getSectionRecord(h)->isExternal()) {
     view.editor().editExternalSection(h);
     return;
   }

@@ -92,7 +92,7 @@ void SectionPrinting::printProject(CVantorqPView& view) {
   filter.clear();
   filter.add(texttype::kLinePair, classFilter ? kEditedClass : 12, 255, 0);
   // Printable external sections go only to single prints: a series holds native texts.
-  if (externals && !series) addPrintableExternals(filter, 0x20, 0x10);
+  if (externals && !series) addPrintableExternals(filter, markbit::kExternalFile, descflag::kFilePrints);
   std::vector<SectionHandle> handles;
   for (SectionHandle h = store.findFirstSection(slot, true, filter); !h.isNone() && h.slot() == slot;
        h = store.findNextSection(h, true, filter))

@@ -11,8 +11,7 @@
 namespace zeq::rewrite {
 
 namespace {
-constexpr std::uint8_t kFrenchBits = 0x81;
-constexpr std::uint8_t kFrenchFlag = 0x01;
+constexpr std::uint8_t kFrenchFlag = charflag::kTextSwitch;
 constexpr int kDivisionsFullMessage = 213;
 // Where the format line keeps its column stops (biased by 32).
 constexpr std::size_t kFirstStopAt = 6;
@@ -34,7 +33,7 @@ int columnFormatOf(std::string_view text) {
 }
 
 bool isFrenchSection(ZEQPIO& store, SectionHandle h) {
-  return (store.getSectionRecord(h)->format.flags & kFrenchBits) == kFrenchBits;
+  return store.getSectionRecord(h)->isFrench();
 }
 
 bool readSectionHeader(ZEQPIO& store, SectionHandle h, std::string_view text, HDRUtils& header) {

@@ -113,7 +113,7 @@ std::vector<RuleCase> ruleCases() {
   // An empty project, or a click beside the rows: nothing to print.
   add("nothing selected", SelectionState{}, {{kPrintSelected, false, std::nullopt}, {kPrintSection, false}});
 
-  SelectionState external = sectionRow(texttype::kExternalFile, kExternalSectionClass);
+  SelectionState external = sectionRow(texttype::kExternalFile, state::kExternal);
   external.entry->desc.marks = 0x20;
   external.entry->desc.flagBits = 0x18;
   external.entry->desc.flagValues = 0x18;
@@ -497,7 +497,7 @@ TEST_F(Table, TheHeaderWindowOpensOnTheChosenSectionAndItsModesFollow) {
   add(retired);
   add("05150", texttype::kStructured, 0);
   const SectionHandle native = add("05200");
-  const SectionHandle external = add("05300", texttype::kExternalFile, kExternalSectionClass);
+  const SectionHandle external = add("05300", texttype::kExternalFile, state::kExternal);
   CVantorqPView& v = active();
   ProjectViewCommands& table = v.commandTable();
 

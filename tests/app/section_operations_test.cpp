@@ -204,7 +204,7 @@ TEST_F(SectionOperationsTest, NoSectionCommandActsWithoutACurrentSection) {
 TEST_F(SectionOperationsTest, EditClosesAnOpenDocumentOrResetsARunThatLostIt) {
   const SectionHandle open = add("05100", texttype::kLinePair, 5);
   const SectionHandle lost = add("05200", texttype::kLinePair, 5);
-  const SectionHandle external = add("05300", texttype::kExternalFile, kExternalSectionClass);
+  const SectionHandle external = add("05300", texttype::kExternalFile, state::kExternal);
   const SectionHandle plain = add("05400");
   active();
   StandingDocument document;

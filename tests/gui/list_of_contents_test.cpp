@@ -146,7 +146,7 @@ class ListOfContents : public ProgramRun, public ::testing::WithParamInterface<L
     for (int d = 1; d <= t.count; ++d)
       for (int s = 1; s <= t.records[d - 1]->count; ++s) {
         const SectionEntry& e = t.records[d - 1]->entries[static_cast<std::size_t>(s - 1)];
-        if ((e.desc.marks & ui::kListOfContentsMark) && !e.isRetired()) return SectionHandle::make(slot, d, s);
+        if ((e.desc.marks & markbit::kListOfContents) && !e.isRetired()) return SectionHandle::make(slot, d, s);
       }
     return SectionHandle::none();
   }
