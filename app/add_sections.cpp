@@ -7,7 +7,6 @@
 
 #include "app/external_section_properties.hpp"
 #include "app/project_list_view.hpp"
-#include "app/transaction_mark.hpp"
 #include "dialogs/add_link_to_project.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/lines.hpp"

@@ -12,6 +12,7 @@
 #include "platform/codepage/codepage.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "store/project_store.hpp"
+#include "store/transactions.hpp"
 #include "store/user_questions.hpp"
 #include "store/workspace_calls.hpp"
 
@@ -369,10 +370,10 @@ int editExternalSection(const ExternalEditServices& s, CVantorqPView& view, Sect
   if (!s.dialogs->editExternalSection(record)) return 0;
 
   // Inside another change's transaction that one closes and auto-saves.
-  const bool opened = store.openTransaction(kEditExternalTransaction) == 1;
+  TransactionMark mark(store, *store.services().transactions, kEditExternalTransaction);
   const bool changed = applyExternalSectionProperties(entry.desc, record) != 0;
   if (changed) store.markSectionChanged(h);
-  if (opened) store.closeTransactionSectionProperties(h);
+  mark.closeForSection(h);
   if (changed && view.filler) view.filler->refreshViewers(1, 0);
   return 1;
 }

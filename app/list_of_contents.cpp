@@ -10,13 +10,13 @@
 
 #include "app/add_sections.hpp"
 #include "app/header_preview.hpp"
-#include "app/transaction_mark.hpp"
 #include "dialogs/division_titles.hpp"
 #include "model/inline_elements.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "store/hdr_utils.hpp"
 #include "store/project_store.hpp"
 #include "store/section_filter.hpp"
+#include "store/transactions.hpp"
 #include "store/workspace_calls.hpp"
 #include "text/structure_list.hpp"
 

@@ -530,10 +530,10 @@ void CVantorqPView::onLeftButtonDown(ListPoint point) {
     return;
   }
   dropped_ = true;
-  store_.openTransaction(kCopyToProjectTransaction);
+  TransactionMark mark(store_, transactions_, kCopyToProjectTransaction);
   int count = 0;
   const int rc = store_.copySectionsBetweenProjects(target, source, count, flags);
-  transactions_.finish(kCopyToProjectTransaction);
+  mark.close();
   copied_ = count;
   if (rc == 0) {
     if (filler) filler->refreshViewers(0, 0);

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/transaction_mark.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/trace/trace.hpp"
 #include "store/char_format.hpp"

@@ -326,10 +326,10 @@ int SectionOpening::spawnSection(SectionHandle& h, int languageFlag) {
   if (prefs_.DefaultProjectEditor == kWordEditor) return 1;
   if (prefs_.DefaultProjectEditor != kExternalEditor) return 0;
   // 4-6. The copy runs under its own transaction kind when none is open.
-  const bool marked = transactions_.enabled && store_.openTransaction(kFilterMasterTransaction) == 1;
+  TransactionMark mark(store_, transactions_, kFilterMasterTransaction);
   SectionHandle made;
   const int rc = store_.storeSectionText(h, made, option, languageFlag);
-  if (marked) transactions_.finish(kFilterMasterTransaction);
+  mark.close();
   // 7.
   if (rc == 0) {
     autoSaveSection(made, "the spawned section");

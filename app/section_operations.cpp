@@ -24,6 +24,7 @@
 #include "store/section_titles_set.hpp"
 #include "store/shell_messages.hpp"
 #include "store/system_preferences.hpp"
+#include "store/transactions.hpp"
 #include "store/workspace_calls.hpp"
 #include "text/number_conversion.hpp"
 #include "text/renumbering.hpp"
@@ -201,14 +202,14 @@ void SectionOperations::edit(CVantorqPView& view) {
 void SectionOperations::resetSectionLevel(CVantorqPView& view, SectionHandle h) {
   ZEQPIO& store = *s_.store;
   messages::sendStatus(s_.bus, ids::kResetLevelStatus);
-  store.openTransaction(kResetSectionLevelTransaction);
+  TransactionMark mark(store, *store.services().transactions, kResetSectionLevelTransaction);
   SectionEntry& e = *store.getSectionRecord(h);
   if (e.desc.state != state::kNormal) {
     traceCall(2, "setSectionLevel");
     e.desc.state = state::kNormal;
     store.markSectionChanged(h);
   }
-  store.closeTransactionSectionProperties(h);
+  mark.closeForSection(h);
   store.releaseSectionText(h);
   refresh(view);
 }
@@ -232,9 +233,9 @@ void SectionOperations::retire(CVantorqPView& view) {
   if (e.desc.type == texttype::kStructured && view.filler->twinCount == 0 &&
       !s_.ui->askOkCancel(text(ids::kRetireStructuredQuestion)))
     return;
-  store.openTransaction(kRetireTransaction);
+  TransactionMark mark(store, *store.services().transactions, kRetireTransaction);
   store.stampSectionDate(h);
-  store.closeTransactionSectionProperties(h);
+  mark.closeForSection(h);
   refresh(view);
 }
 
@@ -243,9 +244,9 @@ void SectionOperations::restore(CVantorqPView& view) {
   const SectionHandle h = currentOf(view);
   ZEQPIO& store = *s_.store;
   if (h.isNone() || !store.isLoadedSectionHandle(h) || refuseReadOnly(h.slot())) return;
-  store.openTransaction(kRestoreTransaction);
+  TransactionMark mark(store, *store.services().transactions, kRestoreTransaction);
   store.clearSectionDate(h);
-  store.closeTransactionSectionProperties(h);
+  mark.closeForSection(h);
   refresh(view);
 }
 

@@ -18,6 +18,7 @@
 #include "store/section_filter.hpp"
 #include "store/series_file.hpp"
 #include "store/system_preferences.hpp"
+#include "store/transactions.hpp"
 #include "store/workspace_calls.hpp"
 
 namespace zeq::ui {
@@ -218,10 +219,10 @@ void SectionPrinting::printSectionsAsSeries(CVantorqPView& view, const std::vect
   d.type = texttype::kLinePair;
   d.state = kSeriesSectionState;
   SectionHandle made;
-  store.openTransaction(kSeriesSectionTransaction);
+  TransactionMark mark(store, *store.services().transactions, kSeriesSectionTransaction);
   const int rc = store.addSectionRecord(slot, d, nullptr, made, nullptr, nullptr);
   if (rc != 0 || made.isNone()) {
-    store.closeTransactionSectionProperties(SectionHandle::none());
+    mark.closeForSection(SectionHandle::none());
     files::removePrivateTempFile(path);
     // Nothing prints, and the user hears why (a full project has no place for the
     // series' section).
@@ -232,7 +233,7 @@ void SectionPrinting::printSectionsAsSeries(CVantorqPView& view, const std::vect
   }
   store.setSectionTempFile(made, path);
   store.clearSectionChanged(made);
-  store.closeTransactionSectionProperties(made);
+  mark.closeForSection(made);
   giveOptions(store, made, std::move(seriesOptions));
   view.editor().openSectionForOperation(made, kPrintSeriesRunMode, kProjectLanguageChoice);
   // The opening road removes the file; the stand-in entry goes with its run.

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "store/project_store.hpp"
+
 namespace zeq {
 
 int TransactionRecord::finish(std::uint16_t k) {
@@ -11,6 +13,24 @@ int TransactionRecord::finish(std::uint16_t k) {
   kind = txkind::kNone;
   scope = txscope::kNone;
   return 1;
+}
+
+TransactionMark::TransactionMark(ZEQPIO& store, TransactionRecord& record, std::uint16_t kind, std::uint16_t scope)
+    : store_(store), record_(record), kind_(kind), off_(!record.enabled) {
+  opened_ = !off_ && store.openTransaction(kind, scope) == 1;
+}
+
+void TransactionMark::close() {
+  if (opened_ && record_.enabled && record_.kind == kind_) record_.finish(kind_);
+  opened_ = false;
+  off_ = false;
+}
+
+int TransactionMark::closeForSection(SectionHandle h) {
+  const bool own = opened_ || off_;
+  opened_ = false;
+  off_ = false;
+  return own ? store_.closeTransactionSectionProperties(h) : 0;
 }
 
 const char* transactionKindName(int index) {
