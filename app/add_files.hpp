@@ -18,8 +18,6 @@ namespace zeq::ui {
 class CChildPFrm;
 class CVantorqPView;
 
-inline constexpr int kAddFilesCommand = 32819;
-inline constexpr int kAddFilesTitleString = 57348;
 // The dialog's file list could not hold the chosen names.
 inline constexpr int kFileListTooLongString = 144;
 inline constexpr int kFileListTooLongError = 0x3003;

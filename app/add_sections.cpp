@@ -7,7 +7,6 @@
 
 #include "app/external_section_properties.hpp"
 #include "app/project_list_view.hpp"
-#include "app/transaction_mark.hpp"
 #include "dialogs/add_link_to_project.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/lines.hpp"
@@ -203,7 +202,7 @@ std::string bundleText(const AddSectionServices& s, int id, const std::vector<st
 // with it.
 int storeExternalSection(const AddSectionServices& s, int slot, const ExternalSectionProperties& r, SectionHandle& h) {
   ZEQPIO& store = *s.store;
-  SectionDescription d = describedAs(kExternalKind, texttype::kExternalFile, kExternalSectionClass);
+  SectionDescription d = describedAs(kExternalKind, texttype::kExternalFile, state::kExternal);
   applyExternalSectionProperties(d, r);
   const bool withFile = (r.mode == 2 || r.mode == 3) && !r.optionB;
   const std::string* path = nullptr;

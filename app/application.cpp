@@ -9,6 +9,7 @@
 #include "app/linked_projects.hpp"
 #include "dialogs/content_installer/installer_core.hpp"
 #include "dialogs/division_titles_set.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/file_codes.hpp"
@@ -65,12 +66,12 @@ CVantorqApp::CVantorqApp(const ApplicationPorts& ports, AppOptions contextOption
 void CVantorqApp::registerCommands() {
   applicationCommands_ = std::make_unique<ApplicationCommands>(*this, ports_.windows);
   applicationCommands_->registerOn(commands);
-  commands.add(kFileNewCommand, [this] { onFileNew(); });
+  commands.add(cmd::kFileNew, [this] { onFileNew(); });
   for (int id : kInertCommands) commands.add(id, [] {}, [](CommandState& state) { state.enabled = false; });
   for (int i = 0; i < kRecentFileCount; ++i) {
     const auto index = static_cast<std::size_t>(i);
     commands.add(
-        kFirstRecentFileCommand + i,
+        cmd::kFirstRecentFile + i,
         [this, index] {
           if (!recentFiles_ || index >= recentFiles_->entries().size()) return;
           const std::string path = recentFiles_->entries()[index];

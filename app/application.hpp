@@ -114,8 +114,6 @@ inline constexpr int kNoMainWindowStatus = 1;
 // Menu commands that do nothing in this program: always greyed.
 inline constexpr int kInertCommands[] = {32782, 32783, 32784, 32786};
 
-inline constexpr int kFileNewCommand = 57600;
-inline constexpr int kFirstRecentFileCommand = 57616;  // to 57623
 
 class CVantorqApp {
  public:

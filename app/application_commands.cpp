@@ -10,6 +10,8 @@
 #include "app/project_frame.hpp"
 #include "app/project_list_view.hpp"
 #include "app/remembered_folders.hpp"
+#include "platform/strings/command_ids.hpp"
+#include "platform/strings/resource_ids.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/app_context.hpp"
 #include "store/project_document.hpp"
@@ -53,56 +55,56 @@ bool ApplicationCommands::otherViewActive() const {
 
 void ApplicationCommands::registerOn(CommandTarget& target) {
   const auto needsWindows = [this](CommandState& state) { state.enabled = windows_ != nullptr; };
-  target.add(kNewProjectCommand, [this] { newProject(); });
-  target.add(kOpenProjectCommand, [this] { openProject(); });
-  target.add(kFileOpenCommand, [this] { openProject(); });
-  target.add(kOpenOldProjectCommand, [this] { openOldProject(); });
-  target.add(kOpenSectionFileCommand, [this] { openSectionFile(); },
+  target.add(cmd::kNewProject, [this] { newProject(); });
+  target.add(cmd::kOpenProject, [this] { openProject(); });
+  target.add(cmd::kFileOpen, [this] { openProject(); });
+  target.add(cmd::kOpenOldProject, [this] { openOldProject(); });
+  target.add(cmd::kOpenSectionFile, [this] { openSectionFile(); },
              [this](CommandState& state) { state.enabled = app_.hasContext(); });
-  target.add(kNewSectionDocumentCommand,
+  target.add(cmd::kNewSectionDocument,
              [this] {
                app_.ports().documents->newDocument(app_.interfaceLanguage == 1 ? kFrenchSectionTemplate
                                                                                : kEnglishSectionTemplate);
              },
              disable);
-  target.add(kProjectPropertiesCommand, [this] { projectProperties(); },
+  target.add(cmd::kProjectProperties, [this] { projectProperties(); },
              [this](CommandState& state) { state.enabled = launchers.projectSheet != nullptr && !otherViewActive(); });
-  target.add(kSystemPreferencesCommand,
+  target.add(cmd::kSystemPreferences,
              [this] {
                if (launchers.systemSheet) launchers.systemSheet->showSystemSheet(kSystemSheetCaption);
              },
              [this](CommandState& state) { state.enabled = launchers.systemSheet != nullptr; });
-  target.add(kResetPreferencesCommand, [this] { resetPreferences(); },
+  target.add(cmd::kResetPreferences, [this] { resetPreferences(); },
              [this](CommandState& state) { state.enabled = launchers.resetPreferences != nullptr && app_.hasContext(); });
-  target.add(kNewHeaderCommand,
+  target.add(cmd::kNewHeader,
              [this] {
                if (launchers.headerDocuments) launchers.headerDocuments->newHeaderDocument();
              },
              [this](CommandState& state) { state.enabled = launchers.headerDocuments != nullptr; });
   // The path is empty: the template's open says it cannot open it.
-  target.add(kOpenHeaderCommand,
+  target.add(cmd::kOpenHeader,
              [this] {
                if (launchers.headerDocuments) launchers.headerDocuments->openHeaderDocument({});
              },
              [this](CommandState& state) { state.enabled = launchers.headerDocuments != nullptr; });
-  target.add(kClearRecentFilesCommand, [this] { app_.clearRecentFiles(); },
+  target.add(cmd::kClearRecentFiles, [this] { app_.clearRecentFiles(); },
              [this](CommandState& state) { state.enabled = app_.recentFileListCleared == 0; });
-  target.add(kImportDocumentsCommand, [this] { importDocuments(); },
+  target.add(cmd::kImportDocuments, [this] { importDocuments(); },
              [this](CommandState& state) { state.enabled = projectViewActive(); });
-  target.add(kAddFilesCommand, [this] { addFiles(); },
+  target.add(cmd::kAddFiles, [this] { addFiles(); },
              [this](CommandState& state) { state.enabled = projectViewActive(); });
-  target.add(kDivisionTitlesCommand,
+  target.add(cmd::kDivisionTitles,
              [this] {
                if (windows_) windows_->openDivisionTitles();
              },
              needsWindows);
-  target.add(kEnglishContentsHelpCommand, [this] { contentsHelp(0); },
+  target.add(cmd::kEnglishContentsHelp, [this] { contentsHelp(0); },
              [this](CommandState& state) { state.enabled = !app_.englishContentsHelp.empty(); });
-  target.add(kFrenchContentsHelpCommand, [this] { contentsHelp(1); },
+  target.add(cmd::kFrenchContentsHelp, [this] { contentsHelp(1); },
              [this](CommandState& state) { state.enabled = !app_.frenchContentsHelp.empty(); });
-  target.add(kDemoProjectCommand, [this] { demoProject(); });
-  target.add(kPrintSetupCommand, [this] { printSetup(); }, needsWindows);
-  target.add(kAboutCommand,
+  target.add(cmd::kDemoProject, [this] { demoProject(); });
+  target.add(cmd::kPrintSetup, [this] { printSetup(); }, needsWindows);
+  target.add(cmd::kAbout,
              [this] {
                if (windows_) windows_->showAbout();
              },
@@ -181,7 +183,7 @@ void ApplicationCommands::addFiles() {
   const int language = app_.interfaceLanguage;
   AddFilesPreview preview(language);
   const FileDialogResult result = windows_->chooseFilesToAdd(
-      dialogSetup(kAddFilesTitleString, addFilesFilter(language), app_.addFilesFilterIndex,
+      dialogSetup(strings::ids::kAddFilesTitle, addFilesFilter(language), app_.addFilesFilterIndex,
                   std::string(prefs.AddFilePath.view())),
       preview);
   if (!result.ok) {

@@ -28,22 +28,6 @@ class CVantorqApp;
 class CVantorqPView;
 class SectionEditorPort;
 
-inline constexpr int kNewProjectCommand = 32771;
-inline constexpr int kOpenProjectCommand = 32772;
-inline constexpr int kProjectPropertiesCommand = 32779;
-inline constexpr int kOpenSectionFileCommand = 32791;
-inline constexpr int kNewSectionDocumentCommand = 32792;
-inline constexpr int kOpenOldProjectCommand = 32794;
-inline constexpr int kSystemPreferencesCommand = 32810;
-inline constexpr int kClearRecentFilesCommand = 32813;
-inline constexpr int kDivisionTitlesCommand = 32826;
-inline constexpr int kResetPreferencesCommand = 32827;
-inline constexpr int kNewHeaderCommand = 32828;
-inline constexpr int kOpenHeaderCommand = 32829;
-inline constexpr int kEnglishContentsHelpCommand = 32843;
-inline constexpr int kFrenchContentsHelpCommand = 32844;
-inline constexpr int kFileOpenCommand = 57601;
-inline constexpr int kAboutCommand = 57664;
 
 // The captions the two sheets are built with; each sheet puts its own.
 inline constexpr const char* kProjectSheetCaption = "Override in PPSheet";

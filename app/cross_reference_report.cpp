@@ -90,7 +90,7 @@ CrossReferenceResult buildProjectCrossReference(const CrossReferenceServices& s,
   filter.add(texttype::kLinePair, kAnyState, kAnyMark, 0);
   std::vector<SectionHandle> selected;
   for (SectionHandle h = store.findFirstSection(slot, true, filter); !h.isNone(); h = store.findNextSection(h, true, filter))
-    if ((store.getSectionRecord(h)->desc.marks & kListOfContentsMark) == 0) selected.push_back(h);
+    if (!store.getSectionRecord(h)->isListOfContents()) selected.push_back(h);
   if (selected.empty()) {
     s.notices->information(xrefstring::kNothingToReport, {});
     return result;

@@ -13,7 +13,6 @@ class UserNotices;
 
 namespace zeq::ui {
 
-inline constexpr int kDemoProjectCommand = 32849;
 
 struct DemoNames {
   std::string project;

@@ -12,6 +12,7 @@
 #include "platform/codepage/codepage.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "store/project_store.hpp"
+#include "store/transactions.hpp"
 #include "store/user_questions.hpp"
 #include "store/workspace_calls.hpp"
 
@@ -19,15 +20,7 @@ namespace zeq::ui {
 
 namespace {
 
-// Byte 32, the mark byte.
-constexpr std::uint8_t kOwnNumberAndTitle = 0x08;
-constexpr std::uint8_t kOptionA = 0x10;
-constexpr std::uint8_t kExternalFile = 0x20;
-constexpr std::uint8_t kOptionB = 0x40;
-// Bytes 48 and 49, the flag mask and values: the language, and the file options.
-constexpr std::uint8_t kLanguageBit = 0x01;
-constexpr std::uint8_t kFileOption08 = 0x08;
-constexpr std::uint8_t kFileOption10 = 0x10;
+// The mark byte's and the flag bytes' bits are markbit and descflag (section_entry.hpp).
 // Byte 47: the mark option and the mark bits.
 constexpr std::uint8_t kMarkOptionBit = 0x01;
 constexpr std::uint8_t kMarkBits = 0x78;
@@ -100,8 +93,8 @@ std::string storedSeparators(std::string s) {
 
 void setLanguage(SectionDescription& d, char language) {
   const bool given = language == 'E' || language == 'F';
-  setBit(d.flagBits, kLanguageBit, given);
-  setBit(d.flagValues, kLanguageBit, given && language == 'F');
+  setBit(d.flagBits, descflag::kLanguage, given);
+  setBit(d.flagValues, descflag::kLanguage, given && language == 'F');
 }
 
 // A number of fewer than five characters is written with six digits first; five
@@ -257,8 +250,8 @@ BatchLine readExternalBatchLine(std::string_view line) {
 void fillExternalSectionProperties(ZEQPIO& store, SectionHandle h, ExternalSectionProperties& r,
                                    const SectionEntry& entry) {
   const SectionDescription& d = entry.desc;
-  const bool own = (d.marks & kOwnNumberAndTitle) != 0;
-  const bool file = (d.marks & kExternalFile) != 0;
+  const bool own = d.hasMark(markbit::kOwnNumberAndTitle);
+  const bool file = d.hasExternalFile();
   r.mode = own ? (file ? 2 : 1) : (file ? 3 : 1);
   r.batch = 0;
   // Six digits without their blanks, or the short number as stored.
@@ -267,19 +260,18 @@ void fillExternalSectionProperties(ZEQPIO& store, SectionHandle h, ExternalSecti
   r.titleText = std::string(d.title.view());
   r.dateText = std::string(d.dateText.view());
   r.pageCount = d.pageCount;
-  r.language = (d.flagBits & kLanguageBit) ? ((d.flagValues & kLanguageBit) ? 'F' : 'E') : 0;
-  r.optionA = (d.marks & kOptionA) ? 1 : 0;
-  r.optionB = (d.marks & kOptionB) ? 1 : 0;
+  r.language = d.languageGiven() ? (d.givenLanguageFrench() ? 'F' : 'E') : 0;
+  r.optionA = d.hasMark(markbit::kListed) ? 1 : 0;
+  r.optionB = d.hasMark(markbit::kOptionB) ? 1 : 0;
   r.filePath.clear();
   if (r.mode == 2 || r.mode == 3) {
     std::string stored;
     if (store.readSectionRecordText(h, stored) == 0) r.filePath = stored;
   }
-  const auto both = [&d](std::uint8_t bit) { return (d.flagBits & bit) && (d.flagValues & bit); };
-  if (both(kFileOption08))
-    r.fileOption = both(kFileOption10) ? 2 : 1;
+  if (d.flagOn(descflag::kFileExports))
+    r.fileOption = d.flagOn(descflag::kFilePrints) ? 2 : 1;
   else
-    r.fileOption = both(kFileOption10) ? 3 : 0;
+    r.fileOption = d.flagOn(descflag::kFilePrints) ? 3 : 0;
   r.markBits = 0;
   r.markOption = 0;
   if (r.fileOption == 1 || r.fileOption == 2) {
@@ -292,48 +284,48 @@ void fillExternalSectionProperties(ZEQPIO& store, SectionHandle h, ExternalSecti
 
 int applyExternalSectionProperties(SectionDescription& d, const ExternalSectionProperties& r) {
   const SectionDescription before = d;
-  setBit(d.marks, kOptionA, r.optionA != 0);
+  setBit(d.marks, markbit::kListed, r.optionA != 0);
   if (r.optionB) {
-    d.marks |= kOptionB;
-    d.flagBits |= kFileOption08;
-    d.flagValues |= kFileOption08;
+    d.marks |= markbit::kOptionB;
+    d.flagBits |= descflag::kFileExports;
+    d.flagValues |= descflag::kFileExports;
     setMarkBits(d.exportKeepFolder, r.markBits);
   } else {
-    setBit(d.marks, kOptionB, false);
+    setBit(d.marks, markbit::kOptionB, false);
   }
   if (r.mode == 1 || r.mode == 2) {
     d.pageCount = r.pageCount;
-    d.marks |= kOwnNumberAndTitle;
+    d.marks |= markbit::kOwnNumberAndTitle;
     setLanguage(d, r.language);
     setRecordNumber(d, r.numberText);
     setDescriptionDateText(d, r.dateText);
     d.setTitle(r.titleText);
   } else if (r.mode == 3) {
     clearOwnTexts(d);
-    setBit(d.marks, kOwnNumberAndTitle, false);
+    setBit(d.marks, markbit::kOwnNumberAndTitle, false);
   }
   if (r.mode == 2 || r.mode == 3) {
-    d.flagBits |= kFileOption08 | kFileOption10;
+    d.flagBits |= descflag::kFileExports | descflag::kFilePrints;
     if (r.fileOption == 1 || r.fileOption == 2) {
-      d.flagValues |= kFileOption08;
+      d.flagValues |= descflag::kFileExports;
       setBit(d.exportKeepFolder, kMarkOptionBit, r.markOption == 2);
       setMarkBits(d.exportKeepFolder, r.markBits);
     } else {
-      setBit(d.flagValues, kFileOption08, false);
+      setBit(d.flagValues, descflag::kFileExports, false);
     }
-    setBit(d.flagValues, kFileOption10, r.fileOption == 2 || r.fileOption == 3);
-    d.marks |= kExternalFile;
+    setBit(d.flagValues, descflag::kFilePrints, r.fileOption == 2 || r.fileOption == 3);
+    d.marks |= markbit::kExternalFile;
   } else if (r.mode == 1) {
-    setBit(d.marks, kExternalFile, false);
+    setBit(d.marks, markbit::kExternalFile, false);
   }
   return d == before ? 0 : 1;
 }
 
 int applyLinkProperties(SectionDescription& d, const LinkRecord& link) {
   const SectionDescription before = d;
-  setBit(d.marks, kOptionA, link.linkFlag != 0);
+  setBit(d.marks, markbit::kListed, link.linkFlag != 0);
   if (link.linkType == 1) {
-    d.marks |= kOwnNumberAndTitle;
+    d.marks |= markbit::kOwnNumberAndTitle;
     setLanguage(d, link.language);
     d.pageCount = 0;
     clearNumber(d);
@@ -341,9 +333,9 @@ int applyLinkProperties(SectionDescription& d, const LinkRecord& link) {
     d.setTitle(link.linkTitle);
   } else if (link.linkType == 2) {
     clearOwnTexts(d);
-    d.marks |= kOwnNumberAndTitle;
+    d.marks |= markbit::kOwnNumberAndTitle;
   }
-  setBit(d.marks, kExternalFile, link.linkType == 2);
+  setBit(d.marks, markbit::kExternalFile, link.linkType == 2);
   setBit(d.exportKeepFolder, kMarkOptionBit, link.pathKind == 2);
   return d == before ? 0 : 1;
 }
@@ -363,7 +355,7 @@ int editExternalSection(const ExternalEditServices& s, CVantorqPView& view, Sect
     messages::sendStatus(s.bus, kRetiredStatus);
     return 0;
   }
-  if (entry.desc.state != kExternalSectionClass) {
+  if (!entry.isExternal()) {
     messages::sendStatus(s.bus, kExternalWithoutFileStatus);
     return 0;
   }
@@ -378,10 +370,10 @@ int editExternalSection(const ExternalEditServices& s, CVantorqPView& view, Sect
   if (!s.dialogs->editExternalSection(record)) return 0;
 
   // Inside another change's transaction that one closes and auto-saves.
-  const bool opened = store.openTransaction(kEditExternalTransaction) == 1;
+  TransactionMark mark(store, *store.services().transactions, kEditExternalTransaction);
   const bool changed = applyExternalSectionProperties(entry.desc, record) != 0;
   if (changed) store.markSectionChanged(h);
-  if (opened) store.closeTransactionSectionProperties(h);
+  mark.closeForSection(h);
   if (changed && view.filler) view.filler->refreshViewers(1, 0);
   return 1;
 }

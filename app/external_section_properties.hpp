@@ -42,7 +42,7 @@ inline constexpr int kBadByteNumberString = 174;     // %1 the text
 inline constexpr int kNoSecondPathString = 215;
 inline constexpr int kDriveDroppedString = 216;      // %1 the drive
 
-// The entry words of an external section (its class is kExternalSectionClass) and of a
+// The entry words of an external section (its class is state::kExternal) and of a
 // link to another project.
 inline constexpr std::int32_t kExternalKind = 3;
 inline constexpr std::int32_t kLinkKind = 4;

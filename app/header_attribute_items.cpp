@@ -5,14 +5,16 @@
 
 #include "app/header_preview.hpp"
 #include "app/status_bar.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/project_store.hpp"
 #include "store/section_entry.hpp"
+#include "store/transactions.hpp"
 
 namespace zeq::ui {
 
 namespace {
 
-using namespace attrcmd;
+using namespace cmd;
 
 // The override byte (the format copy's flag byte) and the option byte.
 constexpr std::uint8_t kValid = charflag::kSet;
@@ -246,12 +248,12 @@ bool resetEntry(SectionEntry& e, int id, const HeaderLayout& project) {
 bool resetHeaderAttribute(ZEQPIO& store, SectionHandle h, int id, const HeaderLayout& project) {
   SectionEntry* e = store.getSectionRecord(h);
   if (!e || !isHeaderAttributeCommand(id)) return false;
-  store.openTransaction(kResetOverrideTransaction);
+  TransactionMark mark(store, *store.services().transactions, kResetOverrideTransaction);
   const SectionEntry before = *e;
   if (resetEntry(*e, id, project)) store.markSectionChanged(h);
   if (id == kResetFormat) store.setSectionOptionBits(h, kResetOptionBit, false);
   const bool changed = !(*e == before);
-  store.closeTransactionSectionProperties(h);
+  mark.closeForSection(h);
   return changed;
 }
 

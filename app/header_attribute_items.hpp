@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/command_router.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/header_layout.hpp"
 #include "store/section_handle.hpp"
 
@@ -24,28 +25,6 @@ struct SectionEntry;
 }  // namespace zeq
 
 namespace zeq::ui {
-
-namespace attrcmd {
-// The format group.
-inline constexpr int kResetFormat = 32852;  // every format attribute and the option bit
-inline constexpr int kDocumentWidth = 32853;
-inline constexpr int kFont = 32854;
-inline constexpr int kFontSize = 32855;
-inline constexpr int kJustification = 32856;
-inline constexpr int kTabs = 32857;
-inline constexpr int kResetOption = 32875;
-// The layout group.
-inline constexpr int kHeight = 32865;
-inline constexpr int kLayout = 32866;
-inline constexpr int kWidth = 32867;
-inline constexpr int kUnderline = 32868;
-inline constexpr int kProjectItem = 32869;  // heads the popup of the six items
-inline constexpr int kAltTitleItem = 32870;
-inline constexpr int kSectionItem = 32871;
-inline constexpr int kNumberItem = 32872;
-inline constexpr int kPageItem = 32873;
-inline constexpr int kDateItem = 32874;
-}  // namespace attrcmd
 
 // The transaction kind of a reset ("RESETOverride").
 inline constexpr std::uint16_t kResetOverrideTransaction = 19;

@@ -24,7 +24,6 @@ namespace zeq::ui {
 
 class CVantorqPView;
 
-inline constexpr int kImportDocumentsCommand = 32818;
 inline constexpr int kImportDocumentsTitleString = 57349;
 // The format line's language mark and where the text behind the line begins.
 inline constexpr std::size_t kLanguageMarkPosition = 45;

@@ -10,13 +10,13 @@
 
 #include "app/add_sections.hpp"
 #include "app/header_preview.hpp"
-#include "app/transaction_mark.hpp"
 #include "dialogs/division_titles.hpp"
 #include "model/inline_elements.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "store/hdr_utils.hpp"
 #include "store/project_store.hpp"
 #include "store/section_filter.hpp"
+#include "store/transactions.hpp"
 #include "store/workspace_calls.hpp"
 #include "text/structure_list.hpp"
 
@@ -32,7 +32,6 @@ constexpr std::int32_t kTopTextKind = 1;
 constexpr std::int32_t kBottomTextKind = 2;
 constexpr std::int32_t kExternalKind = 3;
 constexpr std::int32_t kListClass = 4;
-constexpr std::int32_t kExternalClass = 7;
 // The language selector of the loads: the section as it is stored.
 constexpr int kStoredLanguage = 2;
 
@@ -88,7 +87,7 @@ SectionFilter sectionsOfKind(std::int32_t kind) {
 SectionFilter existingListOfContents() {
   SectionFilter f;
   f.clear();
-  f.add(kAnyType, kAnyState, kListOfContentsMark, 0);
+  f.add(kAnyType, kAnyState, markbit::kListOfContents, 0);
   return f;
 }
 
@@ -96,7 +95,7 @@ SectionFilter listedSections() {
   SectionFilter f;
   f.clear();
   f.add(texttype::kLinePair, kAnyState, kAnyMark, 0);
-  f.add(texttype::kExternalFile, kExternalClass, kListedExternalMark, 0);
+  f.add(texttype::kExternalFile, state::kExternal, markbit::kListed, 0);
   f.items[1].kind = kExternalKind;
   return f;
 }
@@ -341,7 +340,7 @@ void Run::addRows() {
   std::vector<std::pair<std::string, SectionHandle>> listed;
   walk(store_, slot_, listedSections(), [&](SectionHandle h) {
     const SectionDescription& d = store_.getSectionRecord(h)->desc;
-    if ((d.marks & kListOfContentsMark) == 0) listed.emplace_back(section_number::formatNumber(d), h);
+    if (!d.isListOfContents()) listed.emplace_back(section_number::formatNumber(d), h);
     return true;
   });
   // Stable: twins of one number keep their store order, so an unchanged project gives
@@ -388,7 +387,7 @@ LocResult Run::store(LocResult result) {
     d.type = texttype::kLinePair;
     d.state = kListClass;
     d.source.setLocal(s_.clock ? s_.clock() : store_.now());
-    d.marks = kListOfContentsMark;
+    d.marks = markbit::kListOfContents;
     setNumberFromHeaderText(d, header_.findSectionNumberText());
     d.dateText.assign(header_.data.item(6), kDateTextLength);
     d.setTitle(oemToAnsiTitle(header_.data.item(3), SectionDescription::kMaxTitle));
@@ -448,10 +447,10 @@ LocResult Run::store(LocResult result) {
 
 void Run::finish(SectionHandle h) {
   SectionEntry& e = *store_.getSectionRecord(h);
-  if ((e.desc.marks & kListOfContentsMark) == 0) e.desc.marks |= kListOfContentsMark;
+  if (!e.isListOfContents()) e.desc.marks |= markbit::kListOfContents;
   const std::uint8_t language = french() ? 1 : 0;
-  if ((e.format.flags & 0x80) == 0 || (e.format.flags & 0x01) != language)
-    e.format.flags = static_cast<std::uint8_t>((e.format.flags & ~0x01) | 0x80 | language);
+  if (!e.format.isSet() || (e.format.flags & charflag::kTextSwitch) != language)
+    e.format.flags = static_cast<std::uint8_t>((e.format.flags & ~charflag::kTextSwitch) | charflag::kSet | language);
   e.layout = layout_;
   store_.markSectionChanged(h);
   if (store_.slot(slot_).autoSave) {

@@ -37,10 +37,6 @@ inline constexpr std::uint8_t kTopText = 0x08;
 inline constexpr std::uint8_t kBottomText = 0x10;
 }  // namespace locoption
 
-// The mark bit of a list of contents, and of an external section that is listed.
-inline constexpr std::uint8_t kListOfContentsMark = 0x04;
-inline constexpr std::uint8_t kListedExternalMark = 0x10;
-
 // Bundle strings.
 inline constexpr int kUnchangedString = 151;
 inline constexpr int kTopTextLongString = 169;     // %1 the lines taken

@@ -4,6 +4,7 @@
 
 #include "app/user_dialogs.hpp"
 #include "platform/registry/registry.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/app_context.hpp"
 #include "store/printer_line_length.hpp"
@@ -47,8 +48,8 @@ CMainFrame::CMainFrame(AppContext& context, MainFramePorts& ports, const strings
   if (strings_) statusBar.setBundleTexts(*strings_);
   for (int id = kFirstMessage; id <= kLastMessage; ++id)
     bus_.setHandler(id, [this](const messages::Message& m) { return dispatch(m); });
-  commands.add(kHelpFinderCommand, [this] { onHelpFinder(); });
-  commands.add(kHelpCommand, [this] { onHelp(); });
+  commands.add(cmd::kHelpFinder, [this] { onHelpFinder(); });
+  commands.add(cmd::kHelp, [this] { onHelp(); });
 }
 
 CMainFrame::~CMainFrame() {

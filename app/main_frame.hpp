@@ -128,8 +128,6 @@ class CMainFrame {
   // The frame's commands (help finder 57667 and help 57670), for the router's main-frame
   // place.
   CommandTarget commands;
-  static constexpr int kHelpFinderCommand = 57667;
-  static constexpr int kHelpCommand = 57670;
 
   // Closes the open document on a section of the handle's project whose section or
   // report handle is `handle`: 1 when one was closed, else 0. Every section of the

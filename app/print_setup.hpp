@@ -18,7 +18,6 @@ class PrintDestinations;
 
 namespace zeq::ui {
 
-inline constexpr int kPrintSetupCommand = 57606;
 
 // The dialog: the destinations, `current` chosen when it is among them. The one chosen
 // on OK; none when the user cancels.

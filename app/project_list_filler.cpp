@@ -17,9 +17,7 @@ namespace {
 constexpr std::uint16_t kUnassigned = kUnassignedPosition;
 constexpr std::int32_t kLinkKind = 4;
 constexpr std::int32_t kExternalKind = 3;
-constexpr std::int32_t kExternalClass = 7;
 constexpr int kNoLinkedSlot = 0xFFFF;
-constexpr std::uint8_t kPresent = 0x80;
 constexpr int kRootImage = 25;
 constexpr int kRootSelectedImage = 26;
 constexpr int kFilteredImage = 8;
@@ -55,7 +53,7 @@ SectionFilter listedSections() {
   f.add(9, 12, 255, 0);
   f.add(9, 12, 255, 0);
   f.items[1].kind = kLinkKind;
-  f.add(texttype::kExternalFile, kExternalClass, 0x08, 0);
+  f.add(texttype::kExternalFile, state::kExternal, markbit::kOwnNumberAndTitle, 0);
   f.items[2].kind = kExternalKind;
   return f;
 }
@@ -107,8 +105,10 @@ int sectionStatusImage(int cls, bool inUse, const SectionEntry& e, std::string* 
       image = viewSaveOverSections ? 4 : 0;
       text = "INVALID";
       break;
-    case 7:
-      image = (mark & 0x08) ? ((mark & 0x20) ? 14 : (mark & 0x40) ? 13 : 12) : 15;
+    case state::kExternal:
+      image = (mark & markbit::kOwnNumberAndTitle)
+                  ? ((mark & markbit::kExternalFile) ? 14 : (mark & markbit::kOptionB) ? 13 : 12)
+                  : 15;
       text = french ? "Externale" : "External";
       break;
     case 8:
@@ -135,7 +135,7 @@ std::string languageLetterOf(const SectionEntry& e, int textFormat, int language
   const bool french = language != 0;
   const char* otherLetter = french ? "A" : "E";
   if (textFormat == texttype::kStructured) return french ? "D" : "B";
-  if (e.desc.flagMaskByte() & 0x01) return (e.desc.flagValuesByte() & 0x01) ? "F" : otherLetter;
+  if (e.desc.languageGiven()) return e.desc.givenLanguageFrench() ? "F" : otherLetter;
   if (textFormat == texttype::kOther) return french ? "D" : "B";
   return e.isFrench() ? "F" : otherLetter;
 }
@@ -158,7 +158,7 @@ std::string masterIssueLabel(int issue) {
 }
 
 int divisionIndexOf(const SectionEntry& e) {
-  if (e.desc.state == kExternalClass) return kExternalDivision;
+  if (e.isExternal()) return kExternalDivision;
   const std::string_view n = numberChars(e.desc);
   auto digitsFrom = [&](std::size_t first) {
     return std::all_of(n.begin() + static_cast<std::ptrdiff_t>(first), n.end(), isDigit);
@@ -177,8 +177,8 @@ int divisionIndexOf(const SectionEntry& e) {
 }
 
 int numberFormOf(const SectionDescription& d) {
-  if (d.suffix2 & kPresent) return 5;
-  if (d.suffix1 & kPresent) return 4;
+  if (d.hasSecondSuffix()) return 5;
+  if (d.hasFirstSuffix()) return 4;
   if (d.number[5] != 0) return 3;
   return 1;
 }
@@ -189,13 +189,13 @@ std::string treeNumberField(const SectionDescription& d) {
   if (d.number[5] == 0) return out + "     ";
   out += d.number[5];
   auto subNumber = [](std::uint8_t byte) {
-    std::string digits = std::to_string(byte & 0x7F).substr(0, 2);
+    std::string digits = std::to_string(byte & ~SectionDescription::kSuffixPresent).substr(0, 2);
     digits.resize(2, ' ');
     return digits;
   };
-  if (!(d.suffix1 & kPresent)) return out + "    ";
+  if (!d.hasFirstSuffix()) return out + "    ";
   out += subNumber(d.suffix1);
-  out += (d.suffix2 & kPresent) ? subNumber(d.suffix2) : std::string("  ");
+  out += d.hasSecondSuffix() ? subNumber(d.suffix2) : std::string("  ");
   return out;
 }
 
@@ -377,7 +377,7 @@ int PFileViewers::insertTreeItem(SectionHandle h, int parent, bool group) {
   TreeNode node;
   node.parent = parent;
   node.key = RowKey::forSection(store_->getSectionParentCode(h), store_->getSectionBaseCode(h), h,
-                                e.desc.state == kExternalClass ? RowKey::kExternalMarker : RowKey::kSectionMarker, 0)
+                                e.isExternal() ? RowKey::kExternalMarker : RowKey::kSectionMarker, 0)
                  .pack();
   const int index = static_cast<int>(nodes_.size());
   node.item.data = index;
@@ -399,9 +399,10 @@ int PFileViewers::insertTreeItem(SectionHandle h, int parent, bool group) {
     if (image == kFilteredImage) {
       const std::uint8_t mask = e.desc.flagMaskByte();
       const std::uint8_t values = e.desc.flagValuesByte();
-      if ((mask & 0x06) != 0 && (values & 0x06) == 0)
+      constexpr std::uint8_t kEither = descflag::kPublic | descflag::kPrivate;
+      if ((mask & kEither) != 0 && (values & kEither) == 0)
         text += ": no filtering";
-      else if (!(mask & 0x02) || (values & 0x02))
+      else if (!(mask & descflag::kPublic) || (values & descflag::kPublic))
         text += ": PUBLIC Filtering";
       else
         text += ": PRIVATE Filtering";
@@ -484,7 +485,7 @@ void PFileViewers::rebuildViewers(SectionHandle selected) {
     const std::uint16_t parent = store_->getSectionParentCode(h);
     const int cls = e->desc.state;
     std::uint8_t marker = RowKey::kSectionMarker;
-    if (cls == kExternalClass)
+    if (cls == state::kExternal)
       marker = listByDivision ? RowKey::kExternalByDivisionMarker : RowKey::kExternalMarker;
     else if (listByDivision && divisionIndexOf(*e) == kUnknownDivision)
       marker = RowKey::kUnknownByDivisionMarker;

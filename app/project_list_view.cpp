@@ -9,6 +9,7 @@
 #include "app/project_view_commands.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/messages/message_bus.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "store/project_document.hpp"
 #include "store/project_store.hpp"
@@ -20,7 +21,6 @@ namespace zeq::ui {
 
 namespace {
 
-constexpr std::int32_t kExternalClass = 7;
 constexpr std::int32_t kExternalKind = 3;
 constexpr int kWindowsClassWithSpare = 4;
 constexpr int kEditorRunMode = 0;
@@ -76,15 +76,15 @@ ContextMenuPlan tailorContextMenu(int selectedImage, int sectionAvailable, int n
   if (selectedImage == 0) return plan;
   plan.show = true;
   if (selectedImage == 1 || (selectedImage >= 6 && selectedImage <= 15))
-    plan.retitled.emplace_back(CVantorqPView::kEditCommand, CVantorqPView::kEditString);
+    plan.retitled.emplace_back(cmd::kEdit, CVantorqPView::kEditString);
   if (selectedImage == 7)
-    plan.retitled.emplace_back(CVantorqPView::kEditOtherLanguageCommand, projectLanguage == 0
+    plan.retitled.emplace_back(cmd::kEditOtherLanguage, projectLanguage == 0
                                                                                ? CVantorqPView::kEditFrenchString
                                                                                : CVantorqPView::kEditEnglishString);
   else
-    plan.deleted.push_back(CVantorqPView::kEditOtherLanguageCommand);
+    plan.deleted.push_back(cmd::kEditOtherLanguage);
   if (sectionAvailable && !notRetired)
-    plan.retitled.emplace_back(CVantorqPView::kRetireOrRestoreCommand, CVantorqPView::kRestoreString);
+    plan.retitled.emplace_back(cmd::kRetireOrRestore, CVantorqPView::kRestoreString);
   return plan;
 }
 
@@ -123,7 +123,7 @@ const SectionEntry* onlyTwinOf(ZEQPIO& store, SectionHandle h) {
 
 void addPrintableExternals(SectionFilter& filter, std::uint8_t markMask, std::uint8_t flag) {
   if (filter.count >= SectionFilter::kMaxItems) return;
-  filter.add(texttype::kExternalFile, kExternalClass, markMask, 0);
+  filter.add(texttype::kExternalFile, state::kExternal, markMask, 0);
   SectionFilterItem& x = filter.items[static_cast<std::size_t>(filter.count - 1)];
   x.kind = kExternalKind;
   x.flagMask = flag;
@@ -197,13 +197,13 @@ CVantorqPView::CVantorqPView(const ProjectViewServices& services, const ProjectV
       madeWithEditor_(ports.editor ? ports.editor : &noEditor_),
       editor_(madeWithEditor_) {
   table_ = std::make_unique<ProjectViewCommands>(*this, services.handlers);
-  table_->setHandler(kRebuildLinksCommand, [this] { rebuildSectionLinks(); });
+  table_->setHandler(cmd::kRebuildLinks, [this] { rebuildSectionLinks(); });
   if (SectionAddingPort* adding = ports.adding) {
-    table_->setHandler(viewcmd::kAddExternalSection, [adding] { adding->addExternalSections(); });
-    table_->setHandler(viewcmd::kLinkProject, [adding] { adding->linkToProject(); });
+    table_->setHandler(cmd::kAddExternalSection, [adding] { adding->addExternalSections(); });
+    table_->setHandler(cmd::kLinkProject, [adding] { adding->linkToProject(); });
   }
-  table_->setHandler(kListOfContentsCommand, [this] { buildLOC(slot()); });
-  table_->setHandler(kCrossReferenceCommand, [this] { buildProjectCrossReference(slot()); });
+  table_->setHandler(cmd::kListOfContents, [this] { buildLOC(slot()); });
+  table_->setHandler(cmd::kCrossReference, [this] { buildProjectCrossReference(slot()); });
   list_.keepSelectionIn(&selection_);
   if (views_) views_->add(this);
 }
@@ -267,7 +267,7 @@ void CVantorqPView::formatListColumns(int /*slot*/) {
   }
   if (filler && filler->numberForm == 0) {
     SectionFilter filter = criterion(0, 9, 12, 255);
-    filter.add(texttype::kExternalFile, kExternalClass, 0x08, 0);
+    filter.add(texttype::kExternalFile, state::kExternal, markbit::kOwnNumberAndTitle, 0);
     filter.items[1].kind = kExternalKind;
     int total = 0, form = 0, hidden = 0;
     filler->countListedSections(total, nullptr, form, filter, prefs_.ViewRetiredSections == 0, false, hidden);
@@ -328,7 +328,7 @@ int CVantorqPView::selectRow(int row, int clickKind) {
   filler->currentSection = h;
   if (prefs_.TrackListToTree) filler->selectTreeItem(h);
 
-  if (e->desc.state == kExternalClass) {
+  if (e->isExternal()) {
     if (active->headerDocument) active->reopenHeaderWindow();
   } else if (host_.hasActiveProjectFrame()) {
     if (active->headerDocument) {
@@ -398,10 +398,10 @@ void CVantorqPView::selectDivisionRows(int index) {
   if (index == -1) {
     selectSectionRow(SectionHandle::none());
     walk(criterion(0, 9, 12, 255), [&](SectionHandle h, const SectionEntry& e) {
-      if (e.desc.type != texttype::kStructured && e.desc.state != kExternalClass) selectSectionRow(h);
+      if (e.desc.type != texttype::kStructured && !e.isExternal()) selectSectionRow(h);
     });
   } else if (index == kExternalDivision) {
-    walk(criterion(kExternalKind, texttype::kExternalFile, kExternalClass, 0x08),
+    walk(criterion(kExternalKind, texttype::kExternalFile, state::kExternal, markbit::kOwnNumberAndTitle),
          [&](SectionHandle h, const SectionEntry&) { selectSectionRow(h); });
   } else {
     walk(criterion(0, 9, 12, 255), [&](SectionHandle h, const SectionEntry& e) {
@@ -530,10 +530,10 @@ void CVantorqPView::onLeftButtonDown(ListPoint point) {
     return;
   }
   dropped_ = true;
-  store_.openTransaction(kCopyToProjectTransaction);
+  TransactionMark mark(store_, transactions_, kCopyToProjectTransaction);
   int count = 0;
   const int rc = store_.copySectionsBetweenProjects(target, source, count, flags);
-  transactions_.finish(kCopyToProjectTransaction);
+  mark.close();
   copied_ = count;
   if (rc == 0) {
     if (filler) filler->refreshViewers(0, 0);
@@ -569,7 +569,7 @@ void CVantorqPView::onDoubleClick() {
   if (h.isNone()) return;
   const SectionEntry* e = store_.getSectionRecord(h);
   if (!e) return;
-  if (e->desc.state == kExternalClass) {
+  if (e->isExternal()) {
     active->editor_->editExternalSection(h);
     return;
   }

@@ -249,14 +249,7 @@ void reportAddFailure(UserNotices& notices, int rc, const std::string& what);
 
 class CVantorqPView {
  public:
-  static constexpr int kListOfContentsCommand = 32780;
-  static constexpr int kCrossReferenceCommand = 32781;
-  static constexpr int kRebuildLinksCommand = 32839;
-  static constexpr int kHeaderWindowCommand = 32850;
   static constexpr int kContextMenuId = 140;
-  static constexpr int kEditCommand = 32812;
-  static constexpr int kEditOtherLanguageCommand = 32821;
-  static constexpr int kRetireOrRestoreCommand = 32823;
   static constexpr int kEditString = 32788;
   static constexpr int kEditEnglishString = 32789;
   static constexpr int kEditFrenchString = 32790;

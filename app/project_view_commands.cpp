@@ -7,6 +7,7 @@
 #include "app/list_of_contents.hpp"
 #include "app/list_order.hpp"
 #include "app/section_opening.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/project_store.hpp"
 #include "store/system_preferences.hpp"
@@ -15,11 +16,7 @@ namespace zeq::ui {
 
 namespace {
 
-using namespace viewcmd;
-
-constexpr std::uint8_t kExternalFileMark = 0x20;
-constexpr std::uint8_t kListedExternalOption = 0x10;  // printed with the project
-constexpr std::uint8_t kExportedExternalOption = 0x08;
+using namespace cmd;
 
 using Rule = ViewCommandUpdate (*)(const SelectionState&);
 
@@ -49,11 +46,7 @@ ViewCommandUpdate retireOrRestore(const SelectionState& s) {
 }
 
 ViewCommandUpdate printSelected(const SelectionState& s) {
-  if (s.entry && s.entry->desc.state == kExternalSectionClass) {
-    const SectionDescription& d = s.entry->desc;
-    return enabledIf((d.marks & kExternalFileMark) && (d.flagBits & kListedExternalOption) &&
-                     (d.flagValues & kListedExternalOption));
-  }
+  if (s.entry && s.entry->isExternal()) return enabledIf(s.entry->desc.externalFilePrints());
   // With neither a section nor a division selected there is nothing to print.
   if (s.selectedDivision < 0) return enabledIf(s.entry.has_value());
   if (s.selectedDivision == kExternalDivision) return enabledIf(false);
@@ -88,10 +81,8 @@ ViewCommandUpdate exportForWord(const SelectionState& s) {
   if (format == texttype::kLinePair || format == texttype::kStructured) {
     u.state.enabled = true;
   } else if (format == texttype::kExternalFile) {
-    const SectionDescription& d = s.entry->desc;
     u.state.text = "External File";
-    u.state.enabled = (d.marks & kExternalFileMark) && (d.flagBits & kExportedExternalOption) &&
-                      (d.flagValues & kExportedExternalOption);
+    u.state.enabled = s.entry->desc.externalFileExports();
   }
   return u;
 }
@@ -104,7 +95,7 @@ ViewCommandUpdate exportNative(const SelectionState& s) {
 ViewCommandUpdate copyToProject(const SelectionState& s) { return enabledIf(s.availableSectionSelected); }
 
 ViewCommandUpdate printSection(const SelectionState& s) {
-  return enabledIf(s.entry && !s.severalSelected && sectionClass(s) != kExternalSectionClass && s.selectedDivision < 0);
+  return enabledIf(s.entry && !s.severalSelected && sectionClass(s) != state::kExternal && s.selectedDivision < 0);
 }
 
 ViewCommandUpdate headerMode(const SelectionState& s) {
@@ -124,7 +115,7 @@ bool titlesAllowed(const SelectionState& s) {
 }
 ViewCommandUpdate uppercaseTitles(const SelectionState& s) { return enabledIf(titlesAllowed(s)); }
 ViewCommandUpdate renumberSection(const SelectionState& s) {
-  return enabledIf(titlesAllowed(s) && !(s.entry->desc.marks & kListOfContentsMark));
+  return enabledIf(titlesAllowed(s) && !s.entry->isListOfContents());
 }
 
 ViewCommandUpdate information(std::string text) {
@@ -204,27 +195,27 @@ constexpr Entry kTable[] = {
     {kHeaderResizeMode, headerMode, false},
     {kExportNative, exportNative, true},
     {kHeaderWindow, headerWindow, false},
-    {attrcmd::kResetFormat, attribute<attrcmd::kResetFormat>, true},
-    {attrcmd::kDocumentWidth, attribute<attrcmd::kDocumentWidth>, true},
-    {attrcmd::kFont, attribute<attrcmd::kFont>, true},
-    {attrcmd::kFontSize, attribute<attrcmd::kFontSize>, true},
-    {attrcmd::kJustification, attribute<attrcmd::kJustification>, true},
-    {attrcmd::kTabs, attribute<attrcmd::kTabs>, true},
+    {cmd::kResetFormat, attribute<cmd::kResetFormat>, true},
+    {cmd::kDocumentWidth, attribute<cmd::kDocumentWidth>, true},
+    {cmd::kFont, attribute<cmd::kFont>, true},
+    {cmd::kFontSize, attribute<cmd::kFontSize>, true},
+    {cmd::kJustification, attribute<cmd::kJustification>, true},
+    {cmd::kTabs, attribute<cmd::kTabs>, true},
     {kUppercaseTitles, uppercaseTitles, true},
     {kRenumberSection, renumberSection, true},
     {kRenumberProject, always, false},
     {kConvertNumbersInFile, always, false},
-    {attrcmd::kHeight, attribute<attrcmd::kHeight>, true},
-    {attrcmd::kLayout, attribute<attrcmd::kLayout>, true},
-    {attrcmd::kWidth, attribute<attrcmd::kWidth>, true},
-    {attrcmd::kUnderline, attribute<attrcmd::kUnderline>, true},
-    {attrcmd::kProjectItem, attribute<attrcmd::kProjectItem>, true},
-    {attrcmd::kAltTitleItem, attribute<attrcmd::kAltTitleItem>, true},
-    {attrcmd::kSectionItem, attribute<attrcmd::kSectionItem>, true},
-    {attrcmd::kNumberItem, attribute<attrcmd::kNumberItem>, true},
-    {attrcmd::kPageItem, attribute<attrcmd::kPageItem>, true},
-    {attrcmd::kDateItem, attribute<attrcmd::kDateItem>, true},
-    {attrcmd::kResetOption, attribute<attrcmd::kResetOption>, true},
+    {cmd::kHeight, attribute<cmd::kHeight>, true},
+    {cmd::kLayout, attribute<cmd::kLayout>, true},
+    {cmd::kWidth, attribute<cmd::kWidth>, true},
+    {cmd::kUnderline, attribute<cmd::kUnderline>, true},
+    {cmd::kProjectItem, attribute<cmd::kProjectItem>, true},
+    {cmd::kAltTitleItem, attribute<cmd::kAltTitleItem>, true},
+    {cmd::kSectionItem, attribute<cmd::kSectionItem>, true},
+    {cmd::kNumberItem, attribute<cmd::kNumberItem>, true},
+    {cmd::kPageItem, attribute<cmd::kPageItem>, true},
+    {cmd::kDateItem, attribute<cmd::kDateItem>, true},
+    {cmd::kResetOption, attribute<cmd::kResetOption>, true},
     {kLinkProject, always, false},
     {kSectionFiltering, sectionFiltering, false},
     {kSectionLanguage, sectionLanguage, false},

@@ -25,59 +25,16 @@
 
 #include "app/command_router.hpp"
 #include "app/project_list_view.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/header_layout.hpp"
 #include "store/section_entry.hpp"
 #include "store/section_handle.hpp"
 
 namespace zeq::ui {
 
-namespace viewcmd {
-inline constexpr int kAddExternalSection = 32775;  // one, or a batch from a text file
-inline constexpr int kRetireSection = 32776;
-inline constexpr int kHeaderChangeMode = 32777;
-inline constexpr int kListOfContents = 32780;
-inline constexpr int kCrossReference = 32781;
-inline constexpr int kPrintProject = 32785;
-inline constexpr int kStandardsCheck = 32797;
-inline constexpr int kSpellCheck = 32798;
-inline constexpr int kGlobalReplace = 32800;
-inline constexpr int kPrintSelected = 32801;  // the selected sections, or the selected division
-inline constexpr int kDropSpecNotes = 32802;
-inline constexpr int kDropOptions = 32803;
-inline constexpr int kReformat = 32804;
-inline constexpr int kRenumberInEditor = 32805;
-inline constexpr int kSeparateYes = 32806;
-inline constexpr int kUnseparate = 32807;
-inline constexpr int kSeparateNo = 32808;
-inline constexpr int kExecFile = 32809;
-inline constexpr int kEdit = 32812;
-inline constexpr int kEditOtherLanguage = 32821;
-inline constexpr int kRestoreSection = 32822;
-inline constexpr int kRetireOrRestore = 32823;
-inline constexpr int kExportForWord = 32824;  // heads the section's export popup
-inline constexpr int kCopyToProject = 32830;
-inline constexpr int kPrintSection = 32835;
-inline constexpr int kPrintPageRange = 32836;
-inline constexpr int kExportProjectNative = 32837;
-inline constexpr int kExportProjectWord = 32838;
-inline constexpr int kRebuildLinks = 32839;
-inline constexpr int kHeaderResizeMode = 32842;
-inline constexpr int kExportNative = 32847;
-inline constexpr int kHeaderWindow = 32850;
-inline constexpr int kUppercaseTitles = 32859;
-inline constexpr int kRenumberSection = 32860;
-inline constexpr int kRenumberProject = 32862;
-inline constexpr int kConvertNumbersInFile = 32863;
-inline constexpr int kLinkProject = 32877;
-// Information items: they show a text and do nothing.
-inline constexpr int kSectionFiltering = 32884;
-inline constexpr int kSectionLanguage = 32887;
-inline constexpr int kProjectLanguage = 32888;
-inline constexpr int kProjectFiltering = 32889;
-// The texts of 32850 while the header window is closed and open.
+// The texts of the header window command while the header window is closed and open.
 inline constexpr int kOpenHeaderWindowString = 32832;
 inline constexpr int kCloseHeaderWindowString = 32833;
-}  // namespace viewcmd
 
 // What the update rules read.
 struct SelectionState {

@@ -4,11 +4,12 @@
 
 #include "app/main_frame.hpp"
 #include "app/project_view_commands.hpp"
-#include "app/transaction_mark.hpp"
 #include "dialogs/copy_to_project.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/project_document.hpp"
 #include "store/project_store.hpp"
 #include "store/section_entry.hpp"
+#include "store/transactions.hpp"
 
 namespace zeq::ui {
 
@@ -36,7 +37,7 @@ int markSelectedSectionsForCopy(ZEQPIO& store, const CVantorqPView& view, int co
 }
 
 void SectionCopying::registerOn(ProjectViewHandlerSet& set) {
-  set.set(viewcmd::kCopyToProject, [this](CVantorqPView& v) { copyToProject(v); });
+  set.set(cmd::kCopyToProject, [this](CVantorqPView& v) { copyToProject(v); });
 }
 
 void SectionCopying::copyToProject(CVantorqPView& view) {

@@ -12,6 +12,7 @@
 #include "platform/files/file_codes.hpp"
 #include "platform/files/file_ops.hpp"
 #include "platform/files/folder.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/project_header.hpp"
 #include "store/project_store.hpp"
@@ -24,7 +25,7 @@ namespace zeq::ui {
 
 namespace {
 
-using namespace viewcmd;
+using namespace cmd;
 namespace ids = section_export_ids;
 
 constexpr std::int32_t kEditedClass = 4;
@@ -79,7 +80,7 @@ int markSectionsForExport(ZEQPIO& store, int slot, int sectionChoice, int varian
     filter.add(texttype::kStructured, 0, 255, 0);
   else
     filter.add(texttype::kLinePair, variant == 1 ? kEditedClass : 12, 255, 0);
-  if (externals) addPrintableExternals(filter, 0x60, 0x08);
+  if (externals) addPrintableExternals(filter, markbit::kExternalFile | markbit::kOptionB, descflag::kFileExports);
   const bool force = installer || variant == 3;
   int marked = 0;
   for (SectionHandle h = store.findFirstSection(slot, true, filter); !h.isNone() && h.slot() == slot;

@@ -142,8 +142,7 @@ int SectionOpening::openSectionForOperation(SectionHandle h, int runMode, int la
     return 0;
   }
   // An external section opens only with its file.
-  if (e.desc.state == kExternalSectionClass &&
-      !((e.desc.marks & 0x20) && (e.desc.flagBits & 0x10) && (e.desc.flagValues & 0x10))) {
+  if (e.isExternal() && !e.desc.externalFilePrints()) {
     messages::sendStatus(bus_, kExternalWithoutFileStatus);
     return 0;
   }
@@ -328,10 +327,10 @@ int SectionOpening::spawnSection(SectionHandle& h, int languageFlag) {
   if (prefs_.DefaultProjectEditor == kWordEditor) return 1;
   if (prefs_.DefaultProjectEditor != kExternalEditor) return 0;
   // The copy runs under its own transaction kind when none is open.
-  const bool marked = transactions_.enabled && store_.openTransaction(kFilterMasterTransaction) == 1;
+  TransactionMark mark(store_, transactions_, kFilterMasterTransaction);
   SectionHandle made;
   const int rc = store_.storeSectionText(h, made, option, languageFlag);
-  if (marked) transactions_.finish(kFilterMasterTransaction);
+  mark.close();
   // The working section is what opens, saved at once when the project auto-saves.
   if (rc == 0) {
     autoSaveSection(made, "the spawned section");

@@ -55,8 +55,6 @@ inline constexpr int kProjectFullMessage = 213;
 inline constexpr int kOpenImage = 2;
 inline constexpr int kOpenSavedImage = 3;
 
-// The class of an external section (a section of another publisher, listed by number).
-inline constexpr std::int32_t kExternalSectionClass = 7;
 // The transaction kind a spawn runs under.
 inline constexpr std::uint16_t kFilterMasterTransaction = 14;
 

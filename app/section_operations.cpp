@@ -17,12 +17,14 @@
 #include "platform/files/file.hpp"
 #include "platform/files/file_ops.hpp"
 #include "platform/messages/message_bus.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/project_operations.hpp"
 #include "store/project_store.hpp"
 #include "store/section_titles_set.hpp"
 #include "store/shell_messages.hpp"
 #include "store/system_preferences.hpp"
+#include "store/transactions.hpp"
 #include "store/workspace_calls.hpp"
 #include "text/number_conversion.hpp"
 #include "text/renumbering.hpp"
@@ -32,7 +34,7 @@ namespace zeq::ui {
 
 namespace {
 
-using namespace viewcmd;
+using namespace cmd;
 namespace ids = section_ops_ids;
 
 constexpr int kEditorRunMode = 0;
@@ -53,7 +55,7 @@ SectionFilter renumberFilter() {
 }
 
 // No sixth digit yet, and no list-of-contents file.
-bool toRenumber(const SectionDescription& d) { return !d.hasCurrentNumber() && !(d.marks & kListOfContentsMark); }
+bool toRenumber(const SectionDescription& d) { return !d.hasCurrentNumber() && !d.isListOfContents(); }
 
 // Whether the project has a section the renumbering would take, without marking any.
 bool anyToRenumber(ZEQPIO& store, int slot) {
@@ -188,7 +190,7 @@ void SectionOperations::edit(CVantorqPView& view) {
     }
     return;
   }
-  if (store.getSectionRecord(h)->desc.state == kExternalSectionClass) {
+  if (store.getSectionRecord(h)->isExternal()) {
     view.editor().editExternalSection(h);
     return;
   }
@@ -200,14 +202,14 @@ void SectionOperations::edit(CVantorqPView& view) {
 void SectionOperations::resetSectionLevel(CVantorqPView& view, SectionHandle h) {
   ZEQPIO& store = *s_.store;
   messages::sendStatus(s_.bus, ids::kResetLevelStatus);
-  store.openTransaction(kResetSectionLevelTransaction);
+  TransactionMark mark(store, *store.services().transactions, kResetSectionLevelTransaction);
   SectionEntry& e = *store.getSectionRecord(h);
   if (e.desc.state != state::kNormal) {
     traceCall(2, "setSectionLevel");
     e.desc.state = state::kNormal;
     store.markSectionChanged(h);
   }
-  store.closeTransactionSectionProperties(h);
+  mark.closeForSection(h);
   store.releaseSectionText(h);
   refresh(view);
 }
@@ -231,9 +233,9 @@ void SectionOperations::retire(CVantorqPView& view) {
   if (e.desc.type == texttype::kStructured && view.filler->twinCount == 0 &&
       !s_.ui->askOkCancel(text(ids::kRetireStructuredQuestion)))
     return;
-  store.openTransaction(kRetireTransaction);
+  TransactionMark mark(store, *store.services().transactions, kRetireTransaction);
   store.stampSectionDate(h);
-  store.closeTransactionSectionProperties(h);
+  mark.closeForSection(h);
   refresh(view);
 }
 
@@ -242,9 +244,9 @@ void SectionOperations::restore(CVantorqPView& view) {
   const SectionHandle h = currentOf(view);
   ZEQPIO& store = *s_.store;
   if (h.isNone() || !store.isLoadedSectionHandle(h) || refuseReadOnly(h.slot())) return;
-  store.openTransaction(kRestoreTransaction);
+  TransactionMark mark(store, *store.services().transactions, kRestoreTransaction);
   store.clearSectionDate(h);
-  store.closeTransactionSectionProperties(h);
+  mark.closeForSection(h);
   refresh(view);
 }
 

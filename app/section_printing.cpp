@@ -10,6 +10,7 @@
 #include "dialogs/print_range.hpp"
 #include "platform/files/file.hpp"
 #include "platform/files/temp_folder.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "store/project_store.hpp"
 #include "store/result_codes.hpp"
@@ -17,13 +18,14 @@
 #include "store/section_filter.hpp"
 #include "store/series_file.hpp"
 #include "store/system_preferences.hpp"
+#include "store/transactions.hpp"
 #include "store/workspace_calls.hpp"
 
 namespace zeq::ui {
 
 namespace {
 
-using namespace viewcmd;
+using namespace cmd;
 
 constexpr int kProjectLanguageChoice = 2;
 constexpr int kWholeSection = 999;
@@ -91,7 +93,7 @@ void SectionPrinting::printProject(CVantorqPView& view) {
   filter.clear();
   filter.add(texttype::kLinePair, classFilter ? kEditedClass : 12, 255, 0);
   // Printable external sections go only to single prints: a series holds native texts.
-  if (externals && !series) addPrintableExternals(filter, 0x20, 0x10);
+  if (externals && !series) addPrintableExternals(filter, markbit::kExternalFile, descflag::kFilePrints);
   std::vector<SectionHandle> handles;
   for (SectionHandle h = store.findFirstSection(slot, true, filter); !h.isNone() && h.slot() == slot;
        h = store.findNextSection(h, true, filter))
@@ -217,10 +219,10 @@ void SectionPrinting::printSectionsAsSeries(CVantorqPView& view, const std::vect
   d.type = texttype::kLinePair;
   d.state = kSeriesSectionState;
   SectionHandle made;
-  store.openTransaction(kSeriesSectionTransaction);
+  TransactionMark mark(store, *store.services().transactions, kSeriesSectionTransaction);
   const int rc = store.addSectionRecord(slot, d, nullptr, made, nullptr, nullptr);
   if (rc != 0 || made.isNone()) {
-    store.closeTransactionSectionProperties(SectionHandle::none());
+    mark.closeForSection(SectionHandle::none());
     files::removePrivateTempFile(path);
     // Nothing prints, and the user hears why (a full project has no place for the
     // series' section).
@@ -231,7 +233,7 @@ void SectionPrinting::printSectionsAsSeries(CVantorqPView& view, const std::vect
   }
   store.setSectionTempFile(made, path);
   store.clearSectionChanged(made);
-  store.closeTransactionSectionProperties(made);
+  mark.closeForSection(made);
   giveOptions(store, made, std::move(seriesOptions));
   view.editor().openSectionForOperation(made, kPrintSeriesRunMode, kProjectLanguageChoice);
   // The opening road removes the file; the stand-in entry goes with its run.

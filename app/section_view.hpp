@@ -48,7 +48,6 @@ inline constexpr int kEditorNoAnswerStatus = 141;
 // The message box caption of a failed print.
 inline constexpr const char* kShellPrintCaption = "ZEQ-Edit Varnel";
 // The command that starts the section editor.
-inline constexpr int kStartEditorCommand = 57856;
 // The registry name of the section editor's path.
 inline constexpr const char* kSectionEditorSetting = "SectionEditorProgram";
 // The stand-in editor's file name beside the running program.

@@ -25,7 +25,6 @@ namespace zeq::ui {
 
 namespace {
 
-constexpr std::uint8_t kFrenchBits = 0x81;
 constexpr std::int32_t kFilteredClass = state::kStructuredCopy;
 // A dated version item's text begins "YYYY/MM/DD": its fifth character is the slash.
 constexpr std::size_t kVersionSlashAt = 4;
@@ -72,7 +71,7 @@ std::unique_ptr<DocExportMeta> parse(ZEQPIO& store, SectionHandle h, const std::
   return parser;
 }
 
-bool languageSaysFrench(const SectionEntry& e) { return (e.format.flags & kFrenchBits) == kFrenchBits; }
+bool languageSaysFrench(const SectionEntry& e) { return e.isFrench(); }
 
 }  // namespace
 

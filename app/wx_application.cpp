@@ -40,6 +40,7 @@
 #include "dialogs/wx_print_range.hpp"
 #include "dialogs/wx_project_export.hpp"
 #include "dialogs/wx_splash.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/app_context.hpp"
 #include "store/folder_layout.hpp"
 #include "store/settings_store.hpp"
@@ -52,7 +53,6 @@ namespace zeq::ui {
 
 namespace {
 
-constexpr int kExitCommand = 57665;
 // A timer that ends a moment early is set again for what is left, never for less.
 constexpr std::uint32_t kShortestSplashRetry = 10;
 
@@ -230,7 +230,7 @@ int WxApplication::startUp(const WxStartOptions& options) {
   run.window->setApplication(&core);
   run.documents->setApplication(&core);
   // Exit is the framework's command: it closes the main window as the user does.
-  core.commands.add(kExitCommand, [this] {
+  core.commands.add(cmd::kExit, [this] {
     if (WxMainFrame* frame = mainFrame()) frame->Close();
   });
   run.router.setTarget(CommandRouter::Level::application, &core.commands);

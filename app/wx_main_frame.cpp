@@ -25,6 +25,7 @@
 #include "app/wx_project_view_menus.hpp"
 #include "app/wx_text.hpp"
 #include "app/wx_toolkit_sizes.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "store/app_context.hpp"
 #include "store/settings_store.hpp"
@@ -117,7 +118,7 @@ WxMainFrame::WxMainFrame(wxDocManager* manager, const Parts& parts, const wxPoin
       parts_(parts),
       recentFiles_(static_cast<size_t>(kRecentFileCount), kFirstWindowId) {
   // The recent files first: their window ids follow each other as their commands do.
-  for (int id = strings::ids::kFirstRecentFile; id <= strings::ids::kLastRecentFile; ++id) assignWindowId(id);
+  for (int id = cmd::kFirstRecentFile; id <= cmd::kLastRecentFile; ++id) assignWindowId(id);
   if (const strings::AcceleratorTable* keys = parts_.bundle->accelerators(strings::ids::kMainAccelerators))
     for (const strings::Accelerator& key : keys->keys) keys_.emplace(key.commandId, key.key);
   // At every idle pass the toolkit sends an update event for every window, and each

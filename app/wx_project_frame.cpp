@@ -20,6 +20,7 @@
 #include "app/wx_text.hpp"
 #include "app/wx_toolkit_sizes.hpp"
 #include "dialogs/wx_zeq_split.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_bundle.hpp"
 #include "platform/strings/resource_ids.hpp"
 
@@ -263,15 +264,15 @@ WxProjectFrame::WxProjectFrame(wxDocument* document, wxView* view, wxDocMDIParen
 
 void WxProjectFrame::addDocumentCommands() {
   CommandTarget& commands = core_->frameCommands();
-  commands.add(kFileSaveCommand, [this] {
+  commands.add(cmd::kFileSave, [this] {
     if (auto* document = dynamic_cast<WxProjectDocument*>(GetDocument()); document && !closing_) document->Save();
   });
-  commands.add(kFileSaveAsCommand, [this] {
+  commands.add(cmd::kFileSaveAs, [this] {
     if (auto* document = dynamic_cast<WxProjectDocument*>(GetDocument()); document && !closing_) document->SaveAs();
   });
   // The window's own close, which asks as the user's close of the window does; later,
   // since it takes this frame and its commands with it.
-  commands.add(kFileCloseCommand, [this] {
+  commands.add(cmd::kFileClose, [this] {
     if (!closing_) CallAfter([this] {
         if (!closing_) Close();
       });

@@ -45,9 +45,6 @@ class WxHTMLFormView;
 class WxProjectListView;
 
 // The framework's document commands of the project window's File menu.
-inline constexpr int kFileCloseCommand = 57602;
-inline constexpr int kFileSaveCommand = 57603;
-inline constexpr int kFileSaveAsCommand = 57604;
 
 class WxProjectFrame final : public wxDocMDIChildFrame, private ProjectFrameWindow, private ProjectPaneFactory {
  public:

@@ -78,7 +78,7 @@ void BM_InstallMasterContent(benchmark::State& state) {
     store.addSectionWithText(slot, d, bench::generateSectionFile(shape, i), h, nullptr, nullptr);
   }
   for (int i = 0; i < kPlain + kRemovals; ++i) {
-    SectionDescription d = entry(kMasters + i, 3, texttype::kExternalFile, 7);
+    SectionDescription d = entry(kMasters + i, 3, texttype::kExternalFile, state::kExternal);
     const bool removal = i >= kPlain;
     d.marks = removal ? 0x40 : 0x20;
     d.flagBits = d.flagValues = 0x08;

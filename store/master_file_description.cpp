@@ -19,7 +19,6 @@ constexpr std::size_t kDateTextLength = 15;
 constexpr std::size_t kBaseNameOffset = 0;  // of the description's bytes from 160 on
 constexpr std::size_t kBaseNameLength = 47;
 constexpr int kHeaderLayoutNumber = 1;
-constexpr std::uint8_t kSubNumberPresent = 0x80;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -31,7 +30,7 @@ std::optional<std::uint8_t> subNumberAt(std::string_view text, std::size_t i) {
   if (!isDigit(at(text, i))) return std::nullopt;
   unsigned value = static_cast<unsigned>(at(text, i) - '0');
   if (isDigit(at(text, i + 1))) value = value * 10 + static_cast<unsigned>(at(text, i + 1) - '0');
-  return static_cast<std::uint8_t>(kSubNumberPresent | value);
+  return static_cast<std::uint8_t>(SectionDescription::kSuffixPresent | value);
 }
 
 bool plainForm(std::string_view t) {

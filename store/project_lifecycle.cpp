@@ -322,7 +322,7 @@ bool ZEQPIO::isSectionRecordReadable(SectionHandle h) {
   const SectionEntry* e = getSectionRecord(h);
   if (!e) return false;
   if (e->edit.isSet() && (e->desc.state == state::kSuperseded || (e->desc.marks & 0x03))) return false;
-  if (e->desc.type == texttype::kExternalFile && !(e->desc.marks & 0x20)) return true;
+  if (e->desc.type == texttype::kExternalFile && !e->desc.hasExternalFile()) return true;
   std::uint64_t at = recordFileOffset(h);
   if (at == 0) return false;
   SectionRecordHeader header;

@@ -339,9 +339,9 @@ std::string ZEQPIO::sectionFileBaseName(SectionHandle h) {
   for (int i = 0; i < 5 && d.number[i] != 0; ++i) out.push_back(d.number[i]);
   if (d.number[5] == 0) return out;
   out.push_back(d.number[5]);
-  if (d.suffix1 & 0x80) {
-    out.append("_").append(std::to_string(d.suffix1 & 0x7F));
-    if (d.suffix2 & 0x80) out.append("_").append(std::to_string(d.suffix2 & 0x7F));
+  if (d.hasFirstSuffix()) {
+    out.append("_").append(std::to_string(d.firstSuffix()));
+    if (d.hasSecondSuffix()) out.append("_").append(std::to_string(d.secondSuffix()));
   }
   return out;
 }
@@ -354,7 +354,7 @@ int ZEQPIO::removeSectionExportFile(SectionHandle h, std::string& name, const st
   const bool externalFile = e->desc.type == texttype::kExternalFile;
   std::string subFolder;
   std::string fileName;
-  if (externalFile && (e->desc.marks & 0x20)) {
+  if (externalFile && e->desc.hasExternalFile()) {
     // The stored source path is read straight from the record: a check-out of the
     // section, if any, is left alone.
     const std::uint64_t at = recordFileOffset(h);
@@ -363,7 +363,7 @@ int ZEQPIO::removeSectionExportFile(SectionHandle h, std::string& name, const st
     if (int rc = readSectionRecord(h.slot(), at, nullptr, &stored, nullptr, nullptr); rc != 0) return rc;
     const StoredPath p = splitStoredPath(stored);
     fileName = (name.empty() ? p.stem : name) + p.extension;
-    if (!p.folder.empty() && (e->desc.exportKeepFolder & 1)) subFolder = p.folder;
+    if (!p.folder.empty() && e->desc.keepsExportFolder()) subFolder = p.folder;
   } else {
     if (!name.empty()) {
       fileName = name;

@@ -126,7 +126,7 @@ int ZEQPIO::addSectionRecord(int n, const SectionDescription& description, const
 
   SectionEntry& stored = *getSectionRecord(h);
   if (description.state == 0 || description.state == 1 || description.state == state::kFromDocument)
-    stored.format.flags &= 0x83;
+    stored.format.flags &= charflag::kSet | charflag::kJustify | charflag::kTextSwitch;
   if (stored.format.option == 0x80) stored.format.option = 0;
   return 0;
 }

@@ -347,7 +347,7 @@ int ZEQPIO::dataFileText(SectionHandle h, const CharFormat& effective, std::stri
                          std::unique_ptr<HeaderLayout>* outMerged) {
   const SectionEntry& e = *getSectionRecord(h);
   CharFormat format = effective;
-  if (e.desc.marks & 0x04) {
+  if (e.isListOfContents()) {
     if (!(format.option & 0x80)) format.option = 0;
     format.option |= 0x40;
   }
@@ -561,7 +561,7 @@ int ZEQPIO::checkInSectionText(SectionHandle h, SectionHandle& outHandle, int ke
   desc.word50 = 0;
   desc.mustHave = 0;
   desc.byte56 = 0;
-  desc.flagBits = static_cast<std::uint8_t>(desc.flagBits & ~0x01);
+  desc.flagBits = static_cast<std::uint8_t>(desc.flagBits & ~descflag::kLanguage);
   desc.source.setLocal(now());
 
   DivisionSideTable& side = sideTable(h);

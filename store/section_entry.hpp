@@ -24,7 +24,28 @@ inline constexpr std::int32_t kStructuredCopy = 2;
 inline constexpr std::int32_t kNormal = 4;
 inline constexpr std::int32_t kCheckedOut = 5;
 inline constexpr std::int32_t kSuperseded = 6;
+inline constexpr std::int32_t kExternal = 7;  // stands for a section kept outside the project
 }  // namespace state
+
+// Bits of SectionDescription::marks.
+namespace markbit {
+inline constexpr std::uint8_t kListOfContents = 0x04;  // the project's list of contents
+// An external section's:
+inline constexpr std::uint8_t kOwnNumberAndTitle = 0x08;
+inline constexpr std::uint8_t kListed = 0x10;  // option A: listed in the list of contents
+inline constexpr std::uint8_t kExternalFile = 0x20;  // a file of its own, its path the stored text
+inline constexpr std::uint8_t kOptionB = 0x40;
+}  // namespace markbit
+
+// Bits of SectionDescription::flagBits (the bit is given) and flagValues (its value).
+namespace descflag {
+inline constexpr std::uint8_t kLanguage = 0x01;  // value: French
+inline constexpr std::uint8_t kPublic = 0x02;    // the filter selections
+inline constexpr std::uint8_t kPrivate = 0x04;
+// An external section's file options:
+inline constexpr std::uint8_t kFileExports = 0x08;  // the file goes out with an export
+inline constexpr std::uint8_t kFilePrints = 0x10;   // the file opens and prints with the project
+}  // namespace descflag
 
 // Section text types (the text's format).
 namespace texttype {
@@ -39,6 +60,7 @@ inline constexpr std::int32_t kOther = 8;
 struct SectionDescription {
   static constexpr std::size_t kSize = 224;
   static constexpr std::size_t kMaxTitle = 79;
+  static constexpr std::uint8_t kSuffixPresent = 0x80;
 
   std::int32_t kind = 0;           // 0 normal, 1/2 list-of-contents top/bottom file, 4 link
   std::int32_t type = 0;           // texttype
@@ -46,7 +68,7 @@ struct SectionDescription {
   DateStamp source;                // 12: modification time of the text's source file
   std::uint8_t marks = 0;          // 32: filter mark bits
   std::uint8_t pageCount = 0;      // 33: reserved to the store; the workspace keeps the page count here
-  std::uint8_t suffix1 = 0;        // 34: bit 7 present, bits 0-6 value
+  std::uint8_t suffix1 = 0;        // 34: kSuffixPresent, bits 0-6 value
   std::uint8_t suffix2 = 0;        // 35
   std::int32_t int36 = 0;
   std::array<std::uint8_t, 6> reserved40{};
@@ -68,13 +90,32 @@ struct SectionDescription {
   explicit SectionDescription(bytes::ByteReader& r) : SectionDescription(bytes::RecordBytes<kSize>(r)) {}
 
   bool hasCurrentNumber() const { return number[5] != 0; }
+  // A second suffix means nothing without a first.
+  bool hasFirstSuffix() const { return (suffix1 & kSuffixPresent) != 0; }
+  bool hasSecondSuffix() const { return (suffix2 & kSuffixPresent) != 0; }
+  int firstSuffix() const { return suffix1 & 0x7F; }
+  int secondSuffix() const { return suffix2 & 0x7F; }
+
+  bool isExternal() const { return state == zeq::state::kExternal; }
+  // An external section's export keeps the folder the project gives it (byte 47, bit 0).
+  bool keepsExportFolder() const { return (exportKeepFolder & 0x01) != 0; }
+  bool hasMark(std::uint8_t bit) const { return (marks & bit) != 0; }
+  bool isListOfContents() const { return hasMark(markbit::kListOfContents); }
+  bool hasExternalFile() const { return hasMark(markbit::kExternalFile); }
+  // A flag bit both given and set.
+  bool flagOn(std::uint8_t bit) const { return (flagBits & bit) != 0 && (flagValues & bit) != 0; }
+  bool languageGiven() const { return (flagBits & descflag::kLanguage) != 0; }
+  bool givenLanguageFrench() const { return (flagValues & descflag::kLanguage) != 0; }
+  // An external section whose file opens and prints, and one whose file an export takes.
+  bool externalFilePrints() const { return hasExternalFile() && flagOn(descflag::kFilePrints); }
+  bool externalFileExports() const { return hasExternalFile() && flagOn(descflag::kFileExports); }
   void setTitle(std::string_view t) { title.assign(t, kMaxTitle); }
 
   // The fields the project list shows, by what they mean there.
   const DateStamp& lastEdited() const { return source; }  // stamped at every check-in
   std::uint8_t overlay() const { return mustHave; }         // not 0: shown with the overlay image
-  std::uint8_t flagMaskByte() const { return flagBits; }    // bit 0: the language is given
-  std::uint8_t flagValuesByte() const { return flagValues; }  // bit 0: the given language is French
+  std::uint8_t flagMaskByte() const { return flagBits; }    // descflag bits given
+  std::uint8_t flagValuesByte() const { return flagValues; }  // their values
   std::uint16_t userNumber() const { return word50; }
   std::uint8_t issue() const { return byte56; }             // master issue index 1-34
   // The text the header gave with the number, which the list shows as the header's date.
@@ -105,12 +146,15 @@ struct SectionEntry {
   explicit SectionEntry(const bytes::RecordBytes<kSize>& b);
   explicit SectionEntry(bytes::ByteReader& r) : SectionEntry(bytes::RecordBytes<kSize>(r)) {}
 
+  bool isExternal() const { return desc.isExternal(); }
+  bool isListOfContents() const { return desc.isListOfContents(); }
+
   // The section is retired while its stamp is set.
   const DateStamp& retirementStamp() const { return edit; }
   bool isRetired() const { return edit.isSet(); }
   // The format copy's flag byte: bit 7 valid, bit 0 the text is French.
   std::uint8_t languageFlags() const { return format.flags; }
-  bool isFrench() const { return (format.flags & 0x81) == 0x81; }
+  bool isFrench() const { return format.isSet() && (format.flags & charflag::kTextSwitch) != 0; }
   // The header runs that gave this version its header: bit 0 the project's texts, bit 1
   // the project's layout. Kept in the first byte of copied450, which a save-as and a copy
   // to another project carry along with the section.

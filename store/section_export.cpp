@@ -161,7 +161,7 @@ int ZEQPIO::exportSectionToFile(SectionHandle h, std::string& name, const std::s
   if (!e) return rc::kBadSlot;
   const bool external = e->desc.type == texttype::kExternalFile;
   const bool structured = e->desc.type == texttype::kStructured;
-  const bool keepFolder = external && (e->desc.exportKeepFolder & 1);
+  const bool keepFolder = external && e->desc.keepsExportFolder();
   const bool mustHave = e->desc.mustHave != 0;
   const std::int32_t kind = options ? options->targetKind : 0;
   // Any other kind used to fall through to Word output unasked.
@@ -336,7 +336,7 @@ int ZEQPIO::exportSections(SectionExportRun& run) {
       SectionEntry& e = *getSectionRecord(h);
       const bool external = e.desc.type == texttype::kExternalFile;
       std::string name;
-      if (external && (e.desc.marks & 0x40)) {
+      if (external && e.desc.hasMark(markbit::kOptionB)) {
         const int rc = removeSectionExportFile(h, name, run.folder, projectFrench, run.options.targetKind);
         if (rc == rc::kNoExportFile) continue;
         if (rc != 0) {

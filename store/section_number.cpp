@@ -12,7 +12,6 @@ namespace section_number {
 
 namespace {
 
-constexpr std::uint8_t kPresent = 0x80;
 
 // The text as the C string it stands for: up to its first zero byte.
 std::string_view cString(std::string_view text) {
@@ -27,9 +26,9 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-void appendSuffix(std::string& out, std::uint8_t suffix) {
+void appendSuffix(std::string& out, int suffix) {
   out.push_back('.');
-  out += std::to_string(suffix & 0x7F);
+  out += std::to_string(suffix);
 }
 
 }  // namespace
@@ -63,7 +62,7 @@ int parseNumber(SectionDescription& d, std::string_view text) {
   unsigned value = 0;
   for (std::size_t i = point + 1; i < point + 3 && isDigit(at(text, i)); ++i)
     value = value * 10 + static_cast<unsigned>(at(text, i) - '0');
-  d.suffix1 = static_cast<std::uint8_t>(kPresent | value);
+  d.suffix1 = static_cast<std::uint8_t>(SectionDescription::kSuffixPresent | value);
   return 1;
 }
 
@@ -81,9 +80,9 @@ std::string formatNumber(const SectionDescription& d) {
   if (!d.hasCurrentNumber()) return out;
   // The second suffix follows the first one's digits, whatever their width, and means
   // nothing without a first.
-  if (d.suffix1 & kPresent) {
-    appendSuffix(out, d.suffix1);
-    if (d.suffix2 & kPresent) appendSuffix(out, d.suffix2);
+  if (d.hasFirstSuffix()) {
+    appendSuffix(out, d.firstSuffix());
+    if (d.hasSecondSuffix()) appendSuffix(out, d.secondSuffix());
   }
   return out;
 }

@@ -6,11 +6,6 @@
 
 namespace zeq {
 
-TransactionMark::TransactionMark(ZEQPIO& store, TransactionRecord& record, std::uint16_t kind)
-    : record_(record), kind_(kind) {
-  opened_ = record.enabled && store.openTransaction(kind) == 1;
-}
-
 int TransactionRecord::finish(std::uint16_t k) {
   if (!enabled) return 1;
   if (kind == txkind::kNone) return 0;
@@ -18,6 +13,24 @@ int TransactionRecord::finish(std::uint16_t k) {
   kind = txkind::kNone;
   scope = txscope::kNone;
   return 1;
+}
+
+TransactionMark::TransactionMark(ZEQPIO& store, TransactionRecord& record, std::uint16_t kind, std::uint16_t scope)
+    : store_(store), record_(record), kind_(kind), off_(!record.enabled) {
+  opened_ = !off_ && store.openTransaction(kind, scope) == 1;
+}
+
+void TransactionMark::close() {
+  if (opened_ && record_.enabled && record_.kind == kind_) record_.finish(kind_);
+  opened_ = false;
+  off_ = false;
+}
+
+int TransactionMark::closeForSection(SectionHandle h) {
+  const bool own = opened_ || off_;
+  opened_ = false;
+  off_ = false;
+  return own ? store_.closeTransactionSectionProperties(h) : 0;
 }
 
 const char* transactionKindName(int index) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/files/whole_file.hpp"
+#include "platform/strings/resource_ids.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/workspace_calls.hpp"
 #include "platform/codepage/codepage.hpp"
@@ -65,7 +66,7 @@ CTrackFile::~CTrackFile() {
   file_.abort();
   if (frame_ != nullptr) {
     showProgress(100);
-    showStatus(doc_message::kIdle, {});
+    showStatus(strings::ids::kIdleMessage, {});
   }
 }
 

@@ -45,7 +45,6 @@ inline constexpr int kWriteProtected = 192;
 inline constexpr int kFinished = 104;            // status: finished, %1 percent
 inline constexpr int kProgress = 105;            // status: %1 percent
 inline constexpr int kWriting = 113;             // status: writing
-inline constexpr int kIdle = 57345;              // status: the idle message
 }  // namespace doc_message
 
 // Where the file classes show progress (the status bar of a frame window, later); the

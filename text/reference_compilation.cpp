@@ -22,7 +22,6 @@ namespace {
 constexpr int kSearchLimit = 9999;
 constexpr std::size_t kMaxNumberText = 14;
 constexpr std::size_t kMaxTitleText = 140;
-constexpr std::uint8_t kFrenchBits = 0x81;
 
 const ANSI_OEM_Cnvrt& converter() {
   static const ANSI_OEM_Cnvrt table;
@@ -302,7 +301,7 @@ int compileSectionReferences(ZEQPIO& store, SectionHandle h, std::string& text, 
   if (!out.inMemory()) return kHeaderUnreadable;
   const std::string& sectionText = out.text();
   const SectionEntry& entry = *store.getSectionRecord(h);
-  const bool french = (entry.format.flags & kFrenchBits) == kFrenchBits;
+  const bool french = entry.isFrench();
 
   // The header, read with the section's own layout.
   HDRUtils header;

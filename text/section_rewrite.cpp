@@ -6,13 +6,13 @@
 #include "store/project_operations.hpp"
 #include "store/project_store.hpp"
 #include "store/result_codes.hpp"
+#include "store/transactions.hpp"
 #include "text/line_pair_text.hpp"
 
 namespace zeq::rewrite {
 
 namespace {
-constexpr std::uint8_t kFrenchBits = 0x81;
-constexpr std::uint8_t kFrenchFlag = 0x01;
+constexpr std::uint8_t kFrenchFlag = charflag::kTextSwitch;
 constexpr int kDivisionsFullMessage = 213;
 // Where the format line keeps its column stops (biased by 32).
 constexpr std::size_t kFirstStopAt = 6;
@@ -34,7 +34,7 @@ int columnFormatOf(std::string_view text) {
 }
 
 bool isFrenchSection(ZEQPIO& store, SectionHandle h) {
-  return (store.getSectionRecord(h)->format.flags & kFrenchBits) == kFrenchBits;
+  return store.getSectionRecord(h)->isFrench();
 }
 
 bool readSectionHeader(ZEQPIO& store, SectionHandle h, std::string_view text, HDRUtils& header) {
@@ -113,10 +113,8 @@ CheckInResult checkInRewritten(ZEQPIO& store, SectionHandle h, std::string text,
                                std::uint16_t transactionKind, const char* autoSaveMessage, bool traceFlagChange) {
   CheckInResult result;
   const StoreServices& services = store.services();
-  TransactionRecord& transactions = *services.transactions;
   // Inside a transaction someone else opened, that one goes on and is theirs to finish.
-  const bool alreadyOpen = transactions.kind != txkind::kNone;
-  const bool opened = store.openTransaction(transactionKind) == 1 && transactions.enabled && !alreadyOpen;
+  TransactionMark mark(store, *services.transactions, transactionKind);
 
   result.code = store.replaceSectionText(h, std::move(text), result.newHandle, 0);
   if (result.code == 0) {
@@ -129,7 +127,7 @@ CheckInResult checkInRewritten(ZEQPIO& store, SectionHandle h, std::string text,
       store.setSectionEntryFlag(result.newHandle, kFrenchFlag, french);
     }
   }
-  if (opened) transactions.finish(transactionKind);
+  mark.close();
 
   if (result.code != 0) {
     // The new text took the loaded one's place; dropping it leaves the section as stored.

@@ -514,8 +514,8 @@ SectionFilter filterOf(std::int32_t kind, std::int32_t type, std::int32_t state,
 // A section of one language only, the other one: language flag set and its French bit
 // not the pass's language.
 bool otherLanguageOnly(const SectionEntry& e, int language) {
-  if ((e.desc.flagBits & 1) == 0) return false;
-  return ((e.desc.flagValues & 1) != 0) != (language == 1);
+  if (!e.desc.languageGiven()) return false;
+  return e.desc.givenLanguageFrench() != (language == 1);
 }
 }  // namespace
 
@@ -555,7 +555,7 @@ int AutostartInstaller::installMasterContent() {
   Walked removals;
   int plainCount = 0;
   if (!cancelled) {
-    const SectionFilter contentFilter = filterOf(3, texttype::kExternalFile, 7, kPlainMark | kRemovalMark, 8, 0);
+    const SectionFilter contentFilter = filterOf(3, texttype::kExternalFile, state::kExternal, kPlainMark | kRemovalMark, 8, 0);
     for (SectionHandle h = store.findFirstSection(installerSlot, true, contentFilter); !h.isNone();
          h = store.findNextSection(h, true, contentFilter)) {
       const SectionEntry& e = *store.getSectionRecord(h);
@@ -611,7 +611,7 @@ int AutostartInstaller::installMasterContent() {
   }
 
   if (plainCount > 0 && !cancelled) {
-    const SectionFilter plainFilter = filterOf(3, texttype::kExternalFile, 7, kPlainMark, 8, 0);
+    const SectionFilter plainFilter = filterOf(3, texttype::kExternalFile, state::kExternal, kPlainMark, 8, 0);
     int plainAttempts = 0;
     for (int position = 1; position <= 2 && !cancelled; ++position) {
       for (SectionHandle h = store.findFirstSection(installerSlot, true, plainFilter); !h.isNone() && !cancelled;

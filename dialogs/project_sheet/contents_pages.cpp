@@ -13,6 +13,7 @@
 #include "store/project_operations.hpp"
 #include "store/project_store.hpp"
 #include "store/settings_store.hpp"
+#include "store/transactions.hpp"
 #include "store/user_questions.hpp"
 
 namespace zeq::ui {
@@ -87,7 +88,7 @@ void ProjectPPListOfContents::applyToProject() {
   ZEQPIO& store = *services_.store;
   ProjectSlot& s = store.slot(slot);
   ProjectHeader& h = *s.header;
-  store.openTransaction(kContentsKind, txscope::kProject);
+  TransactionMark mark(store, *store.services().transactions, kContentsKind, txscope::kProject);
   auto setBit = [&](std::size_t i) {
     const std::uint8_t bit = kBits[i];
     traceCall(1, nullptr);
@@ -99,7 +100,7 @@ void ProjectPPListOfContents::applyToProject() {
     if (checks[i] != ((h.locOptions & kBits[i]) != 0)) setBit(i);
   if (checks[4] != (store.testLOCOptions(slot, kBits[4]) == 1)) setBit(4);
   store.setLOCNumberSuffix(slot, threeDigits(std::atoi(numberText.c_str())));
-  closeTransactionKind(store, kContentsKind);
+  mark.close();
   saveBuffer(top, 1);
   saveBuffer(bottom, 2);
 }
@@ -126,10 +127,10 @@ void ProjectPPListOfContents::saveBuffer(Text& text, int which) {
   d.kind = which;
   d.type = kEmbeddedType;
   d.state = kEmbeddedState;
-  store.openTransaction(kAddKind, txscope::kSection);
+  TransactionMark adding(store, *store.services().transactions, kAddKind);
   SectionHandle added = SectionHandle::none();
   const int rc = store.addSectionWithText(slot, d, *text.buffer, added, &text.name, nullptr);
-  closeTransactionKind(store, kAddKind);
+  adding.close();
   if (rc == rc::kDivisionsFull) {
     services_.questions->message(services_.text(sheet_strings::kProjectFull), MessageIcon::Warning);
     return;

@@ -117,7 +117,8 @@ void ProjectPPGeneral::applyToProject() {
     SectionEntry* e = store.getSectionRecord(sh);
     if (!(e->format.flags & charflag::kSet) || store.testSectionFlags(sh, 0x7C)) {
       traceCall(2, "setFlagVal");
-      e->format.flags = static_cast<std::uint8_t>((e->format.flags & 0x83) | charflag::kSet);
+      e->format.flags =
+          static_cast<std::uint8_t>((e->format.flags & (charflag::kSet | charflag::kJustify | charflag::kTextSwitch)) | charflag::kSet);
       store.markSectionChanged(sh);
     }
     store.setSectionOptionBits(sh, 0x04, false);

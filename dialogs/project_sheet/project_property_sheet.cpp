@@ -3,6 +3,7 @@
 #include "dialogs/project_sheet/sheet_strings.hpp"
 #include "store/project_operations.hpp"
 #include "store/project_store.hpp"
+#include "store/transactions.hpp"
 #include "store/user_questions.hpp"
 
 namespace zeq::ui {
@@ -88,7 +89,7 @@ void ProjectPropertySheet::fitHeaderLayout(int widthChanged, int fontChanged, in
     return;
   }
 
-  store.openTransaction(kHeaderKind, txscope::kProject);
+  TransactionMark mark(store, *store.services().transactions, kHeaderKind, txscope::kProject);
   if (stored) {
     h.layout = fitted;
     s.headerDirty = 1;
@@ -96,7 +97,7 @@ void ProjectPropertySheet::fitHeaderLayout(int widthChanged, int fontChanged, in
     traceCall(1, nullptr);
     store.setProjectHeaderLayout(slot_, fitted, 1);
   }
-  closeTransactionKind(store, kHeaderKind);
+  mark.close();
   services_.refreshHeaderPanes(slot_);
 }
 

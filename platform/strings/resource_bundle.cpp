@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "platform/files/whole_file.hpp"
+#include "platform/strings/command_ids.hpp"
 
 namespace zeq::strings {
 
 namespace {
 
-constexpr int kFirstRecentFileId = 57616;  // the framework's first recent-file command
 constexpr int kMaxResourceId = 65535;      // resource and command ids are 16-bit
 // Real menus nest two or three deep; the bound keeps a damaged file from building a tree
 // that the recursive walks over menus (and their destruction) would overflow the stack on.
@@ -300,7 +300,7 @@ class Reader {
     } else if (keyword == "recent-files") {
       if (!rest.empty()) return fail("\"recent-files\" takes nothing after it");
       item.kind = MenuItem::Kind::recentFiles;
-      item.id = kFirstRecentFileId;
+      item.id = cmd::kFirstRecentFile;
     } else {
       return fail("unknown line \"" + std::string(keyword) + "\" in " + where());
     }

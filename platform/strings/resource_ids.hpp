@@ -1,6 +1,7 @@
 #pragma once
 // The ids under which the window side finds its parts of the resource bundles
 // (resource_bundle.hpp); the texts themselves are in resources/data/ZEQRes?.strings.
+// The commands' ids are in command_ids.hpp.
 
 namespace zeq::strings::ids {
 
@@ -18,10 +19,6 @@ inline constexpr int kProgramNameControl = 1000;
 inline constexpr int kDescriptionControl = 1001;
 inline constexpr int kVersionControl = 1002;  // "%1" the version
 inline constexpr int kCopyrightControl = 1003;
-
-// The recent-file commands the "recent-files" place of a menu stands for.
-inline constexpr int kFirstRecentFile = 57616;
-inline constexpr int kLastRecentFile = 57623;
 
 // Numbered strings.
 inline constexpr int kCommitStarted = 203;

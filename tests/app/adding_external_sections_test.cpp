@@ -102,7 +102,7 @@ TEST_F(AddingExternal, ASectionWithoutFileIsDescribedFromTheRecord) {
   const SectionDescription& d = desc(sections().front());
   EXPECT_EQ(d.kind, kExternalKind);
   EXPECT_EQ(d.type, texttype::kExternalFile);
-  EXPECT_EQ(d.state, kExternalSectionClass);
+  EXPECT_EQ(d.state, state::kExternal);
   EXPECT_EQ(numberOf(d), "000123");
   EXPECT_EQ(d.title.view(), "B\xE9ton");
   EXPECT_EQ(d.pageCount, 4);
@@ -195,7 +195,7 @@ TEST_F(AddingExternal, ABatchAddsALineBySeparatorAndSaysWhatItSkips) {
     EXPECT_EQ(numberOf(desc(all[i])), expected[i].number);
     EXPECT_EQ(desc(all[i]).title.view(), expected[i].title);
     EXPECT_EQ(desc(all[i]).pageCount, expected[i].pages);
-    EXPECT_EQ(desc(all[i]).state, kExternalSectionClass);
+    EXPECT_EQ(desc(all[i]).state, state::kExternal);
   }
   EXPECT_EQ(noticeIds(), (std::vector<int>{kBatchNoPageCountString, kBatchNoSeparatorString}));
   EXPECT_EQ(notices.shown[0].args, std::vector<std::string>{"4"});

@@ -23,6 +23,7 @@
 #include "app/project_list_view.hpp"
 #include "platform/printer/fake_print_destinations.hpp"
 #include "platform/printer/fake_printer_metrics.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/folder_layout.hpp"
 #include "store/project_document.hpp"
 #include "store/project_store.hpp"
@@ -635,7 +636,7 @@ TEST_F(ApplicationCommandsTest, TheDemonstrationProjectOfTheInterfaceLanguageOpe
   testing::makeProjectFile(samples / "ZEQPDemo.spp");
   shell::setCurrentShell(&shell);
   start();
-  router.run(kDemoProjectCommand);
+  router.run(cmd::kDemoProject);
   shell::setCurrentShell(nullptr);
   const std::string copy = dir / "docs/ZEQ-Edit Projects/ZEQPDemo.spp";
   EXPECT_TRUE(fs::exists(copy));

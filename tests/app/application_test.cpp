@@ -11,6 +11,7 @@
 
 #include "app/command_router.hpp"
 #include "dialogs/division_titles_set.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "platform/printer/fake_print_destinations.hpp"
 #include "platform/printer/fake_printer_metrics.hpp"
@@ -591,25 +592,25 @@ TEST_F(Application, RecentFileCommandsOpenTheirEntryAndDropOneThatNoLongerOpens)
   CommandRouter router;
   router.setTarget(CommandRouter::Level::application, &app->commands);
   router.setTarget(CommandRouter::Level::mainFrame, &app->mainFrame()->commands);
-  EXPECT_TRUE(router.update(kFirstRecentFileCommand).enabled);
-  EXPECT_TRUE(router.update(kFirstRecentFileCommand + 1).enabled);
-  EXPECT_FALSE(router.update(kFirstRecentFileCommand + 2).enabled);
+  EXPECT_TRUE(router.update(cmd::kFirstRecentFile).enabled);
+  EXPECT_TRUE(router.update(cmd::kFirstRecentFile + 1).enabled);
+  EXPECT_FALSE(router.update(cmd::kFirstRecentFile + 2).enabled);
 
   documents.created.clear();
   documents.openSucceeds = false;
-  EXPECT_TRUE(router.run(kFirstRecentFileCommand + 1));
+  EXPECT_TRUE(router.run(cmd::kFirstRecentFile + 1));
   EXPECT_EQ(app->recentFiles()->entries(), Strings{kept});
-  EXPECT_FALSE(router.update(kFirstRecentFileCommand + 1).enabled);
+  EXPECT_FALSE(router.update(cmd::kFirstRecentFile + 1).enabled);
   documents.openSucceeds = true;
-  EXPECT_TRUE(router.run(kFirstRecentFileCommand));
+  EXPECT_TRUE(router.run(cmd::kFirstRecentFile));
   EXPECT_EQ(documents.opened.back(), (std::pair<int, std::string>{kProjectTemplate, kept}));
-  EXPECT_TRUE(router.run(kFileNewCommand));
+  EXPECT_TRUE(router.run(cmd::kFileNew));
   EXPECT_EQ(documents.created, std::vector<int>{kProjectTemplate});
 
   // The frame's help commands reach the help (here without its pages: pane 0 says so).
-  EXPECT_TRUE(router.run(CMainFrame::kHelpCommand));
+  EXPECT_TRUE(router.run(cmd::kHelp));
   EXPECT_EQ(app->mainFrame()->statusBar.text(0), "No help page " + (dir / "program/Help/ZEQTarn/index.html"));
-  EXPECT_TRUE(router.handles(CMainFrame::kHelpFinderCommand));
+  EXPECT_TRUE(router.handles(cmd::kHelpFinder));
 }
 
 TEST_F(Application, CommandsThatDoNothingAreTheApplicationsAndAlwaysGreyed) {

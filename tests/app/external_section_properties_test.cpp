@@ -281,7 +281,7 @@ class ExternalSectionsInAProject : public ProjectWithView {
     SectionDescription d;
     d.kind = kExternalKind;
     d.type = texttype::kExternalFile;
-    d.state = kExternalSectionClass;
+    d.state = state::kExternal;
     applyExternalSectionProperties(d, r);
     SectionHandle h;
     EXPECT_EQ(store().addSectionRecord(slot, d, file, h, nullptr, nullptr), 0);

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "app/project_view_commands.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/transactions.hpp"
 #include "tests/app/list_doubles.hpp"
 
 namespace zeq::ui {
 namespace {
 
-using namespace attrcmd;
+using namespace cmd;
 using testing::ListProject;
 using testing::ListViewProject;
 

@@ -113,7 +113,7 @@ class ListOfContentsRun : public testing::ProjectWithView {
     std::vector<SectionHandle> out;
     for (SectionHandle h : sections()) {
       const SectionEntry& e = *store().getSectionRecord(h);
-      if ((e.desc.marks & kListOfContentsMark) && !e.isRetired()) out.push_back(h);
+      if ((e.desc.marks & markbit::kListOfContents) && !e.isRetired()) out.push_back(h);
     }
     return out;
   }
@@ -291,7 +291,7 @@ TEST_F(ListOfContentsRun, TheListNeverListsItselfRetiredOrStructuredSections) {
   external.kind = 3;
   external.format = texttype::kExternalFile;
   external.cls = 7;
-  external.marks = kListedExternalMark;
+  external.marks = markbit::kListed;
   add(external);
   ASSERT_EQ(build(1).outcome, LocOutcome::added);
   store().slot(slot).header->locNumberSuffix.assign("9");
@@ -333,7 +333,7 @@ TEST_F(ListOfContentsRun, AChangedProjectGetsANewTextOfTheListAndItsMarks) {
   EXPECT_EQ(made.desc.kind, 0);
   EXPECT_EQ(made.desc.type, texttype::kLinePair);
   EXPECT_EQ(made.desc.state, 4);
-  EXPECT_EQ(made.desc.marks, kListOfContentsMark);
+  EXPECT_EQ(made.desc.marks, markbit::kListOfContents);
   EXPECT_EQ(made.desc.source.date(), "2026/03/04");
   EXPECT_EQ(made.desc.source.time(), "05:06:07");
   EXPECT_EQ(section_number::formatNumber(made.desc), "00000");
@@ -345,7 +345,7 @@ TEST_F(ListOfContentsRun, AChangedProjectGetsANewTextOfTheListAndItsMarks) {
   const LocResult second = build(1);
   ASSERT_EQ(second.outcome, LocOutcome::replaced);
   const SectionEntry& now = *store().getSectionRecord(second.section);
-  EXPECT_EQ(now.desc.marks & 0x07, kListOfContentsMark);
+  EXPECT_EQ(now.desc.marks & 0x07, markbit::kListOfContents);
   EXPECT_NE(storedText(second.section).find("Unit Masonry"), std::string::npos);
   EXPECT_EQ(listsOfContents().size(), 1u);
 }

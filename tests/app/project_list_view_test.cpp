@@ -14,6 +14,7 @@
 #include "app/application.hpp"
 #include "app/main_frame.hpp"
 #include "platform/messages/message_bus.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_bundle.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "store/project_document.hpp"
@@ -653,17 +654,17 @@ TEST_F(Drop, ADropOnAProjectOpenForReadingOnlyIsRefusedAndCopiesNothing) {
 TEST_F(View, TheViewsCommandAndTheWorkspacesRefreshReachTheRightList) {
   add("05100");
   CVantorqPView& v = shown();
-  EXPECT_FALSE(router.handles(CVantorqPView::kRebuildLinksCommand));
+  EXPECT_FALSE(router.handles(cmd::kRebuildLinks));
   v.onActivateView(true);
   EXPECT_EQ(host.notified, 1);
   EXPECT_EQ(host.current, &v);
   // The menu's other commands wait for their handlers: disabled.
-  EXPECT_FALSE(router.update(CVantorqPView::kEditCommand).enabled);
+  EXPECT_FALSE(router.update(cmd::kEdit).enabled);
   // 32839: the links are rebuilt from the entries and the list refilled.
   const SectionHandle newer = add("05200");
   chain(SectionHandle::make(slot, 1, 1), newer);
   const int cleared = list.cleared;
-  EXPECT_TRUE(router.run(CVantorqPView::kRebuildLinksCommand));
+  EXPECT_TRUE(router.run(cmd::kRebuildLinks));
   EXPECT_EQ(store().getSectionBaseCode(SectionHandle::make(slot, 1, 1)), newer.position());
   EXPECT_EQ(list.cleared, cleared + 1);
   EXPECT_EQ(list.rows.size(), 2u);

@@ -15,6 +15,7 @@
 #include "app/section_opening.hpp"
 #include "app/section_operations.hpp"
 #include "app/section_printing.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_bundle.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "platform/strings/string_bundle.hpp"
@@ -24,7 +25,7 @@
 namespace zeq::ui {
 namespace {
 
-using namespace viewcmd;
+using namespace cmd;
 using testing::ListViewProject;
 using testing::SectionFields;
 
@@ -112,7 +113,7 @@ std::vector<RuleCase> ruleCases() {
   // An empty project, or a click beside the rows: nothing to print.
   add("nothing selected", SelectionState{}, {{kPrintSelected, false, std::nullopt}, {kPrintSection, false}});
 
-  SelectionState external = sectionRow(texttype::kExternalFile, kExternalSectionClass);
+  SelectionState external = sectionRow(texttype::kExternalFile, state::kExternal);
   external.entry->desc.marks = 0x20;
   external.entry->desc.flagBits = 0x18;
   external.entry->desc.flagValues = 0x18;
@@ -301,7 +302,7 @@ TEST(ShippedProjectMenus, EveryCommandOfTheTableIsInTheMenusTheToolbarOrTheKeys)
       EXPECT_TRUE(inMenus.count(kept)) << kept;
     }
     // The commands with a popup result head their popups.
-    for (int id : {kExportForWord, attrcmd::kResetFormat, attrcmd::kProjectItem}) EXPECT_TRUE(heads.count(id)) << id;
+    for (int id : {kExportForWord, cmd::kResetFormat, cmd::kProjectItem}) EXPECT_TRUE(heads.count(id)) << id;
     for (int id : {kOpenHeaderWindowString, kCloseHeaderWindowString}) {
       const std::string* text = b.strings().text(id);
       ASSERT_NE(text, nullptr) << id;
@@ -378,7 +379,7 @@ TEST_F(Table, ACommandOnTheCurrentSectionDoesNothingWithoutOne) {
   add("05200");
   CVantorqPView& v = active();
   std::vector<std::string> ran;
-  for (int id : {kStandardsCheck, kExecFile, kPrintSelected, attrcmd::kDocumentWidth})
+  for (int id : {kStandardsCheck, kExecFile, kPrintSelected, cmd::kDocumentWidth})
     v.commandTable().setHandler(id, [&ran, id] { ran.push_back(std::to_string(id)); });
 
   // The division's heading: the rule allows the run modes, the dispatcher does not.
@@ -395,7 +396,7 @@ TEST_F(Table, ACommandOnTheCurrentSectionDoesNothingWithoutOne) {
   EXPECT_EQ(filler->currentSection, h);
   EXPECT_TRUE(router.run(kStandardsCheck));
   EXPECT_EQ(ran.back(), "32797");
-  EXPECT_TRUE(isCurrentSectionCommand(attrcmd::kJustification));
+  EXPECT_TRUE(isCurrentSectionCommand(cmd::kJustification));
   EXPECT_FALSE(isCurrentSectionCommand(kListOfContents));
 }
 
@@ -496,7 +497,7 @@ TEST_F(Table, TheHeaderWindowOpensOnTheChosenSectionAndItsModesFollow) {
   add(retired);
   add("05150", texttype::kStructured, 0);
   const SectionHandle native = add("05200");
-  const SectionHandle external = add("05300", texttype::kExternalFile, kExternalSectionClass);
+  const SectionHandle external = add("05300", texttype::kExternalFile, state::kExternal);
   CVantorqPView& v = active();
   ProjectViewCommands& table = v.commandTable();
 

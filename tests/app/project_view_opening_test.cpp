@@ -125,7 +125,7 @@ TEST_F(ProjectViewOpeningTest, ADoubleClickOpensTheSectionAndASecondFindsItOpen)
 TEST_F(ProjectViewOpeningTest, AnExternalSectionStillGoesToThePortTheViewWasMadeWith) {
   SectionHandle external, native;
   SectionDescription d = zeq::testing::description("00 00 10", "Surveys by Others", 4);
-  d.state = kExternalSectionClass;
+  d.state = state::kExternal;
   ASSERT_EQ(store().addSectionRecord(slot, d, nullptr, external, nullptr, nullptr), 0);
   ASSERT_EQ(store().addSectionWithText(slot, zeq::testing::description("01 10 00", "Summary of Work", 4),
                                        "SECTION 01 10 00\r\n1.1 The work of this contract.\r\n", native, nullptr,

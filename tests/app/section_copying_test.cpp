@@ -14,6 +14,7 @@
 #include "app/main_frame.hpp"
 #include "app/project_view_commands.hpp"
 #include "dialogs/copy_to_project.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/project_document.hpp"
 #include "store/project_store.hpp"
 #include "store/section_entry.hpp"
@@ -22,7 +23,7 @@
 namespace zeq::ui {
 namespace {
 
-using namespace viewcmd;
+using namespace cmd;
 
 // The dialog answered as the test sets it; the new project made in the store and shown by
 // a list of its own.

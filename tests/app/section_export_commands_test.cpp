@@ -20,6 +20,7 @@
 #include "app/project_view_commands.hpp"
 #include "dialogs/dir_select_dialog.hpp"
 #include "platform/files/whole_file.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/project_header.hpp"
 #include "store/section_entry.hpp"
 #include "text/rtf_writer.hpp"
@@ -31,7 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace ids = section_export_ids;
-using namespace viewcmd;
+using namespace cmd;
 
 // The picker: every opening kept, answered with the next scripted folder (none: cancel).
 struct ScriptedFolders final : FolderBrowser {

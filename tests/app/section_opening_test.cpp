@@ -340,7 +340,7 @@ TEST_F(Opening, SectionsThatMayNotOpenAreRefusedWithoutTouchingTheStore) {
       {"external without its file",
        [this](SectionHandle h) {
          SectionEntry& e = *store().getSectionRecord(h);
-         e.desc.state = kExternalSectionClass;
+         e.desc.state = state::kExternal;
          e.desc.marks = 0x20;
          e.desc.flagBits = 0x10;  // its value bit is missing
        },

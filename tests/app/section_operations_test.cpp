@@ -22,6 +22,7 @@
 #include "app/project_view_commands.hpp"
 #include "app/section_opening.hpp"
 #include "platform/files/lines.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/section_document.hpp"
 #include "store/section_entry.hpp"
 #include "store/transactions.hpp"
@@ -33,7 +34,7 @@ namespace zeq::ui {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace viewcmd;
+using namespace cmd;
 using header_test::line;
 using header_test::row;
 using testing::SectionFields;
@@ -203,7 +204,7 @@ TEST_F(SectionOperationsTest, NoSectionCommandActsWithoutACurrentSection) {
 TEST_F(SectionOperationsTest, EditClosesAnOpenDocumentOrResetsARunThatLostIt) {
   const SectionHandle open = add("05100", texttype::kLinePair, 5);
   const SectionHandle lost = add("05200", texttype::kLinePair, 5);
-  const SectionHandle external = add("05300", texttype::kExternalFile, kExternalSectionClass);
+  const SectionHandle external = add("05300", texttype::kExternalFile, state::kExternal);
   const SectionHandle plain = add("05400");
   active();
   StandingDocument document;

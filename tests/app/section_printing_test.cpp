@@ -18,6 +18,7 @@
 #include "dialogs/print_range.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/files/whole_file.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "store/project_store.hpp"
 #include "store/section_entry.hpp"
@@ -29,7 +30,7 @@ namespace zeq::ui {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace viewcmd;
+using namespace cmd;
 
 // The dialog answered as the test sets it, the messages kept.
 struct ScriptedPrintingUi final : PrintingUi {

@@ -34,6 +34,7 @@
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_list_view.hpp"
 #include "platform/shell/shell.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "store/app_context.hpp"
 #include "store/folder_layout.hpp"
@@ -225,7 +226,7 @@ TEST_P(ApplicationCommands, TheAddFilesDialogPreviewsTheHeaderOfTheSelectedFile)
 
   const int language = GetParam().interfaceLanguage;
   // "All files": the structured file shows beside the master files.
-  ui::FileDialogSetup setup{*texts().text(ui::kAddFilesTitleString), ui::addFilesFilter(language), 2, masters.string()};
+  ui::FileDialogSetup setup{*texts().text(strings::ids::kAddFilesTitle), ui::addFilesFilter(language), 2, masters.string()};
   ui::AddFilesPreview preview(language);
   std::string folderShown, fileShown, structuredShown, title;
   int filter = -1;
@@ -253,7 +254,7 @@ TEST_P(ApplicationCommands, TheAddFilesDialogPreviewsTheHeaderOfTheSelectedFile)
   const ui::FileDialogResult result = ui::showAddFilesDialog(frame, setup, preview);
   EXPECT_FALSE(result.ok);
   EXPECT_TRUE(result.paths.empty());
-  EXPECT_EQ(title, *texts().text(ui::kAddFilesTitleString));
+  EXPECT_EQ(title, *texts().text(strings::ids::kAddFilesTitle));
   EXPECT_EQ(filter, 2);
   EXPECT_EQ(folderShown, ui::AddFilesPreview::folderText(masters, language));
   EXPECT_EQ(fileShown.rfind("09 29 00\t\t\t\t\t\tGypsum Board and Accessories\r\n", 0), 0u) << fileShown;
@@ -338,7 +339,7 @@ TEST_P(ApplicationCommands, TheDemonstrationProjectOpensWithItsInstructions) {
   fs::create_directories(projects);
   fs::copy_file(makeProject(name), projects / name);
   shell::setCurrentShell(&shell);
-  ASSERT_TRUE(app().router()->run(ui::kDemoProjectCommand));
+  ASSERT_TRUE(app().router()->run(cmd::kDemoProject));
   shell::setCurrentShell(nullptr);
   bool open = false;
   for (ui::WxProjectDocument* d : app().documents()->projectDocuments())

@@ -22,6 +22,7 @@
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_list_view.hpp"
 #include "platform/codepage/codepage.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/app_context.hpp"
 #include "store/project_header.hpp"
 #include "store/project_store.hpp"
@@ -152,7 +153,7 @@ class BatchRuns : public ProgramRun, public ::testing::WithParamInterface<Langua
 
 TEST_P(BatchRuns, SpellCheckShowsTheWordWithSuggestionsAndChecksTheCorrectionIn) {
   const Language& l = GetParam();
-  runOn(l.body, ui::viewcmd::kSpellCheck, l.spellItem,
+  runOn(l.body, cmd::kSpellCheck, l.spellItem,
         "spelling expect " + l.misspelt + "\nspelling change-to " + l.corrected +
             "\nspelling change\nspelling expect-none\nspelling done\n");
   // The command was answered at once and the run goes on while the user works.
@@ -183,7 +184,7 @@ TEST_P(BatchRuns, SpellCheckShowsTheWordWithSuggestionsAndChecksTheCorrectionIn)
 
 TEST_P(BatchRuns, ReplaceRunTellsItsCountAndChecksTheResultIn) {
   const Language& l = GetParam();
-  runOn(".1 Paint with paint, not with painters' paint.", ui::viewcmd::kGlobalReplace, l.replaceItem,
+  runOn(".1 Paint with paint, not with painters' paint.", cmd::kGlobalReplace, l.replaceItem,
         "replace find paint\nreplace with coat\nreplace whole-words\nreplace all\nreplace done\n");
   EXPECT_NE(store->openSectionDocument(first), nullptr);
   waitForTheRunsEnd();
@@ -194,7 +195,7 @@ TEST_P(BatchRuns, ReplaceRunTellsItsCountAndChecksTheResultIn) {
 
 TEST_P(BatchRuns, ClosingTheProjectUnderADialogThatHoldsChangesKeepsTheRunUntilTheUserIsDone) {
   const Language& l = GetParam();
-  runOn(".1 Paint with paint, not with painters' paint.", ui::viewcmd::kGlobalReplace, l.replaceItem,
+  runOn(".1 Paint with paint, not with painters' paint.", cmd::kGlobalReplace, l.replaceItem,
         "replace find paint\nreplace with coat\nreplace whole-words\nreplace all\nmessage ok\nreplace done\n");
   ASSERT_TRUE(pumpUntil([&] { return dialogLog().find("replace count=3") != std::string::npos; }, 60000))
       << dialogLog();
@@ -213,7 +214,7 @@ TEST_P(BatchRuns, ClosingTheProjectUnderADialogThatHoldsChangesKeepsTheRunUntilT
 
 TEST_P(BatchRuns, ARunTheEditorDoesNotPerformSaysSoAndLeavesTheSection) {
   const Language& l = GetParam();
-  runOn(".1 Keep this line.", ui::viewcmd::kDropOptions, l.dropOptionsItem, "message ok\n");
+  runOn(".1 Keep this line.", cmd::kDropOptions, l.dropOptionsItem, "message ok\n");
   waitForTheRunsEnd();
   // The editor's message names the operation; nothing was checked in.
   EXPECT_TRUE(pumpUntil([&] { return dialogLog().find("message ") != std::string::npos; })) << dialogLog();

@@ -23,6 +23,7 @@
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_list_view.hpp"
 #include "dialogs/copy_to_project.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "store/section_entry.hpp"
@@ -104,7 +105,7 @@ class CopyingSections : public ProgramRun, public ::testing::WithParamInterface<
   // The copy command of the active project window, the dialog answered by `steps`.
   void runCopy(const std::function<void(wxDialog*)>& steps) {
     WhenModal modal(steps);
-    ASSERT_TRUE(app().router()->run(ui::viewcmd::kCopyToProject));
+    ASSERT_TRUE(app().router()->run(cmd::kCopyToProject));
     EXPECT_TRUE(modal.ran());
   }
 };

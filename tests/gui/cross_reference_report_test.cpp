@@ -18,6 +18,7 @@
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_list_view.hpp"
 #include "platform/codepage/codepage.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "store/section_entry.hpp"
@@ -63,10 +64,10 @@ class CrossReferenceReport : public ProgramRun, public ::testing::WithParamInter
   ZEQPIO& store() { return app().context()->store(); }
   void report(ui::WxProjectFrame& frame) {
     frame.GetMenuBar()->UpdateMenus();
-    wxMenuItem* item = frame.GetMenuBar()->FindItem(main->windowIdOf(ui::viewcmd::kCrossReference));
+    wxMenuItem* item = frame.GetMenuBar()->FindItem(main->windowIdOf(cmd::kCrossReference));
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->IsEnabled());
-    wxCommandEvent e(wxEVT_MENU, main->windowIdOf(ui::viewcmd::kCrossReference));
+    wxCommandEvent e(wxEVT_MENU, main->windowIdOf(cmd::kCrossReference));
     main->ProcessWindowEvent(e);
   }
   // The text the viewer was handed last, or empty.

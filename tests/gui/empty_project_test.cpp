@@ -17,6 +17,7 @@
 #include "app/wx_project_frame.hpp"
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_list_view.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_bundle.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "tests/gui/gui_support.hpp"
@@ -46,7 +47,7 @@ class EmptyProject : public ProgramRun, public ::testing::WithParamInterface<Lan
   // The item as the window's Section menu shows it when opened: the main window answers
   // the menu's update, as it does for the toolkit's menu-open.
   bool printSelectedEnabled(ui::WxProjectFrame& frame) {
-    wxMenuItem* item = frame.GetMenuBar()->FindItem(app().mainFrame()->windowIdOf(ui::viewcmd::kPrintSelected));
+    wxMenuItem* item = frame.GetMenuBar()->FindItem(app().mainFrame()->windowIdOf(cmd::kPrintSelected));
     EXPECT_NE(item, nullptr);
     if (!item) return false;
     item->GetMenu()->UpdateUI(app().mainFrame()->GetEventHandler());
@@ -71,7 +72,7 @@ TEST_P(EmptyProject, TheStatusBarTellsTheProjectInFrontAndNothingIsThereToPrint)
   EXPECT_TRUE(printSelectedEnabled(*harbour));
 
   // File New: the new project's window comes to the front with nothing selected.
-  ASSERT_TRUE(app().router()->run(ui::kFileNewCommand));
+  ASSERT_TRUE(app().router()->run(cmd::kFileNew));
   ui::WxProjectFrame* empty = nullptr;
   ASSERT_TRUE(pumpUntil([&] {
     empty = ui::WxProjectFrame::activeIn(app().mainFrame());

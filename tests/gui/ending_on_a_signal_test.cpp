@@ -25,6 +25,7 @@
 #include "app/wx_documents.hpp"
 #include "app/wx_main_frame.hpp"
 #include "app/wx_project_frame.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "store/section_entry.hpp"
@@ -205,21 +206,21 @@ TEST_F(EndingOnASignal, EndsEveryDialogInnermostFirstThenCommitsAndCloses) {
        false,
        {1}},
       {"the question before closing the project, which Cancel keeps open",
-       [](const std::string&) { app().router()->run(ui::kFileCloseCommand); },
+       [](const std::string&) { app().router()->run(cmd::kFileClose); },
        {Step::signal},
        false,
        {1}},
-      {"the open prompt", [](const std::string&) { app().router()->run(ui::kFileOpenCommand); }, {Step::signal}, false, {1}},
-      {"a dialog of the program's own", [](const std::string&) { app().router()->run(ui::kAboutCommand); },
+      {"the open prompt", [](const std::string&) { app().router()->run(cmd::kFileOpen); }, {Step::signal}, false, {1}},
+      {"a dialog of the program's own", [](const std::string&) { app().router()->run(cmd::kAbout); },
        {Step::signal},
        false,
        {1}},
-      {"a message box over a dialog", [](const std::string&) { app().router()->run(ui::kAboutCommand); },
+      {"a message box over a dialog", [](const std::string&) { app().router()->run(cmd::kAbout); },
        {Step::openBox, Step::signal},
        false,
        {2, 1}},
       {"the file chooser's question before replacing the project",
-       [](const std::string&) { app().router()->run(ui::kFileSaveAsCommand); },
+       [](const std::string&) { app().router()->run(cmd::kFileSaveAs); },
        {Step::acceptAndAsk},
        false,
        {1}},

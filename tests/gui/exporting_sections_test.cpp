@@ -22,6 +22,7 @@
 #include "app/wx_project_frame.hpp"
 #include "dialogs/project_export.hpp"
 #include "dialogs/wx_dir_select_dialog.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "store/system_preferences.hpp"
@@ -96,7 +97,7 @@ TEST_P(ExportingSections, AProjectExportedTwiceIsReplacedAfterTheQuestion) {
   ui::WxMainFrame* main = app().mainFrame();
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(pumpUntil([&] {
-    return main->IsShownOnScreen() && app().router()->update(ui::viewcmd::kExportProjectNative).enabled;
+    return main->IsShownOnScreen() && app().router()->update(cmd::kExportProjectNative).enabled;
   }));
   const std::string documents(app().context()->sysio()->prefs.exportFolderEditor.view());
 
@@ -118,7 +119,7 @@ TEST_P(ExportingSections, AProjectExportedTwiceIsReplacedAfterTheQuestion) {
       click(dialog, pe::kVariantSecond, wxEVT_RADIOBUTTON);
       click(dialog, wxID_OK, wxEVT_BUTTON);
     });
-    ASSERT_TRUE(app().router()->run(ui::viewcmd::kExportProjectNative));
+    ASSERT_TRUE(app().router()->run(cmd::kExportProjectNative));
     // The export ends with its message; nothing else comes after it.
     EXPECT_TRUE(pumpUntil([&] { return !boxes.shown.empty() && boxes.shown.back() == language.exported; }));
     EXPECT_TRUE(settle());

@@ -195,7 +195,7 @@ TEST_P(ExternalSections, AnExternalSectionABatchAndALinkAreAddedEditedAndFoundAg
   {
     const SectionDescription& d = store().getSectionRecord(single)->desc;
     EXPECT_EQ(d.kind, ui::kExternalKind);
-    EXPECT_EQ(d.state, ui::kExternalSectionClass);
+    EXPECT_EQ(d.state, state::kExternal);
     EXPECT_EQ(std::string(d.number.data()), "000123");
     EXPECT_EQ(d.title.view(), "B\xE9ton coul\xE9 en place");
     EXPECT_EQ(d.pageCount, 12);

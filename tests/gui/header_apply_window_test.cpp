@@ -25,6 +25,7 @@
 #include "app/wx_project_list_view.hpp"
 #include "dialogs/header_editor/wx_header_editor.hpp"
 #include "dialogs/header_editor/wx_header_split.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/app_context.hpp"
 #include "store/hdr_utils.hpp"
 #include "platform/codepage/codepage.hpp"
@@ -178,7 +179,7 @@ TEST_P(HeaderApplyWindow, ChangeAndResizeLeaveASectionWhoseHeaderFitsNoLayoutAsI
   const SectionHandle fitting = SectionHandle::make(slot, 1, 2);
   ASSERT_EQ(storedText(off), kOffLayout);
 
-  wxCommandEvent toggle(wxEVT_MENU, main->windowIdOf(ui::viewcmd::kHeaderWindow));
+  wxCommandEvent toggle(wxEVT_MENU, main->windowIdOf(cmd::kHeaderWindow));
   main->ProcessWindowEvent(toggle);
   auto* editor = dynamic_cast<wxFrame*>(view.headerDocument);
   ASSERT_NE(editor, nullptr);
@@ -237,7 +238,7 @@ TEST_P(HeaderApplyWindow, ChangeAndResizeOfTheDemonstrationProjectKeepEverySecti
   const std::map<std::string, Kept> shipped = liveSections(slot);
   ASSERT_EQ(shipped.count(GetParam().structured), 1u);
 
-  wxCommandEvent toggle(wxEVT_MENU, main->windowIdOf(ui::viewcmd::kHeaderWindow));
+  wxCommandEvent toggle(wxEVT_MENU, main->windowIdOf(cmd::kHeaderWindow));
   main->ProcessWindowEvent(toggle);
   auto* editor = dynamic_cast<wxFrame*>(view.headerDocument);
   ASSERT_NE(editor, nullptr);

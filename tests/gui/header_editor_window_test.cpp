@@ -25,6 +25,7 @@
 #include "dialogs/header_editor/wx_header_editor.hpp"
 #include "dialogs/header_editor/wx_header_split.hpp"
 #include "app/header_preview.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_bundle.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "store/app_context.hpp"
@@ -125,7 +126,7 @@ class HeaderEditorWindow : public ProgramRun, public ::testing::WithParamInterfa
     return o;
   }
   static void toggleEditor(const Opened& o) {
-    wxCommandEvent header(wxEVT_MENU, o.main->windowIdOf(ui::viewcmd::kHeaderWindow));
+    wxCommandEvent header(wxEVT_MENU, o.main->windowIdOf(cmd::kHeaderWindow));
     o.main->ProcessWindowEvent(header);
   }
   static void click(wxWindow* w) {
@@ -243,9 +244,9 @@ TEST_P(HeaderEditorWindow, TheModeButtonsShowTheBundlesWordsInEveryMode) {
       {"Change's OK", [&] { click(change); }, idleChange, idleResize},
       {"Resize", [&] { click(resize); }, ok, cancel},
       {"Resize's Cancel", [&] { click(resize); }, idleChange, idleResize},
-      {"Change from the menu", menu(ui::viewcmd::kHeaderChangeMode), ok, cancel},
+      {"Change from the menu", menu(cmd::kHeaderChangeMode), ok, cancel},
       {"Cancel of the Change", [&] { click(resize); }, idleChange, idleResize},
-      {"Resize from the menu", menu(ui::viewcmd::kHeaderResizeMode), ok, cancel},
+      {"Resize from the menu", menu(cmd::kHeaderResizeMode), ok, cancel},
       {"Resize's OK", [&] { click(change); }, idleChange, idleResize},
   };
   for (const Step& step : steps) {
@@ -278,7 +279,7 @@ TEST_P(HeaderEditorWindow, NewHeaderCommandOpensTheCurrentProjectsEditorWithItsH
   ui::WxMainFrame* main = app().mainFrame();
   ASSERT_NE(main, nullptr);
 
-  wxCommandEvent newHeader(wxEVT_MENU, main->windowIdOf(ui::kNewHeaderCommand));
+  wxCommandEvent newHeader(wxEVT_MENU, main->windowIdOf(cmd::kNewHeader));
   main->ProcessWindowEvent(newHeader);
   ASSERT_NE(view.headerDocument, nullptr);
   auto* editor = dynamic_cast<wxFrame*>(view.headerDocument);
@@ -303,7 +304,7 @@ TEST_P(HeaderEditorWindow, NewHeaderCommandOpensTheCurrentProjectsEditorWithItsH
   EXPECT_EQ(helpTopics(), std::vector<int>{ui::kHeaderHelpTopic});
 
   // Without a project view the command opens nothing.
-  wxCommandEvent toggle(wxEVT_MENU, main->windowIdOf(ui::viewcmd::kHeaderWindow));
+  wxCommandEvent toggle(wxEVT_MENU, main->windowIdOf(cmd::kHeaderWindow));
   main->ProcessWindowEvent(toggle);
   EXPECT_EQ(view.headerDocument, nullptr);
   ASSERT_TRUE(app().documents()->manager().CloseDocuments(true));

@@ -18,6 +18,7 @@
 #include "app/wx_main_frame.hpp"
 #include "app/wx_project_frame.hpp"
 #include "dialogs/header_editor/wx_header_view.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "tests/gui/gui_support.hpp"
 
 namespace zeq::gui_testing {
@@ -81,7 +82,7 @@ TEST_P(HeaderView, TheNewHeaderCommandWithoutAProjectViewSaysSoInTheProgramsLang
   ASSERT_TRUE(app().documents()->manager().CloseDocuments(true));
   ASSERT_TRUE(pumpUntil([&] { return ui::WxProjectFrame::activeIn(main) == nullptr; }));
 
-  wxCommandEvent newHeader(wxEVT_MENU, main->windowIdOf(ui::kNewHeaderCommand));
+  wxCommandEvent newHeader(wxEVT_MENU, main->windowIdOf(cmd::kNewHeader));
   main->ProcessWindowEvent(newHeader);
   ASSERT_NE(main->GetStatusBar(), nullptr);
   pumpUntil([&] { return utf8(main->GetStatusBar()->GetStatusText(0)) == GetParam().noProject; });

@@ -19,6 +19,7 @@
 #include "app/wx_main_frame.hpp"
 #include "app/wx_project_frame.hpp"
 #include "dialogs/project_sheet/wx_project_property_sheet.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "tests/gui/gui_support.hpp"
 #include "tests/support/files.hpp"
 
@@ -58,7 +59,7 @@ class HelpWindow : public ProgramRun, public ::testing::WithParamInterface<Langu
   ui::WxHelpWindow* helpWindow() { return app().helpViewer() ? app().helpViewer()->window() : nullptr; }
   void askForTheMainWindowsHelp() {
     ui::WxMainFrame* main = app().mainFrame();
-    wxCommandEvent help(wxEVT_MENU, main->windowIdOf(ui::CMainFrame::kHelpCommand));
+    wxCommandEvent help(wxEVT_MENU, main->windowIdOf(cmd::kHelp));
     main->GetEventHandler()->ProcessEvent(help);
   }
   static std::string pageText(ui::WxHelpWindow* window) { return utf8(window->page()->ToText()); }
@@ -201,7 +202,7 @@ TEST_P(HelpWindow, HelpAskedForInsideTheProjectSheetShowsOverIt) {
     EXPECT_TRUE(helpSteps.ran());
     dialog->EndModal(wxID_CANCEL);
   });
-  ASSERT_TRUE(app().router()->run(ui::kProjectPropertiesCommand));
+  ASSERT_TRUE(app().router()->run(cmd::kProjectProperties));
   EXPECT_TRUE(helpSeen);
   EXPECT_EQ(helpWindow(), nullptr);
   EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.at(0);

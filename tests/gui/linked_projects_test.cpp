@@ -25,6 +25,7 @@
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_list_view.hpp"
 #include "dialogs/add_link_to_project.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_bundle.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
@@ -107,13 +108,13 @@ TEST_P(LinkedProjects, ALinkComesBackWithTheProjectAndItsRowOpensNoEditor) {
       title->SetValue("Annex");
       click(dialog, wxID_OK, wxEVT_BUTTON);
     });
-    ASSERT_TRUE(app().router()->run(ui::viewcmd::kLinkProject));
+    ASSERT_TRUE(app().router()->run(cmd::kLinkProject));
     EXPECT_TRUE(steps.ran());
   }
   const int first = frame->listView()->core()->slot();
   ASSERT_EQ(links(first).size(), 1u);
-  ASSERT_TRUE(app().router()->run(ui::kFileSaveCommand));
-  ASSERT_TRUE(app().router()->run(ui::kFileCloseCommand));
+  ASSERT_TRUE(app().router()->run(cmd::kFileSave));
+  ASSERT_TRUE(app().router()->run(cmd::kFileClose));
   ASSERT_TRUE(pumpUntil([&] { return documents().empty(); }));
   // The close gave the linked project back with its own.
   for (int s = 1; s <= ZEQPIO::kSlots; ++s) EXPECT_NE(store().checkSlot(s), 0) << "slot " << s << " still open";

@@ -26,6 +26,7 @@
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_list_view.hpp"
 #include "dialogs/dir_select_dialog.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "store/section_entry.hpp"
@@ -145,7 +146,7 @@ class ListOfContents : public ProgramRun, public ::testing::WithParamInterface<L
     for (int d = 1; d <= t.count; ++d)
       for (int s = 1; s <= t.records[d - 1]->count; ++s) {
         const SectionEntry& e = t.records[d - 1]->entries[static_cast<std::size_t>(s - 1)];
-        if ((e.desc.marks & ui::kListOfContentsMark) && !e.isRetired()) return SectionHandle::make(slot, d, s);
+        if ((e.desc.marks & markbit::kListOfContents) && !e.isRetired()) return SectionHandle::make(slot, d, s);
       }
     return SectionHandle::none();
   }
@@ -193,7 +194,7 @@ TEST_P(ListOfContents, BuiltViewedPrintedAndExportedAsATable) {
   const int slot = frame->listView()->core()->slot();
 
   // Reports > Build the List of Contents.
-  ASSERT_TRUE(runFromMenu(*frame, ui::viewcmd::kListOfContents, language.buildPath));
+  ASSERT_TRUE(runFromMenu(*frame, cmd::kListOfContents, language.buildPath));
   SectionHandle loc;
   ASSERT_TRUE(pumpUntil([&] {
     loc = listOfContentsIn(store, slot);
@@ -234,7 +235,7 @@ TEST_P(ListOfContents, BuiltViewedPrintedAndExportedAsATable) {
   ASSERT_GE(row, 0);
   for (int r = 0; r < list.rowCount(); ++r) list.setRowSelected(r, r == row);
   ASSERT_EQ(frame->listView()->core()->selectRow(row, ui::CVantorqPView::kLeftClick), 1);
-  ASSERT_TRUE(runFromMenu(*frame, ui::viewcmd::kPrintSection, language.printPath));
+  ASSERT_TRUE(runFromMenu(*frame, cmd::kPrintSection, language.printPath));
   // A backstop, not a timing.
   ASSERT_TRUE(pumpUntil([&] { return printed().find("Cast-in-Place Concrete") != std::string::npos; }, 60000))
       << printed();
@@ -265,7 +266,7 @@ TEST_P(ListOfContents, BuiltViewedPrintedAndExportedAsATable) {
   const fs::path words = scratch / "words";
   fs::create_directories(words);
   picker.folder = words.string();
-  ASSERT_TRUE(runFromMenu(*frame, ui::viewcmd::kExportForWord, language.exportPath));
+  ASSERT_TRUE(runFromMenu(*frame, cmd::kExportForWord, language.exportPath));
   std::string rtf;
   for (const auto& e : fs::directory_iterator(words)) rtf = testing_support::readFile(e.path());
   ASSERT_FALSE(rtf.empty()) << (boxes.shown.empty() ? "no message" : boxes.shown.back());

@@ -25,6 +25,7 @@
 #include "app/wx_section_document.hpp"
 #include "app/wx_section_frame.hpp"
 #include "app/wx_word_document_pane.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/settings_store.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
@@ -131,7 +132,7 @@ TEST_P(PrintingToAQueue, ASectionOfThreePagesOrMoreComesOutWithItsHeaderAndPageN
 
   // Print Selected Sections with one section selected: the whole section, at once.
   ui::WxMainFrame* main = app().mainFrame();
-  wxCommandEvent print(wxEVT_MENU, main->windowIdOf(ui::viewcmd::kPrintSelected));
+  wxCommandEvent print(wxEVT_MENU, main->windowIdOf(cmd::kPrintSelected));
   main->ProcessWindowEvent(print);
 
   // The queue's PDF, once it reads whole; a backstop, not a timing.

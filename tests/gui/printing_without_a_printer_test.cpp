@@ -18,6 +18,7 @@
 #include "app/wx_project_frame.hpp"
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_list_view.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_bundle.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "store/app_context.hpp"
@@ -66,14 +67,14 @@ TEST_P(PrintingWithoutAPrinter, EveryPrintCommandSaysSoAndNamesPrintSetup) {
   const std::string* said = app().bundle()->strings().text(strings::ids::kNoPrinterSetUp);
   ASSERT_NE(said, nullptr);
   ui::WxMainFrame* main = app().mainFrame();
-  wxMenuItem* setup = main->GetMenuBar()->FindItem(main->windowIdOf(ui::kPrintSetupCommand));
+  wxMenuItem* setup = main->GetMenuBar()->FindItem(main->windowIdOf(cmd::kPrintSetup));
   ASSERT_NE(setup, nullptr);
   std::string setupName = utf8(setup->GetItemLabelText());
   if (setupName.ends_with("…")) setupName.erase(setupName.size() - std::string("…").size());
   EXPECT_NE(said->find(setupName), std::string::npos) << *said << " / " << setupName;
 
-  for (int command : {ui::viewcmd::kPrintProject, ui::viewcmd::kPrintSelected, ui::viewcmd::kPrintSection,
-                      ui::viewcmd::kPrintPageRange}) {
+  for (int command : {cmd::kPrintProject, cmd::kPrintSelected, cmd::kPrintSection,
+                      cmd::kPrintPageRange}) {
     SCOPED_TRACE(command);
     boxes.shown.clear();
     bool asked = false;

@@ -22,6 +22,7 @@
 #include "app/wx_project_frame.hpp"
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_list_view.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_bundle.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "store/app_context.hpp"
@@ -31,8 +32,7 @@
 namespace zeq::gui_testing {
 namespace {
 
-using namespace ui::viewcmd;
-namespace attrcmd = ui::attrcmd;
+using namespace cmd;
 
 std::string utf8(const wxString& s) { return std::string(s.utf8_str().data()); }
 
@@ -153,44 +153,44 @@ TEST_P(ProjectMenus, TheUpdatePassFollowsTheSelectionAndTheCommandsRunFromTheMen
   // Nothing selected.
   const strings::StringBundle& texts = bundle().strings();
   EXPECT_TRUE(updated(*frame, kHeaderWindow)->IsEnabled());
-  EXPECT_EQ(utf8(item(*frame, kHeaderWindow)->GetItemLabel()), *texts.text(kOpenHeaderWindowString));
+  EXPECT_EQ(utf8(item(*frame, kHeaderWindow)->GetItemLabel()), *texts.text(ui::kOpenHeaderWindowString));
   EXPECT_FALSE(item(*frame, kHeaderChangeMode)->IsEnabled());
   EXPECT_TRUE(item(*frame, kRebuildLinks)->IsEnabled());
   EXPECT_TRUE(item(*frame, kListOfContents)->IsEnabled());
   EXPECT_TRUE(item(*frame, kPrintProject)->IsEnabled());
-  EXPECT_FALSE(item(*frame, attrcmd::kDocumentWidth)->IsEnabled());
+  EXPECT_FALSE(item(*frame, cmd::kDocumentWidth)->IsEnabled());
   EXPECT_EQ(utf8(item(*frame, kProjectLanguage)->GetItemLabel()), GetParam().languageText);
   EXPECT_TRUE(item(*frame, kProjectLanguage)->IsEnabled());
   // The application's commands are there as in the main window's menus, and the recent
   // files with them.
   EXPECT_TRUE(item(*frame, 32826)->IsEnabled());
-  wxMenuItem* recent = item(*frame, strings::ids::kFirstRecentFile);
+  wxMenuItem* recent = item(*frame, cmd::kFirstRecentFile);
   ASSERT_NE(recent, nullptr);
   EXPECT_NE(utf8(recent->GetItemLabel()).find("menus.spp"), std::string::npos);
 
   // The section with its own document width.
   selectRow(*frame, "01 10 00");
-  wxMenuItem* width = updated(*frame, attrcmd::kDocumentWidth);
+  wxMenuItem* width = updated(*frame, cmd::kDocumentWidth);
   EXPECT_EQ(utf8(width->GetItemLabel()), GetParam().widthText);
   EXPECT_TRUE(width->IsCheckable());
   EXPECT_TRUE(width->IsChecked());
   EXPECT_TRUE(width->IsEnabled());
-  EXPECT_FALSE(item(*frame, attrcmd::kFont)->IsChecked());
-  EXPECT_FALSE(item(*frame, attrcmd::kFont)->IsEnabled());
-  EXPECT_TRUE(item(*frame, attrcmd::kResetFormat)->IsEnabled());
+  EXPECT_FALSE(item(*frame, cmd::kFont)->IsChecked());
+  EXPECT_FALSE(item(*frame, cmd::kFont)->IsEnabled());
+  EXPECT_TRUE(item(*frame, cmd::kResetFormat)->IsEnabled());
 
   // Its reset from the menu: the width is the project's again.
-  wxCommandEvent reset(wxEVT_MENU, main->windowIdOf(attrcmd::kDocumentWidth));
+  wxCommandEvent reset(wxEVT_MENU, main->windowIdOf(cmd::kDocumentWidth));
   main->ProcessWindowEvent(reset);
-  EXPECT_FALSE(updated(*frame, attrcmd::kDocumentWidth)->IsChecked());
-  EXPECT_FALSE(item(*frame, attrcmd::kDocumentWidth)->IsEnabled());
+  EXPECT_FALSE(updated(*frame, cmd::kDocumentWidth)->IsChecked());
+  EXPECT_FALSE(item(*frame, cmd::kDocumentWidth)->IsEnabled());
   EXPECT_EQ(store().getSectionRecord(frame->listView()->core()->filler->currentSection)->format.flags, charflag::kSet);
 
   // The header window's command opens the header editor and names the close.
   wxCommandEvent header(wxEVT_MENU, main->windowIdOf(kHeaderWindow));
   main->ProcessWindowEvent(header);
   EXPECT_NE(frame->listView()->core()->headerDocument, nullptr);
-  EXPECT_EQ(utf8(updated(*frame, kHeaderWindow)->GetItemLabel()), *texts.text(kCloseHeaderWindowString));
+  EXPECT_EQ(utf8(updated(*frame, kHeaderWindow)->GetItemLabel()), *texts.text(ui::kCloseHeaderWindowString));
   EXPECT_TRUE(item(*frame, kHeaderChangeMode)->IsEnabled());
   main->ProcessWindowEvent(header);
   EXPECT_EQ(frame->listView()->core()->headerDocument, nullptr);
@@ -233,16 +233,16 @@ TEST_P(ProjectMenus, OpeningAMenuDeletesItsToolbarOnlyItemsAndGreysPopupsByPosit
   ASSERT_NE(section, nullptr);
   opened(*section);
   EXPECT_FALSE(popupEntryOf(*frame, kExportForWord)->IsEnabled());
-  EXPECT_FALSE(popupEntryOf(*frame, attrcmd::kResetFormat)->IsEnabled());
+  EXPECT_FALSE(popupEntryOf(*frame, cmd::kResetFormat)->IsEnabled());
   selectRow(*frame, "01 10 00");
   opened(*section);
   EXPECT_TRUE(popupEntryOf(*frame, kExportForWord)->IsEnabled());
-  EXPECT_TRUE(popupEntryOf(*frame, attrcmd::kResetFormat)->IsEnabled());
+  EXPECT_TRUE(popupEntryOf(*frame, cmd::kResetFormat)->IsEnabled());
   // The layout's items are the project's: their popup is grey.
-  wxMenu* layout = popupEntryOf(*frame, attrcmd::kLayout)->GetSubMenu();
+  wxMenu* layout = popupEntryOf(*frame, cmd::kLayout)->GetSubMenu();
   ASSERT_NE(layout, nullptr);
   opened(*layout);
-  EXPECT_FALSE(popupEntryOf(*frame, attrcmd::kProjectItem)->IsEnabled());
+  EXPECT_FALSE(popupEntryOf(*frame, cmd::kProjectItem)->IsEnabled());
   // The export's language follows the section as its menu opens.
   store().getSectionRecord(frame->listView()->core()->filler->currentSection)->format.flags = 0x81;
   opened(*popupEntryOf(*frame, kExportForWord)->GetSubMenu());
@@ -282,9 +282,9 @@ TEST_P(ProjectMenus, TheMenusAsTheUserOpensThem) {
     int popup;       // heads the popup to open in it, 0 none
     const char* shot;
   } menus[] = {{kAddExternalSection, 0, "project-menu-"},
-               {kEdit, attrcmd::kResetFormat, "section-menu-format-"},
+               {kEdit, cmd::kResetFormat, "section-menu-format-"},
                {kEdit, kExportForWord, "section-menu-export-"},
-               {kEdit, attrcmd::kLayout, "section-menu-layout-"},
+               {kEdit, cmd::kLayout, "section-menu-layout-"},
                {kListOfContents, 0, "reports-menu-"},
                {kHeaderWindow, 0, "tools-menu-"}};
   for (const auto& m : menus) {

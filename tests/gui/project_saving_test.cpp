@@ -25,6 +25,7 @@
 #include "app/wx_project_frame.hpp"
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_list_view.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "store/section_entry.hpp"
@@ -116,9 +117,9 @@ TEST_P(ProjectSaving, FileSaveSaveAsAndCloseWithTheirKeys) {
   const struct {
     int command;
     const char* label;
-  } entries[] = {{ui::kFileSaveCommand, GetParam().save},
-                 {ui::kFileSaveAsCommand, GetParam().saveAs},
-                 {ui::kFileCloseCommand, GetParam().close}};
+  } entries[] = {{cmd::kFileSave, GetParam().save},
+                 {cmd::kFileSaveAs, GetParam().saveAs},
+                 {cmd::kFileClose, GetParam().close}};
   for (const auto& e : entries) {
     wxMenuItem* item = fileItem(*frame, e.command);
     ASSERT_NE(item, nullptr) << e.command;
@@ -141,7 +142,7 @@ TEST_P(ProjectSaving, FileSaveSaveAsAndCloseWithTheirKeys) {
   // Save As: the prompt proposes the project's file, and the window follows the new one.
   const std::string copy = scratch / "harbour copy.spp";
   boxes.saveAs = copy;
-  ASSERT_TRUE(app().router()->run(ui::kFileSaveAsCommand));
+  ASSERT_TRUE(app().router()->run(cmd::kFileSaveAs));
   EXPECT_EQ(boxes.savePrompts, std::vector<std::string>{path});
   EXPECT_EQ(document->controller().pathName(), copy);
   EXPECT_TRUE(pumpUntil([&] { return utf8(frame->GetTitle()) == "harbour copy.spp"; })) << utf8(frame->GetTitle());
@@ -180,11 +181,11 @@ TEST_P(ProjectSaving, TheModifiedMarkSaysWhatTheCloseWillAsk) {
   const struct {
     const char* what;
     int command;
-  } commands[] = {{"build the list of contents", ui::viewcmd::kListOfContents}, {"retire", ui::viewcmd::kRetireSection}};
+  } commands[] = {{"build the list of contents", cmd::kListOfContents}, {"retire", cmd::kRetireSection}};
   for (const auto& c : commands) {
     SCOPED_TRACE(c.what);
     boxes.shown.clear();
-    if (c.command == ui::viewcmd::kRetireSection) selectRow(*frame, "01 10 00");
+    if (c.command == cmd::kRetireSection) selectRow(*frame, "01 10 00");
     ASSERT_TRUE(app().router()->run(c.command));
     EXPECT_TRUE(pumpUntil([&] { return marked(frame); })) << utf8(frame->GetTitle());
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0];
@@ -194,13 +195,13 @@ TEST_P(ProjectSaving, TheModifiedMarkSaysWhatTheCloseWillAsk) {
     frame->Close();
     EXPECT_EQ(boxes.shown, std::vector<std::string>{question("harbour.spp")});
     ASSERT_EQ(documents().size(), 1u);
-    ASSERT_TRUE(app().router()->run(ui::kFileSaveCommand));
+    ASSERT_TRUE(app().router()->run(cmd::kFileSave));
     EXPECT_TRUE(pumpUntil([&] { return !marked(frame); })) << utf8(frame->GetTitle());
   }
   // Nothing unsaved: File Close asks nothing.
   boxes.shown.clear();
   boxes.answer.reset();
-  ASSERT_TRUE(app().router()->run(ui::kFileCloseCommand));
+  ASSERT_TRUE(app().router()->run(cmd::kFileClose));
   EXPECT_TRUE(pumpUntil([&] { return documents().empty(); }));
   EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0];
 }
@@ -212,9 +213,9 @@ TEST_P(ProjectSaving, AnUntouchedNewProjectClosesAndLetsTheProgramEndWithoutAQue
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(pumpUntil([&] { return main()->GetActiveChild() == first; }));
   EXPECT_FALSE(marked(first));
-  ASSERT_TRUE(app().router()->run(ui::kFileCloseCommand));
+  ASSERT_TRUE(app().router()->run(cmd::kFileClose));
   EXPECT_TRUE(pumpUntil([&] { return documents().empty(); }));
-  ASSERT_TRUE(app().router()->run(ui::kFileNewCommand));
+  ASSERT_TRUE(app().router()->run(cmd::kFileNew));
   ASSERT_EQ(documents().size(), 1u);
   // The window manager's close of the main window ends the program at once.
   main()->Close();
@@ -247,7 +248,7 @@ TEST_P(ProjectSaving, ADamagedFileIsNamedAndNeverWrittenOver) {
   press(*frame, 'S');
   EXPECT_TRUE(pumpUntil([&] { return !boxes.savePrompts.empty(); }));
   EXPECT_EQ(testing_support::readBytes(path), bytes);
-  ASSERT_TRUE(app().router()->run(ui::kFileCloseCommand));
+  ASSERT_TRUE(app().router()->run(cmd::kFileClose));
   EXPECT_TRUE(pumpUntil([&] { return documents().empty(); }));
   EXPECT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(testing_support::readBytes(path), bytes);
@@ -275,7 +276,7 @@ TEST_P(ProjectSaving, AFifoOrAFolderIsNamedWithWhatItIs) {
     SCOPED_TRACE("File > Open: " + path);
     boxes.shown.clear();
     boxes.openAnswer = path;
-    ASSERT_TRUE(app().router()->run(ui::kFileOpenCommand));
+    ASSERT_TRUE(app().router()->run(cmd::kFileOpen));
     EXPECT_TRUE(pumpUntil([&] { return !boxes.shown.empty(); }));
     EXPECT_EQ(boxes.shown, std::vector<std::string>{strings::substitute(l.notOpened, {path, what})});
     EXPECT_EQ(documents().size(), before);

@@ -21,6 +21,7 @@
 #include "app/wx_project_frame.hpp"
 #include "app/wx_project_list_view.hpp"
 #include "dialogs/project_sheet/wx_project_property_sheet.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "tests/gui/gui_support.hpp"
@@ -112,7 +113,7 @@ TEST_P(ProjectSheet, EveryPageShowsWholeAndAWiderPageReachesTheHeader) {
     ok.SetEventObject(dialog->FindWindow(wxID_OK));
     dialog->FindWindow(wxID_OK)->ProcessWindowEvent(ok);
   });
-  ASSERT_TRUE(app().router()->run(ui::kProjectPropertiesCommand));
+  ASSERT_TRUE(app().router()->run(cmd::kProjectProperties));
   EXPECT_TRUE(seen);
   EXPECT_EQ(app().context()->store().slot(slot).header->defaultFormat.width, 733);
 }
@@ -168,7 +169,7 @@ TEST_P(ProjectSheet, F1AndHelpOnEachPageOpenItsTopic) {
     }
     dialog->EndModal(wxID_CANCEL);
   });
-  ASSERT_TRUE(app().router()->run(ui::kProjectPropertiesCommand));
+  ASSERT_TRUE(app().router()->run(cmd::kProjectProperties));
   EXPECT_TRUE(steps.ran());
 }
 

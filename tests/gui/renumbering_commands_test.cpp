@@ -21,6 +21,7 @@
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_list_view.hpp"
 #include "platform/codepage/codepage.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "store/section_entry.hpp"
@@ -34,7 +35,7 @@
 namespace zeq::gui_testing {
 namespace {
 
-using namespace ui::viewcmd;
+using namespace cmd;
 
 struct Language {
   const char* name;

@@ -20,6 +20,7 @@
 #include "app/wx_project_frame.hpp"
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_list_view.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "tests/gui/gui_support.hpp"
@@ -122,7 +123,7 @@ TEST_F(SectionListSelection, TheViewsRecordIsWhatTheListShowsThroughTheUsersAndT
     SCOPED_TRACE("a click on row " + std::to_string(c.row));
     click(c.row, c.modifier, c.button, c.selected);
     EXPECT_EQ(recorded(), shownSelected());
-    EXPECT_EQ(enabledInMenu(ui::viewcmd::kPrintSection), c.selected.size() == 1);
+    EXPECT_EQ(enabledInMenu(cmd::kPrintSection), c.selected.size() == 1);
     // The toolbar follows at the idle passes.
     EXPECT_TRUE(toolsFollowTheirCommands());
   }

@@ -26,6 +26,7 @@
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_list_view.hpp"
 #include "platform/files/temp_folder.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "store/section_entry.hpp"
@@ -165,7 +166,7 @@ TEST_P(SeriesPrint, ADivisionGoesToTheEditorAsOneSeriesAndLeavesNothingBehind) {
     ok->GetEventHandler()->ProcessEvent(e);
   });
   ui::WxMainFrame* main = app().mainFrame();
-  wxCommandEvent print(wxEVT_MENU, main->windowIdOf(ui::viewcmd::kPrintSelected));
+  wxCommandEvent print(wxEVT_MENU, main->windowIdOf(cmd::kPrintSelected));
   main->ProcessWindowEvent(print);
   EXPECT_TRUE(answer.ran());
 

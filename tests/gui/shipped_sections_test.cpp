@@ -27,6 +27,7 @@
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_list_view.hpp"
 #include "platform/codepage/codepage.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "tests/gui/gui_support.hpp"
@@ -108,7 +109,7 @@ class ShippedSections : public ProgramRun, public ::testing::WithParamInterface<
       EXPECT_TRUE(taken) << path << " chosen: " << (chosen.empty() ? std::string("nothing") : utf8(chosen[0]));
       dialog->EndModal(wxID_OK);
     });
-    ASSERT_TRUE(app().router()->run(ui::kAddFilesCommand));
+    ASSERT_TRUE(app().router()->run(cmd::kAddFiles));
     EXPECT_TRUE(steps.ran());
   }
   // The section's editing run in the stand-in editor: one line added at the end, saved,
@@ -150,7 +151,7 @@ class ShippedSections : public ProgramRun, public ::testing::WithParamInterface<
   void uppercase() {
     ui::WxMainFrame* main = app().mainFrame();
     WhenModal answer([&](wxDialog* d) { click(d, wxID_OK, wxEVT_BUTTON); });
-    wxCommandEvent e(wxEVT_MENU, main->windowIdOf(ui::viewcmd::kUppercaseTitles));
+    wxCommandEvent e(wxEVT_MENU, main->windowIdOf(cmd::kUppercaseTitles));
     main->ProcessWindowEvent(e);
     EXPECT_TRUE(answer.ran());
   }

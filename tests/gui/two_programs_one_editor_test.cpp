@@ -24,6 +24,7 @@
 #include "platform/dde/client.hpp"
 #include "platform/files/file.hpp"
 #include "platform/files/temp_folder.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "tests/gui/gui_support.hpp"
@@ -102,7 +103,7 @@ TEST_F(TwoProgramsOneEditor, AnotherProjectsSectionOfTheSameHandleIsServedBeside
 
   // This program's run is its own still: Edit Section again ends it, nothing held.
   EXPECT_NE(store.openSectionDocument(h), nullptr);
-  ASSERT_TRUE(runFromMenu(*frame, ui::viewcmd::kEdit, menuPath(*frame, ui::viewcmd::kEdit)));
+  ASSERT_TRUE(runFromMenu(*frame, cmd::kEdit, menuPath(*frame, cmd::kEdit)));
   EXPECT_TRUE(pumpUntil([&] { return store.openSectionDocument(h) == nullptr; }, 30000));
   EXPECT_TRUE(pumpUntil([] { return editingRunFiles().size() == 2; }, 20000)) << editingRunFiles().size();
   EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.at(0);

@@ -19,6 +19,7 @@
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_list_view.hpp"
 #include "platform/codepage/codepage.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "store/section_entry.hpp"
@@ -110,7 +111,7 @@ class UppercaseTitlesWindow : public ProgramRun, public ::testing::WithParamInte
   // Titles in Upper Case… from the menu, its dialog answered with OK on the first choice.
   void uppercase(ui::WxProjectFrame& frame, const std::string& shot) {
     frame.GetMenuBar()->UpdateMenus();
-    wxMenuItem* item = frame.GetMenuBar()->FindItem(main->windowIdOf(ui::viewcmd::kUppercaseTitles));
+    wxMenuItem* item = frame.GetMenuBar()->FindItem(main->windowIdOf(cmd::kUppercaseTitles));
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->IsEnabled());
     WhenModal answer([&](wxDialog* d) {
@@ -119,7 +120,7 @@ class UppercaseTitlesWindow : public ProgramRun, public ::testing::WithParamInte
       }
       click(d, wxID_OK, wxEVT_BUTTON);
     });
-    wxCommandEvent e(wxEVT_MENU, main->windowIdOf(ui::viewcmd::kUppercaseTitles));
+    wxCommandEvent e(wxEVT_MENU, main->windowIdOf(cmd::kUppercaseTitles));
     main->ProcessWindowEvent(e);
     EXPECT_TRUE(answer.ran());
   }

@@ -26,6 +26,7 @@
 #include "app/wx_main_frame.hpp"
 #include "app/wx_project_frame.hpp"
 #include "app/wx_project_list_view.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "tests/gui/gui_support.hpp"
 
 #ifndef ZEQ_FIXTURES_DIR
@@ -122,7 +123,7 @@ TEST_P(UserGuidePictures, MakesEveryPictureThePagesShow) {
       shoot(dialog, "project-sheet");
       dialog->EndModal(wxID_CANCEL);
     });
-    ASSERT_TRUE(app().router()->run(ui::kProjectPropertiesCommand));
+    ASSERT_TRUE(app().router()->run(cmd::kProjectProperties));
   }
   EXPECT_TRUE(sheetShown);
 
@@ -141,7 +142,7 @@ TEST_P(UserGuidePictures, MakesEveryPictureThePagesShow) {
   shoot(main, "project-window");
 
   // The header command opens the section header editor over the project window.
-  wxCommandEvent header(wxEVT_MENU, main->windowIdOf(ui::viewcmd::kHeaderWindow));
+  wxCommandEvent header(wxEVT_MENU, main->windowIdOf(cmd::kHeaderWindow));
   main->ProcessWindowEvent(header);
   auto* editor = dynamic_cast<wxFrame*>(frame->listView()->core()->headerDocument);
   ASSERT_NE(editor, nullptr);

@@ -23,6 +23,7 @@
 #include "app/wx_project_list_view.hpp"
 #include "dialogs/project_export.hpp"
 #include "dialogs/wx_dir_select_dialog.hpp"
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
@@ -123,7 +124,7 @@ TEST_P(WordExport, ASectionAndTheProjectForWordOpenInLibreOfficeWithTheirHeaderL
   list.setRowSelected(row, true);
   ASSERT_EQ(frame->listView()->core()->selectRow(row, ui::CVantorqPView::kLeftClick), 1);
   picker.folder = (words / "section").string();
-  ASSERT_TRUE(runFromMenu(*frame, ui::viewcmd::kExportForWord, language.sectionPath));
+  ASSERT_TRUE(runFromMenu(*frame, cmd::kExportForWord, language.sectionPath));
   const fs::path sectionDocument = words / "section" / "ES011000.rtf";
   ASSERT_TRUE(fs::exists(sectionDocument)) << (boxes.shown.empty() ? "no message" : boxes.shown.back());
   ASSERT_FALSE(boxes.shown.empty());
@@ -140,7 +141,7 @@ TEST_P(WordExport, ASectionAndTheProjectForWordOpenInLibreOfficeWithTheirHeaderL
       click(dialog, ui::project_export_ids::kVariantSecond, wxEVT_RADIOBUTTON);
       click(dialog, wxID_OK, wxEVT_BUTTON);
     });
-    ASSERT_TRUE(runFromMenu(*frame, ui::viewcmd::kExportProjectWord, language.projectPath));
+    ASSERT_TRUE(runFromMenu(*frame, cmd::kExportProjectWord, language.projectPath));
     EXPECT_TRUE(steps.ran());
   }
   ASSERT_TRUE(fs::exists(words / "project" / "ES011000.rtf"));

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_bundle.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "tests/support/files.hpp"
@@ -86,7 +87,7 @@ TEST(ResourceBundle, ReadsEveryPartOfABundle) {
   ASSERT_EQ(file.items[1].kind, Kind::popup);
   ASSERT_EQ(file.items[1].items.size(), 1u);
   EXPECT_EQ(file.items[1].items[0].kind, Kind::recentFiles);
-  EXPECT_EQ(file.items[1].items[0].id, ids::kFirstRecentFile);
+  EXPECT_EQ(file.items[1].items[0].id, cmd::kFirstRecentFile);
   EXPECT_EQ(file.items[2].kind, Kind::separator);
   EXPECT_EQ(file.items[3].text, "E&xit && close");
   EXPECT_TRUE(m->items[1].items.empty());

@@ -1,5 +1,5 @@
-// Transactions, the three sizes of commit, their busy notices, auto-save, and what a
-// failed commit leaves behind.
+// Transactions and the mark a change holds one with, the three sizes of commit, their
+// busy notices, auto-save, and what a failed commit leaves behind.
 
 #include <gtest/gtest.h>
 
@@ -54,6 +54,54 @@ TEST(TransactionTest, SwitchedOffEverythingSucceedsAndNothingIsRecorded) {
   EXPECT_EQ(t.kind, 0);
   EXPECT_EQ(t.finish(10), 1);
   EXPECT_EQ(store.closeTransactionSectionProperties(SectionHandle::none()), 0);
+}
+
+// ---- The mark a change holds the record with ----
+
+TEST(TransactionMarkTest, HoldsTheRecordUntilClosedOrGone) {
+  ZEQPIO store;
+  TransactionRecord& t = *store.services().transactions;
+  {
+    TransactionMark mark(store, t, 22, txscope::kProject);
+    EXPECT_EQ(t.kind, 22);
+    EXPECT_EQ(t.scope, txscope::kProject);
+  }
+  EXPECT_EQ(t.kind, 0) << "left without close: the mark's end closes it";
+  EXPECT_EQ(t.scope, 0);
+
+  {
+    TransactionMark mark(store, t, 22);
+    mark.close();
+    EXPECT_EQ(t.kind, 0);
+    // A change opened after the close is not the mark's to end.
+    ASSERT_EQ(store.openTransaction(13), 1);
+  }
+  EXPECT_EQ(t.kind, 13);
+  ASSERT_EQ(t.finish(13), 1);
+
+  {
+    TransactionMark mark(store, t, 22);
+    // Something inside ended the change and opened another: that one stays.
+    ASSERT_EQ(t.finish(22), 1);
+    ASSERT_EQ(store.openTransaction(14), 1);
+  }
+  EXPECT_EQ(t.kind, 14);
+}
+
+TEST(TransactionMarkTest, InsideAnotherChangeLeavesItOpen) {
+  for (std::uint16_t inner : {std::uint16_t{13}, std::uint16_t{10}}) {
+    ZEQPIO store;
+    TransactionRecord& t = *store.services().transactions;
+    ASSERT_EQ(store.openTransaction(10, txscope::kProjectAndSection), 1);
+    {
+      TransactionMark mark(store, t, inner);
+      mark.close();
+      TransactionMark second(store, t, inner);
+      EXPECT_EQ(second.closeForSection(SectionHandle::none()), 0);
+    }
+    EXPECT_EQ(t.kind, 10) << "inner kind " << inner;
+    EXPECT_EQ(t.scope, txscope::kProjectAndSection);
+  }
 }
 
 // ---- Commits on real files ----
@@ -123,6 +171,44 @@ TEST_F(CommitTest, ClosingTheTransactionAutoSavesTheSectionWhenTheSettingSaysSo)
     EXPECT_TRUE(notices.warnings.empty());
     ASSERT_EQ(store().closeProjectDiscarding(slot), 0);
   }
+}
+
+// A mark that opened the change auto-saves the section as it closes it; one inside
+// another change leaves both the change and the save to that change's end; with the
+// record off, nothing is recorded and every change is its own.
+TEST_F(CommitTest, AMarkClosingForTheSectionAutoSavesOnlyItsOwnChange) {
+  settings.setAutoSave(true);
+  int slot = 0;
+  ASSERT_EQ(openLoaded(path, 2, slot), 0);
+  SectionHandle h = nth(slot, 65);
+  {
+    ASSERT_EQ(store().openTransaction(10), 1);
+    TransactionMark inner(store(), ctx.transactions(), 15);
+    retitle(h, "inside another change");
+    EXPECT_EQ(inner.closeForSection(h), 0);
+    EXPECT_EQ(ctx.transactions().kind, 10);
+    EXPECT_EQ(readBytes(path), original);
+    EXPECT_TRUE(store().sideTable(h).sectionChanged[h.section() - 1]);
+    ASSERT_EQ(ctx.transactions().finish(10), 1);
+  }
+  {
+    TransactionMark mark(store(), ctx.transactions(), 15);
+    retitle(h, "its own change");
+    EXPECT_EQ(mark.closeForSection(h), 0);
+    EXPECT_EQ(ctx.transactions().kind, 0);
+    EXPECT_EQ(entryOnDisk(h), entryInMemory(h));
+    EXPECT_FALSE(store().sideTable(h).sectionChanged[h.section() - 1]);
+  }
+  ctx.transactions().enabled = 0;
+  TransactionMark off(store(), ctx.transactions(), 15);
+  EXPECT_EQ(ctx.transactions().kind, 0);
+  retitle(h, "with the record off");
+  EXPECT_EQ(off.closeForSection(h), 0);
+  EXPECT_EQ(entryOnDisk(h), entryInMemory(h));
+  EXPECT_FALSE(store().sideTable(h).sectionChanged[h.section() - 1]);
+  ctx.transactions().enabled = 1;
+  EXPECT_TRUE(notices.warnings.empty());
+  ASSERT_EQ(store().closeProjectDiscarding(slot), 0);
 }
 
 TEST_F(CommitTest, FailedAutoSaveWarnsWithTheKindNameAndTheCode) {
