@@ -17,6 +17,7 @@
 #include <wx/utils.h>
 
 #include "tests/gui/gui_support.hpp"
+#include "tests/gui/window_manager.hpp"
 #include "tests/gui/program_process.hpp"
 
 #ifndef ZEQ_BUILT_DATA_DIR
@@ -26,8 +27,6 @@
 namespace zeq::gui_testing {
 namespace {
 
-constexpr const char* kManager = "/usr/bin/openbox";
-constexpr const char* kProperties = "/usr/bin/xprop";
 
 struct Start {
   const char* name;
@@ -57,23 +56,13 @@ class CleanStart : public ::testing::TestWithParam<Start> {
  protected:
   void SetUp() override {
     if (!GetParam().manager) return;
-    if (!wxFileName::IsFileExecutable(kManager) || !wxFileName::IsFileExecutable(kProperties))
-      GTEST_SKIP() << "no window manager (openbox) or no xprop";
-    const char* argv[] = {kManager, nullptr};
-    managerPid_ = wxExecute(argv, wxEXEC_ASYNC | wxEXEC_MAKE_GROUP_LEADER);
-    ASSERT_GT(managerPid_, 0);
+    if (!WindowManager::available()) GTEST_SKIP() << "no window manager (openbox) or no xprop";
     // The program's first show waits for the manager only once the manager runs.
-    ASSERT_TRUE(pumpUntil([] {
-      wxArrayString out;
-      wxExecute(wxString(kProperties) + " -root _NET_SUPPORTING_WM_CHECK", out, wxEXEC_SYNC);
-      return !out.empty() && out[0].Contains("window id");
-    }));
+    ASSERT_TRUE(manager_.start());
   }
-  void TearDown() override {
-    if (managerPid_ > 0) wxKill(managerPid_, wxSIGTERM);
-  }
+  void TearDown() override { manager_.stop(); }
+  WindowManager manager_;
   testing_support::ScratchDir home{"zeq-gui-home"};
-  long managerPid_ = 0;
 };
 
 TEST_P(CleanStart, TheToolkitSaysNothingAtStart) {

@@ -16,31 +16,19 @@
 #include "app/wx_main_frame.hpp"
 #include "app/wx_project_frame.hpp"
 #include "tests/gui/gui_support.hpp"
+#include "tests/gui/window_manager.hpp"
 
 namespace zeq::gui_testing {
 namespace {
 
-constexpr const char* kManager = "/usr/bin/openbox";
 constexpr const char* kProperties = "/usr/bin/xprop";
 
 class MaximisedProject : public ProgramRun, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
-    if (!wxFileName::IsFileExecutable(kManager)) GTEST_SKIP() << "no window manager (openbox) to maximise windows";
-    const char* argv[] = {kManager, nullptr};
-    managerPid_ = wxExecute(argv, wxEXEC_ASYNC | wxEXEC_MAKE_GROUP_LEADER);
-    ASSERT_GT(managerPid_, 0);
-    // A maximise asked for before the manager runs is lost: the run starts once the
-    // manager has announced itself on the root window.
-    if (!wxFileName::IsFileExecutable(kProperties)) GTEST_SKIP() << "no xprop to see the window manager start";
-    ASSERT_TRUE(pumpUntil([] {
-      wxArrayString out;
-      wxExecute(wxString(kProperties) + " -root _NET_SUPPORTING_WM_CHECK", out, wxEXEC_SYNC);
-      return !out.empty() && out[0].Contains("window id");
-    }));
-  }
-  ~MaximisedProject() override {
-    if (managerPid_ > 0) wxKill(managerPid_, wxSIGTERM);
+    if (!WindowManager::available()) GTEST_SKIP() << "no window manager (openbox) or no xprop";
+    // A maximise asked for before the manager runs is lost: the run starts once it runs.
+    ASSERT_TRUE(manager_.start());
   }
   // The first window the manager lists as its own ("0x..."), empty while none.
   static wxString managedWindow() {
@@ -49,7 +37,7 @@ class MaximisedProject : public ProgramRun, public ::testing::WithParamInterface
     if (out.empty() || !out[0].Contains("# ")) return {};
     return out[0].AfterFirst('#').AfterFirst(' ').BeforeFirst(',').Trim();
   }
-  long managerPid_ = 0;
+  WindowManager manager_;
 };
 
 TEST_P(MaximisedProject, TheProjectsTabMaximisesTheMainWindowWhenThePreferenceIsOn) {
