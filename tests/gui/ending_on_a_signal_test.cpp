@@ -31,10 +31,13 @@
 #include "store/section_entry.hpp"
 #include "store/section_walk.hpp"
 #include "tests/gui/gui_support.hpp"
+#include "tests/store/store_fixture.hpp"
 #include "tests/support/files.hpp"
 
 namespace zeq::gui_testing {
 namespace {
+
+using zeq::testing::sectionsOnDisk;
 
 // The run's message boxes as the toolkit shows them; the texts are kept.
 class ShownBoxes final : public ui::WxMessageBoxes {
@@ -168,16 +171,6 @@ class EndingOnASignal : public ProgramRun {
     ASSERT_EQ(app().context()->store().addSectionWithText(documents()[0]->controller().slot, d, "text\r\n", h,
                                                           nullptr, nullptr),
               0);
-  }
-  // The sections a project file holds as committed, read in a store of its own.
-  static int sectionsOnDisk(const std::string& path) {
-    ZEQPIO other;
-    int slot = 0;
-    if (other.openProjectFile(path, 1, slot) != 0) return -1;
-    int count = other.loadProjectTables(slot) == 0 ? 0 : -2;
-    if (count == 0) forEachSection(other, slot, [&](SectionHandle, const SectionEntry&) { ++count; });
-    other.closeProjectDiscarding(slot);
-    return count;
   }
   ShownBoxes shown;
 };

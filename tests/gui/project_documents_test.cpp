@@ -19,9 +19,12 @@
 #include "store/section_entry.hpp"
 #include "store/section_walk.hpp"
 #include "tests/gui/gui_support.hpp"
+#include "tests/store/store_fixture.hpp"
 
 namespace zeq::gui_testing {
 namespace {
+
+using zeq::testing::sectionsOnDisk;
 
 std::string utf8(const wxString& s) { return std::string(s.utf8_str().data()); }
 
@@ -29,16 +32,6 @@ class ProjectDocuments : public ProgramRun {
  protected:
   std::vector<ui::WxProjectDocument*> documents() { return app().documents()->projectDocuments(); }
   ZEQPIO& store() { return app().context()->store(); }
-  // The sections a project file holds as committed, read in a store of its own.
-  int sectionsOnDisk(const std::string& path) {
-    ZEQPIO other;
-    int slot = 0;
-    if (other.openProjectFile(path, 1, slot) != 0) return -1;
-    int count = other.loadProjectTables(slot) == 0 ? 0 : -2;
-    if (count == 0) forEachSection(other, slot, [&](SectionHandle, const SectionEntry&) { ++count; });
-    other.closeProjectDiscarding(slot);
-    return count;
-  }
   // The window a document shows in, as a tab of the main window.
   wxDocMDIChildFrame* windowOf(ui::WxProjectDocument* document) {
     wxView* view = document->GetFirstView();

@@ -37,6 +37,8 @@
 namespace zeq::gui_testing {
 namespace {
 
+using zeq::testing::sectionsOnDisk;
+
 std::string utf8(const wxString& s) { return std::string(s.utf8_str().data()); }
 
 struct Language {
@@ -67,16 +69,6 @@ class ProjectSaving : public ProgramRun, public ::testing::WithParamInterface<La
   static bool marked(Frame* window) { return window && utf8(window->GetTitle()).ends_with("*"); }
   std::string question(const std::string& name) const {
     return strings::substitute(GetParam().question, {name});
-  }
-  // The sections a project file holds as committed, read in a store of its own.
-  static int sectionsOnDisk(const std::string& path) {
-    ZEQPIO other;
-    int slot = 0;
-    if (other.openProjectFile(path, 1, slot) != 0) return -1;
-    int count = other.loadProjectTables(slot) == 0 ? 0 : -2;
-    if (count == 0) forEachSection(other, slot, [&](SectionHandle, const SectionEntry&) { ++count; });
-    other.closeProjectDiscarding(slot);
-    return count;
   }
   // The File menu's entry of a command in the project window's menus.
   wxMenuItem* fileItem(ui::WxProjectFrame& frame, int command) {

@@ -12,8 +12,21 @@
 #include "platform/files/file.hpp"
 #include "store/project_store.hpp"
 #include "store/section_document.hpp"
+#include "store/section_walk.hpp"
 
 namespace zeq::testing {
+
+// The sections a project file holds as committed, read in a store of its own: -1 when it
+// does not open, -2 when its tables cannot be read.
+inline int sectionsOnDisk(const std::string& path) {
+  ZEQPIO other;
+  int slot = 0;
+  if (other.openProjectFile(path, 1, slot) != 0) return -1;
+  int count = other.loadProjectTables(slot) == 0 ? 0 : -2;
+  if (count == 0) forEachSection(other, slot, [&](SectionHandle, const SectionEntry&) { ++count; });
+  other.closeProjectDiscarding(slot);
+  return count;
+}
 
 inline void putU16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
   b[at] = static_cast<std::uint8_t>(v);
