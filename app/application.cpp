@@ -109,7 +109,7 @@ int CVantorqApp::promptOpenProjectFile(std::string& name) { return promptOpen(kP
 int CVantorqApp::promptOpenAnyFile(std::string& name) { return promptOpen(kAnyFileTemplate, name); }
 
 CVantorqApp::~CVantorqApp() {
-  workspace_.setFrame(nullptr);
+  workspaceCalls_.setFrame(nullptr);
   mainFrame_.reset();
   recentFiles_.reset();
   profile_.reset();
@@ -244,9 +244,24 @@ bool CVantorqApp::initInstance(const ZEQCmdLn& commandLine) {
   interfaceLanguage = context_->interfaceLanguage;
   commandLine_.makeFileNameAbsolute(std::string(context_->sysio()->prefs.workingFolder.view()));
   questions_ = std::make_unique<DialogQuestions>(*ports_.dialogs, interfaceLanguage, templates_.filter(kProjectTemplate));
-  workspace_.setViews(ports_.views);
-  workspace_.setLinker([this](int slot) { return openLinkedProjects(slot); });
-  context_->setWorkspace(&workspace_);
+  workspaceCalls_.setViews(ports_.views);
+  workspaceCalls_.setLinker([this](int slot) { return openLinkedProjects(slot); });
+  context_->setWorkspace(&workspaceCalls_);
+  Workspace::Parts parts;
+  parts.store = &context_->store();
+  parts.preferences = &context_->sysio()->prefs;
+  parts.transactions = &context_->transactions();
+  parts.notices = &notices_;
+  parts.questions = questions_.get();
+  parts.bus = &context_->messages();
+  parts.strings = &ports_.bundle->strings();
+  parts.calls = &workspaceCalls_;
+  parts.printer = [this] { return &context_->printer(); };
+  parts.helpFile = &helpFilePath;
+  parts.help = &help_;
+  parts.firstPrint = &firstPrint;
+  parts.interfaceLanguage = interfaceLanguage;
+  workspace_ = std::make_unique<Workspace>(std::move(parts));
   profile_ = std::make_unique<registry::Profile>(*context_->userRegistry());
   recentFiles_ = std::make_unique<RecentFileList>(*profile_);
   recentFiles_->load();
@@ -260,7 +275,7 @@ bool CVantorqApp::initInstance(const ZEQCmdLn& commandLine) {
     exitCode_ = kNoMainWindowStatus;
     return false;
   }
-  workspace_.setFrame(mainFrame_.get());
+  workspaceCalls_.setFrame(mainFrame_.get());
   help_.shell = ports_.shell;
   help_.strings = &ports_.bundle->strings();
   help_.bus = &context_->messages();
@@ -296,15 +311,16 @@ bool CVantorqApp::initInstance(const ZEQCmdLn& commandLine) {
   ddeClient_->setTopicNamer(
       [&store = context_->store()](const std::string& topic) { return editorTopicSection(store, topic); });
   if (ports_.editorLinkEvents) ports_.editorLinkEvents->watch(*ddeClient_);
-  (void)context_->sgmlParser();
+  workspace_->parts().parser = &context_->sgmlParser();
   divisionTitles_ = std::make_unique<DivisionTitles>(divisionTitlesFiles(*context_->sysio()), &notices_);
   headingTitles_.setCache(divisionTitles_.get());
+  workspace_->parts().divisionTitles = divisionTitles_.get();
   findContentsHelpFiles();
 
   if (peekAtNamedProject()) {
     // The installer ran: its program ends without the workspace.
     ports_.mainWindow->destroy();
-    workspace_.setFrame(nullptr);
+    workspaceCalls_.setFrame(nullptr);
     mainFrame_.reset();
     return true;
   }

@@ -35,6 +35,7 @@
 #include "app/recent_files.hpp"
 #include "app/startup.hpp"
 #include "app/user_dialogs.hpp"
+#include "app/workspace.hpp"
 #include "dialogs/division_titles.hpp"
 #include "dialogs/splash.hpp"
 #include "platform/registry/registry.hpp"
@@ -196,6 +197,9 @@ class CVantorqApp {
   RecentFileList* recentFiles() { return recentFiles_.get(); }
   UserNotices& notices() { return notices_; }
   UserQuestions& questions() { return *questions_; }
+  // What the window side's cores reach the process-wide services through; made with the
+  // context at start-up.
+  Workspace& workspace() { return *workspace_; }
   // The division title cache, made at start-up with the parser; null before.
   DivisionTitles* divisionTitles() { return divisionTitles_.get(); }
   // The editor link's one DDE client ("VAZI2000"), made at start-up with the parser; null
@@ -257,7 +261,8 @@ class CVantorqApp {
   std::unique_ptr<RecentFileList> recentFiles_;
   DialogNotices notices_;
   std::unique_ptr<DialogQuestions> questions_;
-  AppWorkspace workspace_;
+  AppWorkspace workspaceCalls_;
+  std::unique_ptr<Workspace> workspace_;
   MainFramePorts noFramePorts_;
   DocTemplates templates_;
   ZEQCmdLn commandLine_;

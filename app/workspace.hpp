@@ -52,8 +52,9 @@ class Workspace {
     SGMLParser* parser = nullptr;
     // The division title cache; null: headings without titles.
     DivisionTitles* divisionTitles = nullptr;
-    // The default printer's metrics; null: no printer is set up.
-    printer::PrinterMetrics* printer = nullptr;
+    // The default printer's metrics, looked up when first asked (most runs never
+    // measure); empty: no printer is set up.
+    std::function<printer::PrinterMetrics*()> printer;
     // The help file and how its pages are shown (they come with start-up, so they are
     // read as a command runs); null: no help file, no viewer.
     const std::string* helpFile = nullptr;
@@ -82,7 +83,7 @@ class Workspace {
   WorkspaceCalls* calls() const { return parts_.calls; }
   SGMLParser* parser() const { return parts_.parser; }
   DivisionTitles* divisionTitles() const { return parts_.divisionTitles; }
-  printer::PrinterMetrics* printer() const { return parts_.printer; }
+  printer::PrinterMetrics* printer() const { return parts_.printer ? parts_.printer() : nullptr; }
   const std::string& helpFile() const { return parts_.helpFile ? *parts_.helpFile : noHelpFile_; }
   const HelpServices& help() const { return parts_.help ? *parts_.help : noHelp_; }
   bool* firstPrint() const { return parts_.firstPrint; }
