@@ -10,7 +10,6 @@
 // targets to it, and the replacement of an existing file removes only a regular file
 // found below that folder without following a link.
 
-#include <functional>
 #include <string>
 
 #include "app/workspace.hpp"

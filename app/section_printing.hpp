@@ -10,7 +10,6 @@
 // The program-wide first-print flag gives the first section printed after start at least
 // 3 pause seconds, every later one at least 1.
 
-#include <functional>
 #include <string>
 #include <vector>
 
