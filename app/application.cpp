@@ -7,6 +7,10 @@
 #include "app/context_help.hpp"
 #include "app/editor_link.hpp"
 #include "app/linked_projects.hpp"
+#include "app/section_copying.hpp"
+#include "app/section_export_commands.hpp"
+#include "app/section_operations.hpp"
+#include "app/section_printing.hpp"
 #include "dialogs/content_installer/installer_core.hpp"
 #include "dialogs/division_titles_set.hpp"
 #include "platform/strings/command_ids.hpp"
@@ -16,6 +20,7 @@
 #include "platform/files/file_ops.hpp"
 #include "platform/printer/print_destinations.hpp"
 #include "platform/strings/string_bundle.hpp"
+#include "store/folder_layout.hpp"
 #include "store/project_store.hpp"
 #include "store/settings_store.hpp"
 #include "text/section_writers.hpp"
@@ -79,6 +84,30 @@ void CVantorqApp::registerCommands() {
           if (!openDocumentFile(path)) recentFiles_->remove(index);
         },
         [this, index](CommandState& state) { state.enabled = recentFiles_ && index < recentFiles_->entries().size(); });
+  }
+}
+
+void CVantorqApp::makeSectionCommands() {
+  Workspace& ws = *workspace_;
+  if (ports_.sectionOperationsUi) {
+    // The cross-walk the build made, for a program run from its build tree; else the
+    // program folder's.
+    sectionOperations_ = std::make_unique<SectionOperations>(
+        ws, *ports_.sectionOperationsUi, context_->sysio()->builtDataFile(folder_layout::kSectionCrossReferences));
+    sectionOperations_->registerOn(projectViewHandlers);
+  }
+  if (ports_.printingUi) {
+    sectionPrinting_ = std::make_unique<SectionPrinting>(ws, *ports_.printingUi);
+    sectionPrinting_->registerOn(projectViewHandlers);
+  }
+  if (ports_.exportFolders && ports_.exportUi) {
+    sectionExport_ = std::make_unique<SectionExportCommands>(ws, *ports_.exportFolders, *ports_.exportUi);
+    sectionExport_->registerOn(projectViewHandlers);
+  }
+  if (ports_.copyingUi) {
+    sectionCopying_ = std::make_unique<SectionCopying>(
+        ws, *ports_.copyingUi, [this] { return mainFrame(); }, ports_.copyDragImage);
+    sectionCopying_->registerOn(projectViewHandlers);
   }
 }
 
@@ -262,6 +291,8 @@ bool CVantorqApp::initInstance(const ZEQCmdLn& commandLine) {
   parts.firstPrint = &firstPrint;
   parts.interfaceLanguage = interfaceLanguage;
   workspace_ = std::make_unique<Workspace>(std::move(parts));
+  // Before any project view is made: every one takes the handlers.
+  makeSectionCommands();
   profile_ = std::make_unique<registry::Profile>(*context_->userRegistry());
   recentFiles_ = std::make_unique<RecentFileList>(*profile_);
   recentFiles_->load();

@@ -52,6 +52,10 @@ namespace zeq::ui {
 class ApplicationCommands;
 class CVantorqApp;
 class ProjectViewPort;
+class SectionCopying;
+class SectionExportCommands;
+class SectionOperations;
+class SectionPrinting;
 
 // The program's one WorkspaceCalls: section documents close through the main frame,
 // linked projects open through the application, the refreshes go to the views.
@@ -246,6 +250,8 @@ class CVantorqApp {
   void runInstaller(int slot);
   void tellError(const std::string& text);
   void registerCommands();
+  // The project views' section commands over the workspace, for the ports that are there.
+  void makeSectionCommands();
   void shutDownEditorLink();
   std::uint32_t ticks() const;
   printer::PrintDestinations& destinations();
@@ -263,6 +269,11 @@ class CVantorqApp {
   std::unique_ptr<DialogQuestions> questions_;
   AppWorkspace workspaceCalls_;
   std::unique_ptr<Workspace> workspace_;
+  // After the workspace, which they point at.
+  std::unique_ptr<SectionOperations> sectionOperations_;
+  std::unique_ptr<SectionPrinting> sectionPrinting_;
+  std::unique_ptr<SectionExportCommands> sectionExport_;
+  std::unique_ptr<SectionCopying> sectionCopying_;
   MainFramePorts noFramePorts_;
   DocTemplates templates_;
   ZEQCmdLn commandLine_;

@@ -41,12 +41,11 @@ void SectionCopying::registerOn(ProjectViewHandlerSet& set) {
 }
 
 void SectionCopying::copyToProject(CVantorqPView& view) {
-  s_ = provider_();
-  CopyToProject dialog(s_.help);
-  if (!s_.ui->runCopyToProject(dialog)) return;
+  CopyToProject dialog(PrintExportHelp{ws_.helpFile(), ws_.help()});
+  if (!ui_.runCopyToProject(dialog)) return;
   const int mode = dialog.copyMode() == 0 || dialog.copyMode() == 1 ? dialog.copyMode() : 2;
   const std::uint8_t flags = copyFlagsOf(dialog);
-  if (markSelectedSectionsForCopy(*s_.store, view, mode, dialog.markFlag()) >= 1) {
+  if (markSelectedSectionsForCopy(ws_.store(), view, mode, dialog.markFlag()) >= 1) {
     if (flags & copyflag::kNewProject) {
       if (copyIntoNewProject(view, flags)) return;
     } else {
@@ -59,31 +58,32 @@ void SectionCopying::copyToProject(CVantorqPView& view) {
 
 bool SectionCopying::copyIntoNewProject(CVantorqPView& view, std::uint8_t flags) {
   const int source = view.slot();
-  const std::optional<OpenDocument> made = s_.ui->openNewProject(view);
+  const std::optional<OpenDocument> made = ui_.openNewProject(view);
   if (!made || !made->project) return false;
   const int target = made->project->slot;
   int count = 0;
   int rc = 0;
   {
-    TransactionMark mark(*s_.store, *s_.transactions, CVantorqPView::kCopyToProjectTransaction);
-    rc = s_.store->copySectionsBetweenProjects(target, source, count, flags);
+    TransactionMark mark(ws_.store(), ws_.transactions(), CVantorqPView::kCopyToProjectTransaction);
+    rc = ws_.store().copySectionsBetweenProjects(target, source, count, flags);
   }
   if (rc == 0) {
     if (ProjectViewPort* shown = projectListViewOf(*made)) shown->refreshViewers(0, 0);
     view.showCopyStatus(count, true);
     return true;
   }
-  reportAddFailure(*s_.notices, rc,
+  reportAddFailure(ws_.notices(), rc,
                    "CVantorqPView::OnProjfileCopyToSPP::copySelectedSectionsToProject - error copying sections");
   return false;
 }
 
 void SectionCopying::startDrag(CVantorqPView& view, std::uint8_t flags) {
-  if (!s_.frame) return;
-  MainFrameCopyDrag drag(*s_.frame, s_.dragImage);
+  CMainFrame* frame = frame_ ? frame_() : nullptr;
+  if (!frame) return;
+  MainFrameCopyDrag drag(*frame, dragImage_);
   // One drag at a time: a copy started while another waits for its drop replaces it.
   if (drag.dragInProgress()) drag.endDrag();
-  const ListPoint origin = s_.ui->listOrigin(view);
+  const ListPoint origin = ui_.listOrigin(view);
   drag.beginDrag(flags, view.slot(), {origin.x + view.lastRightClick.x, origin.y + view.lastRightClick.y});
 }
 

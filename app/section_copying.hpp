@@ -12,13 +12,8 @@
 
 #include "app/doc_templates.hpp"
 #include "app/project_list_view.hpp"
+#include "app/workspace.hpp"
 #include "dialogs/project_export.hpp"
-
-namespace zeq {
-class ZEQPIO;
-class TransactionRecord;
-class UserNotices;
-}  // namespace zeq
 
 namespace zeq::ui {
 
@@ -55,19 +50,14 @@ class SectionCopyingUi {
   virtual ListPoint listOrigin(CVantorqPView& view) = 0;
 };
 
-struct SectionCopyingServices {
-  ZEQPIO* store = nullptr;                    // required
-  TransactionRecord* transactions = nullptr;  // required
-  UserNotices* notices = nullptr;             // required
-  SectionCopyingUi* ui = nullptr;             // required
-  CMainFrame* frame = nullptr;                // null: no drag into an open project
-  DragImagePort* dragImage = nullptr;         // what shows the drag; null: nothing
-  PrintExportHelp help;                       // the dialog's F1
-};
-
 class SectionCopying {
  public:
-  explicit SectionCopying(std::function<SectionCopyingServices()> services) : provider_(std::move(services)) {}
+  // `frame` is looked up as a copy starts its drag (the main frame comes and goes with
+  // start-up); empty or null: no drag into an open project. `dragImage` shows the drag;
+  // null: nothing does.
+  SectionCopying(Workspace& workspace, SectionCopyingUi& ui, std::function<CMainFrame*()> frame = {},
+                 DragImagePort* dragImage = nullptr)
+      : ws_(workspace), ui_(ui), frame_(std::move(frame)), dragImage_(dragImage) {}
 
   void registerOn(ProjectViewHandlerSet& set);
 
@@ -79,8 +69,10 @@ class SectionCopying {
   bool copyIntoNewProject(CVantorqPView& view, std::uint8_t flags);
   void startDrag(CVantorqPView& view, std::uint8_t flags);
 
-  std::function<SectionCopyingServices()> provider_;
-  SectionCopyingServices s_;
+  Workspace& ws_;
+  SectionCopyingUi& ui_;
+  std::function<CMainFrame*()> frame_;
+  DragImagePort* dragImage_;
 };
 
 }  // namespace zeq::ui

@@ -97,29 +97,24 @@ void SectionExportCommands::registerOn(ProjectViewHandlerSet& set) {
 }
 
 std::string SectionExportCommands::text(int id, const std::vector<std::string>& args) const {
-  return s_.strings ? s_.strings->format(id, args) : strings::StringBundle().format(id, args);
+  return ws_.strings() ? ws_.strings()->format(id, args) : strings::StringBundle().format(id, args);
 }
 
 bool SectionExportCommands::pickFolder(int titleId, const char* fallbackTitle, const std::string& start,
                                        std::string& chosen) const {
-  const std::string* bundled = s_.strings ? s_.strings->text(titleId) : nullptr;
-  DirSelectDialog picker(*s_.folders, bundled ? bundled->c_str() : fallbackTitle);
+  const std::string* bundled = ws_.strings() ? ws_.strings()->text(titleId) : nullptr;
+  DirSelectDialog picker(folders_, bundled ? bundled->c_str() : fallbackTitle);
   chosen = start;
   return picker.browseForFolder(chosen) == 1;
 }
 
-void SectionExportCommands::exportForWord(CVantorqPView& view) {
-  begin();
-  exportSection(view, true);
-}
+void SectionExportCommands::exportForWord(CVantorqPView& view) { exportSection(view, true); }
 
-void SectionExportCommands::exportNative(CVantorqPView& view) {
-  begin();
-  exportSection(view, false);
-}
+void SectionExportCommands::exportNative(CVantorqPView& view) { exportSection(view, false); }
 
 void SectionExportCommands::exportSection(CVantorqPView& view, bool word) {
-  ZEQPIO& store = *s_.store;
+  if (!ws_.questions()) return;
+  ZEQPIO& store = ws_.store();
   const SectionHandle h = currentOf(view);
   SectionEntry* e = h.isNone() ? nullptr : store.getSectionRecord(h);
   if (!e) return;
@@ -130,7 +125,7 @@ void SectionExportCommands::exportSection(CVantorqPView& view, bool word) {
     return;
   }
   const bool structured = format == texttype::kStructured;
-  SystemPreferences::Path& field = word ? s_.prefs->exportFolderWord : s_.prefs->exportFolderEditor;
+  SystemPreferences::Path& field = word ? ws_.preferences().exportFolderWord : ws_.preferences().exportFolderEditor;
   std::string folder;
   if (!pickFolder(word ? ids::kWordFolderTitle : ids::kNativeFolderTitle, word ? kWordFolderTitle : kNativeFolderTitle,
                   std::string(field.view()), folder))
@@ -143,43 +138,39 @@ void SectionExportCommands::exportSection(CVantorqPView& view, bool word) {
     options.reserved = kStructuredExportOption;
     const ProjectHeader* header = store.slot(h.slot()).header.get();
     options.french = header && header->language != 0 ? 1 : 0;
-    options.privacySelection = s_.prefs->DefaultFiltertoPrivatePublic;
+    options.privacySelection = ws_.preferences().DefaultFiltertoPrivatePublic;
   }
   // A native export of an unstructured section goes without options: the stored text.
   SectionExportOptions* given = word || structured ? &options : nullptr;
   std::string name;
-  if (oneSection(h, given, name, folder) == 0) rememberFolder(field, folder, word ? "temp.rtf" : "temp.mas");
+  if (exportOneSection(h, given, name, folder) == 0) rememberFolder(field, folder, word ? "temp.rtf" : "temp.mas");
 }
 
 void SectionExportCommands::exportExternalFile(SectionHandle h) {
   std::string folder;
-  if (!pickFolder(ids::kExternalFolderTitle, kExternalFolderTitle, std::string(s_.prefs->exportFolderExternal.view()),
+  if (!pickFolder(ids::kExternalFolderTitle, kExternalFolderTitle, std::string(ws_.preferences().exportFolderExternal.view()),
                   folder))
     return;
   std::string name;
-  if (oneSection(h, nullptr, name, folder) != 0) return;
+  if (exportOneSection(h, nullptr, name, folder) != 0) return;
   // The file gets the times of the section's source; a stamp that names no real day and
   // time leaves the times the write gave it.
-  const SectionEntry* e = s_.store->getSectionRecord(h);
+  const SectionEntry* e = ws_.store().getSectionRecord(h);
   std::time_t when = 0;
   if (e && e->desc.source.isSet() && e->desc.source.toLocalTime(when)) files::setFileTimes(name, when);
-  rememberFolder(s_.prefs->exportFolderExternal, folder, "temp.txt");
+  rememberFolder(ws_.preferences().exportFolderExternal, folder, "temp.txt");
 }
 
 int SectionExportCommands::exportOneSection(SectionHandle h, SectionExportOptions* options, std::string& name,
                                             const std::string& folder) {
-  begin();
-  return oneSection(h, options, name, folder);
-}
-
-int SectionExportCommands::oneSection(SectionHandle h, SectionExportOptions* options, std::string& name,
-                                      const std::string& folder) {
-  ZEQPIO& store = *s_.store;
+  if (!ws_.questions()) return files::kAlreadyExists;
+  UserQuestions& questions = *ws_.questions();
+  ZEQPIO& store = ws_.store();
   const std::string wish = name;
   std::vector<std::string> used;
   int rc = store.exportSectionToFile(h, name, folder, options, false, &used);
   if (rc == files::kAlreadyExists) {
-    if (!s_.questions->yesNo(text(ids::kReplaceExisting, {codepage::hostToUtf8(name)}), MessageIcon::Question))
+    if (!questions.yesNo(text(ids::kReplaceExisting, {codepage::hostToUtf8(name)}), MessageIcon::Question))
       return rc;
     // What is not a regular file inside the folder stays; the export then finds it again.
     removeExportedFile(folder, name);
@@ -188,32 +179,33 @@ int SectionExportCommands::oneSection(SectionHandle h, SectionExportOptions* opt
     rc = store.exportSectionToFile(h, name, folder, options, false, &used);
   }
   if (rc != 0)
-    s_.questions->message(text(ids::kNotWritten, {std::to_string(rc), codepage::hostToUtf8(folder)}),
+    questions.message(text(ids::kNotWritten, {std::to_string(rc), codepage::hostToUtf8(folder)}),
                           MessageIcon::Information);
   else
-    s_.questions->message(text(ids::kSectionExported, {codepage::hostToUtf8(name)}), MessageIcon::Information);
+    questions.message(text(ids::kSectionExported, {codepage::hostToUtf8(name)}), MessageIcon::Information);
   return rc;
 }
 
 void SectionExportCommands::exportProject(CVantorqPView& view, bool word) {
-  begin();
-  ZEQPIO& store = *s_.store;
+  if (!ws_.questions()) return;
+  UserQuestions& questions = *ws_.questions();
+  ZEQPIO& store = ws_.store();
   const int slot = view.slot();
   if (slot < 1 || slot > ZEQPIO::kSlots || store.checkSlot(slot) != 0) return;
   SectionExportOptions options;
   options.targetKind = word ? exportkind::kWord : exportkind::kNative;
   options.mirrorMargins = 1;
-  ProjectExport dialog(&options, s_.help);
-  if (!s_.ui->runProjectExport(dialog)) return;
+  ProjectExport dialog(&options, PrintExportHelp{ws_.helpFile(), ws_.help()});
+  if (!ui_.runProjectExport(dialog)) return;
 
   const int marked =
       markSectionsForExport(store, slot, dialog.sectionChoice(), options.selectionMode, options.selectionFlag != 0);
   if (marked < 1) {
-    s_.questions->message(text(ids::kNothingMarked, {std::to_string(marked)}), MessageIcon::Warning);
+    questions.message(text(ids::kNothingMarked, {std::to_string(marked)}), MessageIcon::Warning);
     return;
   }
 
-  SystemPreferences::Path& field = word ? s_.prefs->exportFolderWord : s_.prefs->exportFolderEditor;
+  SystemPreferences::Path& field = word ? ws_.preferences().exportFolderWord : ws_.preferences().exportFolderEditor;
   SectionExportRun run;
   run.slot = slot;
   run.options = options;
@@ -230,22 +222,22 @@ void SectionExportCommands::exportProject(CVantorqPView& view, bool word) {
       // A file still in the way with overwrite on could not be replaced: asking again
       // would only run in a circle.
       if (rc == files::kAlreadyExists && !run.overwrite) {
-        if (!s_.questions->yesNo(text(ids::kReplaceExisting, {codepage::hostToUtf8(run.failedPath)}),
+        if (!questions.yesNo(text(ids::kReplaceExisting, {codepage::hostToUtf8(run.failedPath)}),
                                  MessageIcon::Question))
           break;
         run.overwrite = 1;
         continue;
       }
-      s_.questions->message(text(ids::kNotWritten, {std::to_string(rc), codepage::hostToUtf8(folder)}),
+      questions.message(text(ids::kNotWritten, {std::to_string(rc), codepage::hostToUtf8(folder)}),
                             MessageIcon::Information);
       return;
     }
   }
   if (run.externalsRemoved < 1)
-    s_.questions->message(text(ids::kProjectExported, {std::to_string(run.sectionsWritten)}),
+    questions.message(text(ids::kProjectExported, {std::to_string(run.sectionsWritten)}),
                           MessageIcon::Information);
   else
-    s_.questions->message(
+    questions.message(
         text(ids::kProjectExportedAndRemoved, {std::to_string(run.sectionsWritten), std::to_string(run.externalsRemoved)}),
         MessageIcon::Information);
 }

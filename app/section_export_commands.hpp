@@ -10,21 +10,12 @@
 // targets to it, and the replacement of an existing file removes only a regular file
 // found below that folder without following a link.
 
-#include <functional>
 #include <string>
 
+#include "app/workspace.hpp"
 #include "dialogs/project_export.hpp"
 #include "store/section_export.hpp"
 #include "store/section_handle.hpp"
-
-namespace zeq {
-class ZEQPIO;
-struct SystemPreferences;
-class UserQuestions;
-namespace strings {
-class StringBundle;
-}
-}  // namespace zeq
 
 namespace zeq::ui {
 
@@ -61,20 +52,12 @@ class SectionExportUi {
   virtual bool runProjectExport(ProjectExport& dialog) = 0;
 };
 
-struct SectionExportServices {
-  ZEQPIO* store = nullptr;                         // required
-  SystemPreferences* prefs = nullptr;              // required: the remembered folders
-  UserQuestions* questions = nullptr;              // required
-  FolderBrowser* folders = nullptr;                // required
-  SectionExportUi* ui = nullptr;                   // required
-  const strings::StringBundle* strings = nullptr;  // the interface language's; null: "string ID"
-  PrintExportHelp help;                            // the export dialog's F1
-};
-
 class SectionExportCommands {
  public:
-  explicit SectionExportCommands(std::function<SectionExportServices()> services)
-      : provider_(std::move(services)) {}
+  // The questions and messages are the workspace's: without its questions the commands
+  // do nothing. The picker is `folders`, the project export dialog is shown by `ui`.
+  SectionExportCommands(Workspace& workspace, FolderBrowser& folders, SectionExportUi& ui)
+      : ws_(workspace), folders_(folders), ui_(ui) {}
 
   void registerOn(ProjectViewHandlerSet& set);
 
@@ -85,21 +68,20 @@ class SectionExportCommands {
   // The common step of the single exports: the store's export into `folder` (name wish in
   // `name`, the written or existing path out), the question when the file is there, its
   // removal on Yes and one more export; the message of the outcome, except after No.
-  // 0 or the store's code (-42 after No).
+  // 0 or the store's code (-42 after No, and without the workspace's questions).
   int exportOneSection(SectionHandle h, SectionExportOptions* options, std::string& name,
                        const std::string& folder);
 
  private:
-  void begin() { s_ = provider_(); }
   void exportSection(CVantorqPView& view, bool word);
   void exportExternalFile(SectionHandle h);
-  int oneSection(SectionHandle h, SectionExportOptions* options, std::string& name, const std::string& folder);
   std::string text(int id, const std::vector<std::string>& args) const;
   // The picker on `field`'s folder: true and the chosen folder.
   bool pickFolder(int titleId, const char* fallbackTitle, const std::string& start, std::string& chosen) const;
 
-  std::function<SectionExportServices()> provider_;
-  SectionExportServices s_;
+  Workspace& ws_;
+  FolderBrowser& folders_;
+  SectionExportUi& ui_;
 };
 
 // Marks the sections a project export writes and returns the sum of markSection's

@@ -77,10 +77,6 @@ const std::vector<RunModeCommand>& runModeCommands() {
   return commands;
 }
 
-void SectionOperations::begin() {
-  if (provider_) s_ = provider_();
-}
-
 void SectionOperations::registerOn(ProjectViewHandlerSet& set) {
   for (const RunModeCommand& c : runModeCommands())
     set.set(c.id, [this, mode = c.runMode](CVantorqPView& v) { runMode(v, mode); });
@@ -126,14 +122,14 @@ void DialogSectionOperationsUi::showLines(const files::Lines& lines, const std::
 }
 
 std::string SectionOperations::text(int id, const std::vector<std::string>& args) const {
-  if (s_.strings) return s_.strings->format(id, args);
+  if (const strings::StringBundle* bundle = ws_.strings()) return bundle->format(id, args);
   std::string t = "string " + std::to_string(id);
   for (const std::string& a : args) t += " " + a;
   return t;
 }
 
 std::string SectionOperations::sectionTitlesPath() const {
-  return s_.sectionTitlesPath.empty() ? CDAOSectionTitlesSet::GetDefaultDBName(*s_.prefs) : s_.sectionTitlesPath;
+  return sectionTitlesPath_.empty() ? CDAOSectionTitlesSet::GetDefaultDBName(ws_.preferences()) : sectionTitlesPath_;
 }
 
 void SectionOperations::refresh(CVantorqPView& view) {
@@ -141,8 +137,8 @@ void SectionOperations::refresh(CVantorqPView& view) {
 }
 
 bool SectionOperations::refuseReadOnly(int slot) {
-  if (s_.store->isWritable(slot)) return false;
-  s_.ui->message(text(ids::kProjectReadOnly, {projectTitleOf(*s_.store, slot)}));
+  if (ws_.store().isWritable(slot)) return false;
+  ui_.message(text(ids::kProjectReadOnly, {projectTitleOf(ws_.store(), slot)}));
   return true;
 }
 
@@ -153,7 +149,7 @@ bool SectionOperations::titlesTableUsable() {
   std::string reason;
   std::unique_ptr<CDAOSectionTitlesSet> set = openSectionTitlesSet(path, &reason);
   if (!set) {
-    s_.ui->message(text(ids::kTitlesTableUnusable, {reason, path}));
+    ui_.message(text(ids::kTitlesTableUnusable, {reason, path}));
     return false;
   }
   closeSectionTitlesSet(std::move(set));
@@ -163,27 +159,25 @@ bool SectionOperations::titlesTableUsable() {
 // ---- The run modes and the edits ----
 
 void SectionOperations::runMode(CVantorqPView& view, int mode) {
-  begin();
   const SectionHandle h = currentOf(view);
   if (h.isNone()) return;
   view.editor().openSectionForOperation(h, mode, kProjectLanguageChoice);
 }
 
 void SectionOperations::edit(CVantorqPView& view) {
-  begin();
   const SectionHandle h = currentOf(view);
-  ZEQPIO& store = *s_.store;
+  ZEQPIO& store = ws_.store();
   if (h.isNone() || !store.isLoadedSectionHandle(h)) return;
   const int image = view.filler ? view.filler->imageOfSection(h) : -1;
   if (image == kOpenImage || image == kOpenSavedImage) {
     if (SectionDocument* open = store.openSectionDocument(h)) {
       // The run ends only once what its editor holds is saved or knowingly discarded.
       if (!open->mayEndRun()) return;
-      if (s_.bus) {
+      if (messages::MessageBus* bus = ws_.bus()) {
         messages::Message m;
         m.id = messages::kCloseSectionDoc;
         m.payload = h.value;
-        s_.bus->send(m);
+        bus->send(m);
       }
     } else {
       resetSectionLevel(view, h);
@@ -200,8 +194,8 @@ void SectionOperations::edit(CVantorqPView& view) {
 
 // The editing run went without its document: the section is made available again.
 void SectionOperations::resetSectionLevel(CVantorqPView& view, SectionHandle h) {
-  ZEQPIO& store = *s_.store;
-  messages::sendStatus(s_.bus, ids::kResetLevelStatus);
+  ZEQPIO& store = ws_.store();
+  messages::sendStatus(ws_.bus(), ids::kResetLevelStatus);
   TransactionMark mark(store, *store.services().transactions, kResetSectionLevelTransaction);
   SectionEntry& e = *store.getSectionRecord(h);
   if (e.desc.state != state::kNormal) {
@@ -215,7 +209,6 @@ void SectionOperations::resetSectionLevel(CVantorqPView& view, SectionHandle h) 
 }
 
 void SectionOperations::editOtherLanguage(CVantorqPView& view) {
-  begin();
   const SectionHandle h = currentOf(view);
   if (h.isNone()) return;
   const int language = view.filler->projectLanguage() != 0 ? 0 : 1;
@@ -225,13 +218,12 @@ void SectionOperations::editOtherLanguage(CVantorqPView& view) {
 // ---- Retiring and restoring ----
 
 void SectionOperations::retire(CVantorqPView& view) {
-  begin();
   const SectionHandle h = currentOf(view);
-  ZEQPIO& store = *s_.store;
+  ZEQPIO& store = ws_.store();
   if (h.isNone() || !store.isLoadedSectionHandle(h) || refuseReadOnly(h.slot())) return;
   const SectionEntry& e = *store.getSectionRecord(h);
   if (e.desc.type == texttype::kStructured && view.filler->twinCount == 0 &&
-      !s_.ui->askOkCancel(text(ids::kRetireStructuredQuestion)))
+      !ui_.askOkCancel(text(ids::kRetireStructuredQuestion)))
     return;
   TransactionMark mark(store, *store.services().transactions, kRetireTransaction);
   store.stampSectionDate(h);
@@ -240,9 +232,8 @@ void SectionOperations::retire(CVantorqPView& view) {
 }
 
 void SectionOperations::restore(CVantorqPView& view) {
-  begin();
   const SectionHandle h = currentOf(view);
-  ZEQPIO& store = *s_.store;
+  ZEQPIO& store = ws_.store();
   if (h.isNone() || !store.isLoadedSectionHandle(h) || refuseReadOnly(h.slot())) return;
   TransactionMark mark(store, *store.services().transactions, kRestoreTransaction);
   store.clearSectionDate(h);
@@ -251,10 +242,9 @@ void SectionOperations::restore(CVantorqPView& view) {
 }
 
 void SectionOperations::retireOrRestore(CVantorqPView& view) {
-  begin();
   const SectionHandle h = currentOf(view);
-  if (h.isNone() || !s_.store->isLoadedSectionHandle(h)) return;
-  if (s_.store->getSectionRecord(h)->isRetired())
+  if (h.isNone() || !ws_.store().isLoadedSectionHandle(h)) return;
+  if (ws_.store().getSectionRecord(h)->isRetired())
     restore(view);
   else
     retire(view);
@@ -263,59 +253,56 @@ void SectionOperations::retireOrRestore(CVantorqPView& view) {
 // ---- The rewrites ----
 
 void SectionOperations::uppercaseTitles(CVantorqPView& view) {
-  begin();
   const SectionHandle h = currentOf(view);
-  if (h.isNone() || !s_.store->isLoadedSectionHandle(h) || refuseReadOnly(h.slot())) return;
-  const std::optional<int> scope = s_.ui->chooseUppercaseScope(uppercase_scope::kHeaderAndBody);
+  if (h.isNone() || !ws_.store().isLoadedSectionHandle(h) || refuseReadOnly(h.slot())) return;
+  const std::optional<int> scope = ui_.chooseUppercaseScope(uppercase_scope::kHeaderAndBody);
   if (!scope) return;
-  const std::string number = codepage::cp437ToUtf8(section_number::formatNumber(s_.store->getSectionRecord(h)->desc));
+  const std::string number = codepage::cp437ToUtf8(section_number::formatNumber(ws_.store().getSectionRecord(h)->desc));
   bool changed = false;
   // Titles in capitals already: the section is left alone, as the list of contents is
   // when it would store what it holds.
-  if (uppercaseSectionTitles(*s_.store, h, *scope, &changed) == 0 && !changed)
-    s_.notices->information(ids::kTitlesInCapitalsAlready, {number});
+  if (uppercaseSectionTitles(ws_.store(), h, *scope, &changed) == 0 && !changed)
+    ws_.notices().information(ids::kTitlesInCapitalsAlready, {number});
 }
 
 void SectionOperations::renumberSection(CVantorqPView& view) {
-  begin();
   const SectionHandle h = currentOf(view);
-  ZEQPIO& store = *s_.store;
+  ZEQPIO& store = ws_.store();
   if (h.isNone() || !store.isLoadedSectionHandle(h) || refuseReadOnly(h.slot())) return;
   if (store.getSectionRecord(h)->desc.hasCurrentNumber()) {
-    s_.ui->message(text(ids::kAlreadyRenumbered));
+    ui_.message(text(ids::kAlreadyRenumbered));
     return;
   }
   if (!titlesTableUsable()) return;
   RenumberSettings settings;
-  settings.texts = ReportTexts(s_.strings, s_.prefs->interfaceLanguage == 1 ? 1 : 0);
+  settings.texts = ReportTexts(ws_.strings(), ws_.preferences().interfaceLanguage == 1 ? 1 : 0);
   settings.sectionTitlesPath = sectionTitlesPath();
   if (renumberProjectSections(store, h, nullptr, settings) == 0) refresh(view);
 }
 
 void SectionOperations::renumberProject(CVantorqPView& view) {
-  begin();
-  ZEQPIO& store = *s_.store;
+  ZEQPIO& store = ws_.store();
   const int slot = view.slot();
   if (slot < 1 || slot > ZEQPIO::kSlots || store.checkSlot(slot) != 0 || refuseReadOnly(slot)) return;
   if (!anyToRenumber(store, slot)) {
-    s_.notices->notice(ids::kNothingToRenumber, {}, NoticeIcon::Information);
+    ws_.notices().notice(ids::kNothingToRenumber, {}, NoticeIcon::Information);
     return;
   }
   if (!titlesTableUsable()) return;
   RenumberSettings settings;
-  settings.texts = ReportTexts(s_.strings, s_.prefs->interfaceLanguage == 1 ? 1 : 0);
+  settings.texts = ReportTexts(ws_.strings(), ws_.preferences().interfaceLanguage == 1 ? 1 : 0);
   settings.sectionTitlesPath = sectionTitlesPath();
   files::Lines report;
   const int count = renumberAllSections(store, slot, settings, report);
   if (count < 0) {
-    s_.notices->notice(ids::kNothingToRenumber, {}, NoticeIcon::Information);
+    ws_.notices().notice(ids::kNothingToRenumber, {}, NoticeIcon::Information);
     return;
   }
   if (count > 0) {
     files::Lines lines{"\n" + text(ids::kRenumberReportHeading) + "\n", text(ids::kRenumberedCount, {std::to_string(count)})};
     // What each section's run found, as the command line prints it, after the two lines.
     lines.insert(lines.end(), report.begin(), report.end());
-    s_.ui->showLines(lines, kRenumberReportName);
+    ui_.showLines(lines, kRenumberReportName);
     refresh(view);
   }
 }
@@ -348,37 +335,36 @@ int renumberAllSections(ZEQPIO& store, int slot, const RenumberSettings& setting
 // ---- The numbers of a text file ----
 
 void SectionOperations::convertNumbersInFile() {
-  begin();
   // Without a usable table there is nothing to convert with: said before anything is asked.
   if (!titlesTableUsable()) return;
   std::string path = kAnyFileStart;
-  if (!s_.ui->promptOpenAnyFile(path)) return;
+  if (!ui_.promptOpenAnyFile(path)) return;
   // The dialog's path as it is: trailing blanks belong to a Linux file name.
   if (!files::pathExists(path) || files::isFolder(path)) {
-    s_.ui->message(text(ids::kFileNotAccessible));
+    ui_.message(text(ids::kFileNotAccessible));
     return;
   }
   files::Lines lines;
   // A FIFO or a device is refused at once, never waited on.
   if (files::readFileLines(path, lines) != 0) {
-    s_.ui->message(text(ids::kFileUnreadable));
+    ui_.message(text(ids::kFileUnreadable));
     return;
   }
   if (lines.empty()) {
-    s_.ui->message(text(ids::kFileEmpty));
+    ui_.message(text(ids::kFileEmpty));
     return;
   }
-  const bool spaced = s_.ui->askYesNo(text(ids::kWantSpacedNumbers));
+  const bool spaced = ui_.askYesNo(text(ids::kWantSpacedNumbers));
 
   const std::string tablePath = sectionTitlesPath();
   std::string reason;
   std::unique_ptr<CDAOSectionTitlesSet> set = openSectionTitlesSet(tablePath, &reason);
   if (!set) {
-    s_.ui->message(text(ids::kTitlesTableUnusable, {reason, tablePath}));
+    ui_.message(text(ids::kTitlesTableUnusable, {reason, tablePath}));
     return;
   }
   const auto tellUnknown = [&](const std::string& unknown) {
-    s_.ui->message(text(ids::kNumberNotFound, {codepage::cp437ToUtf8(unknown)}));
+    ui_.message(text(ids::kNumberNotFound, {codepage::cp437ToUtf8(unknown)}));
   };
   const int converted = convertSectionNumbersInLines(lines, sectionTitlesLookup(*set), spaced, tellUnknown);
   closeSectionTitlesSet(std::move(set));
@@ -386,11 +372,11 @@ void SectionOperations::convertNumbersInFile() {
   // Nothing converted: the file and its backup stay as they are.
   if (converted > 0) {
     if (const int rc = replaceFileKeepingBackup(path, lines); rc != 0) {
-      s_.ui->message(text(ids::kConvertedNotWritten, {codepage::hostToUtf8(path), std::to_string(rc)}));
+      ui_.message(text(ids::kConvertedNotWritten, {codepage::hostToUtf8(path), std::to_string(rc)}));
       return;
     }
   }
-  s_.ui->message(text(ids::kNumbersConverted, {std::to_string(converted), std::to_string(lines.size())}));
+  ui_.message(text(ids::kNumbersConverted, {std::to_string(converted), std::to_string(lines.size())}));
 }
 
 int convertSectionNumbersInLines(files::Lines& lines, const NumberLookup& lookup, bool spaced,

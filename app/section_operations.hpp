@@ -17,21 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "app/workspace.hpp"
 #include "platform/files/lines.hpp"
 #include "store/section_handle.hpp"
 #include "text/number_conversion.hpp"
 
 namespace zeq {
-class ZEQPIO;
 struct RenumberSettings;
-class UserNotices;
-struct SystemPreferences;
-namespace messages {
-class MessageBus;
-}
-namespace strings {
-class StringBundle;
-}
 }  // namespace zeq
 
 namespace zeq::ui {
@@ -121,28 +113,18 @@ class DialogSectionOperationsUi final : public SectionOperationsUi {
   Parts parts_;
 };
 
-struct SectionOperationServices {
-  ZEQPIO* store = nullptr;                   // required
-  SystemPreferences* prefs = nullptr;        // required
-  UserNotices* notices = nullptr;            // required
-  SectionOperationsUi* ui = nullptr;         // required
-  messages::MessageBus* bus = nullptr;       // null: no status texts, no document closed
-  const strings::StringBundle* strings = nullptr;  // the interface language's; null: "string ID"
-  // The section-titles table; empty: the program folder's "SectXref.mdb".
-  std::string sectionTitlesPath;
-};
-
 class SectionOperations {
  public:
-  explicit SectionOperations(const SectionOperationServices& services) : s_(services) {}
-  // Services looked up as each command starts (the program's exist only once it runs).
-  explicit SectionOperations(std::function<SectionOperationServices()> services)
-      : provider_(std::move(services)) {}
+  // `sectionTitlesPath` is the section-titles table; empty: the program folder's
+  // "SectXref.mdb". Without the workspace's bus no status texts show and no document is
+  // closed.
+  SectionOperations(Workspace& workspace, SectionOperationsUi& ui, std::string sectionTitlesPath = {})
+      : ws_(workspace), ui_(ui), sectionTitlesPath_(std::move(sectionTitlesPath)) {}
 
   // Gives every command of this file its handler in `set`.
   void registerOn(ProjectViewHandlerSet& set);
 
-  // ---- The handlers, on the view's current section (each looks its services up first) ----
+  // ---- The handlers, on the view's current section ----
   void runMode(CVantorqPView& view, int runMode);
   void edit(CVantorqPView& view);                // 32812
   void editOtherLanguage(CVantorqPView& view);   // 32821
@@ -165,10 +147,9 @@ class SectionOperations {
   void refresh(CVantorqPView& view);
   void resetSectionLevel(CVantorqPView& view, SectionHandle h);
 
-  void begin();
-
-  std::function<SectionOperationServices()> provider_;
-  SectionOperationServices s_;
+  Workspace& ws_;
+  SectionOperationsUi& ui_;
+  std::string sectionTitlesPath_;
 };
 
 // The renumbering of a whole project: the live native sections of the slot (kind 0, any

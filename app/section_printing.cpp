@@ -10,6 +10,7 @@
 #include "dialogs/print_range.hpp"
 #include "platform/files/file.hpp"
 #include "platform/files/temp_folder.hpp"
+#include "platform/printer/printer_metrics.hpp"
 #include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "store/project_store.hpp"
@@ -56,15 +57,16 @@ void SectionPrinting::registerOn(ProjectViewHandlerSet& set) {
 }
 
 bool SectionPrinting::printerReady() const {
-  if (!s_.hasPrinter || s_.hasPrinter()) return true;
-  if (s_.notices) s_.notices->notice(strings::ids::kNoPrinterSetUp, {}, NoticeIcon::Warning);
+  const printer::PrinterMetrics* printer = ws_.printer();
+  if (!printer || printer->hasPrinter()) return true;
+  ws_.notices().notice(strings::ids::kNoPrinterSetUp, {}, NoticeIcon::Warning);
   return false;
 }
 
-int SectionPrinting::pauseFloor() const { return s_.firstPrint && *s_.firstPrint ? 3 : 1; }
+int SectionPrinting::pauseFloor() const { return ws_.firstPrint() && *ws_.firstPrint() ? 3 : 1; }
 
 void SectionPrinting::clearFirstPrint() {
-  if (s_.firstPrint) *s_.firstPrint = false;
+  if (bool* first = ws_.firstPrint()) *first = false;
 }
 
 EditorRunOptions SectionPrinting::currentSectionOptions(int lastPage) const {
@@ -73,21 +75,20 @@ EditorRunOptions SectionPrinting::currentSectionOptions(int lastPage) const {
   o.lastPage = lastPage;
   o.pauseSeconds = pauseFloor();
   o.optionFlag = 0;
-  o.floatingFooter = s_.prefs->PrintFloatingFooter != 0 ? 1 : 0;
+  o.floatingFooter = ws_.preferences().PrintFloatingFooter != 0 ? 1 : 0;
   o.suppressRepaginate = 0;
   return o;
 }
 
 void SectionPrinting::printProject(CVantorqPView& view) {
-  begin();
-  ZEQPIO& store = *s_.store;
+  ZEQPIO& store = ws_.store();
   const int slot = view.slot();
   if (slot < 1 || slot > ZEQPIO::kSlots || store.checkSlot(slot) != 0 || !printerReady()) return;
   EditorRunOptions options;
   int series = 0, classFilter = 0, externals = 1;
   PrintRange dialog(PrintRange::kProjectMode, &options, {&series, &classFilter, &externals},
-                    s_.prefs->PrintFloatingFooter != 0, s_.prefs->PrintAllSeparatorPages != 0, s_.notices, s_.help);
-  if (!s_.ui->runPrintRange(dialog)) return;
+                    ws_.preferences().PrintFloatingFooter != 0, ws_.preferences().PrintAllSeparatorPages != 0, &ws_.notices(), help());
+  if (!ui_.runPrintRange(dialog)) return;
 
   SectionFilter filter;
   filter.clear();
@@ -112,8 +113,7 @@ void SectionPrinting::printInNumberOrder(CVantorqPView& view, std::vector<Sectio
 }
 
 void SectionPrinting::printSelected(CVantorqPView& view) {
-  begin();
-  ZEQPIO& store = *s_.store;
+  ZEQPIO& store = ws_.store();
   if (!view.headingRowSelected()) {
     const SectionHandle h = currentOf(view);
     const SectionEntry* e = h.isNone() ? nullptr : store.getSectionRecord(h);
@@ -128,8 +128,8 @@ void SectionPrinting::printSelected(CVantorqPView& view) {
   EditorRunOptions options;
   int series = 0, classFilter = 0;
   PrintRange dialog(PrintRange::kProjectMode, &options, {&series, &classFilter, nullptr},
-                    s_.prefs->PrintFloatingFooter != 0, s_.prefs->PrintAllSeparatorPages != 0, s_.notices, s_.help);
-  if (s_.ui->runPrintRange(dialog)) {
+                    ws_.preferences().PrintFloatingFooter != 0, ws_.preferences().PrintAllSeparatorPages != 0, &ws_.notices(), help());
+  if (ui_.runPrintRange(dialog)) {
     std::vector<SectionHandle> handles;
     view.isSectionSelectable(false, &handles);
     // "Edited sections only" keeps the division's edited sections, as the project print does.
@@ -139,7 +139,7 @@ void SectionPrinting::printSelected(CVantorqPView& view) {
         return !e || e->desc.state != kEditedClass;
       });
     if (handles.empty()) {
-      s_.ui->message(kNothingToPrint);
+      ui_.message(kNothingToPrint);
     } else {
       printInNumberOrder(view, handles, options, series != 0);
     }
@@ -148,45 +148,41 @@ void SectionPrinting::printSelected(CVantorqPView& view) {
 }
 
 void SectionPrinting::printSection(CVantorqPView& view) {
-  begin();
   const SectionHandle h = currentOf(view);
-  if (h.isNone() || !s_.store->getSectionRecord(h) || !printerReady()) return;
-  giveOptions(*s_.store, h, currentSectionOptions(1));
+  if (h.isNone() || !ws_.store().getSectionRecord(h) || !printerReady()) return;
+  giveOptions(ws_.store(), h, currentSectionOptions(1));
   view.editor().openSectionForOperation(h, kPrintRunMode, kProjectLanguageChoice);
   clearFirstPrint();
 }
 
 void SectionPrinting::printPageRange(CVantorqPView& view) {
-  begin();
   const SectionHandle h = currentOf(view);
-  if (h.isNone() || !s_.store->getSectionRecord(h) || !printerReady()) return;
+  if (h.isNone() || !ws_.store().getSectionRecord(h) || !printerReady()) return;
   EditorRunOptions options;
-  PrintRange dialog(PrintRange::kSectionMode, &options, {}, s_.prefs->PrintFloatingFooter != 0,
-                    s_.prefs->PrintAllSeparatorPages != 0, s_.notices, s_.help);
-  if (!s_.ui->runPrintRange(dialog)) return;
+  PrintRange dialog(PrintRange::kSectionMode, &options, {}, ws_.preferences().PrintFloatingFooter != 0,
+                    ws_.preferences().PrintAllSeparatorPages != 0, &ws_.notices(), help());
+  if (!ui_.runPrintRange(dialog)) return;
   options.pauseSeconds = std::max(options.pauseSeconds, pauseFloor());
-  giveOptions(*s_.store, h, options);
+  giveOptions(ws_.store(), h, options);
   view.editor().openSectionForOperation(h, kPrintRunMode, kProjectLanguageChoice);
   clearFirstPrint();
 }
 
 void SectionPrinting::printSectionsSingly(CVantorqPView& view, const std::vector<SectionHandle>& handles,
                                           const EditorRunOptions& options) {
-  begin();
   bool first = true;
   for (SectionHandle h : handles) {
     EditorRunOptions copy = options;
     if (first) copy.pauseSeconds = std::max(copy.pauseSeconds, pauseFloor());
     first = false;
-    giveOptions(*s_.store, h, std::move(copy));
+    giveOptions(ws_.store(), h, std::move(copy));
     view.editor().openSectionForOperation(h, kPrintRunMode, kProjectLanguageChoice);
   }
 }
 
 void SectionPrinting::printSectionsAsSeries(CVantorqPView& view, const std::vector<SectionHandle>& handles,
                                             const EditorRunOptions& options) {
-  begin();
-  ZEQPIO& store = *s_.store;
+  ZEQPIO& store = ws_.store();
   const int slot = view.slot();
   if (slot < 1 || slot > ZEQPIO::kSlots || store.checkSlot(slot) != 0 || handles.empty()) return;
   // The file holds the full texts: the private folder, made exclusively with mode 0600.
@@ -226,8 +222,7 @@ void SectionPrinting::printSectionsAsSeries(CVantorqPView& view, const std::vect
     files::removePrivateTempFile(path);
     // Nothing prints, and the user hears why (a full project has no place for the
     // series' section).
-    if (s_.notices)
-      reportAddFailure(*s_.notices, rc,
+    reportAddFailure(ws_.notices(), rc,
                        "SectionPrinting::printSectionsAsSeries::addSectionRecord - error adding the series section");
     return;
   }

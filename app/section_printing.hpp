@@ -10,19 +10,13 @@
 // The program-wide first-print flag gives the first section printed after start at least
 // 3 pause seconds, every later one at least 1.
 
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/workspace.hpp"
 #include "dialogs/project_export.hpp"
 #include "store/editor_run_options.hpp"
 #include "store/section_handle.hpp"
-
-namespace zeq {
-class ZEQPIO;
-struct SystemPreferences;
-class UserNotices;
-}  // namespace zeq
 
 namespace zeq::ui {
 
@@ -48,20 +42,11 @@ class PrintingUi {
   virtual bool runPrintRange(PrintRange& dialog) = 0;
 };
 
-struct SectionPrintingServices {
-  ZEQPIO* store = nullptr;              // required
-  SystemPreferences* prefs = nullptr;   // required
-  PrintingUi* ui = nullptr;             // required
-  bool* firstPrint = nullptr;           // the program-wide flag; null: always a later print
-  UserNotices* notices = nullptr;       // the print range dialog's refusals, and no printer
-  PrintExportHelp help;                 // the print range dialog's F1
-  // Whether a printer is set up to print on; empty: one is taken to be there.
-  std::function<bool()> hasPrinter;
-};
-
 class SectionPrinting {
  public:
-  explicit SectionPrinting(std::function<SectionPrintingServices()> services) : provider_(std::move(services)) {}
+  // Whether a printer is there is asked of the workspace's printer as each command
+  // starts; without one in the workspace, one is taken to be there.
+  SectionPrinting(Workspace& workspace, PrintingUi& ui) : ws_(workspace), ui_(ui) {}
 
   void registerOn(ProjectViewHandlerSet& set);
 
@@ -80,7 +65,6 @@ class SectionPrinting {
                              const EditorRunOptions& options);
 
  private:
-  void begin() { s_ = provider_(); }
   // False, after the message, when no printer is set up.
   bool printerReady() const;
   // Sorts the handles and hands them over as one series or singly.
@@ -90,8 +74,10 @@ class SectionPrinting {
   void clearFirstPrint();
   EditorRunOptions currentSectionOptions(int lastPage) const;
 
-  std::function<SectionPrintingServices()> provider_;
-  SectionPrintingServices s_;
+  PrintExportHelp help() const { return {ws_.helpFile(), ws_.help()}; }
+
+  Workspace& ws_;
+  PrintingUi& ui_;
 };
 
 // Sorts the handles by their section numbers (compareSectionNumbers); equal numbers keep

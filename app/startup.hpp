@@ -26,8 +26,14 @@ namespace zeq::ui {
 class CMainFrame;
 class CommandWindowsPort;
 class DialogShower;
+class DragImagePort;
+class FolderBrowser;
 class HelpPageViewer;
 class MainFramePorts;
+class PrintingUi;
+class SectionCopyingUi;
+class SectionExportUi;
+class SectionOperationsUi;
 class SplashWindow;
 class TDDEClient;
 
@@ -97,6 +103,14 @@ struct ApplicationPorts {
   printer::PrintDestinations* printers = nullptr;  // null: the system's
   shell::Shell* shell = nullptr;             // null: the current shell (the help's opener)
   HelpPageViewer* helpViewer = nullptr;      // null: the help shows through the desktop's opener only
+  // What the project views' section commands show; a group whose window is missing is
+  // not given to the views (its commands stay without a handler).
+  SectionOperationsUi* sectionOperationsUi = nullptr;  // the section operations
+  PrintingUi* printingUi = nullptr;                    // the print commands
+  FolderBrowser* exportFolders = nullptr;              // the export commands, with exportUi
+  SectionExportUi* exportUi = nullptr;
+  SectionCopyingUi* copyingUi = nullptr;               // the copy to another project
+  DragImagePort* copyDragImage = nullptr;              // null: nothing shows the copy's drag
   // The run's interface language (0 English, 1 French) once start-up has chosen it, before
   // any window or box shows: the toolkit's own texts follow it. Empty: they stay as they are.
   std::function<void(int language)> interfaceLanguageChosen;

@@ -42,7 +42,6 @@
 #include "dialogs/wx_splash.hpp"
 #include "platform/strings/command_ids.hpp"
 #include "store/app_context.hpp"
-#include "store/folder_layout.hpp"
 #include "store/settings_store.hpp"
 
 #ifndef ZEQ_VERSION
@@ -69,6 +68,18 @@ std::uint32_t steadyTick() {
 void closeOnSignal(int) {
   if (auto* app = dynamic_cast<WxApplication*>(wxTheApp)) app->endWithoutAsking();
 }
+
+// The toolkit's folder picker over the main window as it is when the picker opens.
+class MainWindowFolderBrowser final : public FolderBrowser {
+ public:
+  explicit MainWindowFolderBrowser(std::function<wxWindow*()> owner) : owner_(std::move(owner)) {}
+  bool browse(const char* title, const std::string& initial, std::string& chosen) override {
+    return WxFolderBrowser(owner_()).browse(title, initial, chosen);
+  }
+
+ private:
+  std::function<wxWindow*()> owner_;
+};
 
 // The input events that close the start-up window, as the core names them.
 InputEvent inputOf(const wxEvent& event) {
@@ -105,19 +116,15 @@ struct WxApplication::Run {
   // The hand-over of files from a second start.
   std::unique_ptr<WxProgramService> programService;
   std::unique_ptr<WxHelpViewer> helpViewer;
-  // The section commands of every project view, and the preference dialogs' launchers.
+  // The windows of every project view's section commands, and the preference dialogs'
+  // launchers.
   std::unique_ptr<ActiveViewEffects> activeViewEffects;
   std::unique_ptr<WxPreferenceLaunchers> preferenceLaunchers;
   std::unique_ptr<DialogSectionOperationsUi> sectionUi;
-  std::unique_ptr<SectionOperations> sectionOperations;
   std::unique_ptr<PrintingUi> printingUi;
-  std::unique_ptr<SectionPrinting> sectionPrinting;
   std::unique_ptr<SectionExportUi> exportUi;
-  std::unique_ptr<WxFolderBrowser> folderBrowser;
-  FolderBrowser* folders = nullptr;  // the start options', else folderBrowser
-  std::unique_ptr<SectionExportCommands> sectionExport;
+  std::unique_ptr<FolderBrowser> folderBrowser;
   std::unique_ptr<SectionCopyingUi> copyingUi;
-  std::unique_ptr<SectionCopying> sectionCopying;
   // Last, so that it goes first: its objects point at the ports above.
   std::unique_ptr<CVantorqApp> core;
 };
@@ -204,7 +211,7 @@ int WxApplication::startUp(const WxStartOptions& options) {
   ports.editorLinkEvents = &run.ddePump;
   ports.views = &run.views;
   ports.printers = options.printers;
-  run.folders = options.folders;
+  makeSectionCommandPorts(ports, options.folders);
   ports.shell = options.shell;
   run.helpViewer = std::make_unique<WxHelpViewer>([this]() -> wxWindow* { return mainFrame(); },
                                                   [this]() { return &run_->bundle.strings(); });
@@ -234,7 +241,7 @@ int WxApplication::startUp(const WxStartOptions& options) {
     if (WxMainFrame* frame = mainFrame()) frame->Close();
   });
   run.router.setTarget(CommandRouter::Level::application, &core.commands);
-  wireSectionCommandsAndPreferences();
+  wirePreferences();
 
   if (!(options.commandLine ? core.initInstance(*options.commandLine) : core.initInstance(options.args))) {
     const int status = core.exitCode() != 0 ? core.exitCode() : 1;
@@ -273,94 +280,30 @@ int WxApplication::startUp(const WxStartOptions& options) {
   return 0;
 }
 
-void WxApplication::wireSectionCommandsAndPreferences() {
-  Run& run = *run_;
-  CVantorqApp& core = *run.core;
-  // What the dialogs need is looked up as they open: the help path comes with start-up.
-  const auto windowParts = [this] {
-    PreferenceWindowParts parts;
-    parts.bundle = &run_->bundle.bundle();
-    parts.helpFile = run_->core->helpFilePath;
-    parts.help = run_->core->helpServices();
-    return parts;
-  };
-  run.activeViewEffects = std::make_unique<ActiveViewEffects>(
-      [this]() -> ZEQPIO* {
-        AppContext* c = context();
-        return c ? &c->store() : nullptr;
-      },
-      [this]() -> CVantorqPView* { return activeProjectListView(run_->commandWindows->activeFrame()); });
-  run.preferenceLaunchers = std::make_unique<WxPreferenceLaunchers>(WxPreferenceLaunchers::Parts{
-      [this]() -> wxWindow* { return mainFrame(); }, windowParts, [this] {
-        CVantorqApp& c = *run_->core;
-        SYSIO* sysio = c.context().sysio();
-        PreferenceSheetServices s;
-        s.prefs = &sysio->prefs;
-        s.notices = &c.notices();
-        s.bus = &c.context().messages();
-        s.effects = run_->activeViewEffects.get();
-        s.checkSystemDefaults = [sysio] { return sysio->checkSystemDefaults(); };
-        return s;
-      }});
-  core.applicationCommands().launchers.systemSheet = run.preferenceLaunchers.get();
-  core.applicationCommands().launchers.resetPreferences = run.preferenceLaunchers.get();
+PreferenceWindowParts WxApplication::preferenceWindowParts() const {
+  PreferenceWindowParts parts;
+  parts.bundle = &run_->bundle.bundle();
+  parts.helpFile = run_->core->helpFilePath;
+  parts.help = run_->core->helpServices();
+  return parts;
+}
 
+void WxApplication::makeSectionCommandPorts(ApplicationPorts& ports, FolderBrowser* folders) {
+  Run& run = *run_;
   run.sectionUi = std::make_unique<DialogSectionOperationsUi>(DialogSectionOperationsUi::Parts{
       run.boxes, [this] { return language(); },
       [this](std::string& path) { return run_->core->promptOpenAnyFile(path) == 1; },
-      [this, windowParts](int choice) { return chooseUppercaseScope(mainFrame(), choice, windowParts()); }});
-  run.sectionOperations = std::make_unique<SectionOperations>([this] {
-    CVantorqApp& c = *run_->core;
-    SectionOperationServices s;
-    s.store = &c.context().store();
-    s.prefs = &c.context().sysio()->prefs;
-    s.notices = &c.notices();
-    s.ui = run_->sectionUi.get();
-    s.bus = &c.context().messages();
-    s.strings = &run_->bundle.strings();
-    // The cross-walk the build made, for a program run from its build tree; else the
-    // program folder's.
-    s.sectionTitlesPath = c.context().sysio()->builtDataFile(folder_layout::kSectionCrossReferences);
-    return s;
-  });
-  run.sectionOperations->registerOn(core.projectViewHandlers);
-
+      [this](int choice) { return chooseUppercaseScope(mainFrame(), choice, preferenceWindowParts()); }});
+  ports.sectionOperationsUi = run.sectionUi.get();
   run.printingUi = std::make_unique<WxPrintingUi>([this] { return mainFrame(); }, run.sectionUi.get(),
                                                   [this]() { return &run_->bundle.bundle(); });
-  run.sectionPrinting = std::make_unique<SectionPrinting>([this] {
-    CVantorqApp& c = *run_->core;
-    SectionPrintingServices s;
-    s.store = &c.context().store();
-    s.prefs = &c.context().sysio()->prefs;
-    s.ui = run_->printingUi.get();
-    s.firstPrint = &c.firstPrint;
-    s.notices = &c.notices();
-    s.hasPrinter = [&c] { return c.context().printer().hasPrinter(); };
-    s.help = {c.helpFilePath, c.helpServices()};
-    return s;
-  });
-  run.sectionPrinting->registerOn(core.projectViewHandlers);
-
+  ports.printingUi = run.printingUi.get();
   run.exportUi = std::make_unique<WxSectionExportUi>([this] { return mainFrame(); },
                                                      [this]() { return &run_->bundle.bundle(); });
-  run.folderBrowser = std::make_unique<WxFolderBrowser>(nullptr);
-  if (!run.folders) run.folders = run.folderBrowser.get();
-  run.sectionExport = std::make_unique<SectionExportCommands>([this] {
-    CVantorqApp& c = *run_->core;
-    // The picker belongs to the main window as it is when the command runs.
-    run_->folderBrowser->setOwner(mainFrame());
-    SectionExportServices s;
-    s.store = &c.context().store();
-    s.prefs = &c.context().sysio()->prefs;
-    s.questions = &c.questions();
-    s.folders = run_->folders;
-    s.ui = run_->exportUi.get();
-    s.strings = &run_->bundle.strings();
-    s.help = {c.helpFilePath, c.helpServices()};
-    return s;
-  });
-  run.sectionExport->registerOn(core.projectViewHandlers);
-
+  ports.exportUi = run.exportUi.get();
+  // The picker belongs to the main window as it is when the command runs.
+  run.folderBrowser = std::make_unique<MainWindowFolderBrowser>([this]() -> wxWindow* { return mainFrame(); });
+  ports.exportFolders = folders ? folders : run.folderBrowser.get();
   const auto listViewOf = [this](CVantorqPView& listCore) { return projectListViewOf(*run_->documents, &listCore); };
   run.copyingUi = std::make_unique<WxSectionCopyingUi>(WxSectionCopyingUi::Parts{
       [this]() -> wxWindow* { return mainFrame(); }, [this]() { return &run_->bundle.bundle(); },
@@ -378,19 +321,33 @@ void WxApplication::wireSectionCommandsAndPreferences() {
         const wxPoint at = shown->list()->GetScreenPosition();
         return {at.x, at.y};
       }});
-  run.sectionCopying = std::make_unique<SectionCopying>([this] {
-    CVantorqApp& c = *run_->core;
-    SectionCopyingServices s;
-    s.store = &c.context().store();
-    s.transactions = &c.context().transactions();
-    s.notices = &c.notices();
-    s.ui = run_->copyingUi.get();
-    s.frame = c.mainFrame();
-    s.dragImage = &copyDragCursor();
-    s.help = {c.helpFilePath, c.helpServices()};
-    return s;
-  });
-  run.sectionCopying->registerOn(core.projectViewHandlers);
+  ports.copyingUi = run.copyingUi.get();
+  ports.copyDragImage = &copyDragCursor();
+}
+
+void WxApplication::wirePreferences() {
+  Run& run = *run_;
+  CVantorqApp& core = *run.core;
+  run.activeViewEffects = std::make_unique<ActiveViewEffects>(
+      [this]() -> ZEQPIO* {
+        AppContext* c = context();
+        return c ? &c->store() : nullptr;
+      },
+      [this]() -> CVantorqPView* { return activeProjectListView(run_->commandWindows->activeFrame()); });
+  run.preferenceLaunchers = std::make_unique<WxPreferenceLaunchers>(WxPreferenceLaunchers::Parts{
+      [this]() -> wxWindow* { return mainFrame(); }, [this] { return preferenceWindowParts(); }, [this] {
+        CVantorqApp& c = *run_->core;
+        SYSIO* sysio = c.context().sysio();
+        PreferenceSheetServices s;
+        s.prefs = &sysio->prefs;
+        s.notices = &c.notices();
+        s.bus = &c.context().messages();
+        s.effects = run_->activeViewEffects.get();
+        s.checkSystemDefaults = [sysio] { return sysio->checkSystemDefaults(); };
+        return s;
+      }});
+  core.applicationCommands().launchers.systemSheet = run.preferenceLaunchers.get();
+  core.applicationCommands().launchers.resetPreferences = run.preferenceLaunchers.get();
 }
 
 void WxApplication::shutDown() { endRun(); }

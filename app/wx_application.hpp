@@ -32,6 +32,7 @@ class Shell;
 namespace zeq::ui {
 
 class WxProjectSheetLauncher;
+struct PreferenceWindowParts;
 
 class CommandRouter;
 class FolderBrowser;
@@ -122,8 +123,14 @@ class WxApplication : public wxApp {
   void openDivisionTitles();
   void showSplashHelp(int topic);
   void endRun();
-  // The project views' section commands and the launchers of the preference dialogs.
-  void wireSectionCommandsAndPreferences();
+  // The windows of the project views' section commands, which the core is made with;
+  // `folders` null: the toolkit's folder picker.
+  void makeSectionCommandPorts(ApplicationPorts& ports, FolderBrowser* folders);
+  // The launchers of the preference dialogs.
+  void wirePreferences();
+  // What the preference and upper-case dialogs open with, looked up as they open: the
+  // help path comes with start-up.
+  PreferenceWindowParts preferenceWindowParts() const;
 
   WxStartOptions options_;
   bool startAtInit_;

@@ -129,14 +129,13 @@ void BM_PrintProjectAsSeries(benchmark::State& state) {
   SeriesEditor editor(store);
   bench::CountingView view(store, prefs, transactions, notices, slot, &editor);
   NoDialogs ui;
-  ui::SectionPrinting printing([&] {
-    ui::SectionPrintingServices s;
-    s.store = &store;
-    s.prefs = &prefs;
-    s.ui = &ui;
-    s.notices = &notices;
-    return s;
-  });
+  ui::Workspace::Parts parts;
+  parts.store = &store;
+  parts.preferences = &prefs;
+  parts.transactions = &transactions;
+  parts.notices = &notices;
+  ui::Workspace workspace(std::move(parts));
+  ui::SectionPrinting printing(workspace, ui);
   const std::vector<SectionHandle> handles = printOrder(store, slot);
   const EditorRunOptions options;
   for (auto _ : state) printing.printSectionsAsSeries(*view.view, handles, options);

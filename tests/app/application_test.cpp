@@ -20,6 +20,7 @@
 #include "store/section_export.hpp"
 #include "tests/app/app_doubles.hpp"
 #include "tests/app/project_files.hpp"
+#include "tests/app/section_window_doubles.hpp"
 #include "tests/app/ui_doubles.hpp"
 #include "tests/store/fake_environment.hpp"
 #include "tests/support/dde_fixture.hpp"
@@ -232,6 +233,44 @@ TEST_F(Application, WithoutAnyBundleAFixedMessageEndsTheStart) {
   EXPECT_EQ(shower.boxes[0].text, kNoBundleMessage);
   EXPECT_EQ(window.creates, 0);
   EXPECT_FALSE(fs::exists(userRegistry()));
+}
+
+// The application gives every project view the section commands over its workspace, a
+// group only once all its windows are there.
+TEST_F(Application, TheSectionCommandsAreGivenForTheWindowsThereAre) {
+  testing::IdleSectionWindows windows;
+  const int probes[] = {cmd::kEdit, cmd::kPrintProject, cmd::kExportForWord, cmd::kCopyToProject};
+  struct Case {
+    const char* what;
+    std::function<void(ApplicationPorts&)> give;
+    std::vector<int> given;
+  };
+  const Case cases[] = {
+      {"no windows", [](ApplicationPorts&) {}, {}},
+      {"every window",
+       [&](ApplicationPorts& p) {
+         p.sectionOperationsUi = &windows;
+         p.printingUi = &windows;
+         p.exportFolders = &windows;
+         p.exportUi = &windows;
+         p.copyingUi = &windows;
+       },
+       {cmd::kEdit, cmd::kPrintProject, cmd::kExportForWord, cmd::kCopyToProject}},
+      {"the picker without the export dialog", [&](ApplicationPorts& p) { p.exportFolders = &windows; }, {}},
+      {"the export dialog without the picker", [&](ApplicationPorts& p) { p.exportUi = &windows; }, {}},
+  };
+  const ApplicationPorts without = ports;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ports = without;
+    c.give(ports);
+    ASSERT_TRUE(start({}));
+    std::vector<int> found;
+    for (int id : probes)
+      if (app->projectViewHandlers.handlers().count(id) != 0) found.push_back(id);
+    EXPECT_EQ(found, c.given);
+    exit();
+  }
 }
 
 TEST_F(Application, AnInstallerProjectRunsTheInstallerAndEndsWithoutTheWorkspace) {

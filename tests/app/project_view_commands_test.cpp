@@ -21,6 +21,7 @@
 #include "platform/strings/string_bundle.hpp"
 #include "store/section_document.hpp"
 #include "tests/app/list_doubles.hpp"
+#include "tests/app/section_window_doubles.hpp"
 
 namespace zeq::ui {
 namespace {
@@ -330,14 +331,23 @@ class Table : public ListViewProject {
 
 TEST_F(Table, EveryCommandOfTheViewHasTheHandlerTheProgramGives) {
   // The handlers the program gives every view.
-  SectionOperations sectionOperations(SectionOperationServices{});
+  testing::IdleSectionWindows windows;
+  Workspace workspace{[this] {
+    Workspace::Parts p;
+    p.store = &store();
+    p.preferences = &prefs;
+    p.transactions = &context.transactions();
+    p.notices = &notices;
+    return p;
+  }()};
+  SectionOperations sectionOperations(workspace, windows);
   ProjectViewHandlerSet given;
   sectionOperations.registerOn(given);
-  SectionPrinting printing([] { return SectionPrintingServices{}; });
+  SectionPrinting printing(workspace, windows);
   printing.registerOn(given);
-  SectionExportCommands exporting([] { return SectionExportServices{}; });
+  SectionExportCommands exporting(workspace, windows, windows);
   exporting.registerOn(given);
-  SectionCopying copying([] { return SectionCopyingServices{}; });
+  SectionCopying copying(workspace, windows);
   copying.registerOn(given);
   handlers = &given;
   CVantorqPView& v = make();

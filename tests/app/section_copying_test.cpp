@@ -77,16 +77,6 @@ class Copying : public testing::StatusListViewProject {
     view.reset();
     other.filler.reset();
   }
-  SectionCopyingServices services() {
-    SectionCopyingServices s;
-    s.store = &store();
-    s.transactions = &context.transactions();
-    s.notices = &notices;
-    s.ui = &ui;
-    s.frame = &mainFrame;
-    s.dragImage = &image;
-    return s;
-  }
   SectionHandle addText(const std::string& number, std::int32_t format = texttype::kLinePair) {
     SectionDescription d;
     section_number::setShortNumber(d, number);
@@ -132,7 +122,15 @@ class Copying : public testing::StatusListViewProject {
   RecordingImage image;
   MainFramePorts framePorts;
   CMainFrame mainFrame{context, framePorts, nullptr, 0};
-  SectionCopying copying{[this] { return services(); }};
+  Workspace ws{[this] {
+    Workspace::Parts p;
+    p.store = &store();
+    p.preferences = &prefs;
+    p.transactions = &context.transactions();
+    p.notices = &notices;
+    return p;
+  }()};
+  SectionCopying copying{ws, ui, [this] { return &mainFrame; }, &image};
   ProjectViewHandlerSet set;
   testing::QuietQuestions questions;
   HeadlessWorkspace workspace;

@@ -126,16 +126,6 @@ class Exporting : public testing::ListViewProject {
     fs::create_directories(out);
     fs::create_directories(outside);
   }
-  SectionExportServices services() {
-    SectionExportServices s;
-    s.store = &store();
-    s.prefs = &prefs;
-    s.questions = &questions;
-    s.folders = &folders;
-    s.ui = &ui;
-    s.strings = &english;
-    return s;
-  }
   CVantorqPView& active() { return shown(); }
   // The command's handler as the table runs it (the update rules are the table's tests).
   void runCommand(int id) { set.handlers().at(id)(*view); }
@@ -174,7 +164,17 @@ class Exporting : public testing::ListViewProject {
   ExportQuestions questions;
   ScriptedFolders folders;
   ScriptedExportUi ui;
-  SectionExportCommands exporting{[this] { return services(); }};
+  Workspace workspace{[this] {
+    Workspace::Parts p;
+    p.store = &store();
+    p.preferences = &prefs;
+    p.transactions = &context.transactions();
+    p.notices = &notices;
+    p.questions = &questions;
+    p.strings = &english;
+    return p;
+  }()};
+  SectionExportCommands exporting{workspace, folders, ui};
   ProjectViewHandlerSet set;
   fs::path out, outside;
 };

@@ -107,17 +107,6 @@ class SectionOperationsTest : public testing::ListViewProject {
     operations.registerOn(set);
     handlers = &set;
   }
-  SectionOperationServices services() {
-    SectionOperationServices s;
-    s.store = &store();
-    s.prefs = &prefs;
-    s.notices = &notices;
-    s.ui = &ui;
-    s.bus = &bus;
-    s.strings = &bundle;
-    s.sectionTitlesPath = (dir / "SectXref.mdb");
-    return s;
-  }
   CVantorqPView& active() {
     CVantorqPView& v = shown();
     router.setTarget(CommandRouter::Level::view, &v.commands);
@@ -147,7 +136,17 @@ class SectionOperationsTest : public testing::ListViewProject {
   bool noTransactionOpen() { return context.transactions().kind == txkind::kNone; }
 
   RecordingUi ui;
-  SectionOperations operations{[this] { return services(); }};
+  Workspace workspace{[this] {
+    Workspace::Parts p;
+    p.store = &store();
+    p.preferences = &prefs;
+    p.transactions = &context.transactions();
+    p.notices = &notices;
+    p.bus = &bus;
+    p.strings = &bundle;
+    return p;
+  }()};
+  SectionOperations operations{workspace, ui, dir / "SectXref.mdb"};
   ProjectViewHandlerSet set;
   std::vector<std::uint16_t> closed;
   std::vector<int> statuses;
@@ -420,9 +419,7 @@ TEST_F(SectionOperationsTest, WithoutAUsableTableTheRenumberingNamesItsPathAndCh
 
 TEST_F(SectionOperationsTest, TheTablesDefaultPlaceIsTheProgramFolder) {
   prefs.programFolder.assign("/opt/vantorq/share/");
-  SectionOperationServices s = services();
-  s.sectionTitlesPath.clear();
-  EXPECT_EQ(SectionOperations(s).sectionTitlesPath(), "/opt/vantorq/share/SectXref.mdb");
+  EXPECT_EQ(SectionOperations(workspace, ui).sectionTitlesPath(), "/opt/vantorq/share/SectXref.mdb");
 }
 
 TEST_F(SectionOperationsTest, AProjectOfSixDigitNumbersHasNothingToRenumber) {
@@ -523,9 +520,7 @@ TEST_F(NumberFile, ASecondRunOverTheConvertedFileTouchesNeitherItNorTheBackup) {
   // The spaced number is now looked for as an old one; the table maps it, so give it none.
   zeq::testing::makeSectionTitlesDatabase((dir / "other.mdb"),
                                      {{"01400", "014000", "Q", "Q", "Q", "Q", 0, 0, 0}});
-  SectionOperationServices s = services();
-  s.sectionTitlesPath = (dir / "other.mdb");
-  SectionOperations(s).convertNumbersInFile();
+  SectionOperations(workspace, ui, dir / "other.mdb").convertNumbersInFile();
   EXPECT_EQ(ui.messages, (std::vector<std::string>{"Section number '01 33 00' not found.",
                                                    "Converted 0 section numbers on 1 lines."}));
   EXPECT_EQ(read(file), converted);

@@ -18,6 +18,7 @@
 #include "dialogs/print_range.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/files/whole_file.hpp"
+#include "platform/printer/fake_printer_metrics.hpp"
 #include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "store/project_store.hpp"
@@ -92,16 +93,6 @@ class Printing : public testing::ListViewProject {
     handlers = &set;
     openings.store = &store();
   }
-  SectionPrintingServices services() {
-    SectionPrintingServices s;
-    s.store = &store();
-    s.prefs = &prefs;
-    s.ui = &ui;
-    s.firstPrint = &firstPrint;
-    s.notices = &notices;
-    s.hasPrinter = [this] { return printerSetUp; };
-    return s;
-  }
   CVantorqPView& active() {
     CVantorqPView& v = shown();
     v.setEditor(&openings);
@@ -142,8 +133,18 @@ class Printing : public testing::ListViewProject {
   ScriptedPrintingUi ui;
   RecordingOpenings openings;
   bool firstPrint = true;
-  bool printerSetUp = true;
-  SectionPrinting printing{[this] { return services(); }};
+  printer::FakePrinterMetrics printerMetrics;  // `present`: whether a printer is set up
+  Workspace workspace{[this] {
+    Workspace::Parts p;
+    p.store = &store();
+    p.preferences = &prefs;
+    p.transactions = &context.transactions();
+    p.notices = &notices;
+    p.firstPrint = &firstPrint;
+    p.printer = [this] { return &printerMetrics; };
+    return p;
+  }()};
+  SectionPrinting printing{workspace, ui};
   ProjectViewHandlerSet set;
 };
 
@@ -424,7 +425,7 @@ TEST_F(Printing, WithoutAPrinterEveryCommandSaysSoBeforeItAsksOrHandsOutAnything
   const SectionHandle file = add(external);
   frame.settings[1] = 1;  // by division: the heading rows are there to select
   active();
-  printerSetUp = false;
+  printerMetrics.present = false;
   int heading = -1;
   for (int r = 0; r < static_cast<int>(list.rows.size()); ++r)
     if (view->filler->rowKey(r).isHeading() && heading < 0) heading = r;
@@ -462,7 +463,7 @@ TEST_F(Printing, WithoutAPrinterEveryCommandSaysSoBeforeItAsksOrHandsOutAnything
   }
 
   // Once Print Setup has chosen one, the same command prints.
-  printerSetUp = true;
+  printerMetrics.present = true;
   notices.shown.clear();
   selectSection(native);
   ASSERT_TRUE(router.run(kPrintSection));
