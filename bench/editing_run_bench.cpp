@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "app/project_list_filler.hpp"
@@ -102,6 +103,8 @@ void BM_SaveReport(benchmark::State& state) {
       state.SkipWithError(("the check-out failed, rc=" + std::to_string(rc)).c_str());
       break;
     }
+    // The editor saved a change: a save of an unchanged file checks nothing in.
+    std::ofstream(path, std::ios::binary | std::ios::app) << "1.1 Saved in the editor.\r\n";
     bench::CountingList list;
     bench::CountingTree tree;
     ListServices services{&store, &prefs, &notices, &titles, [] { return std::string("bench on host"); }};
