@@ -290,6 +290,9 @@ bool CVantorqApp::initInstance(const ZEQCmdLn& commandLine) {
   parts.help = &help_;
   parts.firstPrint = &firstPrint;
   parts.interfaceLanguage = interfaceLanguage;
+  // The windows' wait cursor; without windows the work just runs.
+  if (CommandWindowsPort* windows = ports_.windows)
+    parts.whileBusy = [windows](const std::function<void()>& work) { windows->whileBusy(work); };
   workspace_ = std::make_unique<Workspace>(std::move(parts));
   // Before any project view is made: every one takes the handlers.
   makeSectionCommands();
@@ -300,6 +303,7 @@ bool CVantorqApp::initInstance(const ZEQCmdLn& commandLine) {
   // The main frame.
   mainFrame_ = std::make_unique<CMainFrame>(*context_, ports_.frame ? *ports_.frame : noFramePorts_,
                                             &ports_.bundle->strings(), interfaceLanguage);
+  mainFrame_->setProjectViews(*workspace_, [this](int slot) { return findProjectView(slot); });
   mainFrame_->preCreateWindow();
   if (!ports_.mainWindow->create(*mainFrame_)) {
     mainFrame_.reset();

@@ -2,7 +2,9 @@
 
 #include <thread>
 
+#include "app/section_checkin.hpp"
 #include "app/user_dialogs.hpp"
+#include "app/workspace.hpp"
 #include "platform/registry/registry.hpp"
 #include "platform/strings/command_ids.hpp"
 #include "platform/strings/string_bundle.hpp"
@@ -56,6 +58,11 @@ CMainFrame::~CMainFrame() {
   for (int id = kFirstMessage; id <= kLastMessage; ++id) bus_.setHandler(id, {});
 }
 
+void CMainFrame::setProjectViews(Workspace& workspace, ProjectViewFinder find) {
+  workspace_ = &workspace;
+  findProjectView_ = std::move(find);
+}
+
 void CMainFrame::preCreateWindow() { titleText = programName(language_); }
 
 std::string CMainFrame::windowTitle(const std::string& activeDocumentName) const {
@@ -66,7 +73,7 @@ std::string CMainFrame::windowTitle(const std::string& activeDocumentName) const
 void CMainFrame::onMove() {
   for (int slot = 1; slot <= ZEQPIO::kSlots; ++slot) {
     if (store_.checkSlot(slot) != 0) continue;
-    if (ProjectViewPort* view = ports_.findProjectView(slot)) view->updateMovedSection();
+    if (ProjectViewPort* view = findProjectView(slot)) view->updateMovedSection();
   }
 }
 
@@ -161,18 +168,18 @@ std::intptr_t CMainFrame::dispatch(const messages::Message& m) {
 std::intptr_t CMainFrame::onSectionEvent(const messages::SectionEvent& e) {
   const SectionHandle h(e.handle);
   if (!isValidSection(h)) return 0;
-  if (ProjectViewPort* view = ports_.findProjectView(h.slot())) {
+  if (ProjectViewPort* view = findProjectView(h.slot())) {
     view->closeEditingRun(e.eventCode, h, nullptr, 0);
     if (view->scratchProject()) view->saveSectionAs(h);
-  } else {
-    ports_.saveSectionChanges(e.eventCode, h);
+  } else if (workspace_) {
+    saveSectionChanges(*workspace_, e.eventCode, h, nullptr, 0);
   }
   return 0;
 }
 
 std::intptr_t CMainFrame::onCloseSectionDoc(const messages::Message& m, SectionHandle h) {
   if (!isValidSection(h)) return 0;
-  ProjectViewPort* view = ports_.findProjectView(h.slot());
+  ProjectViewPort* view = findProjectView(h.slot());
   if (!view) return 0;
   SectionDocument* d = findDocument(h.slot(), [&](SectionHandle, const SectionEntry&, SectionDocument& doc) {
     return doc.sectionHandle() == h || doc.reportHandle() == h;
@@ -209,7 +216,7 @@ std::intptr_t CMainFrame::onSetMessageText(const messages::StatusText& t) {
 
 std::intptr_t CMainFrame::onEditorReport(const messages::EditorReport& r) {
   SectionHandle h(r.handle());
-  ProjectViewPort* view = ports_.findProjectView(h.slot());
+  ProjectViewPort* view = findProjectView(h.slot());
   if (!view || !isValidSection(h)) return 0;
   SectionDocument* d = findDocument(h.slot(), [&](SectionHandle, const SectionEntry&, SectionDocument& doc) {
     return doc.editorTopicHandle() == h;
@@ -218,7 +225,7 @@ std::intptr_t CMainFrame::onEditorReport(const messages::EditorReport& r) {
   if (r.code() == kReadyToPrint && !d) {
     ports_.sleep(kReadyToPrintWait);
     // The view may have gone while the frame waited.
-    view = ports_.findProjectView(h.slot());
+    view = findProjectView(h.slot());
     if (!view || store_.checkSlot(h.slot()) != 0) return 0;
     d = findDocument(h.slot(), [](SectionHandle, const SectionEntry& e, SectionDocument&) {
       return e.desc.kind == ZEQPIO::kTemporarySectionKind;

@@ -4,12 +4,16 @@
 // the title it shows. The adapter (a document MDI parent frame) owns one, shows its
 // status bar model, and calls the window events' methods below.
 //
-// Everything a message reaches beyond the frame (project views, project frames, the
-// header editor) sits behind the ports, which the window side fills as it makes those
-// windows, so that the frame is tested without them; the defaults find nothing, so a message for them is ignored as for a closed window.
+// A slot's project view is found through the application's document table and is a core
+// (CVantorqPView), so that an editor's report runs from the frame through the view to the
+// store and back without a window in between. What a message reaches among the windows
+// (the active project frame, the header editor) sits behind the ports, which the window
+// side fills as it makes those windows, so that the frame is tested without them; the
+// defaults find nothing, so a message for them is ignored as for a closed window.
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +37,7 @@ class Profile;
 namespace zeq::ui {
 
 class CVantorqPView;
+class Workspace;
 
 // The header editor open on a project (its splitter's panes).
 class HeaderEditorPort {
@@ -41,7 +46,8 @@ class HeaderEditorPort {
   virtual void refreshPanes(std::intptr_t value) = 0;
 };
 
-// The project list view of an open project, as the frame hands it editor reports.
+// The project list view of an open project, as the frame hands it editor reports: the
+// core view itself (tests stand in for it).
 class ProjectViewPort {
  public:
   virtual ~ProjectViewPort() = default;
@@ -74,15 +80,11 @@ class ProjectFramePort {
   virtual void showCountText(const std::string& text) = 0;
 };
 
-// What the frame asks of the rest of the workspace.
+// What the frame asks of the windows.
 class MainFramePorts {
  public:
   virtual ~MainFramePorts() = default;
-  // The project list view of the project in `slot`, or null.
-  virtual ProjectViewPort* findProjectView(int /*slot*/) { return nullptr; }
   virtual ProjectFramePort* activeProjectFrame() { return nullptr; }
-  // A closed section window's changes saved when its project has no view.
-  virtual void saveSectionChanges(int /*eventCode*/, SectionHandle /*handle*/) {}
   // The ready-to-print fallback's wait.
   virtual void sleep(std::chrono::milliseconds ms);
 };
@@ -101,6 +103,13 @@ class CMainFrame {
   ~CMainFrame();
   CMainFrame(const CMainFrame&) = delete;
   CMainFrame& operator=(const CMainFrame&) = delete;
+
+  // The project list view of the project in `slot`, or null.
+  using ProjectViewFinder = std::function<ProjectViewPort*(int slot)>;
+  // Where the frame finds the project views (the application's document table), and the
+  // workspace whose store checks in a closed section window's run when its project shows
+  // no view. Until then the frame finds no view and checks nothing in.
+  void setProjectViews(Workspace& workspace, ProjectViewFinder find);
 
   // ---- Members ----
   ImageLst frameImages;
@@ -161,10 +170,13 @@ class CMainFrame {
   SectionDocument* findDocument(int slot, Match match) const;
   // A close for a document inside one of its own operations waits: true when it did.
   bool deferIfBusy(const messages::Message& m, SectionDocument* document);
+  ProjectViewPort* findProjectView(int slot) const { return findProjectView_ ? findProjectView_(slot) : nullptr; }
 
   ZEQPIO& store_;
   messages::MessageBus& bus_;
   MainFramePorts& ports_;
+  Workspace* workspace_ = nullptr;
+  ProjectViewFinder findProjectView_;
   const strings::StringBundle* strings_;
   int language_;
   std::string helpFile_;

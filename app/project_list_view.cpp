@@ -7,6 +7,7 @@
 #include "app/list_of_contents.hpp"
 #include "app/main_frame.hpp"
 #include "app/project_view_commands.hpp"
+#include "app/workspace.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "platform/strings/command_ids.hpp"
@@ -175,9 +176,29 @@ void MainFrameCopyDrag::beginDrag(std::uint8_t flags, int sourceSlot, ListPoint 
 
 // ---- The view ----
 
+namespace {
+
+// The view's own workspace when its services bring none: the same store and services.
+std::unique_ptr<Workspace> ownWorkspaceFor(const ProjectViewServices& s) {
+  if (s.workspace) return nullptr;
+  Workspace::Parts p;
+  p.store = s.store;
+  p.preferences = s.preferences;
+  p.transactions = s.transactions;
+  p.notices = s.notices;
+  p.bus = s.bus;
+  p.strings = s.strings;
+  p.divisionTitles = s.divisionTitles;
+  return std::make_unique<Workspace>(std::move(p));
+}
+
+}  // namespace
+
 CVantorqPView::CVantorqPView(const ProjectViewServices& services, const ProjectViewPorts& ports)
     : store_(*services.store),
       prefs_(*services.preferences),
+      ownWorkspace_(ownWorkspaceFor(services)),
+      workspace_(services.workspace ? *services.workspace : *ownWorkspace_),
       fontScale_(services.fontScale),
       transactions_(*services.transactions),
       notices_(*services.notices),

@@ -21,6 +21,7 @@
 #include "app/command_router.hpp"
 #include "app/context_help.hpp"
 #include "app/font_scale.hpp"
+#include "app/main_frame.hpp"
 #include "app/project_list_filler.hpp"
 #include "app/startup.hpp"
 #include "platform/files/lines.hpp"
@@ -45,6 +46,7 @@ class CVantorqPView;
 class ProjectListViews;
 class ProjectViewCommands;
 class ProjectViewHandlerSet;
+class Workspace;
 
 struct ListPoint {
   int x = 0;
@@ -143,6 +145,8 @@ class HeaderWindowPort {
   virtual void toggleResizeMode(HeaderDocument* /*document*/, int /*row*/, int /*column*/) {}
   // Draws the section's header preview in the window.
   virtual void drawHeader(HeaderDocument* /*document*/, SectionHandle /*h*/) {}
+  // The editor of the document, whose panes the main frame refreshes; null when closed.
+  virtual HeaderEditorPort* editorPort(HeaderDocument* /*document*/) const { return nullptr; }
 };
 
 // The editing runs of sections.
@@ -176,6 +180,11 @@ class ProjectViewHost {
   virtual void activateProjectFrame(CVantorqPView& /*view*/) {}
   // The project frame learns that the view became active.
   virtual void notifyViewActivated(CVantorqPView& /*view*/) {}
+  // The project's document shows that it holds unsaved changes.
+  virtual void markProjectModified() {}
+  // Closes the project's document and its windows, once the call that asked has returned
+  // (it may come from inside the view's own handlers).
+  virtual void closeProjectDocument() {}
 };
 
 struct ProjectViewServices {
@@ -196,6 +205,9 @@ struct ProjectViewServices {
   HelpServices help;
   // The running font against the layout font, for the columns' widths.
   FontScale fontScale;
+  // What the editing runs' check-in and the scratch save work with; null: the view's
+  // own, over the services above (no questions).
+  Workspace* workspace = nullptr;
 };
 
 struct ProjectViewPorts {
@@ -247,7 +259,9 @@ std::string projectTitleOf(ZEQPIO& store, int slot);
 // has its notice, any other code a warning "`what`, rc=N".
 void reportAddFailure(UserNotices& notices, int rc, const std::string& what);
 
-class CVantorqPView {
+// The view is the project view the main frame hands an editing run's reports: it checks
+// the run in over the workspace and has its list and tree drawn again.
+class CVantorqPView : public ProjectViewPort {
  public:
   static constexpr int kContextMenuId = 140;
   static constexpr int kEditString = 32788;
@@ -267,7 +281,7 @@ class CVantorqPView {
 
   CVantorqPView(const ProjectViewServices& services, const ProjectViewPorts& ports);
   // Closes the header window, leaves the workspace's views and the router.
-  ~CVantorqPView();
+  ~CVantorqPView() override;
   CVantorqPView(const CVantorqPView&) = delete;
   CVantorqPView& operator=(const CVantorqPView&) = delete;
 
@@ -371,6 +385,23 @@ class CVantorqPView {
   // could be opened.
   bool openHeaderDocument();
 
+  // ---- ProjectViewPort: the editing runs' reports ----
+  // The check-in (closeEditingRun of section_checkin), then the project marked modified
+  // and the list and tree refreshed.
+  void closeEditingRun(int code, SectionHandle handle, SectionDocument* document, std::uint32_t details) override;
+  // The editor's "save as" report.
+  void editorDone(SectionHandle handle) override;
+  // The scratch project's edited section written back beside its file.
+  void saveSectionAs(SectionHandle handle) override;
+  void updateMovedSection() override;
+  void refreshViewers(int keepScroll, int sortMode) override;
+  bool scratchProject() const override;
+  // A scratch project whose edited text reached no file asks before it goes; then the
+  // window side closes the document.
+  void closeProjectDocument() override;
+  HeaderEditorPort* headerEditor() override { return header_.editorPort(headerDocument); }
+  CVantorqPView* listView() override { return this; }
+
  private:
   friend class ProjectViewCommands;
   void reopenHeaderWindow();
@@ -381,6 +412,9 @@ class CVantorqPView {
 
   ZEQPIO& store_;
   SystemPreferences& prefs_;
+  // Made when the services bring no workspace.
+  std::unique_ptr<Workspace> ownWorkspace_;
+  Workspace& workspace_;
   FontScale fontScale_;
   TransactionRecord& transactions_;
   UserNotices& notices_;

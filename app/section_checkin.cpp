@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/workspace.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "store/project_store.hpp"
 #include "store/result_codes.hpp"
@@ -46,29 +47,29 @@ void tellFailure(UserNotices& notices, ZEQPIO& store, int code, SectionHandle h,
   }
 }
 
-CheckInResult runCheckIn(const CheckInServices& services, int code, SectionHandle h, SectionDocument* document,
+CheckInResult runCheckIn(Workspace& workspace, int code, SectionHandle h, SectionDocument* document,
                          std::uint32_t details) {
   const CheckInResult r =
-      checkInSection(*services.store, *services.transactions, code, h, document, RunPages::ofReport(details));
-  tellFailure(*services.notices, *services.store, code, h, r);
+      checkInSection(workspace.store(), workspace.transactions(), code, h, document, RunPages::ofReport(details));
+  tellFailure(workspace.notices(), workspace.store(), code, h, r);
   return r;
 }
 
 }  // namespace
 
-int saveSectionChanges(const CheckInServices& services, int code, SectionHandle h, SectionDocument* document,
+int saveSectionChanges(Workspace& workspace, int code, SectionHandle h, SectionDocument* document,
                        std::uint32_t details, bool* checkedIn) {
-  const CheckInResult r = runCheckIn(services, code, h, document, details);
+  const CheckInResult r = runCheckIn(workspace, code, h, document, details);
   if (checkedIn) *checkedIn = r.checkedIn;
   return r.rc;
 }
 
-int closeEditingRun(const CheckInServices& services, const CheckInView& view, int code, SectionHandle h,
+int closeEditingRun(Workspace& workspace, const CheckInView& view, int code, SectionHandle h,
                     SectionDocument* document, std::uint32_t details) {
-  const CheckInResult r = runCheckIn(services, code, h, document, details);
+  const CheckInResult r = runCheckIn(workspace, code, h, document, details);
   // A save of an unchanged file changed nothing the view shows.
   if (!r.changed) return r.rc;
-  if (services.store->getProjectChangeState(h.slot()) != 0 && view.markProjectModified) view.markProjectModified();
+  if (workspace.store().getProjectChangeState(h.slot()) != 0 && view.markProjectModified) view.markProjectModified();
   if (view.refreshViewers) view.refreshViewers(1, 0);
   return 0;
 }

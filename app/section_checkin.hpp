@@ -4,8 +4,8 @@
 // told to the user, and after a check-in that went through the project view's list and
 // tree refreshed.
 //
-// The check-in works on the store and the run's document alone, so that the main frame
-// can run it for a project that has no view.
+// The check-in works on the workspace's store and the run's document alone, so that the
+// main frame can run it for a project that has no view.
 
 #include <cstdint>
 #include <functional>
@@ -14,13 +14,9 @@
 #include "store/section_document.hpp"
 #include "store/section_handle.hpp"
 
-namespace zeq {
-class ZEQPIO;
-class TransactionRecord;
-class UserNotices;
-}  // namespace zeq
-
 namespace zeq::ui {
+
+class Workspace;
 
 using ::zeq::adjustSectionWidth;
 using ::zeq::kCheckInDiscard;
@@ -37,17 +33,11 @@ using ::zeq::kUnknownCheckInCode;
 // The string shown when the store refuses a check-in because the project is full.
 inline constexpr int kCheckInProjectFullString = 213;
 
-struct CheckInServices {
-  ZEQPIO* store = nullptr;                    // required
-  TransactionRecord* transactions = nullptr;  // required (the store's)
-  UserNotices* notices = nullptr;             // required
-};
-
 // Runs one report: 0 or a negative code (the failure shown, except a discard with nothing
 // out, -23). `document` is the run's document when the caller found it, else null;
 // `details` the report's (RunPages::ofReport). `checkedIn`, when given, says whether a
 // record was added.
-int saveSectionChanges(const CheckInServices& services, int code, SectionHandle h, SectionDocument* document,
+int saveSectionChanges(Workspace& workspace, int code, SectionHandle h, SectionDocument* document,
                        std::uint32_t details, bool* checkedIn = nullptr);
 
 // The editor's "save as" report: nothing to do.
@@ -62,7 +52,7 @@ struct CheckInView {
 // The project view's check-in: saveSectionChanges, then on 0 the project document marked
 // modified when the project has unsaved changes and the list and tree refreshed (not
 // after a save that added nothing). The check-in's answer.
-int closeEditingRun(const CheckInServices& services, const CheckInView& view, int code, SectionHandle h,
+int closeEditingRun(Workspace& workspace, const CheckInView& view, int code, SectionHandle h,
                     SectionDocument* document, std::uint32_t details);
 
 }  // namespace zeq::ui

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/workspace.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/messages/message_bus.hpp"
@@ -62,13 +63,13 @@ int exportSectionForPrinting(ZEQPIO& store, UserNotices& notices, SectionHandle 
   return 0;
 }
 
-SectionOpening::SectionOpening(const SectionOpeningServices& services, const SectionOpeningPorts& ports)
-    : store_(*services.store),
-      prefs_(*services.preferences),
-      transactions_(*services.transactions),
-      notices_(*services.notices),
-      bus_(services.bus),
-      strings_(services.strings),
+SectionOpening::SectionOpening(Workspace& workspace, const SectionOpeningPorts& ports)
+    : store_(workspace.store()),
+      prefs_(workspace.preferences()),
+      transactions_(workspace.transactions()),
+      notices_(workspace.notices()),
+      bus_(workspace.bus()),
+      strings_(workspace.strings()),
       list_(*ports.list),
       filter_(*ports.filter),
       opener_(*ports.opener),
@@ -354,13 +355,12 @@ int SectionOpening::autoSaveSection(SectionHandle h, const std::string& what) {
 
 // ---- The opening of a project list view ----
 
-ProjectViewOpening::ProjectViewOpening(CVantorqPView& view, const SectionOpeningServices& services,
-                                       SectionFilterPort& filter, SectionDocumentOpener& opener,
-                                       const ProjectDocumentController* document)
+ProjectViewOpening::ProjectViewOpening(CVantorqPView& view, Workspace& workspace, SectionFilterPort& filter,
+                                       SectionDocumentOpener& opener, const ProjectDocumentController* document)
     : view_(view),
       rows_(view),
       // The port the view had keeps the external sections' dialog.
-      opening_(services, SectionOpeningPorts{&rows_, &filter, &opener, &view.execFileCount,
+      opening_(workspace, SectionOpeningPorts{&rows_, &filter, &opener, &view.execFileCount,
                                              [document] { return document ? document->persistent : 1; },
                                              &view.editor()}) {
   view_.setEditor(&opening_);

@@ -6,9 +6,9 @@
 // the application open it as a section document, whose view starts the editor.
 //
 // The logic works over the project view's state (its list rows and images, its count of
-// "EXECFILE" openings) and over ports: the filter dialog, the document opener, the main
-// frame's bus, the notices, the store and the preferences. A failed opening leaves
-// nothing checked out, no file behind and the list as it was.
+// "EXECFILE" openings), over the workspace (the store, the preferences, the notices, the
+// main frame's bus) and over ports: the filter dialog and the document opener. A failed
+// opening leaves nothing checked out, no file behind and the list as it was.
 
 #include <cstdint>
 #include <functional>
@@ -35,6 +35,8 @@ class StringBundle;
 }  // namespace zeq
 
 namespace zeq::ui {
+
+class Workspace;
 
 // Codes of the opening besides the store's: the index file (kIndexFileFailed, -28), an
 // editor preference that names no editor, and an open that gave no document.
@@ -102,15 +104,6 @@ class NoSectionDocuments final : public SectionDocumentOpener {
   SectionRunDocument* openDocument(const std::string&, const DocumentRead&) override { return nullptr; }
 };
 
-struct SectionOpeningServices {
-  ZEQPIO* store = nullptr;                    // required
-  SystemPreferences* preferences = nullptr;   // required
-  TransactionRecord* transactions = nullptr;  // required (the store's)
-  UserNotices* notices = nullptr;             // required
-  messages::MessageBus* bus = nullptr;        // null: statuses go nowhere
-  const strings::StringBundle* strings = nullptr;  // the statuses that name a file; null: unnamed
-};
-
 struct SectionOpeningPorts {
   OpeningListPort* list = nullptr;        // required
   SectionFilterPort* filter = nullptr;    // required
@@ -125,7 +118,9 @@ struct SectionOpeningPorts {
 
 class SectionOpening final : public SectionEditorPort {
  public:
-  SectionOpening(const SectionOpeningServices& services, const SectionOpeningPorts& ports);
+  // The workspace's bus (null: statuses go nowhere) and strings (the statuses that name a
+  // file; null: unnamed).
+  SectionOpening(Workspace& workspace, const SectionOpeningPorts& ports);
 
   // languageChoice 0 English, 1 French, 2 the project's language. 1: opened, already
   // open, or a master that was not spawned; 0: refused or failed. The section's run
@@ -175,7 +170,7 @@ class SectionOpening final : public SectionEditorPort {
 // the port the view had before.
 class ProjectViewOpening {
  public:
-  ProjectViewOpening(CVantorqPView& view, const SectionOpeningServices& services, SectionFilterPort& filter,
+  ProjectViewOpening(CVantorqPView& view, Workspace& workspace, SectionFilterPort& filter,
                      SectionDocumentOpener& opener, const ProjectDocumentController* document);
   ~ProjectViewOpening();
   ProjectViewOpening(const ProjectViewOpening&) = delete;

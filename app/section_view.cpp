@@ -9,6 +9,7 @@
 #include "app/run_modes.hpp"
 #include "app/section_document.hpp"
 #include "app/word_road.hpp"
+#include "app/workspace.hpp"
 #include "platform/environment/environment.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "platform/shell/shell.hpp"
@@ -46,10 +47,12 @@ std::string sectionEditorProgram(const SystemPreferences& preferences, environme
   return program.substr(0, slash + 1) + kStandInEditorName;
 }
 
-CVantorqView::CVantorqView(CVantorqDoc& document, const SectionViewServices& services, SectionViewWindow* window)
-    : link(EditorLinkServices{services.client, services.store, services.preferences, services.sleep}),
+CVantorqView::CVantorqView(CVantorqDoc& document, Workspace& workspace, const SectionViewPorts& ports,
+                           SectionViewWindow* window)
+    : link(EditorLinkServices{ports.client, &workspace.store(), &workspace.preferences(), ports.sleep}),
       document_(document),
-      services_(services),
+      workspace_(workspace),
+      ports_(ports),
       window_(window) {}
 
 CVantorqView::~CVantorqView() = default;
@@ -59,19 +62,14 @@ void CVantorqView::appendLogLine(const std::string& line) {
   if (window_) window_->logChanged();
 }
 
-void CVantorqView::busy(const std::function<void()>& work) {
-  if (services_.whileBusy)
-    services_.whileBusy(work);
-  else
-    work();
-}
+void CVantorqView::busy(const std::function<void()>& work) { workspace_.whileBusy(work); }
 
 void CVantorqView::sendSectionMessage(int id, SectionHandle h) {
-  if (!services_.bus) return;
+  if (!workspace_.bus()) return;
   messages::Message m;
   m.id = id;
   m.payload = h.value;
-  services_.bus->send(m);
+  workspace_.bus()->send(m);
 }
 
 void CVantorqView::onInitialUpdate() {
@@ -81,16 +79,16 @@ void CVantorqView::onInitialUpdate() {
 
   // The topic is the section's handle, registered before the editor is started.
   link.setSection(document_.sectionHandle(), document_.dataPath);
-  services_.client->addTopic(link.topic);
+  ports_.client->addTopic(link.topic);
 
-  ZEQPIO& store = *services_.store;
+  ZEQPIO& store = workspace_.store();
   const SectionHandle h = document_.sectionHandle();
   if (store.isLoadedSectionHandle(h))
     if (const EditorRunOptions* options = store.getSectionWordArray(h)) runOptions = *options;
 
   switch (document_.editorKind) {
     case kWordEditor:
-      if (services_.word) services_.word->embedWord(*this);
+      if (ports_.word) ports_.word->embedWord(*this);
       break;
     case kShellPrintEditor: shellPrint(); break;
     case kExternalEditor: commandEditor(); break;
@@ -103,8 +101,8 @@ void CVantorqView::commandEditor() {
   if (runMode != kRunExecFile && runMode != kRunShellPrint) {
     if (!startEditor()) {
       // Nothing serves the topic: the run ends as when the editor does not answer.
-      services_.client->disconnectTopic(link.topic);
-      messages::sendStatus(services_.bus, kEditorNoAnswerStatus);
+      ports_.client->disconnectTopic(link.topic);
+      messages::sendStatus(workspace_.bus(), kEditorNoAnswerStatus);
       endUnanswered();
       return;
     }
@@ -116,13 +114,13 @@ void CVantorqView::commandEditor() {
   if (rc == kNoEditorConnection) {
     // The status says what the last try met: only a real time-out is "did not answer".
     const EditorConnectStatus status =
-        editorConnectStatus(services_.strings, link.connectFailure, services_.client->service(), link.topic);
-    messages::sendStatus(services_.bus, status.stringId, status.text);
+        editorConnectStatus(workspace_.strings(), link.connectFailure, ports_.client->service(), link.topic);
+    messages::sendStatus(workspace_.bus(), status.stringId, status.text);
     // A cause for the user to mend is also shown whole: the status bar cuts a long text.
-    if (!status.text.empty()) services_.notices->warning(status.text, kCaption, NoticeIcon::Warning);
+    if (!status.text.empty()) workspace_.notices().warning(status.text, kCaption, NoticeIcon::Warning);
     endUnanswered();
   } else if (rc != 0) {
-    messages::sendStatus(services_.bus, 0,
+    messages::sendStatus(workspace_.bus(), 0,
                          "ZEQView: The section editor did not take the command '" + command +
                              "', rc=" + std::to_string(rc) + ".");
   }
@@ -132,16 +130,16 @@ void CVantorqView::endUnanswered() {
   // No editor will ever end this run, and its window is not shown for the user to close:
   // the run's close is asked for, which comes once the open has returned, so that the
   // section is not left out for a document nobody can reach.
-  if (!services_.bus || !keepsWindowOpen(document_.runMode)) return;
+  if (!workspace_.bus() || !keepsWindowOpen(document_.runMode)) return;
   messages::Message m;
   m.id = messages::kCloseSectionDoc;
   m.payload = document_.sectionHandle().value;
-  services_.bus->post(m);
+  workspace_.bus()->post(m);
 }
 
 bool CVantorqView::startEditor() {
   if (document_.editorKind != kExternalEditor) return false;
-  const std::string program = services_.editorProgram ? services_.editorProgram() : std::string();
+  const std::string program = ports_.editorProgram ? ports_.editorProgram() : std::string();
   int error = 0;
   if (program.empty() || program.front() != '/') {
     error = ENOENT;
@@ -152,7 +150,7 @@ bool CVantorqView::startEditor() {
   const std::string reason =
       program.empty() ? std::string("no program is known") : program.front() != '/' ? "not an absolute path"
                                                                                   : std::strerror(error);
-  services_.notices->warning("ZEQView: Unable to start the section editor '" + program + "' (setting \"" +
+  workspace_.notices().warning("ZEQView: Unable to start the section editor '" + program + "' (setting \"" +
                                  kSectionEditorSetting + "\"): " + reason + ".",
                              kCaption, NoticeIcon::Warning);
   return false;
@@ -165,7 +163,7 @@ bool CVantorqView::shellPrint() {
   // PDF and text as they are, the documents LibreOffice reads made a PDF first.
   busy([&] { ok = printExternalFile(shell::currentShell(), document_.dataPath, {}, message) ? 1 : 0; });
   if (ok) return true;
-  services_.notices->warning("Error: " + message, kShellPrintCaption, NoticeIcon::Warning);
+  workspace_.notices().warning("Error: " + message, kShellPrintCaption, NoticeIcon::Warning);
   return false;
 }
 
@@ -206,14 +204,14 @@ bool CVantorqView::mayEndRun() {
   DocumentOperation operation(document_);
   int rc = 0;
   busy([&] { rc = link.askToEnd(); });
-  if (rc == kEditorEndUnanswered && services_.notices) {
+  if (rc == kEditorEndUnanswered) {
     const std::string number = CVantorqDoc::saveQuestionName(document_.title());
     const std::string text =
-        services_.strings && services_.strings->text(kEndUnansweredString)
-            ? services_.strings->format(kEndUnansweredString, {number})
+        workspace_.strings() && workspace_.strings()->text(kEndUnansweredString)
+            ? workspace_.strings()->format(kEndUnansweredString, {number})
             : "The section editor gave no answer whether to save the changes to " + number +
                   "; the section stays open in the editor.";
-    services_.notices->warning(text, kCaption, NoticeIcon::Warning);
+    workspace_.notices().warning(text, kCaption, NoticeIcon::Warning);
   }
   return rc == 0;
 }
@@ -227,12 +225,12 @@ void CVantorqView::onDestroy() {
   sendSectionMessage(messages::kForgetSectionDoc, h);
   if (external) {
     link.ddeTerm();
-  } else if (document_.editorKind == kWordEditor && services_.word) {
+  } else if (document_.editorKind == kWordEditor && ports_.word) {
     // Nothing of a Word run goes back into the project; its text is given back so that
     // the section can be opened again.
-    services_.word->endRun(*this);
+    ports_.word->endRun(*this);
   }
-  services_.client->disconnectTopic(link.topic);
+  ports_.client->disconnectTopic(link.topic);
   link.connected = 0;
   link.suppressReformat = 0;
   if (external) {
@@ -241,7 +239,7 @@ void CVantorqView::onDestroy() {
     messages::Message m;
     m.id = messages::kSectionEvent;
     m.payload = messages::SectionEvent{document_.saveRequested ? 2 : 5, document_.reportHandle().value};
-    if (services_.bus) services_.bus->send(m);
+    if (workspace_.bus()) workspace_.bus()->send(m);
   }
 }
 

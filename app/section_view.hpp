@@ -20,17 +20,9 @@
 #include "store/section_handle.hpp"
 
 namespace zeq {
-class ZEQPIO;
-class UserNotices;
 struct SystemPreferences;
 namespace environment {
 class Environment;
-}
-namespace messages {
-class MessageBus;
-}
-namespace strings {
-class StringBundle;
 }
 }  // namespace zeq
 
@@ -39,6 +31,7 @@ namespace zeq::ui {
 class CVantorqDoc;
 class CVantorqCntrItem;
 class WordRoad;
+class Workspace;
 
 // The message when the user's answer in the editor did not come before the program ended
 // a run: "%1" the section's number.
@@ -57,20 +50,15 @@ inline constexpr const char* kStandInEditorName = "zeq-section-editor";
 // running program; empty when neither is known.
 std::string sectionEditorProgram(const SystemPreferences& preferences, environment::Environment& environment);
 
-struct SectionViewServices {
-  ZEQPIO* store = nullptr;                         // required
-  const SystemPreferences* preferences = nullptr;  // required
-  TDDEClient* client = nullptr;                    // required
-  UserNotices* notices = nullptr;                  // required
-  messages::MessageBus* bus = nullptr;             // null: the main frame hears nothing
+// What a run reaches besides the workspace (whose bus tells the main frame, null: it
+// hears nothing; whose strings give the message of an unanswered end, null: built in;
+// and whose wait cursor covers the link's long calls).
+struct SectionViewPorts {
+  TDDEClient* client = nullptr;  // required
   // The link's pauses; empty: this thread sleeps.
   std::function<void(std::chrono::milliseconds)> sleep;
   // The section editor's program (sectionEditorProgram at the start of each run).
   std::function<std::string()> editorProgram;
-  // The program's numbered strings (the message of an unanswered end); null: built in.
-  const strings::StringBundle* strings = nullptr;
-  // Runs `work` under the wait cursor; empty: runs it.
-  std::function<void(const std::function<void()>&)> whileBusy;
   // The Word road of editor kind 1; null: nothing is embedded.
   WordRoad* word = nullptr;
 };
@@ -86,7 +74,8 @@ class SectionViewWindow {
 
 class CVantorqView final : public SectionFrameView {
  public:
-  CVantorqView(CVantorqDoc& document, const SectionViewServices& services, SectionViewWindow* window = nullptr);
+  CVantorqView(CVantorqDoc& document, Workspace& workspace, const SectionViewPorts& ports,
+               SectionViewWindow* window = nullptr);
   ~CVantorqView() override;
   CVantorqView(const CVantorqView&) = delete;
   CVantorqView& operator=(const CVantorqView&) = delete;
@@ -140,7 +129,8 @@ class CVantorqView final : public SectionFrameView {
   void endUnanswered();
 
   CVantorqDoc& document_;
-  SectionViewServices services_;
+  Workspace& workspace_;
+  SectionViewPorts ports_;
   SectionViewWindow* window_;
   std::unique_ptr<CVantorqCntrItem> ownedItem_;
   bool destroyed_ = false;

@@ -5,6 +5,7 @@
 #include "app/section_document.hpp"
 #include "app/section_view.hpp"
 #include "app/temp_index_file.hpp"
+#include "app/workspace.hpp"
 #include "model/sgml_parser.hpp"
 #include "store/project_store.hpp"
 #include "store/workspace_calls.hpp"
@@ -150,33 +151,33 @@ int WordRoad::embedWord(CVantorqView& view) {
   view.busy([&] {
     CVantorqDoc& document = view.document();
     try {
-      if (services_.failItem) throw std::runtime_error("the item could not be made");
-      view.ownedItem_ = std::make_unique<CVantorqCntrItem>(&document, services_.today);
+      if (ports_.failItem) throw std::runtime_error("the item could not be made");
+      view.ownedItem_ = std::make_unique<CVantorqCntrItem>(&document, ports_.today);
       CVantorqCntrItem* item = view.ownedItem_.get();
-      item->show(services_.pane);
+      item->show(ports_.pane);
       view.clientItem = item;
       document.updateAllViews();
       WordDocument* target = getLinkedItemDispatch(item);
 
       // The parser's listing of the section, shown before the header is written.
-      if (services_.parser && document.bufferAddress && document.bufferLength > 0) {
+      if (workspace_.parser() && document.bufferAddress && document.bufferLength > 0) {
         const std::string_view text(document.bufferAddress, static_cast<std::size_t>(document.bufferLength));
-        services_.parser->OpenBuffer(text);
+        workspace_.parser()->OpenBuffer(text);
         ParseSelection selection{};
-        services_.parser->ParseAndCopyText(document.languageFlag, 1, 0, nullptr, nullptr, 0, selection);
+        workspace_.parser()->ParseAndCopyText(document.languageFlag, 1, 0, nullptr, nullptr, 0, selection);
       }
 
       {
-        WordAutomation automation(*services_.notices);
+        WordAutomation automation(workspace_.notices());
         automation.attachToDocument(target);
         automation.writePageHeader(kWordHeaderHeading, kWordHeaderText, 1);
         if (WordApplication* application = automation.application()) application->putScreenUpdating(true);
       }
-      item->show(services_.pane);
+      item->show(ports_.pane);
     } catch (const std::exception&) {
       view.ownedItem_.reset();
       view.clientItem = nullptr;
-      services_.notices->notice(kWordDocumentFailedMessage, {}, NoticeIcon::Warning);
+      workspace_.notices().notice(kWordDocumentFailedMessage, {}, NoticeIcon::Warning);
       rc = -1;
     }
   });
@@ -186,7 +187,7 @@ int WordRoad::embedWord(CVantorqView& view) {
 void WordRoad::endRun(CVantorqView& view) {
   CVantorqDoc& document = view.document();
   const SectionHandle h = document.sectionHandle();
-  ZEQPIO& store = *services_.store;
+  ZEQPIO& store = workspace_.store();
   if (store.isLoadedSectionHandle(h)) {
     const SectionTextOut* out = store.getLoadedSectionText(h);
     if (out && out->inMemory()) store.releaseSectionText(h);
@@ -194,8 +195,8 @@ void WordRoad::endRun(CVantorqView& view) {
   if (document.runToken != 0) runTextTokens().remove(document.runToken);
   document.bufferAddress = nullptr;
   document.bufferLength = 0;
-  if (services_.workspace && !h.isNone() && store.checkSlot(h.slot()) == 0)
-    services_.workspace->refreshViewers(h.slot(), 1, 0);
+  if (workspace_.calls() && !h.isNone() && store.checkSlot(h.slot()) == 0)
+    workspace_.calls()->refreshViewers(h.slot(), 1, 0);
 }
 
 }  // namespace zeq::ui

@@ -15,17 +15,11 @@
 #include "app/office_header.hpp"
 #include "text/word_automation.hpp"
 
-namespace zeq {
-class SGMLParser;
-class UserNotices;
-class WorkspaceCalls;
-class ZEQPIO;
-}  // namespace zeq
-
 namespace zeq::ui {
 
 class CVantorqDoc;
 class CVantorqView;
+class Workspace;
 
 // The message shown when the item cannot be made.
 inline constexpr int kWordDocumentFailedMessage = 102;
@@ -87,16 +81,12 @@ class CVantorqCntrItem {
 // The item's automation target; null for no item.
 WordDocument* getLinkedItemDispatch(CVantorqCntrItem* item);
 
-struct WordRoadServices {
-  ZEQPIO* store = nullptr;        // required
-  UserNotices* notices = nullptr; // required
-  // The program's parser; null: no listing is made.
-  SGMLParser* parser = nullptr;
+// What the road reaches besides the workspace (whose parser makes the listing, null: none
+// is made; and whose calls refresh the project's list when the run ends, so that its row
+// no longer shows it open, null: nothing is refreshed).
+struct WordRoadPorts {
   // The view's pane; null: nothing is shown.
   WordDocumentPane* pane = nullptr;
-  // Refreshes the project's list when the run ends (its row no longer shows it open);
-  // null: nothing is refreshed.
-  WorkspaceCalls* workspace = nullptr;
   // The day written into the header; empty: the local date.
   std::function<std::tm()> today;
   // The item cannot be made (what a failing server would do; tests set it).
@@ -105,15 +95,16 @@ struct WordRoadServices {
 
 class WordRoad {
  public:
-  explicit WordRoad(const WordRoadServices& services) : services_(services) {}
+  WordRoad(Workspace& workspace, const WordRoadPorts& ports) : workspace_(workspace), ports_(ports) {}
   // The view's Word road in its order; 0, or -1 after message 102.
   int embedWord(CVantorqView& view);
   // The run's end: its loaded text back to the store.
   void endRun(CVantorqView& view);
-  void setPane(WordDocumentPane* pane) { services_.pane = pane; }
+  void setPane(WordDocumentPane* pane) { ports_.pane = pane; }
 
  private:
-  WordRoadServices services_;
+  Workspace& workspace_;
+  WordRoadPorts ports_;
 };
 
 }  // namespace zeq::ui

@@ -5,7 +5,6 @@
 #include "app/wx_project_frame.hpp"
 #include "app/wx_project_list_view.hpp"
 #include "app/wx_section_document.hpp"
-#include "app/section_checkin.hpp"
 #include "app/wx_text.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/file_ops.hpp"
@@ -294,7 +293,10 @@ OpenDocument WxDocuments::recordOf(wxDocument& document) {
   OpenDocument record;
   auto* project = dynamic_cast<WxProjectDocument*>(&document);
   if (project && !project->closed()) record.project = &project->controller();
-  for (wxView* view : document.GetViewsVector()) record.views.push_back(dynamic_cast<ProjectViewPort*>(view));
+  for (wxView* view : document.GetViewsVector()) {
+    auto* list = dynamic_cast<WxProjectListView*>(view);
+    record.views.push_back(list ? list->core() : nullptr);
+  }
   return record;
 }
 
@@ -351,19 +353,6 @@ bool WxDocuments::closeAll(bool canKeep) {
 }
 
 // ---- WxFrameLookups ----
-
-ProjectViewPort* WxFrameLookups::findProjectView(int slot) {
-  CVantorqApp* app = documents_.application();
-  return app ? app->findProjectView(slot) : nullptr;
-}
-
-void WxFrameLookups::saveSectionChanges(int eventCode, SectionHandle handle) {
-  CVantorqApp* app = documents_.application();
-  if (!app || !app->hasContext()) return;
-  AppContext& context = app->context();
-  ::zeq::ui::saveSectionChanges(CheckInServices{&context.store(), &context.transactions(), &app->notices()}, eventCode, handle,
-                     nullptr, 0);
-}
 
 ProjectFramePort* WxFrameLookups::activeProjectFrame() {
   WxProjectFrame* frame = WxProjectFrame::activeIn(documents_.parentFrame());

@@ -116,7 +116,7 @@ class WxDocuments final : public DocumentManagerPort {
   bool newDocument(int templateId) override;
 
   // ---- What the application's commands and lookups see of the documents ----
-  // A document's views are project list views when they are ProjectViewPorts.
+  // A document's views are project list views when they have a core.
   std::vector<OpenDocument> documentsOf(int templateId) override;
   std::optional<OpenDocument> newHiddenDocument(int templateId) override;
   // A new project document of the template with its window shown; none when it failed.
@@ -167,15 +167,12 @@ class WxDocuments final : public DocumentManagerPort {
   std::unique_ptr<WxSectionDocuments> sectionDocuments_;
 };
 
-// What the main frame's messages look for among the windows: the project view of a
-// slot's document and the active child frame, as far as they are windows of that kind.
+// What the main frame's messages look for among the windows: the active child frame, as
+// far as it is a project frame.
 class WxFrameLookups final : public MainFramePorts {
  public:
   WxFrameLookups(WxDocuments& documents) : documents_(documents) {}
-  ProjectViewPort* findProjectView(int slot) override;
   ProjectFramePort* activeProjectFrame() override;
-  // A section window closed while its project has no view: the check-in over the store.
-  void saveSectionChanges(int eventCode, SectionHandle handle) override;
 
  private:
   WxDocuments& documents_;

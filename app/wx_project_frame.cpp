@@ -106,7 +106,7 @@ struct ListViewPane final : FramePane, ProjectListPane {
   void restoreColumnOrder() override {
     if (view) view->restoreColumnOrder();
   }
-  ProjectViewPort* projectView() override { return core() ? view : nullptr; }
+  ProjectViewPort* projectView() override { return core(); }
   void frameActivated() override {
     if (CVantorqPView* c = core()) c->onFrameActivated();
   }

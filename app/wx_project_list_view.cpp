@@ -8,7 +8,6 @@
 #include <wx/weakref.h>
 
 #include "app/application.hpp"
-#include "app/section_checkin.hpp"
 #include "app/section_opening.hpp"
 #include "app/wx_documents.hpp"
 #include "app/wx_icons.hpp"
@@ -72,7 +71,7 @@ WxProjectListView::WxProjectListView(WxDocuments& documents) : documents_(docume
 }
 
 WxProjectListView::~WxProjectListView() {
-  if (CVantorqApp* app = documents_.application(); app && app->currentProjectView == this)
+  if (CVantorqApp* app = documents_.application(); app && core_ && app->currentProjectView == core_.get())
     app->currentProjectView = nullptr;
   // The window's last acts (the column order saved) still reach the core.
   if (frame_) frame_->listViewGoing(*this);
@@ -82,10 +81,6 @@ WxProjectListView::~WxProjectListView() {
 
 bool WxProjectListView::OnCreate(wxDocument* document, long) {
   return documents_.makeProjectWindow(document, this) != nullptr;
-}
-
-HeaderEditorPort* WxProjectListView::headerEditor() {
-  return header_ && core_ ? header_->editorPort(core_->headerDocument) : nullptr;
 }
 
 WxProjectDocument* WxProjectListView::projectDocument() const { return dynamic_cast<WxProjectDocument*>(GetDocument()); }
@@ -115,6 +110,7 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
   services.helpFile = app->helpFilePath;
   services.help = app->helpServices();
   services.fontScale = measuredFontScale(list_);
+  services.workspace = &app->workspace();
   if (app->mainFrame()) drag_ = std::make_unique<MainFrameCopyDrag>(*app->mainFrame(), &copyDragCursor());
   // The property dialogs of external sections and links, over the main window.
   prompts_ = std::make_unique<AppOpenPrompts>(*app);
@@ -163,11 +159,8 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
   filterDialogs_ = std::make_unique<WxSectionFilterDialogs>(
       &frame, context.sysio()->prefs, context.sgmlParser(),
       SectionFilterParts{documents_.bundle(), app->helpFilePath, app->helpServices()});
-  const SectionOpeningServices opening{&context.store(), &context.sysio()->prefs, &context.transactions(),
-                                       &app->notices(), &context.messages(),
-                                       documents_.bundle() ? &documents_.bundle()->strings() : nullptr};
-  opening_ = std::make_unique<ProjectViewOpening>(*core_, opening, *filterDialogs_, documents_.sectionDocuments(),
-                                                  &document->controller());
+  opening_ = std::make_unique<ProjectViewOpening>(*core_, app->workspace(), *filterDialogs_,
+                                                  documents_.sectionDocuments(), &document->controller());
 
   // The control selects on a press and tells the view of the release only: the view's
   // press comes after the control's own selection, which it does not depend on.
@@ -195,22 +188,6 @@ void WxProjectListView::frameGoing() {
   list_ = nullptr;
   frame_ = nullptr;
 }
-
-void WxProjectListView::closeEditingRun(int code, SectionHandle handle, SectionDocument* document,
-                                        std::uint32_t details) {
-  CVantorqApp* app = documents_.application();
-  if (!app || !app->hasContext()) return;
-  AppContext& context = app->context();
-  CheckInView view;
-  view.markProjectModified = [this] {
-    if (WxProjectDocument* d = projectDocument()) d->Modify(true);
-  };
-  view.refreshViewers = [this](int keepScroll, int sortColumn) { refreshViewers(keepScroll, sortColumn); };
-  ::zeq::ui::closeEditingRun(CheckInServices{&context.store(), &context.transactions(), &app->notices()}, view, code,
-                             handle, document, details);
-}
-
-void WxProjectListView::editorDone(SectionHandle handle) { ::zeq::ui::editorDone(handle); }
 
 void WxProjectListView::initialUpdate() {
   if (!core_) return;
@@ -246,21 +223,6 @@ void WxProjectListView::restoreColumnOrder() {
   if (core_) core_->restoreColumnOrder();
 }
 
-// ---- ProjectViewPort ----
-
-void WxProjectListView::refreshViewers(int keepScroll, int sortMode) {
-  if (core_ && core_->filler) core_->filler->refreshViewers(keepScroll, sortMode);
-}
-
-void WxProjectListView::updateMovedSection() {
-  if (core_) core_->commandTable().updateMovedSection();
-}
-
-bool WxProjectListView::scratchProject() const {
-  const WxProjectDocument* d = projectDocument();
-  return d && d->controller().persistent == 0;
-}
-
 // ---- The view's commands of adding sections ----
 
 AddSectionServices WxProjectListView::addSectionServices() {
@@ -285,27 +247,19 @@ int WxProjectListView::linkToProject() {
   return ui::linkToProject(s, *core_, *dialogs_);
 }
 
-void WxProjectListView::saveSectionAs(SectionHandle) {
-  WxProjectDocument* d = projectDocument();
-  const AddSectionServices s = addSectionServices();
-  if (!d || !s.store) return;
-  ui::saveSectionAs(s, d->controller().slot, d->controller());
+// ---- ProjectViewHost ----
+
+void WxProjectListView::markProjectModified() {
+  if (WxProjectDocument* d = projectDocument()) d->Modify(true);
 }
 
 void WxProjectListView::closeProjectDocument() {
-  // A scratch project whose edited text reached no file asks before it goes.
-  if (WxProjectDocument* d = projectDocument(); d && d->controller().persistent == 0) {
-    const AddSectionServices s = addSectionServices();
-    if (s.store) retryScratchSaveBeforeClose(s, d->controller().slot, d->controller());
-  }
   // Later: the call may come from inside this view's own handlers.
   wxWeakRef<wxDocument> document(GetDocument());
   wxTheApp->CallAfter([document] {
     if (document && document->GetDocumentManager()) document->GetDocumentManager()->CloseDocument(document.get());
   });
 }
-
-// ---- ProjectViewHost ----
 
 CVantorqPView* WxProjectListView::activeView() {
   WxProjectFrame* active = WxProjectFrame::activeIn(documents_.parentFrame());
@@ -314,7 +268,10 @@ CVantorqPView* WxProjectListView::activeView() {
 }
 
 void WxProjectListView::setCurrentProjectView(CVantorqPView* view) {
-  if (CVantorqApp* app = documents_.application()) app->currentProjectView = viewOf(view);
+  if (CVantorqApp* app = documents_.application()) {
+    WxProjectListView* shown = viewOf(view);
+    app->currentProjectView = shown ? shown->core() : nullptr;
+  }
 }
 
 bool WxProjectListView::hasActiveProjectFrame() { return WxProjectFrame::activeIn(documents_.parentFrame()) != nullptr; }

@@ -3,8 +3,9 @@
 // list view's core (CVantorqPView) with its services and ports, and the opening of its
 // sections for editing (the filter dialog over the parser's last master) registered as the
 // core's editor port; it passes the list control's mouse, key, header, menu and help
-// events to the core, and is the section list the project frame sizes and activates and
-// the project view the main frame hands its reports and refreshes.
+// events to the core, and is the section list the project frame sizes and activates. The
+// main frame hands the editing runs' reports to the core; the view only draws what they
+// change (the document's modified mark) and closes the scratch project's document.
 //
 // The view and its window can go in either order: the document may delete its view
 // before the frame is destroyed, or the frame go with the main window before its view.
@@ -54,7 +55,6 @@ class WxCopyDragCursor final : public DragImagePort {
 WxCopyDragCursor& copyDragCursor();
 
 class WxProjectListView final : public wxView,
-                                public ProjectViewPort,
                                 private ProjectViewHost,
                                 private SectionAddingPort {
  public:
@@ -97,20 +97,6 @@ class WxProjectListView final : public wxView,
   // The dialogs the commands and the edit of an external section run.
   SectionPropertyDialogs* propertyDialogs() { return dialogs_.get(); }
 
-  // ---- ProjectViewPort ----
-  // The check-in of an editing run's report, then the list and tree refreshed.
-  void closeEditingRun(int code, SectionHandle handle, SectionDocument* document, std::uint32_t details) override;
-  void editorDone(SectionHandle handle) override;
-  // The scratch project's edited section written back beside its file.
-  void saveSectionAs(SectionHandle) override;
-  void updateMovedSection() override;
-  void refreshViewers(int keepScroll, int sortMode) override;
-  CVantorqPView* listView() override { return core_.get(); }
-  // The open section header editor of the view, for the refresh of its panes.
-  HeaderEditorPort* headerEditor() override;
-  bool scratchProject() const override;
-  void closeProjectDocument() override;
-
   // Shows a context menu and gives back the window id chosen (wxID_NONE for none); the
   // tests answer in its place.
   std::function<int(wxWindow& owner, wxMenu& menu, const wxPoint& at)> popUpMenu;
@@ -122,6 +108,8 @@ class WxProjectListView final : public wxView,
   bool hasActiveProjectFrame() override;
   void activateProjectFrame(CVantorqPView& view) override;
   void notifyViewActivated(CVantorqPView& view) override;
+  void markProjectModified() override;
+  void closeProjectDocument() override;
 
   WxProjectDocument* projectDocument() const;
   void onLeftUp(wxMouseEvent& event);

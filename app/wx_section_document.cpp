@@ -60,8 +60,8 @@ void WxSectionDocument::titleChanged(const std::string& title) {
 
 // ---- WxSectionView ----
 
-WxSectionView::WxSectionView(WxDocuments& documents, const SectionViewServices& services)
-    : documents_(documents), services_(services) {}
+WxSectionView::WxSectionView(WxDocuments& documents, Workspace& workspace, const SectionViewPorts& ports)
+    : documents_(documents), workspace_(workspace), ports_(ports) {}
 
 WxSectionView::~WxSectionView() { runDestroy(); }
 
@@ -71,16 +71,10 @@ bool WxSectionView::OnCreate(wxDocument* document, long) {
   CVantorqDoc& doc = section->core();
   CVantorqApp* app = documents_.application();
   if (doc.editorKind == kWordEditor && app && app->hasContext()) {
-    AppContext& context = app->context();
-    WordRoadServices word;
-    word.store = &context.store();
-    word.notices = &app->notices();
-    word.parser = &context.sgmlParser();
-    word.workspace = &context.workspace();
-    word_ = std::make_unique<WordRoad>(word);
-    services_.word = word_.get();
+    word_ = std::make_unique<WordRoad>(workspace_, WordRoadPorts{});
+    ports_.word = word_.get();
   }
-  core_ = std::make_unique<CVantorqView>(doc, services_, static_cast<SectionViewWindow*>(this));
+  core_ = std::make_unique<CVantorqView>(doc, workspace_, ports_, static_cast<SectionViewWindow*>(this));
   if (doc.editorKind != kWordEditor) return true;
 
   // Only a Word run shows its window: the log above the document's pane.
@@ -194,20 +188,11 @@ SectionRunDocument* WxSectionDocuments::openDocument(const std::string& indexPat
   core.load(indexPath, &context.store());
   if (documentRead) documentRead(core);
 
-  SectionViewServices services;
-  services.store = &context.store();
-  services.preferences = &context.sysio()->prefs;
-  services.client = app->editorLinkClient();
-  services.notices = &app->notices();
-  services.bus = &context.messages();
-  services.strings = &documents_.strings();
-  const SystemPreferences* prefs = services.preferences;
-  services.editorProgram = [prefs] { return sectionEditorProgram(*prefs, environment::systemEnvironment()); };
-  services.whileBusy = [](const std::function<void()>& work) {
-    wxBusyCursor wait;
-    work();
-  };
-  auto* view = new WxSectionView(documents_, services);
+  SectionViewPorts ports;
+  ports.client = app->editorLinkClient();
+  const SystemPreferences* prefs = &app->workspace().preferences();
+  ports.editorProgram = [prefs] { return sectionEditorProgram(*prefs, environment::systemEnvironment()); };
+  auto* view = new WxSectionView(documents_, app->workspace(), ports);
   view->SetDocument(document);
   if (!view->OnCreate(document, 0)) {
     // The last view takes the document with it.

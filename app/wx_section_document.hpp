@@ -57,7 +57,7 @@ class WxSectionDocument final : public wxDocument, private SectionDocumentHost {
 
 class WxSectionView final : public wxView, public SectionDocumentView, private SectionViewWindow {
  public:
-  WxSectionView(WxDocuments& documents, const SectionViewServices& services);
+  WxSectionView(WxDocuments& documents, Workspace& workspace, const SectionViewPorts& ports);
   ~WxSectionView() override;
 
   // The window of a Word run; none for the other editors.
@@ -87,7 +87,8 @@ class WxSectionView final : public wxView, public SectionDocumentView, private S
   void runDestroy();
 
   WxDocuments& documents_;
-  SectionViewServices services_;
+  Workspace& workspace_;
+  SectionViewPorts ports_;
   std::unique_ptr<WordRoad> word_;
   std::unique_ptr<CVantorqView> core_;
   WxSectionFrame* frame_ = nullptr;

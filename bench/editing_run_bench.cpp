@@ -11,10 +11,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "app/project_list_filler.hpp"
 #include "app/section_checkin.hpp"
+#include "app/workspace.hpp"
 #include "bench/counting_sinks.hpp"
 #include "bench/project_generator.hpp"
 #include "store/project_store.hpp"
@@ -101,6 +103,8 @@ void BM_SaveReport(benchmark::State& state) {
       state.SkipWithError(("the check-out failed, rc=" + std::to_string(rc)).c_str());
       break;
     }
+    // The editor saved a change: a save of an unchanged file checks nothing in.
+    std::ofstream(path, std::ios::binary | std::ios::app) << "1.1 Saved in the editor.\r\n";
     bench::CountingList list;
     bench::CountingTree tree;
     ListServices services{&store, &prefs, &notices, &titles, [] { return std::string("bench on host"); }};
@@ -110,9 +114,15 @@ void BM_SaveReport(benchmark::State& state) {
     CheckInView view;
     view.refreshViewers = [&filler](int keepScroll, int sortColumn) { filler.refreshViewers(keepScroll, sortColumn); };
     const std::uint32_t details = 700u | (200u << 16) | (66u << 24);
+    Workspace::Parts parts;
+    parts.store = &store;
+    parts.preferences = &prefs;
+    parts.transactions = &transactions;
+    parts.notices = &notices;
+    Workspace workspace(std::move(parts));
     state.ResumeTiming();
 
-    rc = closeEditingRun(CheckInServices{&store, &transactions, &notices}, view, kCheckInSave, h, nullptr, details);
+    rc = closeEditingRun(workspace, view, kCheckInSave, h, nullptr, details);
 
     state.PauseTiming();
     const SectionTextOut* out = store.getLoadedSectionText(h);

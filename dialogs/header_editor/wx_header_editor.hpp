@@ -80,7 +80,7 @@ class WxHeaderWindows final : public HeaderWindowPort {
   // open header window closes through its save question.
   void closeHeaderDocuments();
   // The editor of a document for the main frame's refresh of its panes; null when closed.
-  HeaderEditorPort* editorPort(HeaderDocument* document) const;
+  HeaderEditorPort* editorPort(HeaderDocument* document) const override;
   // The frame of a document (tests), null when it is closed.
   WxHeaderEditorFrame* frameOf(HeaderDocument* document) const;
   // The window went (closed by its user or by a close above).

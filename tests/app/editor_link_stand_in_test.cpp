@@ -21,6 +21,7 @@
 #include "app/editor_link.hpp"
 #include "app/section_checkin.hpp"
 #include "app/temp_index_file.hpp"
+#include "app/workspace.hpp"
 #include "store/char_format.hpp"
 #include "store/project_store.hpp"
 #include "store/section_checkout.hpp"
@@ -332,9 +333,15 @@ TEST_F(LinkToStandIn, TheCommandLinesCheckInRecordsThePagesTheWindowsCheckInReco
   const messages::EditorReport& report = arrivals[0].report;
   EXPECT_EQ(report.pageWidth(), 700);
   EXPECT_GT(report.pageCount(), 2);
-  ASSERT_EQ(closeEditingRun(CheckInServices{&store, store.services().transactions, &notices}, CheckInView{},
-                            kCheckInSaveAndEnd, section, nullptr, report.details()),
-            0);
+  Workspace workspace{[&] {
+    Workspace::Parts p;
+    p.store = &store;
+    p.preferences = &prefs;
+    p.transactions = store.services().transactions;
+    p.notices = &notices;
+    return p;
+  }()};
+  ASSERT_EQ(closeEditingRun(workspace, CheckInView{}, kCheckInSaveAndEnd, section, nullptr, report.details()), 0);
   const SectionHandle windowMade = successorOf(store, slot, section);
   ASSERT_FALSE(windowMade.isNone());
   const SectionEntry window = *store.getSectionRecord(windowMade);

@@ -197,11 +197,15 @@ struct FakeHost : ProjectViewHost {
   bool hasActiveProjectFrame() override { return frameActive; }
   void activateProjectFrame(CVantorqPView&) override { ++activated; }
   void notifyViewActivated(CVantorqPView&) override { ++notified; }
+  void markProjectModified() override { ++modified; }
+  void closeProjectDocument() override { ++documentCloses; }
   CVantorqPView* active = nullptr;
   CVantorqPView* current = nullptr;
   bool frameActive = true;
   int activated = 0;
   int notified = 0;
+  int modified = 0;
+  int documentCloses = 0;
 };
 
 struct FakeDrag : CopyDragPort {
@@ -452,6 +456,7 @@ class ListViewProject : public ListProject {
     vs.router = &router;
     vs.views = &views;
     vs.handlers = handlers;
+    vs.workspace = viewWorkspace;
     view = std::make_unique<CVantorqPView>(vs, ProjectViewPorts{&list, &host, &drag, headerPort, &editor, &adding});
     view->setFiller(filler.get());
     filler->slot = slot;
@@ -506,6 +511,7 @@ class ListViewProject : public ListProject {
   CommandRouter router;
   ProjectListViews views;
   const ProjectViewHandlerSet* handlers = nullptr;  // set before make()
+  Workspace* viewWorkspace = nullptr;               // set before make(); null: the view's own
   std::unique_ptr<PFileViewers> filler;
   std::unique_ptr<CVantorqPView> view;
 };

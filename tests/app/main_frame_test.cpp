@@ -1,7 +1,9 @@
 #include "app/main_frame.hpp"
+#include "app/workspace.hpp"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -13,7 +15,9 @@
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "store/settings_store.hpp"
+#include "store/system_preferences.hpp"
 #include "tests/app/ui_doubles.hpp"
+#include "tests/store/store_fixture.hpp"
 #include "tests/support/scratch.hpp"
 
 namespace zeq::ui {
@@ -75,25 +79,24 @@ struct ProjectFrame final : ProjectFramePort {
 };
 
 struct Ports final : MainFramePorts {
-  ProjectViewPort* findProjectView(int slot) override {
+  // The application's document table, as the frame finds the views through it.
+  ProjectViewPort* findProjectView(int slot) {
     auto it = views.find(slot);
     return it == views.end() ? nullptr : it->second;
   }
   ProjectFramePort* activeProjectFrame() override { return frame; }
-  void saveSectionChanges(int code, SectionHandle h) override {
-    withoutView.push_back(std::to_string(code) + " " + std::to_string(h.value));
-  }
   void sleep(std::chrono::milliseconds ms) override { slept.push_back(ms.count()); }
   std::map<int, ProjectViewPort*> views;
   ProjectFramePort* frame = nullptr;
-  std::vector<std::string> withoutView;
   std::vector<long long> slept;
 };
 
 class MainFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
     ASSERT_EQ(store().createProjectSlot(0, slot, 0, 0, dir / "a.spp", true), 0);
+    mainFrame.setProjectViews(workspace, [this](int s) { return ports.findProjectView(s); });
   }
   void TearDown() override { store().closeAllProjects(); }
 
@@ -121,6 +124,7 @@ class MainFrameTest : public ::testing::Test {
     return context.messages().send(m);
   }
 
+  testing_support::EnvGuard env{"XDG_RUNTIME_DIR", "TMPDIR"};
   testing_support::ScratchDir dir;
   printer::FakePrinterMetrics printer;
   testing::RecordingNotices notices;
@@ -137,6 +141,16 @@ class MainFrameTest : public ::testing::Test {
     EXPECT_EQ(b.load(dir / "b"), 0);
     return b;
   }();
+  SystemPreferences prefs;
+  Workspace workspace{[this] {
+    Workspace::Parts p;
+    p.store = &context.store();
+    p.preferences = &prefs;
+    p.transactions = &context.transactions();
+    p.notices = &notices;
+    p.bus = &context.messages();
+    return p;
+  }()};
   Ports ports;
   ProjectView view;
   ProjectFrame frame;
@@ -358,9 +372,17 @@ TEST_F(MainFrameTest, ACloseAskedForFromInsideTheDocumentsOwnOperationWaits) {
 }
 
 TEST_F(MainFrameTest, SectionWindowClosesReachTheViewOrTheViewlessSave) {
-  const SectionHandle h = add(0, "011000");
+  SectionHandle h;
+  ASSERT_EQ(store().addSectionWithText(slot, zeq::testing::description("011000", "Summary of Work", 4),
+                                       "SECTION 01 10 00\r\n", h, nullptr, nullptr),
+            0);
+  // With no view the frame checks the run in itself: the closed window's data file goes.
+  std::string path;
+  ASSERT_EQ(store().extractSectionToTempFile(h, path, 0), 0);
+  ASSERT_NE(store().getLoadedSectionText(h), nullptr);
   send(messages::kSectionEvent, messages::SectionEvent{5, h.value});
-  EXPECT_EQ(ports.withoutView, std::vector<std::string>{"5 " + std::to_string(h.value)});
+  EXPECT_EQ(store().getLoadedSectionText(h), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(path));
   ports.views[slot] = &view;
   send(messages::kSectionEvent, messages::SectionEvent{2, h.value});
   EXPECT_EQ(view.calls, std::vector<std::string>{"close 2 " + std::to_string(h.value) + " 0"});
@@ -404,7 +426,7 @@ TEST_F(MainFrameTest, AHandleOutsideTheLoadedSectionsIsIgnored) {
     send(messages::kEditorReport, messages::EditorReport::pack(660, 3, 1, b.value, 11));
   }
   EXPECT_TRUE(view.calls.empty());
-  EXPECT_TRUE(ports.withoutView.empty());
+  EXPECT_TRUE(notices.shown.empty());
   EXPECT_TRUE(ports.slept.empty());
   EXPECT_EQ(d.closed, 0);
   EXPECT_EQ(store().openSectionDocument(h), &d);

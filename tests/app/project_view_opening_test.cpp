@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/section_opening.hpp"
+#include "app/workspace.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "tests/app/list_doubles.hpp"
 #include "tests/store/store_fixture.hpp"
@@ -71,13 +72,21 @@ class ProjectViewOpeningTest : public ListProject {
     view->setFiller(filler.get());
     filler->slot = slot;
     host.active = view.get();
-    SectionOpeningServices os{&store(), &prefs, &context.transactions(), &notices, &bus};
-    opening = std::make_unique<ProjectViewOpening>(*view, os, filter, opener, nullptr);
+    opening = std::make_unique<ProjectViewOpening>(*view, workspace, filter, opener, nullptr);
     view->onInitialUpdate();
   }
 
   EnvGuard env{"XDG_RUNTIME_DIR", "TMPDIR"};
   messages::MessageBus bus;
+  Workspace workspace{[this] {
+    Workspace::Parts p;
+    p.store = &store();
+    p.preferences = &prefs;
+    p.transactions = &context.transactions();
+    p.notices = &notices;
+    p.bus = &bus;
+    return p;
+  }()};
   std::vector<int> statuses;
   RecordingListControl list;
   RecordingTree tree;

@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "app/section_checkin.hpp"
+#include "app/workspace.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "store/app_context.hpp"
 #include "store/char_format.hpp"
 #include "store/project_header.hpp"
 #include "store/project_store.hpp"
 #include "store/section_checkout.hpp"
+#include "store/system_preferences.hpp"
 #include "store/transactions.hpp"
 #include "tests/app/ui_doubles.hpp"
 #include "tests/store/store_fixture.hpp"
@@ -72,7 +74,7 @@ class CheckIn : public ::testing::Test {
   }
 
   ZEQPIO& store() { return context.store(); }
-  CheckInServices services() { return {&store(), &context.transactions(), &notices}; }
+  Workspace& services() { return workspace; }
   // Checks the section out as the editor gets it: its data file's path.
   std::string checkOut(SectionHandle h) {
     std::string path;
@@ -112,6 +114,15 @@ class CheckIn : public ::testing::Test {
     AppOptions o;
     o.converterFolders = std::vector<std::string>{};
     return o;
+  }()};
+  SystemPreferences prefs;
+  Workspace workspace{[this] {
+    Workspace::Parts p;
+    p.store = &context.store();
+    p.preferences = &prefs;
+    p.transactions = &context.transactions();
+    p.notices = &notices;
+    return p;
   }()};
   int slot = 0;
   SectionHandle native;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/section_opening.hpp"
+#include "app/workspace.hpp"
 #include "dialogs/section_filter.hpp"
 #include "model/sgml_parser.hpp"
 #include "platform/files/file_ops.hpp"
@@ -197,9 +198,8 @@ class Opening : public ::testing::Test {
     if (!opening_) {
       rows.refresh();
       rows.refreshes = 0;
-      SectionOpeningServices services{&store(), &prefs, &context.transactions(), &notices, &context.messages()};
       opening_ = std::make_unique<SectionOpening>(
-          services, SectionOpeningPorts{&rows, &filter, &opener, &execCount, [this] { return keepOpen; }});
+          workspace, SectionOpeningPorts{&rows, &filter, &opener, &execCount, [this] { return keepOpen; }});
     }
     return *opening_;
   }
@@ -249,6 +249,15 @@ class Opening : public ::testing::Test {
     return o;
   }()};
   SystemPreferences prefs;
+  Workspace workspace{[this] {
+    Workspace::Parts p;
+    p.store = &context.store();
+    p.preferences = &prefs;
+    p.transactions = &context.transactions();
+    p.notices = &notices;
+    p.bus = &context.messages();
+    return p;
+  }()};
   std::vector<int> statuses;
   std::string projectPath;
   int slot = 0;
@@ -382,8 +391,12 @@ TEST_F(Opening, ALinkOpensNoEditorAndNamesTheProjectItLinksTo) {
     strings::StringBundle bundle;
     ASSERT_EQ(bundle.load(strings::bundlePath(ZEQ_SOURCE_DATA_DIR, language)), 0);
     rows.refresh();
-    SectionOpeningServices services{&store(), &prefs, &context.transactions(), &notices, &context.messages(), &bundle};
-    SectionOpening opening(services, SectionOpeningPorts{&rows, &filter, &opener, &execCount, [] { return 1; }});
+    Workspace named{[&] {
+      Workspace::Parts p = workspace.parts();
+      p.strings = &bundle;
+      return p;
+    }()};
+    SectionOpening opening(named, SectionOpeningPorts{&rows, &filter, &opener, &execCount, [] { return 1; }});
     for (RunMode runMode : {kRunEdit, kRunPrint, kRunUpdateStandards}) {
       texts.clear();
       EXPECT_EQ(opening.openSectionForOperation(open, runMode, 2), 0);

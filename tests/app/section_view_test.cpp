@@ -27,6 +27,7 @@
 #include "app/section_view.hpp"
 #include "app/temp_index_file.hpp"
 #include "app/word_road.hpp"
+#include "app/workspace.hpp"
 #include "model/sgml_parser.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/messages/message_bus.hpp"
@@ -145,20 +146,16 @@ class SectionRun : public dde_testing::DdeTest {
     EXPECT_EQ(doc->load(writeIndex(editorKind, runMode, dataPath), &project.store), TempIndexStatus::decoded);
     return *doc;
   }
-  SectionViewServices services() {
-    SectionViewServices s;
-    s.store = &project.store;
-    s.preferences = &prefs;
+  SectionViewPorts ports() {
+    SectionViewPorts s;
     s.client = client.get();
-    s.notices = &notices;
-    s.bus = &bus;
     s.sleep = [this](std::chrono::milliseconds d) { sleeps.push_back(d); };
     s.editorProgram = [this] { return program; };
     s.word = word.get();
     return s;
   }
   CVantorqView& view() {
-    v = std::make_unique<CVantorqView>(*doc, services());
+    v = std::make_unique<CVantorqView>(*doc, workspace, ports());
     return *v;
   }
   Texts warnings() const {
@@ -173,6 +170,14 @@ class SectionRun : public dde_testing::DdeTest {
   SectionHandle section;
   SystemPreferences prefs;
   testing::RecordingNotices notices;
+  Workspace workspace{[this] {
+    Workspace::Parts p;
+    p.store = &project.store;
+    p.preferences = &prefs;
+    p.notices = &notices;
+    p.bus = &bus;
+    return p;
+  }()};
   PrintingShell shell;
   EditorPeer peer;
   std::unique_ptr<TDDEClient> client;
@@ -408,9 +413,12 @@ TEST_F(SectionRun, AConnectThatFailsSaysWhatItsLastTryMetAndWhere) {
       if (!c.clientAfter) makeClient();
       c.arrange();
       if (c.clientAfter) makeClient();
-      SectionViewServices s = services();
-      s.strings = bundle;
-      v = std::make_unique<CVantorqView>(*doc, s);
+      Workspace named{[&] {
+        Workspace::Parts p = workspace.parts();
+        p.strings = bundle;
+        return p;
+      }()};
+      v = std::make_unique<CVantorqView>(*doc, named, ports());
       v->onInitialUpdate();
       c.undo();
       const std::string& said = bundle == &french ? c.french : c.english;
@@ -568,10 +576,8 @@ TEST_F(SectionRun, TheIndexFileGoesWithTheDocumentAndAFileAlreadyGoneIsNoError) 
 TEST_F(SectionRun, AWordRunShowsTheDocumentWithItsHeaderAfterTheListingAndGivesTheTextBack) {
   SGMLParser parser;
   RecordingPane pane(shell);
-  WordRoadServices ws;
-  ws.store = &project.store;
-  ws.notices = &notices;
-  ws.parser = &parser;
+  workspace.parts().parser = &parser;
+  WordRoadPorts ws;
   ws.pane = &pane;
   ws.today = [] {
     std::tm day{};
@@ -580,7 +586,7 @@ TEST_F(SectionRun, AWordRunShowsTheDocumentWithItsHeaderAfterTheListingAndGivesT
     day.tm_mday = 7;
     return day;
   };
-  word = std::make_unique<WordRoad>(ws);
+  word = std::make_unique<WordRoad>(workspace, ws);
   // Word opens a structured master itself.
   const std::string name = "masters/section_small.sgm";
   SectionHandle master;
@@ -624,11 +630,9 @@ TEST_F(SectionRun, AWordRunShowsTheDocumentWithItsHeaderAfterTheListingAndGivesT
 }
 
 TEST_F(SectionRun, AWordItemThatCannotBeMadeLeavesTheWindowEmptyAndSaysSo) {
-  WordRoadServices ws;
-  ws.store = &project.store;
-  ws.notices = &notices;
+  WordRoadPorts ws;
   ws.failItem = true;
-  word = std::make_unique<WordRoad>(ws);
+  word = std::make_unique<WordRoad>(workspace, ws);
   document(kWordEditor, kRunEdit, "7");
   CVantorqView& view = this->view();
   view.onInitialUpdate();

@@ -363,10 +363,11 @@ TEST_P(ProjectWindow, ListsTheSectionsSortsThemByAColumnSelectsADivisionAndGroup
   ASSERT_NE(frame->treeWindow(), nullptr);
   ui::WxDivisionTree& tree = *frame->treeWindow();
   EXPECT_EQ(filler.slot, slot);
-  EXPECT_EQ(app().core()->currentProjectView, frame->listView());
+  // The project view the main frame and the commands reach is the list's core.
+  EXPECT_EQ(app().core()->currentProjectView, frame->listView()->core());
+  EXPECT_EQ(app().core()->findProjectView(slot), frame->listView()->core());
   ui::WxFrameLookups lookups(*app().documents());
-  EXPECT_EQ(lookups.findProjectView(slot), frame->listView());
-  EXPECT_EQ(lookups.activeProjectFrame()->projectView(), frame->listView());
+  EXPECT_EQ(lookups.activeProjectFrame()->projectView(), frame->listView()->core());
 
   // The list by division, as its check box asks: each heading before its sections, the
   // number of no known form below "?? " at the end, the sections indented.

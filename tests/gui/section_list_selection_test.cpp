@@ -145,7 +145,7 @@ TEST_F(SectionListSelection, TheViewsRecordIsWhatTheListShowsThroughTheUsersAndT
   EXPECT_EQ(shownSelected(), std::vector<int>{4});
   EXPECT_EQ(recorded(), shownSelected());
   app().context()->store().getSectionRecord(filler.rowKey(0).handleIn(filler.slot))->edit.set(2020, 1, 1, 0, 0, 0);
-  frame->listView()->refreshViewers(0, 0);
+  core.refreshViewers(0, 0);
   ASSERT_EQ(list->rowCount(), 7);
   EXPECT_EQ(shownSelected(), std::vector<int>{3});
   EXPECT_EQ(recorded(), shownSelected());
