@@ -1,5 +1,6 @@
 # Two entry points: `make test` (set up, build the dev configuration and the libFuzzer
-# targets, run every test and every fuzz corpus through both)
+# targets, run every test and every fuzz corpus through both, then the cases that use
+# threads under ThreadSanitizer)
 # and `make run` (set up, build the release configuration, start the program; it needs a
 # display). `make demo` runs the demonstration script over the release build.
 #
@@ -7,7 +8,7 @@
 # under build/demo/ (made from the one the build made when it is missing, so that the
 # build's stays as it was made); ARGS= goes to the program first (ARGS=-f: French, and
 # the French demonstration project).
-.PHONY: test run demo setup build-dev build-fuzz build-release clean
+.PHONY: test run demo setup build-dev build-fuzz build-tsan build-release clean
 
 setup:
 	scripts/setup
@@ -21,9 +22,16 @@ build-fuzz: setup
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 
-test: build-dev build-fuzz
+# The test program of the cases that use threads, built with ThreadSanitizer: it cannot
+# share a process with AddressSanitizer, so it is a build of its own (build-tsan/).
+build-tsan: setup
+	cmake --preset tsan
+	cmake --build --preset tsan
+
+test: build-dev build-fuzz build-tsan
 	ctest --preset dev --output-on-failure -j$$(nproc)
 	ctest --preset fuzz --output-on-failure -j$$(nproc)
+	ctest --preset tsan --output-on-failure -j$$(nproc)
 
 build-release: setup
 	cmake --preset release
@@ -44,4 +52,4 @@ else
 endif
 
 clean:
-	rm -rf build
+	rm -rf build build-tsan
