@@ -6,7 +6,6 @@
 #include "app/application_commands.hpp"
 #include "app/context_help.hpp"
 #include "app/editor_link.hpp"
-#include "app/linked_projects.hpp"
 #include "dialogs/content_installer/installer_core.hpp"
 #include "dialogs/division_titles_set.hpp"
 #include "platform/strings/command_ids.hpp"
@@ -19,6 +18,7 @@
 #include "store/project_store.hpp"
 #include "store/settings_store.hpp"
 #include "text/section_writers.hpp"
+#include "ui/linked_projects.hpp"
 
 namespace zeq::ui {
 namespace {
