@@ -18,6 +18,7 @@
 #include "app/image_lists.hpp"
 #include "app/status_bar.hpp"
 #include "app/window_placement.hpp"
+#include "dialogs/header_editor/header_document.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "store/section_document.hpp"
 #include "store/section_handle.hpp"
@@ -33,13 +34,6 @@ class Profile;
 namespace zeq::ui {
 
 class CVantorqPView;
-
-// The header editor open on a project (its splitter's panes).
-class HeaderEditorPort {
- public:
-  virtual ~HeaderEditorPort() = default;
-  virtual void refreshPanes(std::intptr_t value) = 0;
-};
 
 // The project list view of an open project, as the frame hands it editor reports.
 class ProjectViewPort {

@@ -1,0 +1,78 @@
+#pragma once
+// The header editor's windows as the project view and the program reach them: the view's
+// header window port over the editor's windows, each window standing for its view through
+// a host over that view; and the header views' host over the running program.
+
+#include <memory>
+#include <string_view>
+
+#include "app/project_list_view.hpp"
+#include "dialogs/header_editor/header_editor_host.hpp"
+#include "dialogs/header_editor/wx_header_editor.hpp"
+#include "dialogs/header_editor/wx_header_view.hpp"
+
+namespace zeq::ui {
+
+class WxApplication;
+
+// A header window's project view.
+class ViewHeaderEditorHost final : public HeaderEditorHost {
+ public:
+  explicit ViewHeaderEditorHost(CVantorqPView& view) : view_(view) {}
+  int slot() const override { return view_.filler ? view_.slot() : 0; }
+  SectionHandle currentSection() const override;
+  const WindowSnapshot& lastPlace() const override { return view_.headerWindowPlace; }
+  bool reopensInPlace() const override { return view_.headerWindowReopened != 0; }
+  void attachEditor(HeaderPreviewPort* editor) override;
+  void detach(HeaderPreviewPort* editor, HeaderDocument* document) override;
+  void headerCommand(const HeaderApplyServices& services, std::string_view text, std::uint32_t command) override;
+  void drawHeader(SectionHandle h) override;
+
+ private:
+  CVantorqPView& view_;
+};
+
+// The project view's header window port: the editor's windows, each over its view.
+class WxViewHeaderWindows final : public HeaderWindowPort {
+ public:
+  explicit WxViewHeaderWindows(HeaderWindowServices services) : windows_(std::move(services)) {}
+
+  HeaderDocument* openHeaderWindow(CVantorqPView& view) override {
+    return windows_.openHeaderWindow(std::make_unique<ViewHeaderEditorHost>(view));
+  }
+  void closeHeaderWindow(HeaderDocument* document) override { windows_.closeHeaderWindow(document); }
+  bool headerWindowExists(HeaderDocument* document) override { return windows_.headerWindowExists(document); }
+  WindowSnapshot captureWindowRect(HeaderDocument* document) override { return windows_.captureWindowRect(document); }
+  void dumpLayout(SectionHandle h, int flag) override { windows_.dumpLayout(h, flag); }
+  int headerLayoutKind(HeaderDocument* document) override { return windows_.headerLayoutKind(document); }
+  void toggleChangeMode(HeaderDocument* document, int row, int column) override {
+    windows_.toggleChangeMode(document, row, column);
+  }
+  void toggleResizeMode(HeaderDocument* document, int row, int column) override {
+    windows_.toggleResizeMode(document, row, column);
+  }
+  void drawHeader(HeaderDocument* document, SectionHandle h) override { windows_.drawHeader(document, h); }
+
+  WxHeaderWindows& windows() { return windows_; }
+
+ private:
+  WxHeaderWindows windows_;
+};
+
+// The header views' host while the program runs: F1 shows the help of the program's
+// core, an activation reaches the main window's active project frame. It is the views'
+// host from its making to its end.
+class WxHeaderViewHost final : public HeaderViewHost {
+ public:
+  explicit WxHeaderViewHost(WxApplication& app);
+  ~WxHeaderViewHost() override;
+  WxHeaderViewHost(const WxHeaderViewHost&) = delete;
+  WxHeaderViewHost& operator=(const WxHeaderViewHost&) = delete;
+  bool showHelp(wxWindow* view) override;
+  void viewActivated(const void* view) override;
+
+ private:
+  WxApplication& app_;
+};
+
+}  // namespace zeq::ui
