@@ -1,6 +1,5 @@
 #include "app/external_section_properties.hpp"
 
-#include "app/add_sections.hpp"
 #include "app/project_list_view.hpp"
 #include "app/section_opening.hpp"
 #include "app/section_operations.hpp"

@@ -6,12 +6,9 @@
 
 #include "dialogs/add_link_to_project.hpp"
 #include "platform/codepage/codepage.hpp"
-#include "platform/messages/message_bus.hpp"
 #include "store/master_file_description.hpp"
 #include "store/project_store.hpp"
-#include "store/transactions.hpp"
 #include "store/user_questions.hpp"
-#include "store/workspace_calls.hpp"
 
 namespace zeq::ui {
 
