@@ -1,36 +1,18 @@
 #pragma once
 // The header editor's windows as the project view and the program reach them: the view's
 // header window port over the editor's windows, each window standing for its view through
-// a host over that view; and the header views' host over the running program.
+// a ViewHeaderEditorHost; and the header views' host over the running program.
 
 #include <memory>
-#include <string_view>
 
+#include "app/header_editor_host.hpp"
 #include "app/project_list_view.hpp"
-#include "dialogs/header_editor/header_editor_host.hpp"
 #include "dialogs/header_editor/wx_header_editor.hpp"
 #include "dialogs/header_editor/wx_header_view.hpp"
 
 namespace zeq::ui {
 
 class WxApplication;
-
-// A header window's project view.
-class ViewHeaderEditorHost final : public HeaderEditorHost {
- public:
-  explicit ViewHeaderEditorHost(CVantorqPView& view) : view_(view) {}
-  int slot() const override { return view_.filler ? view_.slot() : 0; }
-  SectionHandle currentSection() const override;
-  const WindowSnapshot& lastPlace() const override { return view_.headerWindowPlace; }
-  bool reopensInPlace() const override { return view_.headerWindowReopened != 0; }
-  void attachEditor(HeaderPreviewPort* editor) override;
-  void detach(HeaderPreviewPort* editor, HeaderDocument* document) override;
-  void headerCommand(const HeaderApplyServices& services, std::string_view text, std::uint32_t command) override;
-  void drawHeader(SectionHandle h) override;
-
- private:
-  CVantorqPView& view_;
-};
 
 // The project view's header window port: the editor's windows, each over its view.
 class WxViewHeaderWindows final : public HeaderWindowPort {
