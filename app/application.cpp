@@ -6,7 +6,6 @@
 #include "app/application_commands.hpp"
 #include "app/context_help.hpp"
 #include "app/editor_link.hpp"
-#include "app/linked_projects.hpp"
 #include "app/section_copying.hpp"
 #include "app/section_export_commands.hpp"
 #include "app/section_operations.hpp"
@@ -24,6 +23,7 @@
 #include "store/project_store.hpp"
 #include "store/settings_store.hpp"
 #include "text/section_writers.hpp"
+#include "ui/linked_projects.hpp"
 
 namespace zeq::ui {
 namespace {

@@ -149,12 +149,12 @@ class CVantorqApp {
   // files); a successful open goes to the front of the recent-file list.
   bool openDocumentFile(const std::string& path);
   // Opens the projects the project in `slot` links to, read-only beside it
-  // (app/linked_projects.hpp): how many were opened.
+  // (ui/linked_projects.hpp): how many were opened.
   int openLinkedProjects(int slot);
   // The clear-recent-files command's part here: the list goes, and is not saved at exit.
   void clearRecentFiles();
   // The file prompts other parts open (title string 61440, the filter of template 133,
-  // 129 or 135), starting at the starting name in `name` (app/file_prompts.hpp): 1 when the
+  // 129 or 135), starting at the starting name in `name` (ui/file_prompts.hpp): 1 when the
   // user chose a file (its host path in `name`), else 0.
   int promptOpenTextFile(std::string& name);
   int promptOpenProjectFile(std::string& name);

@@ -5,7 +5,6 @@
 #include "app/application.hpp"
 #include "app/context_help.hpp"
 #include "app/demo_project.hpp"
-#include "app/file_prompts.hpp"
 #include "app/import_documents.hpp"
 #include "app/project_frame.hpp"
 #include "app/project_list_view.hpp"
@@ -17,6 +16,7 @@
 #include "store/project_document.hpp"
 #include "store/result_codes.hpp"
 #include "store/settings_store.hpp"
+#include "ui/file_prompts.hpp"
 
 namespace zeq::ui {
 

@@ -18,6 +18,7 @@
 
 #include "app/command_router.hpp"
 #include "app/print_setup.hpp"
+#include "dialogs/preference_dialogs.hpp"
 #include "store/system_preferences.hpp"
 
 namespace zeq::ui {
@@ -79,18 +80,6 @@ class ProjectSheetPort {
   virtual ~ProjectSheetPort() = default;
   // The project property sheet of the view's project, modal.
   virtual void showProjectSheet(CVantorqPView& view, const std::string& caption) = 0;
-};
-class SystemSheetPort {
- public:
-  virtual ~SystemSheetPort() = default;
-  // The system preference sheet, modal.
-  virtual void showSystemSheet(const std::string& caption) = 0;
-};
-class ResetPreferencesPort {
- public:
-  virtual ~ResetPreferencesPort() = default;
-  // The reset dialog (SysPrefsReset), modal: true when the user confirmed.
-  virtual bool confirmReset() = 0;
 };
 class HeaderDocumentsPort {
  public:

@@ -22,6 +22,7 @@
 #include "app/image_lists.hpp"
 #include "app/status_bar.hpp"
 #include "app/window_placement.hpp"
+#include "dialogs/header_editor/header_document.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "store/section_document.hpp"
 #include "store/section_handle.hpp"
@@ -38,13 +39,6 @@ namespace zeq::ui {
 
 class CVantorqPView;
 class Workspace;
-
-// The header editor open on a project (its splitter's panes).
-class HeaderEditorPort {
- public:
-  virtual ~HeaderEditorPort() = default;
-  virtual void refreshPanes(std::intptr_t value) = 0;
-};
 
 // The project list view of an open project, as the frame hands it editor reports: the
 // core view itself (tests stand in for it).

@@ -24,6 +24,7 @@
 #include "app/main_frame.hpp"
 #include "app/project_list_filler.hpp"
 #include "app/startup.hpp"
+#include "dialogs/header_editor/header_document.hpp"
 #include "platform/files/lines.hpp"
 #include "platform/strings/resource_bundle.hpp"
 #include "store/section_handle.hpp"
@@ -111,19 +112,6 @@ class MainFrameCopyDrag final : public CopyDragPort {
  private:
   CMainFrame& frame_;
   DragImagePort* image_;
-};
-
-// A window's rectangle in its parent's client coordinates, and its style.
-struct WindowSnapshot {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  std::uint32_t style = 0;
-  friend bool operator==(const WindowSnapshot&, const WindowSnapshot&) = default;
-};
-
-// The section header document of a project; only the header window knows what is inside.
-class HeaderDocument {
- public:
-  virtual ~HeaderDocument() = default;
 };
 
 // The section header window of the view's project.

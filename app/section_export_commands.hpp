@@ -44,13 +44,6 @@ inline constexpr const char* kExternalFolderTitle = "Select target folder for Ex
 // The structured option of the export options of a structured section.
 inline constexpr std::int32_t kStructuredExportOption = 2;
 
-// What the project export shows besides the questions and the picker.
-class SectionExportUi {
- public:
-  virtual ~SectionExportUi() = default;
-  // Runs the project export dialog modally: true after OK.
-  virtual bool runProjectExport(ProjectExport& dialog) = 0;
-};
 
 class SectionExportCommands {
  public:

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/workspace.hpp"
+#include "dialogs/print_range.hpp"
 #include "dialogs/project_export.hpp"
 #include "store/editor_run_options.hpp"
 #include "store/section_handle.hpp"
@@ -21,7 +22,6 @@
 namespace zeq::ui {
 
 class CVantorqPView;
-class PrintRange;
 class ProjectViewHandlerSet;
 
 inline constexpr int kPrintRunMode = 4;        // "PRINT"
@@ -32,15 +32,6 @@ inline constexpr const char* kNothingToPrint = "There are no sections available 
 // The series file's name starts so.
 inline constexpr const char* kSeriesFilePrefix = "XKB";
 
-// What the print commands show.
-class PrintingUi {
- public:
-  virtual ~PrintingUi() = default;
-  // A plain message box.
-  virtual void message(const std::string& text) = 0;
-  // Runs the print range dialog modally: true after OK.
-  virtual bool runPrintRange(PrintRange& dialog) = 0;
-};
 
 class SectionPrinting {
  public:

@@ -8,6 +8,7 @@
 
 #include "app/doc_templates.hpp"
 #include "app/window_placement.hpp"
+#include "dialogs/content_installer/installer_core.hpp"
 
 namespace zeq {
 namespace printer {
@@ -62,14 +63,6 @@ class MainWindowPort {
   virtual void acceptDroppedFiles() = 0;
   // Destroys the window; the event loop then ends.
   virtual void destroy() = 0;
-};
-
-// The content installer of an installer-kind project, behind a port so that start-up
-// runs and is tested without its window.
-class InstallerPort {
- public:
-  virtual ~InstallerPort() = default;
-  virtual void run(int slot) = 0;
 };
 
 // The views the workspace fills as project windows open: the project list and tree.

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/file_prompts.hpp"
 #include "store/user_questions.hpp"
 #include "store/workspace_calls.hpp"
+#include "ui/file_prompts.hpp"
 
 namespace zeq::strings {
 class StringBundle;

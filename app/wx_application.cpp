@@ -30,8 +30,12 @@
 #include "app/wx_program_service.hpp"
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_list_view.hpp"
+#include "app/active_view_effects.hpp"
+#include "app/header_document_launcher.hpp"
+#include "app/wx_header_windows.hpp"
+#include "app/wx_project_sheet_launcher.hpp"
+#include "app/wx_section_copying.hpp"
 #include "dialogs/content_installer/wx_installer_dialog.hpp"
-#include "dialogs/header_editor/header_document.hpp"
 #include "dialogs/project_sheet/wx_project_property_sheet.hpp"
 #include "dialogs/wx_copy_to_project.hpp"
 #include "dialogs/wx_division_titles_window.hpp"
@@ -110,6 +114,7 @@ struct WxApplication::Run {
   std::unique_ptr<WxInstallerPort> installer;
   std::unique_ptr<WxProjectSheetLauncher> projectSheet;
   std::unique_ptr<HeaderDocumentLauncher> headerDocuments;
+  std::unique_ptr<WxHeaderViewHost> headerViews;
   WxDdePump ddePump;
   // The modal dialogs open, which an end without asking ends before the main window.
   WxModalDialogs modalDialogs;
@@ -227,6 +232,7 @@ int WxApplication::startUp(const WxStartOptions& options) {
   run.projectSheet = std::make_unique<WxProjectSheetLauncher>(
       core, [this]() -> wxWindow* { return mainFrame(); }, &run.bundle.bundle());
   core.applicationCommands().launchers.projectSheet = run.projectSheet.get();
+  run.headerViews = std::make_unique<WxHeaderViewHost>(*this);
   run.headerDocuments = std::make_unique<HeaderDocumentLauncher>(
       [this]() -> ProjectViewPort* { return run_->core->currentProjectView; }, run.documents.get(),
       [this]() -> messages::MessageBus* {
@@ -295,8 +301,9 @@ void WxApplication::makeSectionCommandPorts(ApplicationPorts& ports, FolderBrows
       [this](std::string& path) { return run_->core->promptOpenAnyFile(path) == 1; },
       [this](int choice) { return chooseUppercaseScope(mainFrame(), choice, preferenceWindowParts()); }});
   ports.sectionOperationsUi = run.sectionUi.get();
-  run.printingUi = std::make_unique<WxPrintingUi>([this] { return mainFrame(); }, run.sectionUi.get(),
-                                                  [this]() { return &run_->bundle.bundle(); });
+  run.printingUi = std::make_unique<WxPrintingUi>(
+      [this] { return mainFrame(); }, [boxes = run.sectionUi.get()](const std::string& text) { boxes->message(text); },
+      [this]() { return &run_->bundle.bundle(); });
   ports.printingUi = run.printingUi.get();
   run.exportUi = std::make_unique<WxSectionExportUi>([this] { return mainFrame(); },
                                                      [this]() { return &run_->bundle.bundle(); });

@@ -13,10 +13,10 @@
 #include "app/wx_icons.hpp"
 #include "app/wx_project_frame.hpp"
 #include "app/wx_font_scale.hpp"
+#include "app/wx_header_windows.hpp"
 #include "app/wx_project_list.hpp"
 #include "app/wx_project_view_menus.hpp"
 #include "app/wx_text.hpp"
-#include "dialogs/header_editor/wx_header_editor.hpp"
 #include "dialogs/wx_section_filter.hpp"
 #include "dialogs/wx_section_property_dialogs.hpp"
 #include "platform/strings/resource_bundle.hpp"
@@ -144,7 +144,7 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
   headerServices.language = app->interfaceLanguage;
   headerServices.helpFile = app->helpFilePath;
   headerServices.help = app->helpServices();
-  header_ = std::make_unique<WxHeaderWindows>(headerServices);
+  header_ = std::make_unique<WxViewHeaderWindows>(headerServices);
   ports.header = header_.get();
   services.handlers = &app->projectViewHandlers;
   // A double-click on an external section edits its properties.

@@ -33,7 +33,7 @@ namespace zeq::ui {
 class AppOpenPrompts;
 class ProjectViewOpening;
 class WxDocuments;
-class WxHeaderWindows;
+class WxViewHeaderWindows;
 class WxProjectDocument;
 class WxProjectFrame;
 class WxProjectList;
@@ -130,7 +130,7 @@ class WxProjectListView final : public wxView,
   WxProjectList* list_ = nullptr;
   std::unique_ptr<MainFrameCopyDrag> drag_;
   // The section header editor's windows of this view.
-  std::unique_ptr<WxHeaderWindows> header_;
+  std::unique_ptr<WxViewHeaderWindows> header_;
   std::unique_ptr<AppOpenPrompts> prompts_;
   std::unique_ptr<SectionPropertyDialogs> dialogs_;
   std::unique_ptr<ExternalSectionEditor> externalSections_;

@@ -1,5 +1,8 @@
 # Fails when a file of a lower layer includes a header of a layer above it:
-# platform < model < store < text. Run as: cmake -DSOURCE_DIR=... -P layer_includes.cmake
+# platform < model < store < text; and on the window side when dialogs/ includes an
+# app/ header other than the workspace, or ui/ includes app/ or dialogs/.
+# Run as: cmake -DSOURCE_DIR=... -P layer_includes.cmake
+cmake_policy(SET CMP0057 NEW)
 set(layers platform model store text)
 set(problems "")
 list(LENGTH layers count)
@@ -27,6 +30,35 @@ foreach(i RANGE ${last})
     endforeach()
   endforeach()
 endforeach()
+# dialogs/ reaches the application through the workspace and the ports it declares;
+# app/ opens the dialogs, never the other way round.
+set(dialogs_may_include_from_app workspace.hpp)
+# Still in app/ until they move to ui/ and dialogs/header_editor/; they leave this list
+# with the move.
+list(APPEND dialogs_may_include_from_app wx_text.hpp context_help.hpp header_preview.hpp header_apply.hpp
+     header_attribute_items.hpp)
+set(include_pattern "^[ \t]*#[ \t]*include[ \t]*\"")
+file(GLOB_RECURSE sources "${SOURCE_DIR}/dialogs/*.cpp" "${SOURCE_DIR}/dialogs/*.hpp" "${SOURCE_DIR}/dialogs/*.h")
+foreach(source IN LISTS sources)
+  file(STRINGS "${source}" hits REGEX "${include_pattern}app/")
+  foreach(hit IN LISTS hits)
+    string(REGEX MATCH "\"app/([^\"]*)\"" named "${hit}")
+    if(NOT CMAKE_MATCH_1 IN_LIST dialogs_may_include_from_app)
+      file(RELATIVE_PATH rel "${SOURCE_DIR}" "${source}")
+      string(APPEND problems "  ${rel}: ${hit}\n")
+    endif()
+  endforeach()
+endforeach()
+# ui/ is what every window shares: the data side and wxWidgets only.
+file(GLOB_RECURSE sources "${SOURCE_DIR}/ui/*.cpp" "${SOURCE_DIR}/ui/*.hpp" "${SOURCE_DIR}/ui/*.h")
+foreach(source IN LISTS sources)
+  file(STRINGS "${source}" hits REGEX "${include_pattern}(app|dialogs)/")
+  foreach(hit IN LISTS hits)
+    file(RELATIVE_PATH rel "${SOURCE_DIR}" "${source}")
+    string(APPEND problems "  ${rel}: ${hit}\n")
+  endforeach()
+endforeach()
+
 if(problems)
   message(FATAL_ERROR "Includes that run up the layers:\n${problems}")
 endif()

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "app/file_prompts.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/file_ops.hpp"
 #include "store/user_questions.hpp"
+#include "ui/file_prompts.hpp"
 
 namespace zeq::ui {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/context_help.hpp"
-#include "app/external_section_properties.hpp"
+#include "dialogs/external_section_record.hpp"
 
 namespace zeq {
 class ZEQPIO;

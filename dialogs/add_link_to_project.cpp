@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
-#include "app/file_prompts.hpp"
-#include "app/linked_projects.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/file_ops.hpp"
 #include "store/master_issues.hpp"
 #include "store/project_store.hpp"
 #include "store/user_questions.hpp"
+#include "ui/file_prompts.hpp"
+#include "ui/linked_projects.hpp"
 
 namespace zeq::ui {
 

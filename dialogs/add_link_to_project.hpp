@@ -7,7 +7,7 @@
 // their values to and from the form.
 //
 // The stored link path is what the opening of the project follows later
-// (app/linked_projects.hpp): an absolute path as the file system gives it, or a path
+// (ui/linked_projects.hpp): an absolute path as the file system gives it, or a path
 // relative to the linking project's folder in the stored form (".\b.spp", "sub\b.spp").
 
 #include <ctime>

@@ -48,4 +48,12 @@ class SYSPrefs {
   ControlValues values_;
 };
 
+// The reset command opens the dialog through this port.
+class ResetPreferencesPort {
+ public:
+  virtual ~ResetPreferencesPort() = default;
+  // The reset dialog (SysPrefsReset), modal: true when the user confirmed.
+  virtual bool confirmReset() = 0;
+};
+
 }  // namespace zeq::ui

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/external_section_properties.hpp"
+#include "dialogs/external_section_record.hpp"
 #include "store/workspace_calls.hpp"
 
 namespace zeq::ui {

@@ -84,4 +84,15 @@ class PrintRange {
   PrintExportHelp help_;
 };
 
+// What the print commands show: their messages and this dialog, which they open
+// through it.
+class PrintingUi {
+ public:
+  virtual ~PrintingUi() = default;
+  // A plain message box.
+  virtual void message(const std::string& text) = 0;
+  // Runs the print range dialog modally: true after OK.
+  virtual bool runPrintRange(PrintRange& dialog) = 0;
+};
+
 }  // namespace zeq::ui

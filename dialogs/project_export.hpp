@@ -63,4 +63,13 @@ class ProjectExport {
   int sectionChoice_ = 0;
 };
 
+// What the project export command shows of the dialog besides its questions and the
+// folder picker; the command opens the dialog through it.
+class SectionExportUi {
+ public:
+  virtual ~SectionExportUi() = default;
+  // Runs the project export dialog modally: true after OK.
+  virtual bool runProjectExport(ProjectExport& dialog) = 0;
+};
+
 }  // namespace zeq::ui

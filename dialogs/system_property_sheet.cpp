@@ -1,7 +1,5 @@
 #include "dialogs/system_property_sheet.hpp"
 
-#include "app/project_list_view.hpp"
-#include "app/project_view_commands.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "store/project_store.hpp"
@@ -221,21 +219,6 @@ const PreferencePageMap& systemPPSectEdit() {
 
 std::array<const PreferencePageMap*, 5> systemSheetPages() {
   return {&systemPPSystem(), &systemPPProject(), &systemPPListTree(), &systemPPSectVwr(), &systemPPSectEdit()};
-}
-
-std::optional<std::string> ActiveViewEffects::activeProjectTitle() {
-  CVantorqPView* view = active_ ? active_() : nullptr;
-  ZEQPIO* store = store_ ? store_() : nullptr;
-  const int slot = view ? view->slot() : -1;
-  if (!store || slot < 1 || slot > ZEQPIO::kSlots || store->checkSlot(slot) != 0) return std::nullopt;
-  const ProjectSlot& s = store->slot(slot);
-  return codepage::cp437ToUtf8(s.header ? s.header->title.view() : std::string_view{});
-}
-
-void ActiveViewEffects::closeActiveHeaderWindow() {
-  CVantorqPView* view = active_ ? active_() : nullptr;
-  // Only an open one: the toggle would open a closed window.
-  if (view && view->headerDocument) view->commandTable().toggleHeaderWindow();
 }
 
 bool projectListSettingsChanged(const SystemPreferences& before, const SystemPreferences& after,

@@ -22,7 +22,6 @@
 
 namespace zeq {
 class UserNotices;
-class ZEQPIO;
 namespace messages {
 class MessageBus;
 }
@@ -30,7 +29,6 @@ class MessageBus;
 
 namespace zeq::ui {
 
-class CVantorqPView;
 
 enum class ControlKind { check, radio };
 
@@ -114,20 +112,6 @@ class PreferenceEffectsPort {
   virtual void closeActiveHeaderWindow() {}
 };
 
-// The active project view's side of the effects: its project's title and its header
-// window. `active` gives the project list view of the main window's active frame.
-class ActiveViewEffects final : public PreferenceEffectsPort {
- public:
-  ActiveViewEffects(std::function<ZEQPIO*()> store, std::function<CVantorqPView*()> active)
-      : store_(std::move(store)), active_(std::move(active)) {}
-  std::optional<std::string> activeProjectTitle() override;
-  void closeActiveHeaderWindow() override;
-
- private:
-  std::function<ZEQPIO*()> store_;
-  std::function<CVantorqPView*()> active_;
-};
-
 struct PreferenceSheetServices {
   SystemPreferences* prefs = nullptr;     // required
   UserNotices* notices = nullptr;         // the auto-save messages; null: none shown
@@ -172,6 +156,14 @@ class SystemPropertySheet {
   PreferenceSheetServices services_;
   std::array<ControlValues, 5> values_;
   bool systemDefaultsEnabled_ = false;
+};
+
+// The system preferences command opens the sheet through this port.
+class SystemSheetPort {
+ public:
+  virtual ~SystemSheetPort() = default;
+  // The system preference sheet, modal.
+  virtual void showSystemSheet(const std::string& caption) = 0;
 };
 
 }  // namespace zeq::ui

@@ -7,10 +7,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <wx/dialog.h>
 
-#include "app/application_commands.hpp"
 #include "dialogs/preference_dialogs.hpp"
 #include "dialogs/wx_system_property_sheet.hpp"
 

@@ -5,11 +5,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include <wx/dialog.h>
 
-#include "app/section_operations.hpp"
-#include "app/section_printing.hpp"
 #include "dialogs/print_range.hpp"
 #include "platform/strings/resource_bundle.hpp"
 
@@ -50,21 +49,23 @@ class WxPrintRangeDialog : public wxDialog {
 // Runs the dialog over `parent`: true after OK.
 bool runPrintRange(wxWindow* parent, PrintRange& core, const strings::ResourceBundle* bundle);
 
-// The print commands' dialog over the main window, their messages as the section
-// commands' message boxes.
+// The print commands' dialog over the main window; their messages go to `message` (the
+// section commands' message boxes).
 class WxPrintingUi final : public PrintingUi {
  public:
-  WxPrintingUi(std::function<wxWindow*()> parent, SectionOperationsUi* boxes,
+  WxPrintingUi(std::function<wxWindow*()> parent, std::function<void(const std::string&)> message,
                std::function<const strings::ResourceBundle*()> bundle)
-      : parent_(std::move(parent)), boxes_(boxes), bundle_(std::move(bundle)) {}
-  void message(const std::string& text) override { boxes_->message(text); }
+      : parent_(std::move(parent)), message_(std::move(message)), bundle_(std::move(bundle)) {}
+  void message(const std::string& text) override {
+    if (message_) message_(text);
+  }
   bool runPrintRange(PrintRange& dialog) override {
     return zeq::ui::runPrintRange(parent_ ? parent_() : nullptr, dialog, bundle_ ? bundle_() : nullptr);
   }
 
  private:
   std::function<wxWindow*()> parent_;
-  SectionOperationsUi* boxes_;
+  std::function<void(const std::string&)> message_;
   std::function<const strings::ResourceBundle*()> bundle_;
 };
 

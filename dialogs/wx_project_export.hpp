@@ -8,7 +8,6 @@
 
 #include <wx/dialog.h>
 
-#include "app/section_export_commands.hpp"
 #include "dialogs/project_export.hpp"
 #include "platform/strings/resource_bundle.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <wx/window.h>
 
-#include "app/external_section_properties.hpp"
+#include "dialogs/external_section_record.hpp"
 #include "dialogs/add_external_section.hpp"
 #include "platform/strings/resource_bundle.hpp"
 

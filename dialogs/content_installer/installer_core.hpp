@@ -308,4 +308,12 @@ class AutostartInstaller {
   std::string runFolder_;
 };
 
+// The content installer of an installer-kind project as start-up opens it, behind a port
+// so that start-up runs and is tested without its window.
+class InstallerPort {
+ public:
+  virtual ~InstallerPort() = default;
+  virtual void run(int slot) = 0;
+};
+
 }  // namespace zeq::ui

@@ -11,7 +11,6 @@
 
 #include <wx/dialog.h>
 
-#include "app/startup.hpp"
 #include "dialogs/content_installer/installer_core.hpp"
 #include "dialogs/wx_dir_select_dialog.hpp"
 #include "platform/strings/resource_bundle.hpp"

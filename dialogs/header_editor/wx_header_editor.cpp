@@ -15,7 +15,6 @@
 #include "app/context_help.hpp"
 #include "app/header_apply.hpp"
 #include "app/header_preview.hpp"
-#include "app/project_list_filler.hpp"
 #include "dialogs/header_editor/header_document.hpp"
 #include "dialogs/header_editor/header_pane_tree.hpp"
 #include "dialogs/header_editor/std_head_split.hpp"
@@ -68,21 +67,21 @@ HeaderCaptions bundleCaptions(const strings::ResourceBundle* bundle) {
 
 class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public HeaderEditorPort {
  public:
-  WxHeaderEditorFrame(WxHeaderWindows& owner, const HeaderWindowServices& s, CVantorqPView& view,
+  WxHeaderEditorFrame(WxHeaderWindows& owner, const HeaderWindowServices& s, std::unique_ptr<HeaderEditorHost> host,
                       CHeaderDoc document)
       : wxFrame(s.parent ? s.parent() : nullptr, wxID_ANY, wxString(),
                 wxDefaultPosition, wxDefaultSize,
                 wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW),
         owner_(&owner),
         services_(s),
-        view_(&view),
+        host_(std::move(host)),
         document_(std::move(document)),
         core_(editorServices(s)) {
     ZEQPIO& store = *s.store;
-    const int slot = view.slot();
+    const int slot = host_->slot();
     SetTitle(wxString::FromUTF8(document_.title()));
     int lines = 0;
-    core_.loadItemLayout(slot, view.filler ? view.filler->currentSection : SectionHandle::none(), lines);
+    core_.loadItemLayout(slot, host_->currentSection(), lines);
     core_.attachPanes();
     core_.applyDesktopWidth(wxGetDisplaySize().GetWidth());
     core_.controls.language = s.language;
@@ -94,14 +93,14 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
       services_.notices->notice(kSectionLayoutsShownString, {}, NoticeIcon::Warning);
     });
     core_.setOwner([this](std::string_view text, std::uint32_t command) {
-      if (!view_ || !view_->filler) return;
+      if (!host_) return;
       HeaderApplyServices apply;
       apply.transactions = services_.transactions;
       apply.whileBusy = [](const std::function<void()>& work) {
         wxBusyCursor busy;
         work();
       };
-      onHeaderCommand(*view_->filler, apply, text, command);
+      host_->headerCommand(apply, text, command);
     });
 
     const CharFormat& format = store.slot(slot).header->defaultFormat;
@@ -186,7 +185,7 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
       onSize();
       e.Skip();
     });
-    if (view.filler) view.filler->headerEditor = &core_;
+    host_->attachEditor(&core_);
     // Until the font is measured the cells take their default sizes.
     tree_->resizePanes();
     refresh();
@@ -194,8 +193,8 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
     // The cell is measured in the item-1 pane once it is shown and laid out.
     measureTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { measure(); });
     CallAfter([this] { measure(); });
-    const WindowSnapshot& place = view.headerWindowPlace;
-    reopened_ = view.headerWindowReopened && place.right > place.left && GetParent();
+    const WindowSnapshot& place = host_->lastPlace();
+    reopened_ = host_->reopensInPlace() && place.right > place.left && GetParent();
     if (reopened_) {
       const wxPoint origin = GetParent()->ClientToScreen(wxPoint(0, 0));
       SetSize(origin.x + place.left, origin.y + place.top, place.right - place.left, place.bottom - place.top);
@@ -203,10 +202,7 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
   }
 
   ~WxHeaderEditorFrame() override {
-    if (view_) {
-      if (view_->filler && view_->filler->headerEditor == &core_) view_->filler->headerEditor = nullptr;
-      if (view_->headerDocument == this) view_->headerDocument = nullptr;
-    }
+    detachView();
     leaveOwner();
   }
 
@@ -231,14 +227,14 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
 
   // The section's header preview in the panes.
   void draw(SectionHandle h) {
-    if (view_ && view_->filler) drawAHeader(*view_->filler, h);
+    if (host_) host_->drawHeader(h);
     refresh();
   }
 
   // Closed by the program: the question is asked, and a refused OK drops the edits.
   void closeNow() {
     if (!core_.closeRequested()) core_.onModeCommand(header_code::kCancel);
-    view_ = detachView();
+    detachView();
     // The window is deleted later, when its owner and the view may be gone.
     leaveOwner();
     Destroy();
@@ -440,12 +436,10 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
     };
     return e;
   }
-  CVantorqPView* detachView() {
-    if (view_) {
-      if (view_->filler && view_->filler->headerEditor == &core_) view_->filler->headerEditor = nullptr;
-      if (view_->headerDocument == this) view_->headerDocument = nullptr;
-    }
-    return nullptr;
+  // The view forgets the window, and the window the view.
+  void detachView() {
+    if (host_) host_->detach(&core_, this);
+    host_.reset();
   }
   void onClose(wxCloseEvent& e) {
     if (e.CanVeto() && !core_.closeRequested()) {
@@ -454,7 +448,6 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
       return;
     }
     detachView();
-    view_ = nullptr;
     leaveOwner();
     Destroy();
   }
@@ -465,7 +458,7 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
 
   WxHeaderWindows* owner_;
   HeaderWindowServices services_;
-  CVantorqPView* view_;
+  std::unique_ptr<HeaderEditorHost> host_;
   CHeaderDoc document_;
   StdHeadSplit core_;
   int fontPoints_ = CharFormat::kDefaultSize;
@@ -492,12 +485,13 @@ WxHeaderWindows::~WxHeaderWindows() {
   for (WxHeaderEditorFrame* f : std::vector<WxHeaderEditorFrame*>(frames_)) f->closeNow();
 }
 
-HeaderDocument* WxHeaderWindows::openHeaderWindow(CVantorqPView& view) {
+HeaderDocument* WxHeaderWindows::openHeaderWindow(std::unique_ptr<HeaderEditorHost> host) {
   // The editor stands for a project view's project: without one there is nothing to show.
   CHeaderDoc document;
-  if (!services_.store || !document.onNewDocument(&view, *services_.store, services_.language, services_.bus))
+  if (!host || !services_.store ||
+      !document.onNewDocument(host->slot(), *services_.store, services_.language, services_.bus))
     return nullptr;
-  auto* frame = new WxHeaderEditorFrame(*this, services_, view, std::move(document));
+  auto* frame = new WxHeaderEditorFrame(*this, services_, std::move(host), std::move(document));
   frames_.push_back(frame);
   frame->ShowWithoutActivating();
   return frame;

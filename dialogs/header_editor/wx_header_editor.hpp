@@ -3,8 +3,8 @@
 // would be closed and reopened at every new list selection and never stay in view) with
 // one borderless rich text pane per header item, placed by the working layout in
 // characters and lines of the project font, and the controls pane with its two buttons
-// and the line ruler. The window adapts StdHeadSplit; the header window port of the
-// project view opens and closes it.
+// and the line ruler. The window adapts StdHeadSplit; the project view's header window
+// port opens and closes it through WxHeaderWindows.
 
 #include <functional>
 #include <memory>
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/context_help.hpp"
-#include "app/main_frame.hpp"
 #include "dialogs/header_editor/header_document.hpp"
-#include "app/project_list_view.hpp"
+#include "dialogs/header_editor/header_editor_host.hpp"
+#include "store/section_handle.hpp"
 
 class wxWindow;
 
@@ -61,26 +61,34 @@ struct HeaderWindowServices {
 };
 
 
-class WxHeaderWindows final : public HeaderWindowPort {
+// The header windows of one project view.
+class WxHeaderWindows final {
  public:
   explicit WxHeaderWindows(HeaderWindowServices services);
-  ~WxHeaderWindows() override;
+  ~WxHeaderWindows();
+  WxHeaderWindows(const WxHeaderWindows&) = delete;
+  WxHeaderWindows& operator=(const WxHeaderWindows&) = delete;
 
-  HeaderDocument* openHeaderWindow(CVantorqPView& view) override;
-  void closeHeaderWindow(HeaderDocument* document) override;
-  bool headerWindowExists(HeaderDocument* document) override;
-  WindowSnapshot captureWindowRect(HeaderDocument* document) override;
-  void dumpLayout(SectionHandle h, int flag) override;
-  int headerLayoutKind(HeaderDocument* document) override;
-  void toggleChangeMode(HeaderDocument* document, int row, int column) override;
-  void toggleResizeMode(HeaderDocument* document, int row, int column) override;
-  void drawHeader(HeaderDocument* document, SectionHandle h) override;
+  // Opens the header window for the host's project: its document, null when none opened.
+  HeaderDocument* openHeaderWindow(std::unique_ptr<HeaderEditorHost> host);
+  void closeHeaderWindow(HeaderDocument* document);
+  // Whether the document's window is still open (its user may have closed it).
+  bool headerWindowExists(HeaderDocument* document);
+  WindowSnapshot captureWindowRect(HeaderDocument* document);
+  // Describes the section's header layout in status pane 1.
+  void dumpLayout(SectionHandle h, int flag);
+  // The kind (1 or 2) of the layout the window's splitters show.
+  int headerLayoutKind(HeaderDocument* document);
+  void toggleChangeMode(HeaderDocument* document, int row, int column);
+  void toggleResizeMode(HeaderDocument* document, int row, int column);
+  // Draws the section's header preview in the window.
+  void drawHeader(HeaderDocument* document, SectionHandle h);
 
   // The header document's close, for the preference sheet and the project sheet: every
   // open header window closes through its save question.
   void closeHeaderDocuments();
   // The editor of a document for the main frame's refresh of its panes; null when closed.
-  HeaderEditorPort* editorPort(HeaderDocument* document) const override;
+  HeaderEditorPort* editorPort(HeaderDocument* document) const;
   // The frame of a document (tests), null when it is closed.
   WxHeaderEditorFrame* frameOf(HeaderDocument* document) const;
   // The window went (closed by its user or by a close above).

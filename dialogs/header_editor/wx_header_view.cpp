@@ -3,18 +3,18 @@
 #include <wx/colour.h>
 #include <wx/font.h>
 
-#include "app/application.hpp"
-#include "app/context_help.hpp"
-#include "app/project_frame.hpp"
-#include "app/wx_application.hpp"
-#include "app/wx_main_frame.hpp"
-#include "app/wx_project_frame.hpp"
 #include "dialogs/header_editor/header_panes.hpp"
-#include "dialogs/header_editor/wx_header_editor.hpp"
 
 namespace zeq::ui {
 
 wxIMPLEMENT_DYNAMIC_CLASS(ZEQHeaderView, wxTextCtrl);
+
+namespace {
+HeaderViewHost* theHost = nullptr;
+}  // namespace
+
+void setHeaderViewHost(HeaderViewHost* host) { theHost = host; }
+HeaderViewHost* headerViewHost() { return theHost; }
 
 bool ZEQHeaderView::Create(wxWindow* parent, wxWindowID id) {
   if (!wxTextCtrl::Create(parent, id, wxString(), wxDefaultPosition, wxDefaultSize,
@@ -25,11 +25,7 @@ bool ZEQHeaderView::Create(wxWindow* parent, wxWindowID id) {
     e.Skip();
   });
   Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
-    auto* app = dynamic_cast<WxApplication*>(wxTheApp);
-    if (e.GetKeyCode() == WXK_F1 && e.GetModifiers() == wxMOD_NONE && app && app->core()) {
-      showContextHelp(this, app->core()->helpFilePath, kHelpShowTopic, kHeaderHelpTopic, app->core()->helpServices());
-      return;
-    }
+    if (e.GetKeyCode() == WXK_F1 && e.GetModifiers() == wxMOD_NONE && theHost && theHost->showHelp(this)) return;
     e.Skip();
   });
   OnInitialUpdate();
@@ -52,9 +48,7 @@ void ZEQHeaderView::OnInitialUpdate() {
 
 void ZEQHeaderView::OnActivateView(bool activate) {
   if (!activate) return;
-  auto* app = dynamic_cast<WxApplication*>(wxTheApp);
-  if (WxProjectFrame* frame = app ? WxProjectFrame::activeIn(app->mainFrame()) : nullptr)
-    frame->core().notifyViewActivated(static_cast<const void*>(this));
+  if (theHost) theHost->viewActivated(static_cast<const void*>(this));
 }
 
 }  // namespace zeq::ui

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <type_traits>
 
-#include "app/file_prompts.hpp"
 #include "dialogs/project_sheet/sheet_strings.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/files/whole_file.hpp"
@@ -15,6 +14,7 @@
 #include "store/settings_store.hpp"
 #include "store/transactions.hpp"
 #include "store/user_questions.hpp"
+#include "ui/file_prompts.hpp"
 
 namespace zeq::ui {
 

@@ -2,8 +2,7 @@
 // The project property sheet on the screen: a wxPropertySheetDialog with the six pages
 // built with sizers (templates 106, 145, 146, 142, 225, 213), OK, Cancel and Help. The
 // pages only move values between their controls and the core: when a page is left and on
-// OK; a page's activation runs the core's. Also the font chooser over GTK's dialog, and
-// the launcher of the project-properties command.
+// OK; a page's activation runs the core's. Also the font chooser over GTK's dialog.
 
 #include <functional>
 #include <memory>
@@ -11,7 +10,6 @@
 
 #include <wx/propdlg.h>
 
-#include "app/application_commands.hpp"
 #include "dialogs/project_sheet/project_property_sheet.hpp"
 #include "platform/strings/resource_bundle.hpp"
 
@@ -19,8 +17,6 @@ class wxPanel;
 
 namespace zeq::ui {
 
-class AppOpenPrompts;
-class CVantorqApp;
 class WxRadioGroup;
 
 // One page: its panel and what it moves.
@@ -85,26 +81,6 @@ class WxFontChooser final : public FontChooser {
 
  private:
   std::function<wxWindow*()> parent_;
-};
-
-// The launcher of command 32779 over the application's context.
-class WxProjectSheetLauncher final : public ProjectSheetPort {
- public:
-  WxProjectSheetLauncher(CVantorqApp& app, std::function<wxWindow*()> parent, const strings::ResourceBundle* bundle);
-  ~WxProjectSheetLauncher() override;
-  void showProjectSheet(CVantorqPView& view, const std::string& caption) override;
-
-  // The header document a change of layout kind closes; when not set, the view's own.
-  std::function<HeaderDocumentCloser*(CVantorqPView&)> headerDocumentOf;
-  // Called with the window before it is shown (tests drive it from here).
-  std::function<void(WxProjectPropertySheet&)> onShow;
-
- private:
-  CVantorqApp& app_;
-  std::function<wxWindow*()> parent_;
-  const strings::ResourceBundle* bundle_;
-  std::unique_ptr<AppOpenPrompts> prompts_;
-  WxFontChooser fonts_;
 };
 
 }  // namespace zeq::ui

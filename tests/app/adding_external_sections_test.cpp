@@ -15,13 +15,13 @@
 
 #include "app/add_sections.hpp"
 #include "app/external_section_properties.hpp"
-#include "app/linked_projects.hpp"
 #include "dialogs/add_link_to_project.hpp"
 #include "platform/files/file_ops.hpp"
 #include "store/project_document.hpp"
 #include "tests/app/section_files.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/scratch.hpp"
+#include "ui/linked_projects.hpp"
 
 namespace zeq::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/file_prompts.hpp"
+#include "ui/file_prompts.hpp"
 
 #include <gtest/gtest.h>
 

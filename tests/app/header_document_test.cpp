@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/doc_templates.hpp"
+#include "app/header_document_launcher.hpp"
 #include "app/main_frame.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "tests/app/list_doubles.hpp"
@@ -55,24 +56,24 @@ TEST_F(HeaderDocs, TitlesTheWindowForTheAskingViewsProjectInEitherLanguage) {
   for (const Case& c : {Case{0, "Section Header of project NewProject"},
                         Case{1, "En-t\xC3\xAAte de sections du projet NewProject"}}) {
     CHeaderDoc doc;
-    ASSERT_TRUE(doc.onNewDocument(&v, store(), c.language, &bus));
+    ASSERT_TRUE(doc.onNewDocument(v.slot(), store(), c.language, &bus));
     EXPECT_EQ(doc.title(), c.title);
   }
   // The project title is code page 437 and reaches the window as UTF-8.
   store().slot(slot).header->setTitle("Tower \x8A");
   CHeaderDoc doc;
-  ASSERT_TRUE(doc.onNewDocument(&v, store(), 0, &bus));
+  ASSERT_TRUE(doc.onNewDocument(v.slot(), store(), 0, &bus));
   EXPECT_EQ(doc.title(), "Section Header of project Tower \xC3\xA8");
   EXPECT_TRUE(statuses.empty());
 }
 
 TEST_F(HeaderDocs, WithoutAViewOrItsProjectThereIsNoDocument) {
   CHeaderDoc none;
-  EXPECT_FALSE(none.onNewDocument(nullptr, store(), 0, &bus));
+  EXPECT_FALSE(none.onNewDocument(0, store(), 0, &bus));
   CVantorqPView& v = make();
   store().closeAllProjects();
   CHeaderDoc closed;
-  EXPECT_FALSE(closed.onNewDocument(&v, store(), 0, &bus));
+  EXPECT_FALSE(closed.onNewDocument(v.slot(), store(), 0, &bus));
   EXPECT_EQ(statuses, (std::vector<int>(2, kNoHeaderProjectString)));
   slot = 0;
 }

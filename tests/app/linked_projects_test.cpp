@@ -1,4 +1,4 @@
-#include "app/linked_projects.hpp"
+#include "ui/linked_projects.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

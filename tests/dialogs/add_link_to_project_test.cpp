@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "app/file_prompts.hpp"
 #include "store/project_store.hpp"
 #include "tests/app/ui_doubles.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/scratch.hpp"
+#include "ui/file_prompts.hpp"
 
 namespace zeq::ui {
 namespace {

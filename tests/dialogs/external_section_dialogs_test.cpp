@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/file_prompts.hpp"
 #include "dialogs/add_external_section.hpp"
 #include "dialogs/edit_external_section.hpp"
 #include "tests/app/ui_doubles.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/scratch.hpp"
+#include "ui/file_prompts.hpp"
 
 namespace zeq::ui {
 namespace {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/file_prompts.hpp"
 #include "dialogs/project_sheet/project_property_sheet.hpp"
 #include "dialogs/project_sheet/sheet_strings.hpp"
 #include "platform/messages/message_bus.hpp"
@@ -16,6 +15,7 @@
 #include "tests/store/store_fixture.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/scratch.hpp"
+#include "ui/file_prompts.hpp"
 
 namespace zeq::ui {
 namespace {

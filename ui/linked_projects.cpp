@@ -1,4 +1,4 @@
-#include "app/linked_projects.hpp"
+#include "ui/linked_projects.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
