@@ -261,6 +261,13 @@ bool CVantorqApp::initInstance(const ZEQCmdLn& commandLine) {
   parts.help = &help_;
   parts.firstPrint = &firstPrint;
   parts.interfaceLanguage = interfaceLanguage;
+  // Long runs over a project's sections wait under the command windows' busy cursor.
+  parts.whileBusy = [this](const std::function<void()>& work) {
+    if (ports_.windows)
+      ports_.windows->whileBusy(work);
+    else
+      work();
+  };
   workspace_ = std::make_unique<Workspace>(std::move(parts));
   profile_ = std::make_unique<registry::Profile>(*context_->userRegistry());
   recentFiles_ = std::make_unique<RecentFileList>(*profile_);

@@ -45,6 +45,7 @@ class CVantorqPView;
 class ProjectListViews;
 class ProjectViewCommands;
 class ProjectViewHandlerSet;
+class Workspace;
 
 struct ListPoint {
   int x = 0;
@@ -178,22 +179,14 @@ class ProjectViewHost {
   virtual void notifyViewActivated(CVantorqPView& /*view*/) {}
 };
 
-struct ProjectViewServices {
-  ZEQPIO* store = nullptr;                   // required
-  SystemPreferences* preferences = nullptr;  // required
-  TransactionRecord* transactions = nullptr; // required
-  UserNotices* notices = nullptr;            // required
-  messages::MessageBus* bus = nullptr;       // null: status texts go nowhere
-  const strings::StringBundle* strings = nullptr;
+// What a view is made with beside the workspace and its ports.
+struct ProjectViewOptions {
   CommandRouter* router = nullptr;           // null: the commands are not offered
   ProjectDocumentController* document = nullptr;  // the project document whose slot is shown
   ProjectListViews* views = nullptr;         // the workspace's views, which this one joins
   const ProjectViewHandlerSet* handlers = nullptr;  // the command handlers every view shares
-  DivisionTitles* divisionTitles = nullptr;  // the list of contents' headings; null: none
   // Shows a report's lines under a name; empty: the text viewer (showLinesInNotepad).
   std::function<int(const files::Lines&, const std::string&)> showReport;
-  std::string helpFile;
-  HelpServices help;
   // The running font against the layout font, for the columns' widths.
   FontScale fontScale;
 };
@@ -265,7 +258,7 @@ class CVantorqPView {
   static constexpr int kRightClick = 2;
   static constexpr std::uint16_t kCopyToProjectTransaction = 13;  // "COPYToProj"
 
-  CVantorqPView(const ProjectViewServices& services, const ProjectViewPorts& ports);
+  CVantorqPView(Workspace& workspace, const ProjectViewPorts& ports, const ProjectViewOptions& options = {});
   // Closes the header window, leaves the workspace's views and the router.
   ~CVantorqPView();
   CVantorqPView(const CVantorqPView&) = delete;
@@ -379,6 +372,7 @@ class CVantorqPView {
   template <typename Visit>
   void walk(const SectionFilter& filter, Visit visit);
 
+  Workspace& workspace_;
   ZEQPIO& store_;
   SystemPreferences& prefs_;
   FontScale fontScale_;
@@ -389,10 +383,7 @@ class CVantorqPView {
   CommandRouter* router_;
   ProjectDocumentController* document_;
   ProjectListViews* views_;
-  DivisionTitles* divisionTitles_;
   std::function<int(const files::Lines&, const std::string&)> showReport_;
-  std::string helpFile_;
-  HelpServices help_;
   ListControlPort& list_;
   ListSelection selection_;
   ProjectViewHost noHost_;

@@ -61,12 +61,13 @@ struct ListedProject {
     filler = std::make_unique<PFileViewers>(ls, static_cast<ListControlPort*>(&list), &tree);
     filler->setFrame(&frame);
     filler->slot = slot;
-    ProjectViewServices vs;
-    vs.store = &store;
-    vs.preferences = &prefs;
-    vs.transactions = &transactions;
-    vs.notices = &notices;
-    view = std::make_unique<CVantorqPView>(vs, ProjectViewPorts{&list, nullptr, nullptr, nullptr, &editor});
+    Workspace::Parts parts;
+    parts.store = &store;
+    parts.preferences = &prefs;
+    parts.transactions = &transactions;
+    parts.notices = &notices;
+    workspace = std::make_unique<Workspace>(std::move(parts));
+    view = std::make_unique<CVantorqPView>(*workspace, ProjectViewPorts{&list, nullptr, nullptr, nullptr, &editor});
     view->setFiller(filler.get());
     port.view = view.get();
   }
@@ -75,6 +76,7 @@ struct ListedProject {
   testing::FakeFrame frame;
   testing::FakeTitles titles;
   testing::FakeEditor editor;  // the view's own editing runs
+  std::unique_ptr<Workspace> workspace;
   std::unique_ptr<PFileViewers> filler;
   std::unique_ptr<CVantorqPView> view;
   ListViewPort port;
