@@ -198,7 +198,13 @@ void BM_ViewerComparedPage(benchmark::State& state) {
     return;
   }
   SystemPreferences prefs;
-  const ui::SectionViewerServices s{&p.store, &prefs};
+  SilentNotices notices;
+  ui::Workspace::Parts parts;
+  parts.store = &p.store;
+  parts.preferences = &prefs;
+  parts.transactions = &p.context.transactions();
+  parts.notices = &notices;
+  ui::Workspace s(std::move(parts));
   for (auto _ : state) {
     std::string path;
     if (ui::renderSectionPage(s, p.viewed, path, true, true) != 0) {

@@ -592,7 +592,7 @@ TEST_F(ListOfContentsRun, TheListIsViewedAndExportedAsATable) {
   const char* const directives[] = {"$TABLE", "$COLS", "$END"};
 
   std::string pagePath;
-  ASSERT_EQ(renderSectionPage(SectionViewerServices{&store(), &prefs}, r.section, pagePath, true, false), 0);
+  ASSERT_EQ(renderSectionPage(ws, r.section, pagePath, true, false), 0);
   const std::string page = testing_support::readFile(pagePath);
   files::removePrivateTempFile(pagePath);
   for (const char* d : directives) EXPECT_EQ(page.find(d), std::string::npos) << d << "\n" << page;
