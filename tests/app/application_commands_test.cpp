@@ -16,6 +16,7 @@
 #include "app/application.hpp"
 #include "app/command_router.hpp"
 #include "app/demo_project.hpp"
+#include "app/header_apply.hpp"
 #include "app/import_documents.hpp"
 #include "app/list_form.hpp"
 #include "app/project_frame.hpp"
@@ -572,6 +573,15 @@ TEST_F(ApplicationCommandsTest, ImportingDocumentsAddsThemToTheActiveListsProjec
   EXPECT_EQ(windows.busy, 1);
   EXPECT_EQ(sections(slot).size(), 1u);
   EXPECT_EQ(prefs().AddMSWordFilePath.view(), fs::path(rtf).parent_path().string() + "/");
+}
+
+// The long runs the cores start through the application's workspace (here a header run
+// over the listed project) wait under the command windows' busy cursor.
+TEST_F(ApplicationCommandsTest, TheWorkspacesLongRunsWaitUnderTheBusyCursor) {
+  start();
+  openListedProject();
+  resizeHeader(*listed->filler, app->workspace());
+  EXPECT_EQ(windows.busy, 1);
 }
 
 // ---- Print setup ----
