@@ -30,7 +30,6 @@
 namespace zeq {
 class ZEQPIO;
 class TransactionRecord;
-class DivisionTitles;
 class ProjectDocumentController;
 struct SystemPreferences;
 namespace messages {
