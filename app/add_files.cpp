@@ -1,4 +1,5 @@
 #include "app/add_files.hpp"
+#include "app/workspace.hpp"
 
 #include "app/list_form.hpp"
 #include "app/project_frame.hpp"
@@ -37,7 +38,7 @@ void ListFormStructuredBox::check() {
   frame_.setProjectSetting(kShowStructuredSetting, 1);
 }
 
-AddFilesOutcome addChosenMasterFiles(const AddSectionServices& services, CVantorqPView* view,
+AddFilesOutcome addChosenMasterFiles(Workspace& workspace, CVantorqPView* view,
                                      const AddFilesChoice& choice, SystemPreferences& preferences, int& filterIndex,
                                      StructuredSectionsBox* box) {
   AddFilesOutcome out;
@@ -49,7 +50,7 @@ AddFilesOutcome addChosenMasterFiles(const AddSectionServices& services, CVantor
   for (const std::string& path : choice.paths) {
     ++out.walked;
     AddedSection added;
-    addMasterFileToProject(services, *view, path, kAddedFile, std::nullopt, &added);
+    addMasterFileToProject(workspace, *view, path, kAddedFile, std::nullopt, &added);
     // A section whose auto-save failed is in the project: it counts, and shows.
     if (added.handle.isNone()) continue;
     ++out.added;

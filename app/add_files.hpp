@@ -13,6 +13,10 @@
 #include "app/add_sections.hpp"
 #include "store/system_preferences.hpp"
 
+namespace zeq {
+class UserNotices;
+}
+
 namespace zeq::ui {
 
 class CChildPFrm;
@@ -65,7 +69,7 @@ struct AddFilesOutcome {
 // on after one that failed with its message; when a structured file was previewed or
 // added, the box is checked; then the view's list and tree are refreshed (keep scroll 1,
 // sort 0). Without a view nothing is added.
-AddFilesOutcome addChosenMasterFiles(const AddSectionServices& services, CVantorqPView* view,
+AddFilesOutcome addChosenMasterFiles(Workspace& workspace, CVantorqPView* view,
                                      const AddFilesChoice& choice, SystemPreferences& preferences, int& filterIndex,
                                      StructuredSectionsBox* box);
 

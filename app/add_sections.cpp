@@ -1,4 +1,5 @@
 #include "app/add_sections.hpp"
+#include "app/workspace.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,7 +43,7 @@ std::string formatted(const char* pattern, const std::string& text, int code) {
   return out;
 }
 
-void warn(const AddSectionServices& s, const std::string& text) { s.notices->warning(text, {}, NoticeIcon::Warning); }
+void warn(Workspace& ws, const std::string& text) { ws.notices().warning(text, {}, NoticeIcon::Warning); }
 
 // The layout the header reader fitted to the parsed header: built-in layout 1 with the
 // parsed header's line count and width and its items' rectangles.
@@ -60,37 +61,37 @@ HeaderLayout foundLayout(const HDRUtils& h) {
 
 }  // namespace
 
-int autoSaveSection(const AddSectionServices& s, SectionHandle h, const std::string& description) {
-  ZEQPIO& store = *s.store;
+int autoSaveSection(Workspace& ws, SectionHandle h, const std::string& description) {
+  ZEQPIO& store = ws.store();
   if (store.checkSlot(h.slot()) != 0 || !store.slot(h.slot()).autoSave) return 0;
   const int rc = store.commitSection(h, SectionHandle::none());
-  if (rc != 0) warn(s, formatted("ZEQPView: Error auto-saving '%s', rc=%d.", description, rc));
+  if (rc != 0) warn(ws, formatted("ZEQPView: Error auto-saving '%s', rc=%d.", description, rc));
   return rc;
 }
 
-int warnWhenNearlyFull(const AddSectionServices& s, int slot) {
-  ZEQPIO& store = *s.store;
+int warnWhenNearlyFull(Workspace& ws, int slot) {
+  ZEQPIO& store = ws.store();
   if (store.checkSlot(slot) != 0) return 0;
   const DivisionTable& t = *store.slot(slot).divisions;
   std::uint16_t count = 0;
   for (int d = 1; d <= t.count; ++d) count = static_cast<std::uint16_t>(count + t.records[d - 1]->count);
-  if (count > kCapacityWarningAbove) s.notices->information(kCapacityWarningString, {std::to_string(count)});
+  if (count > kCapacityWarningAbove) ws.notices().information(kCapacityWarningString, {std::to_string(count)});
   return count;
 }
 
-int addMasterFileToProject(const AddSectionServices& s, int slot, const std::string& path, int keepLayout,
+int addMasterFileToProject(Workspace& ws, int slot, const std::string& path, int keepLayout,
                            std::optional<std::string_view> buffer, AddedSection* added) {
-  ZEQPIO& store = *s.store;
+  ZEQPIO& store = ws.store();
   if (added) *added = AddedSection{};
 
   if (const int rc = store.checkSlot(slot); rc != 0) {
-    warn(s, formatted("ZEQPView: Unable to add section '%s' to the project, rc=%d.", shown(path), rc));
+    warn(ws, formatted("ZEQPView: Unable to add section '%s' to the project, rc=%d.", shown(path), rc));
     return rc;
   }
   // Nothing goes into a project that cannot be written; the store would only refuse the
   // first append.
   if (!store.isWritable(slot)) {
-    warn(s, formatted("ZEQPView: The project is read-only: section '%s' was not added to it, rc=%d.", shown(path),
+    warn(ws, formatted("ZEQPView: The project is read-only: section '%s' was not added to it, rc=%d.", shown(path),
                       kProjectReadOnly));
     return kProjectReadOnly;
   }
@@ -102,10 +103,10 @@ int addMasterFileToProject(const AddSectionServices& s, int slot, const std::str
   if (result == 0) {
     const bool found = h.loaded != 0;
     if (buffer) {
-      TransactionMark mark(store, *s.transactions, kAddDocumentTransaction);
+      TransactionMark mark(store, ws.transactions(), kAddDocumentTransaction);
       result = store.addSectionWithText(slot, d, *buffer, handle, &path, nullptr);
     } else {
-      TransactionMark mark(store, *s.transactions, kAddMasterTransaction);
+      TransactionMark mark(store, ws.transactions(), kAddMasterTransaction);
       result = store.addSectionRecord(slot, d, &path, handle, nullptr, nullptr);
     }
     // Only a parsed native header has a layout of its own to keep.
@@ -120,39 +121,39 @@ int addMasterFileToProject(const AddSectionServices& s, int slot, const std::str
   }
 
   const bool stored = result == 0;
-  if (stored) result = autoSaveSection(s, handle, "the new master");
+  if (stored) result = autoSaveSection(ws, handle, "the new master");
   // A section the auto-save could not commit is in the project all the same.
   if (stored && added) {
     added->handle = handle;
     added->format = d.type;
   }
   if (result == 0) {
-    warnWhenNearlyFull(s, slot);
+    warnWhenNearlyFull(ws, slot);
     return 0;
   }
-  if (result == rc::kDivisionsFull) s.notices->notice(kProjectFullString, {}, NoticeIcon::Warning);
-  warn(s, formatted(result == kHeaderNotDecoded ? "ZEQPView: Unable to decode header for section '%s', rc=%d."
+  if (result == rc::kDivisionsFull) ws.notices().notice(kProjectFullString, {}, NoticeIcon::Warning);
+  warn(ws, formatted(result == kHeaderNotDecoded ? "ZEQPView: Unable to decode header for section '%s', rc=%d."
                                                 : "ZEQPView: Unable to add section '%s' to the project, rc=%d.",
                     shown(path), result));
   return result;
 }
 
-int addMasterFileToProject(const AddSectionServices& s, CVantorqPView& view, const std::string& path, int keepLayout,
+int addMasterFileToProject(Workspace& ws, CVantorqPView& view, const std::string& path, int keepLayout,
                            std::optional<std::string_view> buffer, AddedSection* added) {
-  return addMasterFileToProject(s, view.slot(), path, keepLayout, buffer, added);
+  return addMasterFileToProject(ws, view.slot(), path, keepLayout, buffer, added);
 }
 
-int addNewSection(const AddSectionServices& s, CVantorqPView& view, ProjectDocumentController& document,
+int addNewSection(Workspace& ws, CVantorqPView& view, ProjectDocumentController& document,
                   const std::string& path, SectionEditorPort& editor) {
   const int slot = document.slot;
-  if (const int rc = addMasterFileToProject(s, slot, path, kCompareLayout); rc != 0) return rc;
+  if (const int rc = addMasterFileToProject(ws, slot, path, kCompareLayout); rc != 0) return rc;
 
   if (view.filler) view.filler->slot = slot;
   view.formatListColumns(slot);
   if (view.filler) view.filler->refreshViewers(0, 0);
 
   // The file is the project: nothing of it is a change to save.
-  ZEQPIO& store = *s.store;
+  ZEQPIO& store = ws.store();
   document.setModifiedFlag(false);
   ProjectSlot& p = store.slot(slot);
   p.headerDirty = 0;
@@ -168,14 +169,14 @@ int addNewSection(const AddSectionServices& s, CVantorqPView& view, ProjectDocum
 
 // ---- Before any addition ----
 
-bool mayAddTo(const AddSectionServices& s, int slot) {
-  ZEQPIO& store = *s.store;
+bool mayAddTo(Workspace& ws, int slot) {
+  ZEQPIO& store = ws.store();
   if (const int rc = store.checkSlot(slot); rc != 0) {
-    warn(s, "ZEQPView: There is no project to add sections to, rc=" + std::to_string(rc) + ".");
+    warn(ws, "ZEQPView: There is no project to add sections to, rc=" + std::to_string(rc) + ".");
     return false;
   }
   if (store.isWritable(slot)) return true;
-  warn(s, "ZEQPView: The project is read-only: no section can be added to it, rc=" +
+  warn(ws, "ZEQPView: The project is read-only: no section can be added to it, rc=" +
               std::to_string(kProjectReadOnly) + ".");
   return false;
 }
@@ -192,16 +193,16 @@ SectionDescription describedAs(std::int32_t kind, std::int32_t type, std::int32_
 }
 
 // The numbered text, with its arguments, for a question.
-std::string bundleText(const AddSectionServices& s, int id, const std::vector<std::string>& args) {
-  return s.strings ? s.strings->format(id, args) : strings::StringBundle().format(id, args);
+std::string bundleText(Workspace& ws, int id, const std::vector<std::string>& args) {
+  return ws.strings() ? ws.strings()->format(id, args) : strings::StringBundle().format(id, args);
 }
 
 // The description of an external section from the record, appended to the project under
 // transaction mark 7. In the file modes (without option B) the outside file gives the
 // section its text, date, time and base name, and a second path in mark option 2 is kept
 // with it.
-int storeExternalSection(const AddSectionServices& s, int slot, const ExternalSectionProperties& r, SectionHandle& h) {
-  ZEQPIO& store = *s.store;
+int storeExternalSection(Workspace& ws, int slot, const ExternalSectionProperties& r, SectionHandle& h) {
+  ZEQPIO& store = ws.store();
   SectionDescription d = describedAs(kExternalKind, texttype::kExternalFile, state::kExternal);
   applyExternalSectionProperties(d, r);
   const bool withFile = (r.mode == 2 || r.mode == 3) && !r.optionB;
@@ -216,19 +217,19 @@ int storeExternalSection(const AddSectionServices& s, int slot, const ExternalSe
   } else {
     d.source.setLocal(store.now());
   }
-  TransactionMark mark(store, *s.transactions, kAddExternalTransaction);
+  TransactionMark mark(store, ws.transactions(), kAddExternalTransaction);
   return store.addSectionRecord(slot, d, path, h, data, nullptr);
 }
 
 // One stored external section auto-saved; a full project said. 0 or the code.
-int addOneExternal(const AddSectionServices& s, int slot, const ExternalSectionProperties& r, int& added) {
+int addOneExternal(Workspace& ws, int slot, const ExternalSectionProperties& r, int& added) {
   SectionHandle h;
-  int rc = storeExternalSection(s, slot, r, h);
+  int rc = storeExternalSection(ws, slot, r, h);
   if (rc == 0) {
     ++added;
-    rc = autoSaveSection(s, h, "the new external section");
+    rc = autoSaveSection(ws, h, "the new external section");
   } else if (rc == rc::kDivisionsFull) {
-    s.notices->notice(kProjectFullString, {}, NoticeIcon::Warning);
+    ws.notices().notice(kProjectFullString, {}, NoticeIcon::Warning);
   }
   return rc;
 }
@@ -237,10 +238,10 @@ int addOneExternal(const AddSectionServices& s, int slot, const ExternalSectionP
 // without a separator is skipped and one without a page count added, each with its
 // message; a bad number or page count stops the batch. A full project stops it too: no
 // later line would fit either. 0, or the code that stopped it.
-int addExternalBatch(const AddSectionServices& s, int slot, const ExternalSectionProperties& record, int& added) {
+int addExternalBatch(Workspace& ws, int slot, const ExternalSectionProperties& record, int& added) {
   files::Lines lines;
   if (const int rc = files::readFileLines(record.batchFilePath, lines); rc != 0) {
-    warn(s, formatted("ZEQPView: Error reading file '%s' to the project, rc=%d.", shown(record.batchFilePath), rc));
+    warn(ws, formatted("ZEQPView: Error reading file '%s' to the project, rc=%d.", shown(record.batchFilePath), rc));
     return rc;
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -248,32 +249,32 @@ int addExternalBatch(const AddSectionServices& s, int slot, const ExternalSectio
     const BatchLine b = readExternalBatchLine(lines[i]);
     switch (b.status) {
       case BatchLineStatus::noSeparator:
-        s.notices->information(kBatchNoSeparatorString, {line});
+        ws.notices().information(kBatchNoSeparatorString, {line});
         continue;
       case BatchLineStatus::badNumber:
-        s.notices->information(kBatchBadNumberString, {b.refused, line});
+        ws.notices().information(kBatchBadNumberString, {b.refused, line});
         return kBatchStopped;
       case BatchLineStatus::badPageCount:
-        s.notices->information(kBatchBadPageCountString, {b.refused, line});
+        ws.notices().information(kBatchBadPageCountString, {b.refused, line});
         return kBatchStopped;
       case BatchLineStatus::noPageCount:
-        s.notices->information(kBatchNoPageCountString, {line});
+        ws.notices().information(kBatchNoPageCountString, {line});
         break;
       case BatchLineStatus::added:
         break;
     }
-    ExternalSectionProperties w(s.store->now());
+    ExternalSectionProperties w(ws.store().now());
     w.numberText = b.number;
     w.titleText = b.title;
     w.pageCount = b.pageCount;
-    if (const int rc = addOneExternal(s, slot, w, added); rc != 0) return rc;
+    if (const int rc = addOneExternal(ws, slot, w, added); rc != 0) return rc;
   }
   return 0;
 }
 
 // After additions: the capacity warning and one refresh of the list and tree.
-void afterAdding(const AddSectionServices& s, CVantorqPView& view, int slot) {
-  warnWhenNearlyFull(s, slot);
+void afterAdding(Workspace& ws, CVantorqPView& view, int slot) {
+  warnWhenNearlyFull(ws, slot);
   if (view.filler) view.filler->refreshViewers(1, 0);
 }
 
@@ -281,51 +282,51 @@ void afterAdding(const AddSectionServices& s, CVantorqPView& view, int slot) {
 
 // ---- External sections ----
 
-int addExternalSections(const AddSectionServices& s, CVantorqPView& view, SectionPropertyDialogs& dialogs) {
-  if (!mayAddTo(s, view.slot())) return kProjectReadOnly;
-  ExternalSectionProperties record(s.store->now());
+int addExternalSections(Workspace& ws, CVantorqPView& view, SectionPropertyDialogs& dialogs) {
+  if (!mayAddTo(ws, view.slot())) return kProjectReadOnly;
+  ExternalSectionProperties record(ws.store().now());
   if (!dialogs.addExternalSection(record)) return 0;
-  return addExternalSectionsFrom(s, view, record);
+  return addExternalSectionsFrom(ws, view, record);
 }
 
-int addExternalSectionsFrom(const AddSectionServices& s, CVantorqPView& view, const ExternalSectionProperties& record) {
+int addExternalSectionsFrom(Workspace& ws, CVantorqPView& view, const ExternalSectionProperties& record) {
   if (record.mode == 0) return 0;
   const int slot = view.slot();
-  if (!mayAddTo(s, slot)) return kProjectReadOnly;
+  if (!mayAddTo(ws, slot)) return kProjectReadOnly;
   int added = 0;
   int result = 0;
   std::string named;
   if (record.batch) {
-    result = addExternalBatch(s, slot, record, added);
+    result = addExternalBatch(ws, slot, record, added);
     named = record.batchFilePath;
   } else {
-    result = addOneExternal(s, slot, record, added);
+    result = addOneExternal(ws, slot, record, added);
     if ((record.mode == 2 || record.mode == 3) && !record.optionB) named = record.filePath;
   }
-  if (added > 0) afterAdding(s, view, slot);
+  if (added > 0) afterAdding(ws, view, slot);
   if (result != 0 && result != kHeaderNotDecoded)
-    warn(s, formatted("ZEQPView: Unable to add section '%s' to the project, rc=%d.", shown(named), result));
+    warn(ws, formatted("ZEQPView: Unable to add section '%s' to the project, rc=%d.", shown(named), result));
   return result;
 }
 
 // ---- Links to other projects ----
 
-int linkToProject(const AddSectionServices& s, CVantorqPView& view, SectionPropertyDialogs& dialogs) {
+int linkToProject(Workspace& ws, CVantorqPView& view, SectionPropertyDialogs& dialogs) {
   const int slot = view.slot();
-  if (!mayAddTo(s, slot)) return kProjectReadOnly;
-  LinkRecord record(s.store->now());
-  if (!dialogs.addLinkToProject(record, s.store->slot(slot).path)) return 0;
-  return addProjectLink(s, view, record);
+  if (!mayAddTo(ws, slot)) return kProjectReadOnly;
+  LinkRecord record(ws.store().now());
+  if (!dialogs.addLinkToProject(record, ws.store().slot(slot).path)) return 0;
+  return addProjectLink(ws, view, record);
 }
 
-int addProjectLink(const AddSectionServices& s, CVantorqPView& view, const LinkRecord& record) {
+int addProjectLink(Workspace& ws, CVantorqPView& view, const LinkRecord& record) {
   if (record.linkType == 0) {
-    s.notices->warning("Project LinkType is Unknown!", {}, NoticeIcon::Information);
+    ws.notices().warning("Project LinkType is Unknown!", {}, NoticeIcon::Information);
     return 0;
   }
   const int slot = view.slot();
-  if (!mayAddTo(s, slot)) return kProjectReadOnly;
-  ZEQPIO& store = *s.store;
+  if (!mayAddTo(ws, slot)) return kProjectReadOnly;
+  ZEQPIO& store = ws.store();
   SectionDescription d = describedAs(kLinkKind, texttype::kExternalSection, kLinkClass);
   applyLinkProperties(d, record);
   std::time_t modified{};
@@ -338,15 +339,15 @@ int addProjectLink(const AddSectionServices& s, CVantorqPView& view, const LinkR
   SectionHandle h;
   int rc = 0;
   {
-    TransactionMark mark(store, *s.transactions, kAddExternalTransaction);
+    TransactionMark mark(store, ws.transactions(), kAddExternalTransaction);
     rc = store.addSectionRecord(slot, d, file, h, &record.linkPath, nullptr);
   }
   const bool stored = rc == 0;
-  if (stored) rc = autoSaveSection(s, h, "the new external project link");
-  else if (rc == rc::kDivisionsFull) s.notices->notice(kProjectFullString, {}, NoticeIcon::Warning);
-  if (stored) afterAdding(s, view, slot);
+  if (stored) rc = autoSaveSection(ws, h, "the new external project link");
+  else if (rc == rc::kDivisionsFull) ws.notices().notice(kProjectFullString, {}, NoticeIcon::Warning);
+  if (stored) afterAdding(ws, view, slot);
   if (rc != 0 && rc != kHeaderNotDecoded)
-    warn(s, formatted("ZEQPView::OnProjectLinkToProject - Unable to add section '%s' to the project, rc=%d.",
+    warn(ws, formatted("ZEQPView::OnProjectLinkToProject - Unable to add section '%s' to the project, rc=%d.",
                       shown(record.projectPath), rc));
   return rc;
 }
@@ -373,8 +374,8 @@ std::string stemOf(const std::string& path) {
 // The section exported into `folder` under the name the store chooses. A file of that
 // name already there is replaced only when the user says so, and then by renaming the
 // new file over it; else the text goes under the first free "_n" name, which is said.
-int exportBeside(const AddSectionServices& s, SectionHandle h, const std::string& folder, std::string& written) {
-  ZEQPIO& store = *s.store;
+int exportBeside(Workspace& ws, SectionHandle h, const std::string& folder, std::string& written) {
+  ZEQPIO& store = ws.store();
   std::string name;
   int rc = store.exportSectionToFile(h, name, folder, nullptr, false, nullptr);
   if (rc != rc::kAlreadyExists) {
@@ -383,7 +384,8 @@ int exportBeside(const AddSectionServices& s, SectionHandle h, const std::string
   }
   const std::string existing = name;
   const bool replace =
-      s.questions && s.questions->yesNo(bundleText(s, kReplaceExistingString, {shown(existing)}), MessageIcon::Question);
+      ws.questions() &&
+      ws.questions()->yesNo(bundleText(ws, kReplaceExistingString, {shown(existing)}), MessageIcon::Question);
   const std::string stem = stemOf(existing);
   std::vector<std::string> taken{stem};
   for (int n = 1; n <= kMaxOtherNames; ++n) {
@@ -403,14 +405,14 @@ int exportBeside(const AddSectionServices& s, SectionHandle h, const std::string
     return 0;
   }
   written = name;
-  s.notices->information(kSavedUnderOtherNameString, {shown(name)});
+  ws.notices().information(kSavedUnderOtherNameString, {shown(name)});
   return 0;
 }
 
 }  // namespace
 
-int saveSectionAs(const AddSectionServices& s, int slot, ProjectDocumentController& document) {
-  ZEQPIO& store = *s.store;
+int saveSectionAs(Workspace& ws, int slot, ProjectDocumentController& document) {
+  ZEQPIO& store = ws.store();
   if (store.checkSlot(slot) != 0) return 0;
   SectionFilter filter;
   filter.clear();
@@ -435,9 +437,9 @@ int saveSectionAs(const AddSectionServices& s, int slot, ProjectDocumentControll
     files::renameFile(original, (folder == "." ? std::string() : folder + "/") + stemOf(original) + ".bak");
 
   std::string written;
-  const int rc = exportBeside(s, h, folder, written);
+  const int rc = exportBeside(ws, h, folder, written);
   if (rc != 0) {
-    s.notices->notice(kSaveFailedString,
+    ws.notices().notice(kSaveFailedString,
                       {rc == rc::kAlreadyExists ? std::string("File already exists") : std::to_string(rc), shown(folder)},
                       NoticeIcon::Warning);
     // The text is in no file: the document keeps its changes for the close to ask about.
@@ -451,9 +453,9 @@ int saveSectionAs(const AddSectionServices& s, int slot, ProjectDocumentControll
   return 0;
 }
 
-void retryScratchSaveBeforeClose(const AddSectionServices& s, int slot, ProjectDocumentController& document) {
-  while (document.isModified() && s.store->checkSlot(slot) == 0 && s.questions) {
-    if (!s.questions->yesNo("ZEQPView: The edited section is not saved in a file yet; closing it now loses its "
+void retryScratchSaveBeforeClose(Workspace& ws, int slot, ProjectDocumentController& document) {
+  while (document.isModified() && ws.store().checkSlot(slot) == 0 && ws.questions()) {
+    if (!ws.questions()->yesNo("ZEQPView: The edited section is not saved in a file yet; closing it now loses its "
                             "changes. Try to save it beside its file again?",
                             MessageIcon::Warning)) {
       // Said and answered: the close asks nothing more (a scratch project has no file of
@@ -461,7 +463,7 @@ void retryScratchSaveBeforeClose(const AddSectionServices& s, int slot, ProjectD
       document.setModifiedFlag(false);
       return;
     }
-    saveSectionAs(s, slot, document);
+    saveSectionAs(ws, slot, document);
   }
 }
 

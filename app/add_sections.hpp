@@ -8,7 +8,8 @@
 // a scratch project's edited section back beside its file.
 //
 // The view's own state is not touched here: the functions take the project's slot (or
-// the view, for its filler and columns) and the services the view works with.
+// the view, for its filler and columns) and the workspace; the scratch save asks its
+// questions, in the texts of its strings.
 
 #include <cstdint>
 #include <optional>
@@ -21,19 +22,13 @@
 #include "store/section_handle.hpp"
 
 namespace zeq {
-class ZEQPIO;
-class TransactionRecord;
-class UserNotices;
-class UserQuestions;
 class ProjectDocumentController;
-namespace strings {
-class StringBundle;
-}
 }  // namespace zeq
 
 namespace zeq::ui {
 
 class CVantorqPView;
+class Workspace;
 class SectionEditorPort;
 class SectionPropertyDialogs;
 struct ExternalSectionProperties;
@@ -76,15 +71,6 @@ inline constexpr int kCompareLayout = 0;
 inline constexpr int kImportedDocument = 2;
 inline constexpr int kAddedFile = 8;
 
-struct AddSectionServices {
-  ZEQPIO* store = nullptr;                   // required
-  TransactionRecord* transactions = nullptr; // required
-  UserNotices* notices = nullptr;            // required
-  // The scratch save's question, and the texts of the numbered questions.
-  UserQuestions* questions = nullptr;
-  const strings::StringBundle* strings = nullptr;
-};
-
 // What an addition stored.
 struct AddedSection {
   SectionHandle handle = SectionHandle::none();
@@ -101,27 +87,27 @@ struct AddedSection {
 // header that cannot be decoded, -11 for a project that cannot be written, -29 for a
 // full project, or the store's or the auto-save's code. `added` names the new section
 // whenever the store took it, also when its auto-save then failed.
-int addMasterFileToProject(const AddSectionServices& services, int slot, const std::string& path, int keepLayout,
+int addMasterFileToProject(Workspace& workspace, int slot, const std::string& path, int keepLayout,
                            std::optional<std::string_view> buffer = std::nullopt, AddedSection* added = nullptr);
-int addMasterFileToProject(const AddSectionServices& services, CVantorqPView& view, const std::string& path,
+int addMasterFileToProject(Workspace& workspace, CVantorqPView& view, const std::string& path,
                            int keepLayout, std::optional<std::string_view> buffer = std::nullopt,
                            AddedSection* added = nullptr);
 
 // Commits the new section at once when the project auto-saves; 0, or the commit's code
 // after "ZEQPView: Error auto-saving '<description>', rc=<code>.".
-int autoSaveSection(const AddSectionServices& services, SectionHandle h, const std::string& description);
+int autoSaveSection(Workspace& workspace, SectionHandle h, const std::string& description);
 
 // Message 207 with the project's section count when it is above 3896; the count.
-int warnWhenNearlyFull(const AddSectionServices& services, int slot);
+int warnWhenNearlyFull(Workspace& workspace, int slot);
 
 // Before any addition: a project opened read-only, or whose header says so, is said and
 // gets nothing. True when it may be written.
-bool mayAddTo(const AddSectionServices& services, int slot);
+bool mayAddTo(Workspace& workspace, int slot);
 
 // ---- External sections (command 32775) ----
 
 // The command: the dialog on a record of initial values, then what it asks for.
-int addExternalSections(const AddSectionServices& services, CVantorqPView& view, SectionPropertyDialogs& dialogs);
+int addExternalSections(Workspace& workspace, CVantorqPView& view, SectionPropertyDialogs& dialogs);
 // What the dialog's record asks for, into the view's project: nothing in mode 0; the
 // batch file's lines with the record's batch flag; else the one section. The sections are
 // kind 3, text format 5, class 7; in modes 2 and 3 (without option B) the outside file
@@ -130,18 +116,18 @@ int addExternalSections(const AddSectionServices& services, CVantorqPView& view,
 // that stopped (a bad number or page count, the file unread) or a line the full project
 // refused is said with "Unable to add section"; lines skipped or without a page count
 // are only said with their messages. 0, or the code.
-int addExternalSectionsFrom(const AddSectionServices& services, CVantorqPView& view,
+int addExternalSectionsFrom(Workspace& workspace, CVantorqPView& view,
                             const ExternalSectionProperties& record);
 
 // ---- Links to other projects (command 32877) ----
 
 // The command: the dialog on a record of the link defaults, then the link added.
-int linkToProject(const AddSectionServices& services, CVantorqPView& view, SectionPropertyDialogs& dialogs);
+int linkToProject(Workspace& workspace, CVantorqPView& view, SectionPropertyDialogs& dialogs);
 // The link section (kind 4, text format 7, class 12) of the record: its stored path (the
 // record's link path) is the section's stored text, which the opening of the project
 // follows; with link type 2 the project file also gives the section's text. Link type 0
 // is refused with "Project LinkType is Unknown!".
-int addProjectLink(const AddSectionServices& services, CVantorqPView& view, const LinkRecord& record);
+int addProjectLink(Workspace& workspace, CVantorqPView& view, const LinkRecord& record);
 
 // ---- The scratch project ----
 
@@ -149,7 +135,7 @@ int addProjectLink(const AddSectionServices& services, CVantorqPView& view, cons
 // view lists it (columns formatted, list and tree refilled), the project is marked clean,
 // and its first section is opened for editing (run mode 0, the project's language).
 // 0, or the code of the addition.
-int addNewSection(const AddSectionServices& services, CVantorqPView& view, ProjectDocumentController& document,
+int addNewSection(Workspace& workspace, CVantorqPView& view, ProjectDocumentController& document,
                   const std::string& path, SectionEditorPort& editor);
 
 // After an editing run of the scratch project's section: a section never saved anew only
@@ -159,11 +145,11 @@ int addNewSection(const AddSectionServices& services, CVantorqPView& view, Proje
 // export's name already there is replaced only when the user says so (by renaming the new
 // file over it), else the text goes under a free "_n" name, which is said. A failed
 // export is said (message 155) and leaves the document modified. 0, or the code.
-int saveSectionAs(const AddSectionServices& services, int slot, ProjectDocumentController& document);
+int saveSectionAs(Workspace& workspace, int slot, ProjectDocumentController& document);
 
 // Before the main frame closes the scratch project: while its edited text is in no file
 // (the document is still modified), the user is asked whether to try the save again; No
 // lets the project close with the changes lost, and asks nothing more.
-void retryScratchSaveBeforeClose(const AddSectionServices& services, int slot, ProjectDocumentController& document);
+void retryScratchSaveBeforeClose(Workspace& workspace, int slot, ProjectDocumentController& document);
 
 }  // namespace zeq::ui

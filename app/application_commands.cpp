@@ -148,11 +148,9 @@ int ApplicationCommands::openSectionFile() {
   CVantorqPView* view = port ? port->listView() : nullptr;
   int rc = rc::kBadSlot;
   if (view) {
-    AppContext& context = app_.context();
-    const AddSectionServices services{&context.store(), &context.transactions(), &app_.notices()};
     // The section's editing run is the hidden project's own, through its view.
     SectionEditorPort& editor = launchers.sectionEditor ? *launchers.sectionEditor : view->editor();
-    rc = addNewSection(services, *view, document, *path, editor);
+    rc = addNewSection(app_.workspace(), *view, document, *path, editor);
   }
   // A scratch project without its section would hold a slot until the program ends.
   if (rc != 0) {
@@ -191,10 +189,9 @@ void ApplicationCommands::addFiles() {
     return;
   }
   AddFilesChoice choice{result.paths, result.filterIndex, preview.structuredFileSeen()};
-  const AddSectionServices services{&context.store(), &context.transactions(), &app_.notices()};
   windows_->whileBusy([&] {
     ListFormStructuredBox box(*frame.project);
-    addChosenMasterFiles(services, view, choice, prefs, app_.addFilesFilterIndex, &box);
+    addChosenMasterFiles(app_.workspace(), view, choice, prefs, app_.addFilesFilterIndex, &box);
   });
 }
 
@@ -211,11 +208,10 @@ void ApplicationCommands::importDocuments() {
     reportImportDialogError(app_.notices(), result.error);
     return;
   }
-  const AddSectionServices services{&context.store(), &context.transactions(), &app_.notices()};
   // The converters run while the user waits, as they always have.
   windows_->whileBusy([&] {
     StatusPaneProgress progress(context.messages(), &app_.ports().bundle->strings());
-    importChosenDocuments(services, view, result.paths, prefs, app_.documentImportServices(), &progress);
+    importChosenDocuments(app_.workspace(), view, result.paths, prefs, app_.documentImportServices(), &progress);
   });
 }
 

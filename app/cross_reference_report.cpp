@@ -5,11 +5,13 @@
 #include <string_view>
 
 #include "app/list_of_contents.hpp"
+#include "app/workspace.hpp"
 #include "model/cross_index_records.hpp"
 #include "model/inline_elements.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "store/project_store.hpp"
 #include "store/section_filter.hpp"
+#include "store/system_preferences.hpp"
 #include "store/shell_messages.hpp"
 #include "store/workspace_calls.hpp"
 #include "text/reference_compilation.hpp"
@@ -78,11 +80,12 @@ files::Lines reportDisplayLines(const std::vector<std::string>& entries, bool ru
   return lines;
 }
 
-CrossReferenceResult buildProjectCrossReference(const CrossReferenceServices& s, int slot) {
+CrossReferenceResult buildProjectCrossReference(Workspace& workspace, int slot, const ReportShower& show) {
   CrossReferenceResult result;
-  if (!s.store || !s.notices || s.store->checkSlot(slot) != 0) return result;
-  ZEQPIO& store = *s.store;
-  const ReportTexts texts(s.strings, s.interfaceLanguage != 0 ? 1 : 0, s.clock);
+  if (workspace.store().checkSlot(slot) != 0) return result;
+  ZEQPIO& store = workspace.store();
+  const ReportTexts texts(workspace.strings(), workspace.preferences().interfaceLanguage != 0 ? 1 : 0,
+                          workspace.clock());
 
   // The editable sections, the list of contents passed over.
   SectionFilter filter;
@@ -92,7 +95,7 @@ CrossReferenceResult buildProjectCrossReference(const CrossReferenceServices& s,
   for (SectionHandle h = store.findFirstSection(slot, true, filter); !h.isNone(); h = store.findNextSection(h, true, filter))
     if (!store.getSectionRecord(h)->isListOfContents()) selected.push_back(h);
   if (selected.empty()) {
-    s.notices->information(xrefstring::kNothingToReport, {});
+    workspace.notices().information(xrefstring::kNothingToReport, {});
     return result;
   }
 
@@ -142,7 +145,7 @@ CrossReferenceResult buildProjectCrossReference(const CrossReferenceServices& s,
   }
   // Sections that could not be read are named even when nothing else is to be said.
   if (distinct == 0 && leftOut.empty()) {
-    s.notices->information(xrefstring::kNothingToReport, {});
+    workspace.notices().information(xrefstring::kNothingToReport, {});
     return result;
   }
 
@@ -201,8 +204,8 @@ CrossReferenceResult buildProjectCrossReference(const CrossReferenceServices& s,
 
   result.entries = report;
   result.lines = reportDisplayLines(result.entries);
-  if (s.show)
-    s.show(result.lines, kCrossReferenceReportName);
+  if (show)
+    show(result.lines, kCrossReferenceReportName);
   else
     showLinesInNotepad(result.lines, kCrossReferenceReportName);
   return result;

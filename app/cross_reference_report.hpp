@@ -4,22 +4,15 @@
 // one-way references, each section's block and all references, shown in the text viewer.
 // Nothing in the project changes; every run compiles the sections anew.
 
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/files/lines.hpp"
 
-namespace zeq {
-class ZEQPIO;
-class UserNotices;
-namespace strings {
-class StringBundle;
-}
-}  // namespace zeq
-
 namespace zeq::ui {
+
+class Workspace;
 
 // Bundle strings of the report.
 namespace xrefstring {
@@ -39,15 +32,8 @@ inline constexpr int kLeftOut = 242;          // %1 the sections that could not 
 // The name the report is shown under.
 inline constexpr const char* kCrossReferenceReportName = "Project Cross-Reference Referenced Section Numbers";
 
-struct CrossReferenceServices {
-  ZEQPIO* store = nullptr;                      // required
-  UserNotices* notices = nullptr;               // required
-  const strings::StringBundle* strings = nullptr;  // the interface language's
-  int interfaceLanguage = 0;                    // 0 English
-  std::function<std::time_t()> clock;           // empty: std::time
-  // Shows the lines under the name; empty: showLinesInNotepad.
-  std::function<int(const files::Lines&, const std::string&)> show;
-};
+// Shows the lines under the name.
+using ReportShower = std::function<int(const files::Lines&, const std::string&)>;
 
 struct CrossReferenceResult {
   // The report's entries as the report assembles them (ANSI; an entry may hold several
@@ -63,8 +49,10 @@ struct CrossReferenceResult {
 // last "\n" only ends its last line, CR LF taken as a line end.
 files::Lines reportDisplayLines(const std::vector<std::string>& entries, bool runTogether = false);
 
-// Builds the report of the slot's project and shows it; with nothing cited and no section
-// left out it says so and shows nothing.
-CrossReferenceResult buildProjectCrossReference(const CrossReferenceServices& services, int slot);
+// Builds the report of the slot's project and shows it through `show` (empty:
+// showLinesInNotepad); with nothing cited and no section left out it says so and shows
+// nothing. The heading is dated by the workspace's clock, else std::time, in the
+// preferences' interface language and the workspace's strings.
+CrossReferenceResult buildProjectCrossReference(Workspace& workspace, int slot, const ReportShower& show = {});
 
 }  // namespace zeq::ui

@@ -6,6 +6,7 @@
 
 #include "app/header_preview.hpp"
 #include "app/project_list_filler.hpp"
+#include "app/workspace.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/trace/trace.hpp"
 #include "store/project_store.hpp"
@@ -78,10 +79,10 @@ void setAttrUse(ZEQPIO& store, SectionHandle h, std::uint8_t bit, bool on) {
   store.markSectionChanged(h);
 }
 
-void runOverSections(PFileViewers& v, const HeaderApplyServices& s, const RunKind& kind) {
+void runOverSections(PFileViewers& v, Workspace& ws, const RunKind& kind) {
   ZEQPIO& store = v.store();
   UserNotices& notices = v.notices();
-  TransactionRecord& tx = *s.transactions;
+  TransactionRecord& tx = ws.transactions();
   const int slot = v.slot;
   const HeaderData* change = kind.lockWidth && v.pendingHeaderData ? &v.pendingHeaderData->data : nullptr;
   const std::string prefix = std::string("PFileViewers::") + kind.name + "::";
@@ -202,7 +203,7 @@ void runOverSections(PFileViewers& v, const HeaderApplyServices& s, const RunKin
 }
 
 // The run under the busy cursor; a project the store cannot write is refused first.
-void run(PFileViewers& v, const HeaderApplyServices& s, const RunKind& kind) {
+void run(PFileViewers& v, Workspace& ws, const RunKind& kind) {
   ZEQPIO& store = v.store();
   if (!store.isWritable(v.slot)) {
     v.notices().warning(std::string("PFileViewers: The project is read-only: the section headers were not changed, rc=") +
@@ -211,10 +212,7 @@ void run(PFileViewers& v, const HeaderApplyServices& s, const RunKind& kind) {
     v.pendingHeaderData.reset();
     return;
   }
-  if (s.whileBusy)
-    s.whileBusy([&] { runOverSections(v, s, kind); });
-  else
-    runOverSections(v, s, kind);
+  ws.whileBusy([&] { runOverSections(v, ws, kind); });
 }
 
 }  // namespace
@@ -224,16 +222,16 @@ PendingHeaderData::PendingHeaderData() {
   data.presence = 0;
 }
 
-void onHeaderCommand(PFileViewers& viewers, const HeaderApplyServices& services, std::string_view text,
+void onHeaderCommand(PFileViewers& viewers, Workspace& workspace, std::string_view text,
                      std::uint32_t command) {
   const int low = static_cast<int>(command & 0xFFFF);
   if (low == headercmd::kApplyLayout)
-    resizeHeader(viewers, services);
+    resizeHeader(viewers, workspace);
   else
-    changeHeader(viewers, services, low, text, static_cast<int>((command >> 16) & 0xFF));
+    changeHeader(viewers, workspace, low, text, static_cast<int>((command >> 16) & 0xFF));
 }
 
-void changeHeader(PFileViewers& viewers, const HeaderApplyServices& services, int command, std::string_view text,
+void changeHeader(PFileViewers& viewers, Workspace& workspace, int command, std::string_view text,
                   int changed) {
   if (command == headercmd::kStartChange) {
     viewers.pendingHeaderData = std::make_unique<PendingHeaderData>();
@@ -242,7 +240,7 @@ void changeHeader(PFileViewers& viewers, const HeaderApplyServices& services, in
   // Texts and the apply belong to a started run.
   if (!viewers.pendingHeaderData) return;
   if (command == headercmd::kApplyTexts) {
-    run(viewers, services, kChangeRun);
+    run(viewers, workspace, kChangeRun);
     return;
   }
   const std::optional<TextTarget> target = targetOf(command);
@@ -254,6 +252,6 @@ void changeHeader(PFileViewers& viewers, const HeaderApplyServices& services, in
   d.presence = changed ? static_cast<std::uint8_t>(presence | bit) : presence;
 }
 
-void resizeHeader(PFileViewers& viewers, const HeaderApplyServices& services) { run(viewers, services, kResizeRun); }
+void resizeHeader(PFileViewers& viewers, Workspace& workspace) { run(viewers, workspace, kResizeRun); }
 
 }  // namespace zeq::ui

@@ -2,27 +2,22 @@
 // The header editor's confirmed edits written into every ordinary section of its project:
 // a Change run merges the collected project texts into each section's stored header, a
 // Resize run lays each header out again with the project's layout. Each section is taken
-// out, merged, checked in as a new record, and committed when the project auto-saves. A
+// out, merged, checked in as a new record under the workspace's transaction record, and
+// committed when the project auto-saves; the run goes under the workspace's busy cursor. A
 // section whose text holds no header block the layout reads is left as it is, and the
 // run names all of them in one message at its end (162).
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "store/header_data.hpp"
 
-namespace zeq {
-class ZEQPIO;
-class TransactionRecord;
-class UserNotices;
-}  // namespace zeq
-
 namespace zeq::ui {
 
 class PFileViewers;
+class Workspace;
 
 // The texts a Change run collects between its start (255) and its apply (0).
 struct PendingHeaderData {
@@ -51,21 +46,14 @@ constexpr std::uint32_t headerCommandWord(int command, bool changed) {
 inline constexpr std::uint8_t kAttrUseChanged = 0x01;
 inline constexpr std::uint8_t kAttrUseResized = 0x02;
 
-// What the runs use beside the filler's own store and notices.
-struct HeaderApplyServices {
-  TransactionRecord* transactions = nullptr;  // required
-  // Runs the work under a busy cursor; empty: runs it as it is.
-  std::function<void(const std::function<void()>&)> whileBusy;
-};
-
 // The editor's change callback: 254 runs resizeHeader, any other command changeHeader.
-void onHeaderCommand(PFileViewers& viewers, const HeaderApplyServices& services, std::string_view text,
+void onHeaderCommand(PFileViewers& viewers, Workspace& workspace, std::string_view text,
                      std::uint32_t command);
 // By command: 255 starts, 1/5/6 store a text (code page 437, cut to 120/64/120; the
 // presence bit only with `changed`), 0 applies. A text or apply without a start does
 // nothing.
-void changeHeader(PFileViewers& viewers, const HeaderApplyServices& services, int command, std::string_view text,
+void changeHeader(PFileViewers& viewers, Workspace& workspace, int command, std::string_view text,
                   int changed);
-void resizeHeader(PFileViewers& viewers, const HeaderApplyServices& services);
+void resizeHeader(PFileViewers& viewers, Workspace& workspace);
 
 }  // namespace zeq::ui

@@ -19,9 +19,9 @@ void ViewHeaderEditorHost::detach(HeaderPreviewPort* editor, HeaderDocument* doc
   if (view_.headerDocument == document) view_.headerDocument = nullptr;
 }
 
-void ViewHeaderEditorHost::headerCommand(const HeaderApplyServices& services, std::string_view text,
+void ViewHeaderEditorHost::headerCommand(Workspace& workspace, std::string_view text,
                                          std::uint32_t command) {
-  if (view_.filler) onHeaderCommand(*view_.filler, services, text, command);
+  if (view_.filler) onHeaderCommand(*view_.filler, workspace, text, command);
 }
 
 void ViewHeaderEditorHost::drawHeader(SectionHandle h) {

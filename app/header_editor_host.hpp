@@ -20,7 +20,7 @@ class ViewHeaderEditorHost final : public HeaderEditorHost {
   bool reopensInPlace() const override { return view_.headerWindowReopened != 0; }
   void attachEditor(HeaderPreviewPort* editor) override;
   void detach(HeaderPreviewPort* editor, HeaderDocument* document) override;
-  void headerCommand(const HeaderApplyServices& services, std::string_view text, std::uint32_t command) override;
+  void headerCommand(Workspace& workspace, std::string_view text, std::uint32_t command) override;
   void drawHeader(SectionHandle h) override;
 
  private:

@@ -1,4 +1,5 @@
 #include "app/import_documents.hpp"
+#include "app/workspace.hpp"
 
 #include <algorithm>
 #include <array>
@@ -32,7 +33,7 @@ bool markFrenchEdition(std::string& text) {
   return true;
 }
 
-ImportOutcome importChosenDocuments(const AddSectionServices& services, CVantorqPView* view,
+ImportOutcome importChosenDocuments(Workspace& workspace, CVantorqPView* view,
                                     const std::vector<std::string>& paths, SystemPreferences& preferences,
                                     const CDocConvert::Services& convert, ProgressSink* progress) {
   ImportOutcome out;
@@ -40,9 +41,9 @@ ImportOutcome importChosenDocuments(const AddSectionServices& services, CVantorq
   if (!view) return out;
 
   std::array<std::uint8_t, FormatLine::kShortTextLength> format{};
-  if (const int rc = services.store->getProjectDefaultFormatText(view->slot(), format); rc != 0) {
+  if (const int rc = workspace.store().getProjectDefaultFormatText(view->slot(), format); rc != 0) {
     // Without the project's format line no document can become one of its sections.
-    services.notices->warning(
+    workspace.notices().warning(
         "CVantorqApp::OnImportDocuments: Unable to read the project's default format, rc=" + std::to_string(rc) + ".",
         {}, NoticeIcon::Warning);
     return out;
@@ -56,7 +57,7 @@ ImportOutcome importChosenDocuments(const AddSectionServices& services, CVantorq
     if (section.text.size() >= format.size()) std::copy(format.begin(), format.end(), section.text.begin());
     markFrenchEdition(section.text);
     AddedSection added;
-    addMasterFileToProject(services, *view, path, kImportedDocument, std::string_view(section.text), &added);
+    addMasterFileToProject(workspace, *view, path, kImportedDocument, std::string_view(section.text), &added);
     if (!added.handle.isNone()) ++out.added;
   }
   if (view->filler) view->filler->refreshViewers(1, 0);

@@ -13,6 +13,9 @@
 #include "store/system_preferences.hpp"
 #include "text/doc_convert.hpp"
 
+namespace zeq {
+class UserNotices;
+}
 namespace zeq::messages {
 class MessageBus;
 }
@@ -45,7 +48,7 @@ struct ImportOutcome {
 // converted with the view's project format line and added (keep-layout 2); one that
 // cannot be converted adds nothing (the import has said why) and the rest go on. The
 // view's list and tree are refreshed after the loop. Without a view nothing is done.
-ImportOutcome importChosenDocuments(const AddSectionServices& services, CVantorqPView* view,
+ImportOutcome importChosenDocuments(Workspace& workspace, CVantorqPView* view,
                                     const std::vector<std::string>& paths, SystemPreferences& preferences,
                                     const CDocConvert::Services& convert, ProgressSink* progress);
 

@@ -10,12 +10,14 @@
 
 #include "app/add_sections.hpp"
 #include "app/header_preview.hpp"
+#include "app/workspace.hpp"
 #include "dialogs/division_titles.hpp"
 #include "model/inline_elements.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "store/hdr_utils.hpp"
 #include "store/project_store.hpp"
 #include "store/section_filter.hpp"
+#include "store/system_preferences.hpp"
 #include "store/transactions.hpp"
 #include "store/workspace_calls.hpp"
 #include "text/structure_list.hpp"
@@ -132,13 +134,13 @@ std::string upperOem(std::string s) {
 
 class Run {
  public:
-  Run(const ListOfContentsServices& s, int slot, int numberForm)
-      : s_(s), store_(*s.store), slot_(slot), numberForm_(numberForm) {}
+  Run(Workspace& ws, int slot, int numberForm)
+      : ws_(ws), store_(ws.store()), slot_(slot), numberForm_(numberForm) {}
 
   LocResult run();
 
  private:
-  void warn(const std::string& text) { s_.notices->warning(text, {}, NoticeIcon::Warning); }
+  void warn(const std::string& text) { ws_.notices().warning(text, {}, NoticeIcon::Warning); }
   bool french() const { return store_.slot(slot_).header->language != 0; }
   // The section's plain text, appended line by line up to `most` lines: the lines taken.
   int insertText(SectionHandle h, int most, const char* failure);
@@ -148,7 +150,7 @@ class Run {
   LocResult store(LocResult result);
   void finish(SectionHandle h);
 
-  const ListOfContentsServices& s_;
+  Workspace& ws_;
   ZEQPIO& store_;
   int slot_;
   int numberForm_;
@@ -203,7 +205,7 @@ LocResult Run::run() {
     return result;
   }
   if (!anyEditable) {
-    warn(s_.interfaceLanguage == 0
+    warn(ws_.preferences().interfaceLanguage == 0
              ? "You must have at least one editable section in your project for a List-of-Contents."
              : "Pour cr\xC3\xA9" "er table des mati\xC3\xA8res, il faut au moins une section \xC3\xA0 r\xC3\xA9viser dans "
                "votre projet.");
@@ -284,7 +286,8 @@ LocResult Run::run() {
       const int taken = insertText(top, kTopTextLines, "CVantorqPView::buildLOC - openSection TOP file FAILURE.");
       if (taken >= 0) {
         addLine({});
-        if (taken > kTopTextLines - 1) s_.notices->notice(kTopTextLongString, {std::to_string(taken)}, NoticeIcon::Warning);
+        if (taken > kTopTextLines - 1)
+          ws_.notices().notice(kTopTextLongString, {std::to_string(taken)}, NoticeIcon::Warning);
       }
     }
   }
@@ -303,7 +306,7 @@ LocResult Run::run() {
       const int taken =
           insertText(bottom, kBottomTextLines, "CVantorqPView::buildLOC - openSection BOTTOM file FAILURE.");
       if (taken > kTopTextLines - 1)
-        s_.notices->notice(kBottomTextLongString, {std::to_string(taken)}, NoticeIcon::Warning);
+        ws_.notices().notice(kBottomTextLongString, {std::to_string(taken)}, NoticeIcon::Warning);
     }
   }
   addLine("$END");
@@ -334,8 +337,9 @@ int Run::insertText(SectionHandle h, int most, const char* failure) {
 }
 
 void Run::addRows() {
-  const bool titles = (options_ & locoption::kDivisionTitle) != 0 && s_.divisionTitles;
-  if (titles) s_.divisionTitles->load(french() ? 1 : 0);
+  DivisionTitles* const divisionTitles = ws_.divisionTitles();
+  const bool titles = (options_ & locoption::kDivisionTitle) != 0 && divisionTitles;
+  if (titles) divisionTitles->load(french() ? 1 : 0);
   // Each number formatted once, for the sort and for its row.
   std::vector<std::pair<std::string, SectionHandle>> listed;
   walk(store_, slot_, listedSections(), [&](SectionHandle h) {
@@ -348,7 +352,7 @@ void Run::addRows() {
   std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) {
     return section_number::compareFormattedText(a.first, b.first) < 0;
   });
-  if (titles) s_.divisionTitles->currentCatalog = numberForm_ >= 3 ? 1 : 0;
+  if (titles) divisionTitles->currentCatalog = numberForm_ >= 3 ? 1 : 0;
 
   std::string previous;
   bool firstRow = true;
@@ -365,7 +369,7 @@ void Run::addRows() {
       if (options_ & locoption::kDivisionNumber) heading += "Division " + division;
       if ((options_ & locoption::kDivisionNumber) && (options_ & locoption::kDivisionTitle)) heading += " - ";
       if (options_ & locoption::kDivisionTitle) {
-        if (s_.divisionTitles) heading += toOem(s_.divisionTitles->titleOf(division));
+        if (divisionTitles) heading += toOem(divisionTitles->titleOf(division));
       }
       if (options_ & locoption::kUnderlineHeading)
         addUnderlined(heading, std::string(heading.size(), '_'));
@@ -379,14 +383,14 @@ void Run::addRows() {
 }
 
 LocResult Run::store(LocResult result) {
-  TransactionRecord& record = *s_.transactions;
+  TransactionRecord& record = ws_.transactions();
   SectionHandle stored = SectionHandle::none();
   if (existing_.isNone()) {
     SectionDescription d;
     d.kind = 0;
     d.type = texttype::kLinePair;
     d.state = kListClass;
-    d.source.setLocal(s_.clock ? s_.clock() : store_.now());
+    d.source.setLocal(ws_.clock() ? ws_.clock()() : store_.now());
     d.marks = markbit::kListOfContents;
     setNumberFromHeaderText(d, header_.findSectionNumberText());
     d.dateText.assign(header_.data.item(6), kDateTextLength);
@@ -396,7 +400,7 @@ LocResult Run::store(LocResult result) {
     std::string().swap(buffer_);
     if (rc != 0) {
       if (rc == rc::kDivisionsFull)
-        s_.notices->notice(kProjectFullString, {}, NoticeIcon::Warning);
+        ws_.notices().notice(kProjectFullString, {}, NoticeIcon::Warning);
       else
         warn("CVantorqPView::buildLOC - addSectionBuffer FAILURE.");
       result.outcome = LocOutcome::storeFailed;
@@ -413,7 +417,7 @@ LocResult Run::store(LocResult result) {
     const SectionTextOut* out = store_.getLoadedSectionText(existing_);
     if (out && out->inMemory() && out->text() == buffer_) {
       store_.releaseSectionText(existing_);
-      s_.notices->information(kUnchangedString, {});
+      ws_.notices().information(kUnchangedString, {});
       result.outcome = LocOutcome::unchanged;
       result.section = existing_;
       return result;
@@ -423,7 +427,7 @@ LocResult Run::store(LocResult result) {
     std::string().swap(buffer_);
     if (rc != 0) {
       if (rc == rc::kDivisionsFull)
-        s_.notices->notice(kProjectFullString, {}, NoticeIcon::Warning);
+        ws_.notices().notice(kProjectFullString, {}, NoticeIcon::Warning);
       else
         warn("CVantorqPView::buildLOC - zcloseSection FAILURE.");
       // The old text stays out after a refused replace: given back, so that the section
@@ -537,10 +541,9 @@ std::vector<std::string> locSectionRows(const std::string& number, std::string_v
   return rows;
 }
 
-LocResult buildLOC(const ListOfContentsServices& services, int slot, int numberForm) {
-  if (!services.store || !services.transactions || !services.notices || services.store->checkSlot(slot) != 0)
-    return {};
-  Run run(services, slot, numberForm);
+LocResult buildLOC(Workspace& workspace, int slot, int numberForm) {
+  if (workspace.store().checkSlot(slot) != 0) return {};
+  Run run(workspace, slot, numberForm);
   return run.run();
 }
 

@@ -5,25 +5,20 @@
 // and stores, as a new section or as a new text of the one made before. Nothing of it is
 // kept between runs: the section is found again by its mark bit 0x04.
 //
-// The build is a core over the store, the header utilities and the division title cache;
-// the view hands it the slot and its filler's number form, and refreshes its list after.
+// The build is a core over the store, the header utilities and the division title cache,
+// all the workspace's; the view hands it the slot and its filler's number form, and
+// refreshes its list after. The section is dated by the workspace's clock, else the
+// store's; its messages are in the preferences' interface language.
 
 #include <cstdint>
-#include <ctime>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "store/section_handle.hpp"
 
-namespace zeq {
-class ZEQPIO;
-class TransactionRecord;
-class UserNotices;
-class DivisionTitles;
-}  // namespace zeq
-
 namespace zeq::ui {
+
+class Workspace;
 
 // Transaction kind of the store's change.
 inline constexpr std::uint16_t kListOfContentsTransaction = 25;
@@ -49,15 +44,6 @@ inline constexpr int kBottomTextLines = 2001;
 // The narrowest title column: a narrower layout still lets the wrap move on; its rows
 // then run past the line width and are cut on output like every line.
 inline constexpr int kMinimumTitleWidth = 10;
-
-struct ListOfContentsServices {
-  ZEQPIO* store = nullptr;                    // required
-  TransactionRecord* transactions = nullptr;  // required
-  UserNotices* notices = nullptr;             // required
-  DivisionTitles* divisionTitles = nullptr;   // null: headings without titles
-  int interfaceLanguage = 0;                  // 0 English
-  std::function<std::time_t()> clock;         // empty: the store's clock
-};
 
 // One line of the list: its text and, when it has one, its attribute line ('_' marks).
 struct LocLine {
@@ -107,6 +93,6 @@ std::vector<std::string> locSectionRows(const std::string& number, std::string_v
 // Builds the list of contents of the slot's project and stores it; every failure and an
 // unchanged text are told through the notices. The section links are rebuilt after every
 // run that reached the store; the caller refreshes its list.
-LocResult buildLOC(const ListOfContentsServices& services, int slot, int numberForm);
+LocResult buildLOC(Workspace& workspace, int slot, int numberForm);
 
 }  // namespace zeq::ui

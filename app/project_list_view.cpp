@@ -176,48 +176,26 @@ void MainFrameCopyDrag::beginDrag(std::uint8_t flags, int sourceSlot, ListPoint 
 
 // ---- The view ----
 
-namespace {
-
-// The view's own workspace when its services bring none: the same store and services.
-std::unique_ptr<Workspace> ownWorkspaceFor(const ProjectViewServices& s) {
-  if (s.workspace) return nullptr;
-  Workspace::Parts p;
-  p.store = s.store;
-  p.preferences = s.preferences;
-  p.transactions = s.transactions;
-  p.notices = s.notices;
-  p.bus = s.bus;
-  p.strings = s.strings;
-  p.divisionTitles = s.divisionTitles;
-  return std::make_unique<Workspace>(std::move(p));
-}
-
-}  // namespace
-
-CVantorqPView::CVantorqPView(const ProjectViewServices& services, const ProjectViewPorts& ports)
-    : store_(*services.store),
-      prefs_(*services.preferences),
-      ownWorkspace_(ownWorkspaceFor(services)),
-      workspace_(services.workspace ? *services.workspace : *ownWorkspace_),
-      fontScale_(services.fontScale),
-      transactions_(*services.transactions),
-      notices_(*services.notices),
-      bus_(services.bus),
-      strings_(services.strings),
-      router_(services.router),
-      document_(services.document),
-      views_(services.views),
-      divisionTitles_(services.divisionTitles),
-      showReport_(services.showReport),
-      helpFile_(services.helpFile),
-      help_(services.help),
+CVantorqPView::CVantorqPView(Workspace& workspace, const ProjectViewPorts& ports, const ProjectViewOptions& options)
+    : workspace_(workspace),
+      store_(workspace.store()),
+      prefs_(workspace.preferences()),
+      fontScale_(options.fontScale),
+      transactions_(workspace.transactions()),
+      notices_(workspace.notices()),
+      bus_(workspace.bus()),
+      strings_(workspace.strings()),
+      router_(options.router),
+      document_(options.document),
+      views_(options.views),
+      showReport_(options.showReport),
       list_(*ports.list),
       host_(ports.host ? *ports.host : noHost_),
       drag_(ports.drag),
       header_(ports.header ? *ports.header : noHeader_),
       madeWithEditor_(ports.editor ? ports.editor : &noEditor_),
       editor_(madeWithEditor_) {
-  table_ = std::make_unique<ProjectViewCommands>(*this, services.handlers);
+  table_ = std::make_unique<ProjectViewCommands>(*this, options.handlers);
   table_->setHandler(cmd::kRebuildLinks, [this] { rebuildSectionLinks(); });
   if (SectionAddingPort* adding = ports.adding) {
     table_->setHandler(cmd::kAddExternalSection, [adding] { adding->addExternalSections(); });
@@ -504,26 +482,13 @@ void CVantorqPView::rebuildSectionLinks() {
 
 void CVantorqPView::buildLOC(int n) {
   if (!filler || store_.checkSlot(n) != 0) return;
-  ListOfContentsServices s;
-  s.store = &store_;
-  s.transactions = &transactions_;
-  s.notices = &notices_;
-  s.divisionTitles = divisionTitles_;
-  s.interfaceLanguage = prefs_.interfaceLanguage != 0 ? 1 : 0;
-  const LocResult result = zeq::ui::buildLOC(s, n, filler->numberForm);
+  const LocResult result = zeq::ui::buildLOC(workspace_, n, filler->numberForm);
   if (!result.text.empty()) filler->refreshViewers(0, 0);
 }
 
 void CVantorqPView::buildProjectCrossReference(int n) {
   if (store_.checkSlot(n) != 0) return;
-  CrossReferenceServices s;
-  s.store = &store_;
-  s.notices = &notices_;
-  s.strings = strings_;
-  s.interfaceLanguage = prefs_.interfaceLanguage != 0 ? 1 : 0;
-  s.clock = [this] { return store_.now(); };
-  s.show = showReport_;
-  zeq::ui::buildProjectCrossReference(s, n);
+  zeq::ui::buildProjectCrossReference(workspace_, n, showReport_);
 }
 
 // ---- Mouse ----
@@ -652,7 +617,9 @@ void CVantorqPView::onColumnClick(int column) {
   if (prefs_.TrackListToTree) filler->selectTreeItem(h);
 }
 
-int CVantorqPView::onHelp() { return showContextHelp(this, helpFile_, kHelpShowTopic, kHelpTopic, help_); }
+int CVantorqPView::onHelp() {
+  return showContextHelp(this, workspace_.helpFile(), kHelpShowTopic, kHelpTopic, workspace_.help());
+}
 
 // ---- The workspace's views ----
 

@@ -32,7 +32,6 @@
 namespace zeq {
 class ZEQPIO;
 class TransactionRecord;
-class DivisionTitles;
 class ProjectDocumentController;
 struct SystemPreferences;
 namespace messages {
@@ -175,22 +174,14 @@ class ProjectViewHost {
   virtual void closeProjectDocument() {}
 };
 
-struct ProjectViewServices {
-  ZEQPIO* store = nullptr;                   // required
-  SystemPreferences* preferences = nullptr;  // required
-  TransactionRecord* transactions = nullptr; // required
-  UserNotices* notices = nullptr;            // required
-  messages::MessageBus* bus = nullptr;       // null: status texts go nowhere
-  const strings::StringBundle* strings = nullptr;
+// What a view is made with beside the workspace and its ports.
+struct ProjectViewOptions {
   CommandRouter* router = nullptr;           // null: the commands are not offered
   ProjectDocumentController* document = nullptr;  // the project document whose slot is shown
   ProjectListViews* views = nullptr;         // the workspace's views, which this one joins
   const ProjectViewHandlerSet* handlers = nullptr;  // the command handlers every view shares
-  DivisionTitles* divisionTitles = nullptr;  // the list of contents' headings; null: none
   // Shows a report's lines under a name; empty: the text viewer (showLinesInNotepad).
   std::function<int(const files::Lines&, const std::string&)> showReport;
-  std::string helpFile;
-  HelpServices help;
   // The running font against the layout font, for the columns' widths.
   FontScale fontScale;
   // What the editing runs' check-in and the scratch save work with; null: the view's
@@ -267,7 +258,7 @@ class CVantorqPView : public ProjectViewPort {
   static constexpr int kRightClick = 2;
   static constexpr std::uint16_t kCopyToProjectTransaction = 13;  // "COPYToProj"
 
-  CVantorqPView(const ProjectViewServices& services, const ProjectViewPorts& ports);
+  CVantorqPView(Workspace& workspace, const ProjectViewPorts& ports, const ProjectViewOptions& options = {});
   // Closes the header window, leaves the workspace's views and the router.
   ~CVantorqPView() override;
   CVantorqPView(const CVantorqPView&) = delete;
@@ -398,11 +389,9 @@ class CVantorqPView : public ProjectViewPort {
   template <typename Visit>
   void walk(const SectionFilter& filter, Visit visit);
 
+  Workspace& workspace_;
   ZEQPIO& store_;
   SystemPreferences& prefs_;
-  // Made when the services bring no workspace.
-  std::unique_ptr<Workspace> ownWorkspace_;
-  Workspace& workspace_;
   FontScale fontScale_;
   TransactionRecord& transactions_;
   UserNotices& notices_;
@@ -411,10 +400,7 @@ class CVantorqPView : public ProjectViewPort {
   CommandRouter* router_;
   ProjectDocumentController* document_;
   ProjectListViews* views_;
-  DivisionTitles* divisionTitles_;
   std::function<int(const files::Lines&, const std::string&)> showReport_;
-  std::string helpFile_;
-  HelpServices help_;
   ListControlPort& list_;
   ListSelection selection_;
   ProjectViewHost noHost_;

@@ -11,17 +11,6 @@
 
 namespace zeq::ui {
 
-namespace {
-
-AddSectionServices addServicesOf(Workspace& workspace) {
-  AddSectionServices s{&workspace.store(), &workspace.transactions(), &workspace.notices()};
-  s.questions = workspace.questions();
-  s.strings = workspace.strings();
-  return s;
-}
-
-}  // namespace
-
 void CVantorqPView::closeEditingRun(int code, SectionHandle handle, SectionDocument* document,
                                     std::uint32_t details) {
   CheckInView drawn;
@@ -34,7 +23,7 @@ void CVantorqPView::editorDone(SectionHandle handle) { ::zeq::ui::editorDone(han
 
 void CVantorqPView::saveSectionAs(SectionHandle) {
   if (!document_) return;
-  ::zeq::ui::saveSectionAs(addServicesOf(workspace_), document_->slot, *document_);
+  ::zeq::ui::saveSectionAs(workspace_, document_->slot, *document_);
 }
 
 void CVantorqPView::updateMovedSection() { table_->updateMovedSection(); }
@@ -47,7 +36,7 @@ bool CVantorqPView::scratchProject() const { return document_ && document_->pers
 
 void CVantorqPView::closeProjectDocument() {
   // A scratch project whose edited text reached no file asks before it goes.
-  if (scratchProject()) retryScratchSaveBeforeClose(addServicesOf(workspace_), document_->slot, *document_);
+  if (scratchProject()) retryScratchSaveBeforeClose(workspace_, document_->slot, *document_);
   host_.closeProjectDocument();
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/project_list_filler.hpp"
 #include "app/row_key.hpp"
+#include "app/workspace.hpp"
 #include "platform/files/file.hpp"
 #include "platform/files/file_ops.hpp"
 #include "platform/files/lines.hpp"
@@ -75,10 +76,10 @@ bool languageSaysFrench(const SectionEntry& e) { return e.isFrench(); }
 
 }  // namespace
 
-int renderSectionPage(const SectionViewerServices& s, SectionHandle h, std::string& pagePath, bool sectionItem,
+int renderSectionPage(Workspace& ws, SectionHandle h, std::string& pagePath, bool sectionItem,
                       bool compare) {
-  ZEQPIO& store = *s.store;
-  const SystemPreferences& prefs = *s.preferences;
+  ZEQPIO& store = ws.store();
+  const SystemPreferences& prefs = ws.preferences();
   if (!store.isLoadedSectionHandle(h)) return rc::kBadSlot;
   const SectionEntry& entry = *store.getSectionRecord(h);
   if (entry.desc.mustHave != 0) return kOverlaidSection;
@@ -171,8 +172,7 @@ int renderSectionPage(const SectionViewerServices& s, SectionHandle h, std::stri
 
 // ---- ZEQTreeView ----
 
-ZEQTreeView::ZEQTreeView(const SectionViewerServices& services, PagePanePort* pane)
-    : services_(services), pane_(pane) {}
+ZEQTreeView::ZEQTreeView(Workspace& workspace, PagePanePort* pane) : workspace_(workspace), pane_(pane) {}
 
 ZEQTreeView::~ZEQTreeView() {
   if (!pagePath_.empty()) files::removePrivateTempFile(pagePath_);
@@ -195,18 +195,18 @@ void ZEQTreeView::showSelectedSection() {
   const PFileViewers::TreeNode& node = filler_->treeNodes()[static_cast<std::size_t>(selected_)];
   const bool version = node.item.text.size() > kVersionSlashAt && node.item.text[kVersionSlashAt] == '/';
   const SectionHandle h = RowKey::unpack(node.key).handleIn(filler_->slot);
-  ZEQPIO& store = *services_.store;
+  ZEQPIO& store = workspace_.store();
   if (!store.isLoadedSectionHandle(h)) {
     pane_->showStartPage();
     return;
   }
-  if (services_.preferences->TrackTreeToList != 0) filler_->selectListItem(h);
+  if (workspace_.preferences().TrackTreeToList != 0) filler_->selectListItem(h);
   if (store.getSectionRecord(h)->desc.type == texttype::kExternalFile) {
     pane_->showStartPage();
     return;
   }
   std::string page;
-  if (renderSectionPage(services_, h, page, !version, pane_->compareChecked()) != 0) {
+  if (renderSectionPage(workspace_, h, page, !version, pane_->compareChecked()) != 0) {
     pane_->showStartPage();
     return;
   }

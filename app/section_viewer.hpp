@@ -17,13 +17,13 @@
 #include "store/section_handle.hpp"
 
 namespace zeq {
-class ZEQPIO;
 struct SystemPreferences;
-}  // namespace zeq
+}
 
 namespace zeq::ui {
 
 class PFileViewers;
+class Workspace;
 
 // The page pane of one project window.
 class PagePanePort {
@@ -34,11 +34,6 @@ class PagePanePort {
   virtual void showPage(const std::string& path) = 0;
   // The compare check box 1248.
   virtual bool compareChecked() const = 0;
-};
-
-struct SectionViewerServices {
-  ZEQPIO* store = nullptr;                          // required
-  const SystemPreferences* preferences = nullptr;   // required
 };
 
 // Result codes of a render besides 0 and the store's and the file layer's codes.
@@ -54,7 +49,7 @@ inline constexpr const char* kPageFilePrefix = "ZEQView";
 // compare: the check box. 0 when the page file was written; -21 for a section with the
 // overlay byte set; the store's code when the text cannot be loaded; the file layer's
 // code; kNoPage. No file stays behind a failure.
-int renderSectionPage(const SectionViewerServices& services, SectionHandle h, std::string& pagePath,
+int renderSectionPage(Workspace& workspace, SectionHandle h, std::string& pagePath,
                       bool sectionItem, bool compare);
 
 // The division tree's view of one project window.
@@ -62,7 +57,7 @@ class ZEQTreeView {
  public:
   static constexpr int kHelpTopic = 195;
 
-  ZEQTreeView(const SectionViewerServices& services, PagePanePort* pane);
+  ZEQTreeView(Workspace& workspace, PagePanePort* pane);
   // The last page file shown goes with the view.
   ~ZEQTreeView();
   ZEQTreeView(const ZEQTreeView&) = delete;
@@ -87,7 +82,7 @@ class ZEQTreeView {
   int renders() const { return renders_; }
 
  private:
-  SectionViewerServices services_;
+  Workspace& workspace_;
   PagePanePort* pane_;
   PFileViewers* filler_ = nullptr;
   int selected_ = -1;

@@ -42,14 +42,11 @@ wxDocMDIChildFrame* WxDocuments::makeProjectWindow(wxDocument* document, wxView*
     return new wxDocMDIChildFrame(document, view, parent, wxID_ANY, document->GetUserReadableName());
   AppContext& context = app_->context();
   WxProjectFrame::Services services;
-  services.preferences = &context.sysio()->prefs;
-  services.store = &context.store();
+  services.workspace = &app_->workspace();
   services.projectSlot = [project] { return project->controller().slot != 0 ? project->controller().slot : 0xFFFF; };
   services.router = router_;
   services.list = app_->listServices();
   services.iconFolder = iconFolder(std::string(context.sysio()->prefs.programFolder.view()));
-  services.helpFile = app_->helpFilePath;
-  services.help = app_->helpServices();
   auto* frame =
       new WxProjectFrame(document, view, parent, *bundle_, context.messages(), services, document->GetUserReadableName());
   // A frame that could not make its panes goes with the view that wx deletes.

@@ -17,7 +17,7 @@ class WxApplication;
 // The project view's header window port: the editor's windows, each over its view.
 class WxViewHeaderWindows final : public HeaderWindowPort {
  public:
-  explicit WxViewHeaderWindows(HeaderWindowServices services) : windows_(std::move(services)) {}
+  WxViewHeaderWindows(Workspace& workspace, HeaderWindowParts parts) : windows_(workspace, std::move(parts)) {}
 
   HeaderDocument* openHeaderWindow(CVantorqPView& view) override {
     return windows_.openHeaderWindow(std::make_unique<ViewHeaderEditorHost>(view));

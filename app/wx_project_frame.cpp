@@ -224,7 +224,7 @@ WxProjectFrame::WxProjectFrame(wxDocument* document, wxView* view, wxDocMDIParen
   SetBackgroundStyle(wxBG_STYLE_SYSTEM);
   ProjectFrameServices s;
   s.preferences = &preferences();
-  s.store = services_.store;
+  s.store = services_.workspace ? &services_.workspace->store() : nullptr;
   s.bus = &bus_;
   s.projectSlot = services_.projectSlot;
   s.router = services_.router;
@@ -232,16 +232,15 @@ WxProjectFrame::WxProjectFrame(wxDocument* document, wxView* view, wxDocMDIParen
   // The columns' widths follow the section list's, which the list column holds.
   s.fontScale = measuredFontScale(WxProjectList::shownFont());
   core_ = std::make_unique<CChildPFrm>(static_cast<ProjectFrameWindow&>(*this), s);
-  if (services_.list.store && services_.list.preferences)
-    treeView_ = std::make_unique<ZEQTreeView>(SectionViewerServices{services_.list.store, services_.list.preferences},
-                                              nullptr);
+  if (services_.workspace) treeView_ = std::make_unique<ZEQTreeView>(*services_.workspace, nullptr);
   created_ = core_->OnCreateClient(static_cast<ProjectPaneFactory&>(*this));
   if (tree_) {
     tree_->onUserSelection = [this](int data) {
       if (!closing_ && treeView_) treeView_->onSelectionChanged(data);
     };
     tree_->onHelp = [this] {
-      showContextHelp(this, services_.helpFile, kHelpShowTopic, ZEQTreeView::kHelpTopic, services_.help);
+      if (Workspace* ws = services_.workspace)
+        showContextHelp(this, ws->helpFile(), kHelpShowTopic, ZEQTreeView::kHelpTopic, ws->help());
     };
   }
   if (htmlForm_) {

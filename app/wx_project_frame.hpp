@@ -21,6 +21,7 @@
 #include "app/list_form.hpp"
 #include "app/project_frame.hpp"
 #include "app/section_viewer.hpp"
+#include "app/workspace.hpp"
 
 namespace zeq {
 class ZEQPIO;
@@ -50,16 +51,14 @@ class WxProjectFrame final : public wxDocMDIChildFrame, private ProjectFrameWind
  public:
   // What the frame reads beyond its document.
   struct Services {
-    const SystemPreferences* preferences = nullptr;
-    const ZEQPIO* store = nullptr;
+    // The program's services; null: the default preferences, no tree view, no help.
+    Workspace* workspace = nullptr;
     // The slot of the project the document holds (0xFFFF for none).
     std::function<int()> projectSlot;
     CommandRouter* router = nullptr;
     // What the list and tree filler reads.
     ListServices list;
     std::string iconFolder;  // <id>.png files; ends with "/"
-    std::string helpFile;    // the panes' context help
-    HelpServices help;
   };
 
   // The document template's frame for `document` and its list view, a tab of `parent`;
@@ -110,7 +109,7 @@ class WxProjectFrame final : public wxDocMDIChildFrame, private ProjectFrameWind
   FramePane* createPane(PaneKind kind, ZEQSplit& splitter, int row, int column, PaneSize& size) override;
 
   const SystemPreferences& preferences() const {
-    return services_.preferences ? *services_.preferences : defaults_;
+    return services_.workspace ? services_.workspace->preferences() : defaults_;
   }
   void watch(wxWindow* window, PaneKind kind);
   void forgetListView();

@@ -97,20 +97,12 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
   list_ = new WxProjectList(parent, size, iconImages(icons, iconFolder));
   frame_ = &frame;
 
-  ProjectViewServices services;
-  services.store = &context.store();
-  services.preferences = &context.sysio()->prefs;
-  services.transactions = &context.transactions();
-  services.notices = &app->notices();
-  services.bus = &context.messages();
-  services.strings = documents_.bundle() ? &documents_.bundle()->strings() : nullptr;
-  services.router = documents_.router();
-  services.document = &document->controller();
-  services.views = documents_.views();
-  services.helpFile = app->helpFilePath;
-  services.help = app->helpServices();
-  services.fontScale = measuredFontScale(list_);
-  services.workspace = &app->workspace();
+  Workspace& workspace = app->workspace();
+  ProjectViewOptions options;
+  options.router = documents_.router();
+  options.document = &document->controller();
+  options.views = documents_.views();
+  options.fontScale = measuredFontScale(list_);
   if (app->mainFrame()) drag_ = std::make_unique<MainFrameCopyDrag>(*app->mainFrame(), &copyDragCursor());
   // The property dialogs of external sections and links, over the main window.
   prompts_ = std::make_unique<AppOpenPrompts>(*app);
@@ -129,29 +121,18 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
   ports.list = list_;
   ports.host = this;
   ports.drag = drag_.get();
-  HeaderWindowServices headerServices;
-  headerServices.store = &context.store();
-  headerServices.preferences = &context.sysio()->prefs;
-  headerServices.transactions = &context.transactions();
-  headerServices.notices = &app->notices();
-  headerServices.questions = &app->questions();
-  headerServices.bus = &context.messages();
-  headerServices.strings = documents_.bundle() ? &documents_.bundle()->strings() : nullptr;
-  headerServices.bundle = documents_.bundle();
-  headerServices.parent = [this, parent]() -> wxWindow* {
+  HeaderWindowParts headerParts;
+  headerParts.bundle = documents_.bundle();
+  headerParts.parent = [this, parent]() -> wxWindow* {
     return documents_.parentFrame() ? static_cast<wxWindow*>(documents_.parentFrame()) : parent;
   };
-  headerServices.language = app->interfaceLanguage;
-  headerServices.helpFile = app->helpFilePath;
-  headerServices.help = app->helpServices();
-  header_ = std::make_unique<WxViewHeaderWindows>(headerServices);
+  header_ = std::make_unique<WxViewHeaderWindows>(workspace, std::move(headerParts));
   ports.header = header_.get();
-  services.handlers = &app->projectViewHandlers;
+  options.handlers = &app->projectViewHandlers;
   // A double-click on an external section edits its properties.
   ports.editor = externalSections_.get();
   ports.adding = this;
-  services.divisionTitles = app->divisionTitles();
-  core_ = std::make_unique<CVantorqPView>(services, ports);
+  core_ = std::make_unique<CVantorqPView>(workspace, ports, options);
   externalSections_->setView(core_.get());
 
   // A double-click and the open commands open a section for editing; a master shows its
@@ -225,26 +206,21 @@ void WxProjectListView::restoreColumnOrder() {
 
 // ---- The view's commands of adding sections ----
 
-AddSectionServices WxProjectListView::addSectionServices() {
+Workspace* WxProjectListView::workspace() {
   CVantorqApp* app = documents_.application();
-  if (!app || !app->hasContext()) return {};
-  AppContext& context = app->context();
-  AddSectionServices s{&context.store(), &context.transactions(), &app->notices()};
-  s.questions = &app->questions();
-  s.strings = documents_.bundle() ? &documents_.bundle()->strings() : nullptr;
-  return s;
+  return app && app->hasContext() ? &app->workspace() : nullptr;
 }
 
 int WxProjectListView::addExternalSections() {
-  const AddSectionServices s = addSectionServices();
-  if (!core_ || !dialogs_ || !s.store) return 0;
-  return ui::addExternalSections(s, *core_, *dialogs_);
+  Workspace* ws = workspace();
+  if (!core_ || !dialogs_ || !ws) return 0;
+  return ui::addExternalSections(*ws, *core_, *dialogs_);
 }
 
 int WxProjectListView::linkToProject() {
-  const AddSectionServices s = addSectionServices();
-  if (!core_ || !dialogs_ || !s.store) return 0;
-  return ui::linkToProject(s, *core_, *dialogs_);
+  Workspace* ws = workspace();
+  if (!core_ || !dialogs_ || !ws) return 0;
+  return ui::linkToProject(*ws, *core_, *dialogs_);
 }
 
 // ---- ProjectViewHost ----

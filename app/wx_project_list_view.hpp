@@ -92,8 +92,9 @@ class WxProjectListView final : public wxView,
   int addExternalSections() override;
   // 32877: the link dialog, then the link.
   int linkToProject() override;
-  // What the additions and the scratch save work with.
-  AddSectionServices addSectionServices();
+  // What the additions and the scratch save work with; null once the program's context
+  // is gone.
+  Workspace* workspace();
   // The dialogs the commands and the edit of an external section run.
   SectionPropertyDialogs* propertyDialogs() { return dialogs_.get(); }
 

@@ -107,7 +107,7 @@ void BM_AddFiles(benchmark::State& state) {
     auto shown = std::make_unique<bench::CountingView>(store, prefs, context.transactions(), notices, slot);
     state.ResumeTiming();
 
-    const AddFilesOutcome out = addChosenMasterFiles({&store, &context.transactions(), &notices}, shown->view.get(),
+    const AddFilesOutcome out = addChosenMasterFiles(*shown->workspace, shown->view.get(),
                                                      choice, prefs, filterIndex, nullptr);
 
     state.PauseTiming();

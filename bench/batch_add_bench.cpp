@@ -111,7 +111,7 @@ void BM_BatchAdd(benchmark::State& state) {
     const double before = bytesWritten();
     state.ResumeTiming();
 
-    const int rc = addExternalSectionsFrom({&store, &context.transactions(), &notices}, *shown->view, record);
+    const int rc = addExternalSectionsFrom(*shown->workspace, *shown->view, record);
     // Without auto-save the changes reach the file in one commit.
     const int committed = autoSave ? 0 : store.commitProject(slot);
 

@@ -12,6 +12,7 @@
 
 #include "app/project_list_filler.hpp"
 #include "app/project_list_view.hpp"
+#include "app/workspace.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "store/system_preferences.hpp"
@@ -102,12 +103,14 @@ struct CountingView {
     ls.preferences = &prefs;
     ls.notices = &notices;
     filler = std::make_unique<ui::PFileViewers>(ls, static_cast<ui::ListControlPort*>(&list), &tree);
-    ui::ProjectViewServices vs;
-    vs.store = &store;
-    vs.preferences = &prefs;
-    vs.transactions = &transactions;
-    vs.notices = &notices;
-    view = std::make_unique<ui::CVantorqPView>(vs, ui::ProjectViewPorts{&list, nullptr, nullptr, nullptr, editor});
+    ui::Workspace::Parts parts;
+    parts.store = &store;
+    parts.preferences = &prefs;
+    parts.transactions = &transactions;
+    parts.notices = &notices;
+    workspace = std::make_unique<ui::Workspace>(std::move(parts));
+    view = std::make_unique<ui::CVantorqPView>(*workspace,
+                                               ui::ProjectViewPorts{&list, nullptr, nullptr, nullptr, editor});
     view->setFiller(filler.get());
     filler->slot = slot;
   }
@@ -117,6 +120,7 @@ struct CountingView {
   }
   CountingList list;
   CountingTree tree;
+  std::unique_ptr<ui::Workspace> workspace;
   std::unique_ptr<ui::PFileViewers> filler;
   std::unique_ptr<ui::CVantorqPView> view;
 };

@@ -82,8 +82,7 @@ void BM_HeaderRun(benchmark::State& state) {
     }
     store.slot(slot).autoSave = 1;
     auto shown = std::make_unique<bench::CountingView>(store, prefs, context.transactions(), notices, slot);
-    HeaderApplyServices services;
-    services.transactions = &context.transactions();
+    ui::Workspace& services = *shown->workspace;
     const std::int64_t before = fileSize(copy.path());
     state.ResumeTiming();
 

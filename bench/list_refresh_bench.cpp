@@ -54,6 +54,7 @@
 #include "app/image_lists.hpp"
 #include "app/project_list_filler.hpp"
 #include "app/project_list_view.hpp"
+#include "app/workspace.hpp"
 #include "app/wx_application.hpp"
 #include "app/wx_icons.hpp"
 #include "app/wx_main_frame.hpp"
@@ -341,14 +342,15 @@ void BM_FillProjectList(benchmark::State& state) {
     PFileViewers filler(services, list, nullptr);
     filler.setFrame(&host);
     filler.slot = project.slot;
-    ProjectViewServices vs;
-    vs.store = &project.store;
-    vs.preferences = &project.prefs;
-    vs.transactions = &transactions;
-    vs.notices = &notices;
+    Workspace::Parts parts;
+    parts.store = &project.store;
+    parts.preferences = &project.prefs;
+    parts.transactions = &transactions;
+    parts.notices = &notices;
+    Workspace workspace(std::move(parts));
     ProjectViewPorts ports;
     ports.list = list;
-    CVantorqPView view(vs, ports);
+    CVantorqPView view(workspace, ports);
     view.setFiller(&filler);
     // The columns and the first fill, as the window's first update makes them.
     view.onInitialUpdate();

@@ -16,6 +16,7 @@
 #include "app/cross_reference_report.hpp"
 #include "app/list_of_contents.hpp"
 #include "app/section_viewer.hpp"
+#include "app/workspace.hpp"
 #include "bench/citing_project.hpp"
 #include "bench/project_generator.hpp"
 #include "bench/section_generator.hpp"
@@ -80,10 +81,13 @@ void BM_ListOfContents(benchmark::State& state) {
     ~Closing() { store.closeProjectDiscarding(slot); }
   } closing{store, slot};
   SilentNotices notices;
-  ui::ListOfContentsServices s;
-  s.store = &store;
-  s.transactions = &context.transactions();
-  s.notices = &notices;
+  SystemPreferences prefs;
+  ui::Workspace::Parts parts;
+  parts.store = &store;
+  parts.preferences = &prefs;
+  parts.transactions = &context.transactions();
+  parts.notices = &notices;
+  ui::Workspace s(std::move(parts));
   if (const ui::LocResult first = ui::buildLOC(s, slot, 3); first.outcome != ui::LocOutcome::added) {
     state.SkipWithError(("the list of contents was not built: outcome " + std::to_string(static_cast<int>(first.outcome))).c_str());
     return;
@@ -133,16 +137,20 @@ void BM_CrossReferenceReport(benchmark::State& state) {
     return;
   }
   SilentNotices notices;
-  ui::CrossReferenceServices s;
-  s.store = &p.store;
-  s.notices = &notices;
+  SystemPreferences prefs;
+  ui::Workspace::Parts parts;
+  parts.store = &p.store;
+  parts.preferences = &prefs;
+  parts.transactions = &p.context.transactions();
+  parts.notices = &notices;
+  ui::Workspace s(std::move(parts));
   std::size_t lines = 0;
-  s.show = [&lines](const files::Lines& shown, const std::string&) {
+  const auto show = [&lines](const files::Lines& shown, const std::string&) {
     lines = shown.size();
     return 1;
   };
   for (auto _ : state) {
-    const ui::CrossReferenceResult r = ui::buildProjectCrossReference(s, p.slot);
+    const ui::CrossReferenceResult r = ui::buildProjectCrossReference(s, p.slot, show);
     if (r.compiled != citingProject().sections()) {
       state.SkipWithError("sections failed to compile");
       return;
@@ -190,7 +198,13 @@ void BM_ViewerComparedPage(benchmark::State& state) {
     return;
   }
   SystemPreferences prefs;
-  const ui::SectionViewerServices s{&p.store, &prefs};
+  SilentNotices notices;
+  ui::Workspace::Parts parts;
+  parts.store = &p.store;
+  parts.preferences = &prefs;
+  parts.transactions = &p.context.transactions();
+  parts.notices = &notices;
+  ui::Workspace s(std::move(parts));
   for (auto _ : state) {
     std::string path;
     if (ui::renderSectionPage(s, p.viewed, path, true, true) != 0) {

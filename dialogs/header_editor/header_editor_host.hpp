@@ -11,7 +11,7 @@
 
 namespace zeq::ui {
 
-struct HeaderApplyServices;
+class Workspace;
 class HeaderPreviewPort;
 
 class HeaderEditorHost {
@@ -30,7 +30,7 @@ class HeaderEditorHost {
   // its own.
   virtual void detach(HeaderPreviewPort* editor, HeaderDocument* document) = 0;
   // Change's OK or Cancel with the header text: the list's header command.
-  virtual void headerCommand(const HeaderApplyServices& services, std::string_view text, std::uint32_t command) = 0;
+  virtual void headerCommand(Workspace& workspace, std::string_view text, std::uint32_t command) = 0;
   // The section's header preview drawn into the attached editor.
   virtual void drawHeader(SectionHandle h) = 0;
 };

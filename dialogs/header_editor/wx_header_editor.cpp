@@ -15,6 +15,7 @@
 #include "app/context_help.hpp"
 #include "app/header_apply.hpp"
 #include "app/header_preview.hpp"
+#include "app/workspace.hpp"
 #include "dialogs/header_editor/header_document.hpp"
 #include "dialogs/header_editor/header_pane_tree.hpp"
 #include "dialogs/header_editor/std_head_split.hpp"
@@ -67,40 +68,34 @@ HeaderCaptions bundleCaptions(const strings::ResourceBundle* bundle) {
 
 class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public HeaderEditorPort {
  public:
-  WxHeaderEditorFrame(WxHeaderWindows& owner, const HeaderWindowServices& s, std::unique_ptr<HeaderEditorHost> host,
-                      CHeaderDoc document)
-      : wxFrame(s.parent ? s.parent() : nullptr, wxID_ANY, wxString(),
+  WxHeaderEditorFrame(WxHeaderWindows& owner, Workspace& workspace, const HeaderWindowParts& parts,
+                      std::unique_ptr<HeaderEditorHost> host, CHeaderDoc document)
+      : wxFrame(parts.parent ? parts.parent() : nullptr, wxID_ANY, wxString(),
                 wxDefaultPosition, wxDefaultSize,
                 wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW),
         owner_(&owner),
-        services_(s),
+        workspace_(workspace),
         host_(std::move(host)),
         document_(std::move(document)),
-        core_(editorServices(s)) {
-    ZEQPIO& store = *s.store;
+        core_(editorServices(workspace)) {
+    ZEQPIO& store = workspace.store();
     const int slot = host_->slot();
     SetTitle(wxString::FromUTF8(document_.title()));
     int lines = 0;
     core_.loadItemLayout(slot, host_->currentSection(), lines);
     core_.attachPanes();
     core_.applyDesktopWidth(wxGetDisplaySize().GetWidth());
-    core_.controls.language = s.language;
-    core_.controls.setCaptions(bundleCaptions(s.bundle));
+    core_.controls.language = workspace.interfaceLanguage();
+    core_.controls.setCaptions(bundleCaptions(parts.bundle));
     core_.controls.restoreCaptions();
     core_.controls.initialised = true;
     core_.controls.setOwnerCallback([this](int code) { return core_.onModeCommand(code); });
     core_.controls.setRefusal([this] {
-      services_.notices->notice(kSectionLayoutsShownString, {}, NoticeIcon::Warning);
+      workspace_.notices().notice(kSectionLayoutsShownString, {}, NoticeIcon::Warning);
     });
     core_.setOwner([this](std::string_view text, std::uint32_t command) {
       if (!host_) return;
-      HeaderApplyServices apply;
-      apply.transactions = services_.transactions;
-      apply.whileBusy = [](const std::function<void()>& work) {
-        wxBusyCursor busy;
-        work();
-      };
-      host_->headerCommand(apply, text, command);
+      host_->headerCommand(workspace_, text, command);
     });
 
     const CharFormat& format = store.slot(slot).header->defaultFormat;
@@ -176,7 +171,7 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
     // F1 anywhere in the editor, its panes and controls included, shows the editor's topic.
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
       if (e.GetKeyCode() == WXK_F1 && e.GetModifiers() == wxMOD_NONE) {
-        showContextHelp(this, services_.helpFile, kHelpShowTopic, kHeaderHelpTopic, services_.help);
+        showContextHelp(this, workspace_.helpFile(), kHelpShowTopic, kHeaderHelpTopic, workspace_.help());
         return;
       }
       e.Skip();
@@ -394,10 +389,11 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
 
   // The line-length message on the main window's status line.
   void lineLengthMessage(int stringId, int value) {
-    if (!services_.bus) return;
-    const std::string text = services_.strings ? services_.strings->format(stringId, {std::to_string(value)})
-                                               : std::to_string(value);
-    services_.bus->send({messages::kSetMessageText, 0, messages::StatusText{0, text, messages::TextKind::utf8}});
+    messages::MessageBus* bus = workspace_.bus();
+    if (!bus) return;
+    const std::string text = workspace_.strings() ? workspace_.strings()->format(stringId, {std::to_string(value)})
+                                                  : std::to_string(value);
+    bus->send({messages::kSetMessageText, 0, messages::StatusText{0, text, messages::TextKind::utf8}});
   }
 
   // The size the frame is shown at: the header's width, and its layout kind's height with
@@ -414,14 +410,14 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
             std::max(core_.activationHeight(), header + root.spacing() + kLeastRow + decoration));
     onSize();
   }
-  static HeaderEditorServices editorServices(const HeaderWindowServices& s) {
+  static HeaderEditorServices editorServices(Workspace& ws) {
     HeaderEditorServices e;
-    e.store = s.store;
-    e.preferences = s.preferences;
-    e.transactions = s.transactions;
-    UserNotices* notices = s.notices;
-    UserQuestions* questions = s.questions;
-    messages::MessageBus* bus = s.bus;
+    e.store = &ws.store();
+    e.preferences = &ws.preferences();
+    e.transactions = &ws.transactions();
+    UserNotices* notices = &ws.notices();
+    UserQuestions* questions = ws.questions();
+    messages::MessageBus* bus = ws.bus();
     e.refuseTooWideNumber = [notices] {
       if (notices) notices->notice(kTooWideNumberString, {}, NoticeIcon::Warning);
     };
@@ -457,7 +453,7 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
   }
 
   WxHeaderWindows* owner_;
-  HeaderWindowServices services_;
+  Workspace& workspace_;
   std::unique_ptr<HeaderEditorHost> host_;
   CHeaderDoc document_;
   StdHeadSplit core_;
@@ -479,7 +475,8 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
   wxButton* change_ = nullptr;
 };
 
-WxHeaderWindows::WxHeaderWindows(HeaderWindowServices services) : services_(std::move(services)) {}
+WxHeaderWindows::WxHeaderWindows(Workspace& workspace, HeaderWindowParts parts)
+    : workspace_(workspace), parts_(std::move(parts)) {}
 
 WxHeaderWindows::~WxHeaderWindows() {
   for (WxHeaderEditorFrame* f : std::vector<WxHeaderEditorFrame*>(frames_)) f->closeNow();
@@ -488,10 +485,9 @@ WxHeaderWindows::~WxHeaderWindows() {
 HeaderDocument* WxHeaderWindows::openHeaderWindow(std::unique_ptr<HeaderEditorHost> host) {
   // The editor stands for a project view's project: without one there is nothing to show.
   CHeaderDoc document;
-  if (!host || !services_.store ||
-      !document.onNewDocument(host->slot(), *services_.store, services_.language, services_.bus))
+  if (!host || !document.onNewDocument(host->slot(), workspace_.store(), workspace_.interfaceLanguage(), workspace_.bus()))
     return nullptr;
-  auto* frame = new WxHeaderEditorFrame(*this, services_, std::move(host), std::move(document));
+  auto* frame = new WxHeaderEditorFrame(*this, workspace_, parts_, std::move(host), std::move(document));
   frames_.push_back(frame);
   frame->ShowWithoutActivating();
   return frame;

@@ -18,24 +18,14 @@
 
 class wxWindow;
 
-namespace zeq {
-class ZEQPIO;
-class TransactionRecord;
-class UserNotices;
-class UserQuestions;
-struct SystemPreferences;
-namespace messages {
-class MessageBus;
-}
-namespace strings {
+namespace zeq::strings {
 class ResourceBundle;
-class StringBundle;
-}
-}  // namespace zeq
+}  // namespace zeq::strings
 
 namespace zeq::ui {
 
 class WxHeaderEditorFrame;
+class Workspace;
 
 // The window ids of the editor: item n's pane is kHeaderPaneIdBase + n; the controls are
 // the ruler 1130, Resize 1131 and Change 1132.
@@ -43,28 +33,19 @@ inline constexpr int kHeaderPaneIdBase = 2000;
 // The help topic of the editor's frame, panes and controls.
 inline constexpr int kHeaderHelpTopic = 101;
 
-struct HeaderWindowServices {
-  ZEQPIO* store = nullptr;
-  SystemPreferences* preferences = nullptr;
-  TransactionRecord* transactions = nullptr;
-  UserNotices* notices = nullptr;
-  UserQuestions* questions = nullptr;
-  messages::MessageBus* bus = nullptr;
-  const strings::StringBundle* strings = nullptr;  // the status line's texts
+// What the editor's windows need beside the workspace.
+struct HeaderWindowParts {
   // The controls pane's button texts (dialog 194) and the boxes' OK and Cancel; null:
   // the built-in words of the interface language.
   const strings::ResourceBundle* bundle = nullptr;
   std::function<wxWindow*()> parent;  // the main window
-  int language = 0;                   // the interface language, 0 English
-  std::string helpFile;               // F1's help
-  HelpServices help;
 };
 
 
 // The header windows of one project view.
 class WxHeaderWindows final {
  public:
-  explicit WxHeaderWindows(HeaderWindowServices services);
+  WxHeaderWindows(Workspace& workspace, HeaderWindowParts parts);
   ~WxHeaderWindows();
   WxHeaderWindows(const WxHeaderWindows&) = delete;
   WxHeaderWindows& operator=(const WxHeaderWindows&) = delete;
@@ -95,7 +76,8 @@ class WxHeaderWindows final {
   void windowGone(WxHeaderEditorFrame* frame);
 
  private:
-  HeaderWindowServices services_;
+  Workspace& workspace_;
+  HeaderWindowParts parts_;
   std::vector<WxHeaderEditorFrame*> frames_;
 };
 

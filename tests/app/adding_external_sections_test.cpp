@@ -52,10 +52,9 @@ struct ScriptedDialogs final : SectionPropertyDialogs {
 
 class AddingExternal : public ProjectWithView {
  protected:
-  AddSectionServices withQuestions() {
-    AddSectionServices s = services();
-    s.questions = &questions;
-    return s;
+  Workspace& withQuestions() {
+    ws.parts().questions = &questions;
+    return ws;
   }
   // The batch file's lines as one file, LF after each.
   ExternalSectionProperties batchOf(const std::vector<std::string>& lines) {

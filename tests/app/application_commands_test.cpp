@@ -16,6 +16,7 @@
 #include "app/application.hpp"
 #include "app/command_router.hpp"
 #include "app/demo_project.hpp"
+#include "app/header_apply.hpp"
 #include "app/import_documents.hpp"
 #include "app/list_form.hpp"
 #include "app/project_frame.hpp"
@@ -61,12 +62,13 @@ struct ListedProject {
     filler = std::make_unique<PFileViewers>(ls, static_cast<ListControlPort*>(&list), &tree);
     filler->setFrame(&frame);
     filler->slot = slot;
-    ProjectViewServices vs;
-    vs.store = &store;
-    vs.preferences = &prefs;
-    vs.transactions = &transactions;
-    vs.notices = &notices;
-    view = std::make_unique<CVantorqPView>(vs, ProjectViewPorts{&list, nullptr, nullptr, nullptr, &editor});
+    Workspace::Parts parts;
+    parts.store = &store;
+    parts.preferences = &prefs;
+    parts.transactions = &transactions;
+    parts.notices = &notices;
+    workspace = std::make_unique<Workspace>(std::move(parts));
+    view = std::make_unique<CVantorqPView>(*workspace, ProjectViewPorts{&list, nullptr, nullptr, nullptr, &editor});
     view->setFiller(filler.get());
     port.view = view.get();
   }
@@ -75,6 +77,7 @@ struct ListedProject {
   testing::FakeFrame frame;
   testing::FakeTitles titles;
   testing::FakeEditor editor;  // the view's own editing runs
+  std::unique_ptr<Workspace> workspace;
   std::unique_ptr<PFileViewers> filler;
   std::unique_ptr<CVantorqPView> view;
   ListViewPort port;
@@ -570,6 +573,15 @@ TEST_F(ApplicationCommandsTest, ImportingDocumentsAddsThemToTheActiveListsProjec
   EXPECT_EQ(windows.busy, 1);
   EXPECT_EQ(sections(slot).size(), 1u);
   EXPECT_EQ(prefs().AddMSWordFilePath.view(), fs::path(rtf).parent_path().string() + "/");
+}
+
+// The long runs the cores start through the application's workspace (here a header run
+// over the listed project) wait under the command windows' busy cursor.
+TEST_F(ApplicationCommandsTest, TheWorkspacesLongRunsWaitUnderTheBusyCursor) {
+  start();
+  openListedProject();
+  resizeHeader(*listed->filler, app->workspace());
+  EXPECT_EQ(windows.busy, 1);
 }
 
 // ---- Print setup ----

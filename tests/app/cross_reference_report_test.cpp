@@ -56,17 +56,18 @@ class CrossReference : public testing::ListProject {
   }
 
   CrossReferenceResult run(int language = 0) {
-    CrossReferenceServices s;
-    s.store = &store();
-    s.notices = &notices;
-    s.strings = &bundles[language].strings();
-    s.interfaceLanguage = language;
-    s.clock = fixedTime;
-    s.show = [this](const files::Lines& lines, const std::string& name) {
+    return buildProjectCrossReference(in(language), slot, [this](const files::Lines& lines, const std::string& name) {
       shown.push_back({lines, name});
       return 1;
-    };
-    return buildProjectCrossReference(s, slot);
+    });
+  }
+
+  // The workspace in the interface language, dated by the fixed clock.
+  Workspace& in(int language) {
+    prefs.interfaceLanguage = language;
+    ws.parts().strings = &bundles[language].strings();
+    ws.parts().clock = fixedTime;
+    return ws;
   }
 
   // A message of the bundle as the report has it (ANSI), arguments filled in.
@@ -260,13 +261,7 @@ TEST_F(CrossReference, TheFileIsUtf8WithCrLfThroughout) {
   section("01 33 00", {}, "Proc\x82" "dures");
   RecordingShell recording;
   shell::setCurrentShell(&recording);
-  CrossReferenceServices s;
-  s.store = &store();
-  s.notices = &notices;
-  s.strings = &bundles[1].strings();
-  s.interfaceLanguage = 1;
-  s.clock = fixedTime;
-  const CrossReferenceResult r = buildProjectCrossReference(s, slot);
+  const CrossReferenceResult r = buildProjectCrossReference(in(1), slot);
   shell::setCurrentShell(nullptr);
   ASSERT_EQ(recording.opened.size(), 1u);
   const std::string path = recording.opened[0].substr(5);

@@ -11,6 +11,7 @@
 
 #include "app/add_sections.hpp"
 #include "app/list_of_contents.hpp"
+#include "app/workspace.hpp"
 #include "model/section_content.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/registry/registry.hpp"
@@ -22,6 +23,7 @@
 #include "store/project_store.hpp"
 #include "store/section_walk.hpp"
 #include "store/settings_store.hpp"
+#include "store/system_preferences.hpp"
 #include "tests/app/ui_doubles.hpp"
 #include "text/renumbering.hpp"
 #include "tests/store/fake_environment.hpp"
@@ -315,7 +317,13 @@ TEST(ShippedDemoSections, TheBuiltProjectsHoldWhatAddMasterFilesMakesOfTheirFile
     ASSERT_EQ(store.createProjectSlot(0, walked, static_cast<std::uint8_t>(language), 0,
                                       dir / ("walk-" + std::string(project)), true),
               0);
-    const AddSectionServices services{&store, &context.transactions(), &notices};
+    SystemPreferences prefs;
+    Workspace::Parts parts;
+    parts.store = &store;
+    parts.preferences = &prefs;
+    parts.transactions = &context.transactions();
+    parts.notices = &notices;
+    Workspace services(std::move(parts));
     std::vector<std::string> files;
     forEachSection(store, built, [&](SectionHandle h, const SectionEntry& e) {
       std::string name;
@@ -374,11 +382,14 @@ TEST(ShippedDemoSections, TheListOfContentsOfABuiltProjectHasAHeaderOfItsOwn) {
     int slot = 0;
     ASSERT_EQ(store.openProjectFile(copy, 2, slot), 0);
     ASSERT_EQ(store.loadProjectTables(slot), 0);
-    ListOfContentsServices services;
-    services.store = &store;
-    services.transactions = &context.transactions();
-    services.notices = &notices;
-    services.interfaceLanguage = language;
+    SystemPreferences prefs;
+    prefs.interfaceLanguage = language;
+    Workspace::Parts parts;
+    parts.store = &store;
+    parts.preferences = &prefs;
+    parts.transactions = &context.transactions();
+    parts.notices = &notices;
+    Workspace services(std::move(parts));
     const LocResult r = buildLOC(services, slot, 3);
     EXPECT_EQ(r.outcome, LocOutcome::added);
     std::vector<std::string> lines;

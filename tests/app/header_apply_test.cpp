@@ -17,15 +17,15 @@ TEST_F(HeaderApply, OnlyAlteredTextsArePresentAndEveryOrdinarySectionGetsANewDat
   list.kind = 1;
   const SectionHandle contents = add(list);
 
-  onHeaderCommand(*filler, services, {}, headerCommandWord(headercmd::kStartChange, false));
-  onHeaderCommand(*filler, services, "Tower", headerCommandWord(headercmd::kProjectText, false));
-  onHeaderCommand(*filler, services, "2026-12-17", headerCommandWord(headercmd::kDateText, true));
-  onHeaderCommand(*filler, services, "Line", headerCommandWord(headercmd::kSecondProjectLine, false));
+  onHeaderCommand(*filler, ws, {}, headerCommandWord(headercmd::kStartChange, false));
+  onHeaderCommand(*filler, ws, "Tower", headerCommandWord(headercmd::kProjectText, false));
+  onHeaderCommand(*filler, ws, "2026-12-17", headerCommandWord(headercmd::kDateText, true));
+  onHeaderCommand(*filler, ws, "Line", headerCommandWord(headercmd::kSecondProjectLine, false));
   ASSERT_TRUE(filler->pendingHeaderData);
   EXPECT_EQ(filler->pendingHeaderData->data.presence, 0x20);
   EXPECT_EQ(filler->pendingHeaderData->data.item(3), "NULL_VALUE");
   EXPECT_EQ(filler->pendingHeaderData->words, (std::array<int, 6>{0, 0, 0, 1, 0, 0}));
-  onHeaderCommand(*filler, services, {}, headerCommandWord(headercmd::kApplyTexts, false));
+  onHeaderCommand(*filler, ws, {}, headerCommandWord(headercmd::kApplyTexts, false));
   EXPECT_FALSE(filler->pendingHeaderData);
 
   for (SectionHandle old : {a, b}) {
@@ -54,8 +54,8 @@ TEST_F(HeaderApply, TypedTextsAreCutToTheirCapacities) {
   };
   for (const Case c : {Case{headercmd::kProjectText, 121, 120, 1}, Case{headercmd::kDateText, 65, 64, 6},
                        Case{headercmd::kSecondProjectLine, 130, 120, 2}}) {
-    changeHeader(*filler, services, headercmd::kStartChange, {}, 0);
-    changeHeader(*filler, services, c.command, std::string(c.typed, 'x'), 1);
+    changeHeader(*filler, ws, headercmd::kStartChange, {}, 0);
+    changeHeader(*filler, ws, c.command, std::string(c.typed, 'x'), 1);
     EXPECT_EQ(filler->pendingHeaderData->data.item(c.item), std::string(c.kept, 'x'));
     EXPECT_EQ(filler->pendingHeaderData->data.presence, HeaderData::kPresenceBit[static_cast<std::size_t>(c.item - 1)]);
   }
@@ -65,7 +65,7 @@ TEST_F(HeaderApply, TextsAndApplyWithoutAStartDoNothing) {
   const SectionHandle a = addNative(slot, "03 30 00", "Concrete");
   for (int command : {headercmd::kProjectText, headercmd::kDateText, headercmd::kSecondProjectLine,
                       headercmd::kApplyTexts, 77})
-    changeHeader(*filler, services, command, "text", 1);
+    changeHeader(*filler, ws, command, "text", 1);
   EXPECT_FALSE(filler->pendingHeaderData);
   EXPECT_EQ(successorOf(a), a);
 }
@@ -86,11 +86,11 @@ TEST_F(HeaderApply, AResizeRunSwapsTheAttributeBitsAndRunsUnderTheBusyCursor) {
   change("Tower", true, "2026", true);
   const SectionHandle changed = successorOf(a);
   int busy = 0;
-  services.whileBusy = [&](const std::function<void()>& work) {
+  ws.parts().whileBusy = [&](const std::function<void()>& work) {
     ++busy;
     work();
   };
-  onHeaderCommand(*filler, services, {}, headerCommandWord(headercmd::kApplyLayout, false));
+  onHeaderCommand(*filler, ws, {}, headerCommandWord(headercmd::kApplyLayout, false));
   EXPECT_EQ(busy, 1);
   const SectionHandle resized = successorOf(changed);
   ASSERT_NE(resized, changed);
@@ -129,7 +129,7 @@ TEST_F(HeaderApply, AnAutoSavedResizeLeavesTheProjectUnchanged) {
     const HeaderLayout layout = store().slot(slot).header->layout;
     store().setProjectHeaderLayout(slot, layout, 1);
     ASSERT_EQ(store().getProjectChangeState(slot), 1);
-    onHeaderCommand(*filler, services, {}, headerCommandWord(headercmd::kApplyLayout, false));
+    onHeaderCommand(*filler, ws, {}, headerCommandWord(headercmd::kApplyLayout, false));
     EXPECT_EQ(store().getProjectChangeState(slot) == 0, autoSave);
     EXPECT_TRUE(notices.shown.empty());
   }
@@ -265,7 +265,7 @@ TEST_F(HeaderApply, SectionsWithoutAReadableHeaderKeepTheirTextAndAreNamedOnce) 
     }
     const SectionHandle good = addNative(slot, "09 29 00", "Gypsum Board");
     if (resize)
-      onHeaderCommand(*filler, services, {}, headerCommandWord(headercmd::kApplyLayout, false));
+      onHeaderCommand(*filler, ws, {}, headerCommandWord(headercmd::kApplyLayout, false));
     else
       change("Tower", true, "2026-12-17", true);
 

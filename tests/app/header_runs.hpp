@@ -39,7 +39,6 @@ class HeaderProject : public ListProject {
   HeaderProject() {
     filler = makeFiller(listControl, tree, frame);
     filler->setViewerSlot(slot);
-    services.transactions = &context.transactions();
   }
   ~HeaderProject() override { filler.reset(); }
 
@@ -88,18 +87,17 @@ class HeaderProject : public ListProject {
   // A Change run: start, the three texts, apply.
   void change(const std::string& project, bool projectChanged, const std::string& date, bool dateChanged,
               const std::string& second = "", bool secondChanged = false) {
-    onHeaderCommand(*filler, services, {}, headerCommandWord(headercmd::kStartChange, false));
-    onHeaderCommand(*filler, services, project, headerCommandWord(headercmd::kProjectText, projectChanged));
-    onHeaderCommand(*filler, services, date, headerCommandWord(headercmd::kDateText, dateChanged));
-    onHeaderCommand(*filler, services, second, headerCommandWord(headercmd::kSecondProjectLine, secondChanged));
-    onHeaderCommand(*filler, services, {}, headerCommandWord(headercmd::kApplyTexts, false));
+    onHeaderCommand(*filler, ws, {}, headerCommandWord(headercmd::kStartChange, false));
+    onHeaderCommand(*filler, ws, project, headerCommandWord(headercmd::kProjectText, projectChanged));
+    onHeaderCommand(*filler, ws, date, headerCommandWord(headercmd::kDateText, dateChanged));
+    onHeaderCommand(*filler, ws, second, headerCommandWord(headercmd::kSecondProjectLine, secondChanged));
+    onHeaderCommand(*filler, ws, {}, headerCommandWord(headercmd::kApplyTexts, false));
   }
 
   RecordingListControl listControl;
   RecordingTree tree;
   FakeFrame frame;
   std::unique_ptr<PFileViewers> filler;
-  HeaderApplyServices services;
 };
 
 }  // namespace zeq::ui::testing

@@ -15,6 +15,7 @@
 #include "app/project_list_filler.hpp"
 #include "app/project_list_view.hpp"
 #include "app/project_view_commands.hpp"
+#include "app/workspace.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/app_context.hpp"
@@ -367,15 +368,6 @@ class ListProject : public ::testing::Test {
     made->setFrame(&frame);
     return made;
   }
-  // What every list view of these tests is made with.
-  ProjectViewServices viewServices() {
-    ProjectViewServices vs;
-    vs.store = &store();
-    vs.preferences = &prefs;
-    vs.transactions = &context.transactions();
-    vs.notices = &notices;
-    return vs;
-  }
 
   SectionHandle add(const SectionFields& s) {
     SectionDescription d;
@@ -437,6 +429,17 @@ class ListProject : public ::testing::Test {
     return p;
   }();
   FakeTitles titles;
+  // The parts every workspace of these tests starts from.
+  Workspace::Parts workspaceParts() {
+    Workspace::Parts p;
+    p.store = &context.store();
+    p.preferences = &prefs;
+    p.transactions = &context.transactions();
+    p.notices = &notices;
+    return p;
+  }
+  // What every list view and core of these tests is made with.
+  Workspace ws{workspaceParts()};
   int slot = 0;
 };
 
@@ -450,14 +453,15 @@ class ListViewProject : public ListProject {
 
   CVantorqPView& make() {
     filler = makeFiller(list, tree, frame);
-    ProjectViewServices vs = viewServices();
-    vs.bus = &bus;
-    vs.strings = &bundle;
-    vs.router = &router;
-    vs.views = &views;
-    vs.handlers = handlers;
-    vs.workspace = viewWorkspace;
-    view = std::make_unique<CVantorqPView>(vs, ProjectViewPorts{&list, &host, &drag, headerPort, &editor, &adding});
+    Workspace& w = viewWorkspace ? *viewWorkspace : ws;
+    w.parts().bus = &bus;
+    w.parts().strings = &bundle;
+    ProjectViewOptions options;
+    options.router = &router;
+    options.views = &views;
+    options.handlers = handlers;
+    view = std::make_unique<CVantorqPView>(w, ProjectViewPorts{&list, &host, &drag, headerPort, &editor, &adding},
+                                           options);
     view->setFiller(filler.get());
     filler->slot = slot;
     host.active = view.get();

@@ -68,15 +68,9 @@ class ListOfContentsRun : public testing::ProjectWithView {
     titles.catalogRowCounts[1] = 2;
   }
 
-  ListOfContentsServices locServices() {
-    ListOfContentsServices s;
-    s.store = &store();
-    s.transactions = &context.transactions();
-    s.notices = &notices;
-    s.divisionTitles = &titles;
-    s.interfaceLanguage = interfaceLanguage;
-    s.clock = fixedTime;
-    return s;
+  Workspace& locServices() {
+    locPrefs.interfaceLanguage = interfaceLanguage;
+    return loc;
   }
 
   LocResult build(int numberForm = 1) {
@@ -132,6 +126,15 @@ class ListOfContentsRun : public testing::ProjectWithView {
 
   DivisionTitles titles;
   int interfaceLanguage = 0;
+  // The list of contents' own workspace: its messages' language apart from the view's.
+  SystemPreferences locPrefs;
+  Workspace loc{[this] {
+    Workspace::Parts p = workspaceParts();
+    p.preferences = &locPrefs;
+    p.divisionTitles = &titles;
+    p.clock = fixedTime;
+    return p;
+  }()};
 };
 
 TEST(ListOfContentsRows, TheColumnsFollowTheNumberFormAndTheWidth) {
@@ -589,7 +592,7 @@ TEST_F(ListOfContentsRun, TheListIsViewedAndExportedAsATable) {
   const char* const directives[] = {"$TABLE", "$COLS", "$END"};
 
   std::string pagePath;
-  ASSERT_EQ(renderSectionPage(SectionViewerServices{&store(), &prefs}, r.section, pagePath, true, false), 0);
+  ASSERT_EQ(renderSectionPage(ws, r.section, pagePath, true, false), 0);
   const std::string page = testing_support::readFile(pagePath);
   files::removePrivateTempFile(pagePath);
   for (const char* d : directives) EXPECT_EQ(page.find(d), std::string::npos) << d << "\n" << page;

@@ -155,13 +155,9 @@ TEST_F(View, TheInitialUpdateShowsTheDocumentsSlotAndOpensTheHeaderWindowWhenAsk
   {
     ListServices ls{&store(), &prefs, &notices, &titles, {}};
     PFileViewers f(ls, static_cast<ListControlPort*>(&list), &tree);
-    ProjectViewServices vs;
-    vs.store = &store();
-    vs.preferences = &prefs;
-    vs.transactions = &context.transactions();
-    vs.notices = &notices;
-    vs.document = &document;
-    CVantorqPView v(vs, ProjectViewPorts{&list, &host, nullptr, &header, nullptr});
+    ProjectViewOptions options;
+    options.document = &document;
+    CVantorqPView v(ws, ProjectViewPorts{&list, &host, nullptr, &header, nullptr}, options);
     v.setFiller(&f);
     v.onInitialUpdate();
     EXPECT_EQ(f.slot, slot);
@@ -702,12 +698,12 @@ TEST_F(View, TheStatusBarTellsTheSelectionOfTheProjectWindowInFront) {
   testing::RecordingTree otherTree;
   testing::FakeFrame otherFrame;
   std::unique_ptr<PFileViewers> otherFiller = makeFiller(otherList, otherTree, otherFrame);
-  ProjectViewServices vs = viewServices();
-  vs.bus = &bus;
-  vs.strings = &bundle;
-  vs.views = &views;
+  ws.parts().bus = &bus;
+  ws.parts().strings = &bundle;
+  ProjectViewOptions options;
+  options.views = &views;
   {
-    CVantorqPView second(vs, ProjectViewPorts{&otherList, &host, nullptr, nullptr, nullptr, nullptr});
+    CVantorqPView second(ws, ProjectViewPorts{&otherList, &host, nullptr, nullptr, nullptr, nullptr}, options);
     second.setFiller(otherFiller.get());
     otherFiller->slot = other;
     second.onInitialUpdate();
@@ -750,14 +746,11 @@ TEST_F(View, HelpShowsTheListsTopic) {
   testing::RecordingShell shell;
   ListServices ls{&store(), &prefs, &notices, nullptr, {}};
   PFileViewers f(ls, static_cast<ListControlPort*>(&list), nullptr);
-  ProjectViewServices vs;
-  vs.store = &store();
-  vs.preferences = &prefs;
-  vs.transactions = &context.transactions();
-  vs.notices = &notices;
-  vs.helpFile = dir / "Help/ZEQTarn.chm";
-  vs.help = HelpServices{&shell, &bundle, &bus, &notices};
-  CVantorqPView v(vs, ProjectViewPorts{&list, nullptr, nullptr, nullptr, nullptr});
+  const std::string helpFile = dir / "Help/ZEQTarn.chm";
+  const HelpServices help{&shell, &bundle, &bus, &notices};
+  ws.parts().helpFile = &helpFile;
+  ws.parts().help = &help;
+  CVantorqPView v(ws, ProjectViewPorts{&list, nullptr, nullptr, nullptr, nullptr});
   EXPECT_EQ(v.onHelp(), 1);
   ASSERT_EQ(shell.calls.size(), 1u);
   ASSERT_FALSE(shell.calls[0].args.empty());

@@ -66,9 +66,8 @@ class ProjectViewOpeningTest : public ListProject {
   }
   void show() {
     filler = makeFiller(list, tree, frame);
-    ProjectViewServices vs = viewServices();
-    vs.bus = &bus;
-    view = std::make_unique<CVantorqPView>(vs, ProjectViewPorts{&list, &host, nullptr, nullptr, &madeWith});
+    ws.parts().bus = &bus;
+    view = std::make_unique<CVantorqPView>(ws, ProjectViewPorts{&list, &host, nullptr, nullptr, &madeWith});
     view->setFiller(filler.get());
     filler->slot = slot;
     host.active = view.get();

@@ -303,11 +303,11 @@ TEST_F(Copying, AClickInTheOtherProjectsListEndsTheDragWithTheCopy) {
   ASSERT_TRUE(newProject());
   const int target = document->slot;
   MainFrameCopyDrag targetDrag(mainFrame, &image);
-  ProjectViewServices vs = viewServices();
-  vs.bus = &bus;
-  vs.strings = &bundle;
+  Workspace targetWorkspace(workspaceParts());
+  targetWorkspace.parts().bus = &bus;
+  targetWorkspace.parts().strings = &bundle;
   testing::FakeHost targetHost;
-  CVantorqPView targetView(vs, ProjectViewPorts{&other.list, &targetHost, &targetDrag});
+  CVantorqPView targetView(targetWorkspace, ProjectViewPorts{&other.list, &targetHost, &targetDrag});
   targetView.setFiller(other.filler.get());
   targetHost.active = &targetView;
   targetView.onInitialUpdate();
@@ -338,12 +338,12 @@ TEST_F(Copying, TheDragEndsWithTheViewOfItsSourceProject) {
   const int target = document->slot;
   const int targetDivisions = store().slot(target).divisions->count;
   MainFrameCopyDrag frameDrag(mainFrame, &image);
-  ProjectViewServices vs = viewServices();
+  Workspace bare(workspaceParts());
   testing::FakeHost host2;
 
   // A view of another project going leaves the drag waiting.
   {
-    CVantorqPView elsewhere(vs, ProjectViewPorts{&other.list, &host2, &frameDrag});
+    CVantorqPView elsewhere(bare, ProjectViewPorts{&other.list, &host2, &frameDrag});
     elsewhere.setFiller(other.filler.get());
   }
   EXPECT_EQ(mainFrame.dragInProgress, 1);
@@ -351,14 +351,14 @@ TEST_F(Copying, TheDragEndsWithTheViewOfItsSourceProject) {
 
   // The source project's view as the window side keeps it, over the main frame's drag.
   {
-    CVantorqPView source(vs, ProjectViewPorts{&list, &host2, &frameDrag});
+    CVantorqPView source(bare, ProjectViewPorts{&list, &host2, &frameDrag});
     source.setFiller(filler.get());
   }
   EXPECT_EQ(mainFrame.dragInProgress, 0);
   EXPECT_TRUE(mainFrame.dragSectionHandle.isNone());
   EXPECT_EQ(image.ended, 1);
 
-  CVantorqPView targetView(vs, ProjectViewPorts{&other.list, &host2, &frameDrag});
+  CVantorqPView targetView(bare, ProjectViewPorts{&other.list, &host2, &frameDrag});
   targetView.setFiller(other.filler.get());
   host2.active = &targetView;
   targetView.onInitialUpdate();

@@ -88,12 +88,12 @@ class ProjectWithView : public ListProject {
     view.reset();
     filler.reset();
     filler = makeFiller(list, tree, frame);
-    view = std::make_unique<CVantorqPView>(viewServices(), ProjectViewPorts{&list, nullptr, nullptr, nullptr, &editor});
+    view = std::make_unique<CVantorqPView>(ws, ProjectViewPorts{&list, nullptr, nullptr, nullptr, &editor});
     view->setFiller(filler.get());
     filler->slot = slot;
   }
 
-  AddSectionServices services() { return {&store(), &context.transactions(), &notices}; }
+  Workspace& services() { return ws; }
 
   // The project written, closed and opened again read-only in the view; its file's bytes.
   std::string reopenReadOnly() {

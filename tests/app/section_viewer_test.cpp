@@ -60,8 +60,6 @@ class SectionViewer : public testing::ProjectWithView {
  protected:
   SectionViewer() : tree(services(), &pane) { tree.setFiller(filler.get()); }
 
-  SectionViewerServices services() { return {&store(), &prefs}; }
-
   SectionHandle section(SectionFields f, const std::string& words) {
     f.cls = f.cls == 3 ? 4 : f.cls;
     const SectionHandle h = add(f);
