@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "app/context_help.hpp"
+#include "ui/context_help.hpp"
 
 namespace zeq {
 class DivisionTitles;

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "app/add_files.hpp"
-#include "app/project_list_filler.hpp"
-#include "app/project_list_view.hpp"
+#include "app/project_window/project_list_filler.hpp"
+#include "app/project_window/project_list_view.hpp"
+#include "app/section_commands/add_files.hpp"
 #include "bench/counting_sinks.hpp"
 #include "bench/section_generator.hpp"
 #include "bench/sgml_master_gen.hpp"

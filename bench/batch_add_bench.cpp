@@ -20,10 +20,10 @@
 #include <memory>
 #include <string>
 
-#include "app/add_sections.hpp"
-#include "app/external_section_properties.hpp"
-#include "app/project_list_filler.hpp"
-#include "app/project_list_view.hpp"
+#include "app/project_window/project_list_filler.hpp"
+#include "app/project_window/project_list_view.hpp"
+#include "app/section_commands/add_sections.hpp"
+#include "app/section_commands/external_section_properties.hpp"
 #include "bench/counting_sinks.hpp"
 #include "platform/files/whole_file.hpp"
 #include "store/app_context.hpp"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/project_list_filler.hpp"
-#include "app/project_list_view.hpp"
+#include "app/project_window/project_list_filler.hpp"
+#include "app/project_window/project_list_view.hpp"
 #include "app/workspace.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"

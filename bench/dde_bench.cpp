@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/dde_client.hpp"
-#include "app/editor_link.hpp"
+#include "app/editing/dde_client.hpp"
+#include "app/editing/editor_link.hpp"
 #include "platform/dde/server.hpp"
 #include "store/project_store.hpp"
 #include "store/system_preferences.hpp"

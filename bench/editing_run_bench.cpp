@@ -14,8 +14,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/project_list_filler.hpp"
-#include "app/section_checkin.hpp"
+#include "app/editing/section_checkin.hpp"
+#include "app/project_window/project_list_filler.hpp"
 #include "app/workspace.hpp"
 #include "bench/counting_sinks.hpp"
 #include "bench/project_generator.hpp"

@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "app/header_apply.hpp"
 #include "bench/counting_sinks.hpp"
 #include "bench/project_generator.hpp"
+#include "dialogs/header_editor/header_apply.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "store/system_preferences.hpp"

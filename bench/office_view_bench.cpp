@@ -17,7 +17,7 @@
 #include <wx/sizer.h>
 #include <wx/timer.h>
 
-#include "app/wx_word_document_pane.hpp"
+#include "app/editing/wx_word_document_pane.hpp"
 #include "store/workspace_calls.hpp"
 #include "text/word_automation.hpp"
 

@@ -17,7 +17,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
-#include "app/wx_html_form_view.hpp"
+#include "app/reports/wx_html_form_view.hpp"
 
 namespace {
 

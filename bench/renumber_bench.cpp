@@ -16,7 +16,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/section_operations.hpp"
+#include "app/section_commands/section_operations.hpp"
 #include "bench/project_generator.hpp"
 #include "platform/files/file.hpp"
 #include "platform/files/file_ops.hpp"

@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "app/cross_reference_report.hpp"
-#include "app/list_of_contents.hpp"
-#include "app/section_viewer.hpp"
+#include "app/reports/cross_reference_report.hpp"
+#include "app/reports/list_of_contents.hpp"
+#include "app/reports/section_viewer.hpp"
 #include "app/workspace.hpp"
 #include "bench/citing_project.hpp"
 #include "bench/project_generator.hpp"

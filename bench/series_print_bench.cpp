@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/section_printing.hpp"
+#include "app/section_commands/section_printing.hpp"
 #include "bench/counting_sinks.hpp"
 #include "bench/project_generator.hpp"
 #include "store/project_store.hpp"

@@ -33,10 +33,8 @@ endforeach()
 # dialogs/ reaches the application through the workspace and the ports it declares;
 # app/ opens the dialogs, never the other way round.
 set(dialogs_may_include_from_app workspace.hpp)
-# Still in app/ until they move to ui/ and dialogs/header_editor/; they leave this list
-# with the move.
-list(APPEND dialogs_may_include_from_app wx_text.hpp context_help.hpp header_preview.hpp header_apply.hpp
-     header_attribute_items.hpp)
+# The header runs still reach the project list's filler directly.
+list(APPEND dialogs_may_include_from_app project_window/project_list_filler.hpp)
 set(include_pattern "^[ \t]*#[ \t]*include[ \t]*\"")
 file(GLOB_RECURSE sources "${SOURCE_DIR}/dialogs/*.cpp" "${SOURCE_DIR}/dialogs/*.hpp" "${SOURCE_DIR}/dialogs/*.h")
 foreach(source IN LISTS sources)

@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "app/context_help.hpp"
 #include "dialogs/external_section_record.hpp"
+#include "ui/context_help.hpp"
 
 namespace zeq {
 class ZEQPIO;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "dialogs/division_titles.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/strings/string_bundle.hpp"
+#include "store/division_titles.hpp"
 #include "store/workspace_calls.hpp"
 
 namespace zeq::ui {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/division_titles_set.hpp"
+#include "store/division_titles_set.hpp"
 
 namespace zeq {
 class UserNotices;

@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "app/context_help.hpp"
 #include "store/section_export.hpp"
+#include "ui/context_help.hpp"
 
 namespace zeq::ui {
 

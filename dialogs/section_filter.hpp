@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/context_help.hpp"
+#include "ui/context_help.hpp"
 
 namespace zeq {
 class SGMLParser;

@@ -10,7 +10,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/wx_text.hpp"
+#include "ui/wx_text.hpp"
 
 namespace zeq::ui {
 

@@ -10,8 +10,8 @@
 #include <wx/dialog.h>
 
 #include "dialogs/add_external_section.hpp"
-#include "dialogs/wx_dialog_parts.hpp"
 #include "platform/strings/resource_bundle.hpp"
+#include "ui/wx_dialog_parts.hpp"
 
 class wxBoxSizer;
 class wxCheckBox;

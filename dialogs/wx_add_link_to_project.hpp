@@ -7,8 +7,8 @@
 #include <wx/dialog.h>
 
 #include "dialogs/add_link_to_project.hpp"
-#include "dialogs/wx_dialog_parts.hpp"
 #include "platform/strings/resource_bundle.hpp"
+#include "ui/wx_dialog_parts.hpp"
 
 class wxCheckBox;
 class wxTextCtrl;

@@ -5,8 +5,8 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
-#include "app/wx_text.hpp"
-#include "dialogs/wx_dialog_parts.hpp"
+#include "ui/wx_dialog_parts.hpp"
+#include "ui/wx_text.hpp"
 
 namespace zeq::ui {
 

@@ -2,7 +2,7 @@
 
 #include <wx/dirdlg.h>
 
-#include "app/wx_text.hpp"
+#include "ui/wx_text.hpp"
 
 namespace zeq::ui {
 

@@ -15,9 +15,9 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
-#include "app/wx_text.hpp"
-#include "dialogs/wx_dialog_parts.hpp"
 #include "store/workspace_calls.hpp"
+#include "ui/wx_dialog_parts.hpp"
+#include "ui/wx_text.hpp"
 
 namespace zeq::ui {
 

@@ -8,9 +8,9 @@
 
 #include <wx/dialog.h>
 
-#include "dialogs/division_titles_set.hpp"
 #include "dialogs/division_titles_window.hpp"
 #include "platform/strings/resource_bundle.hpp"
+#include "store/division_titles_set.hpp"
 
 class wxDocManager;
 class wxMDIParentFrame;

@@ -9,8 +9,8 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "app/wx_text.hpp"
-#include "dialogs/wx_dialog_parts.hpp"
+#include "ui/wx_dialog_parts.hpp"
+#include "ui/wx_text.hpp"
 
 namespace zeq::ui {
 

@@ -9,9 +9,9 @@
 
 #include <wx/dialog.h>
 
-#include "app/context_help.hpp"
 #include "dialogs/section_filter.hpp"
 #include "platform/strings/resource_bundle.hpp"
+#include "ui/context_help.hpp"
 
 class wxListCtrl;
 class wxRadioButton;

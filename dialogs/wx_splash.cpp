@@ -6,8 +6,8 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
-#include "app/wx_text.hpp"
 #include "platform/strings/resource_ids.hpp"
+#include "ui/wx_text.hpp"
 
 namespace zeq::ui {
 

@@ -14,10 +14,10 @@
 #include <wx/panel.h>
 #include <wx/propdlg.h>
 
-#include "app/context_help.hpp"
 #include "dialogs/system_property_sheet.hpp"
-#include "dialogs/wx_dialog_parts.hpp"
 #include "platform/strings/resource_bundle.hpp"
+#include "ui/context_help.hpp"
+#include "ui/wx_dialog_parts.hpp"
 
 class wxCheckBox;
 class wxRadioButton;

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/editor_link.hpp"
+#include "app/editing/editor_link.hpp"
 #include "platform/dde/frame.hpp"
 
 namespace {

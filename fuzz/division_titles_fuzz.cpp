@@ -21,7 +21,7 @@
 #include <filesystem>
 #include <string>
 
-#include "dialogs/division_titles.hpp"
+#include "store/division_titles.hpp"
 
 namespace {
 

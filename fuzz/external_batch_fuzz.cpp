@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/external_section_properties.hpp"
+#include "app/section_commands/external_section_properties.hpp"
 #include "platform/codepage/codepage.hpp"
 
 namespace {

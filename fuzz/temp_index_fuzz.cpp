@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/temp_index_file.hpp"
+#include "app/editing/temp_index_file.hpp"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/wx_text.hpp"
+#include "ui/wx_text.hpp"
 #include "platform/codepage/codepage.hpp"
-#include "dialogs/wx_dialog_parts.hpp"
+#include "ui/wx_dialog_parts.hpp"
 #include "store/app_context.hpp"
 
 namespace zeq::ui {

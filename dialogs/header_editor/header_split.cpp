@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/header_preview.hpp"
+#include "dialogs/header_editor/header_preview.hpp"
 
 namespace zeq::ui {
 

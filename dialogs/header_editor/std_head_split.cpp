@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/header_apply.hpp"
+#include "dialogs/header_editor/header_apply.hpp"
 #include "store/project_store.hpp"
 #include "store/result_codes.hpp"
 #include "store/system_preferences.hpp"

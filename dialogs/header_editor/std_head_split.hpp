@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/header_preview.hpp"
 #include "dialogs/header_editor/header_panes.hpp"
+#include "dialogs/header_editor/header_preview.hpp"
 #include "dialogs/header_editor/layout_edit_code.hpp"
 #include "store/header_layout.hpp"
 #include "store/section_handle.hpp"

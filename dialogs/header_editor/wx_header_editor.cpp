@@ -12,9 +12,9 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
-#include "app/context_help.hpp"
-#include "app/header_apply.hpp"
-#include "app/header_preview.hpp"
+#include "ui/context_help.hpp"
+#include "dialogs/header_editor/header_apply.hpp"
+#include "dialogs/header_editor/header_preview.hpp"
 #include "app/workspace.hpp"
 #include "dialogs/header_editor/header_document.hpp"
 #include "dialogs/header_editor/header_pane_tree.hpp"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/context_help.hpp"
 #include "dialogs/header_editor/header_document.hpp"
 #include "dialogs/header_editor/header_editor_host.hpp"
 #include "store/section_handle.hpp"
+#include "ui/context_help.hpp"
 
 class wxWindow;
 

@@ -13,9 +13,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/wx_text.hpp"
-#include "dialogs/wx_dialog_parts.hpp"
 #include "store/app_context.hpp"
+#include "ui/wx_dialog_parts.hpp"
+#include "ui/wx_text.hpp"
 
 namespace zeq::ui {
 

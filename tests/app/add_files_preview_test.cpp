@@ -1,4 +1,4 @@
-#include "app/add_files_preview.hpp"
+#include "app/section_commands/add_files_preview.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/add_files.hpp"
+#include "app/section_commands/add_files.hpp"
 
 #include <gtest/gtest.h>
 

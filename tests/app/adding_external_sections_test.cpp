@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/add_sections.hpp"
-#include "app/external_section_properties.hpp"
+#include "app/section_commands/add_sections.hpp"
+#include "app/section_commands/external_section_properties.hpp"
 #include "dialogs/add_link_to_project.hpp"
 #include "platform/files/file_ops.hpp"
 #include "store/project_document.hpp"

@@ -1,4 +1,4 @@
-#include "app/add_sections.hpp"
+#include "app/section_commands/add_sections.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/application.hpp"
+#include "app/shell/application.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "tests/app/ui_doubles.hpp"
 

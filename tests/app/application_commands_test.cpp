@@ -1,4 +1,4 @@
-#include "app/application_commands.hpp"
+#include "app/shell/application_commands.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "app/add_files.hpp"
-#include "app/add_files_preview.hpp"
-#include "app/application.hpp"
-#include "app/command_router.hpp"
-#include "app/demo_project.hpp"
-#include "app/header_apply.hpp"
-#include "app/import_documents.hpp"
-#include "app/list_form.hpp"
-#include "app/project_frame.hpp"
-#include "app/project_list_filler.hpp"
-#include "app/project_list_view.hpp"
+#include "app/project_window/list_form.hpp"
+#include "app/project_window/project_frame.hpp"
+#include "app/project_window/project_list_filler.hpp"
+#include "app/project_window/project_list_view.hpp"
+#include "app/section_commands/add_files.hpp"
+#include "app/section_commands/add_files_preview.hpp"
+#include "app/section_commands/import_documents.hpp"
+#include "app/shell/application.hpp"
+#include "app/shell/command_router.hpp"
+#include "app/shell/demo_project.hpp"
+#include "dialogs/header_editor/header_apply.hpp"
 #include "platform/printer/fake_print_destinations.hpp"
 #include "platform/printer/fake_printer_metrics.hpp"
 #include "platform/strings/command_ids.hpp"

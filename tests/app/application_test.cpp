@@ -1,4 +1,4 @@
-#include "app/application.hpp"
+#include "app/shell/application.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_router.hpp"
-#include "dialogs/division_titles_set.hpp"
+#include "app/shell/command_router.hpp"
+#include "store/division_titles_set.hpp"
 #include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "platform/printer/fake_print_destinations.hpp"

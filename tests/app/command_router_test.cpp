@@ -1,4 +1,4 @@
-#include "app/command_router.hpp"
+#include "app/shell/command_router.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/context_help.hpp"
+#include "ui/context_help.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/cross_reference_report.hpp"
+#include "app/reports/cross_reference_report.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // the shared data word, the record-0 operations, shutdown, and a failed init after which
 // nothing answers.
 
-#include "app/dde_client.hpp"
+#include "app/editing/dde_client.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "app/demo_project.hpp"
+#include "app/shell/demo_project.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/add_sections.hpp"
-#include "app/list_of_contents.hpp"
+#include "app/section_commands/add_sections.hpp"
+#include "app/reports/list_of_contents.hpp"
 #include "app/workspace.hpp"
 #include "model/section_content.hpp"
 #include "platform/codepage/codepage.hpp"

@@ -1,4 +1,4 @@
-#include "app/doc_templates.hpp"
+#include "app/shell/doc_templates.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/main_frame.hpp"
+#include "app/shell/main_frame.hpp"
 #include "app/workspace.hpp"
 #include "store/project_store.hpp"
 #include "tests/app/list_doubles.hpp"

@@ -18,9 +18,9 @@
 
 #include <sys/wait.h>
 
-#include "app/editor_link.hpp"
-#include "app/section_checkin.hpp"
-#include "app/temp_index_file.hpp"
+#include "app/editing/editor_link.hpp"
+#include "app/editing/section_checkin.hpp"
+#include "app/editing/temp_index_file.hpp"
 #include "app/workspace.hpp"
 #include "store/char_format.hpp"
 #include "store/project_store.hpp"

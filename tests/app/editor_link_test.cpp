@@ -5,7 +5,7 @@
 // from the event loop, the end of a run, the window notices, and the reading of the
 // editor's reports into the main frame's messages.
 
-#include "app/editor_link.hpp"
+#include "app/editing/editor_link.hpp"
 
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/external_file_print.hpp"
+#include "app/section_commands/external_file_print.hpp"
 #include "platform/shell/shell.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/scratch.hpp"

@@ -1,4 +1,4 @@
-#include "app/external_section_properties.hpp"
+#include "app/section_commands/external_section_properties.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dialogs/add_link_to_project.hpp"
-#include "app/section_opening.hpp"
-#include "app/section_operations.hpp"
+#include "app/editing/section_opening.hpp"
+#include "app/section_commands/section_operations.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "store/project_store.hpp"
 #include "tests/app/section_files.hpp"

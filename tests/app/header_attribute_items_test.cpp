@@ -1,4 +1,4 @@
-#include "app/header_attribute_items.hpp"
+#include "app/project_window/header_attribute_items.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/project_view_commands.hpp"
+#include "app/project_window/project_view_commands.hpp"
 #include "platform/strings/command_ids.hpp"
 #include "store/transactions.hpp"
 #include "tests/app/list_doubles.hpp"

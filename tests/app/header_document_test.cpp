@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/doc_templates.hpp"
-#include "app/header_document_launcher.hpp"
-#include "app/main_frame.hpp"
+#include "app/project_window/header_document_launcher.hpp"
+#include "app/shell/doc_templates.hpp"
+#include "app/shell/main_frame.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "tests/app/list_doubles.hpp"
 

@@ -1,7 +1,7 @@
 // A header window's project view as the window reaches it: the view's project, and what
 // the view forgets when a window goes.
 
-#include "app/header_editor_host.hpp"
+#include "app/project_window/header_editor_host.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/header_apply.hpp"
-#include "app/header_preview.hpp"
+#include "dialogs/header_editor/header_apply.hpp"
+#include "dialogs/header_editor/header_preview.hpp"
 #include "store/hdr_utils.hpp"
 #include "tests/app/list_doubles.hpp"
 #include "tests/store/header_test_texts.hpp"

@@ -1,4 +1,4 @@
-#include "app/image_lists.hpp"
+#include "app/project_window/image_lists.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/import_documents.hpp"
+#include "app/section_commands/import_documents.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/add_files.hpp"
+#include "app/section_commands/add_files.hpp"
 #include "platform/converters/converter_module.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "platform/strings/string_bundle.hpp"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/main_frame.hpp"
-#include "app/project_list_filler.hpp"
-#include "app/project_list_view.hpp"
-#include "app/project_view_commands.hpp"
+#include "app/project_window/project_list_filler.hpp"
+#include "app/project_window/project_list_view.hpp"
+#include "app/project_window/project_view_commands.hpp"
+#include "app/shell/main_frame.hpp"
 #include "app/workspace.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "platform/strings/string_bundle.hpp"

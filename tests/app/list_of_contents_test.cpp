@@ -1,4 +1,4 @@
-#include "app/list_of_contents.hpp"
+#include "app/reports/list_of_contents.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/add_sections.hpp"
-#include "app/section_viewer.hpp"
-#include "dialogs/division_titles.hpp"
+#include "app/section_commands/add_sections.hpp"
+#include "app/reports/section_viewer.hpp"
+#include "store/division_titles.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "store/project_store.hpp"
 #include "store/section_export.hpp"

@@ -1,11 +1,11 @@
-#include "app/list_order.hpp"
+#include "app/project_window/list_order.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/row_key.hpp"
+#include "app/project_window/row_key.hpp"
 
 namespace zeq::ui {
 namespace {

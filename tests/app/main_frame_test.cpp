@@ -1,4 +1,4 @@
-#include "app/main_frame.hpp"
+#include "app/shell/main_frame.hpp"
 #include "app/workspace.hpp"
 
 #include <gtest/gtest.h>

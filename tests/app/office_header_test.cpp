@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/office_header.hpp"
-#include "app/word_road.hpp"
+#include "app/editing/office_header.hpp"
+#include "app/editing/word_road.hpp"
 #include "store/workspace_calls.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/scratch.hpp"

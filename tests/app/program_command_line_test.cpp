@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "app/command_line.hpp"
+#include "app/shell/command_line.hpp"
 #include "platform/strings/resource_ids.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "tests/support/child_process.hpp"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/list_form.hpp"
-#include "app/main_frame.hpp"
-#include "app/project_frame.hpp"
-#include "app/project_list_filler.hpp"
+#include "app/project_window/list_form.hpp"
+#include "app/project_window/project_frame.hpp"
+#include "app/project_window/project_list_filler.hpp"
+#include "app/shell/main_frame.hpp"
 #include "tests/app/list_doubles.hpp"
 #include "tests/dialogs/simulated_splitter.hpp"
 

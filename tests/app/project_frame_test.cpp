@@ -1,4 +1,4 @@
-#include "app/project_frame.hpp"
+#include "app/project_window/project_frame.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/list_form.hpp"
-#include "app/main_frame.hpp"
+#include "app/project_window/list_form.hpp"
+#include "app/shell/main_frame.hpp"
 #include "platform/printer/fake_printer_metrics.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"

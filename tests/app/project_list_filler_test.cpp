@@ -1,4 +1,4 @@
-#include "app/project_list_filler.hpp"
+#include "app/project_window/project_list_filler.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/project_list_view.hpp"
+#include "app/project_window/project_list_view.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/application.hpp"
-#include "app/main_frame.hpp"
+#include "app/shell/application.hpp"
+#include "app/shell/main_frame.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_bundle.hpp"

@@ -1,4 +1,4 @@
-#include "app/project_view_commands.hpp"
+#include "app/project_window/project_view_commands.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/header_attribute_items.hpp"
-#include "app/section_copying.hpp"
-#include "app/section_export_commands.hpp"
-#include "app/section_opening.hpp"
-#include "app/section_operations.hpp"
-#include "app/section_printing.hpp"
+#include "app/editing/section_opening.hpp"
+#include "app/project_window/header_attribute_items.hpp"
+#include "app/section_commands/section_copying.hpp"
+#include "app/section_commands/section_export_commands.hpp"
+#include "app/section_commands/section_operations.hpp"
+#include "app/section_commands/section_printing.hpp"
 #include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_bundle.hpp"
 #include "platform/strings/resource_ids.hpp"

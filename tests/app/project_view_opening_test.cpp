@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/section_opening.hpp"
+#include "app/editing/section_opening.hpp"
 #include "app/workspace.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "tests/app/list_doubles.hpp"

@@ -1,4 +1,4 @@
-#include "app/recent_files.hpp"
+#include "app/shell/recent_files.hpp"
 
 #include <gtest/gtest.h>
 

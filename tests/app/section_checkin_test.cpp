@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/section_checkin.hpp"
+#include "app/editing/section_checkin.hpp"
 #include "app/workspace.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "store/app_context.hpp"

@@ -2,7 +2,7 @@
 // project with its list and status, the store's refusals, and the drag into an open
 // project that the other project's list ends with a click.
 
-#include "app/section_copying.hpp"
+#include "app/section_commands/section_copying.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main_frame.hpp"
-#include "app/project_view_commands.hpp"
+#include "app/project_window/project_view_commands.hpp"
+#include "app/shell/main_frame.hpp"
 #include "dialogs/copy_to_project.hpp"
 #include "platform/strings/command_ids.hpp"
 #include "store/project_document.hpp"

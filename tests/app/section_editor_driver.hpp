@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/temp_index_file.hpp"
+#include "app/editing/temp_index_file.hpp"
 #include "platform/dde/client.hpp"
 #include "platform/files/file.hpp"
 #include "platform/files/temp_folder.hpp"

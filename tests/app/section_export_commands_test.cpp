@@ -3,7 +3,7 @@
 // of an external section's file, which sections a project export marks, and the outcome
 // messages; the project export against the command line's.
 
-#include "app/section_export_commands.hpp"
+#include "app/section_commands/section_export_commands.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/project_view_commands.hpp"
+#include "app/project_window/project_view_commands.hpp"
 #include "dialogs/dir_select_dialog.hpp"
 #include "platform/files/whole_file.hpp"
 #include "platform/strings/command_ids.hpp"

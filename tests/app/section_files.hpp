@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/add_sections.hpp"
-#include "app/project_list_filler.hpp"
-#include "app/project_list_view.hpp"
+#include "app/project_window/project_list_filler.hpp"
+#include "app/project_window/project_list_view.hpp"
+#include "app/section_commands/add_sections.hpp"
 #include "store/format_line.hpp"
 #include "store/project_header.hpp"
 #include "tests/app/list_doubles.hpp"

@@ -1,4 +1,4 @@
-#include "app/section_frame.hpp"
+#include "app/editing/section_frame.hpp"
 
 #include <gtest/gtest.h>
 

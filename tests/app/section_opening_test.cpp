@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/section_opening.hpp"
+#include "app/editing/section_opening.hpp"
 #include "app/workspace.hpp"
 #include "dialogs/section_filter.hpp"
 #include "model/sgml_parser.hpp"

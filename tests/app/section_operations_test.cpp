@@ -4,7 +4,7 @@
 // renumbering one section or the project against a titles table made by the test, and the
 // conversion of a text file's numbers with its backup.
 
-#include "app/section_operations.hpp"
+#include "app/section_commands/section_operations.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app/project_view_commands.hpp"
-#include "app/section_opening.hpp"
+#include "app/editing/section_opening.hpp"
+#include "app/project_window/project_view_commands.hpp"
 #include "platform/files/lines.hpp"
 #include "platform/strings/command_ids.hpp"
 #include "store/section_document.hpp"

@@ -2,7 +2,7 @@
 // in which order and with which run mode and options, the series file and its temporary
 // section, and what a section out for editing keeps.
 
-#include "app/section_printing.hpp"
+#include "app/section_commands/section_printing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/project_view_commands.hpp"
-#include "app/section_opening.hpp"
+#include "app/editing/section_opening.hpp"
+#include "app/project_window/project_view_commands.hpp"
 #include "dialogs/print_range.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/files/whole_file.hpp"

@@ -21,12 +21,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/dde_client.hpp"
-#include "app/editor_link.hpp"
-#include "app/section_document.hpp"
-#include "app/section_view.hpp"
-#include "app/temp_index_file.hpp"
-#include "app/word_road.hpp"
+#include "app/editing/dde_client.hpp"
+#include "app/editing/editor_link.hpp"
+#include "app/editing/section_document.hpp"
+#include "app/editing/section_view.hpp"
+#include "app/editing/temp_index_file.hpp"
+#include "app/editing/word_road.hpp"
 #include "app/workspace.hpp"
 #include "model/sgml_parser.hpp"
 #include "platform/files/temp_folder.hpp"

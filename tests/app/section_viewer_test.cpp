@@ -1,4 +1,4 @@
-#include "app/section_viewer.hpp"
+#include "app/reports/section_viewer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/row_key.hpp"
+#include "app/project_window/row_key.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "store/project_store.hpp"
 #include "store/system_preferences.hpp"

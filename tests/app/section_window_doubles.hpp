@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "app/section_copying.hpp"
-#include "app/section_export_commands.hpp"
-#include "app/section_operations.hpp"
-#include "app/section_printing.hpp"
+#include "app/section_commands/section_copying.hpp"
+#include "app/section_commands/section_export_commands.hpp"
+#include "app/section_commands/section_operations.hpp"
+#include "app/section_commands/section_printing.hpp"
 #include "dialogs/dir_select_dialog.hpp"
 
 namespace zeq::ui::testing {

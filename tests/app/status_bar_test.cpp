@@ -1,4 +1,4 @@
-#include "app/status_bar.hpp"
+#include "app/shell/status_bar.hpp"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/temp_index_file.hpp"
+#include "app/editing/temp_index_file.hpp"
 #include "platform/files/file_ops.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "store/project_store.hpp"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/doc_templates.hpp"
-#include "app/user_dialogs.hpp"
+#include "app/shell/doc_templates.hpp"
+#include "app/shell/user_dialogs.hpp"
 #include "platform/shell/shell.hpp"
 #include "store/workspace_calls.hpp"
 

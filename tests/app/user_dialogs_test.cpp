@@ -1,4 +1,4 @@
-#include "app/user_dialogs.hpp"
+#include "app/shell/user_dialogs.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "app/project_list_filler.hpp"
-#include "dialogs/division_titles.hpp"
+#include "app/project_window/project_list_filler.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/environment/environment.hpp"
 #include "platform/registry/registry.hpp"
 #include "platform/trace/trace.hpp"
+#include "store/division_titles.hpp"
 #include "store/settings_store.hpp"
 #include "tests/app/list_doubles.hpp"
-#include "tests/dialogs/division_titles_fixture.hpp"
+#include "tests/store/division_titles_fixture.hpp"
 #include "tests/support/scratch.hpp"
 
 #ifndef ZEQ_BUILT_DIVISION_TITLES

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/strings/resource_bundle.hpp"
-#include "tests/dialogs/division_titles_fixture.hpp"
+#include "tests/store/division_titles_fixture.hpp"
 #include "tests/support/scratch.hpp"
 
 namespace zeq::ui {

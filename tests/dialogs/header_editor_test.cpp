@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "app/header_apply.hpp"
-#include "app/header_preview.hpp"
+#include "dialogs/header_editor/header_apply.hpp"
+#include "dialogs/header_editor/header_preview.hpp"
 #include "dialogs/header_editor/std_head_split.hpp"
 #include "store/project_store.hpp"
 #include "store/system_preferences.hpp"

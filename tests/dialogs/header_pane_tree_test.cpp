@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/header_preview.hpp"
 #include "dialogs/header_editor/header_pane_tree.hpp"
+#include "dialogs/header_editor/header_preview.hpp"
 #include "dialogs/header_editor/std_head_split.hpp"
 #include "tests/dialogs/header_editor_project.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/zeq_split.hpp"
+#include "ui/zeq_split.hpp"
 
 namespace zeq::ui::testing {
 

@@ -1,4 +1,4 @@
-#include "dialogs/zeq_split.hpp"
+#include "ui/zeq_split.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/external_file_print.hpp"
+#include "app/section_commands/external_file_print.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/shell/shell.hpp"
 #include "tests/external/office_support.hpp"

@@ -14,13 +14,13 @@
 
 #include <wx/uiaction.h>
 
-#include "app/application.hpp"
-#include "app/project_view_commands.hpp"
-#include "app/wx_documents.hpp"
-#include "app/wx_main_frame.hpp"
-#include "app/wx_project_frame.hpp"
-#include "app/wx_project_list.hpp"
-#include "app/wx_project_list_view.hpp"
+#include "app/project_window/project_view_commands.hpp"
+#include "app/project_window/wx_project_frame.hpp"
+#include "app/project_window/wx_project_list.hpp"
+#include "app/project_window/wx_project_list_view.hpp"
+#include "app/shell/application.hpp"
+#include "app/shell/wx_documents.hpp"
+#include "app/shell/wx_main_frame.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/strings/command_ids.hpp"
 #include "store/app_context.hpp"

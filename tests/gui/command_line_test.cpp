@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/wx_main_frame.hpp"
+#include "app/shell/wx_main_frame.hpp"
 #include "tests/gui/gui_support.hpp"
 
 namespace zeq::gui_testing {

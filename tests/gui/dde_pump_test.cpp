@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/dde_client.hpp"
-#include "app/wx_dde_pump.hpp"
+#include "app/editing/dde_client.hpp"
+#include "app/editing/wx_dde_pump.hpp"
 #include "tests/gui/gui_support.hpp"
 #include "tests/support/dde_fixture.hpp"
 

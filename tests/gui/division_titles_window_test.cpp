@@ -21,9 +21,9 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include "app/command_router.hpp"
-#include "app/wx_documents.hpp"
-#include "app/wx_main_frame.hpp"
+#include "app/shell/command_router.hpp"
+#include "app/shell/wx_documents.hpp"
+#include "app/shell/wx_main_frame.hpp"
 #include "dialogs/division_titles_window.hpp"
 #include "dialogs/wx_division_titles_window.hpp"
 #include "platform/strings/resource_bundle.hpp"

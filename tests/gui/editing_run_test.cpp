@@ -16,14 +16,14 @@
 
 #include <wx/uiaction.h>
 
-#include "app/application.hpp"
-#include "app/wx_documents.hpp"
-#include "app/wx_main_frame.hpp"
-#include "app/wx_project_frame.hpp"
-#include "app/wx_project_list.hpp"
-#include "app/wx_project_list_view.hpp"
-#include "app/section_opening.hpp"
-#include "app/run_modes.hpp"
+#include "app/shell/application.hpp"
+#include "app/shell/wx_documents.hpp"
+#include "app/shell/wx_main_frame.hpp"
+#include "app/project_window/wx_project_frame.hpp"
+#include "app/project_window/wx_project_list.hpp"
+#include "app/project_window/wx_project_list_view.hpp"
+#include "app/editing/section_opening.hpp"
+#include "app/editing/run_modes.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"

@@ -10,13 +10,13 @@
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
 
-#include "app/application.hpp"
-#include "app/list_order.hpp"
-#include "app/project_view_commands.hpp"
-#include "app/wx_main_frame.hpp"
-#include "app/wx_project_frame.hpp"
-#include "app/wx_project_list.hpp"
-#include "app/wx_project_list_view.hpp"
+#include "app/project_window/list_order.hpp"
+#include "app/project_window/project_view_commands.hpp"
+#include "app/project_window/wx_project_frame.hpp"
+#include "app/project_window/wx_project_list.hpp"
+#include "app/project_window/wx_project_list_view.hpp"
+#include "app/shell/application.hpp"
+#include "app/shell/wx_main_frame.hpp"
 #include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_bundle.hpp"
 #include "platform/strings/resource_ids.hpp"

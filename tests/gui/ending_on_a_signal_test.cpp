@@ -19,12 +19,12 @@
 #include <wx/modalhook.h>
 #include <wx/timer.h>
 
-#include "app/application.hpp"
-#include "app/application_commands.hpp"
-#include "app/command_router.hpp"
-#include "app/wx_documents.hpp"
-#include "app/wx_main_frame.hpp"
-#include "app/wx_project_frame.hpp"
+#include "app/project_window/wx_project_frame.hpp"
+#include "app/shell/application.hpp"
+#include "app/shell/application_commands.hpp"
+#include "app/shell/command_router.hpp"
+#include "app/shell/wx_documents.hpp"
+#include "app/shell/wx_main_frame.hpp"
 #include "platform/strings/command_ids.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"

@@ -14,12 +14,12 @@
 #include <wx/dirdlg.h>
 #include <wx/radiobut.h>
 
-#include "app/application.hpp"
-#include "app/command_router.hpp"
-#include "app/project_view_commands.hpp"
-#include "app/section_export_commands.hpp"
-#include "app/wx_main_frame.hpp"
-#include "app/wx_project_frame.hpp"
+#include "app/project_window/project_view_commands.hpp"
+#include "app/project_window/wx_project_frame.hpp"
+#include "app/section_commands/section_export_commands.hpp"
+#include "app/shell/application.hpp"
+#include "app/shell/command_router.hpp"
+#include "app/shell/wx_main_frame.hpp"
 #include "dialogs/project_export.hpp"
 #include "dialogs/wx_dir_select_dialog.hpp"
 #include "platform/strings/command_ids.hpp"

@@ -18,14 +18,14 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/add_sections.hpp"
-#include "app/application.hpp"
-#include "app/external_section_properties.hpp"
-#include "app/wx_documents.hpp"
-#include "app/wx_main_frame.hpp"
-#include "app/wx_project_frame.hpp"
-#include "app/wx_project_list.hpp"
-#include "app/wx_project_list_view.hpp"
+#include "app/project_window/wx_project_frame.hpp"
+#include "app/project_window/wx_project_list.hpp"
+#include "app/project_window/wx_project_list_view.hpp"
+#include "app/section_commands/add_sections.hpp"
+#include "app/section_commands/external_section_properties.hpp"
+#include "app/shell/application.hpp"
+#include "app/shell/wx_documents.hpp"
+#include "app/shell/wx_main_frame.hpp"
 #include "dialogs/add_external_section.hpp"
 #include "dialogs/add_link_to_project.hpp"
 #include "store/app_context.hpp"

@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "app/wx_documents.hpp"
-#include "app/wx_main_frame.hpp"
+#include "app/shell/wx_documents.hpp"
+#include "app/shell/wx_main_frame.hpp"
 #include "tests/gui/gui_support.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/files.hpp"

@@ -13,18 +13,18 @@
 #include <wx/display.h>
 #include <wx/uiaction.h>
 
-#include "app/project_frame.hpp"
-#include "app/project_list_view.hpp"
-#include "app/wx_division_tree.hpp"
-#include "app/wx_font_scale.hpp"
-#include "app/wx_main_frame.hpp"
-#include "app/wx_project_frame.hpp"
-#include "app/wx_project_list.hpp"
-#include "app/wx_project_list_view.hpp"
-#include "dialogs/wx_zeq_split.hpp"
+#include "app/project_window/project_frame.hpp"
+#include "app/project_window/project_list_view.hpp"
+#include "app/project_window/wx_division_tree.hpp"
+#include "app/project_window/wx_project_frame.hpp"
+#include "app/project_window/wx_project_list.hpp"
+#include "app/project_window/wx_project_list_view.hpp"
+#include "app/shell/wx_font_scale.hpp"
+#include "app/shell/wx_main_frame.hpp"
 #include "store/project_store.hpp"
 #include "tests/gui/gui_support.hpp"
 #include "tests/store/store_fixture.hpp"
+#include "ui/wx_zeq_split.hpp"
 
 namespace zeq::gui_testing {
 namespace {

@@ -17,11 +17,11 @@
 
 #include <wx/uiaction.h>
 
-#include "app/application.hpp"
-#include "app/wx_documents.hpp"
-#include "app/wx_project_frame.hpp"
-#include "app/wx_project_list.hpp"
-#include "app/wx_project_list_view.hpp"
+#include "app/project_window/wx_project_frame.hpp"
+#include "app/project_window/wx_project_list.hpp"
+#include "app/project_window/wx_project_list_view.hpp"
+#include "app/shell/application.hpp"
+#include "app/shell/wx_documents.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "tests/gui/gui_support.hpp"

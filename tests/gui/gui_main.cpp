@@ -9,8 +9,8 @@
 #include <wx/app.h>
 #include <wx/log.h>
 
-#include "app/wx_application.hpp"
-#include "app/wx_word_document_pane.hpp"
+#include "app/editing/wx_word_document_pane.hpp"
+#include "app/shell/wx_application.hpp"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

@@ -1,11 +1,11 @@
 #include "tests/gui/gui_support.hpp"
 
-#include "app/wx_main_frame.hpp"
-#include "app/wx_project_frame.hpp"
-#include "app/command_router.hpp"
-#include "app/project_list_view.hpp"
-#include "app/wx_project_list.hpp"
-#include "app/wx_project_list_view.hpp"
+#include "app/shell/wx_main_frame.hpp"
+#include "app/project_window/wx_project_frame.hpp"
+#include "app/shell/command_router.hpp"
+#include "app/project_window/project_list_view.hpp"
+#include "app/project_window/wx_project_list.hpp"
+#include "app/project_window/wx_project_list_view.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "platform/registry/registry.hpp"
 #include "store/section_entry.hpp"
@@ -15,8 +15,8 @@
 #include "store/app_context.hpp"
 #include "store/settings_store.hpp"
 #include "tests/support/files.hpp"
-#include "app/wx_main_frame.hpp"
-#include "app/wx_project_frame.hpp"
+#include "app/shell/wx_main_frame.hpp"
+#include "app/project_window/wx_project_frame.hpp"
 
 #include <chrono>
 #include <cstdlib>

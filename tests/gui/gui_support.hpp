@@ -13,8 +13,8 @@
 #include <wx/modalhook.h>
 #include <wx/timer.h>
 
-#include "app/wx_application.hpp"
-#include "app/wx_message_boxes.hpp"
+#include "app/shell/wx_application.hpp"
+#include "app/shell/wx_message_boxes.hpp"
 #include "platform/printer/fake_print_destinations.hpp"
 #include "platform/printer/fake_printer_metrics.hpp"
 #include "platform/shell/shell.hpp"

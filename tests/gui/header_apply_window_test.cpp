@@ -17,12 +17,12 @@
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
-#include "app/application.hpp"
-#include "app/header_preview.hpp"
-#include "app/project_view_commands.hpp"
-#include "app/wx_main_frame.hpp"
-#include "app/wx_project_frame.hpp"
-#include "app/wx_project_list_view.hpp"
+#include "app/shell/application.hpp"
+#include "dialogs/header_editor/header_preview.hpp"
+#include "app/project_window/project_view_commands.hpp"
+#include "app/shell/wx_main_frame.hpp"
+#include "app/project_window/wx_project_frame.hpp"
+#include "app/project_window/wx_project_list_view.hpp"
 #include "dialogs/header_editor/wx_header_editor.hpp"
 #include "dialogs/header_editor/wx_header_split.hpp"
 #include "platform/strings/command_ids.hpp"

@@ -12,11 +12,11 @@
 #include <wx/frame.h>
 #include <wx/statusbr.h>
 
-#include "app/application_commands.hpp"
-#include "app/project_frame.hpp"
-#include "app/wx_documents.hpp"
-#include "app/wx_main_frame.hpp"
-#include "app/wx_project_frame.hpp"
+#include "app/project_window/project_frame.hpp"
+#include "app/project_window/wx_project_frame.hpp"
+#include "app/shell/application_commands.hpp"
+#include "app/shell/wx_documents.hpp"
+#include "app/shell/wx_main_frame.hpp"
 #include "dialogs/header_editor/wx_header_view.hpp"
 #include "platform/strings/command_ids.hpp"
 #include "tests/gui/gui_support.hpp"

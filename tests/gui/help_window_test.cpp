@@ -13,11 +13,11 @@
 #include <wx/button.h>
 #include <wx/dialog.h>
 
-#include "app/application.hpp"
-#include "app/main_frame.hpp"
-#include "app/wx_help_window.hpp"
-#include "app/wx_main_frame.hpp"
-#include "app/wx_project_frame.hpp"
+#include "app/project_window/wx_project_frame.hpp"
+#include "app/reports/wx_help_window.hpp"
+#include "app/shell/application.hpp"
+#include "app/shell/main_frame.hpp"
+#include "app/shell/wx_main_frame.hpp"
 #include "dialogs/project_sheet/wx_project_property_sheet.hpp"
 #include "platform/strings/command_ids.hpp"
 #include "tests/gui/gui_support.hpp"

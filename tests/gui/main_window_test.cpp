@@ -14,9 +14,9 @@
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
-#include "app/command_router.hpp"
-#include "app/wx_documents.hpp"
-#include "app/wx_main_frame.hpp"
+#include "app/shell/command_router.hpp"
+#include "app/shell/wx_documents.hpp"
+#include "app/shell/wx_main_frame.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "platform/registry/registry.hpp"
 #include "platform/strings/resource_bundle.hpp"

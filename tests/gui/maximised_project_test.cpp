@@ -13,8 +13,8 @@
 #include <wx/arrstr.h>
 #include <wx/utils.h>
 
-#include "app/wx_main_frame.hpp"
-#include "app/wx_project_frame.hpp"
+#include "app/project_window/wx_project_frame.hpp"
+#include "app/shell/wx_main_frame.hpp"
 #include "tests/gui/gui_support.hpp"
 #include "tests/gui/window_manager.hpp"
 

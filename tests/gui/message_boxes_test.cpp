@@ -17,8 +17,8 @@
 #include <wx/stockitem.h>
 #include <wx/translation.h>
 
-#include "app/wx_documents.hpp"
-#include "app/wx_message_boxes.hpp"
+#include "app/shell/wx_documents.hpp"
+#include "app/shell/wx_message_boxes.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "store/section_entry.hpp"

@@ -15,12 +15,12 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
-#include "app/application.hpp"
-#include "app/wx_documents.hpp"
-#include "app/wx_main_frame.hpp"
-#include "app/wx_project_frame.hpp"
-#include "app/wx_project_list.hpp"
-#include "app/wx_project_list_view.hpp"
+#include "app/project_window/wx_project_frame.hpp"
+#include "app/project_window/wx_project_list.hpp"
+#include "app/project_window/wx_project_list_view.hpp"
+#include "app/shell/application.hpp"
+#include "app/shell/wx_documents.hpp"
+#include "app/shell/wx_main_frame.hpp"
 #include "dialogs/wx_section_filter.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "store/app_context.hpp"

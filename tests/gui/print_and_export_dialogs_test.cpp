@@ -13,8 +13,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/application.hpp"
-#include "app/wx_main_frame.hpp"
+#include "app/shell/application.hpp"
+#include "app/shell/wx_main_frame.hpp"
 #include "dialogs/wx_print_range.hpp"
 #include "dialogs/wx_project_export.hpp"
 #include "tests/app/ui_doubles.hpp"

@@ -15,7 +15,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "app/temp_index_file.hpp"
+#include "app/editing/temp_index_file.hpp"
 #include "platform/files/file.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "tests/gui/gui_support.hpp"

@@ -11,13 +11,13 @@
 #include <wx/menuitem.h>
 #include <wx/uiaction.h>
 
-#include "app/print_setup.hpp"
-#include "app/project_list_filler.hpp"
-#include "app/project_view_commands.hpp"
-#include "app/wx_main_frame.hpp"
-#include "app/wx_project_frame.hpp"
-#include "app/wx_project_list.hpp"
-#include "app/wx_project_list_view.hpp"
+#include "app/project_window/project_list_filler.hpp"
+#include "app/project_window/project_view_commands.hpp"
+#include "app/project_window/wx_project_frame.hpp"
+#include "app/project_window/wx_project_list.hpp"
+#include "app/project_window/wx_project_list_view.hpp"
+#include "app/shell/print_setup.hpp"
+#include "app/shell/wx_main_frame.hpp"
 #include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_bundle.hpp"
 #include "platform/strings/resource_ids.hpp"

@@ -9,17 +9,17 @@
 #include <wx/docmdi.h>
 #include <wx/docview.h>
 
-#include "app/application.hpp"
-#include "app/command_router.hpp"
-#include "app/wx_documents.hpp"
-#include "app/wx_main_frame.hpp"
-#include "dialogs/wx_dialog_parts.hpp"
+#include "app/shell/application.hpp"
+#include "app/shell/command_router.hpp"
+#include "app/shell/wx_documents.hpp"
+#include "app/shell/wx_main_frame.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "store/section_entry.hpp"
 #include "store/section_walk.hpp"
 #include "tests/gui/gui_support.hpp"
 #include "tests/store/store_fixture.hpp"
+#include "ui/wx_dialog_parts.hpp"
 
 namespace zeq::gui_testing {
 namespace {

@@ -17,9 +17,9 @@
 #include <wx/utils.h>
 #include <wx/textctrl.h>
 
-#include "app/application.hpp"
-#include "app/wx_project_frame.hpp"
-#include "app/wx_project_list_view.hpp"
+#include "app/project_window/wx_project_frame.hpp"
+#include "app/project_window/wx_project_list_view.hpp"
+#include "app/shell/application.hpp"
 #include "dialogs/project_sheet/wx_project_property_sheet.hpp"
 #include "platform/strings/command_ids.hpp"
 #include "store/app_context.hpp"

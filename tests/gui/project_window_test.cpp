@@ -20,16 +20,15 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
-#include "app/application.hpp"
-#include "app/project_frame.hpp"
-#include "app/wx_division_tree.hpp"
-#include "app/wx_documents.hpp"
-#include "app/wx_font_scale.hpp"
-#include "app/wx_main_frame.hpp"
-#include "app/wx_project_frame.hpp"
-#include "app/wx_project_list.hpp"
-#include "app/wx_project_list_view.hpp"
-#include "dialogs/wx_zeq_split.hpp"
+#include "app/project_window/project_frame.hpp"
+#include "app/project_window/wx_division_tree.hpp"
+#include "app/project_window/wx_project_frame.hpp"
+#include "app/project_window/wx_project_list.hpp"
+#include "app/project_window/wx_project_list_view.hpp"
+#include "app/shell/application.hpp"
+#include "app/shell/wx_documents.hpp"
+#include "app/shell/wx_font_scale.hpp"
+#include "app/shell/wx_main_frame.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "platform/strings/resource_bundle.hpp"
 #include "store/app_context.hpp"
@@ -38,6 +37,7 @@
 #include "store/settings_store.hpp"
 #include "tests/gui/gui_support.hpp"
 #include "tests/support/files.hpp"
+#include "ui/wx_zeq_split.hpp"
 
 #ifndef ZEQ_FIXTURES_DIR
 #define ZEQ_FIXTURES_DIR "tests/fixtures"

@@ -13,7 +13,7 @@
 #include <wx/button.h>
 #include <wx/stattext.h>
 
-#include "app/temp_index_file.hpp"
+#include "app/editing/temp_index_file.hpp"
 #include "platform/files/file.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "tests/gui/gui_support.hpp"

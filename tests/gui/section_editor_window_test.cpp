@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/temp_index_file.hpp"
+#include "app/editing/temp_index_file.hpp"
 #include "platform/files/file.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "tests/gui/gui_support.hpp"

@@ -16,8 +16,8 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
-#include "app/application.hpp"
-#include "app/wx_main_frame.hpp"
+#include "app/shell/application.hpp"
+#include "app/shell/wx_main_frame.hpp"
 #include "dialogs/wx_section_filter.hpp"
 #include "model/sgml_parser.hpp"
 #include "store/app_context.hpp"

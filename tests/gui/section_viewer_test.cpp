@@ -16,13 +16,13 @@
 #include <wx/image.h>
 #include <wx/treectrl.h>
 
-#include "app/application.hpp"
-#include "app/wx_division_tree.hpp"
-#include "app/wx_documents.hpp"
-#include "app/wx_html_form_view.hpp"
-#include "app/wx_project_frame.hpp"
-#include "app/row_key.hpp"
-#include "app/wx_project_list_view.hpp"
+#include "app/shell/application.hpp"
+#include "app/project_window/wx_division_tree.hpp"
+#include "app/shell/wx_documents.hpp"
+#include "app/reports/wx_html_form_view.hpp"
+#include "app/project_window/wx_project_frame.hpp"
+#include "app/project_window/row_key.hpp"
+#include "app/project_window/wx_project_list_view.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
 #include "store/section_entry.hpp"

@@ -9,8 +9,8 @@
 #include <wx/docmdi.h>
 #include <wx/docview.h>
 
-#include "app/wx_main_frame.hpp"
-#include "app/wx_section_frame.hpp"
+#include "app/editing/wx_section_frame.hpp"
+#include "app/shell/wx_main_frame.hpp"
 #include "tests/gui/gui_support.hpp"
 
 namespace zeq::gui_testing {

@@ -14,8 +14,8 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
-#include "app/command_router.hpp"
-#include "app/wx_main_frame.hpp"
+#include "app/shell/command_router.hpp"
+#include "app/shell/wx_main_frame.hpp"
 #include "dialogs/wx_splash.hpp"
 #include "platform/strings/resource_bundle.hpp"
 #include "platform/strings/resource_ids.hpp"

@@ -15,8 +15,8 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 
-#include "app/application.hpp"
-#include "app/wx_main_frame.hpp"
+#include "app/shell/application.hpp"
+#include "app/shell/wx_main_frame.hpp"
 #include "dialogs/wx_preference_dialogs.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "tests/gui/gui_support.hpp"

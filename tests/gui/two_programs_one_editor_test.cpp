@@ -15,12 +15,12 @@
 
 #include <wx/uiaction.h>
 
-#include "app/project_view_commands.hpp"
-#include "app/temp_index_file.hpp"
-#include "app/wx_documents.hpp"
-#include "app/wx_project_frame.hpp"
-#include "app/wx_project_list.hpp"
-#include "app/wx_project_list_view.hpp"
+#include "app/editing/temp_index_file.hpp"
+#include "app/project_window/project_view_commands.hpp"
+#include "app/project_window/wx_project_frame.hpp"
+#include "app/project_window/wx_project_list.hpp"
+#include "app/project_window/wx_project_list_view.hpp"
+#include "app/shell/wx_documents.hpp"
 #include "platform/dde/client.hpp"
 #include "platform/files/file.hpp"
 #include "platform/files/temp_folder.hpp"

@@ -18,14 +18,14 @@
 #include <wx/frame.h>
 #include <wx/treectrl.h>
 
-#include "app/application_commands.hpp"
-#include "app/project_list_view.hpp"
-#include "app/project_view_commands.hpp"
-#include "app/wx_division_tree.hpp"
-#include "app/wx_html_form_view.hpp"
-#include "app/wx_main_frame.hpp"
-#include "app/wx_project_frame.hpp"
-#include "app/wx_project_list_view.hpp"
+#include "app/project_window/project_list_view.hpp"
+#include "app/project_window/project_view_commands.hpp"
+#include "app/project_window/wx_division_tree.hpp"
+#include "app/project_window/wx_project_frame.hpp"
+#include "app/project_window/wx_project_list_view.hpp"
+#include "app/reports/wx_html_form_view.hpp"
+#include "app/shell/application_commands.hpp"
+#include "app/shell/wx_main_frame.hpp"
 #include "platform/strings/command_ids.hpp"
 #include "tests/gui/gui_support.hpp"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/run_modes.hpp"
+#include "app/editing/run_modes.hpp"
 #include "platform/dde/client.hpp"
 #include "platform/files/temp_folder.hpp"
 

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/temp_index_file.hpp"
+#include "app/editing/temp_index_file.hpp"
 #include "platform/dde/server.hpp"
 #include "tools/section_editor/data_file.hpp"
 #include "tools/section_editor/editor_script.hpp"
