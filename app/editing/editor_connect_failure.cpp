@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/editing/section_view.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "platform/dde/rendezvous.hpp"
 #include "platform/dde/results.hpp"

@@ -32,6 +32,9 @@ inline constexpr int kEditorFolderRefusedString = 3255;
 inline constexpr int kEditorNotReachedString = 3256;
 inline constexpr int kEditorNotSocketString = 3257;
 
+// The status sent when the section editor did not answer.
+inline constexpr int kEditorNoAnswerStatus = 141;
+
 // The status of a failed connect: the string id alone (the time-out, 141) or the text.
 struct EditorConnectStatus {
   int stringId = 0;

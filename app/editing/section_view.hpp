@@ -36,8 +36,6 @@ class Workspace;
 // The message when the user's answer in the editor did not come before the program ended
 // a run: "%1" the section's number.
 inline constexpr int kEndUnansweredString = 3790;
-// The status the view sends when the section editor did not answer.
-inline constexpr int kEditorNoAnswerStatus = 141;
 // The message box caption of a failed print.
 inline constexpr const char* kShellPrintCaption = "ZEQ-Edit Varnel";
 // The command that starts the section editor.
