@@ -7,7 +7,6 @@
 #include "app/editing/editor_connect_failure.hpp"
 #include "app/editing/run_modes.hpp"
 #include "app/editing/section_document.hpp"
-#include "app/editing/word_road.hpp"
 #include "app/section_commands/external_file_print.hpp"
 #include "app/workspace.hpp"
 #include "platform/environment/environment.hpp"
@@ -63,6 +62,11 @@ void CVantorqView::appendLogLine(const std::string& line) {
 }
 
 void CVantorqView::busy(const std::function<void()>& work) { workspace_.whileBusy(work); }
+
+void CVantorqView::holdItem(std::unique_ptr<CVantorqCntrItem> item) {
+  ownedItem_ = std::move(item);
+  clientItem = ownedItem_.get();
+}
 
 void CVantorqView::sendSectionMessage(int id, SectionHandle h) {
   if (!workspace_.bus()) return;

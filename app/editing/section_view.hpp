@@ -16,6 +16,7 @@
 
 #include "app/editing/editor_link.hpp"
 #include "app/editing/section_frame.hpp"
+#include "app/editing/word_road.hpp"
 #include "store/editor_run_options.hpp"
 #include "store/section_handle.hpp"
 
@@ -29,8 +30,6 @@ class Environment;
 namespace zeq::ui {
 
 class CVantorqDoc;
-class CVantorqCntrItem;
-class WordRoad;
 class Workspace;
 
 // The message when the user's answer in the editor did not come before the program ended
@@ -70,7 +69,7 @@ class SectionViewWindow {
   virtual void logChanged() {}
 };
 
-class CVantorqView final : public SectionFrameView {
+class CVantorqView final : public SectionFrameView, private WordRoadView {
  public:
   CVantorqView(CVantorqDoc& document, Workspace& workspace, const SectionViewPorts& ports,
                SectionViewWindow* window = nullptr);
@@ -87,7 +86,7 @@ class CVantorqView final : public SectionFrameView {
   CChildFrame* editorFrame = nullptr;
   std::vector<std::string> log;
 
-  CVantorqDoc& document() { return document_; }
+  CVantorqDoc& document() override { return document_; }
 
   // The run's start, inside the document's open: the topic registered, the options
   // copied, then the editor of the document's kind started and commanded. A frame that
@@ -122,7 +121,9 @@ class CVantorqView final : public SectionFrameView {
 
  private:
   void sendSectionMessage(int id, SectionHandle h);
-  void busy(const std::function<void()>& work);
+  // ---- WordRoadView ----
+  void busy(const std::function<void()>& work) override;
+  void holdItem(std::unique_ptr<CVantorqCntrItem> item) override;
   void commandEditor();
   void endUnanswered();
 
@@ -132,8 +133,6 @@ class CVantorqView final : public SectionFrameView {
   SectionViewWindow* window_;
   std::unique_ptr<CVantorqCntrItem> ownedItem_;
   bool destroyed_ = false;
-
-  friend class WordRoad;
 };
 
 }  // namespace zeq::ui

@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "app/editing/section_document.hpp"
-#include "app/editing/section_view.hpp"
 #include "app/editing/temp_index_file.hpp"
 #include "app/workspace.hpp"
 #include "model/sgml_parser.hpp"
@@ -146,16 +145,16 @@ void CVantorqCntrItem::OnChange() {
 
 WordDocument* getLinkedItemDispatch(CVantorqCntrItem* item) { return item ? &item->automationTarget() : nullptr; }
 
-int WordRoad::embedWord(CVantorqView& view) {
+int WordRoad::embedWord(WordRoadView& view) {
   int rc = 0;
   view.busy([&] {
     CVantorqDoc& document = view.document();
     try {
       if (ports_.failItem) throw std::runtime_error("the item could not be made");
-      view.ownedItem_ = std::make_unique<CVantorqCntrItem>(&document, ports_.today);
-      CVantorqCntrItem* item = view.ownedItem_.get();
+      auto made = std::make_unique<CVantorqCntrItem>(&document, ports_.today);
+      CVantorqCntrItem* item = made.get();
       item->show(ports_.pane);
-      view.clientItem = item;
+      view.holdItem(std::move(made));
       document.updateAllViews();
       WordDocument* target = getLinkedItemDispatch(item);
 
@@ -175,8 +174,7 @@ int WordRoad::embedWord(CVantorqView& view) {
       }
       item->show(ports_.pane);
     } catch (const std::exception&) {
-      view.ownedItem_.reset();
-      view.clientItem = nullptr;
+      view.holdItem(nullptr);
       workspace_.notices().notice(kWordDocumentFailedMessage, {}, NoticeIcon::Warning);
       rc = -1;
     }
@@ -184,7 +182,7 @@ int WordRoad::embedWord(CVantorqView& view) {
   return rc;
 }
 
-void WordRoad::endRun(CVantorqView& view) {
+void WordRoad::endRun(WordRoadView& view) {
   CVantorqDoc& document = view.document();
   const SectionHandle h = document.sectionHandle();
   ZEQPIO& store = workspace_.store();

@@ -18,7 +18,6 @@
 namespace zeq::ui {
 
 class CVantorqDoc;
-class CVantorqView;
 class Workspace;
 
 // The message shown when the item cannot be made.
@@ -81,6 +80,19 @@ class CVantorqCntrItem {
 // The item's automation target; null for no item.
 WordDocument* getLinkedItemDispatch(CVantorqCntrItem* item);
 
+// The view a Word run is shown in, as the road needs it.
+class WordRoadView {
+ public:
+  virtual CVantorqDoc& document() = 0;
+  // Runs `work` under the view's wait cursor.
+  virtual void busy(const std::function<void()>& work) = 0;
+  // The run's item, kept by the view as its client item; null: the view has none.
+  virtual void holdItem(std::unique_ptr<CVantorqCntrItem> item) = 0;
+
+ protected:
+  ~WordRoadView() = default;
+};
+
 // What the road reaches besides the workspace (whose parser makes the listing, null: none
 // is made; and whose calls refresh the project's list when the run ends, so that its row
 // no longer shows it open, null: nothing is refreshed).
@@ -97,9 +109,9 @@ class WordRoad {
  public:
   WordRoad(Workspace& workspace, const WordRoadPorts& ports) : workspace_(workspace), ports_(ports) {}
   // The view's Word road in its order; 0, or -1 after message 102.
-  int embedWord(CVantorqView& view);
+  int embedWord(WordRoadView& view);
   // The run's end: its loaded text back to the store.
-  void endRun(CVantorqView& view);
+  void endRun(WordRoadView& view);
   void setPane(WordDocumentPane* pane) { ports_.pane = pane; }
 
  private:
