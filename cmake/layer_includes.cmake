@@ -33,8 +33,6 @@ endforeach()
 # dialogs/ reaches the application through the workspace and the ports it declares;
 # app/ opens the dialogs, never the other way round.
 set(dialogs_may_include_from_app workspace.hpp)
-# The header runs still reach the project list's filler directly.
-list(APPEND dialogs_may_include_from_app project_window/project_list_filler.hpp)
 set(include_pattern "^[ \t]*#[ \t]*include[ \t]*\"")
 file(GLOB_RECURSE sources "${SOURCE_DIR}/dialogs/*.cpp" "${SOURCE_DIR}/dialogs/*.hpp" "${SOURCE_DIR}/dialogs/*.h")
 foreach(source IN LISTS sources)

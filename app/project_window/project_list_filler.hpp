@@ -21,6 +21,7 @@
 #include "app/project_window/list_order.hpp"
 #include "app/project_window/list_selection.hpp"
 #include "app/project_window/row_key.hpp"
+#include "dialogs/header_editor/header_run_list.hpp"
 #include "store/section_entry.hpp"
 #include "store/section_filter.hpp"
 #include "store/section_handle.hpp"
@@ -35,8 +36,6 @@ struct HeaderData;
 namespace zeq::ui {
 
 class PFileViewers;
-class HeaderPreviewPort;
-struct PendingHeaderData;
 
 // A row as it reaches the list control: texts in UTF-8.
 struct ListSinkRow {
@@ -161,7 +160,7 @@ std::string headingText(int divisionIndex);
 // words and the headings' bullets from Windows-1252.
 ListSinkRow displayRow(const ListRow& row, bool heading);
 
-class PFileViewers final : public ProjectViewFields {
+class PFileViewers final : public ProjectViewFields, public HeaderRunList {
  public:
   PFileViewers(const ListServices& services, ListSink* list, TreeSink* tree);
   // Writes a changed column order back into the preferences.
@@ -206,17 +205,14 @@ class PFileViewers final : public ProjectViewFields {
     PFileViewers* owner = nullptr;
     TreeSink* tree = nullptr;
   } treeSortContext;
-  std::unique_ptr<PendingHeaderData> pendingHeaderData;  // while a Change run collects its texts
-  SectionHandle headerSection = SectionHandle::none();   // the section the header editor shows
-  HeaderPreviewPort* headerEditor = nullptr;             // the open header editor, else null
 
   // ---- Operations ----
   // Rebuilds list and tree; sortColumn 0-7 sorts by that column, 99 reads as 0. 1 when
   // there is a list (sorted), else 0.
-  int refreshViewers(int keepScroll, int sortColumn);
+  int refreshViewers(int keepScroll, int sortColumn) override;
   // Selects and focuses the rows of the section (every other section row loses both);
   // the handle becomes selectedSection in every case.
-  void selectListItem(SectionHandle h);
+  void selectListItem(SectionHandle h) override;
   // Selects and shows the tree item that stands for the section.
   void selectTreeItem(SectionHandle h);
   // Appends one row to the model at the next data value, a heading for the none handle:
@@ -260,9 +256,11 @@ class PFileViewers final : public ProjectViewFields {
 
   // The slot's project language byte (0 English), 0 while no project is shown.
   int projectLanguage() const;
-  const SystemPreferences& preferences() const { return *prefs_; }
-  ZEQPIO& store() const { return *store_; }
-  UserNotices& notices() const { return *notices_; }
+  // ---- HeaderRunList ----
+  int projectSlot() const override { return slot; }
+  const SystemPreferences& preferences() const override { return *prefs_; }
+  ZEQPIO& store() const override { return *store_; }
+  UserNotices& notices() const override { return *notices_; }
 
  private:
   void rebuildViewers(SectionHandle selected);

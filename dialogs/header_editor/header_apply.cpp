@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "app/project_window/project_list_filler.hpp"
 #include "app/workspace.hpp"
 #include "dialogs/header_editor/header_preview.hpp"
 #include "platform/codepage/codepage.hpp"
@@ -79,11 +78,11 @@ void setAttrUse(ZEQPIO& store, SectionHandle h, std::uint8_t bit, bool on) {
   store.markSectionChanged(h);
 }
 
-void runOverSections(PFileViewers& v, Workspace& ws, const RunKind& kind) {
+void runOverSections(HeaderRunList& v, Workspace& ws, const RunKind& kind) {
   ZEQPIO& store = v.store();
   UserNotices& notices = v.notices();
   TransactionRecord& tx = ws.transactions();
-  const int slot = v.slot;
+  const int slot = v.projectSlot();
   const HeaderData* change = kind.lockWidth && v.pendingHeaderData ? &v.pendingHeaderData->data : nullptr;
   const std::string prefix = std::string("PFileViewers::") + kind.name + "::";
   auto fail160 = [&](const std::string& code, const char* step, SectionHandle h) {
@@ -203,9 +202,9 @@ void runOverSections(PFileViewers& v, Workspace& ws, const RunKind& kind) {
 }
 
 // The run under the busy cursor; a project the store cannot write is refused first.
-void run(PFileViewers& v, Workspace& ws, const RunKind& kind) {
+void run(HeaderRunList& v, Workspace& ws, const RunKind& kind) {
   ZEQPIO& store = v.store();
-  if (!store.isWritable(v.slot)) {
+  if (!store.isWritable(v.projectSlot())) {
     v.notices().warning(std::string("PFileViewers: The project is read-only: the section headers were not changed, rc=") +
                             std::to_string(rc::kOpenedReadOnly) + ".",
                         {}, NoticeIcon::Warning);
@@ -222,7 +221,7 @@ PendingHeaderData::PendingHeaderData() {
   data.presence = 0;
 }
 
-void onHeaderCommand(PFileViewers& viewers, Workspace& workspace, std::string_view text,
+void onHeaderCommand(HeaderRunList& viewers, Workspace& workspace, std::string_view text,
                      std::uint32_t command) {
   const int low = static_cast<int>(command & 0xFFFF);
   if (low == headercmd::kApplyLayout)
@@ -231,7 +230,7 @@ void onHeaderCommand(PFileViewers& viewers, Workspace& workspace, std::string_vi
     changeHeader(viewers, workspace, low, text, static_cast<int>((command >> 16) & 0xFF));
 }
 
-void changeHeader(PFileViewers& viewers, Workspace& workspace, int command, std::string_view text,
+void changeHeader(HeaderRunList& viewers, Workspace& workspace, int command, std::string_view text,
                   int changed) {
   if (command == headercmd::kStartChange) {
     viewers.pendingHeaderData = std::make_unique<PendingHeaderData>();
@@ -252,6 +251,6 @@ void changeHeader(PFileViewers& viewers, Workspace& workspace, int command, std:
   d.presence = changed ? static_cast<std::uint8_t>(presence | bit) : presence;
 }
 
-void resizeHeader(PFileViewers& viewers, Workspace& workspace) { run(viewers, workspace, kResizeRun); }
+void resizeHeader(HeaderRunList& viewers, Workspace& workspace) { run(viewers, workspace, kResizeRun); }
 
 }  // namespace zeq::ui

@@ -7,25 +7,15 @@
 // section whose text holds no header block the layout reads is left as it is, and the
 // run names all of them in one message at its end (162).
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "store/header_data.hpp"
+#include "dialogs/header_editor/header_run_list.hpp"
 
 namespace zeq::ui {
 
-class PFileViewers;
 class Workspace;
-
-// The texts a Change run collects between its start (255) and its apply (0).
-struct PendingHeaderData {
-  std::array<int, 6> words{0, 0, 0, 1, 0, 0};
-  HeaderData data;
-  // Every text "NULL_VALUE", presence byte 0.
-  PendingHeaderData();
-};
 
 // The commands of the editor's change requests (the low 16 bits of the word).
 namespace headercmd {
@@ -47,13 +37,13 @@ inline constexpr std::uint8_t kAttrUseChanged = 0x01;
 inline constexpr std::uint8_t kAttrUseResized = 0x02;
 
 // The editor's change callback: 254 runs resizeHeader, any other command changeHeader.
-void onHeaderCommand(PFileViewers& viewers, Workspace& workspace, std::string_view text,
+void onHeaderCommand(HeaderRunList& viewers, Workspace& workspace, std::string_view text,
                      std::uint32_t command);
 // By command: 255 starts, 1/5/6 store a text (code page 437, cut to 120/64/120; the
 // presence bit only with `changed`), 0 applies. A text or apply without a start does
 // nothing.
-void changeHeader(PFileViewers& viewers, Workspace& workspace, int command, std::string_view text,
+void changeHeader(HeaderRunList& viewers, Workspace& workspace, int command, std::string_view text,
                   int changed);
-void resizeHeader(PFileViewers& viewers, Workspace& workspace);
+void resizeHeader(HeaderRunList& viewers, Workspace& workspace);
 
 }  // namespace zeq::ui

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <span>
 
-#include "app/project_window/project_list_filler.hpp"
+#include "dialogs/header_editor/header_run_list.hpp"
 #include "model/line_layout.hpp"
 #include "model/section_content.hpp"
 #include "store/hdr_utils.hpp"
@@ -92,7 +92,7 @@ std::string takeGridLine(int firstColumn, int lastColumn, std::string_view rowTe
   return (newline ? "\n" : "") + std::string(part);
 }
 
-int layOutHeaderItem(PFileViewers& viewers, HeaderPreviewGrid& grid, int item, std::string_view text,
+int layOutHeaderItem(HeaderRunList& viewers, HeaderPreviewGrid& grid, int item, std::string_view text,
                      const HeaderLayout& layout) {
   if (!hasItem(layout, item)) return 1;
   const int kindClass = layout.kind();
@@ -154,7 +154,7 @@ int layOutHeaderItem(PFileViewers& viewers, HeaderPreviewGrid& grid, int item, s
   return 1;
 }
 
-bool drawAHeader(PFileViewers& viewers, SectionHandle h) {
+bool drawAHeader(HeaderRunList& viewers, SectionHandle h) {
   viewers.headerSection = SectionHandle::none();
   HeaderPreviewPort* editor = viewers.headerEditor;
   if ((h.value & 0x8000) != 0 || !editor || !editor->editorPresent()) return false;

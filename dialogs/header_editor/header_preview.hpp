@@ -15,7 +15,7 @@ class ZEQPIO;
 
 namespace zeq::ui {
 
-class PFileViewers;
+class HeaderRunList;
 
 // What the preview reaches of the header editor. Items are the editor's: 1 project,
 // 2 section title, 3 number, 4 page, 5 date, 6 second project line (layout 2 only).
@@ -56,11 +56,11 @@ std::string takeGridLine(int firstColumn, int lastColumn, std::string_view rowTe
 
 // Lays one item's text into the grid (separators, word wrap, layout 2's item 1 running
 // on into item 6) and, with an editor, into the item's pane. The layout must be usable.
-int layOutHeaderItem(PFileViewers& viewers, HeaderPreviewGrid& grid, int item, std::string_view text,
+int layOutHeaderItem(HeaderRunList& viewers, HeaderPreviewGrid& grid, int item, std::string_view text,
                      const HeaderLayout& layout);
 
 // Fills the editor's panes from the section's stored header: true when they were filled.
 // Sets the filler's headerSection to the handle for an ordinary section, else to none.
-bool drawAHeader(PFileViewers& viewers, SectionHandle h);
+bool drawAHeader(HeaderRunList& viewers, SectionHandle h);
 
 }  // namespace zeq::ui
