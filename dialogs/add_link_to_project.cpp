@@ -30,8 +30,6 @@ std::string absolutePath(const std::string& path) {
 
 }  // namespace
 
-LinkRecord::LinkRecord(std::time_t today) : dateText(ui::dateText(today)) {}
-
 AddLinkToProject::AddLinkToProject(LinkRecord* record, const SectionDialogServices& services,
                                    std::string linkingProject)
     : record_(record), services_(services), linkingProject_(std::move(linkingProject)) {}

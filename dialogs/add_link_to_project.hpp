@@ -10,7 +10,6 @@
 // (ui/linked_projects.hpp): an absolute path as the file system gives it, or a path
 // relative to the linking project's folder in the stored form (".\b.spp", "sub\b.spp").
 
-#include <ctime>
 #include <string>
 
 #include "dialogs/add_external_section.hpp"
@@ -37,21 +36,6 @@ inline constexpr int kLinkTypeBox = 1312;
 inline constexpr int kPathBox = 1313;
 inline constexpr int kHelpTopic = 101;
 }  // namespace link_ids
-
-struct LinkRecord {
-  // The link command's defaults: link type 1, `today` as the date text, the link flag on,
-  // an absolute path.
-  explicit LinkRecord(std::time_t today);
-
-  int linkType = 1;      // 1 or 2; 0: the link is not usable
-  std::string linkTitle; // Windows-1252
-  std::string dateText;  // at most 15 characters; the dialog puts the master issue there
-  char language = 0;     // not edited here
-  int linkFlag = 1;
-  std::string projectPath;  // the project file chosen (host path)
-  int pathKind = 1;         // 1 absolute, 2 relative to the linking project's folder, 0 none
-  std::string linkPath;     // what the link section stores
-};
 
 // The dialog's fields: texts in UTF-8, a group's choice as its button's index (-1 none).
 struct LinkForm {

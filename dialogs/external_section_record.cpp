@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialogs/add_link_to_project.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "store/master_file_description.hpp"
 #include "store/project_store.hpp"
@@ -122,6 +121,8 @@ void clearOwnTexts(SectionDescription& d) {
 }
 
 }  // namespace
+
+LinkRecord::LinkRecord(std::time_t today) : dateText(ui::dateText(today)) {}
 
 std::string dateText(std::time_t t) {
   DateStamp stamp;

@@ -4,7 +4,7 @@
 // stays in a file outside the project. ExternalSectionProperties is the working record
 // between a section entry and the dialogs that edit it (add one, add a batch, edit one);
 // here are its checks, the reader of a batch file's lines, the two directions between
-// record and entry, the same entry step for a link to another project, and the port
+// record and entry, the record of a link to another project with its entry step, and the port
 // through which the commands open those dialogs.
 //
 // The record holds its texts as the entry keeps them: the number and the date text in
@@ -31,8 +31,6 @@ class MessageBus;
 }  // namespace zeq
 
 namespace zeq::ui {
-
-struct LinkRecord;
 
 // Numbered messages of the checks and the refusals of the edit.
 inline constexpr int kBadSectionNumberString = 173;  // %1 the text
@@ -137,6 +135,22 @@ void fillExternalSectionProperties(ZEQPIO& store, SectionHandle h, ExternalSecti
                                    const SectionEntry& entry);
 // The record into the description; 0 when that changed none of its 224 bytes, else 1.
 int applyExternalSectionProperties(SectionDescription& description, const ExternalSectionProperties& record);
+// A link to another project, as the add-link dialog fills it in.
+struct LinkRecord {
+  // The link command's defaults: link type 1, `today` as the date text, the link flag on,
+  // an absolute path.
+  explicit LinkRecord(std::time_t today);
+
+  int linkType = 1;      // 1 or 2; 0: the link is not usable
+  std::string linkTitle; // Windows-1252
+  std::string dateText;  // at most 15 characters; the dialog puts the master issue there
+  char language = 0;     // not edited here
+  int linkFlag = 1;
+  std::string projectPath;  // the project file chosen (host path)
+  int pathKind = 1;         // 1 absolute, 2 relative to the linking project's folder, 0 none
+  std::string linkPath;     // what the link section stores
+};
+
 // A link record into the description (its link type the action, its path kind the mark
 // option); 0 when nothing changed, else 1.
 int applyLinkProperties(SectionDescription& description, const LinkRecord& link);
