@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/shell/application_commands.hpp"
 #include "ui/context_help.hpp"
 #include "app/editing/editor_link.hpp"
 #include "app/section_commands/section_copying.hpp"
@@ -26,6 +25,26 @@
 #include "ui/linked_projects.hpp"
 
 namespace zeq::ui {
+
+bool AppCommandsHost::hasContext() const { return app_.hasContext(); }
+AppContext& AppCommandsHost::context() { return app_.context(); }
+Workspace& AppCommandsHost::workspace() { return app_.workspace(); }
+UserNotices& AppCommandsHost::notices() { return app_.notices(); }
+const ApplicationPorts& AppCommandsHost::ports() const { return app_.ports(); }
+const HelpServices& AppCommandsHost::helpServices() const { return app_.helpServices(); }
+printer::PrintDestinations& AppCommandsHost::printers() { return app_.printers(); }
+CDocConvert::Services AppCommandsHost::documentImportServices() { return app_.documentImportServices(); }
+PromptFolders AppCommandsHost::promptFolders() { return app_.promptFolders(); }
+int AppCommandsHost::promptOpen(int templateId, std::string& name) { return app_.promptOpen(templateId, name); }
+bool AppCommandsHost::openDocumentFile(const std::string& path) { return app_.openDocumentFile(path); }
+void AppCommandsHost::clearRecentFiles() { app_.clearRecentFiles(); }
+int AppCommandsHost::interfaceLanguage() const { return app_.interfaceLanguage; }
+bool AppCommandsHost::recentFilesCleared() const { return app_.recentFileListCleared != 0; }
+const std::string& AppCommandsHost::contentsHelp(int language) const {
+  return language == 0 ? app_.englishContentsHelp : app_.frenchContentsHelp;
+}
+int& AppCommandsHost::addFilesFilterIndex() { return app_.addFilesFilterIndex; }
+
 namespace {
 
 constexpr std::size_t kPrinterNameLength = 127;
@@ -69,7 +88,7 @@ CVantorqApp::CVantorqApp(const ApplicationPorts& ports, AppOptions contextOption
 }
 
 void CVantorqApp::registerCommands() {
-  applicationCommands_ = std::make_unique<ApplicationCommands>(*this, ports_.windows);
+  applicationCommands_ = std::make_unique<ApplicationCommands>(commandsHost_, ports_.windows);
   applicationCommands_->registerOn(commands);
   commands.add(cmd::kFileNew, [this] { onFileNew(); });
   for (int id : kInertCommands) commands.add(id, [] {}, [](CommandState& state) { state.enabled = false; });

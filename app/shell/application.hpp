@@ -28,6 +28,7 @@
 #include "app/editing/dde_client.hpp"
 #include "app/project_window/project_list_filler.hpp"
 #include "app/project_window/project_view_commands.hpp"
+#include "app/shell/application_commands.hpp"
 #include "app/shell/command_line.hpp"
 #include "app/shell/command_router.hpp"
 #include "app/shell/doc_templates.hpp"
@@ -49,7 +50,6 @@ class PrintDestinations;
 
 namespace zeq::ui {
 
-class ApplicationCommands;
 class CVantorqApp;
 class ProjectViewPort;
 class SectionCopying;
@@ -83,6 +83,31 @@ class AppOpenPrompts final : public OpenPrompts {
   int promptOpenAnyFile(std::string& name) override;
   int promptOpenTextFile(std::string& name) override;
   int promptOpenProjectFile(std::string& name) override;
+
+ private:
+  CVantorqApp& app_;
+};
+
+// The application as its command table reaches it.
+class AppCommandsHost final : public ApplicationCommandsHost {
+ public:
+  explicit AppCommandsHost(CVantorqApp& app) : app_(app) {}
+  bool hasContext() const override;
+  AppContext& context() override;
+  Workspace& workspace() override;
+  UserNotices& notices() override;
+  const ApplicationPorts& ports() const override;
+  const HelpServices& helpServices() const override;
+  printer::PrintDestinations& printers() override;
+  CDocConvert::Services documentImportServices() override;
+  PromptFolders promptFolders() override;
+  int promptOpen(int templateId, std::string& name) override;
+  bool openDocumentFile(const std::string& path) override;
+  void clearRecentFiles() override;
+  int interfaceLanguage() const override;
+  bool recentFilesCleared() const override;
+  const std::string& contentsHelp(int language) const override;
+  int& addFilesFilterIndex() override;
 
  private:
   CVantorqApp& app_;
@@ -258,6 +283,7 @@ class CVantorqApp {
 
   ApplicationPorts ports_;
   AppOptions contextOptions_;
+  AppCommandsHost commandsHost_{*this};
   std::unique_ptr<ApplicationCommands> applicationCommands_;
   std::unique_ptr<printer::PrintDestinations> systemPrinters_;
   std::optional<std::string> startupDefaultPrinter_;

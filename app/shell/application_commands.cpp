@@ -5,7 +5,7 @@
 #include "app/section_commands/add_files.hpp"
 #include "app/section_commands/add_files_preview.hpp"
 #include "app/section_commands/import_documents.hpp"
-#include "app/shell/application.hpp"
+#include "app/shell/startup.hpp"
 #include "app/shell/demo_project.hpp"
 #include "app/shell/remembered_folders.hpp"
 #include "platform/strings/command_ids.hpp"
@@ -36,7 +36,7 @@ CVantorqPView* activeProjectListView(const ActiveFrame& frame) {
   return port ? port->listView() : nullptr;
 }
 
-ApplicationCommands::ApplicationCommands(CVantorqApp& app, CommandWindowsPort* windows) : app_(app), windows_(windows) {}
+ApplicationCommands::ApplicationCommands(ApplicationCommandsHost& app, CommandWindowsPort* windows) : app_(app), windows_(windows) {}
 
 bool ApplicationCommands::projectViewActive() const {
   return windows_ && activeProjectListView(windows_->activeFrame()) != nullptr;
@@ -63,7 +63,7 @@ void ApplicationCommands::registerOn(CommandTarget& target) {
              [this](CommandState& state) { state.enabled = app_.hasContext(); });
   target.add(cmd::kNewSectionDocument,
              [this] {
-               app_.ports().documents->newDocument(app_.interfaceLanguage == 1 ? kFrenchSectionTemplate
+               app_.ports().documents->newDocument(app_.interfaceLanguage() == 1 ? kFrenchSectionTemplate
                                                                                : kEnglishSectionTemplate);
              },
              disable);
@@ -88,7 +88,7 @@ void ApplicationCommands::registerOn(CommandTarget& target) {
              },
              [this](CommandState& state) { state.enabled = launchers.headerDocuments != nullptr; });
   target.add(cmd::kClearRecentFiles, [this] { app_.clearRecentFiles(); },
-             [this](CommandState& state) { state.enabled = app_.recentFileListCleared == 0; });
+             [this](CommandState& state) { state.enabled = !app_.recentFilesCleared(); });
   target.add(cmd::kImportDocuments, [this] { importDocuments(); },
              [this](CommandState& state) { state.enabled = projectViewActive(); });
   target.add(cmd::kAddFiles, [this] { addFiles(); },
@@ -99,9 +99,9 @@ void ApplicationCommands::registerOn(CommandTarget& target) {
              },
              needsWindows);
   target.add(cmd::kEnglishContentsHelp, [this] { contentsHelp(0); },
-             [this](CommandState& state) { state.enabled = !app_.englishContentsHelp.empty(); });
+             [this](CommandState& state) { state.enabled = !app_.contentsHelp(0).empty(); });
   target.add(cmd::kFrenchContentsHelp, [this] { contentsHelp(1); },
-             [this](CommandState& state) { state.enabled = !app_.frenchContentsHelp.empty(); });
+             [this](CommandState& state) { state.enabled = !app_.contentsHelp(1).empty(); });
   target.add(cmd::kDemoProject, [this] { demoProject(); });
   target.add(cmd::kPrintSetup, [this] { printSetup(); }, needsWindows);
   target.add(cmd::kAbout,
@@ -178,10 +178,10 @@ void ApplicationCommands::addFiles() {
   if (!view) return;
   AppContext& context = app_.context();
   SystemPreferences& prefs = context.sysio()->prefs;
-  const int language = app_.interfaceLanguage;
+  const int language = app_.interfaceLanguage();
   AddFilesPreview preview(language);
   const FileDialogResult result = windows_->chooseFilesToAdd(
-      dialogSetup(strings::ids::kAddFilesTitle, addFilesFilter(language), app_.addFilesFilterIndex,
+      dialogSetup(strings::ids::kAddFilesTitle, addFilesFilter(language), app_.addFilesFilterIndex(),
                   std::string(prefs.AddFilePath.view())),
       preview);
   if (!result.ok) {
@@ -191,7 +191,7 @@ void ApplicationCommands::addFiles() {
   AddFilesChoice choice{result.paths, result.filterIndex, preview.structuredFileSeen()};
   windows_->whileBusy([&] {
     ListFormStructuredBox box(*frame.project);
-    addChosenMasterFiles(app_.workspace(), view, choice, prefs, app_.addFilesFilterIndex, &box);
+    addChosenMasterFiles(app_.workspace(), view, choice, prefs, app_.addFilesFilterIndex(), &box);
   });
 }
 
@@ -202,7 +202,7 @@ void ApplicationCommands::importDocuments() {
   AppContext& context = app_.context();
   SystemPreferences& prefs = context.sysio()->prefs;
   const FileDialogResult result = windows_->chooseDocumentsToImport(
-      dialogSetup(kImportDocumentsTitleString, importDocumentsFilter(app_.interfaceLanguage), 0,
+      dialogSetup(kImportDocumentsTitleString, importDocumentsFilter(app_.interfaceLanguage()), 0,
                   std::string(prefs.AddMSWordFilePath.view())));
   if (!result.ok) {
     reportImportDialogError(app_.notices(), result.error);
@@ -219,7 +219,7 @@ void ApplicationCommands::printSetup() {
   if (!windows_ || !app_.hasContext()) return;
   AppContext& context = app_.context();
   runPrintSetup(app_.printers(), *windows_, [&context] { context.refreshPrinter(); }, app_.notices(),
-                app_.interfaceLanguage);
+                app_.interfaceLanguage());
 }
 
 void ApplicationCommands::demoProject() {
@@ -230,7 +230,7 @@ void ApplicationCommands::demoProject() {
 }
 
 void ApplicationCommands::contentsHelp(int language) {
-  const std::string& file = language == 0 ? app_.englishContentsHelp : app_.frenchContentsHelp;
+  const std::string& file = app_.contentsHelp(language);
   if (!file.empty()) showHelpPage(file, {}, app_.helpServices());
 }
 

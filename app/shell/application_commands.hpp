@@ -20,14 +20,26 @@
 #include "app/shell/print_setup.hpp"
 #include "dialogs/preference_dialogs.hpp"
 #include "store/system_preferences.hpp"
+#include "text/doc_convert.hpp"
+#include "ui/context_help.hpp"
+#include "ui/file_prompts.hpp"
+
+namespace zeq {
+class AppContext;
+class UserNotices;
+namespace printer {
+class PrintDestinations;
+}
+}  // namespace zeq
 
 namespace zeq::ui {
 
 class AddFilesPreview;
 class CChildPFrm;
-class CVantorqApp;
 class CVantorqPView;
 class SectionEditorPort;
+class Workspace;
+struct ApplicationPorts;
 
 
 // The captions the two sheets are built with; each sheet puts its own.
@@ -101,11 +113,39 @@ struct CommandLaunchers {
 // The project list view of the active frame when it is its active view, or null.
 CVantorqPView* activeProjectListView(const ActiveFrame& frame);
 
+// What the commands reach of the application that registers them.
+class ApplicationCommandsHost {
+ public:
+  virtual bool hasContext() const = 0;
+  virtual AppContext& context() = 0;
+  virtual Workspace& workspace() = 0;
+  virtual UserNotices& notices() = 0;
+  virtual const ApplicationPorts& ports() const = 0;
+  virtual const HelpServices& helpServices() const = 0;
+  virtual printer::PrintDestinations& printers() = 0;
+  virtual CDocConvert::Services documentImportServices() = 0;
+  virtual PromptFolders promptFolders() = 0;
+  // The open prompt with a template's filter: 1 when the user chose a file.
+  virtual int promptOpen(int templateId, std::string& name) = 0;
+  virtual bool openDocumentFile(const std::string& path) = 0;
+  virtual void clearRecentFiles() = 0;
+  // 0 English, 1 French.
+  virtual int interfaceLanguage() const = 0;
+  virtual bool recentFilesCleared() const = 0;
+  // The contents help page of a language (0 English); empty when no master brings one.
+  virtual const std::string& contentsHelp(int language) const = 0;
+  // The filter the add-files dialog last ended on, kept for the run.
+  virtual int& addFilesFilterIndex() = 0;
+
+ protected:
+  ~ApplicationCommandsHost() = default;
+};
+
 class ApplicationCommands {
  public:
   // The commands work on the application's context, documents and dialogs; `windows`
   // null greys the commands that need a window.
-  ApplicationCommands(CVantorqApp& app, CommandWindowsPort* windows);
+  ApplicationCommands(ApplicationCommandsHost& app, CommandWindowsPort* windows);
   // Registers every command of the table on `target`.
   void registerOn(CommandTarget& target);
 
@@ -138,7 +178,7 @@ class ApplicationCommands {
   std::optional<std::string> prompt(int templateId, SystemPreferences::Path& folder, const char* pattern);
   FileDialogSetup dialogSetup(int titleString, std::string filter, int filterIndex, const std::string& folder);
 
-  CVantorqApp& app_;
+  ApplicationCommandsHost& app_;
   CommandWindowsPort* windows_;
 };
 
