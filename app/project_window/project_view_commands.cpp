@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 
-#include "app/editing/section_opening.hpp"
 #include "app/project_window/header_attribute_items.hpp"
 #include "app/project_window/list_order.hpp"
 #include "app/reports/list_of_contents.hpp"
 #include "platform/strings/command_ids.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/project_store.hpp"
+#include "store/section_document.hpp"
 #include "store/system_preferences.hpp"
 
 namespace zeq::ui {

@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/section_commands/add_sections.hpp"
 #include "app/workspace.hpp"
 #include "dialogs/header_editor/header_preview.hpp"
 #include "model/inline_elements.hpp"
 #include "platform/codepage/codepage.hpp"
 #include "store/division_titles.hpp"
 #include "store/hdr_utils.hpp"
+#include "store/master_file_description.hpp"
 #include "store/project_store.hpp"
 #include "store/section_filter.hpp"
 #include "store/system_preferences.hpp"
@@ -400,7 +400,7 @@ LocResult Run::store(LocResult result) {
     std::string().swap(buffer_);
     if (rc != 0) {
       if (rc == rc::kDivisionsFull)
-        ws_.notices().notice(kProjectFullString, {}, NoticeIcon::Warning);
+        ws_.notices().notice(kLocProjectFullString, {}, NoticeIcon::Warning);
       else
         warn("CVantorqPView::buildLOC - addSectionBuffer FAILURE.");
       result.outcome = LocOutcome::storeFailed;
@@ -427,7 +427,7 @@ LocResult Run::store(LocResult result) {
     std::string().swap(buffer_);
     if (rc != 0) {
       if (rc == rc::kDivisionsFull)
-        ws_.notices().notice(kProjectFullString, {}, NoticeIcon::Warning);
+        ws_.notices().notice(kLocProjectFullString, {}, NoticeIcon::Warning);
       else
         warn("CVantorqPView::buildLOC - zcloseSection FAILURE.");
       // The old text stays out after a refused replace: given back, so that the section

@@ -36,7 +36,8 @@ inline constexpr std::uint8_t kBottomText = 0x10;
 inline constexpr int kUnchangedString = 151;
 inline constexpr int kTopTextLongString = 169;     // %1 the lines taken
 inline constexpr int kBottomTextLongString = 170;  // %1 the lines taken
-// A full project: kProjectFullString (213, app/section_commands/add_sections.hpp).
+// A full project: the list of contents cannot be added.
+inline constexpr int kLocProjectFullString = 213;
 
 // The most lines taken from the top and the bottom texts.
 inline constexpr int kTopTextLines = 81;
