@@ -146,6 +146,7 @@ TEST(ListOfContentsRows, TheColumnsFollowTheNumberFormAndTheWidth) {
   };
   const std::string m49(49, 'x');  // the title width at W 72 and C 12
   const std::string fifty = std::string(44, 'a') + " bbbbb";
+  // clang-format off
   const std::vector<Case> cases = {
       {"the example row", "01 11 00", "Summary", 3, 12, 72,
        {"01 11 00   Summary" + std::string(49 - 7 + 9, ' ') + " 3"}},
@@ -159,6 +160,7 @@ TEST(ListOfContentsRows, TheColumnsFollowTheNumberFormAndTheWidth) {
       {"a narrow layout still gets ten title columns", "05100", "Concrete Forming", 2, 9, 30,
        {"05100   Concrete" + std::string(10 - 8 + 9, ' '), std::string(8, ' ') + "Forming" + std::string(10 - 7 + 9, ' ') + " 2"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(locSectionRows(c.number, c.title, c.pages, c.numberColumn, c.width), c.rows);

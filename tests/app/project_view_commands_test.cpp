@@ -77,6 +77,7 @@ std::vector<RuleCase> ruleCases() {
     cases.push_back({std::move(name), std::move(s), std::move(e)});
   };
 
+  // clang-format off
   add("one native section", sectionRow(),
       {{kRetireSection, true}, {kEdit, true}, {kEditOtherLanguage, false}, {kRestoreSection, false},
        {kRetireOrRestore, true}, {kPrintSection, true}, {kPrintPageRange, true}, {kPrintSelected, true, std::nullopt},
@@ -164,6 +165,7 @@ std::vector<RuleCase> ruleCases() {
   SelectionState ownLayouts = header;
   ownLayouts.viewHeaderSectionLayout = true;
   add("ViewHeaderSectionLayout on", ownLayouts, {{kHeaderChangeMode, false}, {kHeaderResizeMode, false}});
+  // clang-format on
   return cases;
 }
 

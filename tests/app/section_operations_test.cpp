@@ -154,11 +154,13 @@ class SectionOperationsTest : public testing::ListViewProject {
 
 TEST_F(SectionOperationsTest, TheCommandsOfThisPartNoLongerWaitForHandlers) {
   CVantorqPView& v = make();
+  // clang-format off
   for (int id : {kRetireSection, kStandardsCheck, kSpellCheck, kGlobalReplace, kDropSpecNotes, kDropOptions, kReformat,
                  kRenumberInEditor, kSeparateYes, kUnseparate, kSeparateNo, kExecFile, kEdit, kEditOtherLanguage,
                  kRestoreSection, kRetireOrRestore, kUppercaseTitles, kRenumberSection, kRenumberProject,
                  kConvertNumbersInFile})
     EXPECT_TRUE(v.commandTable().hasHandler(id)) << id;
+  // clang-format on
 }
 
 TEST_F(SectionOperationsTest, EachRunModeReachesTheOpeningWithItsModeAndTheProjectsLanguage) {

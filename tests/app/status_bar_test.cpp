@@ -21,6 +21,7 @@ TEST(ScreenTextTest, EachKindIsConvertedOnce) {
     TextKind kind;
     std::string shown;
   };
+  // clang-format off
   const Case cases[] = {
       {"code page 437 number", "09 \x90" "1", TextKind::oem, "09 \xC3\x89" "1"},
       {"code page 437 box line", "\xC4", TextKind::oem, "\xE2\x94\x80"},
@@ -30,6 +31,7 @@ TEST(ScreenTextTest, EachKindIsConvertedOnce) {
       {"UTF-8 path", "/home/l\xC3\xA9" "a/a.spp", TextKind::host, "/home/l\xC3\xA9" "a/a.spp"},
       {"older path bytes", "/home/l\xE9" "a/a.spp", TextKind::host, "/home/l\xC3\xA9" "a/a.spp"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(screenText(c.bytes, c.kind), c.shown);

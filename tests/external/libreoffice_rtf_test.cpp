@@ -61,12 +61,14 @@ TEST_P(LibreOfficeRtf, SectionWordsComeThrough) {
 
   // From the header, PART lines, a title, items of levels 1, 2, 8 and 11, a note and a
   // text line; section text with braces and a backslash stays text.
+  // clang-format off
   const char* words[] = {
       "GENERAL",  "SUMMARY", "Section includes", "caf\xc3\xa9",  "{braces}", "back\\slash",
       "second line of the item", "Sub item with b\xc3\xa9ton", "SPEC NOTE: Edit to suit.",
       "Plain text line at 50\xc2\xb0", "PRODUCTS", "MATERIALS", "Primer: r\xc3\xa9sistant.",
       "Deep item of level eight.", "Deepest item of level eleven.", "END OF SECTION",
   };
+  // clang-format on
   for (const char* w : words) EXPECT_NE(text.find(w), std::string::npos) << w << "\n---\n" << text;
 }
 
@@ -122,6 +124,7 @@ TEST(LibreOfficeLayout, HeaderLinesStayWholeAndAListOfContentsIsATable) {
     std::string text;
     std::vector<std::string> lines;  // lines of the laid-out pages, blanks squeezed
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"no_size", 0, 72, sectionWithHeader(72, body),
        {"MASTER PROJECT SUMMARY OF WORK Section 01 10 00", "SPECIFICATION TEXTS Page 1", "ZEQ EDITION 1 2026/12/15"}},
@@ -133,6 +136,7 @@ TEST(LibreOfficeLayout, HeaderLinesStayWholeAndAListOfContentsIsATable) {
        {"Section Title Pages", "Division 01 - General Requirements", "01 11 00 Summary of Work 2",
         "01 31 00 Project Management and Coordination for the Whole Work", "of the Contract 14"}},
   };
+  // clang-format on
   const ScratchDir folder("zeq-rtf-layout");
   std::vector<std::string> documents;
   for (const Case& c : cases) {

@@ -225,6 +225,7 @@ TEST_P(BatchRuns, ARunTheEditorDoesNotPerformSaysSoAndLeavesTheSection) {
   EXPECT_EQ(store->getLoadedSectionText(first), nullptr);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Languages, BatchRuns,
     ::testing::Values(Language{"en", "-e", false, {"Section", "Run in the Editor"}, "Spell Check", "Global Replace",
@@ -234,6 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "V\u00e9rification de l'orthographe", "Remplacement global", "Retirer les options",
                                ".1 Couler le b\x82tton sur place."s, "b\u00e9tton", "b\u00e9ton", "b\x82ton"s}),
     [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace zeq::gui_testing

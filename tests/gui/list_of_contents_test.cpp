@@ -165,6 +165,7 @@ class ListOfContents : public ProgramRun, public ::testing::WithParamInterface<L
   ChosenFolder picker;
 };
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Languages, ListOfContents,
     ::testing::Values(Language{"-e", "en", 0, "Section Title Pages", {"Reports", "Build the List of Contents"},
@@ -172,6 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Language{"-f", "fr", 1, "Section Titre Pages", {"Rapports", "Construire la table des mati\u00e8res"},
                                {"Section", "Imprimer la section"}, {"Section", "Exporter", "Pour Word\u2026"}}),
     [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
+// clang-format on
 
 TEST_P(ListOfContents, BuiltViewedPrintedAndExportedAsATable) {
   const Language& language = GetParam();

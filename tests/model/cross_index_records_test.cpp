@@ -69,6 +69,7 @@ TEST(CrossIndexFields, KeepAtMostTheirWidth) {
     std::size_t width;
     std::function<std::string(std::string_view)> storeAndRead;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"RefIDElem::refID", 14, [](std::string_view v) { RefIDElem e; e.setRefID(v); return e.refID.str(); }},
       {"RefIDElem::newRefID", 14, [](std::string_view v) { RefIDElem e; e.newRefID = v; return e.newRefID.str(); }},
@@ -95,6 +96,7 @@ TEST(CrossIndexFields, KeepAtMostTheirWidth) {
       {"CListSectionNbrElement::sectionTitle", 140,
        [](std::string_view v) { zeq::CListSectionNbrElement l; l.sectionTitle = v; return l.sectionTitle.str(); }},
   };
+  // clang-format on
   std::string source;
   for (int i = 0; i < 400; ++i) source += static_cast<char>('A' + i % 26);
   for (const Case& c : cases) {
@@ -129,12 +131,14 @@ TEST(CrossIndexOrder, UnsignedByteOrder) {
     std::string a, b;
     int sign;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"a", "b", -1},       {"b", "a", 1},        {"a", "a", 0},          {"a", "ab", -1},
       {"", "a", -1},        {"", "", 0},          {"\x80", "z", 1},       {"\xFF", "\x01", 1},
       {"Z", "a", -1},       {"01 11 00", "01 33 00", -1}, {"\x82tude", "etude", 1},
       {std::string("a\0b", 3), std::string("a\0c", 3), -1},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const int r = zeq::compareText(c.a, c.b);
     EXPECT_EQ((r > 0) - (r < 0), c.sign) << '"' << c.a << "\" vs \"" << c.b << '"';

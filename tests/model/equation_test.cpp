@@ -77,6 +77,7 @@ TEST(EquationNamesTest, ResolveToTheirIdsOrToTheEarlierElements) {
     const char* name;
     int id;
   };
+  // clang-format off
   const Case cases[] = {
       {"EQINLINE", 130}, {"eqdispla", 131}, {"F", 132},   {"FD", 133},  {"FL", 134},  {"RM", 135},
       {"INF", 137},      {"FEN", 138},      {"RP", 139},  {"G", 143},   {"RAD", 144}, {"RCD", 145},
@@ -84,6 +85,7 @@ TEST(EquationNamesTest, ResolveToTheirIdsOrToTheEarlierElements) {
       // The same names earlier in the table win: sup, fr, nu, de.
       {"SUP", 57},       {"FR", 56},        {"NU", 74},   {"DE", 75},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(idOf(c.name), c.id) << c.name;
 }
 

@@ -61,12 +61,14 @@ TEST(FrontMatterTest, EveryFrontMatterIdBuildsItsClass) {
     int tagId;
     const char* className;
   };
+  // clang-format off
   const Case cases[] = {
       {6, "Logo"},      {7, "Effdt"},    {8, "Pubttl"},   {9, "Disclaim"}, {10, "Copyrt"},  {11, "ZEQdesc"},
       {17, "Overview"}, {18, "Newsltr"}, {19, "Glossary"}, {20, "Revgrp"},  {21, "LoR"},     {22, "LoA"},
       // Neighbours of the listed ids and ids the body elements use elsewhere stay plain.
       {12, "Tag"},      {16, "Tag"},     {23, "Tag"},     {0, "Tag"},      {kPara, "Tag"},  {kEng, "Tag"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     ScriptedTagSource source({S(kBackMatter), S(c.tagId), E(c.tagId, "x"), E(kBackMatter)});
     auto root = readRoot(source);

@@ -858,8 +858,10 @@ class ParaLists : public ::testing::Test {
 };
 
 TEST_F(ParaLists, NestedOrderedListsInASubParagraph) {
+  // clang-format off
   const Tokens list = {S(kOL),  S(kLI), E(kLI, "outer one"), S(kLI, ""), S(kOL),  S(kLI), E(kLI, "inner one"),
                        S(kLI),  E(kLI, "inner two"),         E(kOL),     E(kLI, "outer two"), E(kOL)};
+  // clang-format on
   const Tokens text = join({{S(kText)}, list, {E(kText)}});
   BuiltPart built(join({{S(kGeneral)}, element(kPara, join({{S(kTitle), E(kTitle, "T")}, element(kSubPara, text)})),
                         {E(kGeneral)}}));

@@ -568,6 +568,7 @@ TEST_F(EventSink, NamesAndInlineIds) {
     int id;
     std::string expected;  // what a start event writes
   };
+  // clang-format off
   const Case cases[] = {
       {32, "\r\n<APRVLDT>"},  {35, "\r\n<execution>"}, {39, "\r\n<SubPara>"}, {40, "\r\n<SpecNote>"},
       {43, "\r\n<snsupport>"}, {11, "\r\n<zeqdesc>"},  {78, "\r\n<var>"},     {163, "\r\n<tol.unit>"},
@@ -575,6 +576,7 @@ TEST_F(EventSink, NamesAndInlineIds) {
       {52, ""},               {53, "\r\n<term>"},      {56, "\r\n<fr>"},      {57, "<sup>"},
       {60, "<action>"},       {62, "<options>"},      {63, "\r\n<graphic>"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     buffer.clear();
     start(c.id);

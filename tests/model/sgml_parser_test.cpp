@@ -380,6 +380,7 @@ TEST(SgmlParserApproval, TheCalendarGivesQuarterEnds) {
     const char* result;
     int current;
   };
+  // clang-format off
   const Case cases[] = {
       {"2005-05-17", "2005-06-30", 0}, {"2003-06-01", "2003-06-01", 0}, {"2006-10-02", "2006-12-31", 1},
       {"2006-01-01", "2006-03-31", 0}, {"2006-06-30", "2006-06-30", 0}, {"2006-07-14", "2006-09-30", 1},
@@ -390,6 +391,7 @@ TEST(SgmlParserApproval, TheCalendarGivesQuarterEnds) {
       {"2001-01-31", "2000-12-31", 0}, {"2000-10-31", "2000-10-31", 0}, {"2003-10-31", "2003-10-31", 0},
       {"2007-03-01", "2007-03-01", 1}, {"", "", 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     trace::Capture capture;
     std::string result = "old";

@@ -62,6 +62,7 @@ TEST(StandardNumbers, FindMatchAndMeasure) {
     int row = 0;
     std::string number = "";
   };
+  // clang-format off
   const Case cases[] = {
       // Where a number ends.
       {.what = "the comma stays outside", .text = "see CSA A23.1, clause 4", .at = 4, .delimiter = 3, .row = 8,
@@ -166,6 +167,7 @@ TEST(StandardNumbers, FindMatchAndMeasure) {
       {.what = "\"&deg;\" cut at the end", .text = "CSA C22.2 N&de", .tail = "g;141", .at = 0, .row = 8,
        .number = "CSA C22.2"},
   };
+  // clang-format on
   // Bytes after the view's end that would lengthen or move a result if they were read.
   const std::string tails[] = {"9.9-X No.1&deg;;</action>", "UL 1 CSA A1", "p;.2"};
   for (const Case& c : cases) {
@@ -248,10 +250,12 @@ TEST(StandardNumbers, TheOnePassSearchFindsWhatEveryWordsOwnSearchFinds) {
   // Texts made of words, pieces of words, delimiters and other bytes, searched over
   // every kind of bounds. Long runs without an initial, the bytes just outside 'A'-'U'
   // and bytes of 0x80 and over fall in every place of the runs the search passes over.
+  // clang-format off
   const std::vector<std::string> parts = {"CSA", "CS", "ANSI", "AN", "AA", "AASHTO", "AWS", "AWSA", "UL", "U",
                                           "CISC/CPMA", "CISC", "NEMA", "MSS", "SSPC", "x", "1", " ", "(", ";",
                                           "[", ">", "\n", "-", "/", "Ab", "concrete and steel", "@", "V",
                                           "\xC1\xD5\x80", "\xC3SA"};
+  // clang-format on
   std::uint32_t seed = 12345;
   const auto next = [&seed](std::uint32_t n) {
     seed = seed * 1103515245u + 12345u;

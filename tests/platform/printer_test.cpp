@@ -144,10 +144,12 @@ TEST(PrintDestinations, OnlyPlainQueueNamesAreHandedOn) {
     const char* name;
     bool plain;
   };
+  // clang-format off
   const Case cases[] = {{"Office_Laser", true}, {"hp-4250.2", true}, {"Imprimante\xC3\xA9", true},
                         {"", false},           {"-d", false},       {"--help", false},
                         {"a b", false},        {"a/b", false},      {"a#b", false},
                         {"a\\b", false},       {"a\tb", false},     {"a\nb", false}};
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(isPlainDestinationName(c.name), c.plain) << c.name;
 }
 

@@ -338,6 +338,7 @@ constexpr const char* kEditable =
 
 TEST_F(RecordSetTest, AnUpdateWritesOnlyTheFieldsSetOfThatRowAsUtf8) {
   const std::string path = database(kEditable);
+  // clang-format off
   struct Case {
     const char* field;         // by name; null: by position 3
     std::string cp1252;        // the text handed in
@@ -351,6 +352,7 @@ TEST_F(RecordSetTest, AnUpdateWritesOnlyTheFieldsSetOfThatRowAsUtf8) {
       {"French", std::string(255, 'f'), "2|2|03|x'); DROP TABLE Titles; --|" + std::string(255, 'f')},
       {"English", "", "2|2|03||" + std::string(255, 'f')},
   };
+  // clang-format on
   RecordSet rs;
   ASSERT_TRUE(rs.openForUpdate(path, "Titles")) << rs.error().text;
   EXPECT_TRUE(rs.isUpdatable());

@@ -237,6 +237,7 @@ TEST(ShippedBundles, TheMainWindowHasEveryCommandAndItsTexts) {
   // archive and e-mail, and the open of a section header, which has no file to open.
   const std::set<int> leftOut = {32782, 32783, 32784, 32786, 32792, 32829};
   // Strings the window side shows, with the placeholders it fills in.
+  // clang-format off
   const std::map<int, std::set<char>> shown = {
       {ids::kCommitStarted, {}},        {ids::kCommitDone, {}},           {ids::kIdleMessage, {}},
       {ids::kAddFilesTitle, {}},        {ids::kCapsLockIndicator, {}},    {ids::kNumLockIndicator, {}},
@@ -244,6 +245,7 @@ TEST(ShippedBundles, TheMainWindowHasEveryCommandAndItsTexts) {
       {ids::kOpenTitle, {}},            {ids::kUnknownFileType, {'1'}},   {ids::kBundleMissing, {'1'}},
       {ids::kRefusedCommandLine, {'1'}}, {ids::kNoInstaller, {}},         {ids::kHelpFileMissing, {'1'}},
       {ids::kNoDesktopOpener, {}},      {ids::kSaveAsTitle, {}},          {ids::kNotInThisBuild, {'1'}}};
+  // clang-format on
   // The templates' extensions, which the file dialogs and the choice of template use.
   const std::map<int, std::string> extensions = {{129, ".spp"}, {132, ".prj"}, {130, ".mas"},      {131, ".mas"},
                                                  {133, ".txt"}, {134, ""},     {135, ".*"},        {136, ".mas;.doc"}};

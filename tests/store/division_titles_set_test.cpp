@@ -24,6 +24,7 @@ using testing_support::readFile;
 using testing_support::ScratchDir;
 
 TEST(DivisionSetCatalog, TheCatalogIsReadAsAtoiReadsItWithoutOverflow) {
+  // clang-format off
   struct Case {
     const char* text;
     int value;
@@ -33,6 +34,7 @@ TEST(DivisionSetCatalog, TheCatalogIsReadAsAtoiReadsItWithoutOverflow) {
       {"", 0},        {"-", 0},        {"007", 7},      {"2147483647", INT_MAX},
       {"99999999999999999999", INT_MAX}, {"-2147483648", INT_MIN}, {"-99999999999999999999", INT_MIN},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(CDAODivisionSet::catalogNumber(c.text), c.value);

@@ -103,6 +103,7 @@ TEST(HeaderLayoutOut, WrapSeparatorsAndJustification) {
     std::vector<std::pair<int, std::string>> items;
     std::vector<std::string> lines;
   };
+  // clang-format off
   const std::vector<Case> cases{
       {"20-character title in a 16-column item", 1, &narrow, {{3, "Reinforcing Concrete"}},
        {row({{27, "Reinforcing"}}), row({{27, "Concrete"}}), "\xB0"}},
@@ -129,6 +130,7 @@ TEST(HeaderLayoutOut, WrapSeparatorsAndJustification) {
       {"layout 2: the title's separators are blanks", 2, nullptr, {{3, "Cast\x0EIn"}},
        {"\xB0", "\xB0" + row({{66, "Cast In"}}).substr(1), "\xB0"}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HDRUtils h = loadedWith(c.layoutNumber, c.layout, c.items);

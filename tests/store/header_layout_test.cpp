@@ -178,6 +178,7 @@ HeaderLayout layout2() {
 TEST(HeaderLayoutCodeTest, PackedFieldsAreClampedToTheirBits) {
   static_assert(kDefaultCode1 == 0xC124F718u);
   static_assert(kLayout2Code2 == 0xC92CC93Eu);
+  // clang-format off
   struct Case {
     const char* name;
     int layout;
@@ -211,6 +212,7 @@ TEST(HeaderLayoutCodeTest, PackedFieldsAreClampedToTheirBits) {
       {"10-line third row", 2, [](HeaderLayout& l) { l.item[5].lastLine = 12; },
        (kLayout2Code2 & ~(7u << 27)) | 7u << 27},
   };
+  // clang-format on
   for (const auto& c : cases) {
     HeaderLayout l;
     l.selectLayout(c.layout);
@@ -230,6 +232,7 @@ TEST(HeaderLayoutCodeTest, PackedFieldsAreClampedToTheirBits) {
 }
 
 TEST(HeaderLayoutCodeTest, UnpackingRebuildsTheGeometry) {
+  // clang-format off
   struct Case {
     const char* name;
     int layout;
@@ -256,6 +259,7 @@ TEST(HeaderLayoutCodeTest, UnpackingRebuildsTheGeometry) {
        {{1, 30, 3, 3, 0, 1}, {32, 71, 3, 3, 1, 3}, {62, 71, 1, 2, 1, 3},
         {67, 71, 4, 4, 1, 3}, {1, 60, 1, 2, 0, 1}, {1, 65, 4, 4, 0, 1}}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HeaderLayout l;
@@ -315,6 +319,7 @@ TEST(HeaderLayoutCodeTest, AWideCodeUnpacksIntoARecordThatIsNotUsed) {
 }
 
 TEST(HeaderLayoutTest, RecountLines) {
+  // clang-format off
   struct Case {
     const char* name;
     int layout;
@@ -331,6 +336,7 @@ TEST(HeaderLayoutTest, RecountLines) {
        [](HeaderLayout& l) { l.item[4].lastLine = 2; l.item[2].lastLine = 2; }, 1, 4},
       {"layout 2 with unequal pair spans", 2, [](HeaderLayout& l) { l.item[5].lastLine = 4; }, 0, 3},
   };
+  // clang-format on
   for (const auto& c : cases) {
     HeaderLayout l;
     l.selectLayout(c.layout);
@@ -423,6 +429,7 @@ TEST(HeaderLayoutItemTest, SettersAndMovers) {
 }
 
 TEST(HeaderLayoutTest, AnInvalidRecordIsLaidOutAsItsBuiltInLayout) {
+  // clang-format off
   struct Case {
     const char* name;
     int layout;
@@ -449,6 +456,7 @@ TEST(HeaderLayoutTest, AnInvalidRecordIsLaidOutAsItsBuiltInLayout) {
       {"first column 0", 1, [](HeaderLayout& l) { l.item[0].firstColumn = 0; }, false},
       {"first line 0", 2, [](HeaderLayout& l) { l.item[5].firstLine = 0; }, false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     HeaderLayout l;
     l.selectLayout(c.layout);

@@ -70,6 +70,7 @@ TEST_F(PreferencesTest, AnEmptyRegistryKeepsEveryDefault) {
 }
 
 TEST_F(PreferencesTest, StoredValuesLoadByTheirRules) {
+  // clang-format off
   struct Case {
     const char* what;
     const char* line;
@@ -89,6 +90,7 @@ TEST_F(PreferencesTest, StoredValuesLoadByTheirRules) {
       {"auto-save", "\"AutoSaveSectionEdits\"=dword:00000001", [](auto& p) { return p.AutoSaveSectionEdits; }, 1},
       {"load-only flag", "\"ViewRemovedSections\"=dword:00000001", [](auto& p) { return p.ViewRemovedSections; }, 1},
   };
+  // clang-format on
   for (const auto& c : cases) {
     writeFile(userFile(), std::string("[Settings]\n") + c.line + "\n");
     Loaded l(*this);

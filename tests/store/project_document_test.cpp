@@ -222,6 +222,7 @@ TEST_F(ProjectDocumentTest, OpenShowsTheStoreResultAndOpensOnlyWhatItCan) {
   const std::string path = dir / "p.spp";
   makeProject(path, 1);
   const auto good = readBytes(path);
+  // clang-format off
   struct Case {
     const char* what;
     std::function<void(std::vector<std::uint8_t>&)> damage;
@@ -246,6 +247,7 @@ TEST_F(ProjectDocumentTest, OpenShowsTheStoreResultAndOpensOnlyWhatItCan) {
        {"message W ZEQ-3 Project: Unable to open the project file \u201c" + path +
         "\u201d: it is not a project file (it has no project header); error=-31."}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     auto bytes = good;
     if (c.damage) c.damage(bytes);
@@ -288,6 +290,7 @@ TEST_F(ProjectDocumentTest, ADamagedOrForeignFileIsNamedWithWhatIsWrongWithIt) {
   std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
   png.resize(2400, 0x5A);
   const auto cut = [&](std::size_t n) { return std::vector<std::uint8_t>(good.begin(), good.begin() + n); };
+  // clang-format off
   struct Case {
     const char* what;
     std::vector<std::uint8_t> bytes;
@@ -334,6 +337,7 @@ TEST_F(ProjectDocumentTest, ADamagedOrForeignFileIsNamedWithWhatIsWrongWithIt) {
        "enregistr\u00e9 de certaines de ses sections est endommag\u00e9 ou tronqu\u00e9 ; ces sections sont "
        "list\u00e9es mais ne peuvent pas \u00eatre ouvertes ; les derni\u00e8res modifications peuvent manquer."},
   };
+  // clang-format on
   strings::StringBundle french;
   ASSERT_EQ(french.load(strings::bundlePath(std::string(ZEQ_FIXTURES_DIR) + "/../../resources/data", 1)), 0);
   for (const auto& c : cases) {
@@ -737,6 +741,7 @@ TEST_F(ProjectDocumentTest, DecliningToSaveSectionChangesAsksAbortRetryIgnore) {
   const std::string path = dir / "p.spp";
   const std::string ari = "ari Q2 " + bundle.format(114, {});
   ASSERT_NE(bundle.text(114), nullptr);
+  // clang-format off
   struct Case {
     const char* what;
     std::deque<SaveAnswer> save;
@@ -754,6 +759,7 @@ TEST_F(ProjectDocumentTest, DecliningToSaveSectionChangesAsksAbortRetryIgnore) {
        {"closeSection", "ask p.spp", ari}},
       {"cancel asks nothing more", {SaveAnswer::Cancel}, {}, false, {"closeSection", "ask p.spp"}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::filesystem::remove(path);
     makeProject(path, 1);

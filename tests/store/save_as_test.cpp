@@ -233,6 +233,7 @@ TEST_F(SaveAsTest, ItsOwnSourceIsRefusedHoweverItIsSpelled) {
   std::filesystem::create_directory_symlink(dir.path(), dir / "link");
   const auto sourceBytes = readBytes(source);
   const auto names = dir.names();
+  // clang-format off
   struct Case {
     std::string path;
     bool inFolder;  // relative to the project's folder
@@ -243,6 +244,7 @@ TEST_F(SaveAsTest, ItsOwnSourceIsRefusedHoweverItIsSpelled) {
       {dir / "link", false},     {"./src.spp", true},         {"src", true},
       {".", true},               {"", true},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE("'" + c.path + "'");
     int slot = 0;

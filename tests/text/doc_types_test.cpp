@@ -183,6 +183,7 @@ TEST_F(DetectDocTypeTest, TypesFilesByTheirFirstBytesAndTheConvertersAnswers) {
     std::vector<std::string> asked;
   };
   const std::set<std::string> all = {kW6, kW632, kW8, kWr};
+  // clang-format off
   const std::vector<Case> cases = {
       {"RTF", "a.doc", "{\\rtf1\\ansi x}", all, doc_type::kRtf, "", {}},
       {"RTF magic alone", "a", "{\\rtf", all, doc_type::kRtf, "", {}},
@@ -215,6 +216,7 @@ TEST_F(DetectDocTypeTest, TypesFilesByTheirFirstBytesAndTheConvertersAnswers) {
       {"empty, name ends in rtf without dot", "xrtf", "", all, doc_type::kText, "", {}},
       {"empty backup of an RTF", "x.rtf.bak", "", all, doc_type::kText, "", {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const std::string path = write(c.name, c.bytes);
     RecordingCatalog catalog(all, c.accepting);

@@ -159,6 +159,7 @@ struct Writer : HTMLExport {
 TEST(HtmlConvertChar, ListedBytesGiveTheirEntitiesAndMarkup) {
   MyMetaList list;
   Writer w(&list);
+  // clang-format off
   const std::vector<std::pair<int, std::string>> cases = {
       {'"', "&quot;"}, {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"},
       {'[', "<FONT COLOR=RED>[</FONT>"}, {']', "<FONT COLOR=RED>]</FONT>"},
@@ -187,6 +188,7 @@ TEST(HtmlConvertChar, ListedBytesGiveTheirEntitiesAndMarkup) {
       {0x9E, "\xE2\x82\xA7"}, {0x9F, "\xC6\x92"}, {0xE3, "\xCF\x80"}, {0xEC, "\xE2\x88\x9E"},
       {0xF7, "\xE2\x89\x88"}, {0xFB, "\xE2\x88\x9A"}, {0xFE, "\xE2\x96\xA0"}, {0xF0, "\xE2\x89\xA1"},
   };
+  // clang-format on
   for (const auto& [byte, want] : cases)
     EXPECT_EQ(w.convertChar(static_cast<char>(byte)), want) << "byte 0x" << std::hex << byte;
 }

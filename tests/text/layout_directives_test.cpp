@@ -17,6 +17,7 @@ TEST(LayoutDirectives, WhichLinesAreDirectives) {
     const char* text;
     bool directive;
   };
+  // clang-format off
   const Case cases[] = {
       {"$TABLE", true},         {"$table", true},          {"$COLS 12 R68", true}, {"$COLS", true},
       {"$END", true},           {"$Space 2", true},        {"$RESET", true},       {"$FOOT", true},
@@ -25,6 +26,7 @@ TEST(LayoutDirectives, WhichLinesAreDirectives) {
       {"$100 allowance", false}, {" $TABLE", false},       {"TABLE", false},       {"", false},
       {"$TAB", false},          {"$ENDING", true},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(isLayoutDirective(c.text), c.directive) << '"' << c.text << '"';
 }
 
@@ -67,6 +69,7 @@ TEST(LayoutDirectives, RowsAreCutAtTheColumnsWithoutSplittingWords) {
     LayoutCell number, title, pages;
   };
   const std::string title = "Summary of Work";
+  // clang-format off
   const Case cases[] = {
       {"a row of the list", "01 11 00   " + title + std::string(43, ' ') + " 2", "", six, {"01 11 00", ""},
        {title, ""}, {"2", ""}},
@@ -87,6 +90,7 @@ TEST(LayoutDirectives, RowsAreCutAtTheColumnsWithoutSplittingWords) {
       {"marks shorter than their text", "01 11 00   Work" + std::string(54, ' ') + " 1", "____", six,
        {"01 11 00", "____"}, {"Work", ""}, {"1", ""}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const LayoutRow row = splitLayoutRow(c.text, c.marks, c.columns);

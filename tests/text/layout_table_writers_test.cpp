@@ -128,6 +128,7 @@ TEST(LayoutTableWriters, TheRtfDocumentSetsAListOfContentsInCells) {
 }
 
 TEST(LayoutTableWriters, DirectiveLinesOfEveryKind) {
+  // clang-format off
   struct Case {
     const char* name;
     Text body;
@@ -152,6 +153,7 @@ TEST(LayoutTableWriters, DirectiveLinesOfEveryKind) {
       {"directives in lower case", Text().line("$table").line("$cols 9 r69").line("00800   Conditions").line("$end"),
        {"Conditions"}, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string text = section(c.body);

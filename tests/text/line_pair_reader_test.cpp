@@ -55,6 +55,7 @@ std::vector<RegionCase> regionCases() {
   const std::string a160(160, 'A');
   const std::string x400(400, 'x');
   const std::string m400(400, '*');
+  // clang-format off
   return {
       {"EmptyRegion", "", 0, {}, 0},
       {"LevelTwoWithMarks", std::string("\x02" "ABCD\r\n" "\x42" "**__\r\n"), 0,
@@ -107,6 +108,7 @@ std::vector<RegionCase> regionCases() {
         std::string(160, 'D')}},
        3},
   };
+  // clang-format on
 }
 
 void PrintTo(const RegionCase& c, std::ostream* os) { *os << c.name; }

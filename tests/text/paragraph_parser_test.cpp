@@ -63,6 +63,7 @@ TEST_P(ParagraphBlocks, Entries) {
   EXPECT_EQ(blocksOf(c.text, c.numbered), c.blocks);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Samples, ParagraphBlocks,
     ::testing::Values(
@@ -119,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"LeadingBlanksOfALine", "   1.1 A\r\n    .1 b", false, {{{0, "1.1 A"}, {1, ".1 b"}}}},
         BlockCase{"NothingAtAll", "", false, {}}),
     [](const ::testing::TestParamInfo<BlockCase>& i) { return std::string(i.param.name); });
+// clang-format on
 
 TEST(ParagraphNumberedFlag, LookAheadLeavesItAndTheHeadingReadClearsIt) {
   PARParse p("3 GENERAL\r\n4.1 X", true);

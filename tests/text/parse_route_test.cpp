@@ -116,6 +116,7 @@ const std::string kHeader = "-11:H";
 const std::string kBlank = "-2:<blank>";
 const std::string kTrailer = "-9:";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseRouteElementsTest,
     ::testing::Values(
@@ -201,6 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"AlternateTitleBeforeItemLine", withHeader().line("1.1 TITLE").line(1, ".1 Item"),
                   {kHeader, kBlank, "-6:1.1 TITLE", "1:.1|Item", kTrailer}, 1}),
     [](const auto& tc) { return std::string(tc.param.name); });
+// clang-format on
 
 // After a levelled line the item is closed and the next one starts in a call of its own;
 // only a control-0 item directly after a control-0 item continues the call.

@@ -86,6 +86,7 @@ TEST(CompileReferences, CitationsBecomeRecords) {
     std::vector<Std> standards = {};
   };
   const std::string hb = "\xB0";
+  // clang-format off
   const Case cases[] = {
       {"two citations of one number: one record, the first citation's title",
        part(1, "GENERAL") + item("See [Section 01 33 00 - Submittals] and [Section 01 33 00 - Other]."),
@@ -127,6 +128,7 @@ TEST(CompileReferences, CitationsBecomeRecords) {
        {},
        {{"ULC S102", 1, 0}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Compiled k(c.body);

@@ -386,6 +386,7 @@ TEST(ReferenceUpdate, MarksStayOnTheirCharacters) {
     char mark;
     std::vector<std::string> runs;  // marked runs after the update
   };
+  // clang-format off
   const std::vector<Case> cases = {
       // The number grows from 5 to 8 characters: the bold word behind it must move along.
       {"BoldAfterReplacedNumber", "See Section 01330 for BOLD words.", "BOLD", "****", "", "", '*', {"BOLD"}},
@@ -404,6 +405,7 @@ TEST(ReferenceUpdate, MarksStayOnTheirCharacters) {
       {"BoldRunAcrossALineBreak", "Comply with Section 01330 and ALL the<br>whole work of this contract.", "ALL",
        "***<br>*****", "", "", '*', {"ALL", "whole"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Section s;

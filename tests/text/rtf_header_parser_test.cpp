@@ -177,6 +177,7 @@ TEST_P(RtfHeaderMessages, ShownAndParsingGoesOn) {
   EXPECT_EQ(filled(p), c.lines);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, RtfHeaderMessages,
     ::testing::Values(
@@ -190,6 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"HeaderInsideATable", "{\\rtf1{\\stylesheet{\\header A\\par}}{\\header B\\par}}", {}, {"B"}},
         MessageCase{"EscapedBracesDoNotCloseTables", "{\\rtf1{\\fonttbl{\\f0 A\\}\\{;}}{\\header H\\par}}", {}, {"H"}}),
     [](const ::testing::TestParamInfo<MessageCase>& i) { return std::string(i.param.name); });
+// clang-format on
 
 // ---- Tokens ----
 
@@ -218,6 +220,7 @@ TEST_P(RtfTokens, Sequence) {
 
 using K = RtfTokenKind;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, RtfTokens,
     ::testing::Values(
@@ -246,6 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"RunStopsAtOtherWords", "ab\\b c;d", {{K::Text, "ab"}, {K::ControlWord, "\\b"}, {K::Text, "c;d"}}},
         TokenCase{"QuoteWordsInARun", "a\\lquote b\\rquote c", {{K::Text, "a\x91" "b\x92" "c"}}}),
     [](const ::testing::TestParamInfo<TokenCase>& i) { return std::string(i.param.name); });
+// clang-format on
 
 // ---- Round trip through our own writer ----
 

@@ -258,6 +258,7 @@ TEST_P(CompareAlignTest, StatesAndInsertedCopies) {
 const std::vector<std::string> kWithParts = {"H", "_", "P1", "_", "t:GENERAL", "i:A", "i:B", "_", "P2",
                                              "_", "i:C", "_", "P3", "i:D", "T"};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompareAlignTest,
     ::testing::Values(
@@ -329,6 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"H", "_", "P2", "i:B", "T"}, CompareScope::ByParts, "0H 0_ 1P2 1i:B 1T",
                   "0H 0_ 0P1 0i:A 1P2 1i:B 1T"}),
     [](const ::testing::TestParamInfo<AlignCase>& p) { return std::string(p.param.name); });
+// clang-format on
 
 TEST(CompareScopeTest, MissingOrEmptyListComparesNothing) {
   DocExportMeta viewed, base;
@@ -524,11 +526,13 @@ bool runDiff(const std::filesystem::path& a, const std::filesystem::path& b, std
 
 TEST(CompareAgainstDiffTest, SingleEditsMarkWhatDiffReports) {
   if (!std::filesystem::exists("/usr/bin/diff")) GTEST_SKIP() << "no /usr/bin/diff";
+  // clang-format off
   const std::vector<std::string> section = {
       "H",       "_",          "P1:GENERAL", "_",    "t:SUMMARY", "i:Scope", "i:Related work", "n:Edit this",
       "_",       "t:QUALITY",  "i:Tests",    "i:Mock-ups", "_",     "P2:PRODUCTS", "_", "t:MATERIALS",
       "i:Steel", "i:Concrete", "i:Timber",   "_",    "P3:EXECUTION", "_", "t:INSTALLATION", "i:Fix",
       "i:Clean", "_",          "T"};
+  // clang-format on
   struct Edit {
     std::string what;
     std::vector<std::string> viewed;

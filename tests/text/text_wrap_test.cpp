@@ -54,6 +54,7 @@ TEST_P(WrapCases, CutsAsExpected) {
 
 const std::string k30(30, 'W');
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     TextWrap, WrapCases,
     ::testing::Values(
@@ -81,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"HardSpaceDoesNotBreak",
                  "aaaaaaaaaa\xB0" "bbbbbbbbbb cc",
                  20, 20, 160, {"aaaaaaaaaa\xB0" "bbbbbbbbb", "b cc"}}));
+// clang-format on
 
 TEST(TextWrap, NothingIsLostWhateverTheText) {
   // Long texts (no cap), long words, runs of blanks, line limits that bite.

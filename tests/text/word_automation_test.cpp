@@ -171,6 +171,7 @@ TEST(WordAutomation, PageHeaderSteps) {
     int largeHeading;
     Log expected;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"heading and text", "Text Header", "Column Heading", 0, 0,
        concat({kOpenHeader, {"Selection.TypeText(Text Header)"}, date, {"Selection.TypeText(Column Heading)"}, close})},
@@ -189,6 +190,7 @@ TEST(WordAutomation, PageHeaderSteps) {
                 "Selection.TypeText(H)"},
                date, {"Selection.TypeText(T)"}, close})},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Recorder r;
     FakeDocument document(r);

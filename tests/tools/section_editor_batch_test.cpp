@@ -139,6 +139,7 @@ TEST_P(Renumber, MakesNumbersConsecutive) {
 
 const std::string k21(21, ' ');
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, Renumber,
     ::testing::Values(
@@ -172,6 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"0|PARTIE 3  EX\x90" "CUTION"s, "0|3.1  A", "0|01 23 45 is a section", "0|2.5mm is a size"},
                      1}),
     [](const auto& p) { return std::string(p.param.name); });
+// clang-format on
 
 TEST(RenumberMarks, ANumberKeepsItsMarksAndUntouchedLinesStayAsRead) {
   const std::string first = bytesOf({{1, ".1 First.", "** "}});

@@ -33,6 +33,7 @@ class WordsToCheck : public ::testing::TestWithParam<FilterCase> {};
 
 TEST_P(WordsToCheck, LeaveOutNumbersCapitalsAndStandards) { EXPECT_EQ(checked(GetParam().text), GetParam().words); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, WordsToCheck,
     ::testing::Values(
@@ -47,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"l'\x82" "l\x82" "ment"s, "et", "les", "mat\x82" "riaux"s}},
         FilterCase{"HyphenatedWordsArePartsOfTheirOwn", "well-known self-levelling", {"well", "known", "self", "levelling"}}),
     [](const auto& p) { return std::string(p.param.name); });
+// clang-format on
 
 class Spelling : public ::testing::Test {
  protected:

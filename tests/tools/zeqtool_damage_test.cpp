@@ -75,6 +75,7 @@ TEST_F(ZeqtoolDamageTest, FilesThatAreNoProjectsAreNamedForWhatTheyAre) {
   writeFile(dir_ / "short.txt", "a text file, not a project\r\n");
   writeFile(dir_ / "long.txt", std::string(1000, 'x'));
   fs::create_directory(dir_ / "folder.spp");
+  // clang-format off
   struct Case {
     std::vector<std::string> args;
     std::string says;
@@ -88,6 +89,7 @@ TEST_F(ZeqtoolDamageTest, FilesThatAreNoProjectsAreNamedForWhatTheyAre) {
       {{"project", "xref", (dir_ / "folder.spp").string()}, "project xref: " + (dir_ / "folder.spp").string() + ": is a folder, rc=-48\n"},
       {{"project", "dump", (dir_ / "missing.spp").string()}, "project dump: " + (dir_ / "missing.spp").string() + ": does not exist, rc=-42\n"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[1] + " " + c.args[2]);
     RunResult r = run(c.args);
