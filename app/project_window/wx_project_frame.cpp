@@ -16,7 +16,6 @@
 #include "app/reports/wx_html_form_view.hpp"
 #include "app/shell/wx_documents.hpp"
 #include "app/shell/wx_font_scale.hpp"
-#include "app/shell/wx_main_frame.hpp"
 #include "app/shell/wx_toolkit_sizes.hpp"
 #include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_bundle.hpp"
@@ -249,7 +248,7 @@ WxProjectFrame::WxProjectFrame(wxDocument* document, wxView* view, wxDocMDIParen
     };
   }
   // The project's menus take the main window's place while the project window is active.
-  if (auto* main = dynamic_cast<WxMainFrame*>(parent); main && services_.router) {
+  if (auto* main = dynamic_cast<ProjectMenuBarSource*>(parent); main && services_.router) {
     if (wxMenuBar* bar = main->buildMenuBar(strings::ids::kProjectFrameMenu)) {
       openMenusOf(*bar, [main](int windowId) { return main->commandOf(windowId); }, *services_.router);
       SetMenuBar(bar);

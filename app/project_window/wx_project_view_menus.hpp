@@ -27,6 +27,17 @@ class ProjectViewCommands;
 // A menu item's window id to the command it runs; 0 for none.
 using CommandOfWindowId = std::function<int(int windowId)>;
 
+// The window that builds a project window's menu bar with its own window ids and runs
+// its items: the main frame, which a project window finds as its parent.
+class ProjectMenuBarSource {
+ public:
+  virtual ~ProjectMenuBarSource() = default;
+  // A menu bar of the bundle's menu `menuId`; null when the bundle lacks the menu.
+  virtual wxMenuBar* buildMenuBar(int menuId) = 0;
+  // The command of a menu item's window id; 0 for none.
+  virtual int commandOf(int windowId) const = 0;
+};
+
 // The command table of the list view of the main window's active project window, or null.
 ProjectViewCommands* activeProjectViewCommands(wxDocMDIParentFrame* main);
 
