@@ -184,6 +184,13 @@ WxProjectListView* projectListViewOf(WxDocuments& documents, const CVantorqPView
   return nullptr;
 }
 
+ProjectViewCommands* activeProjectViewCommands(wxDocMDIParentFrame* main) {
+  WxProjectFrame* frame = WxProjectFrame::activeIn(main);
+  WxProjectListView* view = frame ? frame->listView() : nullptr;
+  CVantorqPView* core = view ? view->core() : nullptr;
+  return core ? &core->commandTable() : nullptr;
+}
+
 WxProjectListView* WxProjectListView::viewOf(CVantorqPView* core) const {
   if (core && core == core_.get()) return const_cast<WxProjectListView*>(this);
   return projectListViewOf(documents_, core);

@@ -25,6 +25,7 @@
 #include "app/section_commands/external_section_properties.hpp"
 #include "app/shell/main_frame.hpp"
 
+class wxDocMDIParentFrame;
 class wxMenu;
 class wxDataViewEvent;
 
@@ -142,6 +143,9 @@ class WxProjectListView final : public wxView,
   wxTimer headerTimer_;
   int pendingHeaderColumn_ = -1;
 };
+
+// The command table of the list view of the main window's active project window, or null.
+ProjectViewCommands* activeProjectViewCommands(wxDocMDIParentFrame* main);
 
 // The list view whose core is `core` among the project documents' views, or null.
 WxProjectListView* projectListViewOf(WxDocuments& documents, const CVantorqPView* core);

@@ -16,7 +16,6 @@
 #include "app/shell/command_router.hpp"
 #include "platform/strings/resource_bundle.hpp"
 
-class wxDocMDIParentFrame;
 class wxMenu;
 class wxMenuBar;
 
@@ -37,9 +36,6 @@ class ProjectMenuBarSource {
   // The command of a menu item's window id; 0 for none.
   virtual int commandOf(int windowId) const = 0;
 };
-
-// The command table of the list view of the main window's active project window, or null.
-ProjectViewCommands* activeProjectViewCommands(wxDocMDIParentFrame* main);
 
 // The menu-open step of `menu` (its own items, not those of its popups, which open
 // themselves); `table` the active project view's, null when none.
