@@ -3,6 +3,7 @@
 #include <map>
 
 #include <wx/cursor.h>
+#include <wx/docmdi.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
@@ -11,7 +12,6 @@
 #include "app/editing/section_opening.hpp"
 #include "app/shell/wx_documents.hpp"
 #include "app/project_window/wx_icons.hpp"
-#include "app/project_window/wx_project_frame.hpp"
 #include "app/shell/wx_font_scale.hpp"
 #include "app/project_window/wx_header_windows.hpp"
 #include "app/project_window/wx_project_list.hpp"
@@ -85,7 +85,7 @@ bool WxProjectListView::OnCreate(wxDocument* document, long) {
 
 WxProjectDocument* WxProjectListView::projectDocument() const { return dynamic_cast<WxProjectDocument*>(GetDocument()); }
 
-WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSize& size, WxProjectFrame& frame,
+WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSize& size, WxListViewFrame& frame,
                                                    const std::string& iconFolder) {
   CVantorqApp* app = documents_.application();
   WxProjectDocument* document = projectDocument();
@@ -138,7 +138,7 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
   // A double-click and the open commands open a section for editing; a master shows its
   // filter over the frame.
   filterDialogs_ = std::make_unique<WxSectionFilterDialogs>(
-      &frame, context.sysio()->prefs, context.sgmlParser(),
+      &frame.window(), context.sysio()->prefs, context.sgmlParser(),
       SectionFilterParts{documents_.bundle(), app->helpFilePath, app->helpServices()});
   opening_ = std::make_unique<ProjectViewOpening>(*core_, app->workspace(), *filterDialogs_,
                                                   documents_.sectionDocuments(), &document->controller());
@@ -184,8 +184,12 @@ WxProjectListView* projectListViewOf(WxDocuments& documents, const CVantorqPView
   return nullptr;
 }
 
+WxListViewFrame* activeListViewFrame(wxDocMDIParentFrame* main) {
+  return main ? dynamic_cast<WxListViewFrame*>(main->GetActiveChild()) : nullptr;
+}
+
 ProjectViewCommands* activeProjectViewCommands(wxDocMDIParentFrame* main) {
-  WxProjectFrame* frame = WxProjectFrame::activeIn(main);
+  WxListViewFrame* frame = activeListViewFrame(main);
   WxProjectListView* view = frame ? frame->listView() : nullptr;
   CVantorqPView* core = view ? view->core() : nullptr;
   return core ? &core->commandTable() : nullptr;
@@ -245,7 +249,7 @@ void WxProjectListView::closeProjectDocument() {
 }
 
 CVantorqPView* WxProjectListView::activeView() {
-  WxProjectFrame* active = WxProjectFrame::activeIn(documents_.parentFrame());
+  WxListViewFrame* active = activeListViewFrame(documents_.parentFrame());
   WxProjectListView* view = active ? active->listView() : nullptr;
   return view ? view->core() : nullptr;
 }
@@ -257,12 +261,12 @@ void WxProjectListView::setCurrentProjectView(CVantorqPView* view) {
   }
 }
 
-bool WxProjectListView::hasActiveProjectFrame() { return WxProjectFrame::activeIn(documents_.parentFrame()) != nullptr; }
+bool WxProjectListView::hasActiveProjectFrame() { return activeListViewFrame(documents_.parentFrame()) != nullptr; }
 
 void WxProjectListView::activateProjectFrame(CVantorqPView& view) {
   WxProjectListView* owner = viewOf(&view);
-  WxProjectFrame* frame = owner ? owner->frame() : nullptr;
-  if (frame && WxProjectFrame::activeIn(documents_.parentFrame()) != frame) frame->Activate();
+  WxListViewFrame* frame = owner ? owner->frame() : nullptr;
+  if (frame && activeListViewFrame(documents_.parentFrame()) != frame) frame->window().Activate();
 }
 
 void WxProjectListView::notifyViewActivated(CVantorqPView& view) {
