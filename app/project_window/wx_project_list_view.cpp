@@ -10,7 +10,7 @@
 
 #include "app/shell/application.hpp"
 #include "app/editing/section_opening.hpp"
-#include "app/shell/wx_documents.hpp"
+#include "app/shell/wx_documents_port.hpp"
 #include "app/project_window/wx_icons.hpp"
 #include "app/shell/wx_font_scale.hpp"
 #include "app/project_window/wx_header_windows.hpp"
@@ -62,7 +62,7 @@ WxCopyDragCursor& copyDragCursor() {
   return cursor;
 }
 
-WxProjectListView::WxProjectListView(WxDocuments& documents) : documents_(documents) {
+WxProjectListView::WxProjectListView(WxDocumentsPort& documents) : documents_(documents) {
   headerTimer_.SetOwner(this);
   Bind(wxEVT_TIMER, &WxProjectListView::onHeaderTimer, this, headerTimer_.GetId());
   popUpMenu = [](wxWindow& owner, wxMenu& menu, const wxPoint& at) {
@@ -83,12 +83,12 @@ bool WxProjectListView::OnCreate(wxDocument* document, long) {
   return documents_.makeProjectWindow(document, this) != nullptr;
 }
 
-WxProjectDocument* WxProjectListView::projectDocument() const { return dynamic_cast<WxProjectDocument*>(GetDocument()); }
+ProjectDocumentController* WxProjectListView::project() const { return documents_.projectOf(GetDocument()); }
 
 WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSize& size, WxListViewFrame& frame,
                                                    const std::string& iconFolder) {
   CVantorqApp* app = documents_.application();
-  WxProjectDocument* document = projectDocument();
+  ProjectDocumentController* document = project();
   if (!app || !app->hasContext() || !document || list_) return nullptr;
   AppContext& context = app->context();
 
@@ -100,7 +100,7 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
   Workspace& workspace = app->workspace();
   ProjectViewOptions options;
   options.router = documents_.router();
-  options.document = &document->controller();
+  options.document = document;
   options.views = documents_.views();
   options.fontScale = measuredFontScale(list_);
   if (app->mainFrame()) drag_ = std::make_unique<MainFrameCopyDrag>(*app->mainFrame(), &copyDragCursor());
@@ -141,7 +141,7 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
       &frame.window(), context.sysio()->prefs, context.sgmlParser(),
       SectionFilterParts{documents_.bundle(), app->helpFilePath, app->helpServices()});
   opening_ = std::make_unique<ProjectViewOpening>(*core_, app->workspace(), *filterDialogs_,
-                                                  documents_.sectionDocuments(), &document->controller());
+                                                  documents_.sectionDocuments(), document);
 
   // The control selects on a press and tells the view of the release only: the view's
   // press comes after the control's own selection, which it does not depend on.
@@ -176,11 +176,12 @@ void WxProjectListView::initialUpdate() {
   core_->onInitialUpdate();
 }
 
-WxProjectListView* projectListViewOf(WxDocuments& documents, const CVantorqPView* core) {
+WxProjectListView* projectListViewOf(WxDocumentsPort& documents, const CVantorqPView* core) {
   if (!core) return nullptr;
-  for (WxProjectDocument* d : documents.projectDocuments())
-    for (wxView* v : d->GetViewsVector())
-      if (auto* view = dynamic_cast<WxProjectListView*>(v); view && view->core() == core) return view;
+  for (wxDocument* d : documents.manager().GetDocumentsVector())
+    if (documents.projectOf(d))
+      for (wxView* v : d->GetViewsVector())
+        if (auto* view = dynamic_cast<WxProjectListView*>(v); view && view->core() == core) return view;
   return nullptr;
 }
 
@@ -237,7 +238,7 @@ int WxProjectListView::linkToProject() {
 // ---- ProjectViewHost ----
 
 void WxProjectListView::markProjectModified() {
-  if (WxProjectDocument* d = projectDocument()) d->Modify(true);
+  if (project()) GetDocument()->Modify(true);
 }
 
 void WxProjectListView::closeProjectDocument() {

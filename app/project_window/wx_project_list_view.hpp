@@ -34,9 +34,8 @@ namespace zeq::ui {
 
 class AppOpenPrompts;
 class ProjectViewOpening;
-class WxDocuments;
+class WxDocumentsPort;
 class WxViewHeaderWindows;
-class WxProjectDocument;
 class WxProjectList;
 class WxProjectListView;
 class WxSectionFilterDialogs;
@@ -77,7 +76,7 @@ class WxProjectListView final : public wxView,
                                 private ProjectViewHost,
                                 private SectionAddingPort {
  public:
-  explicit WxProjectListView(WxDocuments& documents);
+  explicit WxProjectListView(WxDocumentsPort& documents);
   ~WxProjectListView() override;
 
   // The project window, which makes the list through createListWindow.
@@ -131,7 +130,8 @@ class WxProjectListView final : public wxView,
   void markProjectModified() override;
   void closeProjectDocument() override;
 
-  WxProjectDocument* projectDocument() const;
+  // The project the view's document holds; null for any other document.
+  ProjectDocumentController* project() const;
   void onLeftUp(wxMouseEvent& event);
   void onDoubleClick(wxMouseEvent& event);
   void onMotion(wxMouseEvent& event);
@@ -145,7 +145,7 @@ class WxProjectListView final : public wxView,
   // Menu 140 as the selection record tailors it, at a point of the list.
   void showContextMenu(const wxPoint& at);
 
-  WxDocuments& documents_;
+  WxDocumentsPort& documents_;
   WxListViewFrame* frame_ = nullptr;
   WxProjectList* list_ = nullptr;
   std::unique_ptr<MainFrameCopyDrag> drag_;
@@ -166,6 +166,6 @@ class WxProjectListView final : public wxView,
 ProjectViewCommands* activeProjectViewCommands(wxDocMDIParentFrame* main);
 
 // The list view whose core is `core` among the project documents' views, or null.
-WxProjectListView* projectListViewOf(WxDocuments& documents, const CVantorqPView* core);
+WxProjectListView* projectListViewOf(WxDocumentsPort& documents, const CVantorqPView* core);
 
 }  // namespace zeq::ui

@@ -210,6 +210,11 @@ WxProjectDocument* WxDocuments::documentOfSlot(int slot) const {
   return nullptr;
 }
 
+ProjectDocumentController* WxDocuments::projectOf(wxDocument* document) {
+  auto* project = dynamic_cast<WxProjectDocument*>(document);
+  return project ? &project->controller() : nullptr;
+}
+
 DocumentServices WxDocuments::documentServices() const {
   if (!app_ || !app_->hasContext()) return {};
   return DocumentServices::fromContext(app_->context(), app_->questions(), &strings_);
