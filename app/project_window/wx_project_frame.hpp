@@ -58,6 +58,9 @@ class WxProjectFrame final : public wxDocMDIChildFrame,
     Workspace* workspace = nullptr;
     // The slot of the project the document holds (0xFFFF for none).
     std::function<int()> projectSlot;
+    // Whether the document's project is still open; empty when the document is no project
+    // document, whose File Save and Save As the frame then leaves alone.
+    std::function<bool()> projectOpen;
     CommandRouter* router = nullptr;
     // What the list and tree filler reads.
     ListServices list;

@@ -44,6 +44,7 @@ wxDocMDIChildFrame* WxDocuments::makeProjectWindow(wxDocument* document, wxView*
   WxProjectFrame::Services services;
   services.workspace = &app_->workspace();
   services.projectSlot = [project] { return project->controller().slot != 0 ? project->controller().slot : 0xFFFF; };
+  services.projectOpen = [project] { return !project->closed(); };
   services.router = router_;
   services.list = app_->listServices();
   services.iconFolder = iconFolder(std::string(context.sysio()->prefs.programFolder.view()));
