@@ -9,7 +9,7 @@
 #include "app/editing/wx_word_document_pane.hpp"
 #include "app/shell/application.hpp"
 #include "app/shell/doc_templates.hpp"
-#include "app/shell/wx_documents.hpp"
+#include "app/shell/wx_documents_port.hpp"
 #include "platform/environment/environment.hpp"
 #include "platform/strings/resource_bundle.hpp"
 #include "store/app_context.hpp"
@@ -60,7 +60,7 @@ void WxSectionDocument::titleChanged(const std::string& title) {
 
 // ---- WxSectionView ----
 
-WxSectionView::WxSectionView(WxDocuments& documents, Workspace& workspace, const SectionViewPorts& ports)
+WxSectionView::WxSectionView(WxDocumentsPort& documents, Workspace& workspace, const SectionViewPorts& ports)
     : documents_(documents), workspace_(workspace), ports_(ports) {}
 
 WxSectionView::~WxSectionView() { runDestroy(); }
@@ -177,7 +177,7 @@ SectionRunDocument* WxSectionDocuments::openDocument(const std::string& indexPat
   AppContext& context = app->context();
   // The template by the file's extension: ".spe" the French one, else the English one.
   const bool french = indexPath.size() >= 4 && indexPath.compare(indexPath.size() - 4, 4, ".spe") == 0;
-  WxDocTemplate* tmpl = documents_.findTemplate(french ? kFrenchSectionTemplate : kEnglishSectionTemplate);
+  wxDocTemplate* tmpl = documents_.findTemplate(french ? kFrenchSectionTemplate : kEnglishSectionTemplate);
 
   auto* document = new WxSectionDocument(&app->questions());
   if (tmpl) document->SetDocumentTemplate(tmpl);

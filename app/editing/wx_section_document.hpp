@@ -26,7 +26,7 @@ class UserQuestions;
 
 namespace zeq::ui {
 
-class WxDocuments;
+class WxDocumentsPort;
 class WxSectionFrame;
 class WxWordDocumentPane;
 class WordRoad;
@@ -57,7 +57,7 @@ class WxSectionDocument final : public wxDocument, private SectionDocumentHost {
 
 class WxSectionView final : public wxView, public SectionDocumentView, private SectionViewWindow {
  public:
-  WxSectionView(WxDocuments& documents, Workspace& workspace, const SectionViewPorts& ports);
+  WxSectionView(WxDocumentsPort& documents, Workspace& workspace, const SectionViewPorts& ports);
   ~WxSectionView() override;
 
   // The window of a Word run; none for the other editors.
@@ -86,7 +86,7 @@ class WxSectionView final : public wxView, public SectionDocumentView, private S
   void logChanged() override;
   void runDestroy();
 
-  WxDocuments& documents_;
+  WxDocumentsPort& documents_;
   Workspace& workspace_;
   SectionViewPorts ports_;
   std::unique_ptr<WordRoad> word_;
@@ -100,13 +100,13 @@ class WxSectionView final : public wxView, public SectionDocumentView, private S
 // extension names, read, recorded through the opening's hook and started.
 class WxSectionDocuments final : public SectionDocumentOpener {
  public:
-  explicit WxSectionDocuments(WxDocuments& documents) : documents_(documents) {}
+  explicit WxSectionDocuments(WxDocumentsPort& documents) : documents_(documents) {}
   SectionRunDocument* openDocument(const std::string& indexPath, const DocumentRead& documentRead) override;
   // The section documents open now.
   std::vector<WxSectionDocument*> openDocuments() const;
 
  private:
-  WxDocuments& documents_;
+  WxDocumentsPort& documents_;
 };
 
 }  // namespace zeq::ui

@@ -3,6 +3,7 @@
 // header window port over the editor's windows, each window standing for its view through
 // a ViewHeaderEditorHost; and the header views' host over the running program.
 
+#include <functional>
 #include <memory>
 
 #include "app/project_window/header_editor_host.hpp"
@@ -12,7 +13,8 @@
 
 namespace zeq::ui {
 
-class WxApplication;
+class CChildPFrm;
+class CVantorqApp;
 
 // The project view's header window port: the editor's windows, each over its view.
 class WxViewHeaderWindows final : public HeaderWindowPort {
@@ -47,7 +49,15 @@ class WxViewHeaderWindows final : public HeaderWindowPort {
 // host from its making to its end.
 class WxHeaderViewHost final : public HeaderViewHost {
  public:
-  explicit WxHeaderViewHost(WxApplication& app);
+  // What the host reaches of the running program, given in by the application above it.
+  struct Parts {
+    // The program's core; null before it is made and after it goes.
+    std::function<CVantorqApp*()> core;
+    // The core of the main window's active project frame; null when the active child is
+    // another kind of window or there is none.
+    std::function<CChildPFrm*()> activeProjectFrame;
+  };
+  explicit WxHeaderViewHost(Parts parts);
   ~WxHeaderViewHost() override;
   WxHeaderViewHost(const WxHeaderViewHost&) = delete;
   WxHeaderViewHost& operator=(const WxHeaderViewHost&) = delete;
@@ -55,7 +65,7 @@ class WxHeaderViewHost final : public HeaderViewHost {
   void viewActivated(const void* view) override;
 
  private:
-  WxApplication& app_;
+  Parts parts_;
 };
 
 }  // namespace zeq::ui

@@ -14,9 +14,7 @@
 #include "app/project_window/wx_project_list_view.hpp"
 #include "app/project_window/wx_project_view_menus.hpp"
 #include "app/reports/wx_html_form_view.hpp"
-#include "app/shell/wx_documents.hpp"
 #include "app/shell/wx_font_scale.hpp"
-#include "app/shell/wx_main_frame.hpp"
 #include "app/shell/wx_toolkit_sizes.hpp"
 #include "platform/strings/command_ids.hpp"
 #include "platform/strings/resource_bundle.hpp"
@@ -249,7 +247,7 @@ WxProjectFrame::WxProjectFrame(wxDocument* document, wxView* view, wxDocMDIParen
     };
   }
   // The project's menus take the main window's place while the project window is active.
-  if (auto* main = dynamic_cast<WxMainFrame*>(parent); main && services_.router) {
+  if (auto* main = dynamic_cast<ProjectMenuBarSource*>(parent); main && services_.router) {
     if (wxMenuBar* bar = main->buildMenuBar(strings::ids::kProjectFrameMenu)) {
       openMenusOf(*bar, [main](int windowId) { return main->commandOf(windowId); }, *services_.router);
       SetMenuBar(bar);
@@ -264,10 +262,10 @@ WxProjectFrame::WxProjectFrame(wxDocument* document, wxView* view, wxDocMDIParen
 void WxProjectFrame::addDocumentCommands() {
   CommandTarget& commands = core_->frameCommands();
   commands.add(cmd::kFileSave, [this] {
-    if (auto* document = dynamic_cast<WxProjectDocument*>(GetDocument()); document && !closing_) document->Save();
+    if (wxDocument* document = GetDocument(); document && services_.projectOpen && !closing_) document->Save();
   });
   commands.add(cmd::kFileSaveAs, [this] {
-    if (auto* document = dynamic_cast<WxProjectDocument*>(GetDocument()); document && !closing_) document->SaveAs();
+    if (wxDocument* document = GetDocument(); document && services_.projectOpen && !closing_) document->SaveAs();
   });
   // The window's own close, which asks as the user's close of the window does; later,
   // since it takes this frame and its commands with it.
@@ -283,8 +281,8 @@ void WxProjectFrame::onIdle(wxIdleEvent& event) {
   if (closing_) return;
   // The modified mark says what the save question would: the store's changes come from
   // every command, not only the document's own.
-  auto* document = dynamic_cast<WxProjectDocument*>(GetDocument());
-  if (!document || document->closed()) return;
+  wxDocument* document = GetDocument();
+  if (!document || !services_.projectOpen || !services_.projectOpen()) return;
   // The framework's title of a view: the document's name, "*" while it is modified.
   const wxString shown = document->GetUserReadableName() + (document->IsModified() ? "*" : "");
   if (GetTitle() == shown) return;

@@ -19,6 +19,7 @@
 
 #include "app/project_window/list_form.hpp"
 #include "app/project_window/project_frame.hpp"
+#include "app/project_window/wx_project_list_view.hpp"
 #include "app/reports/section_viewer.hpp"
 #include "app/workspace.hpp"
 #include "ui/context_help.hpp"
@@ -43,11 +44,13 @@ class WxZEQSplit;
 class WxListForm;
 class WxDivisionTree;
 class WxHTMLFormView;
-class WxProjectListView;
 
 // The framework's document commands of the project window's File menu.
 
-class WxProjectFrame final : public wxDocMDIChildFrame, private ProjectFrameWindow, private ProjectPaneFactory {
+class WxProjectFrame final : public wxDocMDIChildFrame,
+                             public WxListViewFrame,
+                             private ProjectFrameWindow,
+                             private ProjectPaneFactory {
  public:
   // What the frame reads beyond its document.
   struct Services {
@@ -55,6 +58,9 @@ class WxProjectFrame final : public wxDocMDIChildFrame, private ProjectFrameWind
     Workspace* workspace = nullptr;
     // The slot of the project the document holds (0xFFFF for none).
     std::function<int()> projectSlot;
+    // Whether the document's project is still open; empty when the document is no project
+    // document, whose File Save and Save As the frame then leaves alone.
+    std::function<bool()> projectOpen;
     CommandRouter* router = nullptr;
     // What the list and tree filler reads.
     ListServices list;
@@ -75,13 +81,14 @@ class WxProjectFrame final : public wxDocMDIChildFrame, private ProjectFrameWind
   static WxProjectFrame* activeIn(wxDocMDIParentFrame* main);
 
   bool created() const { return created_; }
-  CChildPFrm& core() { return *core_; }
+  wxDocMDIChildFrame& window() override { return *this; }
+  CChildPFrm& core() override { return *core_; }
   // The framework's first update of the frame: the list view's, then the first
   // activation.
   void initialUpdate();
   // The section list's view while both exist, and what it tells when it goes first.
-  WxProjectListView* listView() const { return listView_; }
-  void listViewGoing(WxProjectListView& view);
+  WxProjectListView* listView() const override { return listView_; }
+  void listViewGoing(WxProjectListView& view) override;
   WxDivisionTree* treeWindow() const { return tree_; }
   // The section viewer: the tree's view and the page pane.
   ZEQTreeView* treeView() const { return treeView_.get(); }

@@ -3,15 +3,15 @@
 #include <map>
 
 #include <wx/cursor.h>
+#include <wx/docmdi.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include "app/shell/application.hpp"
 #include "app/editing/section_opening.hpp"
-#include "app/shell/wx_documents.hpp"
+#include "app/shell/wx_documents_port.hpp"
 #include "app/project_window/wx_icons.hpp"
-#include "app/project_window/wx_project_frame.hpp"
 #include "app/shell/wx_font_scale.hpp"
 #include "app/project_window/wx_header_windows.hpp"
 #include "app/project_window/wx_project_list.hpp"
@@ -62,7 +62,7 @@ WxCopyDragCursor& copyDragCursor() {
   return cursor;
 }
 
-WxProjectListView::WxProjectListView(WxDocuments& documents) : documents_(documents) {
+WxProjectListView::WxProjectListView(WxDocumentsPort& documents) : documents_(documents) {
   headerTimer_.SetOwner(this);
   Bind(wxEVT_TIMER, &WxProjectListView::onHeaderTimer, this, headerTimer_.GetId());
   popUpMenu = [](wxWindow& owner, wxMenu& menu, const wxPoint& at) {
@@ -83,12 +83,12 @@ bool WxProjectListView::OnCreate(wxDocument* document, long) {
   return documents_.makeProjectWindow(document, this) != nullptr;
 }
 
-WxProjectDocument* WxProjectListView::projectDocument() const { return dynamic_cast<WxProjectDocument*>(GetDocument()); }
+ProjectDocumentController* WxProjectListView::project() const { return documents_.projectOf(GetDocument()); }
 
-WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSize& size, WxProjectFrame& frame,
+WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSize& size, WxListViewFrame& frame,
                                                    const std::string& iconFolder) {
   CVantorqApp* app = documents_.application();
-  WxProjectDocument* document = projectDocument();
+  ProjectDocumentController* document = project();
   if (!app || !app->hasContext() || !document || list_) return nullptr;
   AppContext& context = app->context();
 
@@ -100,7 +100,7 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
   Workspace& workspace = app->workspace();
   ProjectViewOptions options;
   options.router = documents_.router();
-  options.document = &document->controller();
+  options.document = document;
   options.views = documents_.views();
   options.fontScale = measuredFontScale(list_);
   if (app->mainFrame()) drag_ = std::make_unique<MainFrameCopyDrag>(*app->mainFrame(), &copyDragCursor());
@@ -138,10 +138,10 @@ WxProjectList* WxProjectListView::createListWindow(wxWindow* parent, const wxSiz
   // A double-click and the open commands open a section for editing; a master shows its
   // filter over the frame.
   filterDialogs_ = std::make_unique<WxSectionFilterDialogs>(
-      &frame, context.sysio()->prefs, context.sgmlParser(),
+      &frame.window(), context.sysio()->prefs, context.sgmlParser(),
       SectionFilterParts{documents_.bundle(), app->helpFilePath, app->helpServices()});
   opening_ = std::make_unique<ProjectViewOpening>(*core_, app->workspace(), *filterDialogs_,
-                                                  documents_.sectionDocuments(), &document->controller());
+                                                  documents_.sectionDocuments(), document);
 
   // The control selects on a press and tells the view of the release only: the view's
   // press comes after the control's own selection, which it does not depend on.
@@ -176,12 +176,24 @@ void WxProjectListView::initialUpdate() {
   core_->onInitialUpdate();
 }
 
-WxProjectListView* projectListViewOf(WxDocuments& documents, const CVantorqPView* core) {
+WxProjectListView* projectListViewOf(WxDocumentsPort& documents, const CVantorqPView* core) {
   if (!core) return nullptr;
-  for (WxProjectDocument* d : documents.projectDocuments())
-    for (wxView* v : d->GetViewsVector())
-      if (auto* view = dynamic_cast<WxProjectListView*>(v); view && view->core() == core) return view;
+  for (wxDocument* d : documents.manager().GetDocumentsVector())
+    if (documents.projectOf(d))
+      for (wxView* v : d->GetViewsVector())
+        if (auto* view = dynamic_cast<WxProjectListView*>(v); view && view->core() == core) return view;
   return nullptr;
+}
+
+WxListViewFrame* activeListViewFrame(wxDocMDIParentFrame* main) {
+  return main ? dynamic_cast<WxListViewFrame*>(main->GetActiveChild()) : nullptr;
+}
+
+ProjectViewCommands* activeProjectViewCommands(wxDocMDIParentFrame* main) {
+  WxListViewFrame* frame = activeListViewFrame(main);
+  WxProjectListView* view = frame ? frame->listView() : nullptr;
+  CVantorqPView* core = view ? view->core() : nullptr;
+  return core ? &core->commandTable() : nullptr;
 }
 
 WxProjectListView* WxProjectListView::viewOf(CVantorqPView* core) const {
@@ -226,7 +238,7 @@ int WxProjectListView::linkToProject() {
 // ---- ProjectViewHost ----
 
 void WxProjectListView::markProjectModified() {
-  if (WxProjectDocument* d = projectDocument()) d->Modify(true);
+  if (project()) GetDocument()->Modify(true);
 }
 
 void WxProjectListView::closeProjectDocument() {
@@ -238,7 +250,7 @@ void WxProjectListView::closeProjectDocument() {
 }
 
 CVantorqPView* WxProjectListView::activeView() {
-  WxProjectFrame* active = WxProjectFrame::activeIn(documents_.parentFrame());
+  WxListViewFrame* active = activeListViewFrame(documents_.parentFrame());
   WxProjectListView* view = active ? active->listView() : nullptr;
   return view ? view->core() : nullptr;
 }
@@ -250,12 +262,12 @@ void WxProjectListView::setCurrentProjectView(CVantorqPView* view) {
   }
 }
 
-bool WxProjectListView::hasActiveProjectFrame() { return WxProjectFrame::activeIn(documents_.parentFrame()) != nullptr; }
+bool WxProjectListView::hasActiveProjectFrame() { return activeListViewFrame(documents_.parentFrame()) != nullptr; }
 
 void WxProjectListView::activateProjectFrame(CVantorqPView& view) {
   WxProjectListView* owner = viewOf(&view);
-  WxProjectFrame* frame = owner ? owner->frame() : nullptr;
-  if (frame && WxProjectFrame::activeIn(documents_.parentFrame()) != frame) frame->Activate();
+  WxListViewFrame* frame = owner ? owner->frame() : nullptr;
+  if (frame && activeListViewFrame(documents_.parentFrame()) != frame) frame->window().Activate();
 }
 
 void WxProjectListView::notifyViewActivated(CVantorqPView& view) {

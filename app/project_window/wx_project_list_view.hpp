@@ -25,6 +25,8 @@
 #include "app/section_commands/external_section_properties.hpp"
 #include "app/shell/main_frame.hpp"
 
+class wxDocMDIChildFrame;
+class wxDocMDIParentFrame;
 class wxMenu;
 class wxDataViewEvent;
 
@@ -32,12 +34,28 @@ namespace zeq::ui {
 
 class AppOpenPrompts;
 class ProjectViewOpening;
-class WxDocuments;
+class WxDocumentsPort;
 class WxViewHeaderWindows;
-class WxProjectDocument;
-class WxProjectFrame;
 class WxProjectList;
+class WxProjectListView;
 class WxSectionFilterDialogs;
+
+// The project window as its list view reaches it: the frame that holds the list and is
+// told when the view goes first. The project frame implements it.
+class WxListViewFrame {
+ public:
+  virtual ~WxListViewFrame() = default;
+  // The frame's own window, a tab of the main window.
+  virtual wxDocMDIChildFrame& window() = 0;
+  virtual CChildPFrm& core() = 0;
+  // The section list's view while both exist.
+  virtual WxProjectListView* listView() const = 0;
+  virtual void listViewGoing(WxProjectListView& view) = 0;
+};
+
+// The project window that is the active child of `main`; null when the active child is
+// another kind of window.
+WxListViewFrame* activeListViewFrame(wxDocMDIParentFrame* main);
 
 // The copy drag's image on this desktop: the pointer itself, which the drag's shape
 // follows into every project window and tab, as a drag image drawn over one window
@@ -58,7 +76,7 @@ class WxProjectListView final : public wxView,
                                 private ProjectViewHost,
                                 private SectionAddingPort {
  public:
-  explicit WxProjectListView(WxDocuments& documents);
+  explicit WxProjectListView(WxDocumentsPort& documents);
   ~WxProjectListView() override;
 
   // The project window, which makes the list through createListWindow.
@@ -67,7 +85,7 @@ class WxProjectListView final : public wxView,
 
   // The list control in the pane `parent` at its initial size, with the core over it;
   // null when the view's document is no project document of a running program.
-  WxProjectList* createListWindow(wxWindow* parent, const wxSize& size, WxProjectFrame& frame,
+  WxProjectList* createListWindow(wxWindow* parent, const wxSize& size, WxListViewFrame& frame,
                                   const std::string& iconFolder);
   // The framework's first update: the columns and the first fill, with the wait cursor.
   void initialUpdate();
@@ -77,7 +95,7 @@ class WxProjectListView final : public wxView,
   CVantorqPView* core() { return core_.get(); }
   ProjectViewOpening* opening() { return opening_.get(); }
   WxProjectList* list() { return list_; }
-  WxProjectFrame* frame() { return frame_; }
+  WxListViewFrame* frame() { return frame_; }
   // The view whose core is `core` among the project documents' views, or null.
   WxProjectListView* viewOf(CVantorqPView* core) const;
 
@@ -112,7 +130,8 @@ class WxProjectListView final : public wxView,
   void markProjectModified() override;
   void closeProjectDocument() override;
 
-  WxProjectDocument* projectDocument() const;
+  // The project the view's document holds; null for any other document.
+  ProjectDocumentController* project() const;
   void onLeftUp(wxMouseEvent& event);
   void onDoubleClick(wxMouseEvent& event);
   void onMotion(wxMouseEvent& event);
@@ -126,8 +145,8 @@ class WxProjectListView final : public wxView,
   // Menu 140 as the selection record tailors it, at a point of the list.
   void showContextMenu(const wxPoint& at);
 
-  WxDocuments& documents_;
-  WxProjectFrame* frame_ = nullptr;
+  WxDocumentsPort& documents_;
+  WxListViewFrame* frame_ = nullptr;
   WxProjectList* list_ = nullptr;
   std::unique_ptr<MainFrameCopyDrag> drag_;
   // The section header editor's windows of this view.
@@ -143,7 +162,10 @@ class WxProjectListView final : public wxView,
   int pendingHeaderColumn_ = -1;
 };
 
+// The command table of the list view of the main window's active project window, or null.
+ProjectViewCommands* activeProjectViewCommands(wxDocMDIParentFrame* main);
+
 // The list view whose core is `core` among the project documents' views, or null.
-WxProjectListView* projectListViewOf(WxDocuments& documents, const CVantorqPView* core);
+WxProjectListView* projectListViewOf(WxDocumentsPort& documents, const CVantorqPView* core);
 
 }  // namespace zeq::ui

@@ -3,14 +3,10 @@
 #include <algorithm>
 #include <optional>
 
-#include <wx/docmdi.h>
 #include <wx/menu.h>
 
 #include "app/project_window/header_attribute_items.hpp"
-#include "app/project_window/project_list_view.hpp"
 #include "app/project_window/project_view_commands.hpp"
-#include "app/project_window/wx_project_frame.hpp"
-#include "app/project_window/wx_project_list_view.hpp"
 #include "ui/wx_text.hpp"
 
 namespace zeq::ui {
@@ -28,13 +24,6 @@ int firstCommandOf(const wxMenu& popup, const CommandOfWindowId& commandOf) {
 }
 
 }  // namespace
-
-ProjectViewCommands* activeProjectViewCommands(wxDocMDIParentFrame* main) {
-  WxProjectFrame* frame = WxProjectFrame::activeIn(main);
-  WxProjectListView* view = frame ? frame->listView() : nullptr;
-  CVantorqPView* core = view ? view->core() : nullptr;
-  return core ? &core->commandTable() : nullptr;
-}
 
 void openMenu(wxMenu& menu, const CommandOfWindowId& commandOf, const CommandRouter& router, ProjectViewCommands* table) {
   const CommandRouter::UpdatePass pass(router);

@@ -16,7 +16,6 @@
 #include "app/shell/command_router.hpp"
 #include "platform/strings/resource_bundle.hpp"
 
-class wxDocMDIParentFrame;
 class wxMenu;
 class wxMenuBar;
 
@@ -27,8 +26,16 @@ class ProjectViewCommands;
 // A menu item's window id to the command it runs; 0 for none.
 using CommandOfWindowId = std::function<int(int windowId)>;
 
-// The command table of the list view of the main window's active project window, or null.
-ProjectViewCommands* activeProjectViewCommands(wxDocMDIParentFrame* main);
+// The window that builds a project window's menu bar with its own window ids and runs
+// its items: the main frame, which a project window finds as its parent.
+class ProjectMenuBarSource {
+ public:
+  virtual ~ProjectMenuBarSource() = default;
+  // A menu bar of the bundle's menu `menuId`; null when the bundle lacks the menu.
+  virtual wxMenuBar* buildMenuBar(int menuId) = 0;
+  // The command of a menu item's window id; 0 for none.
+  virtual int commandOf(int windowId) const = 0;
+};
 
 // The menu-open step of `menu` (its own items, not those of its popups, which open
 // themselves); `table` the active project view's, null when none.

@@ -33,6 +33,7 @@
 #include "app/project_window/active_view_effects.hpp"
 #include "app/project_window/header_document_launcher.hpp"
 #include "app/project_window/wx_header_windows.hpp"
+#include "app/project_window/wx_project_frame.hpp"
 #include "app/project_window/wx_project_sheet_launcher.hpp"
 #include "app/section_commands/wx_section_copying.hpp"
 #include "dialogs/content_installer/wx_installer_dialog.hpp"
@@ -232,7 +233,12 @@ int WxApplication::startUp(const WxStartOptions& options) {
   run.projectSheet = std::make_unique<WxProjectSheetLauncher>(
       core, [this]() -> wxWindow* { return mainFrame(); }, &run.bundle.bundle());
   core.applicationCommands().launchers.projectSheet = run.projectSheet.get();
-  run.headerViews = std::make_unique<WxHeaderViewHost>(*this);
+  run.headerViews = std::make_unique<WxHeaderViewHost>(WxHeaderViewHost::Parts{
+      [this] { return this->core(); },
+      [this]() -> CChildPFrm* {
+        WxProjectFrame* frame = WxProjectFrame::activeIn(mainFrame());
+        return frame ? &frame->core() : nullptr;
+      }});
   run.headerDocuments = std::make_unique<HeaderDocumentLauncher>(
       [this]() -> ProjectViewPort* { return run_->core->currentProjectView; }, run.documents.get(),
       [this]() -> messages::MessageBus* {

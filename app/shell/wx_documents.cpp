@@ -44,6 +44,7 @@ wxDocMDIChildFrame* WxDocuments::makeProjectWindow(wxDocument* document, wxView*
   WxProjectFrame::Services services;
   services.workspace = &app_->workspace();
   services.projectSlot = [project] { return project->controller().slot != 0 ? project->controller().slot : 0xFFFF; };
+  services.projectOpen = [project] { return !project->closed(); };
   services.router = router_;
   services.list = app_->listServices();
   services.iconFolder = iconFolder(std::string(context.sysio()->prefs.programFolder.view()));
@@ -208,6 +209,11 @@ WxProjectDocument* WxDocuments::documentOfSlot(int slot) const {
   for (WxProjectDocument* d : projectDocuments())
     if (!d->closed() && d->controller().slot == slot) return d;
   return nullptr;
+}
+
+ProjectDocumentController* WxDocuments::projectOf(wxDocument* document) {
+  auto* project = dynamic_cast<WxProjectDocument*>(document);
+  return project ? &project->controller() : nullptr;
 }
 
 DocumentServices WxDocuments::documentServices() const {

@@ -21,6 +21,7 @@
 #include "app/editing/section_opening.hpp"
 #include "app/shell/doc_templates.hpp"
 #include "app/shell/main_frame.hpp"
+#include "app/shell/wx_documents_port.hpp"
 #include "store/project_document.hpp"
 
 namespace zeq::ui {
@@ -90,7 +91,7 @@ class WxProjectDocument final : public wxDocument {
   bool closed_ = false;
 };
 
-class WxDocuments final : public DocumentManagerPort {
+class WxDocuments final : public DocumentManagerPort, public WxDocumentsPort {
  public:
   // `strings` gives the documents their numbered messages.
   WxDocuments(wxDocManager& manager, const strings::StringBundle& strings);
@@ -109,7 +110,7 @@ class WxDocuments final : public DocumentManagerPort {
   // The run's project list views, which every list view joins.
   void setViews(ProjectListViews* views) { views_ = views; }
   // The project's window for a view of `document`; null when it cannot be made.
-  wxDocMDIChildFrame* makeProjectWindow(wxDocument* document, wxView* view);
+  wxDocMDIChildFrame* makeProjectWindow(wxDocument* document, wxView* view) override;
 
   void registerTemplates(const std::vector<DocTemplate>& templates) override;
   bool openDocument(int templateId, const std::string& path) override;
@@ -128,21 +129,22 @@ class WxDocuments final : public DocumentManagerPort {
   // without asking, each writable project's changes committed.
   bool closeAll(bool canKeep);
 
-  wxDocManager& manager() { return manager_; }
-  WxDocTemplate* findTemplate(int id) const;
+  wxDocManager& manager() override { return manager_; }
+  WxDocTemplate* findTemplate(int id) const override;
   std::vector<WxProjectDocument*> projectDocuments() const;
   // The project document that holds `slot`, or null.
   WxProjectDocument* documentOfSlot(int slot) const;
+  ProjectDocumentController* projectOf(wxDocument* document) override;
 
   // For the templates: what a new project document works with, and the frame of a view.
   DocumentServices documentServices() const;
-  wxDocMDIParentFrame* parentFrame() const { return parent_ ? parent_() : nullptr; }
-  CVantorqApp* application() const { return app_; }
-  const strings::ResourceBundle* bundle() const { return bundle_; }
-  CommandRouter* router() const { return router_; }
-  ProjectListViews* views() const { return views_; }
+  wxDocMDIParentFrame* parentFrame() const override { return parent_ ? parent_() : nullptr; }
+  CVantorqApp* application() const override { return app_; }
+  const strings::ResourceBundle* bundle() const override { return bundle_; }
+  CommandRouter* router() const override { return router_; }
+  ProjectListViews* views() const override { return views_; }
   // The open-document call of the editing runs, for the index file an opening wrote.
-  SectionDocumentOpener& sectionDocuments();
+  SectionDocumentOpener& sectionDocuments() override;
   // Ends every editing run's document (the program ends).
   void closeSectionDocuments();
 

@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "app/project_window/wx_icons.hpp"
+#include "app/project_window/wx_project_list_view.hpp"
 #include "app/project_window/wx_project_view_menus.hpp"
 #include "app/shell/application.hpp"
 #include "app/shell/main_frame.hpp"

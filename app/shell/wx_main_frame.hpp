@@ -17,6 +17,7 @@
 #include <wx/menu.h>
 #include <wx/weakref.h>
 
+#include "app/project_window/wx_project_view_menus.hpp"
 #include "app/shell/command_router.hpp"
 #include "app/shell/startup.hpp"
 #include "platform/strings/resource_bundle.hpp"
@@ -30,7 +31,7 @@ class CMainFrame;
 class CVantorqApp;
 class WxDocuments;
 
-class WxMainFrame : public wxDocMDIParentFrame {
+class WxMainFrame : public wxDocMDIParentFrame, public ProjectMenuBarSource {
  public:
   struct Parts {
     CMainFrame* core = nullptr;
@@ -59,7 +60,7 @@ class WxMainFrame : public wxDocMDIParentFrame {
   // A menu bar of the bundle's menu `menuId` (the project window's, 129) with the
   // frame's window ids, its recent files and its menus' opening; null when the bundle
   // lacks the menu.
-  wxMenuBar* buildMenuBar(int menuId);
+  wxMenuBar* buildMenuBar(int menuId) override;
   const wxFileHistory& recentFiles() const { return recentFiles_; }
 
   // Takes files dropped on the frame and on its client area.
@@ -79,7 +80,7 @@ class WxMainFrame : public wxDocMDIParentFrame {
   // wx takes item ids below 0x7FFF only, and the commands' own ids are 0x8000 and up:
   // each command gets a window id of its own. wxID_NONE, or 0, where there is none.
   int windowIdOf(int command) const;
-  int commandOf(int windowId) const;
+  int commandOf(int windowId) const override;
 
   // The update of the menus (or of one opened) is one update pass of the router.
   void DoMenuUpdates(wxMenu* menu = nullptr) override;

@@ -68,7 +68,8 @@ class CopyingSections : public ProgramRun, public ::testing::WithParamInterface<
   static ui::WxProjectFrame* frameOf(const std::string& path) {
     for (ui::WxProjectDocument* d : app().documents()->projectDocuments())
       if (d->controller().pathName() == path)
-        if (auto* v = dynamic_cast<ui::WxProjectListView*>(d->GetFirstView())) return v->frame();
+        if (auto* v = dynamic_cast<ui::WxProjectListView*>(d->GetFirstView()))
+          return dynamic_cast<ui::WxProjectFrame*>(v->frame());
     return nullptr;
   }
   static int slotOf(ui::WxProjectFrame& frame) {
