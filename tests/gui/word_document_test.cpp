@@ -101,10 +101,16 @@ class WordDocument : public ProgramRun, public ::testing::WithParamInterface<Lan
     const int row = listRowOf(list, "01 10 00");
     EXPECT_GE(row, 0);
     if (row < 0) return nullptr;
-    // The list settles after the last run's window closed (its rows are filled again):
-    // the row is selected with a click first, then opened with a double-click.
-    clickListRow(input, list, row);
-    EXPECT_TRUE(pumpUntil([&] { return frame.listView()->core()->isSectionSelectable(false, nullptr) == 1; }));
+    // The list settles after the last run's window closed (its rows are filled again, and a
+    // refill can drop a selection made just before it): the row is clicked until it stays
+    // selected, then opened with a double-click.
+    bool selected = false;
+    for (int attempt = 0; attempt < 5 && !selected; ++attempt) {
+      settle();
+      clickListRow(input, list, listRowOf(list, "01 10 00"));
+      selected = pumpUntil([&] { return frame.listView()->core()->isSectionSelectable(false, nullptr) == 1; }, 5000);
+    }
+    EXPECT_TRUE(selected);
     doubleClickListRow(input, list, listRowOf(list, "01 10 00"));
     ui::WxSectionView* view = nullptr;
     EXPECT_TRUE(pumpUntil([&] { return (view = shownRun()) != nullptr; }, 20000))
