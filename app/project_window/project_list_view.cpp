@@ -113,15 +113,6 @@ std::array<int, kListColumns> listColumnWidths(int width, int numberForm, bool b
   return out;
 }
 
-const SectionEntry* onlyTwinOf(ZEQPIO& store, SectionHandle h) {
-  const DivisionSideTable& side = store.sideTable(h);
-  const auto i = static_cast<std::size_t>(h.section() - 1);
-  const std::uint16_t first = side.firstSuccessor[i];
-  const std::uint16_t word = (first & 0x0FFF) != 0 ? first : side.secondSuccessor[i];
-  const SectionHandle twin(static_cast<std::uint16_t>(((h.slot() - 1) << 12) | (word & 0x0FFF)));
-  return store.isLoadedSectionHandle(twin) ? store.getSectionRecord(twin) : nullptr;
-}
-
 void addPrintableExternals(SectionFilter& filter, std::uint8_t markMask, std::uint8_t flag) {
   if (filter.count >= SectionFilter::kMaxItems) return;
   filter.add(texttype::kExternalFile, state::kExternal, markMask, 0);
@@ -195,7 +186,8 @@ CVantorqPView::CVantorqPView(Workspace& workspace, const ProjectViewPorts& ports
       header_(ports.header ? *ports.header : noHeader_),
       madeWithEditor_(ports.editor ? ports.editor : &noEditor_),
       editor_(madeWithEditor_) {
-  table_ = std::make_unique<ProjectViewCommands>(*this, options.handlers);
+  // The table sees the view only through the side the view keeps private for it.
+  table_ = std::make_unique<ProjectViewCommands>(static_cast<ProjectCommandsView&>(*this), options.handlers);
   table_->setHandler(cmd::kRebuildLinks, [this] { rebuildSectionLinks(); });
   if (SectionAddingPort* adding = ports.adding) {
     table_->setHandler(cmd::kAddExternalSection, [adding] { adding->addExternalSections(); });

@@ -18,7 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/project_window/header_window_port.hpp"
 #include "app/project_window/project_list_filler.hpp"
+#include "app/project_window/project_view_commands.hpp"
 #include "app/shell/command_router.hpp"
 #include "app/shell/font_scale.hpp"
 #include "app/shell/main_frame.hpp"
@@ -113,29 +115,6 @@ class MainFrameCopyDrag final : public CopyDragPort {
   DragImagePort* image_;
 };
 
-// The section header window of the view's project.
-class HeaderWindowPort {
- public:
-  virtual ~HeaderWindowPort() = default;
-  // Opens the header window for the view's project: its document, null when none opened.
-  virtual HeaderDocument* openHeaderWindow(CVantorqPView& /*view*/) { return nullptr; }
-  virtual void closeHeaderWindow(HeaderDocument* /*document*/) {}
-  // Whether the document's window is still open (its user may have closed it).
-  virtual bool headerWindowExists(HeaderDocument* document) { return document != nullptr; }
-  virtual WindowSnapshot captureWindowRect(HeaderDocument* /*document*/) { return {}; }
-  // Describes the section's header layout in status pane 1.
-  virtual void dumpLayout(SectionHandle /*h*/, int /*flag*/) {}
-  // The kind (1 or 2) of the layout the window's splitters show.
-  virtual int headerLayoutKind(HeaderDocument* /*document*/) { return 1; }
-  // The change and resize modes of the header controls at a pane of the window's splitter.
-  virtual void toggleChangeMode(HeaderDocument* /*document*/, int /*row*/, int /*column*/) {}
-  virtual void toggleResizeMode(HeaderDocument* /*document*/, int /*row*/, int /*column*/) {}
-  // Draws the section's header preview in the window.
-  virtual void drawHeader(HeaderDocument* /*document*/, SectionHandle /*h*/) {}
-  // The editor of the document, whose panes the main frame refreshes; null when closed.
-  virtual HeaderEditorPort* editorPort(HeaderDocument* /*document*/) const { return nullptr; }
-};
-
 // The editing runs of sections.
 class SectionEditorPort {
  public:
@@ -223,10 +202,6 @@ strings::MenuItem tailoredContextMenu(const strings::Menu& menu, const ContextMe
 std::array<int, kListColumns> listColumnWidths(int width, int numberForm, bool byDivision, int windowsClass,
                                                const FontScale& scale = {});
 
-// The entry of the section's one twin (its first twin word, else its second), null when
-// the word names no section.
-const SectionEntry* onlyTwinOf(ZEQPIO& store, SectionHandle h);
-
 // Adds to `filter` the criterion of the external sections whose file prints: the mark
 // byte sharing a bit with `markMask`, the flag bits `flag` set.
 void addPrintableExternals(SectionFilter& filter, std::uint8_t markMask, std::uint8_t flag);
@@ -240,7 +215,7 @@ void reportAddFailure(UserNotices& notices, int rc, const std::string& what);
 
 // The view is the project view the main frame hands an editing run's reports: it checks
 // the run in over the workspace and has its list and tree drawn again.
-class CVantorqPView : public ProjectViewPort {
+class CVantorqPView : public ProjectViewPort, private ProjectCommandsView {
  public:
   static constexpr int kContextMenuId = 140;
   static constexpr int kEditString = 32788;
@@ -289,7 +264,7 @@ class CVantorqPView : public ProjectViewPort {
   void setEditor(SectionEditorPort* editor);
   SectionEditorPort& editor() const { return *editor_; }
   // The slot shown, -1 before the initial update.
-  int slot() const { return filler ? filler->slot : -1; }
+  int slot() const override { return filler ? filler->slot : -1; }
 
   // ---- Framework overrides ----
   void onInitialUpdate();
@@ -319,15 +294,15 @@ class CVantorqPView : public ProjectViewPort {
   int showCopyStatus(int count, bool queued = false);
   // The rows the list shows selected, as the list reports them.
   const ListSelection& selection() const { return selection_; }
-  bool hasSeveralSelected() const;
+  bool hasSeveralSelected() const override;
   // A division's heading row is the selection.
-  bool headingRowSelected() const;
+  bool headingRowSelected() const override;
   // Selects the first row of the section (the none handle clears every row): 1, or 0
   // when the section has no row.
   int selectSectionRow(SectionHandle h);
   // The selected section rows, with onlyAvailable those whose text is not out and whose
   // class is not 6; their handles go to `out` when given. The count stops at `enough`.
-  int isSectionSelectable(bool onlyAvailable, std::vector<SectionHandle>* out, int enough = -1) const;
+  int isSectionSelectable(bool onlyAvailable, std::vector<SectionHandle>* out, int enough = -1) const override;
   // Command 32839.
   void rebuildSectionLinks();
   // Command 32780: the list of contents of the project in `slot`, numbered by the
@@ -362,7 +337,7 @@ class CVantorqPView : public ProjectViewPort {
   void closeHeaderDocument();
   // Opens the view's section header window unless it is open already; false when none
   // could be opened.
-  bool openHeaderDocument();
+  bool openHeaderDocument() override;
 
   // ---- ProjectViewPort: the editing runs' reports ----
   // The check-in (closeEditingRun of section_checkin), then the project marked modified
@@ -382,7 +357,22 @@ class CVantorqPView : public ProjectViewPort {
   CVantorqPView* listView() override { return this; }
 
  private:
-  friend class ProjectViewCommands;
+  // ---- ProjectCommandsView: what the command table reads and does ----
+  CVantorqPView& handlerView() override { return *this; }
+  CommandTarget& commandTarget() override { return commands; }
+  ZEQPIO& commandStore() const override { return store_; }
+  const SystemPreferences& commandPreferences() const override { return prefs_; }
+  const strings::StringBundle* commandStrings() const override { return strings_; }
+  std::uint64_t commandUpdatePass() const override { return router_ ? router_->updatePass() : 0; }
+  PFileViewers* listFiller() const override { return filler; }
+  HeaderWindowPort& headerWindow() const override { return header_; }
+  HeaderDocument* shownHeaderDocument() const override { return headerDocument; }
+  void setShownHeaderDocument(HeaderDocument* document) override { headerDocument = document; }
+  void setExportChoice(int filter, int language) override {
+    filterMode = filter;
+    languageByte = language;
+  }
+
   void reopenHeaderWindow();
   int firstSelectedRow() const;
   void sendStatus(int stringId, const std::string& text, bool queued = false);

@@ -289,9 +289,18 @@ int sectionExportLanguage(const SectionEntry& e, int projectLanguage) {
   return e.isFrench() ? 1 : 0;
 }
 
+const SectionEntry* onlyTwinOf(ZEQPIO& store, SectionHandle h) {
+  const DivisionSideTable& side = store.sideTable(h);
+  const auto i = static_cast<std::size_t>(h.section() - 1);
+  const std::uint16_t first = side.firstSuccessor[i];
+  const std::uint16_t word = (first & 0x0FFF) != 0 ? first : side.secondSuccessor[i];
+  const SectionHandle twin(static_cast<std::uint16_t>(((h.slot() - 1) << 12) | (word & 0x0FFF)));
+  return store.isLoadedSectionHandle(twin) ? store.getSectionRecord(twin) : nullptr;
+}
+
 // ---- The table on a view ----
 
-ProjectViewCommands::ProjectViewCommands(CVantorqPView& view, const ProjectViewHandlerSet* later) : view_(view) {
+ProjectViewCommands::ProjectViewCommands(ProjectCommandsView& view, const ProjectViewHandlerSet* later) : view_(view) {
   for (int id : kIds) registerCommand(id);
   setHandler(kHeaderWindow, [this] { toggleHeaderWindow(); });
   setHandler(kHeaderChangeMode, [this] { toggleHeaderMode(false); });
@@ -302,11 +311,11 @@ ProjectViewCommands::ProjectViewCommands(CVantorqPView& view, const ProjectViewH
   for (int id : {kSectionFiltering, kSectionLanguage, kProjectLanguage, kProjectFiltering}) setHandler(id, [] {});
   if (later)
     for (const auto& entry : later->handlers())
-      setHandler(entry.first, [this, handler = entry.second] { handler(view_); });
+      setHandler(entry.first, [this, handler = entry.second] { handler(view_.handlerView()); });
 }
 
 void ProjectViewCommands::registerCommand(int id) {
-  view_.commands.add(id, [this, id] { run(id); }, [this, id](CommandState& state) { state = update(id); });
+  view_.commandTarget().add(id, [this, id] { run(id); }, [this, id](CommandState& state) { state = update(id); });
 }
 
 bool ProjectViewCommands::setHandler(int id, Handler handler) {
@@ -327,15 +336,16 @@ std::vector<int> ProjectViewCommands::commandsWithoutHandler() const {
 
 SelectionState ProjectViewCommands::selectionState() const {
   SelectionState s;
-  const SystemPreferences& prefs = view_.prefs_;
-  ZEQPIO& store = view_.store_;
+  const SystemPreferences& prefs = view_.commandPreferences();
+  ZEQPIO& store = view_.commandStore();
   s.interfaceLanguage = prefs.interfaceLanguage != 0 ? 1 : 0;
   s.filterMode = prefs.DefaultFiltertoPrivatePublic;
   s.viewHeaderSectionLayout = prefs.ViewHeaderSectionLayout != 0;
-  s.headerDocument = view_.headerDocument && view_.header_.headerWindowExists(view_.headerDocument);
+  HeaderDocument* const document = view_.shownHeaderDocument();
+  s.headerDocument = document && view_.headerWindow().headerWindowExists(document);
   s.severalSelected = view_.hasSeveralSelected();
   s.availableSectionSelected = view_.isSectionSelectable(true, nullptr, 1) > 0;
-  const PFileViewers* filler = view_.filler;
+  const PFileViewers* filler = view_.listFiller();
   if (!filler) return s;
   const int slot = filler->slot;
   s.projectLanguage = filler->projectLanguage() != 0 ? 1 : 0;
@@ -367,7 +377,7 @@ SelectionState ProjectViewCommands::selectionState() const {
 }
 
 const SelectionState& ProjectViewCommands::passState() const {
-  const std::uint64_t pass = view_.router_ ? view_.router_->updatePass() : 0;
+  const std::uint64_t pass = view_.commandUpdatePass();
   if (!passState_ || pass == 0 || pass != statePass_) {
     passState_ = selectionState();
     statePass_ = pass;
@@ -378,8 +388,8 @@ const SelectionState& ProjectViewCommands::passState() const {
 CommandState ProjectViewCommands::update(int id) const {
   const ViewCommandUpdate u = projectViewUpdate(id, passState());
   CommandState state = u.state;
-  if (u.textString != 0 && view_.strings_)
-    if (const std::string* text = view_.strings_->text(u.textString)) state.text = *text;
+  if (const strings::StringBundle* texts = view_.commandStrings(); u.textString != 0 && texts)
+    if (const std::string* text = texts->text(u.textString)) state.text = *text;
   // Greyed until the part that does the work gives its handler.
   if (!hasHandler(id)) state.enabled = false;
   return state;
@@ -388,7 +398,8 @@ CommandState ProjectViewCommands::update(int id) const {
 bool ProjectViewCommands::run(int id) {
   auto it = handlers_.find(id);
   if (it == handlers_.end()) return false;
-  if (isCurrentSectionCommand(id) && (!view_.filler || view_.filler->currentSection.isNone())) return false;
+  const PFileViewers* filler = view_.listFiller();
+  if (isCurrentSectionCommand(id) && (!filler || filler->currentSection.isNone())) return false;
   // A copy: the handler may replace itself.
   const Handler handler = it->second;
   handler();
@@ -400,17 +411,17 @@ std::vector<int> ProjectViewCommands::menuOpened(std::span<const int> commandsIn
   // What the export commands read: the language and the filtering of the export.
   if (holds(kExportForWord) || holds(kProjectLanguage)) {
     const SelectionState s = selectionState();
-    view_.filterMode = s.filterMode;
-    view_.languageByte = holds(kExportForWord) && s.entry ? sectionExportLanguage(*s.entry, s.projectLanguage)
-                                                           : s.projectLanguage;
+    view_.setExportChoice(s.filterMode, holds(kExportForWord) && s.entry
+                                            ? sectionExportLanguage(*s.entry, s.projectLanguage)
+                                            : s.projectLanguage);
   }
   return commandsDeletedOnMenuOpen(commandsInMenu);
 }
 
 void ProjectViewCommands::updateMovedSection() {
-  PFileViewers* filler = view_.filler;
+  PFileViewers* filler = view_.listFiller();
   if (!filler || !filler->list()) return;
-  ZEQPIO& store = view_.store_;
+  ZEQPIO& store = view_.commandStore();
   for (int row = 0; row < filler->rowCount(); ++row) {
     const RowKey key = filler->rowKey(row);
     if (key.isHeading()) continue;
@@ -422,8 +433,9 @@ void ProjectViewCommands::updateMovedSection() {
 // ---- The header window ----
 
 SectionHandle ProjectViewCommands::headerSectionToShow() const {
-  ZEQPIO& store = view_.store_;
-  const SectionHandle current = view_.filler ? view_.filler->currentSection : SectionHandle::none();
+  ZEQPIO& store = view_.commandStore();
+  const PFileViewers* filler = view_.listFiller();
+  const SectionHandle current = filler ? filler->currentSection : SectionHandle::none();
   if (current.isNone() || !store.isLoadedSectionHandle(current)) {
     const int slot = view_.slot();
     if (slot < 1 || slot > ZEQPIO::kSlots || store.checkSlot(slot) != 0) return SectionHandle::none();
@@ -437,10 +449,9 @@ SectionHandle ProjectViewCommands::headerSectionToShow() const {
 }
 
 void ProjectViewCommands::toggleHeaderWindow() {
-  HeaderWindowPort& header = view_.header_;
-  if (view_.headerDocument) {
-    header.closeHeaderWindow(view_.headerDocument);
-    view_.headerDocument = nullptr;
+  if (HeaderDocument* document = view_.shownHeaderDocument()) {
+    view_.headerWindow().closeHeaderWindow(document);
+    view_.setShownHeaderDocument(nullptr);
     return;
   }
   view_.openHeaderDocument();
@@ -449,8 +460,8 @@ void ProjectViewCommands::toggleHeaderWindow() {
 std::pair<int, int> ProjectViewCommands::headerControlsPane(int layoutKind) { return {0, layoutKind == 2 ? 1 : 3}; }
 
 void ProjectViewCommands::toggleHeaderMode(bool resize) {
-  HeaderDocument* document = view_.headerDocument;
-  HeaderWindowPort& header = view_.header_;
+  HeaderDocument* document = view_.shownHeaderDocument();
+  HeaderWindowPort& header = view_.headerWindow();
   if (!document || !header.headerWindowExists(document)) return;
   const auto [row, column] = headerControlsPane(header.headerLayoutKind(document));
   if (resize)
@@ -460,41 +471,10 @@ void ProjectViewCommands::toggleHeaderMode(bool resize) {
 }
 
 void ProjectViewCommands::resetAttribute(int id) {
-  const SectionHandle h = view_.filler->currentSection;
-  ZEQPIO& store = view_.store_;
+  const SectionHandle h = view_.listFiller()->currentSection;
+  ZEQPIO& store = view_.commandStore();
   if (!store.isLoadedSectionHandle(h)) return;
   resetHeaderAttribute(store, h, id, projectLayoutOf(store, h.slot()));
-}
-
-// ---- The stand-in header window ----
-
-HeaderDocument* HeaderWindowStandIn::openHeaderWindow(CVantorqPView& view) {
-  auto window = std::make_unique<Window>();
-  window->slot = view.slot();
-  windows_.push_back(std::move(window));
-  return windows_.back().get();
-}
-
-void HeaderWindowStandIn::closeHeaderWindow(HeaderDocument* document) {
-  std::erase_if(windows_, [document](const std::unique_ptr<Window>& w) { return w.get() == document; });
-}
-
-HeaderWindowStandIn::Window* HeaderWindowStandIn::find(HeaderDocument* document) const {
-  for (const std::unique_ptr<Window>& w : windows_)
-    if (w.get() == document) return w.get();
-  return nullptr;
-}
-
-void HeaderWindowStandIn::toggleChangeMode(HeaderDocument* document, int, int) {
-  if (Window* w = find(document)) w->changeMode = !w->changeMode;
-}
-
-void HeaderWindowStandIn::toggleResizeMode(HeaderDocument* document, int, int) {
-  if (Window* w = find(document)) w->resizeMode = !w->resizeMode;
-}
-
-void HeaderWindowStandIn::drawHeader(HeaderDocument* document, SectionHandle h) {
-  if (Window* w = find(document)) w->shown = h;
 }
 
 }  // namespace zeq::ui

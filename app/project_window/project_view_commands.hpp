@@ -23,14 +23,25 @@
 #include <string>
 #include <vector>
 
-#include "app/project_window/project_list_view.hpp"
+#include "app/project_window/header_window_port.hpp"
+#include "app/project_window/project_list_filler.hpp"
 #include "app/shell/command_router.hpp"
 #include "platform/strings/command_ids.hpp"
 #include "store/header_layout.hpp"
 #include "store/section_entry.hpp"
 #include "store/section_handle.hpp"
 
+namespace zeq {
+class ZEQPIO;
+struct SystemPreferences;
+namespace strings {
+class StringBundle;
+}
+}  // namespace zeq
+
 namespace zeq::ui {
+
+class CVantorqPView;
 
 // The texts of the header window command while the header window is closed and open.
 inline constexpr int kOpenHeaderWindowString = 32832;
@@ -85,6 +96,39 @@ inline constexpr std::size_t kInformationTextCapacity = 52;
 // section, else the section's own.
 int sectionExportLanguage(const SectionEntry& e, int projectLanguage);
 
+// The entry of the section's one twin (its first twin word, else its second), null when
+// the word names no section.
+const SectionEntry* onlyTwinOf(ZEQPIO& store, SectionHandle h);
+
+// What the table reads and does on its view; the view implements it, so the table knows
+// the view only as the thing its shared handlers are given.
+class ProjectCommandsView {
+ public:
+  virtual CVantorqPView& handlerView() = 0;
+  // Where the table registers its commands.
+  virtual CommandTarget& commandTarget() = 0;
+  virtual ZEQPIO& commandStore() const = 0;
+  virtual const SystemPreferences& commandPreferences() const = 0;
+  // Null: the numbered texts are not looked up.
+  virtual const strings::StringBundle* commandStrings() const = 0;
+  // The update pass of the view's router, 0 without a router.
+  virtual std::uint64_t commandUpdatePass() const = 0;
+  virtual PFileViewers* listFiller() const = 0;
+  virtual int slot() const = 0;
+  virtual bool hasSeveralSelected() const = 0;
+  virtual bool headingRowSelected() const = 0;
+  virtual int isSectionSelectable(bool onlyAvailable, std::vector<SectionHandle>* out, int enough) const = 0;
+  virtual HeaderWindowPort& headerWindow() const = 0;
+  virtual HeaderDocument* shownHeaderDocument() const = 0;
+  virtual void setShownHeaderDocument(HeaderDocument* document) = 0;
+  virtual bool openHeaderDocument() = 0;
+  // What the export commands read: the filtering and the language of the export.
+  virtual void setExportChoice(int filterMode, int language) = 0;
+
+ protected:
+  ~ProjectCommandsView() = default;
+};
+
 // Handlers given once to every project view.
 class ProjectViewHandlerSet {
  public:
@@ -103,7 +147,7 @@ class ProjectViewCommands {
   // Registers every command of the table on the view's command target, with the handlers
   // of the header window, the attribute items and the information items, and those of
   // `later` (may be null).
-  ProjectViewCommands(CVantorqPView& view, const ProjectViewHandlerSet* later);
+  ProjectViewCommands(ProjectCommandsView& view, const ProjectViewHandlerSet* later);
   ProjectViewCommands(const ProjectViewCommands&) = delete;
   ProjectViewCommands& operator=(const ProjectViewCommands&) = delete;
 
@@ -146,33 +190,10 @@ class ProjectViewCommands {
   // The selection state of the router's current pass, or a fresh one outside a pass.
   const SelectionState& passState() const;
 
-  CVantorqPView& view_;
+  ProjectCommandsView& view_;
   std::map<int, Handler> handlers_;
   mutable std::optional<SelectionState> passState_;
   mutable std::uint64_t statePass_ = 0;
-};
-
-// A header window that keeps, per window, the section shown and the two modes, and opens
-// nothing on the screen (the program's header windows are WxHeaderWindows).
-class HeaderWindowStandIn final : public HeaderWindowPort {
- public:
-  struct Window final : HeaderDocument {
-    int slot = 0;
-    SectionHandle shown = SectionHandle::none();
-    bool changeMode = false;
-    bool resizeMode = false;
-  };
-  HeaderDocument* openHeaderWindow(CVantorqPView& view) override;
-  void closeHeaderWindow(HeaderDocument* document) override;
-  bool headerWindowExists(HeaderDocument* document) override { return find(document) != nullptr; }
-  void toggleChangeMode(HeaderDocument* document, int row, int column) override;
-  void toggleResizeMode(HeaderDocument* document, int row, int column) override;
-  void drawHeader(HeaderDocument* document, SectionHandle h) override;
-  // The window of a document, null when it is closed.
-  Window* find(HeaderDocument* document) const;
-
- private:
-  std::vector<std::unique_ptr<Window>> windows_;
 };
 
 }  // namespace zeq::ui

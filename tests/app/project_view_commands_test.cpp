@@ -1,3 +1,4 @@
+#include "app/project_window/header_window_stand_in.hpp"
 #include "app/project_window/project_view_commands.hpp"
 
 #include <gtest/gtest.h>
