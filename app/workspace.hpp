@@ -39,13 +39,13 @@ namespace zeq::ui {
 class Workspace {
  public:
   struct Parts {
-    ZEQPIO* store = nullptr;                        // required
-    SystemPreferences* preferences = nullptr;       // required
-    TransactionRecord* transactions = nullptr;      // required (the store's)
-    UserNotices* notices = nullptr;                 // required
-    UserQuestions* questions = nullptr;             // null: a core that must ask refuses
-    messages::MessageBus* bus = nullptr;            // null: statuses go nowhere
-    const strings::StringBundle* strings = nullptr; // the interface language's; null: "string ID"
+    ZEQPIO* store = nullptr;                         // required
+    SystemPreferences* preferences = nullptr;        // required
+    TransactionRecord* transactions = nullptr;       // required (the store's)
+    UserNotices* notices = nullptr;                  // required
+    UserQuestions* questions = nullptr;              // null: a core that must ask refuses
+    messages::MessageBus* bus = nullptr;             // null: statuses go nowhere
+    const strings::StringBundle* strings = nullptr;  // the interface language's; null: "string ID"
     // The refreshes and closes the data side asks for; null: none happen.
     WorkspaceCalls* calls = nullptr;
     // The program's parser; null: what needs it is not made.

@@ -36,8 +36,6 @@ using namespace zeq::ui;
 
 constexpr int kFiles = 700;
 
-
-
 // The generated files: kFiles structured sections of a generated master, and kFiles
 // native sections, in a private folder removed at exit.
 struct Files {
@@ -107,8 +105,8 @@ void BM_AddFiles(benchmark::State& state) {
     auto shown = std::make_unique<bench::CountingView>(store, prefs, context.transactions(), notices, slot);
     state.ResumeTiming();
 
-    const AddFilesOutcome out = addChosenMasterFiles(*shown->workspace, shown->view.get(),
-                                                     choice, prefs, filterIndex, nullptr);
+    const AddFilesOutcome out =
+        addChosenMasterFiles(*shown->workspace, shown->view.get(), choice, prefs, filterIndex, nullptr);
 
     state.PauseTiming();
     if (out.added != kFiles || shown->list.rows != kFiles) state.SkipWithError("not every file was added and listed");
@@ -118,8 +116,8 @@ void BM_AddFiles(benchmark::State& state) {
     std::remove(path.c_str());
     state.ResumeTiming();
   }
-  state.counters["per_file"] = benchmark::Counter(kFiles, benchmark::Counter::kIsIterationInvariantRate |
-                                                              benchmark::Counter::kInvert);
+  state.counters["per_file"] =
+      benchmark::Counter(kFiles, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AddFiles)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 

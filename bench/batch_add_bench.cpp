@@ -37,7 +37,6 @@ using namespace zeq::ui;
 
 constexpr int kLines = 1000;
 
-
 // The batch file: numbers of three divisions' worth, titles of some length, page counts.
 struct BatchFile {
   std::string folder;
@@ -122,7 +121,7 @@ void BM_BatchAdd(benchmark::State& state) {
     if (shown->list.refills != 1) state.SkipWithError("the list was refreshed more than once");
     shown.reset();
     store.closeProjectDiscarding(slot);
-    struct stat st {};
+    struct stat st{};
     if (::stat(path.c_str(), &st) == 0) bytes = static_cast<double>(st.st_size);
     std::remove(path.c_str());
     state.ResumeTiming();

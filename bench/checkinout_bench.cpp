@@ -129,7 +129,7 @@ void BM_CheckOutCheckInLongSection(benchmark::State& state) {
     if (rc == 0) {
       // The section editor would work on the file here; it is checked in unchanged.
       state.PauseTiming();
-      struct stat st {};
+      struct stat st{};
       if (::stat(path.c_str(), &st) == 0) dataFileBytes = static_cast<std::size_t>(st.st_size);
       state.ResumeTiming();
       rc = store.checkInSectionText(h, next, 0, 0);
@@ -292,7 +292,8 @@ void BM_CommandLineCheckIn(benchmark::State& state) {
     if (rc == 0) {
       const zeq::RunPages pages =
           zeq::section_editor::savedPagesOf(text, zeq::section_editor::projectFontOf(*store.slot(slot).header),
-                                            zeq::runPrintMargins(store, slot), std::to_string(zeq::runPageWidth(store, h)));
+                                            zeq::runPrintMargins(store, slot),
+                                            std::to_string(zeq::runPageWidth(store, h)));
       const zeq::CheckInResult r =
           zeq::checkInSection(store, *store.services().transactions, zeq::kCheckInSaveAndEnd, h, nullptr, pages);
       rc = r.rc;

@@ -96,8 +96,8 @@ inline int newProject(ZEQPIO& store, const std::string& path, bool autoSave) {
 
 // The project list view of `slot` over counting controls, as the project frame makes it.
 struct CountingView {
-  CountingView(ZEQPIO& store, SystemPreferences& prefs, TransactionRecord& transactions, UserNotices& notices,
-               int slot, ui::SectionEditorPort* editor = nullptr) {
+  CountingView(ZEQPIO& store, SystemPreferences& prefs, TransactionRecord& transactions, UserNotices& notices, int slot,
+               ui::SectionEditorPort* editor = nullptr) {
     ui::ListServices ls;
     ls.store = &store;
     ls.preferences = &prefs;
@@ -109,8 +109,8 @@ struct CountingView {
     parts.transactions = &transactions;
     parts.notices = &notices;
     workspace = std::make_unique<ui::Workspace>(std::move(parts));
-    view = std::make_unique<ui::CVantorqPView>(*workspace,
-                                               ui::ProjectViewPorts{&list, nullptr, nullptr, nullptr, editor});
+    view =
+        std::make_unique<ui::CVantorqPView>(*workspace, ui::ProjectViewPorts{&list, nullptr, nullptr, nullptr, editor});
     view->setFiller(filler.get());
     filler->slot = slot;
   }

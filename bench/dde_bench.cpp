@@ -57,9 +57,8 @@ class Editor {
                  .onExecute = [](dde::ConversationId, std::uint32_t, const std::string&) { return dde::Answer::done; },
                  .onAdviseStart = [](dde::ConversationId, std::uint32_t, const std::string&,
                                      std::uint8_t) { return dde::Answer::done; },
-                 .onAdviseStop = [](dde::ConversationId, std::uint32_t, const std::string&) {
-                   return dde::Answer::done;
-                 }}) {
+                 .onAdviseStop = [](dde::ConversationId, std::uint32_t,
+                                    const std::string&) { return dde::Answer::done; }}) {
     if (server_.listen(kEditorService) != dde::kDone) std::abort();
     thread_ = std::thread([this] {
       while (!stop_) {

@@ -82,4 +82,3 @@ void BM_Rewrites10000Lines(benchmark::State& state) {
 BENCHMARK(BM_Rewrites10000Lines)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace spell_bench
-

@@ -59,7 +59,7 @@ const bench::GeneratedProject& generated() {
 }
 
 std::int64_t fileSize(const std::string& path) {
-  struct stat st {};
+  struct stat st{};
   return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
 }
 

@@ -116,9 +116,9 @@ void BM_HeaderReadAndRebuild(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(all.size()));
   // Seconds per section (shown with its SI prefix, "u" for microseconds).
-  state.counters["per_section"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * static_cast<double>(all.size()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_section"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(all.size()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   benchmark::DoNotOptimize(bytes);
 }
 BENCHMARK(BM_HeaderReadAndRebuild)->Unit(benchmark::kMicrosecond);

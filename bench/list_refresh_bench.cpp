@@ -329,8 +329,7 @@ void BM_FillProjectList(benchmark::State& state) {
   auto* frame = new wxFrame(nullptr, wxID_ANY, "project list", wxPoint(40, 30), wxSize(1100, 700));
   ImageLst icons;
   icons.loadProjectIcons();
-  auto* list = new WxProjectList(frame, wxSize(1100, 700),
-                                 iconImages(icons, ZEQ_SOURCE_DIR "/resources/icons/"));
+  auto* list = new WxProjectList(frame, wxSize(1100, 700), iconImages(icons, ZEQ_SOURCE_DIR "/resources/icons/"));
   frame->Show();
   SilentNotices notices;
   Titles titles;
@@ -440,7 +439,12 @@ void BM_PointerMoveOverABareList(benchmark::State& state) {
   settle();
   movePointer(state, *bare.list, bareMoveCpuMs[state.range(0)]);
 }
-BENCHMARK(BM_PointerMoveOverABareList)->ArgName("selected")->Arg(1)->Arg(kBareRows)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointerMoveOverABareList)
+    ->ArgName("selected")
+    ->Arg(1)
+    ->Arg(kBareRows)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 // ---- The program ----
 
@@ -451,7 +455,7 @@ class UnansweredBoxes final : public WxMessageBoxes {
   Answer show(const std::string& text, const std::string&, MessageIcon, Buttons buttons, int) override {
     std::fprintf(stderr, "list_refresh_bench: a message box: %s\n", text.c_str());
     return buttons == Buttons::ok || buttons == Buttons::okCancel ? Answer::ok
-           : buttons == Buttons::abortRetryIgnore                ? Answer::ignore
+           : buttons == Buttons::abortRetryIgnore                 ? Answer::ignore
                                                                   : Answer::no;
   }
   bool promptSave(const std::string&, const std::string&, std::string&) override { return false; }
@@ -567,7 +571,12 @@ void BM_PointerMoveOverTheProjectList(benchmark::State& state) {
       static_cast<double>(run.updates() - updatesBefore) / static_cast<double>(state.iterations());
   if (const double bare = bareMoveCpuMs[state.range(0)]; bare > 0) state.counters["x bare"] = cpu / bare;
 }
-BENCHMARK(BM_PointerMoveOverTheProjectList)->ArgName("selected")->Arg(1)->Arg(kBareRows)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointerMoveOverTheProjectList)
+    ->ArgName("selected")
+    ->Arg(1)
+    ->Arg(kBareRows)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 void updatePasses(benchmark::State& state, const std::function<void()>& pass) {
   if (!needProgram(state)) return;

@@ -72,7 +72,8 @@ void paintOnePane(benchmark::State& state, const zeq::ui::WordHeaderRecord& reco
   frame->Show();
   pane->showDocument(record);
   if (pane->road() != zeq::ui::WxWordDocumentPane::Road::embedded)
-    state.SkipWithError(("the view is not embedded: " + zeq::ui::WxWordDocumentPane::embeddingUnavailableReason()).c_str());
+    state.SkipWithError(
+        ("the view is not embedded: " + zeq::ui::WxWordDocumentPane::embeddingUnavailableReason()).c_str());
   else if (!runUntil([&] { return pane->paintsSinceReady() > 0; }, 120000))
     state.SkipWithError("the document was not painted");
   state.PauseTiming();

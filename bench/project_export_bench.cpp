@@ -43,9 +43,8 @@ void BM_ProjectExport(benchmark::State& state) {
     return;
   }
   store.clearSectionMarks(slot);
-  zeq::forEachSection(store, slot, [&store](zeq::SectionHandle h, const zeq::SectionEntry&) {
-    store.markSection(h, 0, true);
-  });
+  zeq::forEachSection(store, slot,
+                      [&store](zeq::SectionHandle h, const zeq::SectionEntry&) { store.markSection(h, 0, true); });
   int written = 0;
   std::uintmax_t bytes = 0;
   for (auto _ : state) {

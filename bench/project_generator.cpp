@@ -108,8 +108,8 @@ std::string sectionText(const std::string& formatLine, std::size_t index, std::s
   std::string text = formatLine;
   char line[96];
   for (int n = 1; text.size() < bytes; ++n) {
-    int len = std::snprintf(line, sizeof line,
-                            "%zu.%d The contractor shall supply and install the work.\r\n", index, n);
+    int len =
+        std::snprintf(line, sizeof line, "%zu.%d The contractor shall supply and install the work.\r\n", index, n);
     text.append(line, static_cast<std::size_t>(len));
   }
   if (text.size() > bytes && bytes >= formatLine.size() + 2) {
@@ -123,8 +123,8 @@ std::string sectionLines(const std::string& formatLine, std::size_t index, int l
   std::string text = formatLine;
   char line[96];
   for (int n = 1; n <= lines; ++n) {
-    int len = std::snprintf(line, sizeof line,
-                            "%zu.%d The contractor shall supply and install the work.\r\n", index, n);
+    int len =
+        std::snprintf(line, sizeof line, "%zu.%d The contractor shall supply and install the work.\r\n", index, n);
     text.append(line, static_cast<std::size_t>(len));
   }
   return text;
@@ -202,8 +202,8 @@ int writeProject(const std::string& path, const ProjectShape& shape, std::size_t
 
     SectionHandle h;
     const std::size_t index = static_cast<std::size_t>(i);
-    const std::string text = i >= regular        ? sectionLines(formatLine, index, shape.longSectionLines)
-                             : shape.text         ? shape.text(formatLine, index)
+    const std::string text = i >= regular          ? sectionLines(formatLine, index, shape.longSectionLines)
+                             : shape.text          ? shape.text(formatLine, index)
                              : shape.textLines > 0 ? sectionLines(formatLine, index, shape.textLines)
                                                    : sectionText(formatLine, index, shape.textBytes);
     rc = store.addSectionWithText(slot, desc, text, h, nullptr, nullptr);

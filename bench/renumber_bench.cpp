@@ -60,15 +60,18 @@ std::string readAll(const std::string& path) {
 // The shipped schema with a row per old number.
 bool makeTable(const std::string& path) {
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) return false;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    return false;
   const std::string schema = readAll(std::string(ZEQ_SOURCE_DIR) + "/resources/sectxref_schema.sql");
   bool ok = sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
             sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_stmt* insert = nullptr;
-  ok = ok && sqlite3_prepare_v2(db,
-                                "INSERT INTO [Xref] ([MF_1995],[MF_2004],[ETitle_1995],[FTitle_1995],[ETitle_2004],"
-                                "[FTitle_2004]) VALUES (?,?,?,?,?,?)",
-                                -1, &insert, nullptr) == SQLITE_OK;
+  ok =
+      ok &&
+      sqlite3_prepare_v2(
+          db,
+          "INSERT INTO [Xref] ([MF_1995],[MF_2004],[ETitle_1995],[FTitle_1995],[ETitle_2004]," "[FTitle_2004]) VALUES (?,?,?,?,?,?)",
+          -1, &insert, nullptr) == SQLITE_OK;
   for (int i = 0; ok && i < kSections; ++i) {
     const std::string o = oldNumber(i), n = newNumber(i), title = "Generated Work " + std::to_string(i);
     sqlite3_bind_text(insert, 1, o.c_str(), -1, SQLITE_TRANSIENT);

@@ -89,7 +89,8 @@ void BM_ListOfContents(benchmark::State& state) {
   parts.notices = &notices;
   ui::Workspace s(std::move(parts));
   if (const ui::LocResult first = ui::buildLOC(s, slot, 3); first.outcome != ui::LocOutcome::added) {
-    state.SkipWithError(("the list of contents was not built: outcome " + std::to_string(static_cast<int>(first.outcome))).c_str());
+    state.SkipWithError(
+        ("the list of contents was not built: outcome " + std::to_string(static_cast<int>(first.outcome))).c_str());
     return;
   }
   for (auto _ : state) {

@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
   zeq::bench::GeneratedSection section = zeq::bench::generateSection(shape);
   // The compare benchmark's edit seed.
   if (edited >= 0) section = zeq::bench::scatteredEdit(section, edited, 77);
-  if (const int rc = zeq::files::writeWholeFile(out, section.text(), zeq::files::kModeCreate | zeq::files::kModeWrite); rc != 0) {
+  if (const int rc = zeq::files::writeWholeFile(out, section.text(), zeq::files::kModeCreate | zeq::files::kModeWrite);
+      rc != 0) {
     std::fprintf(stderr, "section_gen: cannot write %s, rc=%d\n", out.c_str(), rc);
     return 1;
   }

@@ -17,32 +17,51 @@ namespace {
 // Code page 437 throughout: 0x82 é, 0x85 à, 0x87 ç, 0x8A è, 0x90 É, 0x93 ô, 0xF1 ±, 0xF8 °.
 // A hex escape runs on over hex digits, hence the split literals.
 constexpr std::array<std::string_view, 56> kEnglishWords = {
-    "concrete", "formwork",   "reinforcing", "steel",      "anchor",     "bolts",     "joint",    "sealant",
-    "membrane", "insulation", "vapour",      "barrier",    "mortar",     "masonry",   "units",    "grout",
-    "surface",  "finish",     "install",     "provide",    "submit",     "shop",      "drawings", "samples",
-    "quality",  "control",    "testing",     "inspection", "contractor", "consultant", "site",    "work",
-    "material", "product",    "delivery",    "storage",    "handling",   "protect",   "adjacent", "existing",
-    "clean",    "repair",     "damaged",     "minimum",    "maximum",    "thickness", "width",    "length",
-    "the",      "and",        "to",          "of",         "with",       "in",        "for",      "each"};
+    "concrete", "formwork",   "reinforcing", "steel",      "anchor",     "bolts",      "joint",    "sealant",
+    "membrane", "insulation", "vapour",      "barrier",    "mortar",     "masonry",    "units",    "grout",
+    "surface",  "finish",     "install",     "provide",    "submit",     "shop",       "drawings", "samples",
+    "quality",  "control",    "testing",     "inspection", "contractor", "consultant", "site",     "work",
+    "material", "product",    "delivery",    "storage",    "handling",   "protect",    "adjacent", "existing",
+    "clean",    "repair",     "damaged",     "minimum",    "maximum",    "thickness",  "width",    "length",
+    "the",      "and",        "to",          "of",         "with",       "in",         "for",      "each"};
 
-constexpr std::array<std::string_view, 56> kFrenchWords = {
-    "b\x82ton",      "coffrage",  "armature",    "acier",      "ancrage",      "boulons",   "joint",    "scellant",
-    "membrane",      "isolant",   "vapeur",      "pare-air",   "mortier",      "ma\x87onnerie", "blocs", "coulis",
-    "surface",       "fini",      "installer",   "fournir",    "soumettre",    "dessins",   "d'atelier", "\x82" "chantillons",
-    "qualit\x82",    "contr\x93le", "essais",    "inspection", "entrepreneur", "ing\x82nieur", "chantier", "travaux",
-    "mat\x82riau",   "produit",   "livraison",   "entreposage", "manutention", "prot\x82ger", "adjacent", "existant",
-    "nettoyer",      "r\x82parer", "endommag\x82", "minimum",  "maximum",      "\x82paisseur", "largeur", "longueur",
-    "le",            "la",        "les",         "des",        "et",           "\x85",      "pour",     "conform\x82ment"};
+constexpr std::array<std::string_view, 56> kFrenchWords = {"b\x82ton",     "coffrage",
+                                                           "armature",     "acier",
+                                                           "ancrage",      "boulons",
+                                                           "joint",        "scellant",
+                                                           "membrane",     "isolant",
+                                                           "vapeur",       "pare-air",
+                                                           "mortier",      "ma\x87onnerie",
+                                                           "blocs",        "coulis",
+                                                           "surface",      "fini",
+                                                           "installer",    "fournir",
+                                                           "soumettre",    "dessins",
+                                                           "d'atelier",    "\x82" "chantillons",
+                                                           "qualit\x82",   "contr\x93le",
+                                                           "essais",       "inspection",
+                                                           "entrepreneur", "ing\x82nieur",
+                                                           "chantier",     "travaux",
+                                                           "mat\x82riau",  "produit",
+                                                           "livraison",    "entreposage",
+                                                           "manutention",  "prot\x82ger",
+                                                           "adjacent",     "existant",
+                                                           "nettoyer",     "r\x82parer",
+                                                           "endommag\x82", "minimum",
+                                                           "maximum",      "\x82paisseur",
+                                                           "largeur",      "longueur",
+                                                           "le",           "la",
+                                                           "les",          "des",
+                                                           "et",           "\x85",
+                                                           "pour",         "conform\x82ment"};
 
 constexpr std::array<std::string_view, 16> kEnglishTitles = {
-    "SUMMARY",     "REFERENCES",  "SUBMITTALS",   "QUALITY",       "DELIVERY",   "MATERIALS",
-    "MIXES",       "FABRICATION", "EXAMINATION",  "PREPARATION",   "INSTALLATION", "FIELD TESTS",
-    "CLEANING",    "PROTECTION",  "WARRANTY",     "SCHEDULING"};
+    "SUMMARY",     "REFERENCES",  "SUBMITTALS",   "QUALITY",     "DELIVERY", "MATERIALS",  "MIXES",    "FABRICATION",
+    "EXAMINATION", "PREPARATION", "INSTALLATION", "FIELD TESTS", "CLEANING", "PROTECTION", "WARRANTY", "SCHEDULING"};
 
 constexpr std::array<std::string_view, 16> kFrenchTitles = {
-    "SOMMAIRE",    "DOCUMENTS",   "ESSAIS",       "QUALIT\x90",    "LIVRAISON",  "MAT\x90RIAUX",
+    "SOMMAIRE",    "DOCUMENTS",   "ESSAIS",          "QUALIT\x90",     "LIVRAISON",    "MAT\x90RIAUX",
     "M\x90LANGES", "FABRICATION", "V\x90RIFICATION", "PR\x90PARATION", "INSTALLATION", "CONTROLE",
-    "NETTOYAGE",   "PROTECTION",  "GARANTIE",     "CALENDRIER"};
+    "NETTOYAGE",   "PROTECTION",  "GARANTIE",        "CALENDRIER"};
 
 constexpr std::array<std::string_view, 3> kEnglishParts = {"GENERAL", "PRODUCTS", "EXECUTION"};
 constexpr std::array<std::string_view, 3> kFrenchParts = {"G\x90N\x90RALIT\x90S", "PRODUITS", "EX\x90" "CUTION"};
@@ -81,15 +100,15 @@ std::string_view pick(Rng& rng, const std::array<std::string_view, N>& list) {
   return list[static_cast<std::size_t>(rng.below(static_cast<int>(N)))];
 }
 
-std::string_view pickWord(Rng& rng, bool french) {
-  return french ? pick(rng, kFrenchWords) : pick(rng, kEnglishWords);
-}
+std::string_view pickWord(Rng& rng, bool french) { return french ? pick(rng, kFrenchWords) : pick(rng, kEnglishWords); }
 
 void capitalise(std::string& word) {
   if (word.empty()) return;
   auto& c = word[0];
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  else if (static_cast<unsigned char>(c) == 0x82) c = static_cast<char>(0x90);
+  if (c >= 'a' && c <= 'z')
+    c = static_cast<char>(c - 'a' + 'A');
+  else if (static_cast<unsigned char>(c) == 0x82)
+    c = static_cast<char>(0x90);
 }
 
 // Sentences of vocabulary words, with the odd measurement and blank field, until the text
@@ -102,10 +121,14 @@ std::string prose(Rng& rng, bool french, int length) {
       if (!out.empty()) out += ' ';
       std::string word;
       const int r = rng.below(40);
-      if (r == 0 && w > 0) word = std::to_string(rng.between(5, 30)) + "\xF8" "C";
-      else if (r == 1 && w > 0) word = "\xF1" + std::to_string(rng.between(1, 9)) + "mm";
-      else if (r == 2 && w > 0) word = "[______]";
-      else word = std::string(pickWord(rng, french));
+      if (r == 0 && w > 0)
+        word = std::to_string(rng.between(5, 30)) + "\xF8" "C";
+      else if (r == 1 && w > 0)
+        word = "\xF1" + std::to_string(rng.between(1, 9)) + "mm";
+      else if (r == 2 && w > 0)
+        word = "[______]";
+      else
+        word = std::string(pickWord(rng, french));
       if (w == 0) capitalise(word);
       out += word;
     }
@@ -179,9 +202,7 @@ void putLine(std::string& out, unsigned char control, const std::string& text, u
 void render(std::string& out, const SectionBlock& b, bool french) {
   using K = SectionBlock::Kind;
   switch (b.kind) {
-    case K::Blank:
-      putLine(out, 0, {}, 0, {});
-      break;
+    case K::Blank: putLine(out, 0, {}, 0, {}); break;
     case K::Part: {
       const std::string line = std::string(french ? "PARTIE " : "PART ") + b.number + "  " + b.title;
       putLine(out, 0, line, '@', std::string(line.size(), '*'));
@@ -195,16 +216,16 @@ void render(std::string& out, const SectionBlock& b, bool french) {
       margin.resize(kMarginWidth, ' ');
       const std::string itemPrefix = ".1  ";
       const int width = kRightColumn - kMarginWidth - static_cast<int>(itemPrefix.size());
-      const auto lines = wrap(b.words, margin + itemPrefix,
-                              std::string(kMarginWidth + itemPrefix.size(), ' '), width, width, -1);
+      const auto lines =
+          wrap(b.words, margin + itemPrefix, std::string(kMarginWidth + itemPrefix.size(), ' '), width, width, -1);
       for (std::size_t i = 0; i < lines.size(); ++i) putLine(out, 0, lines[i].text, '@', i == 0 ? underline : "");
       break;
     }
     case K::Item:
     case K::Note: {
       const int level = std::clamp(b.level, 1, 4);
-      const std::string first = b.kind == K::Item ? b.number + "  "
-                                                  : std::string(french ? "R\x90" "DACTEUR: " : "SPEC NOTE: ");
+      const std::string first =
+          b.kind == K::Item ? b.number + "  " : std::string(french ? "R\x90" "DACTEUR: " : "SPEC NOTE: ");
       const std::string prefix(b.kind == K::Item ? first.size() : 4, ' ');
       const int room = kRightColumn - (columnStop(kStandardFormat, level) - 1);
       const auto lines = wrap(b.words, first, prefix, room - static_cast<int>(first.size()),
@@ -237,7 +258,8 @@ class SectionWriter {
     const int bodyElements = std::max(elements - 3, 0);
     const std::array<int, 3> quota = {bodyElements * 2 / 9, bodyElements * 4 / 9, 0};
     const int last = bodyElements - quota[0] - quota[1];
-    for (int part = 1; part <= 3; ++part) this->part(part, part == 3 ? last : quota[static_cast<std::size_t>(part - 1)]);
+    for (int part = 1; part <= 3; ++part)
+      this->part(part, part == 3 ? last : quota[static_cast<std::size_t>(part - 1)]);
   }
 
   SectionBlock item(int level, int number) {
@@ -336,9 +358,7 @@ class SectionWriter {
   GeneratedSection& s_;
 };
 
-bool editable(const SectionBlock& b, std::size_t index) {
-  return index > 0 && b.kind != SectionBlock::Kind::Part;
-}
+bool editable(const SectionBlock& b, std::size_t index) { return index > 0 && b.kind != SectionBlock::Kind::Part; }
 
 // A changed text: a few words replaced, or a sentence added; never the same text.
 void changeWords(SectionBlock& b, Rng& rng, bool french) {
@@ -397,8 +417,7 @@ GeneratedSection generateSection(const SectionShape& shape) {
   return section;
 }
 
-GeneratedSection scatteredEdit(const GeneratedSection& base, double percent, std::uint32_t seed,
-                               EditCounts* counts) {
+GeneratedSection scatteredEdit(const GeneratedSection& base, double percent, std::uint32_t seed, EditCounts* counts) {
   GeneratedSection s = base;
   EditCounts tally;
   Rng rng(seed ^ 0x5EC7u);
@@ -422,7 +441,8 @@ GeneratedSection scatteredEdit(const GeneratedSection& base, double percent, std
     if (size < 2) break;
     const std::size_t sliceStart = (i % slices) * size / slices;
     const std::size_t sliceLength = std::max<std::size_t>(size / slices, 1);
-    std::size_t pos = std::min(sliceStart + static_cast<std::size_t>(rng.below(static_cast<int>(sliceLength))), size - 1);
+    std::size_t pos =
+        std::min(sliceStart + static_cast<std::size_t>(rng.below(static_cast<int>(sliceLength))), size - 1);
     const int op = rng.below(4);
     // Changes need words; every other edit any block but the first blank and the PARTs.
     std::size_t tries = 0;

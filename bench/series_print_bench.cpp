@@ -74,7 +74,7 @@ struct SeriesEditor final : ui::SectionEditorPort {
   explicit SeriesEditor(ZEQPIO& s) : store(s) {}
   int openSectionForOperation(SectionHandle h, int runMode, int) override {
     const SectionTextOut* out = store.getLoadedSectionText(h);
-    struct stat st {};
+    struct stat st{};
     if (runMode == ui::kPrintSeriesRunMode && out && out->inDataFile() && ::stat(out->path().c_str(), &st) == 0) {
       fileBytes = static_cast<std::size_t>(st.st_size);
       ++series;

@@ -11,34 +11,91 @@ namespace zeq::bench {
 namespace {
 
 constexpr std::array<std::string_view, 48> kEnglishWords = {
-    "concrete", "formwork",  "reinforcing", "steel",     "anchor",     "bolts",    "joint",     "sealant",
-    "membrane", "insulation", "vapour",     "barrier",   "mortar",     "masonry",  "units",     "grout",
-    "surface",  "finish",    "install",     "provide",   "submit",     "shop",     "drawings",  "samples",
-    "quality",  "control",   "testing",     "inspection", "contractor", "consultant", "site",   "work",
-    "material", "product",   "delivery",    "storage",   "handling",   "protect",  "adjacent",  "existing",
-    "clean",    "repair",    "damaged",     "minimum",   "maximum",    "thickness", "width",    "length"};
+    "concrete", "formwork",   "reinforcing", "steel",      "anchor",     "bolts",      "joint",    "sealant",
+    "membrane", "insulation", "vapour",      "barrier",    "mortar",     "masonry",    "units",    "grout",
+    "surface",  "finish",     "install",     "provide",    "submit",     "shop",       "drawings", "samples",
+    "quality",  "control",    "testing",     "inspection", "contractor", "consultant", "site",     "work",
+    "material", "product",    "delivery",    "storage",    "handling",   "protect",    "adjacent", "existing",
+    "clean",    "repair",     "damaged",     "minimum",    "maximum",    "thickness",  "width",    "length"};
 
-constexpr std::array<std::string_view, 48> kFrenchWords = {
-    "b&eacute;ton", "coffrage",   "armature",     "acier",     "ancrage",   "boulons",   "joint",       "scellant",
-    "membrane",     "isolant",    "vapeur",       "pare-air",  "mortier",   "ma&ccedil;onnerie", "blocs", "coulis",
-    "surface",      "fini",       "installer",    "fournir",   "soumettre", "dessins",   "d'atelier",   "&eacute;chantillons",
-    "qualit&eacute;", "contr&ocirc;le", "essais", "inspection", "entrepreneur", "Ing&eacute;nieur", "chantier", "travaux",
-    "mat&eacute;riau", "produit", "livraison",    "entreposage", "manutention", "prot&eacute;ger", "adjacent", "existant",
-    "nettoyer",     "r&eacute;parer", "endommag&eacute;", "minimum", "maximum", "&eacute;paisseur", "largeur", "longueur"};
+constexpr std::array<std::string_view, 48> kFrenchWords = {"b&eacute;ton",
+                                                           "coffrage",
+                                                           "armature",
+                                                           "acier",
+                                                           "ancrage",
+                                                           "boulons",
+                                                           "joint",
+                                                           "scellant",
+                                                           "membrane",
+                                                           "isolant",
+                                                           "vapeur",
+                                                           "pare-air",
+                                                           "mortier",
+                                                           "ma&ccedil;onnerie",
+                                                           "blocs",
+                                                           "coulis",
+                                                           "surface",
+                                                           "fini",
+                                                           "installer",
+                                                           "fournir",
+                                                           "soumettre",
+                                                           "dessins",
+                                                           "d'atelier",
+                                                           "&eacute;chantillons",
+                                                           "qualit&eacute;",
+                                                           "contr&ocirc;le",
+                                                           "essais",
+                                                           "inspection",
+                                                           "entrepreneur",
+                                                           "Ing&eacute;nieur",
+                                                           "chantier",
+                                                           "travaux",
+                                                           "mat&eacute;riau",
+                                                           "produit",
+                                                           "livraison",
+                                                           "entreposage",
+                                                           "manutention",
+                                                           "prot&eacute;ger",
+                                                           "adjacent",
+                                                           "existant",
+                                                           "nettoyer",
+                                                           "r&eacute;parer",
+                                                           "endommag&eacute;",
+                                                           "minimum",
+                                                           "maximum",
+                                                           "&eacute;paisseur",
+                                                           "largeur",
+                                                           "longueur"};
 
-constexpr std::array<std::string_view, 12> kEnglishTitles = {
-    "General Requirements", "Related Requirements", "Reference Standards", "Submittals", "Quality Assurance",
-    "Delivery, Storage and Handling", "Materials", "Mixes", "Fabrication", "Examination", "Installation",
-    "Field Quality Control"};
+constexpr std::array<std::string_view, 12> kEnglishTitles = {"General Requirements",
+                                                             "Related Requirements",
+                                                             "Reference Standards",
+                                                             "Submittals",
+                                                             "Quality Assurance",
+                                                             "Delivery, Storage and Handling",
+                                                             "Materials",
+                                                             "Mixes",
+                                                             "Fabrication",
+                                                             "Examination",
+                                                             "Installation",
+                                                             "Field Quality Control"};
 
-constexpr std::array<std::string_view, 12> kFrenchTitles = {
-    "Exigences g&eacute;n&eacute;rales", "Exigences connexes", "R&eacute;f&eacute;rences", "Documents &agrave; soumettre",
-    "Assurance de la qualit&eacute;", "Livraison, entreposage et manutention", "Mat&eacute;riaux", "M&eacute;langes",
-    "Fabrication", "V&eacute;rification", "Installation", "Contr&ocirc;le de la qualit&eacute; sur place"};
+constexpr std::array<std::string_view, 12> kFrenchTitles = {"Exigences g&eacute;n&eacute;rales",
+                                                            "Exigences connexes",
+                                                            "R&eacute;f&eacute;rences",
+                                                            "Documents &agrave; soumettre",
+                                                            "Assurance de la qualit&eacute;",
+                                                            "Livraison, entreposage et manutention",
+                                                            "Mat&eacute;riaux",
+                                                            "M&eacute;langes",
+                                                            "Fabrication",
+                                                            "V&eacute;rification",
+                                                            "Installation",
+                                                            "Contr&ocirc;le de la qualit&eacute; sur place"};
 
 constexpr std::array<std::string_view, 10> kDivisionTitles = {
-    "General Requirements", "Existing Conditions", "Concrete",     "Masonry", "Metals",
-    "Wood and Plastics",    "Thermal Protection",  "Openings",     "Finishes", "Specialties"};
+    "General Requirements", "Existing Conditions", "Concrete", "Masonry",  "Metals",
+    "Wood and Plastics",    "Thermal Protection",  "Openings", "Finishes", "Specialties"};
 
 // A small generator of its own so every platform and library gives the same master.
 class Rng {
@@ -105,8 +162,7 @@ class MasterWriter {
     put("</p><p>");
     words(60 / prose_, kFrenchWords);
     put("</p></disclaim>\n<copyrt>Copyright &copy; 2006</copyrt>\n");
-    put("<ZEQdesc><orgname>Specification Secretariat</orgname><street>100 Main Street</street>"
-        "<city>Zeqville</city><prov>ZQ</prov><ctry>Plwland</ctry></ZEQdesc>\n");
+    put("<ZEQdesc><orgname>Specification Secretariat</orgname><street>100 Main Street</street>" "<city>Zeqville</city><prov>ZQ</prov><ctry>Plwland</ctry></ZEQdesc>\n");
     put("<overview>");
     for (int i = 0; i < (compact_ ? 1 : 6); ++i) {
       put("<p>");
@@ -277,8 +333,14 @@ class MasterWriter {
       put(w == 0 ? "" : (w % 11 == 10 ? "\n" : " "));
       put(pick(pool));
       switch (rng_.below(compact_ ? 36 : 150)) {
-        case 0: put(french ? " selon " : " to "); standardInText(); break;
-        case 1: put(french ? " selon " : " to "); standardByHand(); break;
+        case 0:
+          put(french ? " selon " : " to ");
+          standardInText();
+          break;
+        case 1:
+          put(french ? " selon " : " to ");
+          standardByHand();
+          break;
         case 2: sectionReference(french); break;
         case 3: put(" 25 m<sup>2</sup>"); break;
         case 4: put(" H<sub>2</sub>O"); break;
@@ -296,15 +358,24 @@ class MasterWriter {
 
   // A standard number from the prefix table, as authors write it, for automatic tagging.
   void standardInText() {
-    const StandardPrefix& row = StandardPrefixTable[static_cast<std::size_t>(rng_.below(static_cast<int>(StandardPrefixTable.size())))];
+    const StandardPrefix& row =
+        StandardPrefixTable[static_cast<std::size_t>(rng_.below(static_cast<int>(StandardPrefixTable.size())))];
     std::string_view prefix = row.prefix;
     put(prefix);
     if (!prefix.empty() && prefix.back() != '-') put(" ");
     static constexpr std::string_view kLetters = "ABCDS";
     switch (row.kind) {
-      case 2: put(std::string(1, kLetters[static_cast<std::size_t>(rng_.below(5))]) + std::to_string(10 + rng_.below(200))); break;
-      case 3: put(std::string(1, kLetters[static_cast<std::size_t>(rng_.below(5))]) + std::to_string(1 + rng_.below(400)) + "." + std::to_string(1 + rng_.below(9))); break;
-      case 4: put(std::string(1, kLetters[static_cast<std::size_t>(rng_.below(5))]) + " " + std::to_string(100 + rng_.below(900))); break;
+      case 2:
+        put(std::string(1, kLetters[static_cast<std::size_t>(rng_.below(5))]) + std::to_string(10 + rng_.below(200)));
+        break;
+      case 3:
+        put(std::string(1, kLetters[static_cast<std::size_t>(rng_.below(5))]) + std::to_string(1 + rng_.below(400)) +
+            "." + std::to_string(1 + rng_.below(9)));
+        break;
+      case 4:
+        put(std::string(1, kLetters[static_cast<std::size_t>(rng_.below(5))]) + " " +
+            std::to_string(100 + rng_.below(900)));
+        break;
       default: put(std::to_string(1 + rng_.below(300)) + "-" + std::to_string(1990 + rng_.below(16))); break;
     }
   }

@@ -137,8 +137,7 @@ void BM_OpenAndReadEntries(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     store.freeSlot(slot);
   }
-  state.counters["entries"] =
-      benchmark::Counter(static_cast<double>(entries), benchmark::Counter::kAvgIterations);
+  state.counters["entries"] = benchmark::Counter(static_cast<double>(entries), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_OpenAndReadEntries)->Unit(benchmark::kMicrosecond);
 
@@ -224,8 +223,7 @@ void runCommits(benchmark::State& state, Commit commit) {
 }
 
 void BM_CommitSectionJournaled(benchmark::State& state) {
-  runCommits(state,
-             [](WritableProject& p) { return p.store.commitSection(p.section, SectionHandle::none()); });
+  runCommits(state, [](WritableProject& p) { return p.store.commitSection(p.section, SectionHandle::none()); });
 }
 BENCHMARK(BM_CommitSectionJournaled)->Unit(benchmark::kMicrosecond);
 

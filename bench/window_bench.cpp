@@ -457,7 +457,8 @@ void BM_OpenProjectToFilledList(benchmark::State& state) {
   const std::string project = listProject().path();
   std::vector<double> ours, floor, ourPeak, floorPeak;
   int shownRows = 0;
-  for (const auto& args : {std::vector<std::string>{program(), project}, std::vector<std::string>{bare(), "--list", rows}})
+  for (const auto& args :
+       {std::vector<std::string>{program(), project}, std::vector<std::string>{bare(), "--list", rows}})
     if (!startToFilledList(probe, args, error)) return fail(state, error);
   for (auto _ : state) {
     std::optional<FilledList> a = startToFilledList(probe, {bare(), "--list", rows}, error);

@@ -98,7 +98,6 @@ const zeq::bench::GeneratedProject& exportProject() {
   return project;
 }
 
-
 void emptyFolder(const std::string& folder) {
   DIR* d = ::opendir(folder.c_str());
   if (d == nullptr) return;
@@ -125,9 +124,8 @@ void BM_RtfProjectExport(benchmark::State& state) {
     return;
   }
   store.clearSectionMarks(slot);
-  zeq::forEachSection(store, slot, [&store](zeq::SectionHandle h, const zeq::SectionEntry&) {
-    store.markSection(h, 0, true);
-  });
+  zeq::forEachSection(store, slot,
+                      [&store](zeq::SectionHandle h, const zeq::SectionEntry&) { store.markSection(h, 0, true); });
   int written = 0;
   for (auto _ : state) {
     state.PauseTiming();

@@ -40,7 +40,8 @@ void BM_CompileProjectReferences(benchmark::State& state) {
     citations = 0;
     int failed = 0;
     for (int i = 0; i < p.sections(); ++i) {
-      const SectionHandle h = SectionHandle::make(slot, i / kCitingSectionsPerDivision + 1, i % kCitingSectionsPerDivision + 1);
+      const SectionHandle h =
+          SectionHandle::make(slot, i / kCitingSectionsPerDivision + 1, i % kCitingSectionsPerDivision + 1);
       CListRefIDElement* refs = references.add(std::make_unique<CListRefIDElement>());
       CListStdNoElement* stds = standards.addStandards(std::make_unique<CListStdNoElement>());
       refs->ownsElements = true;

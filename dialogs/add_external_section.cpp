@@ -27,9 +27,9 @@ std::map<int, bool> addExternalEnabling(int mode, bool batch, bool optionB, int 
   const auto set = [&e](std::initializer_list<int> controls, bool on) {
     for (int id : controls) e[id] = on;
   };
-  const std::initializer_list<int> single = {ids::kNumber,        ids::kDate,          ids::kPages,
-                                             ids::kTitle,         ids::kLanguageNone,  ids::kLanguageEnglish,
-                                             ids::kLanguageFrench, ids::kNumberLabel, ids::kTitleLabel};
+  const std::initializer_list<int> single = {ids::kNumber,         ids::kDate,         ids::kPages,
+                                             ids::kTitle,          ids::kLanguageNone, ids::kLanguageEnglish,
+                                             ids::kLanguageFrench, ids::kNumberLabel,  ids::kTitleLabel};
   const std::initializer_list<int> file = {ids::kBrowseFile, ids::kFile};
   const std::initializer_list<int> fileOptions = {ids::kFileOption1, ids::kFileOption2, ids::kFileOption3};
   const std::initializer_list<int> markOptions = {ids::kMarkOption1, ids::kMarkOption2};
@@ -64,8 +64,7 @@ std::map<int, bool> addExternalEnabling(int mode, bool batch, bool optionB, int 
       set(markOptions, true);
       set(batchFile, false);
       break;
-    default:
-      break;
+    default: break;
   }
   e[ids::kSecondPath] = markOptionState == 1 && mode == 2 && !optionB;
   return e;
@@ -161,7 +160,8 @@ void AddExternalSection::onClick(int id) {
 bool AddExternalSection::browse(bool textFile, std::string& into) {
   if (!services_.prompts) return false;
   std::string name = textFile ? "C:\\*.txt" : "C:\\*.*";
-  const int chosen = textFile ? services_.prompts->promptOpenTextFile(name) : services_.prompts->promptOpenAnyFile(name);
+  const int chosen =
+      textFile ? services_.prompts->promptOpenTextFile(name) : services_.prompts->promptOpenAnyFile(name);
   // The name is taken as chosen: blanks at its end belong to it.
   if (chosen == 0 || !acceptChosenFile(name, *services_.questions)) return false;
   into = name;
@@ -205,7 +205,8 @@ bool AddExternalSection::onOk() {
       r.filePath = form.filePath;
       haveFile = true;
     } else {
-      services_.questions->message("Warning: External file '" + codepage::hostToUtf8(form.filePath) + "' does not exist.",
+      services_.questions->message("Warning: External file '" + codepage::hostToUtf8(form.filePath) +
+                                       "' does not exist.",
                                    MessageIcon::Information);
     }
   }
@@ -218,10 +219,9 @@ bool AddExternalSection::onOk() {
   } else if (files::fileExistsWithSize(form.batchFilePath) != 0) {
     r.batchFilePath = form.batchFilePath;
   } else {
-    services_.questions->message(
-        "Warning: File of section numbers and titles '" + codepage::hostToUtf8(form.batchFilePath) +
-            "' does not exist.",
-        MessageIcon::Information);
+    services_.questions->message("Warning: File of section numbers and titles '" +
+                                     codepage::hostToUtf8(form.batchFilePath) + "' does not exist.",
+                                 MessageIcon::Information);
     r.batch = 0;
   }
   return true;

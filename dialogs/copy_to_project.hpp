@@ -37,12 +37,12 @@ class CopyToProject {
 
   // The controls' state, at their opening values: the radio groups as the index of the
   // button that is on.
-  int modeButton = 1;       // 1137..1139
+  int modeButton = 1;             // 1137..1139
   bool includeStructured = true;  // 1019
-  int furtherButton = 2;    // 1141..1143
-  int targetButton = 0;     // 0 a new project (1178), 1 an open project (1180)
-  int headerButton = 0;     // 0 on (1177), 1 off (1146)
-  int formatButton = 1;     // 0 on (1179), 1 off (1147)
+  int furtherButton = 2;          // 1141..1143
+  int targetButton = 0;           // 0 a new project (1178), 1 an open project (1180)
+  int headerButton = 0;           // 0 on (1177), 1 off (1146)
+  int formatButton = 1;           // 0 on (1179), 1 off (1147)
   std::map<int, bool> enabled;
 
   // After the opening values are shown: the dialog always opens for a new project.

@@ -67,8 +67,7 @@ int CDAODivisionDoc::writeTitles(std::int64_t rowid, const std::string* english,
   set_.requery();
   if (!set_.moveToRowid(rowid)) return kRecordGone;
   db::RecordSet& records = set_.records();
-  const bool written = records.edit() &&
-                       (!english || records.setText(CDAODivisionSet::kEnglishTitleField, *english)) &&
+  const bool written = records.edit() && (!english || records.setText(CDAODivisionSet::kEnglishTitleField, *english)) &&
                        (!french || records.setText(CDAODivisionSet::kFrenchTitleField, *french)) && records.update();
   if (!written) {
     const db::ErrorKind kind = records.error().kind;
@@ -131,8 +130,7 @@ void CDAODivisionView::setUpColumns() {
   for (int column = 0; column < 3; ++column) {
     const std::string caption = kColumnCaptions[static_cast<std::size_t>(column)];
     if (!list_.insertColumn(column, caption, column == 0 ? ColumnAlign::centre : ColumnAlign::left))
-      notices_.warning("CDAODivisionView: Unable to format ListBox '" + caption + "' column.", {},
-                       NoticeIcon::Warning);
+      notices_.warning("CDAODivisionView: Unable to format ListBox '" + caption + "' column.", {}, NoticeIcon::Warning);
   }
   setColumnWidths(kInitialWidth);
 }
@@ -209,8 +207,8 @@ void CDAODivisionView::OnDblClkDivisionList() {
   if (!englishChanged && !frenchChanged) return;
 
   std::string reason;
-  const int rc = document_.writeTitles(rowid, englishChanged ? &english : nullptr,
-                                       frenchChanged ? &french : nullptr, &reason);
+  const int rc =
+      document_.writeTitles(rowid, englishChanged ? &english : nullptr, frenchChanged ? &french : nullptr, &reason);
   if (rc == CDAODivisionDoc::kRecordGone)
     notices_.notice(ids::kRecordGone, {utf8(row.division)}, NoticeIcon::Warning);
   else if (rc != 0)

@@ -12,8 +12,7 @@ std::map<int, bool> editExternalEnabling(int mode, bool optionB) {
     e[id] = fields;
   e[ids::kOptionA] = fields && !optionB;
   e[ids::kFile] = mode == 2 || mode == 3;
-  for (int id : {ids::kFileOption1, ids::kFileOption2, ids::kFileOption3})
-    e[id] = (mode == 2 && !optionB) || mode == 3;
+  for (int id : {ids::kFileOption1, ids::kFileOption2, ids::kFileOption3}) e[id] = (mode == 2 && !optionB) || mode == 3;
   for (int id : {ids::kMarkOption1, ids::kMarkOption2, ids::kSecondPath}) e[id] = false;
   return e;
 }

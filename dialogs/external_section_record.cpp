@@ -27,7 +27,6 @@ constexpr const char* kFolderOnlyQuestion =
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-
 void setBit(std::uint8_t& byte, std::uint8_t bit, bool on) {
   byte = static_cast<std::uint8_t>(on ? (byte | bit) : (byte & ~bit));
 }
@@ -153,7 +152,8 @@ std::optional<int> decimalValue(std::string_view text, int limit) {
 
 bool validateSectionNumber(std::string_view text, const CheckMessages* show) {
   const std::optional<int> value = decimalValue(text);
-  if (value && trimBlanks(text).size() <= kMaxNumberLength && *value >= 1 && *value <= kHighestSectionNumber) return true;
+  if (value && trimBlanks(text).size() <= kMaxNumberLength && *value >= 1 && *value <= kHighestSectionNumber)
+    return true;
   say(show, kBadSectionNumberString, {shown(text)});
   return false;
 }

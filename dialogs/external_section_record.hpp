@@ -36,7 +36,7 @@ namespace zeq::ui {
 inline constexpr int kBadSectionNumberString = 173;  // %1 the text
 inline constexpr int kBadByteNumberString = 174;     // %1 the text
 inline constexpr int kNoSecondPathString = 215;
-inline constexpr int kDriveDroppedString = 216;      // %1 the drive
+inline constexpr int kDriveDroppedString = 216;  // %1 the drive
 
 // The entry words of an external section (its class is state::kExternal) and of a
 // link to another project.
@@ -64,15 +64,15 @@ struct ExternalSectionProperties {
   std::string titleText;              // Windows-1252
   std::string dateText;               // at most 15 characters
   std::uint8_t pageCount = 0;
-  char language = 0;                  // 0 none, 'E', 'F'
+  char language = 0;  // 0 none, 'E', 'F'
   int optionA = 1;
   int optionB = 0;
-  std::string filePath;               // the outside file (host path)
-  int fileOption = 1;                 // 1, 2, 3 (0 none)
-  std::uint8_t markBits = 0;          // bits 0x08-0x40 of the entry's byte 47
-  int markOption = 0;                 // 1, 2 (2: secondPath is stored with the file)
-  std::string secondPath;             // relative to filePath, in the stored form
-  std::string batchFilePath;          // host path
+  std::string filePath;       // the outside file (host path)
+  int fileOption = 1;         // 1, 2, 3 (0 none)
+  std::uint8_t markBits = 0;  // bits 0x08-0x40 of the entry's byte 47
+  int markOption = 0;         // 1, 2 (2: secondPath is stored with the file)
+  std::string secondPath;     // relative to filePath, in the stored form
+  std::string batchFilePath;  // host path
 };
 
 // ---- The checks ----
@@ -104,20 +104,20 @@ bool validateRelativePath(std::string& text, std::string_view basePath, const Ch
 // ---- A batch file's lines ----
 
 enum class BatchLineStatus {
-  added,          // number, title and page count
-  noPageCount,    // one separator: number and title, page count 0 (message 210)
-  noSeparator,    // no tab, comma or blank: the line is skipped (message 211)
-  badNumber,      // the batch stops (message 208)
-  badPageCount,   // the batch stops (message 209)
+  added,         // number, title and page count
+  noPageCount,   // one separator: number and title, page count 0 (message 210)
+  noSeparator,   // no tab, comma or blank: the line is skipped (message 211)
+  badNumber,     // the batch stops (message 208)
+  badPageCount,  // the batch stops (message 209)
 };
 
 struct BatchLine {
   static constexpr std::size_t kMaxRefusedShown = 32;
   BatchLineStatus status = BatchLineStatus::noSeparator;
-  std::string number;          // one to six digits (added, noPageCount)
-  std::string title;           // Windows-1252, at most 79 bytes
+  std::string number;  // one to six digits (added, noPageCount)
+  std::string title;   // Windows-1252, at most 79 bytes
   std::uint8_t pageCount = 0;
-  std::string refused;         // the number or page count refused, UTF-8, cut for a message
+  std::string refused;  // the number or page count refused, UTF-8, cut for a message
 };
 
 // One line of a batch file of external sections: number, separator, title, separator,
@@ -141,10 +141,10 @@ struct LinkRecord {
   // an absolute path.
   explicit LinkRecord(std::time_t today);
 
-  int linkType = 1;      // 1 or 2; 0: the link is not usable
-  std::string linkTitle; // Windows-1252
-  std::string dateText;  // at most 15 characters; the dialog puts the master issue there
-  char language = 0;     // not edited here
+  int linkType = 1;       // 1 or 2; 0: the link is not usable
+  std::string linkTitle;  // Windows-1252
+  std::string dateText;   // at most 15 characters; the dialog puts the master issue there
+  char language = 0;      // not edited here
   int linkFlag = 1;
   std::string projectPath;  // the project file chosen (host path)
   int pathKind = 1;         // 1 absolute, 2 relative to the linking project's folder, 0 none

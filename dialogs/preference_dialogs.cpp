@@ -12,12 +12,29 @@ class SysPrefsPage final : public PreferencePageMap {
   const char* name() const override { return "SYSPrefs"; }
   int templateId() const override { return SYSPrefs::kTemplate; }
   const std::vector<PreferenceControl>& controls() const override {
-    static const std::vector<PreferenceControl> c{
-        check(1014), check(1015), check(1013), check(1016), check(1017), check(1018),
-        radio(1077, {1077, 1078}), radio(1079, {1079, 1080}), check(1019), check(1020),
-        radio(1081, {1081, 1082}), radio(1085, {1085, 1086}), check(1135), check(1022), check(1021),
-        check(1023), check(1024), check(1025), check(1026), radio(1087, {1087, 1097, 1098}),
-        radio(1088, {1088, 1089}), check(1027), radio(1090, {1090, 1091})};
+    static const std::vector<PreferenceControl> c{check(1014),
+                                                  check(1015),
+                                                  check(1013),
+                                                  check(1016),
+                                                  check(1017),
+                                                  check(1018),
+                                                  radio(1077, {1077, 1078}),
+                                                  radio(1079, {1079, 1080}),
+                                                  check(1019),
+                                                  check(1020),
+                                                  radio(1081, {1081, 1082}),
+                                                  radio(1085, {1085, 1086}),
+                                                  check(1135),
+                                                  check(1022),
+                                                  check(1021),
+                                                  check(1023),
+                                                  check(1024),
+                                                  check(1025),
+                                                  check(1026),
+                                                  radio(1087, {1087, 1097, 1098}),
+                                                  radio(1088, {1088, 1089}),
+                                                  check(1027),
+                                                  radio(1090, {1090, 1091})};
     return c;
   }
   ControlValues load(const Prefs& p) const override {

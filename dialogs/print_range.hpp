@@ -28,7 +28,7 @@ inline constexpr int kSeparatorPages = 1150;
 inline constexpr int kClassFour = 1151;
 inline constexpr int kAnyClass = 1152;
 inline constexpr int kExternals = 1154;
-inline constexpr int kSeries = 1157;   // 1157, 1158, 1159: one series, then single prints
+inline constexpr int kSeries = 1157;  // 1157, 1158, 1159: one series, then single prints
 inline constexpr int kSingles = 1158;
 inline constexpr int kSinglesToo = 1159;
 inline constexpr int kPause = 1179;
@@ -61,7 +61,7 @@ class PrintRange {
   std::string toText = "999";
   bool floatingFooter = false;
   bool separatorPages = false;
-  int classButton = 1;   // 0: 1151 class 4 only, 1: 1152 any class
+  int classButton = 1;  // 0: 1151 class 4 only, 1: 1152 any class
   bool externals = false;
   int seriesButton = 0;  // 0..2: 1157, 1158, 1159
   int pause = 0;         // the spin control's position

@@ -4,9 +4,7 @@ namespace zeq::ui {
 
 namespace ids = project_export_ids;
 
-void PrintExportHelp::show() const {
-  showContextHelp(nullptr, helpFile, kHelpShowTopic, ids::kHelpTopic, services);
-}
+void PrintExportHelp::show() const { showContextHelp(nullptr, helpFile, kHelpShowTopic, ids::kHelpTopic, services); }
 
 ProjectExport::ProjectExport(SectionExportOptions* record, PrintExportHelp help)
     : record_(record), help_(std::move(help)) {

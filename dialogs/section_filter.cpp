@@ -22,18 +22,20 @@ struct FilterTexts {
   std::array<const char*, 4> dataTypes;  // paragraph, sub-paragraph, option field, spec note
 };
 
-constexpr FilterTexts kEnglish{
-    "Filter structured section ",
-    {"Part", "Data Type", "Private", "Public", "Both", "Total"},
-    {70, 90, 48, 48, 48},
-    {"Introduction", "GENERAL", "PRODUCTS", "EXECUTION"},
-    {"Paragraph", "Sub-Paragraph", "Option Field", "Spec Note"}};
+constexpr FilterTexts kEnglish{"Filter structured section ",
+                               {"Part", "Data Type", "Private", "Public", "Both", "Total"},
+                               {70, 90, 48, 48, 48},
+                               {"Introduction", "GENERAL", "PRODUCTS", "EXECUTION"},
+                               {"Paragraph", "Sub-Paragraph", "Option Field", "Spec Note"}};
 constexpr FilterTexts kFrench{
     "Section \xC3\xA0 structure tagg\xC3\xA9" "e ",
-    {"Partie", "Type de donn\xC3\xA9" "es", "Priv\xC3\xA9", "Public", "Les deux", "Total"},
+    {"Partie",
+     "Type de donn\xC3\xA9" "es", "Priv\xC3\xA9", "Public", "Les deux", "Total"},
     {81, 95, 41, 41, 55},
-    {"Introduction", "G\xC3\x89N\xC3\x89RALITES", "PRODUITS", "EX\xC3\x89" "CUTION"},
-    {"Paragraphe", "Sous-paragraphe", "Option", "R\xC3\xA9" "dacteur"}};
+    {"Introduction", "G\xC3\x89N\xC3\x89RALITES", "PRODUITS",
+     "EX\xC3\x89" "CUTION"},
+    {"Paragraphe", "Sous-paragraphe", "Option",
+     "R\xC3\xA9" "dacteur"}};
 
 // The census rows of a part's data types, in the table's order: option fields and the
 // other inline elements are counted together in the census's row of other elements.
@@ -49,8 +51,8 @@ ReportRow countRow(const char* part, const char* dataType, const Stats::Row& cou
 std::string sectionName(const SGMLParser& parser) { return codepage::cp437ToUtf8(parser.header().number); }
 
 std::vector<ReportColumn> listColumns(const char* first) {
-  return {{first, 239, CellAlignment::left}, {"In Gen'l?", 55, CellAlignment::centre},
-          {"# Uses", 46, CellAlignment::left}};
+  return {
+      {first, 239, CellAlignment::left}, {"In Gen'l?", 55, CellAlignment::centre}, {"# Uses", 46, CellAlignment::left}};
 }
 
 // "YES" and the uses less the one in PART 1, or "-no-" and all of them.
@@ -152,8 +154,7 @@ std::vector<ReportRow> SectFilter::rows() const {
   for (std::size_t p = 0; p < kPartBlocks.size(); ++p) {
     out.push_back(empty);
     for (std::size_t d = 0; d < kDataTypeRows.size(); ++d)
-      out.push_back(
-          countRow(d == 0 ? t.parts[p + 1] : "", t.dataTypes[d], s.blocks[kPartBlocks[p]][kDataTypeRows[d]]));
+      out.push_back(countRow(d == 0 ? t.parts[p + 1] : "", t.dataTypes[d], s.blocks[kPartBlocks[p]][kDataTypeRows[d]]));
   }
   return out;
 }

@@ -18,9 +18,7 @@ int valueOf(const ControlValues& v, int id) {
   return it == v.end() ? -1 : it->second;
 }
 
-int asIndex(int value, std::size_t count) {
-  return value >= 0 && static_cast<std::size_t>(value) < count ? value : -1;
-}
+int asIndex(int value, std::size_t count) { return value >= 0 && static_cast<std::size_t>(value) < count ? value : -1; }
 
 void storeIndex(const ControlValues& v, int id, int& field) {
   if (const int index = valueOf(v, id); index >= 0) field = index;
@@ -93,9 +91,12 @@ class ProjectPage final : public PreferencePageMap {
   const char* name() const override { return "SystemPPProject"; }
   int templateId() const override { return sheet_ids::kProjectPage; }
   const std::vector<PreferenceControl>& controls() const override {
-    static const std::vector<PreferenceControl> c{radio(1087, kFilterButtons),  radio(1077, kEditorButtons),
-                                                  radio(1081, kHeaderViewButtons), check(1027),
-                                                  check(1025),                     radio(1085, kNewLanguageButtons),
+    static const std::vector<PreferenceControl> c{radio(1087, kFilterButtons),
+                                                  radio(1077, kEditorButtons),
+                                                  radio(1081, kHeaderViewButtons),
+                                                  check(1027),
+                                                  check(1025),
+                                                  radio(1085, kNewLanguageButtons),
                                                   radio(1088, kNewLayoutButtons)};
     return c;
   }
@@ -161,8 +162,7 @@ class SectionViewerPage final : public PreferencePageMap {
     return c;
   }
   ControlValues load(const Prefs& p) const override {
-    return {{1079, viewLanguageIndex(p.DefaultViewLanguage)},
-            {1023, checked(p.ViewSectionsForTranslation)}};
+    return {{1079, viewLanguageIndex(p.DefaultViewLanguage)}, {1023, checked(p.ViewSectionsForTranslation)}};
   }
   void apply(const ControlValues& v, Prefs& p) const override {
     storeIndex(v, 1079, p.DefaultViewLanguage);
@@ -236,7 +236,8 @@ SystemPropertySheet::SystemPropertySheet(const PreferenceSheetServices& services
 }
 
 std::string SystemPropertySheet::title() const {
-  return services_.prefs->interfaceLanguage == 1 ? "Pr\xC3\xA9" "f\xC3\xA9rences du syst\xC3\xA8me" : "System Preferences";
+  return services_.prefs->interfaceLanguage == 1 ? "Pr\xC3\xA9" "f\xC3\xA9rences du syst\xC3\xA8me"
+                                                 : "System Preferences";
 }
 
 std::string SystemPropertySheet::cancelText() const { return services_.prefs->interfaceLanguage == 1 ? "Annuler" : ""; }

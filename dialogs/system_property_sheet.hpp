@@ -29,7 +29,6 @@ class MessageBus;
 
 namespace zeq::ui {
 
-
 enum class ControlKind { check, radio };
 
 // A control of a page. A radio group's buttons are listed in index order; the first
@@ -66,7 +65,7 @@ inline constexpr int kListTreePage = 229;
 inline constexpr int kSectionEditPage = 230;
 inline constexpr int kSystemDefaultsButton = 1247;  // third button of group 1245
 inline constexpr int kHelpTopic = 119;
-inline constexpr int kAutoSaveOnString = 205;            // %1 the active project's title
+inline constexpr int kAutoSaveOnString = 205;  // %1 the active project's title
 inline constexpr int kAutoSaveOffString = 206;
 inline constexpr int kAutoSaveOnWithoutProjectString = 1205;
 }  // namespace sheet_ids
@@ -113,9 +112,9 @@ class PreferenceEffectsPort {
 };
 
 struct PreferenceSheetServices {
-  SystemPreferences* prefs = nullptr;     // required
-  UserNotices* notices = nullptr;         // the auto-save messages; null: none shown
-  messages::MessageBus* bus = nullptr;    // the refresh; null: none sent
+  SystemPreferences* prefs = nullptr;   // required
+  UserNotices* notices = nullptr;       // the auto-save messages; null: none shown
+  messages::MessageBus* bus = nullptr;  // the refresh; null: none sent
   PreferenceEffectsPort* effects = nullptr;
   // SYSIO::checkSystemDefaults: 1 when the system-defaults data source opens and holds a
   // record. Empty: the button stays disabled.

@@ -56,9 +56,10 @@ WxExternalSectionFields::WxExternalSectionFields(wxDialog* dialog, const strings
 
   if (add) {
     wxStaticBoxSizer* modes = box(dialog, wxHORIZONTAL, ids::kModeBox, texts);
-    mode_ = std::make_unique<WxRadioGroup>(
-        modes->GetStaticBox(), std::vector<int>{ids::kModeNumberTitle, ids::kModeWithFile, ids::kModeNothing}, texts,
-        false);
+    mode_ =
+        std::make_unique<WxRadioGroup>(modes->GetStaticBox(),
+                                       std::vector<int>{ids::kModeNumberTitle, ids::kModeWithFile, ids::kModeNothing},
+                                       texts, false);
     addButtons(modes, *mode_);
     sizer_->Add(modes, 0, wxEXPAND | wxBOTTOM, kGap);
   }
@@ -91,9 +92,10 @@ WxExternalSectionFields::WxExternalSectionFields(wxDialog* dialog, const strings
   // Its language beside the two options.
   auto* middle = new wxBoxSizer(wxHORIZONTAL);
   wxStaticBoxSizer* languages = box(dialog, wxHORIZONTAL, ids::kLanguageBox, texts);
-  language_ = std::make_unique<WxRadioGroup>(
-      languages->GetStaticBox(), std::vector<int>{ids::kLanguageNone, ids::kLanguageEnglish, ids::kLanguageFrench},
-      texts, false);
+  language_ =
+      std::make_unique<WxRadioGroup>(languages->GetStaticBox(),
+                                     std::vector<int>{ids::kLanguageNone, ids::kLanguageEnglish, ids::kLanguageFrench},
+                                     texts, false);
   addButtons(languages, *language_);
   middle->Add(languages, 0, wxRIGHT | wxEXPAND, 12);
   auto* options = new wxBoxSizer(wxVERTICAL);
@@ -124,8 +126,8 @@ WxExternalSectionFields::WxExternalSectionFields(wxDialog* dialog, const strings
   addButtons(kinds, *fileOption_);
   fileBox->Add(kinds, 0, wxEXPAND | wxALL, 4);
   wxStaticBoxSizer* stored = box(inFile, wxHORIZONTAL, ids::kMarkOptionBox, texts);
-  markOption_ = std::make_unique<WxRadioGroup>(
-      stored->GetStaticBox(), std::vector<int>{ids::kMarkOption1, ids::kMarkOption2}, texts, true);
+  markOption_ = std::make_unique<WxRadioGroup>(stored->GetStaticBox(),
+                                               std::vector<int>{ids::kMarkOption1, ids::kMarkOption2}, texts, true);
   addButtons(stored, *markOption_);
   if (add) {
     secondPath_ = new wxTextCtrl(stored->GetStaticBox(), ids::kSecondPath);

@@ -51,8 +51,8 @@ WxAddLinkToProjectDialog::WxAddLinkToProjectDialog(wxWindow* parent, AddLinkToPr
   linkFlag_ = new wxCheckBox(this, ids::kLinkFlag, dialogControlText(texts, ids::kLinkFlag));
 
   auto* typeBox = new wxStaticBoxSizer(wxVERTICAL, this, dialogControlText(texts, ids::kLinkTypeBox));
-  linkType_ = std::make_unique<WxRadioGroup>(typeBox->GetStaticBox(), std::vector<int>{ids::kLinkType1, ids::kLinkType2},
-                                             texts, true);
+  linkType_ = std::make_unique<WxRadioGroup>(typeBox->GetStaticBox(),
+                                             std::vector<int>{ids::kLinkType1, ids::kLinkType2}, texts, true);
   for (wxRadioButton* b : linkType_->buttons()) typeBox->Add(b, 0, wxALL, 4);
 
   auto* pathBox = new wxStaticBoxSizer(wxVERTICAL, this, dialogControlText(texts, ids::kPathBox));

@@ -31,8 +31,8 @@ WxCopyToProjectDialog::WxCopyToProjectDialog(wxWindow* parent, CopyToProject& co
                                              const strings::ResourceBundle* bundle)
     : wxDialog(parent, wxID_ANY, textsOf(bundle) ? fromUtf8(textsOf(bundle)->caption) : wxString()), core_(core) {
   const strings::DialogTexts* texts = textsOf(bundle);
-  auto* modeFrame =
-      framedRadioGroup(this, modes_, {ids::kModeFirst, ids::kModeSecond, ids::kModeThird}, texts, kModeFrame, kBorder / 2);
+  auto* modeFrame = framedRadioGroup(this, modes_, {ids::kModeFirst, ids::kModeSecond, ids::kModeThird}, texts,
+                                     kModeFrame, kBorder / 2);
   structured_ = new wxCheckBox(modeFrame->GetStaticBox(), ids::kIncludeStructured,
                                dialogControlText(texts, ids::kIncludeStructured));
   modeFrame->Add(structured_, 0, wxALL, kBorder / 2);

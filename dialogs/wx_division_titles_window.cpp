@@ -144,8 +144,8 @@ class DivisionFrame final : public wxDocMDIChildFrame {
     static SilentNotices silent;
     listPort_ = std::make_unique<ListAdapter>(list_);
     if (!parts.editDialog)
-      ownDialog_ = std::make_unique<EditTitleAdapter>(
-          this, parts.bundle ? parts.bundle->dialog(ids::kEditDialog) : nullptr);
+      ownDialog_ =
+          std::make_unique<EditTitleAdapter>(this, parts.bundle ? parts.bundle->dialog(ids::kEditDialog) : nullptr);
     static const strings::StringBundle noStrings;
     core_ = std::make_unique<CDAODivisionView>(core, *listPort_, parts.editDialog ? *parts.editDialog : *ownDialog_,
                                                parts.notices ? *parts.notices : silent,
@@ -192,8 +192,7 @@ class DivisionTemplate;
 // as the document lives.
 class DivisionDocument final : public wxDocument {
  public:
-  DivisionDocument(const DivisionTitlesWindowParts& parts, int& count)
-      : parts_(parts), core_(parts.files, count) {}
+  DivisionDocument(const DivisionTitlesWindowParts& parts, int& count) : parts_(parts), core_(parts.files, count) {}
 
   // The framework's own step would name the document after the next untitled number,
   // which the project documents count on; this one has a fixed title.

@@ -30,8 +30,8 @@ struct DivisionTitlesWindowParts {
   DivisionTitlesFiles files;                        // divisionTitlesFiles of the settings store
   int* documentCount = nullptr;                     // the main frame's divisionTitlesDocCount
   UserNotices* notices = nullptr;
-  wxMDIParentFrame* parent = nullptr;               // the main frame
-  EditTitlePort* editDialog = nullptr;              // null: dialog 212 (tests give their own)
+  wxMDIParentFrame* parent = nullptr;   // the main frame
+  EditTitlePort* editDialog = nullptr;  // null: dialog 212 (tests give their own)
 };
 
 // Command 32826: a new, visible division titles window of the manager, whose template

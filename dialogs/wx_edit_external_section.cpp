@@ -18,8 +18,8 @@ const strings::DialogTexts* textsOf(const strings::ResourceBundle* bundle) {
 
 WxEditExternalSectionDialog::WxEditExternalSectionDialog(wxWindow* parent, EditExternalSection& core,
                                                          const strings::ResourceBundle* bundle)
-    : wxDialog(parent, wxID_ANY, textsOf(bundle) ? fromUtf8(textsOf(bundle)->caption) : wxString(),
-               wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
+    : wxDialog(parent, wxID_ANY, textsOf(bundle) ? fromUtf8(textsOf(bundle)->caption) : wxString(), wxDefaultPosition,
+               wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
       core_(core),
       fields_(this, textsOf(bundle), WxExternalSectionFields::Kind::edit) {
   auto* whole = new wxBoxSizer(wxVERTICAL);

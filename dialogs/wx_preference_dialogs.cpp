@@ -27,8 +27,8 @@ WxSysPrefsResetDialog::WxSysPrefsResetDialog(wxWindow* parent, const PreferenceW
     : wxDialog(parent, wxID_ANY, captionOf(textsOf(parts, SysPrefsReset::kTemplate))) {
   const strings::DialogTexts* texts = textsOf(parts, SysPrefsReset::kTemplate);
   auto* whole = new wxBoxSizer(wxVERTICAL);
-  auto* message = new wxStaticText(this, SysPrefsReset::kMessageControl,
-                                   dialogControlText(texts, SysPrefsReset::kMessageControl));
+  auto* message =
+      new wxStaticText(this, SysPrefsReset::kMessageControl, dialogControlText(texts, SysPrefsReset::kMessageControl));
   message->Wrap(FromDIP(420));
   whole->Add(message, 0, wxALL, kBorder);
   whole->Add(okCancelButtons(this, texts, true), 0, wxEXPAND | wxALL, kBorder);

@@ -53,14 +53,14 @@ WxPrintRangeDialog::WxPrintRangeDialog(wxWindow* parent, PrintRange& core, const
 
   auto* classes = framedRadioGroup(this, classes_, {ids::kClassFour, ids::kAnyClass}, texts, kClassFrame, kBorder / 2);
 
-  auto* series =
-      framedRadioGroup(this, series_, {ids::kSeries, ids::kSingles, ids::kSinglesToo}, texts, kSeriesFrame, kBorder / 2);
+  auto* series = framedRadioGroup(this, series_, {ids::kSeries, ids::kSingles, ids::kSinglesToo}, texts, kSeriesFrame,
+                                  kBorder / 2);
   wxWindow* seriesBox = series->GetStaticBox();
   boxes_[ids::kExternals] = new wxCheckBox(seriesBox, ids::kExternals, dialogControlText(texts, ids::kExternals));
   series->Add(boxes_[ids::kExternals], 0, wxALL, kBorder / 2);
   auto* pauseRow = new wxBoxSizer(wxHORIZONTAL);
-  pause_ = new wxSpinCtrl(seriesBox, ids::kPause, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
-                          0, ids::kHighestPause, 0);
+  pause_ = new wxSpinCtrl(seriesBox, ids::kPause, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0,
+                          ids::kHighestPause, 0);
   pauseRow->Add(pause_, 0, wxALIGN_CENTER_VERTICAL);
   pauseRow->Add(new wxStaticText(seriesBox, ids::kPauseLabel, dialogControlText(texts, ids::kPauseLabel)), 0,
                 wxALIGN_CENTER_VERTICAL | wxLEFT, kBorder / 2);

@@ -50,8 +50,7 @@ WxProjectExportDialog::WxProjectExportDialog(wxWindow* parent, ProjectExport& co
   core_.onInitDialog();
   refresh();
 
-  for (wxRadioButton* b : variants_->buttons())
-    b->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { onVariant(); });
+  for (wxRadioButton* b : variants_->buttons()) b->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { onVariant(); });
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onOk(); }, wxID_OK);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { finishDialog(*this, wxID_CANCEL); }, wxID_CANCEL);
   bindHelpKey(*this, [this] { core_.onHelp(); });

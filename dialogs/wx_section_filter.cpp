@@ -114,8 +114,8 @@ WxSectFilterDialog::WxSectFilterDialog(wxWindow* parent, SectFilter& core, Secti
   for (const auto& line : lines) {
     counts->Add(new wxStaticText(this, line.label, dialogControlText(texts, line.label)), 0, wxALIGN_CENTER_VERTICAL);
     for (int id = line.first; id < line.first + 3; ++id) {
-      auto* count = new wxStaticText(this, id, fromUtf8(core.countText(id)), wxDefaultPosition,
-                                     wxSize(countWidth, -1), wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+      auto* count = new wxStaticText(this, id, fromUtf8(core.countText(id)), wxDefaultPosition, wxSize(countWidth, -1),
+                                     wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
       counts->Add(count, 0, wxALIGN_CENTER);
     }
     auto* button = new wxButton(this, line.button, dialogControlText(texts, line.button));
@@ -183,8 +183,8 @@ WxSectionListDialog::WxSectionListDialog(wxWindow* parent, int dialogId, int lis
       helpTopic_(helpTopic),
       parts_(parts) {
   const strings::DialogTexts* texts = parts.bundle ? parts.bundle->dialog(dialogId) : nullptr;
-  auto* list = new wxListCtrl(this, listId, wxDefaultPosition, wxDefaultSize,
-                              wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN);
+  auto* list =
+      new wxListCtrl(this, listId, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN);
   const int width = fillReportList(list, columns, rows);
   sizeReportList(list, width, std::clamp(static_cast<int>(rows.size()), 6, 16));
 
@@ -233,8 +233,8 @@ void WxSectionFilterDialogs::showStandards(const SectStandards& d) {
 }
 
 void WxSectionFilterDialogs::showReferences(const SectReferences& d) {
-  WxSectionListDialog dialog(owner(), ids::kReferencesDialog, ids::kReferencesList, d.caption(), d.columns(),
-                             d.rows(), d.helpTopic(), parts_);
+  WxSectionListDialog dialog(owner(), ids::kReferencesDialog, ids::kReferencesList, d.caption(), d.columns(), d.rows(),
+                             d.helpTopic(), parts_);
   dialog.run();
 }
 

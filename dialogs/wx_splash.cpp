@@ -37,7 +37,8 @@ class SheetPicture final : public wxPanel {
     dc.SetPen(wxPen(wxColour(20, 40, 70)));
     dc.SetBrush(*wxWHITE_BRUSH);
     dc.DrawPolygon(5, page);
-    const wxPoint corner[] = {{left + width - fold, top}, {left + width - fold, top + fold}, {left + width, top + fold}};
+    const wxPoint corner[] = {
+        {left + width - fold, top}, {left + width - fold, top + fold}, {left + width, top + fold}};
     dc.SetBrush(wxBrush(wxColour(200, 210, 225)));
     dc.DrawPolygon(3, corner);
     // The section number, then its paragraphs as lines of text.
@@ -153,8 +154,6 @@ void WxSplashWindow::moveTo(Point topLeft) {
   if (window_) window_->Move(topLeft.x, topLeft.y);
 }
 
-void WxSplashWindow::startTimer(int, std::uint32_t milliseconds) {
-  timer_.StartOnce(static_cast<int>(milliseconds));
-}
+void WxSplashWindow::startTimer(int, std::uint32_t milliseconds) { timer_.StartOnce(static_cast<int>(milliseconds)); }
 
 }  // namespace zeq::ui

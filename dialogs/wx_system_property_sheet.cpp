@@ -41,8 +41,7 @@ WxPreferencePage::WxPreferencePage(wxWindow* parent, const PreferencePageMap& ma
       continue;
     }
     auto* frame = new wxStaticBoxSizer(wxVERTICAL, this, dialogControlText(texts, c.id + kGroupFrameOffset));
-    const WxRadioGroup& group =
-        groups_.try_emplace(c.id, frame->GetStaticBox(), c.buttons, texts, true).first->second;
+    const WxRadioGroup& group = groups_.try_emplace(c.id, frame->GetStaticBox(), c.buttons, texts, true).first->second;
     for (wxRadioButton* button : group.buttons()) {
       frame->Add(button, 0, wxALL, kBorder / 2);
       const int noteId = button->GetId() + kButtonNoteOffset;
@@ -133,9 +132,7 @@ void WxSystemPropertySheet::onOk() {
   finishDialog(*this, wxID_OK);
 }
 
-void WxSystemPropertySheet::onCancel() {
-  finishDialog(*this, wxID_CANCEL);
-}
+void WxSystemPropertySheet::onCancel() { finishDialog(*this, wxID_CANCEL); }
 
 void WxSystemPropertySheet::onHelp() {
   showContextHelp(this, parts_.helpFile, kHelpShowTopic, sheet_ids::kHelpTopic, parts_.help);

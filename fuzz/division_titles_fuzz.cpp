@@ -51,8 +51,7 @@ sqlite3_file* memoryImage(const std::string& path) {
     sqlite3_vfs* memory = sqlite3_vfs_find("memdb");
     require(memory != nullptr && sqlite3_vfs_register(memory, 1) == SQLITE_OK);
     static sqlite3* keeper = nullptr;
-    require(sqlite3_open_v2(path.c_str(), &keeper, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
-            SQLITE_OK);
+    require(sqlite3_open_v2(path.c_str(), &keeper, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK);
     sqlite3_file* file = nullptr;
     require(sqlite3_file_control(keeper, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
             file->pMethods);
@@ -67,8 +66,7 @@ sqlite3_file* memoryImage(const std::string& path) {
 void installDatabase(const std::string& path, const std::uint8_t* data, std::size_t size) {
   sqlite3_file* image = memoryImage(path);
   require(image->pMethods->xTruncate(image, 0) == SQLITE_OK);
-  if (size > 0)
-    require(image->pMethods->xWrite(image, data, static_cast<int>(size), 0) == SQLITE_OK);
+  if (size > 0) require(image->pMethods->xWrite(image, data, static_cast<int>(size), 0) == SQLITE_OK);
   static const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   require(fd >= 0);
   const std::size_t head = std::min<std::size_t>(size, 100);

@@ -39,13 +39,9 @@ void checkLine(std::string_view line) {
       require(b.refused.empty());
       if (b.status == BatchLineStatus::noPageCount) require(b.title.empty() && b.pageCount == 0);
       break;
-    case BatchLineStatus::noSeparator:
-      require(line.find_first_of("\t, ") == std::string_view::npos);
-      [[fallthrough]];
+    case BatchLineStatus::noSeparator: require(line.find_first_of("\t, ") == std::string_view::npos); [[fallthrough]];
     case BatchLineStatus::badNumber:
-    case BatchLineStatus::badPageCount:
-      require(b.number.empty() && b.title.empty() && b.pageCount == 0);
-      break;
+    case BatchLineStatus::badPageCount: require(b.number.empty() && b.title.empty() && b.pageCount == 0); break;
   }
 }
 

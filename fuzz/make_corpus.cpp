@@ -212,8 +212,10 @@ void makeCorpus(const std::filesystem::path& folder) {
   // the end; 4: text length past the end; 5: name + text beyond 32 bits.
   b = five;
   const std::size_t r3 = recordOf(b, 3), r4 = recordOf(b, 4), r5 = recordOf(b, 5);
-  putU32(b, entryAt(kFirstDivision, 1) + kEntryRecordOffset, static_cast<std::uint32_t>(b.size() - kFirstDivision + 16));
-  putU32(b, entryAt(kFirstDivision, 2) + kEntryRecordOffset, static_cast<std::uint32_t>(b.size() - kFirstDivision - 80));
+  putU32(b, entryAt(kFirstDivision, 1) + kEntryRecordOffset,
+         static_cast<std::uint32_t>(b.size() - kFirstDivision + 16));
+  putU32(b, entryAt(kFirstDivision, 2) + kEntryRecordOffset,
+         static_cast<std::uint32_t>(b.size() - kFirstDivision - 80));
   putU16(b, r3 + kRecordNameLength, 0xFFFF);
   putU32(b, r4 + kRecordTextLength, 0x7FFFFFFF);
   putU16(b, r5 + kRecordNameLength, 0xFFFF);

@@ -25,10 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first two bytes choose a poked width (hundredths of an inch), the next four the
   // margins: what the program sends comes from the project file.
   const int width = size >= 2 ? (data[0] << 8 | data[1]) % 2000 : 0;
-  const std::string margins =
-      size >= 6 ? std::to_string(data[2] * 2) + " " + std::to_string(data[3] * 2) + " " + std::to_string(data[4] * 2) +
-                      " " + std::to_string(data[5] * 2)
-                : std::string();
+  const std::string margins = size >= 6 ? std::to_string(data[2] * 2) + " " + std::to_string(data[3] * 2) + " " +
+                                              std::to_string(data[4] * 2) + " " + std::to_string(data[5] * 2)
+                                        : std::string();
   const PageFormat format = pageFormatOf(text, {}, margins, std::to_string(width));
   require(format.rowsPerPage() >= 1 && format.printableColumns() >= 1);
   require(format.xOf(format.lineColumns) <= format.paperWidth - format.marginRight + 1e-6);

@@ -45,9 +45,7 @@ std::vector<std::string_view> splitLines(std::string_view s) {
   return lines;
 }
 
-bool inside(std::string_view text, const char* p) {
-  return p >= text.data() && p < text.data() + text.size();
-}
+bool inside(std::string_view text, const char* p) { return p >= text.data() && p < text.data() + text.size(); }
 
 // A 1-based span [position, position + length) that lies in the text.
 bool spanInside(std::string_view text, std::int32_t position, std::int32_t length) {
@@ -198,8 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (zeq::RefIDElem* r : section) {
     require(r->titleFound <= 1);
     bool all = true;
-    for (zeq::SRItemInstance* o : r->occurrences)
-      all = all && static_cast<zeq::RefIDItemInstance*>(o)->titleFound == 1;
+    for (zeq::SRItemInstance* o : r->occurrences) all = all && static_cast<zeq::RefIDItemInstance*>(o)->titleFound == 1;
     require(r->titleFound == (all ? 1 : 0));
     r->occurrences.clear();  // the citations go with the element list
   }

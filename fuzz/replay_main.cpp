@@ -60,12 +60,16 @@ int main(int argc, char** argv) {
       }
       std::sort(inputs.begin(), inputs.end());
       for (const auto& input : inputs) {
-        if (runFile(input)) ++ran;
-        else status = 1;
+        if (runFile(input))
+          ++ran;
+        else
+          status = 1;
       }
     } else if (fs::is_regular_file(arg, ec)) {
-      if (runFile(arg)) ++ran;
-      else status = 1;
+      if (runFile(arg))
+        ++ran;
+      else
+        status = 1;
     } else {
       std::fprintf(stderr, "replay: %s is missing\n", arg.c_str());
       status = 1;

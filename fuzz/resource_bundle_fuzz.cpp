@@ -39,18 +39,10 @@ void checkItems(const std::vector<MenuItem>& items, bool top) {
     if (top) require(item.kind == MenuItem::Kind::popup);
     require(validUtf8(item.text));
     switch (item.kind) {
-      case MenuItem::Kind::command:
-        require(inRange(item.id) && !item.text.empty() && item.items.empty());
-        break;
-      case MenuItem::Kind::popup:
-        require(item.id == 0 && !item.text.empty());
-        break;
-      case MenuItem::Kind::separator:
-        require(item.id == 0 && item.text.empty() && item.items.empty());
-        break;
-      case MenuItem::Kind::recentFiles:
-        require(item.id == 57616 && item.text.empty() && item.items.empty());
-        break;
+      case MenuItem::Kind::command: require(inRange(item.id) && !item.text.empty() && item.items.empty()); break;
+      case MenuItem::Kind::popup: require(item.id == 0 && !item.text.empty()); break;
+      case MenuItem::Kind::separator: require(item.id == 0 && item.text.empty() && item.items.empty()); break;
+      case MenuItem::Kind::recentFiles: require(item.id == 57616 && item.text.empty() && item.items.empty()); break;
     }
     if (item.kind == MenuItem::Kind::command || item.kind == MenuItem::Kind::popup) {
       require(item.text.find('\t') == std::string::npos && item.text.find('\n') == std::string::npos);

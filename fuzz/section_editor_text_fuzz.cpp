@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 10: r = edits.insertText(a, "pasted\r\nlines\n"); break;
       case 11: {
         const std::string what(1, static_cast<char>(data[i + 3] | 0x20));
-        if (std::optional<Found> f = edits.find(what, a, {.matchCase = data[i + 3] % 2 == 0})) r = edits.replace(*f, "xy");
+        if (std::optional<Found> f = edits.find(what, a, {.matchCase = data[i + 3] % 2 == 0}))
+          r = edits.replace(*f, "xy");
         break;
       }
     }

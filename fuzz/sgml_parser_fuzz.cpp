@@ -38,7 +38,8 @@ void requireConsistentResults(zeq::SGMLParser& parser) {
     sections += row[SS::kSectionRefs];
   }
   require(standards == st.standardRefTotal && sections == st.sectionRefTotal);
-  for (zeq::SRSummary* summary : {&parser.standardsSummary(), &parser.englishReferences(), &parser.frenchReferences()}) {
+  for (zeq::SRSummary* summary :
+       {&parser.standardsSummary(), &parser.englishReferences(), &parser.frenchReferences()}) {
     std::int64_t general = 0;
     std::int64_t uses = 0;
     for (const auto& item : summary->items) {

@@ -39,7 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // What the writer would write of it decodes to the same.
   if (r.runMode == kNoRunMode || r.editorKind == kNoEditor) return 0;
-  TempIndexLine line{h, r.editorKind, r.runMode, r.languageFlag, r.bufferLength,
+  TempIndexLine line{h,
+                     r.editorKind,
+                     r.runMode,
+                     r.languageFlag,
+                     r.bufferLength,
                      r.editorKind == kWordEditor ? std::to_string(r.runToken) : r.dataPath};
   require(unreadableLineReason(line).empty());
   const TempIndexRead again = decodeTempIndexFile(formatTempIndexLine(line));

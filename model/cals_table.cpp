@@ -53,16 +53,11 @@ std::string boundedName(std::string_view value) {
 std::int32_t alignCode(std::string_view value, std::int32_t current) {
   if (value.empty()) return current;
   switch (upper(value[0])) {
-    case 'L':
-      return table_align::kLeft;
-    case 'R':
-      return table_align::kRight;
-    case 'J':
-      return table_align::kJustify;
-    case 'C':
-      return value.size() > 1 && upper(value[1]) == 'E' ? table_align::kCenter : table_align::kChar;
-    default:
-      return current;
+    case 'L': return table_align::kLeft;
+    case 'R': return table_align::kRight;
+    case 'J': return table_align::kJustify;
+    case 'C': return value.size() > 1 && upper(value[1]) == 'E' ? table_align::kCenter : table_align::kChar;
+    default: return current;
   }
 }
 
@@ -70,32 +65,22 @@ std::int32_t alignCode(std::string_view value, std::int32_t current) {
 std::int32_t vAlignCode(std::string_view value) {
   if (value.empty()) return table_valign::kTop;
   switch (upper(value[0])) {
-    case 'T':
-      return table_valign::kTop;
-    case 'M':
-      return table_valign::kMiddle;
+    case 'T': return table_valign::kTop;
+    case 'M': return table_valign::kMiddle;
     case 'N':
-    case 'B':
-      return table_valign::kBottom;
-    default:
-      return table_valign::kTop;
+    case 'B': return table_valign::kBottom;
+    default: return table_valign::kTop;
   }
 }
 
 std::string_view alignName(int align) {
   switch (align) {
-    case table_align::kLeft:
-      return "Left";
-    case table_align::kRight:
-      return "Right";
-    case table_align::kCenter:
-      return "Center";
-    case table_align::kJustify:
-      return "Justify";
-    case table_align::kChar:
-      return "Char";
-    default:
-      return "No";
+    case table_align::kLeft: return "Left";
+    case table_align::kRight: return "Right";
+    case table_align::kCenter: return "Center";
+    case table_align::kJustify: return "Justify";
+    case table_align::kChar: return "Char";
+    default: return "No";
   }
 }
 
@@ -398,12 +383,8 @@ TPart::TPart(TagSource& source, int tagId, Tag* parent, ColumnLayout& layout)
       partKind_ = part_kind::kHead;
       vAlign_ = table_valign::kBottom;
       break;
-    case cals::kTFootId:
-      partKind_ = part_kind::kFoot;
-      break;
-    default:
-      partKind_ = part_kind::kBody;
-      break;
+    case cals::kTFootId: partKind_ = part_kind::kFoot; break;
+    default: partKind_ = part_kind::kBody; break;
   }
   if (auto value = firstAttributeNamed(*this, "VALIGN")) {
     if (sameIgnoringCase(*value, "TOP")) {
@@ -686,8 +667,8 @@ int TGroup::computeColumnWidths(int language, const std::string& numberText, int
     const int half = (room - width) / 2;
     def.firstIndent += half;
     def.nextIndent += half;
-    traceLine(
-        traceFormat("     Note - centre widths: fmt_firstline=%d fmt_otherline=%d", def.firstIndent, def.nextIndent));
+    traceLine(traceFormat("     Note - centre widths: fmt_firstline=%d fmt_otherline=%d", def.firstIndent,
+                          def.nextIndent));
   } else if (width > room) {
     def.firstIndent = std::max(0, def.firstIndent - (width - room));
     def.nextIndent = def.firstIndent;

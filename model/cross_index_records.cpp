@@ -86,8 +86,7 @@ void ItemElement::copyFrom(const ItemElement& source, CopyMode mode) {
         occurrences.addOwned(std::move(copy));
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 }

@@ -122,11 +122,11 @@ class RefIDItemInstance : public SRItemInstance {
   std::int32_t length = 0;
   std::int32_t titlePosition = 0;
   std::int32_t titleLength = 0;
-  BoundedText<29> numberText;          // number of the citing paragraph (section content)
-  Text* textNode = nullptr;          // not owned: character data of the citation
-  Tag* referenceElement = nullptr;   // not owned: the reference element of the tree
-  RefIDElem* element = nullptr;      // not owned: the record cited
-  DocMeta* docMeta = nullptr;        // not owned: the structure-list element citing it
+  BoundedText<29> numberText;       // number of the citing paragraph (section content)
+  Text* textNode = nullptr;         // not owned: character data of the citation
+  Tag* referenceElement = nullptr;  // not owned: the reference element of the tree
+  RefIDElem* element = nullptr;     // not owned: the record cited
+  DocMeta* docMeta = nullptr;       // not owned: the structure-list element citing it
   std::array<std::int32_t, 3> words{};
   // Reference update: 1 when the title at this citation matched and was replaced. Kept per
   // citation, since one citation's title can match while another's does not.
@@ -166,7 +166,9 @@ class OccurrenceList {
   bool empty() const { return size() == 0; }
   SRItemInstance* operator[](std::size_t i) const { return entries_->records[i]; }
   SRItemInstance* const* begin() const { return entries_ ? entries_->records.data() : nullptr; }
-  SRItemInstance* const* end() const { return entries_ ? entries_->records.data() + entries_->records.size() : nullptr; }
+  SRItemInstance* const* end() const {
+    return entries_ ? entries_->records.data() + entries_->records.size() : nullptr;
+  }
 
  private:
   // Made with the first entry: most structure-list elements cite nothing, and each has two
@@ -202,7 +204,7 @@ class ItemElement {
   // 256 times or more counts on.
   std::int64_t count = 0;
   std::uint8_t updateFlags = 0;  // reference update: 1 number replaced, 2 title replaced
-  std::int32_t inPart1 = 0;    // 1: first cited inside PART 1 of its section
+  std::int32_t inPart1 = 0;      // 1: first cited inside PART 1 of its section
   OccurrenceList occurrences;
 };
 
@@ -221,9 +223,9 @@ class RefIDElem : public ItemElement {
 
   std::uint8_t titleFound = 0;  // reference update: every citation's title was replaced
   BoundedText<14> refID;
-  BoundedText<14> newRefID;       // the number after renumbering
-  BoundedText<140> title;         // ANSI: the title at the first citation
-  BoundedText<140> newTitle;      // ANSI: the title after renumbering
+  BoundedText<14> newRefID;   // the number after renumbering
+  BoundedText<140> title;     // ANSI: the title at the first citation
+  BoundedText<140> newTitle;  // ANSI: the title after renumbering
 };
 
 // A cited standard number (reference compilation).
@@ -255,8 +257,8 @@ class StandSummElem : public ItemElement {
   void copyFrom(const ItemElement& source, CopyMode mode) override;
   const std::string* keyText() const override { return &key.str(); }
 
-  BoundedText<60> key;               // normalised number without its edition
-  std::uint8_t separatorKind = 0;  // before the edition: 0 none or other, 1 blank, 2 '-', 3 hard space
+  BoundedText<60> key;                 // normalised number without its edition
+  std::uint8_t separatorKind = 0;      // before the edition: 0 none or other, 1 blank, 2 '-', 3 hard space
   std::int32_t organisationIndex = 0;  // 1-based row of the organisation, 82 when unknown
   std::array<BoundedText<12>, kEditionSlots> editions;
 };
@@ -471,7 +473,9 @@ class CMapStringToGlobalRefIDList : public ListMap<CListRefIDElement> {};
 // Key to text; the map keeps its own copies.
 class CMapStringToMyString {
  public:
-  void setAt(std::string_view key, std::string_view text) { map_.insert_or_assign(std::string(key), std::string(text)); }
+  void setAt(std::string_view key, std::string_view text) {
+    map_.insert_or_assign(std::string(key), std::string(text));
+  }
   bool lookup(std::string_view key, std::string& out) const;
   void sortedKeys(KeyList& out) const;
   static int compare(std::string_view a, std::string_view b) { return compareText(a, b); }

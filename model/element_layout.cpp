@@ -26,15 +26,11 @@ void collectInto(Tag& element, int idFilter, int depth, int currentId, bool remo
 }  // namespace
 
 int layoutElementToLine(LineFormatter& formatter, Tag& element, LineRecord& record, int language, PrintCallback& sink) {
-  return formatter.layoutToLine(record, sink, [&](PrintCallback& cb) {
-    element.outputTo(language, formatter, cb);
-  });
+  return formatter.layoutToLine(record, sink, [&](PrintCallback& cb) { element.outputTo(language, formatter, cb); });
 }
 
 int layoutElementToLine(LineFormatter& formatter, const Text& text, LineRecord& record, PrintCallback& sink) {
-  return formatter.layoutToLine(record, sink, [&](PrintCallback& cb) {
-    text.outputTo(formatter, cb);
-  });
+  return formatter.layoutToLine(record, sink, [&](PrintCallback& cb) { text.outputTo(formatter, cb); });
 }
 
 Text collectText(Tag& element, int idFilter, int depth, int currentId, bool remove, std::string& accumulator) {

@@ -17,9 +17,9 @@ struct ChildClass {
 };
 
 constexpr ChildClass kChildClasses[] = {
-    {6, make<Logo>},       {7, make<Effdt>},     {8, make<Pubttl>},    {9, make<Disclaim>},
-    {10, make<Copyrt>},    {11, make<ZEQdesc>},  {17, make<Overview>}, {18, make<Newsltr>},
-    {19, make<Glossary>},  {20, make<Revgrp>},   {21, make<LoR>},      {22, make<LoA>},
+    {6, make<Logo>},      {7, make<Effdt>},    {8, make<Pubttl>},    {9, make<Disclaim>},
+    {10, make<Copyrt>},   {11, make<ZEQdesc>}, {17, make<Overview>}, {18, make<Newsltr>},
+    {19, make<Glossary>}, {20, make<Revgrp>},  {21, make<LoR>},      {22, make<LoA>},
 };
 
 }  // namespace

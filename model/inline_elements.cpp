@@ -367,7 +367,8 @@ void Options::printText(int language, ExportLineSink* sink, ExportLineSink* seco
 
 int Options::walkOwnEvents(ExportEventSink& sink, int) {
   std::string value;
-  if (getAttribute("PRIVPUB", value) != 0 && (privacyClass() == privacy::kPrivate || privacyClass() == privacy::kPublic)) {
+  if (getAttribute("PRIVPUB", value) != 0 &&
+      (privacyClass() == privacy::kPrivate || privacyClass() == privacy::kPublic)) {
     sink.event(1, tagId(), "privpub", value);
   } else {
     // Also with other attributes: the end event below must close a started element.
@@ -536,7 +537,8 @@ int normalizeStandardNumber(std::string& result, const LineRecord& record, std::
     }
     if (first != std::string::npos && first > 0) {
       const auto before = static_cast<std::uint8_t>(result[first - 1]);
-      if (before != ' ' && before != text_char::kHardSpace) insertTextAt(result, " ", static_cast<int>(first), kCapacity);
+      if (before != ' ' && before != text_char::kHardSpace)
+        insertTextAt(result, " ", static_cast<int>(first), kCapacity);
     }
   }
   if (row.kind == 4) {

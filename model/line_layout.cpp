@@ -129,8 +129,7 @@ bool isNoLineStartChar(std::uint8_t c) {
     case 0xFC:  // superscript n
     case 0xFD:  // superscript 2
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -192,10 +191,9 @@ void HeaderBuffer::clear() {
   blankCells(cells.data(), kHeaderCells);
 }
 
-int copyCellsToWidth(std::span<const TextAtr> source, int& index, int last, std::span<TextAtr> destination,
-                     int start, int& limit, int cut) {
-  return copyToWidth(source, index, last, destination, start, limit, cut,
-                     [](const TextAtr& c) { return c.character; });
+int copyCellsToWidth(std::span<const TextAtr> source, int& index, int last, std::span<TextAtr> destination, int start,
+                     int& limit, int cut) {
+  return copyToWidth(source, index, last, destination, start, limit, cut, [](const TextAtr& c) { return c.character; });
 }
 
 int copyTextToWidth(std::string_view source, int& index, int last, std::span<char> destination, int start, int& limit,
@@ -297,8 +295,7 @@ int placeRun(const RowBlock* rows, int sideWidth, int mainRowFlag, std::span<con
 
 int placeRun(const RowBlock* rows, int sideWidth, int mainRowFlag, std::span<const TextAtr> source, int& index,
              int last, LineRecord& line, int available, int cut) {
-  return placeRun(rows, sideWidth, mainRowFlag, source, index, last, line.cells, line.count, line.rows, available,
-                  cut);
+  return placeRun(rows, sideWidth, mainRowFlag, source, index, last, line.cells, line.count, line.rows, available, cut);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -368,7 +365,8 @@ void LineFormatter::formatText(std::string_view chars, std::uint8_t attribute, c
   resetLine(true);
   beginParagraph(cb);
   const ParaDef& def = paraDef();
-  if (header_.length == 0 || header_.lines > 0) s.pendingBlankLines = std::max(s.pendingBlankLines, def.blankBeforeText);
+  if (header_.length == 0 || header_.lines > 0)
+    s.pendingBlankLines = std::max(s.pendingBlankLines, def.blankBeforeText);
 
   s.lineKind = def.firstLineKind;
   s.nextKind = def.nextLineKind;
@@ -460,7 +458,7 @@ void LineFormatter::beginParagraph(PrintCallback& cb) {
   if (def.labelText || def.labelLine) {
     if (gap > 0)
       appendHeaderBlanks(gap, (titleWritten && def.titleAttr == def.textAttr) ? text_attr::kHighlight
-                                                                            : text_attr::kOrdinary);
+                                                                              : text_attr::kOrdinary);
     if (def.labelLine) {
       const LineRecord& label = *def.labelLine;
       const int n = std::clamp(label.count, 0, label.capacity());
@@ -543,8 +541,8 @@ void LineFormatter::flushHeaderText(PrintCallback& cb) {
     }
     s.headerPos = index;
 
-    const bool underline = s.underlineMode == 1 || (s.underlineMode == 0 && header_.lines == 1) ||
-                           (s.underlineMode == 2 && usedUp);
+    const bool underline =
+        s.underlineMode == 1 || (s.underlineMode == 0 && header_.lines == 1) || (s.underlineMode == 2 && usedUp);
     if (underline) {
       bool seen = false;
       for (int i = start; i < start + copied; ++i) {
@@ -575,8 +573,8 @@ void LineFormatter::flushHeaderText(PrintCallback& cb) {
 
     if (s.fieldWidth > 0 || s.headerCentred) {
       s.fillChar = kBlank;
-      const int fieldLength = s.headerCentred ? kTextStartCell - s.openLeft - s.startCell
-                                              : s.fieldWidth - s.headerIndentValue;
+      const int fieldLength =
+          s.headerCentred ? kTextStartCell - s.openLeft - s.startCell : s.fieldWidth - s.headerIndentValue;
       if (s.headerLeader != kBlank && line.count < fieldLength) {
         const int to = std::min(fieldLength, line.capacity());
         for (int i = line.count + 1; i < to; ++i)
@@ -696,8 +694,8 @@ void LineFormatter::wrapText(std::string_view chars, std::uint8_t attribute, con
         }
       }
       if (s.fieldWidth > 0) {
-        for (int i = line.count - 1; i >= 0 && line.cells[static_cast<std::size_t>(i)].character == text_char::kPilcrowPad;
-             --i)
+        for (int i = line.count - 1;
+             i >= 0 && line.cells[static_cast<std::size_t>(i)].character == text_char::kPilcrowPad; --i)
           line.cells[static_cast<std::size_t>(i)].character = kBlank;
         if (line.count < s.indent) line.count = std::min(s.indent, line.capacity());
         if (line.count == s.indent)

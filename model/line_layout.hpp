@@ -58,24 +58,24 @@ struct ParaDef {
   int rightIndent = 0;       // the same for the following lines
   int pending = 0;           // 1 while blank lines before and the header are still to open
   int spare = 0;
-  int headerIndent = 0;  // indentation of header lines; -1 centres them
+  int headerIndent = 0;       // indentation of header lines; -1 centres them
   std::uint8_t leader = ' ';  // fills a header field or the rest of a header line; blank: none
   std::optional<std::string> numberText;
   int numberGap = 0;
   std::optional<std::string> titleText;
   int titleGap = 0;
-  int titleBreak = 0;  // above 0: the header is poured out after the title
-  std::optional<std::string> labelText;  // placed after number and title with 0x60
+  int titleBreak = 0;                     // above 0: the header is poured out after the title
+  std::optional<std::string> labelText;   // placed after number and title with 0x60
   const LineRecord* labelLine = nullptr;  // a laid-out label used instead of labelText
-  int labelGap = 0;  // above 0: blanks after the label; below 0: a header field of -labelGap
+  int labelGap = 0;                       // above 0: blanks after the label; below 0: a header field of -labelGap
   int blankBefore = 0;
-  int blankAfterHeader = 0;  // -1: the text runs on in the header's last line
-  int underlineRest = 0;     // 1: from the first highlighted header cell on, all underlined
-  int underlineMode = 1;     // 0 the first header line, 1 every line, 2 the last, else none
-  int carry = 0;             // element-defined, copied from the enclosing definition
-  int blankBeforeText = 0;   // blank lines before the text of a paragraph without header
-  int firstIndent = 0;       // extra indentation of the first line; -1 centres; 99+ none
-  int nextIndent = 0;        // the same for the following lines
+  int blankAfterHeader = 0;      // -1: the text runs on in the header's last line
+  int underlineRest = 0;         // 1: from the first highlighted header cell on, all underlined
+  int underlineMode = 1;         // 0 the first header line, 1 every line, 2 the last, else none
+  int carry = 0;                 // element-defined, copied from the enclosing definition
+  int blankBeforeText = 0;       // blank lines before the text of a paragraph without header
+  int firstIndent = 0;           // extra indentation of the first line; -1 centres; 99+ none
+  int nextIndent = 0;            // the same for the following lines
   std::uint8_t firstFill = ' ';  // fill character of the first line (blank: none)
   std::uint8_t nextFill = ' ';
   std::uint8_t numberAttr = text_attr::kOrdinary;
@@ -165,8 +165,8 @@ struct FormatterState {
 // a word with no such break is cut at the limit with `cut` 1 and not copied with `cut` 0.
 // `index` moves past the copied cells and `limit` returns the last index written (start - 1
 // when nothing was). 1 when the copy reached the last source cell.
-int copyCellsToWidth(std::span<const TextAtr> source, int& index, int last, std::span<TextAtr> destination,
-                     int start, int& limit, int cut);
+int copyCellsToWidth(std::span<const TextAtr> source, int& index, int last, std::span<TextAtr> destination, int start,
+                     int& limit, int cut);
 // The same rule over plain characters.
 int copyTextToWidth(std::string_view source, int& index, int last, std::span<char> destination, int start, int& limit,
                     int cut);
@@ -289,8 +289,7 @@ class LineFormatter {
   int& colSpace() { return colSpace_; }
 
  private:
-  void wrapText(std::string_view chars, std::uint8_t attribute, const RowBlock* rows, int sideWidth,
-                PrintCallback& cb);
+  void wrapText(std::string_view chars, std::uint8_t attribute, const RowBlock* rows, int sideWidth, PrintCallback& cb);
   void removeTrailingPads();
   void takeHeaderSettings(const ParaDef& def);
   void appendHeaderBlanks(int n, std::uint8_t attribute);

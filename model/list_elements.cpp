@@ -290,8 +290,7 @@ void Dlst::outputTo(int language, LineFormatter& formatter, PrintCallback& cb) {
         after.nextIndent = 12;
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 

@@ -41,8 +41,8 @@ std::string headerTitle(const Text& title) {
 
 }  // namespace
 
-int processSection(TagSource& source, int tagId, int sectionCount, bool dump, SGMLSectionHeader& header,
-                   int language, PrintCallback& sink, ExportEventSink* events) {
+int processSection(TagSource& source, int tagId, int sectionCount, bool dump, SGMLSectionHeader& header, int language,
+                   PrintCallback& sink, ExportEventSink* events) {
   Sect section(source, tagId);
   const int level = tagId >= 26 && tagId <= 28 ? tagId - 24 : 1;
   const std::string indent(static_cast<std::size_t>(4 * (level - 1)), ' ');
@@ -67,10 +67,9 @@ int processSection(TagSource& source, int tagId, int sectionCount, bool dump, SG
       header.englishTitle = headerTitle(*english);
       const Text* french = section.getFrenchTitle();
       if (french != nullptr) header.frenchTitle = headerTitle(*french);
-      const std::string& shown = language == 1 ? (french != nullptr ? french->getString() : std::string())
-                                               : english->getString();
-      line = traceFormat("Process section '%s', number %s, '%s'...", id.c_str(), header.number.c_str(),
-                         shown.c_str());
+      const std::string& shown =
+          language == 1 ? (french != nullptr ? french->getString() : std::string()) : english->getString();
+      line = traceFormat("Process section '%s', number %s, '%s'...", id.c_str(), header.number.c_str(), shown.c_str());
     } else {
       line = traceFormat("Process section '%s', number %s...", id.c_str(), header.number.c_str());
     }
@@ -84,7 +83,6 @@ int processSection(TagSource& source, int tagId, int sectionCount, bool dump, SG
   if (events != nullptr && sink(sink_letter::kExport, {}, 0, 0, 0) != 0) section.walkOwnEvents(*events, 0);
   return 0;
 }
-
 
 // --- the other processors ---
 

@@ -19,8 +19,8 @@ class TagSource;
 // header's number, id and titles, traces a progress line and, for the export sink ('u'),
 // sends the section head's events to `events` (when given). The section's body is left
 // for the caller to read. Returns 0.
-int processSection(TagSource& source, int tagId, int sectionCount, bool dump, SGMLSectionHeader& header,
-                   int language, PrintCallback& sink, ExportEventSink* events);
+int processSection(TagSource& source, int tagId, int sectionCount, bool dump, SGMLSectionHeader& header, int language,
+                   PrintCallback& sink, ExportEventSink* events);
 
 // Front matter (3) or back matter (5): read, traced, dumped ("PFRONT.TRC", "PBACK.TRC")
 // while the dump folder is open, and discarded. Returns 0.

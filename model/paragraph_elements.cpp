@@ -230,9 +230,7 @@ int Para::addParagraph(TagSource& source, int tagId, int ordinal, bool always, i
 int Para::addChildElement(TagSource& source, int tagId) {
   switch (tagId) {
     case kTitleId:
-    case kTableTitleId:
-      readTitle(source, tagId);
-      return 0;
+    case kTableTitleId: readTitle(source, tagId); return 0;
     case kParaId:
     case kSubParaId: {
       // An empty paragraph is dropped and leaves its number to the next one.
@@ -245,8 +243,7 @@ int Para::addChildElement(TagSource& source, int tagId) {
     case kSpecNoteId:
     case kSpecNoteId + 1:
     case kSnEnvId:
-    case kSnSupportId:
-      return addParagraph<SpecNote>(source, tagId, 0, true, tagId - kSpecNoteId);
+    case kSnSupportId: return addParagraph<SpecNote>(source, tagId, 0, true, tagId - kSpecNoteId);
     case kTextId: {
       int neutral = 0;
       auto text = std::make_unique<Tag>(source, tagId, this, &neutral);
@@ -272,8 +269,7 @@ int Para::addChildElement(TagSource& source, int tagId) {
       added.setPrivacy(privacy::kUnclassified);
       return 1;
     }
-    default:
-      return addChild(source, tagId);
+    default: return addChild(source, tagId);
   }
 }
 
@@ -662,10 +658,10 @@ int SubPara::walkOwnEvents(ExportEventSink& sink, int) {
 // --- SpecNote ---
 
 std::string_view SpecNote::kindLabel(int language) const {
-  static constexpr std::string_view kEnglish[] = {": ", ": DESCRIPTION: ", ": ENVIRONMENTAL: ", ": SUPPORT: ",
-                                                  ": INFORMATION: "};
-  static constexpr std::string_view kFrench[] = {": ", ": OBJET: ", ": PROTECTION DE L'ENVIRONNEMENT: ",
-                                                 ": VALIDATION: ", ": INFORMATION: "};
+  static constexpr std::string_view kEnglish[] = {
+      ": ", ": DESCRIPTION: ", ": ENVIRONMENTAL: ", ": SUPPORT: ", ": INFORMATION: "};
+  static constexpr std::string_view kFrench[] = {
+      ": ", ": OBJET: ", ": PROTECTION DE L'ENVIRONNEMENT: ", ": VALIDATION: ", ": INFORMATION: "};
   const int kind = std::clamp(noteKind_, 0, 4);
   return (language == 1 ? kFrench : kEnglish)[kind];
 }

@@ -407,8 +407,6 @@ std::size_t findMaskedByte(std::string_view text, std::uint8_t mask) {
 
 std::string copyForOutput(std::string_view text) { return std::string(text); }
 
-std::string elementClassName(const ClassNamed& element) {
-  return std::string(element.className().substr(0, 24));
-}
+std::string elementClassName(const ClassNamed& element) { return std::string(element.className().substr(0, 24)); }
 
 }  // namespace zeq

@@ -23,8 +23,8 @@ constexpr std::uint8_t kUnderlined = 0x80;
 constexpr int kHeaderColumns = 72;
 
 // Values of the format record, each written as value + 32.
-constexpr std::uint8_t kFormatValues[43] = {1, 1, 22, 0, 22, 27, 32, 37, 42, 47, 52, 57, 62, 67, 72,
-                                            72, 72, 72, 72, 72, 1, 1, 0, 1, 0, 1, 0, 3, 1};
+constexpr std::uint8_t kFormatValues[43] = {1,  1,  22, 0,  22, 27, 32, 37, 42, 47, 52, 57, 62, 67, 72,
+                                            72, 72, 72, 72, 72, 1,  1,  0,  1,  0,  1,  0,  3,  1};
 
 bool isPart(int id) { return id >= kGeneralId && id <= kExecutionId; }
 bool isNote(int id) { return id >= kSpecNoteId && id <= kInfoSheetId; }

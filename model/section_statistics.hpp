@@ -28,13 +28,7 @@ struct SectionStatistics {
     kTextBlocks = 4,
     kTables = 5
   };
-  enum CounterIndex : std::size_t {
-    kPrivate = 0,
-    kPublic = 1,
-    kNeutral = 2,
-    kStandardRefs = 3,
-    kSectionRefs = 4
-  };
+  enum CounterIndex : std::size_t { kPrivate = 0, kPublic = 1, kNeutral = 2, kStandardRefs = 3, kSectionRefs = 4 };
 
   std::array<Block, kBlocks> blocks{};
   std::int32_t standardRefTotal = 0;

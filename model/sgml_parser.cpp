@@ -373,8 +373,7 @@ int SGMLParser::nextTag(bool& start, int& tagId) {
     return got;
   };
   int got = nextNonComment();
-  if (got == 1 && emptyState_ == EmptyState::ExplicitEndMayFollow && kind == TokenKind::EndTag &&
-      name == emptyName_) {
+  if (got == 1 && emptyState_ == EmptyState::ExplicitEndMayFollow && kind == TokenKind::EndTag && name == emptyName_) {
     // The explicit end tag of an empty element, written exactly as its start tag was: its
     // end was already returned. Any other spelling is a token of its own.
     got = nextNonComment();
@@ -533,8 +532,7 @@ int SGMLParser::parseHeaderOnly() {
   return 0;
 }
 
-int SGMLParser::parseDocument(int language, bool dump, int approvalFlag, PrintCallback& sink,
-                              ExportEventSink* events) {
+int SGMLParser::parseDocument(int language, bool dump, int approvalFlag, PrintCallback& sink, ExportEventSink* events) {
   pushback_ = false;
   bool firstStart = true;
   int sectionCount = 0;

@@ -50,9 +50,9 @@ class SgmlPieceReader {
 // as its bytes would be gone before they are read.
 class InPlaceBuffer {
  public:
-  InPlaceBuffer(std::string_view text) : text_(text) {}  // NOLINT(google-explicit-constructor)
+  InPlaceBuffer(std::string_view text) : text_(text) {}    // NOLINT(google-explicit-constructor)
   InPlaceBuffer(const std::string& text) : text_(text) {}  // NOLINT(google-explicit-constructor)
-  InPlaceBuffer(const char* text) : text_(text) {}  // NOLINT(google-explicit-constructor)
+  InPlaceBuffer(const char* text) : text_(text) {}         // NOLINT(google-explicit-constructor)
   InPlaceBuffer(std::string&&) = delete;
   std::string_view view() const { return text_; }
 
@@ -92,10 +92,10 @@ class FilePieceReader final : public SgmlPieceReader {
  private:
   static constexpr std::size_t kBlockSize = 16384;
   std::unique_ptr<files::File> file_;
-  int lengthRc_ = 0;          // the file's length could not be had when not 0
+  int lengthRc_ = 0;  // the file's length could not be had when not 0
   std::uint64_t length_ = 0;
   std::uint64_t startOffset_ = 0;  // where this source begins in the file
-  std::uint64_t nextOffset_ = 0;  // where the next block starts
+  std::uint64_t nextOffset_ = 0;   // where the next block starts
   std::vector<char> block_;
   std::size_t blockPosition_ = 0;
   bool failed_ = false;

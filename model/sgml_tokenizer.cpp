@@ -701,8 +701,8 @@ void TagServr::addAttribute(std::string name, std::string value) {
     name.resize(kMaxAttributeText);
   }
   if (value.size() > kMaxAttributeText) {
-    traceLine(traceFormat("   WARNING - parseAttribute: value of attribute '%s' cut to %zu characters.",
-                          name.c_str(), kMaxAttributeText));
+    traceLine(traceFormat("   WARNING - parseAttribute: value of attribute '%s' cut to %zu characters.", name.c_str(),
+                          kMaxAttributeText));
     value.resize(kMaxAttributeText);
   }
   attributes_.push_back({std::move(name), std::move(value)});

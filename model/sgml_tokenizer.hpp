@@ -59,7 +59,7 @@ struct LineWindow {
 
 struct InputLevel {
   std::unique_ptr<SgmlPieceReader> reader;  // null when the level is not open
-  std::string folder;  // the drive and folder of the level's path as written
+  std::string folder;                       // the drive and folder of the level's path as written
   LineWindow window;
   bool exhausted = false;
 };

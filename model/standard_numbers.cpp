@@ -109,9 +109,9 @@ int standardOrganisationGroup(int index) {
 }
 
 const std::array<StandardAcronym, kStandardAcronymCount> StandardAcronyms = {{
-    {"UL"},   {"CAN"},  {"CGA"},  {"CISC/CPMA"}, {"CSA"},    {"CSSBI"}, {"CGSB"}, {"EEMAC"}, {"EIMA"}, {"MSS"},
-    {"NAAMM"}, {"NEMA"}, {"NFPA"}, {"SSPC"},      {"AWPA"},   {"AWSA"},  {"AWS"},  {"AWWA"},  {"AASHTO"}, {"AA"},
-    {"AITC"}, {"AMCA"}, {"AMMA"}, {"ANSI"},      {"API"},    {"ARI"},   {"ASHRAE"}, {"ASME"}, {"ASTM"},   {"AWSA"},
+    {"UL"},    {"CAN"},  {"CGA"},  {"CISC/CPMA"}, {"CSA"},  {"CSSBI"}, {"CGSB"},   {"EEMAC"}, {"EIMA"},   {"MSS"},
+    {"NAAMM"}, {"NEMA"}, {"NFPA"}, {"SSPC"},      {"AWPA"}, {"AWSA"},  {"AWS"},    {"AWWA"},  {"AASHTO"}, {"AA"},
+    {"AITC"},  {"AMCA"}, {"AMMA"}, {"ANSI"},      {"API"},  {"ARI"},   {"ASHRAE"}, {"ASME"},  {"ASTM"},   {"AWSA"},
 }};
 
 bool isStandardDelimiter(char c, bool bracket) {
@@ -122,12 +122,9 @@ bool isStandardDelimiter(char c, bool bracket) {
     case '(':
     case ';':
     case ':':
-    case ',':
-      return true;
-    case '[':
-      return bracket;
-    default:
-      return false;
+    case ',': return true;
+    case '[': return bracket;
+    default: return false;
   }
 }
 
@@ -163,12 +160,9 @@ std::size_t separatorLength(std::string_view v, std::size_t at) {
 bool kindHolds(const StandardPrefix& row, std::string_view v, std::size_t at) {
   auto has = [&](std::size_t k) { return at + k < v.size(); };
   switch (row.kind) {
-    case 0:
-      return true;
-    case 1:
-      return has(0) && isDigit(v[at]);
-    case 2:
-      return has(0) && isUpper(v[at]);
+    case 0: return true;
+    case 1: return has(0) && isDigit(v[at]);
+    case 2: return has(0) && isUpper(v[at]);
     case 3:
       if (!has(1) || !isDigit(v[at + 1])) return false;
       return isUpper(v[at]) || (row.starred && v[at] == '0');
@@ -178,8 +172,7 @@ bool kindHolds(const StandardPrefix& row, std::string_view v, std::size_t at) {
       digit += separatorLength(v, digit);
       return digit < v.size() && isDigit(v[digit]);
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -197,8 +190,7 @@ std::size_t characterReferenceLength(std::string_view v, std::size_t at) {
 bool startsActionTag(std::string_view v, std::size_t at) {
   if (!startsWithAnyCase(v, at, "<action")) return false;
   const std::size_t next = at + 7;
-  return next >= v.size() || v[next] == '>' || v[next] == ' ' || v[next] == '\n' || v[next] == '\t' ||
-         v[next] == '\r';
+  return next >= v.size() || v[next] == '>' || v[next] == ' ' || v[next] == '\n' || v[next] == '\t' || v[next] == '\r';
 }
 
 // The first letters of the words.
@@ -210,10 +202,8 @@ constexpr bool isAcronymInitial(char c) {
     case 'M':
     case 'N':
     case 'S':
-    case 'U':
-      return true;
-    default:
-      return false;
+    case 'U': return true;
+    default: return false;
   }
 }
 
@@ -274,9 +264,7 @@ bool acronymAt(std::string_view v, std::size_t at) {
   return false;
 }
 
-bool endsNumber(char c) {
-  return c == ' ' || c == '\n' || c == ')' || c == ',' || c == ':' || c == ';';
-}
+bool endsNumber(char c) { return c == ' ' || c == '\n' || c == ')' || c == ',' || c == ':' || c == ';'; }
 
 }  // namespace
 

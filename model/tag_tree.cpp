@@ -14,17 +14,16 @@ namespace zeq {
 
 namespace {
 
-constexpr int kTextId = 46;     // `text`: its paragraph ends after it
-constexpr int kHeaderId = 30;   // `header`
-constexpr int kRevstatuId = 29; // `revstatu`
-constexpr int kNumberId = 36;   // `no`
-constexpr int kTitleId = 37;    // `title`
+constexpr int kTextId = 46;      // `text`: its paragraph ends after it
+constexpr int kHeaderId = 30;    // `header`
+constexpr int kRevstatuId = 29;  // `revstatu`
+constexpr int kNumberId = 36;    // `no`
+constexpr int kTitleId = 37;     // `title`
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
   }
   return true;
 }
@@ -61,17 +60,17 @@ struct ChildKind {
 
 // Every class reads with privacy 3 by default except `action` and `options` (0).
 constexpr ChildKind kChildKinds[] = {
-    {49, 52, makeElement<Refph>, false},         // sectref, termref, standref, PARENTrf
-    {55, 56, makeLanguageText, true},            // eng, fr
-    {57, 58, makeElement<SubSuper>, false},      // sup, sub
-    {59, 59, makeElement<Fraction>, false},      // frac
-    {60, 60, makeElement<Action>, false},        // action
-    {61, 61, makeElement<Empty>, false},         // empty
-    {62, 62, makeElement<Options>, false},       // options
-    {63, 63, makeElement<Graphic>, false},       // graphic
-    {92, 95, makeElement<Ulst>, false},          // OL, UOL, SL, NL
-    {96, 102, makeElement<Dlst>, false},         // DL, REVLIST, ORGLIST, REFLIST, FOOTLIST, SYML, VARL
-    {166, 166, makeElement<ProcInst>, false},    // PISPEC
+    {49, 52, makeElement<Refph>, false},       // sectref, termref, standref, PARENTrf
+    {55, 56, makeLanguageText, true},          // eng, fr
+    {57, 58, makeElement<SubSuper>, false},    // sup, sub
+    {59, 59, makeElement<Fraction>, false},    // frac
+    {60, 60, makeElement<Action>, false},      // action
+    {61, 61, makeElement<Empty>, false},       // empty
+    {62, 62, makeElement<Options>, false},     // options
+    {63, 63, makeElement<Graphic>, false},     // graphic
+    {92, 95, makeElement<Ulst>, false},        // OL, UOL, SL, NL
+    {96, 102, makeElement<Dlst>, false},       // DL, REVLIST, ORGLIST, REFLIST, FOOTLIST, SYML, VARL
+    {166, 166, makeElement<ProcInst>, false},  // PISPEC
 };
 
 const ChildKind* childKindOf(int tagId) {
@@ -183,9 +182,9 @@ void Tag::readChildren(TagSource& source) {
     if (start) {
       if (nesting_ + 1 >= kMaxTagNesting) {
         if (!limitTraced) {
-          traceLine(traceFormat("Tag::readChildren - elements nested deeper than %d levels; tag %d and what "
-                                "follows are read into element %d",
-                                kMaxTagNesting, id, tagId_));
+          traceLine(traceFormat(
+              "Tag::readChildren - elements nested deeper than %d levels; tag %d and what " "follows are read into element %d",
+              kMaxTagNesting, id, tagId_));
           limitTraced = true;
         }
         ++flattened;
@@ -448,8 +447,7 @@ void Tag::printHierDetail(LineFormatter& formatter, PrintCallback& cb, int depth
   if (getNumberText(number) && !number.empty()) printHierLine(formatter, cb, depth, rule + "number:" + number);
   if (const Text* title = englishTitleText())
     printHierLine(formatter, cb, depth, rule + "ETitle:" + title->getString());
-  if (const Text* title = frenchTitleText())
-    printHierLine(formatter, cb, depth, rule + "FTitle:" + title->getString());
+  if (const Text* title = frenchTitleText()) printHierLine(formatter, cb, depth, rule + "FTitle:" + title->getString());
 }
 
 void Tag::printHier(LineFormatter& formatter, PrintCallback& cb, int depth) {
@@ -458,8 +456,8 @@ void Tag::printHier(LineFormatter& formatter, PrintCallback& cb, int depth) {
 
   // Heading: id, class name (blank for plain elements), indentation, element name.
   const std::string name(className());
-  std::string heading = name == "Tag" ? traceFormat("%3.3d          ", tagId_)
-                                      : traceFormat("%3.3d %8.8s ", tagId_, name.c_str());
+  std::string heading =
+      name == "Tag" ? traceFormat("%3.3d          ", tagId_) : traceFormat("%3.3d %8.8s ", tagId_, name.c_str());
   heading.append(static_cast<std::size_t>(std::max(depth, 0)) * 2, ' ');
   std::string cell = upperCased(tagNameCell(tagId_));
   cell.resize(kTagNameWidth, ' ');

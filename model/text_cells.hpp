@@ -23,11 +23,11 @@ static_assert(sizeof(TextAtr) == 2);
 
 // Attribute bytes the model writes.
 namespace text_attr {
-inline constexpr std::uint8_t kOrdinary = 0x70;   // cleared lines and buffers, default texts
-inline constexpr std::uint8_t kPlain = 0x10;      // body text, inserted filler, stack base
-inline constexpr std::uint8_t kHighlight = 0x60;  // header number or title set apart
-inline constexpr std::uint8_t kUnderline = 0x80;  // bit: shown as an underline mark
-inline constexpr std::uint8_t kEmphasis40 = 0x40; // bits elements add to the inherited value
+inline constexpr std::uint8_t kOrdinary = 0x70;    // cleared lines and buffers, default texts
+inline constexpr std::uint8_t kPlain = 0x10;       // body text, inserted filler, stack base
+inline constexpr std::uint8_t kHighlight = 0x60;   // header number or title set apart
+inline constexpr std::uint8_t kUnderline = 0x80;   // bit: shown as an underline mark
+inline constexpr std::uint8_t kEmphasis40 = 0x40;  // bits elements add to the inherited value
 inline constexpr std::uint8_t kEmphasis50 = 0x50;
 inline constexpr std::uint8_t kEmphasis8E = 0x8E;
 // Plain text of the header builders, the line-pair code and the header display.
@@ -36,10 +36,10 @@ inline constexpr std::uint8_t kPlainText = 0x20;
 
 // Characters with a control role inside cell text.
 namespace text_char {
-inline constexpr std::uint8_t kPilcrowPad = 0xB6;  // pad and paragraph end; trailing ones dropped
-inline constexpr std::uint8_t kJoinMarker = 0xB7;  // a run that began a source line
-inline constexpr std::uint8_t kDotBlank = 0xFA;    // breaks and trims like a blank, prints as one
-inline constexpr std::uint8_t kHardSpace = 0xB0;   // the nbsp entity; never a break point
+inline constexpr std::uint8_t kPilcrowPad = 0xB6;    // pad and paragraph end; trailing ones dropped
+inline constexpr std::uint8_t kJoinMarker = 0xB7;    // a run that began a source line
+inline constexpr std::uint8_t kDotBlank = 0xFA;      // breaks and trims like a blank, prints as one
+inline constexpr std::uint8_t kHardSpace = 0xB0;     // the nbsp entity; never a break point
 inline constexpr std::uint8_t kFieldSeparator = 14;  // header builders, replaced by a blank later
 }  // namespace text_char
 
@@ -62,8 +62,7 @@ std::size_t copyTextFromAtr(std::span<char> out, std::span<const TextAtr> cells,
 // chars := the n characters, attrs := their n attribute bytes; the source position after.
 std::size_t getTextAndAttrFromAtr(std::string& chars, std::string& attrs, std::span<const TextAtr> cells, int n);
 // The same into existing storage, no terminators.
-std::size_t copyTextAndAttrFromAtr(std::span<char> chars, std::span<char> attrs, std::span<const TextAtr> cells,
-                                   int n);
+std::size_t copyTextAndAttrFromAtr(std::span<char> chars, std::span<char> attrs, std::span<const TextAtr> cells, int n);
 
 // The attribute that character data is laid out with. An element that sets its text apart
 // pushes the top value with its bits added, lays out its children and pops.

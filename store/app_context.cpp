@@ -101,8 +101,8 @@ void AppContext::startSettings(const AppOptions& options) {
   // The text is the program's own message for this failure, kept as written though it
   // names the call of the old registry.
   if (machineResult != registry::kOk)
-    sysio_->reportRegistryError(machineResult,
-                                "SYSIO::GetAppRegistryLocalMachineKey: RegOpenKeyEx 'software' failure. " + machineMessage);
+    sysio_->reportRegistryError(
+        machineResult, "SYSIO::GetAppRegistryLocalMachineKey: RegOpenKeyEx 'software' failure. " + machineMessage);
   SYSIO& s = *sysio_;
   s.prefs.setDefaults(s.rememberedFolderDefault());
   s.detectWindowsVersion();

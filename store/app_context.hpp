@@ -25,12 +25,12 @@ class SGMLParser;
 // What a context starts with. The program runs the settings store; tests of the store
 // alone do without it.
 struct AppOptions {
-  bool settings = false;           // create the settings store and run its start-up order
-  bool saveSettingsAtExit = true;  // a diagnostic never writes the user's settings
-  registry::Paths registryPaths;   // empty: the per-user and machine-wide defaults
+  bool settings = false;                            // create the settings store and run its start-up order
+  bool saveSettingsAtExit = true;                   // a diagnostic never writes the user's settings
+  registry::Paths registryPaths;                    // empty: the per-user and machine-wide defaults
   environment::Environment* environment = nullptr;  // null: the real machine
-  UserNotices* notices = nullptr;  // null: one line on stderr
-  printer::PrinterMetrics* printer = nullptr;  // null: the default printer of the machine
+  UserNotices* notices = nullptr;                   // null: one line on stderr
+  printer::PrinterMetrics* printer = nullptr;       // null: the default printer of the machine
   // The folders converter modules load from; unset: the program's own converter folder.
   // A test gives its own (or none).
   std::optional<std::vector<std::string>> converterFolders;

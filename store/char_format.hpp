@@ -44,11 +44,11 @@ inline constexpr std::uint8_t kSet = 0x80;
 struct CharFormat {
   static constexpr std::size_t kSize = 64;
   static constexpr std::uint8_t kDefaultSize = 11;  // points
-  std::uint16_t width = 0;        // 1/100 inch; bit 15 is a flag, masked off where used
-  FixedText<31> face;             // zero-terminated when shorter than 31
-  std::uint8_t option = 0;        // bit 6: blanks at format-line positions 2 and 3
-  std::uint8_t size = 0;          // points
-  std::uint8_t flags = 0;         // charflag bits
+  std::uint16_t width = 0;                          // 1/100 inch; bit 15 is a flag, masked off where used
+  FixedText<31> face;                               // zero-terminated when shorter than 31
+  std::uint8_t option = 0;                          // bit 6: blanks at format-line positions 2 and 3
+  std::uint8_t size = 0;                            // points
+  std::uint8_t flags = 0;                           // charflag bits
   ParaFormatBlock para;
 
   CharFormat() = default;
@@ -56,7 +56,7 @@ struct CharFormat {
   explicit CharFormat(const bytes::RecordBytes<kSize>& b);
   explicit CharFormat(bytes::ByteReader& r) : CharFormat(bytes::RecordBytes<kSize>(r)) {}
 
-  static CharFormat defaults();   // 660, "Courier New", 0, 11, 0, default tabs
+  static CharFormat defaults();  // 660, "Courier New", 0, 11, 0, default tabs
   bool isSet() const { return (flags & charflag::kSet) != 0; }
   std::uint16_t effectiveWidth() const { return static_cast<std::uint16_t>(width & 0x7FFF); }
 

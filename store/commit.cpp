@@ -10,9 +10,7 @@ namespace zeq {
 // While it lives, the store's in-place writes are gathered into `writes`.
 class GatherScope {
  public:
-  GatherScope(ZEQPIO& store, std::vector<ZEQPIO::PendingWrite>& writes) : store_(store) {
-    store_.gather_ = &writes;
-  }
+  GatherScope(ZEQPIO& store, std::vector<ZEQPIO::PendingWrite>& writes) : store_(store) { store_.gather_ = &writes; }
   ~GatherScope() { store_.gather_ = nullptr; }
   GatherScope(const GatherScope&) = delete;
   GatherScope& operator=(const GatherScope&) = delete;
@@ -271,6 +269,5 @@ int ZEQPIO::commitProjectWithNotices(int n) {
   sendStatus(204);
   return 0;
 }
-
 
 }  // namespace zeq

@@ -34,7 +34,7 @@ struct DivisionRecord {
   std::int32_t int12 = 0;
   std::int32_t int16 = 0;
   std::uint16_t word20 = 0;
-  std::uint16_t count = 0;         // sections in the division (0..64)
+  std::uint16_t count = 0;  // sections in the division (0..64)
   std::array<std::uint8_t, 360> reserved24{};
   std::array<SectionEntry, kSectionsPerDivision> entries{};
 
@@ -54,7 +54,6 @@ struct DivisionRecord {
  private:
   explicit DivisionRecord(bytes::ByteReader& r);
 };
-
 
 // The bytes a data file held at a moment, by their length and a 64-bit FNV-1a hash: a
 // report whose file still holds what was last checked in has nothing to check in.
@@ -134,8 +133,10 @@ class MadeOnFirstUse {
   void clear(std::size_t i) {
     if (!values_) return;
     T& v = (*values_)[i];
-    if constexpr (requires { v.reset(); }) v.reset();
-    else v = T{};
+    if constexpr (requires { v.reset(); })
+      v.reset();
+    else
+      v = T{};
   }
   const T* begin() const { return values_ ? values_->data() : nullptr; }
   const T* end() const { return values_ ? values_->data() + N : nullptr; }

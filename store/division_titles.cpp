@@ -41,8 +41,7 @@ int DivisionTitles::load(int language) {
     trace::line(kLoad, text);
     // Once a run: every list refresh asks again, and the user has been told.
     if (notices_ && !failureReported_)
-      notices_->warning(codepage::hostToUtf8(std::string(kLoad) + ": " + text), kApplicationName,
-                        NoticeIcon::Warning);
+      notices_->warning(codepage::hostToUtf8(std::string(kLoad) + ": " + text), kApplicationName, NoticeIcon::Warning);
     failureReported_ = true;
     return rc;
   }
@@ -70,8 +69,8 @@ int DivisionTitles::load(int language) {
     }
     std::string title = row.text(titleField);
     if (title.size() > kTitleLength) {
-      trace::line(kLoad, where + ": the title of division \"" + number + "\" cut from " +
-                             std::to_string(title.size()) + " to " + std::to_string(kTitleLength) + " characters");
+      trace::line(kLoad, where + ": the title of division \"" + number + "\" cut from " + std::to_string(title.size()) +
+                             " to " + std::to_string(kTitleLength) + " characters");
       title.resize(kTitleLength);
     }
     const std::size_t r = static_cast<std::size_t>(catalogRowCounts[c]);

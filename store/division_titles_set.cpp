@@ -57,13 +57,9 @@ int makeUserCopy(const DivisionTitlesFiles& files, std::string* reason) {
     return files::kNoFolder;
   }
   switch (files::pathKind(files.userCopy)) {
-    case files::PathKind::RegularFile:
-      return 0;
-    case files::PathKind::None:
-      break;
-    default:
-      setReason(reason, files.userCopy + " is not a file");
-      return files::kOpenFailed;
+    case files::PathKind::RegularFile: return 0;
+    case files::PathKind::None: break;
+    default: setReason(reason, files.userCopy + " is not a file"); return files::kOpenFailed;
   }
   if (!files::createFolderPath(files.userCopy)) {
     setReason(reason, "the folder of " + files.userCopy + " cannot be made");
@@ -108,8 +104,7 @@ CDAODivisionSet::CDAODivisionSet(const DivisionTitlesFiles& files) : path_(GetDe
 CDAODivisionSet::CDAODivisionSet(std::string databasePath) : path_(std::move(databasePath)) {}
 
 std::string CDAODivisionSet::GetDefaultDBName(const DivisionTitlesFiles& files) {
-  if (!files.userCopy.empty() && files::pathKind(files.userCopy) == files::PathKind::RegularFile)
-    return files.userCopy;
+  if (!files.userCopy.empty() && files::pathKind(files.userCopy) == files::PathKind::RegularFile) return files.userCopy;
   return files.shipped;
 }
 

@@ -14,10 +14,10 @@ namespace zeq {
 
 struct EditorRunOptions {
   int firstPage = 0;
-  int lastPage = 0;       // 999: to the end of the section
-  int pauseSeconds = 0;   // 0 to 9, after a print command
-  int optionFlag = 0;     // the first "Y"/"N" word of a print command
-  int floatingFooter = 0; // the second "Y"/"N" word
+  int lastPage = 0;        // 999: to the end of the section
+  int pauseSeconds = 0;    // 0 to 9, after a print command
+  int optionFlag = 0;      // the first "Y"/"N" word of a print command
+  int floatingFooter = 0;  // the second "Y"/"N" word
   int suppressRepaginate = 0;
   int suppressReformat = 0;
   std::vector<SectionHandle> seriesHandles;  // further sections of a series, in print order

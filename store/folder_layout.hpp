@@ -33,7 +33,7 @@ inline constexpr std::string_view kProjectsFolder = "ZEQ-Edit Projects";
 namespace file_extensions {
 
 inline constexpr std::string_view kProject = ".spp";
-inline constexpr std::string_view kOldProject = ".prj";           // with its ".res" twin
+inline constexpr std::string_view kOldProject = ".prj";  // with its ".res" twin
 inline constexpr std::string_view kOldProjectResources = ".res";
 inline constexpr std::string_view kCheckedOutSection = ".spd";
 // The index file of an editing run ends by the interface language, not the section's:

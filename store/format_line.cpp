@@ -16,7 +16,7 @@ constexpr std::uint8_t kFill = 0xFE;  // what follows the CR of a parsed long li
 
 constexpr std::size_t kFacePos = 62;
 constexpr std::size_t kMaxFace = 31;
-constexpr std::size_t kShortBytes = 46;          // bytes before CR LF in the short form
+constexpr std::size_t kShortBytes = 46;           // bytes before CR LF in the short form
 constexpr std::size_t kMinLongCR = kFacePos + 1;  // a CR this far in marks the long form
 
 // A value with 32 added, kept inside its byte: a wrapped value could turn into a
@@ -43,7 +43,8 @@ void FormatLine::setDefaults() {
   pos[3] = kMark;
   pos[4] = '6';
   pos[5] = kBlank;
-  for (std::size_t i = 6; i <= 20; ++i) pos[i] = static_cast<std::uint8_t>(std::min<std::size_t>(54 + 5 * (i - 6), 104));
+  for (std::size_t i = 6; i <= 20; ++i)
+    pos[i] = static_cast<std::uint8_t>(std::min<std::size_t>(54 + 5 * (i - 6), 104));
   pos[21] = 'h';
   pos[22] = kMark;
   pos[23] = kUnset;

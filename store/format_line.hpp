@@ -40,8 +40,6 @@ struct FormatLine {
 };
 
 // A text begins with a format line when its first two bytes are 0 and 3.
-inline bool startsWithFormatLine(std::string_view text) {
-  return text.size() >= 2 && text[0] == 0 && text[1] == 3;
-}
+inline bool startsWithFormatLine(std::string_view text) { return text.size() >= 2 && text[0] == 0 && text[1] == 3; }
 
 }  // namespace zeq

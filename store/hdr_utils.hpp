@@ -18,10 +18,10 @@
 namespace zeq {
 
 namespace rc {
-inline constexpr int kHeaderNoOutput = -71;      // an out pointer was null
-inline constexpr int kHeaderLeadingLine = -72;   // a line before the header has no line feed in reach
-inline constexpr int kHeaderBlockLine = -73;     // a line of the old header block has no line feed
-inline constexpr int kHeaderNotLoaded = -78;     // no header is loaded
+inline constexpr int kHeaderNoOutput = -71;     // an out pointer was null
+inline constexpr int kHeaderLeadingLine = -72;  // a line before the header has no line feed in reach
+inline constexpr int kHeaderBlockLine = -73;    // a line of the old header block has no line feed
+inline constexpr int kHeaderNotLoaded = -78;    // no header is loaded
 }  // namespace rc
 
 // SectionFormatKind.
@@ -85,7 +85,7 @@ class HDRUtils {
   std::int32_t loaded = 0;
   std::int32_t headerLanguage = 0;  // 0 English, 1 French, other both
   std::int32_t formatKind = formatkind::kOther;
-  std::int32_t layoutNumber = 0;    // 0 none, 1, 2
+  std::int32_t layoutNumber = 0;  // 0 none, 1, 2
   std::array<HeaderLayoutItem, HeaderLayout::kMaxItems> itemTable{};
   HeaderGrid grid;
   HeaderLineTable lineTable;

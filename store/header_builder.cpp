@@ -73,7 +73,8 @@ int HDRUtils::setHdrDataIntoLayout(int items, int lines, int columns) {
   columns = std::clamp(columns, 1, kHeaderColumns);
   items = std::clamp(items, 0, itemCount_);
   for (int k = 0; k < kHeaderLines; ++k)
-    lineTable.line[static_cast<std::size_t>(k)].text = k < lines ? std::string(static_cast<std::size_t>(columns), ' ') : std::string();
+    lineTable.line[static_cast<std::size_t>(k)].text =
+        k < lines ? std::string(static_cast<std::size_t>(columns), ' ') : std::string();
   laidOutLines_ = lines;
   const bool layout2 = layoutNumber == 2;
 
@@ -189,8 +190,10 @@ int HDRUtils::setHdrDataIntoLayout(int items, int lines, int columns) {
   for (int k = 0; k < lines; ++k) {
     std::string& line = lineTable.line[static_cast<std::size_t>(k)].text;
     line.resize(trimTrailingBlanks(line).size());
-    if (line.empty()) line = std::string(1, kBlank176);
-    else if (line[0] == ' ') line[0] = kBlank176;
+    if (line.empty())
+      line = std::string(1, kBlank176);
+    else if (line[0] == ' ')
+      line[0] = kBlank176;
   }
   return 0;
 }

@@ -14,9 +14,7 @@ std::uint8_t toByte(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 2
 std::uint32_t field(int value, int low, int high, int shift) {
   return static_cast<std::uint32_t>(std::clamp(value, low, high)) << shift;
 }
-int bitsAt(std::uint32_t code, int shift, int width) {
-  return static_cast<int>((code >> shift) & ((1u << width) - 1));
-}
+int bitsAt(std::uint32_t code, int shift, int width) { return static_cast<int>((code >> shift) & ((1u << width) - 1)); }
 
 std::uint32_t underlineBits(std::uint8_t underlines) {
   return ((underlines & 0x04) ? 1u << 30 : 0u) | ((underlines & 0x02) ? 1u << 31 : 0u);
@@ -158,9 +156,9 @@ int HeaderLayout::setItemGap(int i) {
 
 std::uint32_t HeaderLayout::packedCode1() const {
   // Widths are stored minus 1 in 6 bits (at most 64), heights in 3 bits (at most 7).
-  return field(columnSpan(1) - 1, 0, 63, 0) | field(columnSpan(2) - 1, 0, 63, 6) |
-         field(columnSpan(3) - 1, 0, 63, 12) | field(rowSpan(3), 0, 7, 18) | field(rowSpan(4), 0, 7, 21) |
-         field(rowSpan(5), 0, 7, 24) | underlineBits(underlines);
+  return field(columnSpan(1) - 1, 0, 63, 0) | field(columnSpan(2) - 1, 0, 63, 6) | field(columnSpan(3) - 1, 0, 63, 12) |
+         field(rowSpan(3), 0, 7, 18) | field(rowSpan(4), 0, 7, 21) | field(rowSpan(5), 0, 7, 24) |
+         underlineBits(underlines);
 }
 
 std::uint32_t HeaderLayout::packedCode2() const {
@@ -168,9 +166,8 @@ std::uint32_t HeaderLayout::packedCode2() const {
   // 7 bits hold (128), each line's height what 3 bits hold (7). A line's height is
   // that of its left item (5, 1, 6).
   return field(columnSpan(3) - 1, 0, 14, 0) | field(columnSpan(1) - 1, 0, 62, 4) |
-         field(columnSpan(2) - 1, 0, 127, 10) | field(columnSpan(4) - 1, 0, 14, 17) |
-         field(rowSpan(5), 0, 7, 21) | field(rowSpan(1), 0, 7, 24) | field(rowSpan(6), 0, 7, 27) |
-         underlineBits(underlines);
+         field(columnSpan(2) - 1, 0, 127, 10) | field(columnSpan(4) - 1, 0, 14, 17) | field(rowSpan(5), 0, 7, 21) |
+         field(rowSpan(1), 0, 7, 24) | field(rowSpan(6), 0, 7, 27) | underlineBits(underlines);
 }
 
 int HeaderLayout::unpackCode1() {

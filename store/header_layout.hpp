@@ -14,7 +14,7 @@
 namespace zeq {
 
 struct HeaderLayoutItem {
-  std::uint8_t code = 0;           // 0x10 + item number; 0 = empty
+  std::uint8_t code = 0;  // 0x10 + item number; 0 = empty
   std::uint8_t reserved1 = 0;
   std::uint8_t gap = 0;            // blank columns to the item it is tied to on its left
   std::uint8_t justification = 0;  // 1 left, 3 right in the built-in layouts
@@ -54,8 +54,8 @@ struct BuiltInHeaderLayout {
 };
 
 namespace header_layout_detail {
-constexpr HeaderLayoutItem item(int n, int firstColumn, int lastColumn, int firstLine, int lastLine,
-                                int gap, int justification) {
+constexpr HeaderLayoutItem item(int n, int firstColumn, int lastColumn, int firstLine, int lastLine, int gap,
+                                int justification) {
   HeaderLayoutItem it;
   it.code = static_cast<std::uint8_t>(0x10 + n);
   it.gap = static_cast<std::uint8_t>(gap);
@@ -126,12 +126,12 @@ class HeaderLayout {
   std::uint16_t reserved2 = 0;
   std::uint8_t lines = 3;
   std::uint8_t columns = 72;
-  std::uint8_t items = 5;       // items in use
+  std::uint8_t items = 5;  // items in use
   std::uint8_t revision = 1;
   std::array<HeaderLayoutItem, kMaxItems> item{};
   std::array<std::uint8_t, 16> reserved136{};
-  std::uint32_t code1 = 0;      // packed geometry of layout 1, 0 = none
-  std::uint32_t code2 = 0;      // packed geometry of layout 2, 0 = none
+  std::uint32_t code1 = 0;  // packed geometry of layout 1, 0 = none
+  std::uint32_t code2 = 0;  // packed geometry of layout 2, 0 = none
 
   // The defaults with built-in layout 1 loaded and layout number 0.
   HeaderLayout();

@@ -107,8 +107,7 @@ bool day(std::string_view s) { return digits(s) && twoDigits(s) >= 1 && twoDigit
 // line or is followed by a blank.
 bool isPageLine(std::string_view t) {
   for (std::size_t p = 1; p + 4 < t.size(); ++p) {
-    if (!(lower(t[p]) == 'p' && lower(t[p + 1]) == 'a' && lower(t[p + 2]) == 'g' && lower(t[p + 3]) == 'e'))
-      continue;
+    if (!(lower(t[p]) == 'p' && lower(t[p + 1]) == 'a' && lower(t[p + 2]) == 'g' && lower(t[p + 3]) == 'e')) continue;
     std::size_t q = p + 4;
     if (q >= t.size() || t[q] != ' ') continue;
     while (q < t.size() && t[q] == ' ') ++q;
@@ -307,7 +306,8 @@ int HDRUtils::parseNativeHeader(std::string_view buf, bool join) {
   lineTable.width = static_cast<std::uint16_t>(width);
   int tallest = 0;
   for (int i = 1; i <= itemCount_; ++i)
-    if (itemUsable(i)) tallest = std::max(tallest, static_cast<int>(itemTable[static_cast<std::size_t>(i - 1)].lastLine));
+    if (itemUsable(i))
+      tallest = std::max(tallest, static_cast<int>(itemTable[static_cast<std::size_t>(i - 1)].lastLine));
 
   // Header lines can be as long as the header is wide: the "99 bytes" reach is
   // widened to the header width + 3 where that is more.
@@ -497,8 +497,7 @@ void HDRUtils::refitItems(int count) {
   std::vector<int> order;
   for (int i = 1; i <= itemCount_; ++i)
     if (itemUsable(i) && item(i).firstLine <= count) order.push_back(i);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return item(a).firstColumn < item(b).firstColumn; });
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return item(a).firstColumn < item(b).firstColumn; });
 
   constexpr int kReach = 20;
   bool moved = false;

@@ -120,12 +120,10 @@ bool layoutFromPageFormat(std::span<const std::uint8_t> chunkData, HeaderLayout&
   }
 
   // Checked in ints: a value that does not fit the grid must not wrap into one that does.
-  if (lines < 1 || lines > HeaderLayout::kMaxLines || columns < 1 || columns > HeaderLayout::kMaxColumns)
-    return false;
+  if (lines < 1 || lines > HeaderLayout::kMaxLines || columns < 1 || columns > HeaderLayout::kMaxColumns) return false;
   for (const Place& q : p) {
     if (q.firstLine < 1 || q.firstLine > q.lastLine || q.lastLine > HeaderLayout::kMaxLines) return false;
-    if (q.firstColumn < 1 || q.firstColumn > q.lastColumn || q.lastColumn > HeaderLayout::kMaxColumns)
-      return false;
+    if (q.firstColumn < 1 || q.firstColumn > q.lastColumn || q.lastColumn > HeaderLayout::kMaxColumns) return false;
   }
 
   HeaderLayout derived;

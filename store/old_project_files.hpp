@@ -56,13 +56,13 @@ inline constexpr std::size_t kMaxEntryTitle = 79;
 
 struct PrjEntry {
   std::int32_t number = 0;
-  std::string fileName;          // code page 437, at most 255 bytes
-  std::uint8_t titleLength = 0;  // as stored; above 79 the title is cut
-  std::string title;             // code page 437, at most 79 bytes
-  std::string folder;            // code page 437, DOS form with its trailing "\"
-  std::uint8_t reservedByte = 0; // byte 772, copied into the description's byte 33
-  std::uint16_t time = 0;        // MS-DOS time
-  std::uint16_t date = 0;        // MS-DOS date
+  std::string fileName;           // code page 437, at most 255 bytes
+  std::uint8_t titleLength = 0;   // as stored; above 79 the title is cut
+  std::string title;              // code page 437, at most 79 bytes
+  std::string folder;             // code page 437, DOS form with its trailing "\"
+  std::uint8_t reservedByte = 0;  // byte 772, copied into the description's byte 33
+  std::uint16_t time = 0;         // MS-DOS time
+  std::uint16_t date = 0;         // MS-DOS date
 
   bool numberInRange() const { return number >= 0 && number <= kMaxSectionNumber; }
   bool titleCut() const { return titleLength > kMaxEntryTitle; }

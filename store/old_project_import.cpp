@@ -130,8 +130,7 @@ void ProjectSlot::releaseAll(ZEQPIO& store, int n, bool deleteScratch) {
   if (remove) files::removeFile(path);
 }
 
-bool ZEQPIO::splitResChunks(const std::uint8_t* buffer, std::size_t length,
-                            std::vector<oldproject::ResChunk>& table) {
+bool ZEQPIO::splitResChunks(const std::uint8_t* buffer, std::size_t length, std::vector<oldproject::ResChunk>& table) {
   if (!buffer) length = 0;
   return oldproject::splitResChunks(std::span<const std::uint8_t>(buffer, length), table);
 }
@@ -254,9 +253,8 @@ int ZEQPIO::importOldProject(int n, const std::string& prjPath, OldImportReport*
   // Less than one whole entry lists no section: refused as an empty file is.
   if (data.size() < oldproject::kPrjEntrySize) return fail(rc::kShortRead);
 
-  const int entries = importPrjEntries(n, files::folderOf(prjPath),
-                                       reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), layout,
-                                       &out);
+  const int entries = importPrjEntries(n, files::folderOf(prjPath), reinterpret_cast<const std::uint8_t*>(data.data()),
+                                       data.size(), layout, &out);
   // A cut title or a bad number costs only that entry's detail, not the project.
   if (entries < 0 && entries != oldproject::kBadEntry) return fail(entries);
 

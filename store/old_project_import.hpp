@@ -17,10 +17,10 @@ namespace zeq {
 // as the ".prj" holds them.
 struct OldImportReport {
   struct Entry {
-    std::size_t position = 0;   // 1-based place of the entry in the ".prj"
-    std::int32_t number = 0;    // its section number as stored
+    std::size_t position = 0;  // 1-based place of the entry in the ".prj"
+    std::int32_t number = 0;   // its section number as stored
     std::string fileName;
-    std::string title;          // the title as kept (at most 79 characters)
+    std::string title;  // the title as kept (at most 79 characters)
   };
   std::vector<Entry> cutTitles;      // titles longer than 79 characters, cut (-12)
   std::vector<Entry> badNumbers;     // numbers outside 0-99999, left empty (-12)

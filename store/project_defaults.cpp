@@ -57,8 +57,8 @@ constexpr int kBuiltInSlot = 0xFFFF;
 ProjectHeader builtInHeader() { return ProjectHeader::defaults(0, 0, 1); }
 constexpr int kMaxHeaderLines = 10;
 constexpr int kMaxHeaderColumns = 160;
-constexpr int kTabNumbers = 41;   // bytes 0-14, then the high and the low halves of 15-27
-constexpr int kItemNumbers = 8;   // the item number, then the item's bytes 1-7
+constexpr int kTabNumbers = 41;  // bytes 0-14, then the high and the low halves of 15-27
+constexpr int kItemNumbers = 8;  // the item number, then the item's bytes 1-7
 constexpr std::size_t kMaxFace = 30;
 constexpr std::size_t kMaxSuffix = 3;
 
@@ -165,8 +165,8 @@ bool parseItem(std::string_view text, HeaderLayoutItem& item) {
   if (justification > 3) return false;
   if (v[0] != 0) {
     if (!fitsIn(firstColumn, 1, kMaxHeaderColumns) || !fitsIn(lastColumn, 1, kMaxHeaderColumns) ||
-        !fitsIn(firstLine, 1, kMaxHeaderLines) || !fitsIn(lastLine, 1, kMaxHeaderLines) ||
-        firstColumn > lastColumn || firstLine > lastLine)
+        !fitsIn(firstLine, 1, kMaxHeaderLines) || !fitsIn(lastLine, 1, kMaxHeaderLines) || firstColumn > lastColumn ||
+        firstLine > lastLine)
       return false;
   }
   item.code = static_cast<std::uint8_t>((item.code & 0xF0) | kItemNumberTable[v[0]]);
@@ -181,8 +181,8 @@ bool parseItem(std::string_view text, HeaderLayoutItem& item) {
 }
 
 std::string formatItem(const HeaderLayoutItem& item) {
-  const int v[kItemNumbers] = {item.code & 0x0F, item.reserved1,  item.gap,        item.justification,
-                               item.firstColumn, item.firstLine,  item.lastColumn, item.lastLine};
+  const int v[kItemNumbers] = {item.code & 0x0F, item.reserved1, item.gap,        item.justification,
+                               item.firstColumn, item.firstLine, item.lastColumn, item.lastLine};
   return formatTriples(v, kItemNumbers);
 }
 
@@ -356,9 +356,7 @@ int storeProjectDefaults(SYSIO& s, const ProjectHeader& h) {
   auto all = [&ok](int r) { ok &= r ? 1 : 0; };
   auto integer = [&](int column, int value) { all(s.writeProjectDefaultInt(nameOf(column), value)); };
   auto flag = [&](int column, int value) { all(s.writeProjectDefaultFlag(nameOf(column), value)); };
-  auto string = [&](int column, const std::string& value) {
-    all(s.writeProjectDefaultString(nameOf(column), value));
-  };
+  auto string = [&](int column, const std::string& value) { all(s.writeProjectDefaultString(nameOf(column), value)); };
   auto remove = [&](int column) { all(s.deleteProjectDefault(nameOf(column))); };
 
   integer(pdcol::ProjectPFlagsSet, h.flagMask);
@@ -432,14 +430,9 @@ SystemDefaultsRead readSystemDefaults(const std::string& dsn, ProjectHeader& hea
 
 int applyNewProjectSettings(SYSIO& sysio, int slot) {
   switch (sysio.prefs.OpenProjectWithSavedProperties) {
-    case 1:
-      sysio.loadProjectSettings(slot);
-      return 1;
-    case 2:
-      sysio.initProjectFromSystemDefaults(slot);
-      return 2;
-    default:
-      return 0;
+    case 1: sysio.loadProjectSettings(slot); return 1;
+    case 2: sysio.initProjectFromSystemDefaults(slot); return 2;
+    default: return 0;
   }
 }
 
@@ -465,8 +458,8 @@ void SYSIO::initProjectFromSystemDefaults(int slot) {
     return;
   }
   if (r.rc >= 0) return;  // an empty table: nothing to apply
-  std::string text = "SYSIO::initProjectFromSystemDefaults: the system-defaults data source \"" +
-                     systemDefaultsSource + "\" cannot be read; the project keeps its settings.\n" +
+  std::string text = "SYSIO::initProjectFromSystemDefaults: the system-defaults data source \"" + systemDefaultsSource +
+                     "\" cannot be read; the project keeps its settings.\n" +
                      (r.diagnostic.empty() ? std::string("The driver gave no message.") : r.diagnostic) + " (" +
                      std::to_string(r.rc) + ")";
   notices_.warning(codepage::hostToUtf8(text), kApplicationName, NoticeIcon::Warning);
@@ -474,8 +467,7 @@ void SYSIO::initProjectFromSystemDefaults(int slot) {
 
 int SYSIO::checkSystemDefaults() {
   odbc::Row row;
-  return odbc::readFirstRow(systemDefaultsSource, kSystemDefaultsTable, columnsForQuery(), row).rc ==
-                 odbc::kRowRead
+  return odbc::readFirstRow(systemDefaultsSource, kSystemDefaultsTable, columnsForQuery(), row).rc == odbc::kRowRead
              ? 1
              : 0;
 }

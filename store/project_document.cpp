@@ -17,11 +17,9 @@ namespace {
 // The texts of the project documents' message boxes.
 constexpr const char* kTooManyProjects = "ERROR: Too many projects open (maximum is 8).";
 constexpr const char* kNewFailed = "ZEQ-3 Project: Unable to open a new project; error=";
-constexpr const char* kReadOnlyDrive =
-    "ZEQ-3 Project: Project file is on a read-only drive; edits will be discarded.";
+constexpr const char* kReadOnlyDrive = "ZEQ-3 Project: Project file is on a read-only drive; edits will be discarded.";
 constexpr const char* kNewerVersion =
-    "ERROR:\tUnable to open this project file as it was created in a newer version of ZEQ-Edit.\n"
-    "\tPlease upgrade your version of ZEQ-Edit and try again.";
+    "ERROR:\tUnable to open this project file as it was created in a newer version of ZEQ-Edit.\n" "\tPlease upgrade your version of ZEQ-Edit and try again.";
 constexpr const char* kSaveNewFailed = "ZEQ-3 Project: Unable to save the new project; error=";
 constexpr const char* kCommitFailed = "ZEQ-3 Project: Unable to save an old project; error=";
 constexpr const char* kReadOnlyDiscarded =
@@ -89,8 +87,8 @@ std::string importWarningText(const OldImportReport& report) {
     }
   }
   if (report.ignoredTail != 0)
-    text += "\nAn incomplete entry at the end of the file was ignored (" + std::to_string(report.ignoredTail) +
-            " bytes).";
+    text +=
+        "\nAn incomplete entry at the end of the file was ignored (" + std::to_string(report.ignoredTail) + " bytes).";
   return text;
 }
 
@@ -107,10 +105,7 @@ DocumentServices DocumentServices::fromContext(AppContext& context, UserQuestion
 }
 
 ProjectDocumentController::ProjectDocumentController(const DocumentServices& services)
-    : services_(services),
-      store_(*services.store),
-      questions_(*services.questions),
-      workspace_(*services.workspace) {
+    : services_(services), store_(*services.store), questions_(*services.questions), workspace_(*services.workspace) {
   ownPrefs_.setDefaults("");
 }
 
@@ -241,12 +236,9 @@ bool ProjectDocumentController::baseSaveModified() {
   if (!modified_) return true;
   const std::string name = pathName_.empty() ? title_ : files::fileNameOf(pathName_);
   switch (questions_.askToSave(name)) {
-    case SaveAnswer::Cancel:
-      return false;
-    case SaveAnswer::Yes:
-      return doFileSave();
-    case SaveAnswer::No:
-      return true;
+    case SaveAnswer::Cancel: return false;
+    case SaveAnswer::Yes: return doFileSave();
+    case SaveAnswer::No: return true;
   }
   return false;
 }
@@ -292,8 +284,10 @@ bool ProjectDocumentController::onNewDocument() {
     return false;
   }
   if (services_.sysio) {
-    if (preferences().OpenProjectWithSavedProperties == 1) services_.sysio->loadProjectSettings(slot);
-    else if (preferences().OpenProjectWithSavedProperties == 2) services_.sysio->initProjectFromSystemDefaults(slot);
+    if (preferences().OpenProjectWithSavedProperties == 1)
+      services_.sysio->loadProjectSettings(slot);
+    else if (preferences().OpenProjectWithSavedProperties == 2)
+      services_.sysio->initProjectFromSystemDefaults(slot);
   }
   // The header the new project was made with is nobody's change to save: until someone
   // changes it the project closes without a question. Its file still gets the header
@@ -307,11 +301,8 @@ bool ProjectDocumentController::onOpenDocument(const std::string& path) {
   if (kind == kImportedProject) return true;
   lastResult = store_.openProjectFile(path, 3, slot);
   switch (lastResult) {
-    case 0:
-      break;
-    case rc::kOpenedReadOnly:
-      show(kReadOnlyDrive);
-      break;
+    case 0: break;
+    case rc::kOpenedReadOnly: show(kReadOnlyDrive); break;
     case rc::kNoFreeSlot:
       slot = 0;
       show(kTooManyProjects);
@@ -504,8 +495,8 @@ bool ProjectDocumentController::onCloseDocument() {
 bool ProjectDocumentController::closeUnasked() {
   closeOpenSections();
   bool kept = true;
-  if (slot != 0 && persistent && store_.checkSlot(slot) == 0 && !store_.slot(slot).scratch &&
-      store_.isWritable(slot) && store_.getProjectChangeState(slot) != 0)
+  if (slot != 0 && persistent && store_.checkSlot(slot) == 0 && !store_.slot(slot).scratch && store_.isWritable(slot) &&
+      store_.getProjectChangeState(slot) != 0)
     kept = commitInPlace();
   modified_ = false;
   onCloseDocument();
@@ -537,8 +528,10 @@ bool ProjectDocumentController::saveModified() { return projectSaveModified(); }
 bool ProjectDocumentController::projectSaveModified() {
   closeOpenSections();
   int state = slot != 0 ? store_.getProjectChangeState(slot) : 0;
-  if (state != 0 && persistent) modified_ = true;
-  else state = 0;
+  if (state != 0 && persistent)
+    modified_ = true;
+  else
+    state = 0;
   // The question asks exactly what the window's mark shows.
   modified_ = hasChangesToSave();
   prepareProposedPath();
@@ -551,13 +544,9 @@ bool ProjectDocumentController::projectSaveModified() {
       const std::string text = services_.strings ? services_.strings->format(kSectionChangesLost, {})
                                                  : strings::StringBundle().format(kSectionChangesLost, {});
       switch (questions_.abortRetryIgnore(text, MessageIcon::Question, 2)) {
-        case RetryAnswer::Abort:
-          return false;
-        case RetryAnswer::Retry:
-          result = baseSaveModified();
-          break;
-        case RetryAnswer::Ignore:
-          break;
+        case RetryAnswer::Abort: return false;
+        case RetryAnswer::Retry: result = baseSaveModified(); break;
+        case RetryAnswer::Ignore: break;
       }
     }
   }
@@ -627,8 +616,8 @@ ImportedProjectDocument::ImportedProjectDocument(const DocumentServices& service
 
 bool ImportedProjectDocument::onOpenDocument(const std::string& path) {
   // The imported project is a current-generation project; kind 5 only marks the import.
-  record(store_.createProjectSlot(kCurrentProject, slot, newProjectLanguage(), newProjectHeaderLayout(),
-                                  std::string(), true));
+  record(store_.createProjectSlot(kCurrentProject, slot, newProjectLanguage(), newProjectHeaderLayout(), std::string(),
+                                  true));
   if (lastResult != 0) {
     slot = 0;
     showCode(kImportCreateFailed, lastResult);

@@ -56,13 +56,13 @@ class ProjectDocumentController {
   ProjectDocumentController& operator=(const ProjectDocumentController&) = delete;
 
   // ---- The document's fields ----
-  int slot = 0;           // 1-8 while the document holds a project, else 0
+  int slot = 0;  // 1-8 while the document holds a project, else 0
   int kind = kCurrentProject;
-  int lastResult = 0;     // code of the last store operation recorded
-  int failed = 0;         // 1 when lastResult is not 0
+  int lastResult = 0;  // code of the last store operation recorded
+  int failed = 0;      // 1 when lastResult is not 0
   int savedToNewFile = 0;
   int inFileSave = 0;
-  int persistent = 1;     // 0: a hidden one-section project that the main frame closes
+  int persistent = 1;  // 0: a hidden one-section project that the main frame closes
 
   // The project list view of this document, when it has one (the adapter finds it).
   void setProjectView(ProjectViewFields* view) { view_ = view; }

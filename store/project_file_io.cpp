@@ -14,8 +14,8 @@
 namespace zeq {
 namespace {
 
-constexpr std::uint64_t kFirstEventOffset = ProjectHeader::kSize;                        // 672
-constexpr std::uint64_t kFirstDivisionOffset = kFirstEventOffset + EventBlock::kSize;    // 1648
+constexpr std::uint64_t kFirstEventOffset = ProjectHeader::kSize;                          // 672
+constexpr std::uint64_t kFirstDivisionOffset = kFirstEventOffset + EventBlock::kSize;      // 1648
 constexpr std::uint64_t kFirstDivisionEnd = kFirstDivisionOffset + DivisionRecord::kSize;  // 34800
 // How much of a cut record past the file's end is believed to have been there: far more
 // than any section text, far less than a wild length field would claim.
@@ -30,8 +30,8 @@ bool magicMatches(const std::array<std::uint8_t, 8>& got, const std::array<std::
 
 void traceDrop(const char* op, const char* what, int n, std::uint64_t offset, int code) {
   if (!trace::isOpen()) return;
-  trace::line(op, std::string(what) + " " + std::to_string(n) + " at offset " +
-                      std::to_string(offset) + " dropped, rc=" + std::to_string(code));
+  trace::line(op, std::string(what) + " " + std::to_string(n) + " at offset " + std::to_string(offset) +
+                      " dropped, rc=" + std::to_string(code));
 }
 
 }  // namespace
@@ -112,8 +112,8 @@ int ZEQPIO::checkProjectHeader(files::File& file, std::array<std::uint8_t, Proje
   auto& b = buffer ? *buffer : local;
   if (int rc = file.read(0, b); rc != 0) return rc;
   if (b[668] != 0x11 || b[669] != 'K' || b[670] != 'U' || b[671] != 'B') return rc::kBadMagic;
-  const std::uint8_t current[8] = {'V', 'X', 'O', 0x11, ProjectHeader::kVersion,
-                                   ProjectHeader::kSubVersion, 0xA0, 0x02};
+  const std::uint8_t current[8] = {'V',  'X', 'O', 0x11, ProjectHeader::kVersion, ProjectHeader::kSubVersion,
+                                   0xA0, 0x02};
   bool exact = true;
   for (int i = 0; i < 8; ++i) exact = exact && b[i] == current[i];
   if (exact) return 0;
@@ -182,8 +182,8 @@ int ZEQPIO::writeSectionRecord(int n, std::string_view name, std::string_view te
   return rc == 0 ? 0 : rc::kWriteFailed;
 }
 
-int ZEQPIO::readSectionRecord(int n, std::uint64_t offset, SectionRecordHeader* header,
-                              std::string* name, std::string* text, CharFormat* format) {
+int ZEQPIO::readSectionRecord(int n, std::uint64_t offset, SectionRecordHeader* header, std::string* name,
+                              std::string* text, CharFormat* format) {
   if (int rc = checkSlot(n); rc != 0) return rc;
   files::File* f = fileFor(n);
   if (!f) return rc::kReadFailed;
@@ -202,8 +202,7 @@ int ZEQPIO::readSectionRecord(int n, std::uint64_t offset, SectionRecordHeader* 
   if (textAt + h.textLength > len) return rc::kShortRead;
   if (name) {
     std::string buf(h.nameLength, '\0');
-    if (int rc = f->read(nameAt, {reinterpret_cast<std::uint8_t*>(buf.data()), buf.size()}); rc != 0)
-      return rc;
+    if (int rc = f->read(nameAt, {reinterpret_cast<std::uint8_t*>(buf.data()), buf.size()}); rc != 0) return rc;
     *name = std::move(buf);
   }
   if (format) h.formatLine.toCharFormat(*format, slot(n).editorCharSize);
@@ -211,8 +210,7 @@ int ZEQPIO::readSectionRecord(int n, std::uint64_t offset, SectionRecordHeader* 
     std::string buf = h.formatLine.toText();
     std::size_t prefix = buf.size();
     buf.resize(prefix + h.textLength);
-    if (int rc = f->read(textAt, {reinterpret_cast<std::uint8_t*>(buf.data()) + prefix, h.textLength});
-        rc != 0)
+    if (int rc = f->read(textAt, {reinterpret_cast<std::uint8_t*>(buf.data()) + prefix, h.textLength}); rc != 0)
       return rc;
     *text = std::move(buf);
   }
@@ -397,9 +395,9 @@ class ZEQPIO::TableScan {
 
   // What the pass found at each entry's record, for settleAppendPoint.
   struct RecordProbe {
-    std::uint8_t present = 0;   // header bytes inside the file
-    bool read = false;          // those bytes were read
-    bool magic = false;         // the record magic is there (3 bytes or more present)
+    std::uint8_t present = 0;  // header bytes inside the file
+    bool read = false;         // those bytes were read
+    bool magic = false;        // the record magic is there (3 bytes or more present)
     std::uint16_t nameLength = 0;
     std::uint32_t textLength = 0;
   };
@@ -520,9 +518,7 @@ int ZEQPIO::loadDivisionBlocks(int n, TableScan& scan) {
     std::uint64_t offset;
     int division;
     int section;
-    bool operator>(const Wanted& o) const {
-      return offset != o.offset ? offset > o.offset : section > o.section;
-    }
+    bool operator>(const Wanted& o) const { return offset != o.offset ? offset > o.offset : section > o.section; }
   };
   std::vector<Wanted> wanted;
   auto push = [&wanted](Wanted w) {
@@ -541,8 +537,8 @@ int ZEQPIO::loadDivisionBlocks(int n, TableScan& scan) {
     const bool more = !wanted.empty() && wanted.front().offset < w.offset + TableScan::kWindow;
     if (w.section > 0) {
       TableScan::RecordProbe& p = scan.probe(w.division, w.section);
-      p.present = static_cast<std::uint8_t>(
-          std::min<std::uint64_t>(SectionRecordHeader::kSize, w.offset < len ? len - w.offset : 0));
+      p.present = static_cast<std::uint8_t>(std::min<std::uint64_t>(SectionRecordHeader::kSize,
+                                                                    w.offset < len ? len - w.offset : 0));
       std::span<const std::uint8_t> b;
       if (p.present == 0 || scan.view(w.offset, p.present, more, b) != 0) continue;
       p.read = true;
@@ -611,7 +607,8 @@ int ZEQPIO::settleAppendPoint(int n, bool partial, const TableScan& scan) {
   // commit, and the next records go over them instead of behind them.
   std::uint64_t end = std::min<std::uint64_t>(len, kFirstEventOffset);
   const EventBlockChain& c = *s.events;
-  for (int i = 0; i < c.count; ++i) end = std::max<std::uint64_t>(end, std::uint64_t{c.blocks[i].offset} + EventBlock::kSize);
+  for (int i = 0; i < c.count; ++i)
+    end = std::max<std::uint64_t>(end, std::uint64_t{c.blocks[i].offset} + EventBlock::kSize);
   const DivisionTable& t = *s.divisions;
   // The first division block has its place even while it is incomplete.
   if (len > kFirstDivisionOffset || t.count > 0) end = std::max(end, kFirstDivisionOffset);
@@ -644,9 +641,9 @@ int ZEQPIO::settleAppendPoint(int n, bool partial, const TableScan& scan) {
         ++s.damagedRecords;
         if (magicInFile) s.cutRecords.push_back(static_cast<std::uint32_t>(at));
         if (trace::isOpen())
-          trace::line("ZEQPIO::loadProjectTables", "the record of section " + std::to_string(d) + "." +
-                                                       std::to_string(sec) + " at offset " + std::to_string(at) +
-                                                       (magicInFile ? " runs past the end of the file" : " is no record"));
+          trace::line("ZEQPIO::loadProjectTables",
+                      "the record of section " + std::to_string(d) + "." + std::to_string(sec) + " at offset " +
+                          std::to_string(at) + (magicInFile ? " runs past the end of the file" : " is no record"));
       }
       // An offset no file of 32-bit offsets can reach leaves nothing to keep clear.
       if (claim <= files::kMaxOffset) end = std::max(end, claim);

@@ -2,8 +2,7 @@
 
 namespace zeq {
 
-ProjectHeader ProjectHeader::defaults(std::int32_t kind, std::uint8_t language,
-                                      std::uint8_t headerLayoutKind) {
+ProjectHeader ProjectHeader::defaults(std::int32_t kind, std::uint8_t language, std::uint8_t headerLayoutKind) {
   ProjectHeader h;
   h.kind = kind;
   h.language = language;

@@ -49,8 +49,8 @@ std::string withSppExtension(const std::string& name) {
 
 }  // namespace
 
-int ZEQPIO::createProjectSlot(std::int32_t kind, int& outSlot, std::uint8_t language,
-                              std::uint8_t headerLayoutKind, const std::string& path, bool createFile) {
+int ZEQPIO::createProjectSlot(std::int32_t kind, int& outSlot, std::uint8_t language, std::uint8_t headerLayoutKind,
+                              const std::string& path, bool createFile) {
   outSlot = 0;
   int n = findFreeSlot();
   if (n == 0) return rc::kNoFreeSlot;
@@ -107,8 +107,7 @@ int ZEQPIO::waitForCommittedState(files::File& f, const std::string& path, FileP
     if (takeReaderLock(f, until) != 0) return fail(rc::kOpenFailed, kBusy);
     if (!files::pathExists(journalPath(path))) return 0;
     f.unlock(files::LockByte::Commit);
-    if (int r = recoverJournalAsReader(path); r != 0)
-      return fail(r, FileProblem::journalNotRolledBack);
+    if (int r = recoverJournalAsReader(path); r != 0) return fail(r, FileProblem::journalNotRolledBack);
     if (std::chrono::steady_clock::now() >= until) return fail(rc::kOpenFailed, kBusy);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -126,8 +125,10 @@ int ZEQPIO::openProjectFile(const std::string& path, int mode, int& outSlot) {
   removeLeftoverTemporaries(path);
   const files::PathKind kind = files::pathKind(path);
   if (kind == files::PathKind::None) return fail(rc::kProjectFileMissing, FileProblem::missing);
-  if (kind == files::PathKind::Folder) setProblem(FileProblem::folder);
-  else if (kind == files::PathKind::Other) setProblem(FileProblem::notRegular);
+  if (kind == files::PathKind::Folder)
+    setProblem(FileProblem::folder);
+  else if (kind == files::PathKind::Other)
+    setProblem(FileProblem::notRegular);
 
   std::unique_ptr<files::File> f;
   int result = 0;
@@ -140,8 +141,8 @@ int ZEQPIO::openProjectFile(const std::string& path, int mode, int& outSlot) {
     if (rc != 0) {
       if (finalMode == 2) {
         if (held) return fail(rc::kOpenFailed, FileProblem::writerElsewhere);
-        return fail(rc::kOpenFailed, !files::mayWrite(path) ? FileProblem::noWritePermission
-                                                             : FileProblem::notOpenableForWriting);
+        return fail(rc::kOpenFailed,
+                    !files::mayWrite(path) ? FileProblem::noWritePermission : FileProblem::notOpenableForWriting);
       }
       f.reset();
       finalMode = 1;
@@ -222,8 +223,7 @@ int ZEQPIO::recoverJournalAsReader(const std::string& path) {
   return recoverJournal(path, *rw);
 }
 
-int ZEQPIO::openProjectOnFile(std::unique_ptr<files::File> file, const std::string& path, int mode,
-                              int& outSlot) {
+int ZEQPIO::openProjectOnFile(std::unique_ptr<files::File> file, const std::string& path, int mode, int& outSlot) {
   outSlot = 0;
   int n = findFreeSlot();
   if (n == 0) return rc::kNoFreeSlot;
@@ -271,7 +271,7 @@ int ZEQPIO::loadProjectTables(int n) {
   }
   int divisions = 0;
   if (int rc = loadTables(n, divisions); rc != 0) {
-    setProblem(rc == rc::kShortRead ? FileProblem::eventsCutShort
+    setProblem(rc == rc::kShortRead  ? FileProblem::eventsCutShort
                : rc == rc::kBadMagic ? FileProblem::eventsDamaged
                                      : FileProblem::unreadable);
     if (checkSlot(n) == 0) freeSlot(n);
@@ -307,9 +307,12 @@ int ZEQPIO::loadProjectTables(int n) {
   }
   rebuildSectionLinks(n);
   if (divisions != 0) s.partialLoad = 1;
-  if (s.cutInFirstBlocks) setProblem(FileProblem::cutInFirstBlocks);
-  else if (s.partialLoad) setProblem(FileProblem::divisionsDamaged);
-  else if (s.damagedRecords != 0) setProblem(FileProblem::recordsDamaged);
+  if (s.cutInFirstBlocks)
+    setProblem(FileProblem::cutInFirstBlocks);
+  else if (s.partialLoad)
+    setProblem(FileProblem::divisionsDamaged);
+  else if (s.damagedRecords != 0)
+    setProblem(FileProblem::recordsDamaged);
   return divisions != 0 || s.damagedRecords != 0 ? rc::kLoadWarnings : 0;
 }
 
@@ -409,8 +412,7 @@ int ZEQPIO::copySectionsForSaveAs(int src, int dst, bool dryRun) {
   return 0;
 }
 
-int ZEQPIO::saveProjectAs(int n, const std::string& path, int& outSlot, std::int32_t kind,
-                          files::File* archive) {
+int ZEQPIO::saveProjectAs(int n, const std::string& path, int& outSlot, std::int32_t kind, files::File* archive) {
   outSlot = 0;
   setProblem(FileProblem::none);
   if (int rc = checkSlot(n); rc != 0) return rc;
@@ -428,9 +430,10 @@ int ZEQPIO::saveProjectAs(int n, const std::string& path, int& outSlot, std::int
     // No name at all (an empty path) takes the source's, as a bare folder does.
     if (name.empty()) name = files::fileNameOf(src.path);
   }
-  const std::string newPath =
-      (folder.empty() && !path.empty() && path[0] == '/' ? "/" : folder.empty() ? "" : folder + "/") +
-      withSppExtension(name);
+  const std::string newPath = (folder.empty() && !path.empty() && path[0] == '/' ? "/"
+                               : folder.empty()                                  ? ""
+                                                                                 : folder + "/") +
+                              withSppExtension(name);
   // Writing a project over itself would destroy what it copies.
   if (files::sameFile(newPath, src.path)) return rc::kAlreadyExists;
 
@@ -531,7 +534,8 @@ int ZEQPIO::saveProjectAs(int n, const std::string& path, int& outSlot, std::int
   out.endOffset = out.committedEnd = 0;
   out.headerDirty = 1;
   if (out.divisions->count <= 16) h.version = 1;
-  if (int rc = writeProjectHeader(dst); rc != 0) return checkSlot(dst) == 0 ? fail(rc, temp) : (files::removeFile(temp), rc);
+  if (int rc = writeProjectHeader(dst); rc != 0)
+    return checkSlot(dst) == 0 ? fail(rc, temp) : (files::removeFile(temp), rc);
   if (int rc = copySectionsForSaveAs(n, dst, false); rc != 0)
     return checkSlot(dst) == 0 ? fail(rc, temp) : (files::removeFile(temp), rc);
   if (out.endOffset != plannedEnd) {
@@ -657,7 +661,8 @@ int ZEQPIO::closeProjectDiscarding(int n) {
     if (int rc = s.file->length(len); rc != 0) {
       services_.notices->fileError(codepage::hostToUtf8(path), rc);
     } else if (len > s.committedEnd) {
-      if (int cut = s.file->truncate(s.committedEnd); cut != 0) services_.notices->fileError(codepage::hostToUtf8(path), cut);
+      if (int cut = s.file->truncate(s.committedEnd); cut != 0)
+        services_.notices->fileError(codepage::hostToUtf8(path), cut);
     }
     for (auto it = s.overwritten.rbegin(); it != s.overwritten.rend(); ++it)
       if (int put = s.file->write(it->offset, it->old); put != 0) {

@@ -373,11 +373,16 @@ int ZEQPIO::removeSectionExportFile(SectionHandle h, std::string& name, const st
       const bool isFrench = externalFile ? french == 1 : (e->format.flags & charflag::kTextSwitch) != 0;
       fileName = (isFrench ? "FD" : "ES") + sectionFileBaseName(h);
     }
-    if (!externalFile) fileName += ".mas";
-    else if (fileKind == 2) fileName += ".rtf";
-    else if (fileKind == 3) fileName += ".wpd";
-    else if (fileKind == 4) fileName += ".sgm";
-    else fileName += ".mas";
+    if (!externalFile)
+      fileName += ".mas";
+    else if (fileKind == 2)
+      fileName += ".rtf";
+    else if (fileKind == 3)
+      fileName += ".wpd";
+    else if (fileKind == 4)
+      fileName += ".sgm";
+    else
+      fileName += ".mas";
   }
 
   std::string parent;

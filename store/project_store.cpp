@@ -150,8 +150,8 @@ int ZEQPIO::storeSectionFile(SectionHandle h, const std::string* path, const std
   std::string why;
   if (int rc = files::readWholeFile(*path, contents, files::kSectionTextInput, &why); rc != 0) {
     if (!why.empty())
-      services_.notices->warning(codepage::hostToUtf8(why) + ", rc=" + std::to_string(rc),
-                                 "ZEQPIO::storeSectionFile", NoticeIcon::Warning);
+      services_.notices->warning(codepage::hostToUtf8(why) + ", rc=" + std::to_string(rc), "ZEQPIO::storeSectionFile",
+                                 NoticeIcon::Warning);
     return rc;
   }
   if (contents.empty()) return rc::kShortRead;
@@ -194,9 +194,7 @@ std::uint64_t ZEQPIO::recordFileOffset(SectionHandle h) {
   return std::uint64_t{slot(h.slot()).divisions->offsets[h.division() - 1]} + e->recordOffset;
 }
 
-DivisionSideTable& ZEQPIO::sideTable(SectionHandle h) {
-  return slot(h.slot()).divisions->side(h.division());
-}
+DivisionSideTable& ZEQPIO::sideTable(SectionHandle h) { return slot(h.slot()).divisions->side(h.division()); }
 
 const SectionTextOut* ZEQPIO::getLoadedSectionText(SectionHandle h) const {
   if (!isLoadedSectionHandle(h)) return nullptr;
@@ -256,9 +254,7 @@ void ZEQPIO::setSectionParaFormat(SectionHandle h, const ParaFormatBlock& block)
   markSectionChanged(h);
 }
 
-HeaderLayout* ZEQPIO::getSectionAuxBuffer(SectionHandle h) {
-  return sideTable(h).headerCopies[h.section() - 1].get();
-}
+HeaderLayout* ZEQPIO::getSectionAuxBuffer(SectionHandle h) { return sideTable(h).headerCopies[h.section() - 1].get(); }
 
 CharFormat* ZEQPIO::getSectionFormatOverride(SectionHandle h) {
   return sideTable(h).formatCopies[h.section() - 1].get();
@@ -326,8 +322,8 @@ void ZEQPIO::setOpenSectionDocument(SectionHandle h, SectionDocument* document) 
   sideTable(h).openDocument[h.section() - 1] = document;
 }
 
-std::int64_t ZEQPIO::recordSpan(int n, int division, int section, std::int64_t wanted,
-                                std::uint32_t* divisionOffset, int* outSkip) {
+std::int64_t ZEQPIO::recordSpan(int n, int division, int section, std::int64_t wanted, std::uint32_t* divisionOffset,
+                                int* outSkip) {
   if (outSkip) *outSkip = 0;
   if (checkSlot(n) != 0) return rc::kBadSlot;
   DivisionTable& t = *slot(n).divisions;
@@ -386,8 +382,8 @@ int ZEQPIO::compareStoredSectionEntry(SectionHandle h) {
   files::File* f = slot(n).target();
   if (!f) return rc::kReadFailed;
   std::array<std::uint8_t, SectionEntry::kSize> stored{};
-  std::uint64_t at = std::uint64_t{slot(n).divisions->offsets[h.division() - 1]} +
-                     DivisionRecord::entryOffset(h.section());
+  std::uint64_t at =
+      std::uint64_t{slot(n).divisions->offsets[h.division() - 1]} + DivisionRecord::entryOffset(h.section());
   if (int rc = f->read(at, stored); rc != 0) return rc;
   auto mem = e->toBytes();
   auto diff = std::mismatch(mem.begin(), mem.end(), stored.begin());

@@ -37,39 +37,39 @@ struct ResChunk;
 
 struct ProjectSlot {
   std::uint8_t inUse = 0;
-  std::uint8_t headerDirty = 0;      // the header must be written at the next commit
+  std::uint8_t headerDirty = 0;  // the header must be written at the next commit
   std::uint8_t autoSave = 0;
-  std::uint8_t writeAllowed = 0;     // commits go ahead although the header says read-only
+  std::uint8_t writeAllowed = 0;  // commits go ahead although the header says read-only
   SectionHandle walkReturn = SectionHandle::none();
   std::uint16_t linkRefCount = 0;
-  int openMode = 0;                  // 1 read-only, 2 exclusive read-write, 3 shared
+  int openMode = 0;  // 1 read-only, 2 exclusive read-write, 3 shared
   std::unique_ptr<ProjectHeader> header;
   std::unique_ptr<DivisionTable> divisions;
   std::unique_ptr<EventBlockChain> events;
-  std::uint32_t endOffset = 0;       // where the next record or block is appended
-  std::uint32_t committedEnd = 0;    // end of the file at the last commit (or at the open)
+  std::uint32_t endOffset = 0;     // where the next record or block is appended
+  std::uint32_t committedEnd = 0;  // end of the file at the last commit (or at the open)
   // Up to where the file is on the disk as the last commit (or the load) left it, which
   // that commit's sync saw to; 0 while it is not known. A journal cuts the file back to it.
   std::uint32_t durableEnd = 0;
   std::uint8_t scratch = 0;
   std::unique_ptr<files::File> file;
-  files::File* archive = nullptr;    // sequential sink used instead of `file` when set
+  files::File* archive = nullptr;  // sequential sink used instead of `file` when set
   std::string path;
   std::uint16_t editorCharSize = 0;  // 0 means 66
   // Run-time state beyond the record above:
-  std::uint8_t partialLoad = 0;      // loaded with -63: divisions past the damage are unread
-  std::uint8_t holdsWriterLock = 0;  // this slot is the project's one writer
-  std::uint8_t journalLeft = 0;      // a failed commit could not roll back: the journal stays
-  std::uint8_t journaled = 0;        // commits go through a journal beside the file
+  std::uint8_t partialLoad = 0;          // loaded with -63: divisions past the damage are unread
+  std::uint8_t holdsWriterLock = 0;      // this slot is the project's one writer
+  std::uint8_t journalLeft = 0;          // a failed commit could not roll back: the journal stays
+  std::uint8_t journaled = 0;            // commits go through a journal beside the file
   std::uint8_t holdsCommitReadLock = 0;  // a reader while it reads the file's tables
-  std::uint8_t appended = 0;         // bytes were appended since the last commit (or the open)
-  std::uint8_t attachOnUse = 0;      // saved into a caller's archive: the file at `path` is
-                                     // opened as the project's when it is next needed
-  std::uint16_t damagedRecords = 0;  // entries whose records the load found cut short or broken
+  std::uint8_t appended = 0;             // bytes were appended since the last commit (or the open)
+  std::uint8_t attachOnUse = 0;          // saved into a caller's archive: the file at `path` is
+                                         // opened as the project's when it is next needed
+  std::uint16_t damagedRecords = 0;      // entries whose records the load found cut short or broken
   // The file ends inside its first event or division block: whatever it held behind the
   // header is lost, and the load found an empty project.
   std::uint8_t cutInFirstBlocks = 0;
-  files::File* dryRun = nullptr;     // save-as: writes only move endOffset
+  files::File* dryRun = nullptr;  // save-as: writes only move endOffset
   // Record headers found cut short whose magic is still in the file: cleared before the
   // first append, so that once the file grows past the cut no reader takes what follows
   // the cut for the rest of the record.
@@ -124,8 +124,8 @@ class ZEQPIO {
   // A new project in a free slot with a default header. With a path and createFile the
   // file is created exclusively (-42 when it exists, -48 when it cannot be made);
   // without a path the project is a scratch file in the private temporary folder.
-  int createProjectSlot(std::int32_t kind, int& outSlot, std::uint8_t language,
-                        std::uint8_t headerLayoutKind, const std::string& path, bool createFile);
+  int createProjectSlot(std::int32_t kind, int& outSlot, std::uint8_t language, std::uint8_t headerLayoutKind,
+                        const std::string& path, bool createFile);
   // Opens an existing project file: mode 1 read-only, 2 the one writer (-11 and no slot
   // when the header says read-only; -48 when another writer holds it), 3 the writer when
   // free, else read-only with -11 and a slot. A hot journal is rolled back first.
@@ -145,15 +145,13 @@ class ZEQPIO {
   // locked, and links stay.
   static void removeLeftoverTemporaries(const std::string& projectPath);
   // The same over a file object the caller made (tests, fuzzing): no locks, no journal.
-  int openProjectOnFile(std::unique_ptr<files::File> file, const std::string& path, int mode,
-                        int& outSlot);
+  int openProjectOnFile(std::unique_ptr<files::File> file, const std::string& path, int mode, int& outSlot);
   // Header, event chain, division chain, checked-out sections reset, links rebuilt.
   // 0, -63 (some divisions dropped), or an error that frees the slot.
   int loadProjectTables(int slot);
   // Writes every section of the project into a new file and replaces the project by it
   // (the source is closed without commit). With an archive the file goes to it instead.
-  int saveProjectAs(int slot, const std::string& path, int& outSlot, std::int32_t kind,
-                    files::File* archive);
+  int saveProjectAs(int slot, const std::string& path, int& outSlot, std::int32_t kind, files::File* archive);
   int commitAndReload(int slot);
   int closeProject(int slot);
   int closeProjectDiscarding(int slot);
@@ -192,8 +190,8 @@ class ZEQPIO {
   // Reads the record at the absolute file offset (see recordFileOffset). Any of the
   // outputs may be null; the text comes back as the format line's text followed by
   // the stored text. Offsets and lengths that reach past the end of the file give -54.
-  int readSectionRecord(int slot, std::uint64_t offset, SectionRecordHeader* header,
-                        std::string* name, std::string* text, CharFormat* format);
+  int readSectionRecord(int slot, std::uint64_t offset, SectionRecordHeader* header, std::string* name,
+                        std::string* text, CharFormat* format);
   int writeSectionEntry(SectionHandle h);
   int writeDivisionCount(SectionHandle h);
   int writeDivisionLink(SectionHandle h);
@@ -207,10 +205,9 @@ class ZEQPIO {
                        SectionHandle& outHandle, const std::string* name, const CharFormat* format);
   int addSectionWithText(int slot, const SectionDescription& description, std::string_view text,
                          SectionHandle& outHandle, const std::string* name, const CharFormat* format);
-  int storeSectionFile(SectionHandle h, const std::string* path, const std::string* name,
-                       const CharFormat* format);
-  int storeSectionTextRecord(SectionHandle h, const std::string* path, std::string_view text,
-                             const std::string* name, const CharFormat* format);
+  int storeSectionFile(SectionHandle h, const std::string* path, const std::string* name, const CharFormat* format);
+  int storeSectionTextRecord(SectionHandle h, const std::string* path, std::string_view text, const std::string* name,
+                             const CharFormat* format);
 
   // ---- Checking section texts out and in ----
   // The record at `offset` as text: kind 1 the format line followed by the structured
@@ -225,8 +222,8 @@ class ZEQPIO {
   int extractSectionToTempFile(SectionHandle h, std::string& outPath, int editorFlag);
   // Writes the current text, format line first, into a new file at `path`.
   int writeSectionTextToFile(SectionHandle h, const std::string& path, const CharFormat& format);
-  int loadSectionText(SectionHandle h, int styleFlag, int convert, int headerMerge, int stripFormat,
-                      int* outSkip, int keepFormat);
+  int loadSectionText(SectionHandle h, int styleFlag, int convert, int headerMerge, int stripFormat, int* outSkip,
+                      int keepFormat);
   int readSectionRecordText(SectionHandle h, std::string& outName);
   // Loads without the format line, copies at most `capacity` bytes, releases.
   int readSectionTextInto(SectionHandle h, char* buffer, std::size_t& outLength, std::size_t capacity);
@@ -311,10 +308,8 @@ class ZEQPIO {
   // A section text's header read with `layout` (kind 2 when its layout byte is above 1)
   // into the description: number and sub-numbers, date text and title (made ANSI).
   // `flag` is the header language. 1, or 0 when no header was found.
-  int readSectionHeaderFromFile(int flag, const std::string& path, const HeaderLayout& layout,
-                                SectionDescription& d);
-  int readSectionHeaderFromBuffer(int flag, std::string_view text, const HeaderLayout& layout,
-                                  SectionDescription& d);
+  int readSectionHeaderFromFile(int flag, const std::string& path, const HeaderLayout& layout, SectionDescription& d);
+  int readSectionHeaderFromBuffer(int flag, std::string_view text, const HeaderLayout& layout, SectionDescription& d);
   CharFormat* getSectionFormatOverride(SectionHandle h);
   DateStamp* getSectionDateText(SectionHandle h);  // null for none
   std::uint16_t getSectionCopyLevel(SectionHandle h);
@@ -335,8 +330,8 @@ class ZEQPIO {
   void clearOpenSectionDocument(SectionHandle h) { setOpenSectionDocument(h, nullptr); }
   // Bytes from the section's record to the next later record of its division (or to
   // the next division block, or to the end of the file); see the definition.
-  std::int64_t recordSpan(int slot, int division, int section, std::int64_t wanted,
-                          std::uint32_t* divisionOffset, int* outSkip);
+  std::int64_t recordSpan(int slot, int division, int section, std::int64_t wanted, std::uint32_t* divisionOffset,
+                          int* outSkip);
   // 0 when the stored entry equals the one in memory, else the 1-based position of the
   // first differing byte; a negative code when it cannot be read.
   int compareStoredSectionEntry(SectionHandle h);
@@ -359,8 +354,7 @@ class ZEQPIO {
   // Copies the marked sections of `sourceSlot` into `destSlot` (flags: bit 0 header
   // check, bit 1 format check, bit 2 copy the page layout instead of tracking copies).
   int copySectionsBetweenProjects(int destSlot, int sourceSlot, int& outCount, int flags);
-  int copySectionInto(int destSlot, SectionHandle source, int flags, std::uint16_t copyLevel,
-                      SectionHandle& outHandle);
+  int copySectionInto(int destSlot, SectionHandle source, int flags, std::uint16_t copyLevel, SectionHandle& outHandle);
   // Pushes the project's default format (settings 0x04 justification, 0x08 width, 0x10
   // face, 0x20 size, 0x40 tabs) into the sections that do not set their own; memory only.
   int applyDefaultFormat(int slot, std::uint8_t settings);
@@ -370,8 +364,7 @@ class ZEQPIO {
   std::string sectionFileBaseName(SectionHandle h);
   // Deletes the section's export file from `folder`; `name` (in: a chosen name or empty)
   // receives the full path in every case.
-  int removeSectionExportFile(SectionHandle h, std::string& name, const std::string& folder, int french,
-                              int fileKind);
+  int removeSectionExportFile(SectionHandle h, std::string& name, const std::string& folder, int french, int fileKind);
 
   // ---- Export to files (store/section_export.hpp) ----
   // Writes the section into `folder` (options null: a native file). `name`: a name wish
@@ -380,8 +373,8 @@ class ZEQPIO {
   // "_2", ... before its extension and the name used is added. -48 for a path the project
   // data would steer outside the folder or through a link (a warning names the section
   // and the path); -60, with a warning, for options whose target kind is not 1 to 4.
-  int exportSectionToFile(SectionHandle h, std::string& name, const std::string& folder,
-                          SectionExportOptions* options, bool uniqueNames, std::vector<std::string>* usedNames);
+  int exportSectionToFile(SectionHandle h, std::string& name, const std::string& folder, SectionExportOptions* options,
+                          bool uniqueNames, std::vector<std::string>* usedNames);
   // Exports the marked sections of run.slot; see SectionExportRun. A target kind that is
   // not 1 to 4 is refused (-60, with a warning) before anything is written.
   int exportSections(SectionExportRun& run);
@@ -398,8 +391,7 @@ class ZEQPIO {
   // 0, -13 for a bad chunk, or a code of readWholeFile.
   int readResPageFormat(const std::string& resPath, HeaderLayout* layout);
   // Every chunk of a ".res" buffer; false at the first unknown tag or cut-off chunk.
-  static bool splitResChunks(const std::uint8_t* buffer, std::size_t length,
-                             std::vector<oldproject::ResChunk>& table);
+  static bool splitResChunks(const std::uint8_t* buffer, std::size_t length, std::vector<oldproject::ResChunk>& table);
   // Adds the sections a ".prj" buffer lists, looking their files up in their stored
   // folders (under prjFolder) and then in prjFolder itself; each takes `layout`. 0 or -12.
   int importPrjEntries(int slot, const std::string& prjFolder, const std::uint8_t* buffer, std::size_t length,

@@ -7,23 +7,23 @@
 namespace zeq::rc {
 
 inline constexpr int kOk = 0;
-inline constexpr int kOpenedReadOnly = -11;   // opened read-only although writing was asked
-inline constexpr int kNoFreeSlot = -19;       // all 8 slots are in use
-inline constexpr int kNoRecord = -21;         // the section has no stored text record
-inline constexpr int kTextOut = -22;          // the section's text is already loaded or checked out
-inline constexpr int kTextNotOut = -23;       // the section's text is not loaded or checked out
-inline constexpr int kAlreadyStamped = -24;   // the section is already date-stamped
-inline constexpr int kDivisionsFull = -29;    // the project already has 64 divisions
-inline constexpr int kBadMagic = -31;         // bad magic in a header, record or block
-inline constexpr int kNewerVersion = -32;     // the file was written by a newer version
-inline constexpr int kBadSlot = -33;          // slot out of 1..8 or not in use
-inline constexpr int kNoTransaction = -34;    // no transaction is open
+inline constexpr int kOpenedReadOnly = -11;  // opened read-only although writing was asked
+inline constexpr int kNoFreeSlot = -19;      // all 8 slots are in use
+inline constexpr int kNoRecord = -21;        // the section has no stored text record
+inline constexpr int kTextOut = -22;         // the section's text is already loaded or checked out
+inline constexpr int kTextNotOut = -23;      // the section's text is not loaded or checked out
+inline constexpr int kAlreadyStamped = -24;  // the section is already date-stamped
+inline constexpr int kDivisionsFull = -29;   // the project already has 64 divisions
+inline constexpr int kBadMagic = -31;        // bad magic in a header, record or block
+inline constexpr int kNewerVersion = -32;    // the file was written by a newer version
+inline constexpr int kBadSlot = -33;         // slot out of 1..8 or not in use
+inline constexpr int kNoTransaction = -34;   // no transaction is open
 // The project file to open does not exist. It shares its number with kAlreadyExists:
 // the store has always answered both with -42.
 inline constexpr int kProjectFileMissing = -42;
-inline constexpr int kNoExportFile = -43;     // the section's export file is not in the folder
-inline constexpr int kFileInUse = -58;        // a file is still held by another program
-inline constexpr int kLoadWarnings = -63;     // opened, but some division blocks were dropped
+inline constexpr int kNoExportFile = -43;  // the section's export file is not in the folder
+inline constexpr int kFileInUse = -58;     // a file is still held by another program
+inline constexpr int kLoadWarnings = -63;  // opened, but some division blocks were dropped
 
 using files::kAlreadyExists;  // -42: something is already there where a file is to be made
 using files::kHeaderTooLong;  // -59

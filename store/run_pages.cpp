@@ -11,7 +11,8 @@ namespace zeq {
 int runPageWidth(ZEQPIO& store, SectionHandle h) {
   const bool loaded = store.isLoadedSectionHandle(h);
   const SectionEntry* entry = loaded ? store.getSectionRecord(h) : nullptr;
-  const ProjectHeader* header = !h.isNone() && store.checkSlot(h.slot()) == 0 ? store.slot(h.slot()).header.get() : nullptr;
+  const ProjectHeader* header =
+      !h.isNone() && store.checkSlot(h.slot()) == 0 ? store.slot(h.slot()).header.get() : nullptr;
   const CharFormat* own = loaded ? store.getSectionFormatOverride(h) : nullptr;
   int width = own ? own->effectiveWidth() : entry ? entry->format.effectiveWidth() : 0;
   if (header && (header->defaultFormat.flags & charflag::kOwnWidth) &&

@@ -17,7 +17,7 @@ class ZEQPIO;
 struct RunPages {
   int pageWidth = 0;  // hundredths of an inch
   int pageCount = 0;
-  int charSize = 0;   // 0 stands for 66
+  int charSize = 0;  // 0 stands for 66
   static RunPages ofReport(std::uint32_t details) {
     return {static_cast<int>(details & 0xFFFFu), static_cast<int>((details >> 16) & 0xFFu),
             static_cast<int>((details >> 24) & 0xFFu)};

@@ -202,8 +202,8 @@ void CheckIn::windowClosed() {
 
 }  // namespace
 
-void adjustSectionWidth(ZEQPIO& store, TransactionRecord& transactions, SectionHandle h, int width,
-                        bool hadOwnWidth, int storedWidth) {
+void adjustSectionWidth(ZEQPIO& store, TransactionRecord& transactions, SectionHandle h, int width, bool hadOwnWidth,
+                        int storedWidth) {
   SectionEntry* e = store.getSectionRecord(h);
   if (!e || e->format.effectiveWidth() == width) return;
   TransactionMark mark(store, transactions, kPageWidthTransaction);

@@ -18,10 +18,10 @@ class TransactionRecord;
 class ZEQPIO;
 
 // Event codes of a check-in.
-inline constexpr int kCheckInSave = 1;         // "/DOSAVE"
-inline constexpr int kCheckInSaveAndEnd = 2;   // "/DOSAVEEXIT", or a close after a yes to the save question
-inline constexpr int kCheckInDiscard = 3;      // "/DODISCARD"
-inline constexpr int kCheckInWindowClosed = 5; // the section window closed otherwise
+inline constexpr int kCheckInSave = 1;          // "/DOSAVE"
+inline constexpr int kCheckInSaveAndEnd = 2;    // "/DOSAVEEXIT", or a close after a yes to the save question
+inline constexpr int kCheckInDiscard = 3;       // "/DODISCARD"
+inline constexpr int kCheckInWindowClosed = 5;  // the section window closed otherwise
 // The answer for any other code.
 inline constexpr int kUnknownCheckInCode = -39;
 
@@ -42,12 +42,12 @@ enum class CheckInStep {
 };
 
 struct CheckInResult {
-  int rc = 0;                               // 0 or a negative code
-  CheckInStep failed = CheckInStep::none;   // none also for an unknown code or handle
-  bool checkedIn = false;                   // a record was added
+  int rc = 0;                                  // 0 or a negative code
+  CheckInStep failed = CheckInStep::none;      // none also for an unknown code or handle
+  bool checkedIn = false;                      // a record was added
   SectionHandle made = SectionHandle::none();  // that record
-  bool committed = false;                   // the project auto-saves and was committed
-  bool changed = false;                     // rc 0 and the project's data may have changed
+  bool committed = false;                      // the project auto-saves and was committed
+  bool changed = false;                        // rc 0 and the project's data may have changed
 };
 
 // Runs one report on the section `h` names. `document` is the run's document when the
@@ -60,7 +60,7 @@ CheckInResult checkInSection(ZEQPIO& store, TransactionRecord& transactions, int
 
 // Keeps the section's page width after a save reported `width`: `hadOwnWidth` and
 // `storedWidth` as the entry had them before the check-in.
-void adjustSectionWidth(ZEQPIO& store, TransactionRecord& transactions, SectionHandle h, int width,
-                        bool hadOwnWidth, int storedWidth);
+void adjustSectionWidth(ZEQPIO& store, TransactionRecord& transactions, SectionHandle h, int width, bool hadOwnWidth,
+                        int storedWidth);
 
 }  // namespace zeq

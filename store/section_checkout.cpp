@@ -211,8 +211,7 @@ int ZEQPIO::mergeProjectHeaderIntoSection(SectionHandle h, const HeaderData* cha
 // ---- Reading ----
 
 int ZEQPIO::readSectionText(int n, std::uint64_t offset, SectionRecordHeader* header, std::string* name,
-                            std::string& outText, const CharFormat* format, int kind, int* outSkip,
-                            int flags) {
+                            std::string& outText, const CharFormat* format, int kind, int* outSkip, int flags) {
   if (outSkip) *outSkip = 0;
   SectionRecordHeader h;
   std::string text;
@@ -285,8 +284,8 @@ int ZEQPIO::readSectionRecordText(SectionHandle h, std::string& outName) {
   return readSectionRecord(h.slot(), recordFileOffset(h), nullptr, &outName, nullptr, nullptr);
 }
 
-int ZEQPIO::loadSectionText(SectionHandle h, int styleFlag, int convert, int headerMerge, int stripFormat,
-                            int* outSkip, int keepFormat) {
+int ZEQPIO::loadSectionText(SectionHandle h, int styleFlag, int convert, int headerMerge, int stripFormat, int* outSkip,
+                            int keepFormat) {
   if (outSkip) *outSkip = 0;
   if (int rc = checkOutChecks(*this, h); rc != 0) return rc;
   const int n = h.slot();
@@ -294,7 +293,8 @@ int ZEQPIO::loadSectionText(SectionHandle h, int styleFlag, int convert, int hea
   const bool structured = e.desc.type == texttype::kStructured;
   CharFormat format;
   effectiveSectionFormat(format, n, h);
-  if (structured) format.flags = static_cast<std::uint8_t>((format.flags & ~charflag::kTextSwitch) | (styleFlag == 1 ? 1 : 0));
+  if (structured)
+    format.flags = static_cast<std::uint8_t>((format.flags & ~charflag::kTextSwitch) | (styleFlag == 1 ? 1 : 0));
   const int kind = convert && structured ? 1 : stripFormat ? 2 : 0;
   std::string text, name;
   if (int rc = readSectionText(n, recordFileOffset(h), nullptr, &name, text, &format, kind, outSkip, 0); rc != 0)
@@ -337,8 +337,7 @@ int ZEQPIO::releaseSectionText(SectionHandle h) {
 
 // ---- Check-out to a data file ----
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 // The text that goes into a data file: mark bit 2 asks for option bit 6; a structured
 // section is laid out; the project header is merged in when the section's layout is not
@@ -432,8 +431,8 @@ int ZEQPIO::storeSectionText(SectionHandle h, SectionHandle& outHandle, int flag
   if (structured)
     format.flags = static_cast<std::uint8_t>((format.flags & ~charflag::kTextSwitch) | (styleFlag ? 1 : 0));
   std::string text, name;
-  if (int rc = readSectionText(n, recordFileOffset(h), nullptr, &name, text, &format, structured ? 1 : 3, nullptr,
-                               flags);
+  if (int rc =
+          readSectionText(n, recordFileOffset(h), nullptr, &name, text, &format, structured ? 1 : 3, nullptr, flags);
       rc != 0)
     return rc;
 
@@ -566,7 +565,9 @@ int ZEQPIO::checkInSectionText(SectionHandle h, SectionHandle& outHandle, int ke
 
   DivisionSideTable& side = sideTable(h);
   const bool projectLayout = useProjectHeader && project.customProjectHeader;
-  const HeaderLayout layout = side.headerCopies[i] ? *side.headerCopies[i] : projectLayout ? project.layout : old.layout;
+  const HeaderLayout layout = side.headerCopies[i] ? *side.headerCopies[i]
+                              : projectLayout      ? project.layout
+                                                   : old.layout;
   const int language = old.format.flags & charflag::kTextSwitch;
   const SectionTextOut& out = side.text[i];
   if (out.inMemory())
@@ -576,8 +577,7 @@ int ZEQPIO::checkInSectionText(SectionHandle h, SectionHandle& outHandle, int ke
 
   // Read before the check-in reads it: should the editor write again in between, the
   // next report sees a change and checks that in too, so no save is ever taken as done.
-  const std::optional<FileContent> checkedIn =
-      keep && out.inDataFile() ? currentContent(out.path()) : std::nullopt;
+  const std::optional<FileContent> checkedIn = keep && out.inDataFile() ? currentContent(out.path()) : std::nullopt;
 
   SectionHandle added;
   const CharFormat* previous = side.formatCopies[i].get();

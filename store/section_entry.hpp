@@ -32,7 +32,7 @@ namespace markbit {
 inline constexpr std::uint8_t kListOfContents = 0x04;  // the project's list of contents
 // An external section's:
 inline constexpr std::uint8_t kOwnNumberAndTitle = 0x08;
-inline constexpr std::uint8_t kListed = 0x10;  // option A: listed in the list of contents
+inline constexpr std::uint8_t kListed = 0x10;        // option A: listed in the list of contents
 inline constexpr std::uint8_t kExternalFile = 0x20;  // a file of its own, its path the stored text
 inline constexpr std::uint8_t kOptionB = 0x40;
 }  // namespace markbit
@@ -62,26 +62,26 @@ struct SectionDescription {
   static constexpr std::size_t kMaxTitle = 79;
   static constexpr std::uint8_t kSuffixPresent = 0x80;
 
-  std::int32_t kind = 0;           // 0 normal, 1/2 list-of-contents top/bottom file, 4 link
-  std::int32_t type = 0;           // texttype
-  std::int32_t state = 0;          // state
-  DateStamp source;                // 12: modification time of the text's source file
-  std::uint8_t marks = 0;          // 32: filter mark bits
-  std::uint8_t pageCount = 0;      // 33: reserved to the store; the workspace keeps the page count here
-  std::uint8_t suffix1 = 0;        // 34: kSuffixPresent, bits 0-6 value
-  std::uint8_t suffix2 = 0;        // 35
+  std::int32_t kind = 0;       // 0 normal, 1/2 list-of-contents top/bottom file, 4 link
+  std::int32_t type = 0;       // texttype
+  std::int32_t state = 0;      // state
+  DateStamp source;            // 12: modification time of the text's source file
+  std::uint8_t marks = 0;      // 32: filter mark bits
+  std::uint8_t pageCount = 0;  // 33: reserved to the store; the workspace keeps the page count here
+  std::uint8_t suffix1 = 0;    // 34: kSuffixPresent, bits 0-6 value
+  std::uint8_t suffix2 = 0;    // 35
   std::int32_t int36 = 0;
   std::array<std::uint8_t, 6> reserved40{};
-  std::uint8_t mustHave = 0;       // 46
+  std::uint8_t mustHave = 0;          // 46
   std::uint8_t exportKeepFolder = 0;  // 47 bit 0
-  std::uint8_t flagBits = 0;       // 48
-  std::uint8_t flagValues = 0;     // 49
+  std::uint8_t flagBits = 0;          // 48
+  std::uint8_t flagValues = 0;        // 49
   std::uint16_t word50 = 0;
   std::int32_t int52 = 0;
   std::uint8_t byte56 = 0;
-  std::array<char, 7> number{};    // 57: five characters, a sixth at 62, zero at 63
-  FixedText<16> dateText;          // 64: the header's date item (at most 15 characters)
-  FixedText<80> title;             // 80: at most 79 characters (ANSI)
+  std::array<char, 7> number{};         // 57: five characters, a sixth at 62, zero at 63
+  FixedText<16> dateText;               // 64: the header's date item (at most 15 characters)
+  FixedText<80> title;                  // 80: at most 79 characters (ANSI)
   std::array<std::uint8_t, 64> rest{};  // 160
 
   SectionDescription() = default;
@@ -112,12 +112,12 @@ struct SectionDescription {
   void setTitle(std::string_view t) { title.assign(t, kMaxTitle); }
 
   // The fields the project list shows, by what they mean there.
-  const DateStamp& lastEdited() const { return source; }  // stamped at every check-in
-  std::uint8_t overlay() const { return mustHave; }         // not 0: shown with the overlay image
-  std::uint8_t flagMaskByte() const { return flagBits; }    // descflag bits given
+  const DateStamp& lastEdited() const { return source; }      // stamped at every check-in
+  std::uint8_t overlay() const { return mustHave; }           // not 0: shown with the overlay image
+  std::uint8_t flagMaskByte() const { return flagBits; }      // descflag bits given
   std::uint8_t flagValuesByte() const { return flagValues; }  // their values
   std::uint16_t userNumber() const { return word50; }
-  std::uint8_t issue() const { return byte56; }             // master issue index 1-34
+  std::uint8_t issue() const { return byte56; }  // master issue index 1-34
   // The text the header gave with the number, which the list shows as the header's date.
   std::string_view headerDate() const { return dateText.view(); }
 
@@ -129,12 +129,12 @@ struct SectionDescription {
 struct SectionEntry {
   static constexpr std::size_t kSize = 512;
 
-  SectionDescription desc;         // 0
-  CharFormat format;               // 224: option byte at 257, flags at 259
-  HeaderLayout layout;             // 288
-  std::uint16_t linkWord = 0;      // 448: target position with bit 15; 0 none
+  SectionDescription desc;     // 0
+  CharFormat format;           // 224: option byte at 257, flags at 259
+  HeaderLayout layout;         // 288
+  std::uint16_t linkWord = 0;  // 448: target position with bit 15; 0 none
   std::array<std::uint8_t, 2> copied450{};
-  std::uint16_t copyLevel = 0;     // 452
+  std::uint16_t copyLevel = 0;  // 452
   std::uint16_t reserved454 = 0;
   DateStamp edit;                  // 456: set on the first edit and at check-in
   std::uint32_t recordOffset = 0;  // 476: current record minus its division block; 0 none

@@ -103,16 +103,16 @@ void setLanguageMark(std::string& text, bool french) {
 bool knownTargetKind(std::int32_t kind) { return kind >= exportkind::kNative && kind <= exportkind::kNativeGenerated; }
 
 int refuseTargetKind(UserNotices& notices, const char* operation, std::int32_t kind) {
-  notices.warning("target kind " + std::to_string(kind) +
-                      " is none of 1 (native), 2 (Word), 3 (native, name kept) and 4 (native, generated name); "
-                      "nothing is written, rc=" + std::to_string(kUnknownTargetKind),
-                  operation, NoticeIcon::Warning);
+  notices.warning(
+      "target kind " + std::to_string(kind) +
+          " is none of 1 (native), 2 (Word), 3 (native, name kept) and 4 (native, generated name); " "nothing is written, rc=" +
+          std::to_string(kUnknownTargetKind),
+      operation, NoticeIcon::Warning);
   return kUnknownTargetKind;
 }
 
 int refuseWithoutRtfWriter(UserNotices& notices, const char* operation) {
-  notices.warning("this program writes no RTF documents; nothing is written, rc=" +
-                      std::to_string(kUnknownTargetKind),
+  notices.warning("this program writes no RTF documents; nothing is written, rc=" + std::to_string(kUnknownTargetKind),
                   operation, NoticeIcon::Warning);
   return kUnknownTargetKind;
 }
@@ -154,8 +154,7 @@ class LoadedText {
 }  // namespace
 
 int ZEQPIO::exportSectionToFile(SectionHandle h, std::string& name, const std::string& folder,
-                                SectionExportOptions* options, bool uniqueNames,
-                                std::vector<std::string>* usedNames) {
+                                SectionExportOptions* options, bool uniqueNames, std::vector<std::string>* usedNames) {
   if (h.isNone() || checkSlot(h.slot()) != 0) return rc::kBadSlot;
   const SectionEntry* e = getSectionRecord(h);
   if (!e) return rc::kBadSlot;
@@ -231,8 +230,7 @@ int ZEQPIO::exportSectionToFile(SectionHandle h, std::string& name, const std::s
   const auto refuse = [&]() {
     services_.notices->warning("Section " + codepage::cp437ToUtf8(formatSectionNumber(h)) + ": the export path \"" +
                                    escapeBytes(source) + "\" is refused; files are written only inside " +
-                                   codepage::hostToUtf8(folder) + " (" +
-                                   std::to_string(kExportPathRefused) + ")",
+                                   codepage::hostToUtf8(folder) + " (" + std::to_string(kExportPathRefused) + ")",
                                kOperation, NoticeIcon::Warning);
     name = path;
     return fail(kExportPathRefused);

@@ -17,10 +17,10 @@ namespace zeq {
 
 // Target kinds of SectionExportOptions.
 namespace exportkind {
-inline constexpr std::int32_t kNative = 1;          // native file, generated name
-inline constexpr std::int32_t kWord = 2;            // Word file (".rtf")
-inline constexpr std::int32_t kNativeKeepName = 3;  // native file, the name the caller gives
-inline constexpr std::int32_t kNativeGenerated = 4; // native file, generated name
+inline constexpr std::int32_t kNative = 1;           // native file, generated name
+inline constexpr std::int32_t kWord = 2;             // Word file (".rtf")
+inline constexpr std::int32_t kNativeKeepName = 3;   // native file, the name the caller gives
+inline constexpr std::int32_t kNativeGenerated = 4;  // native file, generated name
 }  // namespace exportkind
 
 // Filled by the caller; memory only (it holds a pointer).
@@ -47,12 +47,12 @@ struct SectionExportOptions {
 // returns -42 at its end so that the caller can ask and run again with `overwrite`.
 struct SectionExportRun {
   int slot = 0;
-  std::string folder;              // host path of the target folder, '/' at its end or not
-  SectionExportOptions options;    // passed on for target kind 2 only
-  int overwrite = 0;               // 1: existing files are replaced
+  std::string folder;            // host path of the target folder, '/' at its end or not
+  SectionExportOptions options;  // passed on for target kind 2 only
+  int overwrite = 0;             // 1: existing files are replaced
   // Results:
-  int sectionsWritten = 0;         // files written
-  int externalsRemoved = 0;        // export files of external-file sections removed
+  int sectionsWritten = 0;           // files written
+  int externalsRemoved = 0;          // export files of external-file sections removed
   std::vector<std::string> written;  // the full path of each file written, in order
   // The path of the section the run stopped at, or on -42 the first existing file.
   std::string failedPath;

@@ -85,8 +85,7 @@ bool onWalkPath(const ZEQPIO& store, int current, int target) {
 
 // Walks from section `sec` of division `div` of project `n` onwards (positions past
 // the end of a division or project are fine), then through the return points.
-SectionHandle walkSections(ZEQPIO& store, int n, int div, int sec, bool skipStamped,
-                           const SectionFilter& filter) {
+SectionHandle walkSections(ZEQPIO& store, int n, int div, int sec, bool skipStamped, const SectionFilter& filter) {
   const bool follow = filter.followsLinks();
   for (;;) {
     bool entered = false;
@@ -101,8 +100,8 @@ SectionHandle walkSections(ZEQPIO& store, int n, int div, int sec, bool skipStam
           if (skipStamped && e.edit.isSet()) continue;
           if (follow && e.desc.kind == kLinkSectionKind) {
             int linked = side.linkedSlot[s - 1];
-            if (linked != kNoLinkedSlot && linked >= 1 && linked <= ZEQPIO::kSlots &&
-                store.slot(linked).inUse && !onWalkPath(store, n, linked)) {
+            if (linked != kNoLinkedSlot && linked >= 1 && linked <= ZEQPIO::kSlots && store.slot(linked).inUse &&
+                !onWalkPath(store, n, linked)) {
               store.slot(linked).walkReturn = SectionHandle::make(n, d, s);
               n = linked;
               div = 1;

@@ -11,14 +11,14 @@
 namespace zeq {
 
 struct SectionFilterItem {
-  std::int32_t kind = 0;          // always compared
-  std::int32_t type = 9;          // 9 any
-  std::int32_t state = 12;        // 12 any
-  std::uint8_t markMask = 255;    // 255 any; else a shared bit with the mark byte
-  std::uint8_t flagMask = 0;      // 0 any
+  std::int32_t kind = 0;        // always compared
+  std::int32_t type = 9;        // 9 any
+  std::int32_t state = 12;      // 12 any
+  std::uint8_t markMask = 255;  // 255 any; else a shared bit with the mark byte
+  std::uint8_t flagMask = 0;    // 0 any
   std::uint8_t flagValue = 0;
-  std::uint8_t mustHave = 0;      // non-zero: the entry's must-have byte must be set
-  std::uint8_t followLinks = 0;   // non-zero in any criterion: walks enter linked projects
+  std::uint8_t mustHave = 0;     // non-zero: the entry's must-have byte must be set
+  std::uint8_t followLinks = 0;  // non-zero in any criterion: walks enter linked projects
 
   bool matches(const SectionEntry& e) const;
 };

@@ -10,11 +10,11 @@ void mergeSectionFormat(CharFormat& entryFormat, const CharFormat* previous, con
   auto own = [&](std::uint8_t bit) {
     if (previous) entryFormat.flags |= bit;
   };
-  entryFormat.flags = static_cast<std::uint8_t>((entryFormat.flags & ~charflag::kTextSwitch) |
-                                                (stored.flags & charflag::kTextSwitch));
+  entryFormat.flags =
+      static_cast<std::uint8_t>((entryFormat.flags & ~charflag::kTextSwitch) | (stored.flags & charflag::kTextSwitch));
   if ((stored.flags & charflag::kJustify) != (entryFormat.flags & charflag::kJustify)) {
-    entryFormat.flags = static_cast<std::uint8_t>((entryFormat.flags & ~charflag::kJustify) |
-                                                  (stored.flags & charflag::kJustify));
+    entryFormat.flags =
+        static_cast<std::uint8_t>((entryFormat.flags & ~charflag::kJustify) | (stored.flags & charflag::kJustify));
     own(charflag::kOwnJustify);
   }
   bool widthLocked = previous && (previous->width & 0x8000) != 0;

@@ -18,8 +18,7 @@ struct SectionHandle {
   // ((division + 1023) << 6) | (section - 1). Bit 16 comes out set; only the low 16
   // bits are ever kept.
   static constexpr std::uint32_t compute32(int slot, int division, int section) {
-    return (static_cast<std::uint32_t>(slot + 15) << 12) |
-           (static_cast<std::uint32_t>(division + 1023) << 6) |
+    return (static_cast<std::uint32_t>(slot + 15) << 12) | (static_cast<std::uint32_t>(division + 1023) << 6) |
            static_cast<std::uint32_t>(section - 1);
   }
   static constexpr SectionHandle make(int slot, int division, int section) {

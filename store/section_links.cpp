@@ -111,11 +111,10 @@ void ZEQPIO::rebuildSectionLinks(int n) {
         // The section was checked in more than once: the newer branch takes the chain
         // and the newest version of the other keeps a pointer to where it branched off.
         char text[160];
-        std::snprintf(text, sizeof text,
-                      "For codenum %d, found parent %d basecode (not UNASSIGNED) is assigned to %d; "
-                      "re-assigning to %d",
-                      static_cast<int>(o), static_cast<int>(target), static_cast<int>(targetBase),
-                      static_cast<int>(own));
+        std::snprintf(
+            text, sizeof text,
+            "For codenum %d, found parent %d basecode (not UNASSIGNED) is assigned to %d; " "re-assigning to %d",
+            static_cast<int>(o), static_cast<int>(target), static_cast<int>(targetBase), static_cast<int>(own));
         trace::line("ZEQPIO::rebuildSectionLinks", text);
         if (p.holds(targetBase)) p.side(targetBase).linkTarget[indexOf(targetBase)] = target;
       }
@@ -256,8 +255,7 @@ int ZEQPIO::markSection(SectionHandle h, int mode, bool force) {
   visited.set(at);
   for (int steps = 0; steps < kMaxChainSteps; ++steps) {
     std::uint16_t next = 0;
-    if (followSectionLink(SectionHandle::make(h.slot(), divisionOf(at), sectionOf(at)), true, &next, false) != 1)
-      break;
+    if (followSectionLink(SectionHandle::make(h.slot(), divisionOf(at), sectionOf(at)), true, &next, false) != 1) break;
     if (!p.holds(next) || visited.test(next)) break;
     visited.set(next);
     if (p.structured(next) && !force) break;

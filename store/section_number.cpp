@@ -12,7 +12,6 @@ namespace section_number {
 
 namespace {
 
-
 // The text as the C string it stands for: up to its first zero byte.
 std::string_view cString(std::string_view text) {
   const std::size_t nul = text.find('\0');

@@ -98,8 +98,8 @@ class CsvSplitter {
     const std::size_t from = at_;
     while (at_ < s_.size() && s_[at_] != ',' && s_[at_] != '\n') {
       if (s_[at_] == '"') {
-        fault = "a quote stands inside a field that does not start with one (quote the whole field and "
-                "double the quote inside)";
+        fault =
+            "a quote stands inside a field that does not start with one (quote the whole field and " "double the quote inside)";
         return false;
       }
       ++at_;
@@ -314,15 +314,16 @@ CrossWalkFile readCrossWalkCsv(std::string_view bytes) {
       if (const std::optional<bool> flag = flagOf(value)) {
         *flags[i] = *flag;
       } else {
-        join(faults, std::string(kCrossWalkColumns[6 + i]) + " is \"" + value + "\": write 1 for yes, 0 or nothing for no");
+        join(faults,
+             std::string(kCrossWalkColumns[6 + i]) + " is \"" + value + "\": write 1 for yes, 0 or nothing for no");
       }
     }
     if (isOldNumber(row.mf1995)) {
       const auto [at, first] = firstLineOf.emplace(upperAscii(row.mf1995), r.line);
       if (!first && !row.duplicate1995)
-        join(faults, "the 1995 number " + row.mf1995 + " is on line " + std::to_string(at->second) +
-                         " already; the renumbering reads only the first (write Duplicate_1995 1 to keep this row "
-                         "as well)");
+        join(faults,
+             "the 1995 number " + row.mf1995 + " is on line " + std::to_string(at->second) +
+                 " already; the renumbering reads only the first (write Duplicate_1995 1 to keep this row " "as well)");
     }
     if (!faults.empty()) {
       out.problems.push_back({r.line, faults});

@@ -25,9 +25,9 @@
 
 namespace zeq {
 
-inline constexpr std::array<std::string_view, 9> kCrossWalkColumns = {
-    "MF_1995", "MF_2004", "ETitle_1995", "FTitle_1995", "ETitle_2004", "FTitle_2004", "Duplicate_1995",
-    "EChange", "FChange"};
+inline constexpr std::array<std::string_view, 9> kCrossWalkColumns = {"MF_1995",        "MF_2004",     "ETitle_1995",
+                                                                      "FTitle_1995",    "ETitle_2004", "FTitle_2004",
+                                                                      "Duplicate_1995", "EChange",     "FChange"};
 
 // One row as it goes into the table: texts UTF-8, in the order of kCrossWalkColumns.
 struct CrossWalkRow {

@@ -118,9 +118,9 @@ std::unique_ptr<CDAOSectionTitlesSet> openSectionTitlesSet(const std::string& da
   return set;
 }
 
-int seekSectionTitleByOldNumber(CDAOSectionTitlesSet& set, int french, std::string_view indexName,
-                                std::string_view key, std::string& field0, std::string& field1,
-                                std::string& oldTitle, std::string& newTitle, int& flag) {
+int seekSectionTitleByOldNumber(CDAOSectionTitlesSet& set, int french, std::string_view indexName, std::string_view key,
+                                std::string& field0, std::string& field1, std::string& oldTitle, std::string& newTitle,
+                                int& flag) {
   // The index name never reaches the database: only the one index is sought on.
   if (indexName != kSectionTitlesIndex) return 0;
   if (!set.setCurrentIndex(indexName) || !set.seek(key)) return 0;

@@ -86,9 +86,9 @@ std::unique_ptr<CDAOSectionTitlesSet> openSectionTitlesSet(const std::string& da
 // flag (0 or 1); returns 1. Not found: returns 0 and leaves the outputs as they were.
 // Only kSectionTitlesIndex is accepted: any other name returns 0 without reaching the
 // database.
-int seekSectionTitleByOldNumber(CDAOSectionTitlesSet& set, int french, std::string_view indexName,
-                                std::string_view key, std::string& field0, std::string& field1,
-                                std::string& oldTitle, std::string& newTitle, int& flag);
+int seekSectionTitleByOldNumber(CDAOSectionTitlesSet& set, int french, std::string_view indexName, std::string_view key,
+                                std::string& field0, std::string& field1, std::string& oldTitle, std::string& newTitle,
+                                int& flag);
 
 // Closes and deletes the record set (null is allowed); returns 1.
 int closeSectionTitlesSet(std::unique_ptr<CDAOSectionTitlesSet> set);

@@ -14,8 +14,7 @@ void forEachDivision(const ZEQPIO& store, int slot, const DivisionVisit& visit) 
     const DivisionRecord& record = *divisions.records[d - 1];
     const auto count = static_cast<std::size_t>(std::min<int>(record.count, kSectionsPerDivision));
     visit(DivisionView{slot, d, divisions.offsets[d - 1], record.count,
-                       std::span<const SectionEntry>(record.entries.data(), count),
-                       divisions.sides[d - 1].get()});
+                       std::span<const SectionEntry>(record.entries.data(), count), divisions.sides[d - 1].get()});
   }
 }
 

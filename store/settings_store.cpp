@@ -18,8 +18,7 @@ std::string installationSection(const std::string& year) {
 
 }  // namespace
 
-SYSIO::SYSIO(registry::Store& user, const registry::Store* machine, UserNotices& notices,
-             environment::Environment& env)
+SYSIO::SYSIO(registry::Store& user, const registry::Store* machine, UserNotices& notices, environment::Environment& env)
     : user_(user), machine_(machine), notices_(notices), env_(env) {
   prefs.setDefaults(rememberedFolderDefault());
 }
@@ -105,8 +104,12 @@ int SYSIO::readSettingPath(const std::string& name, SystemPreferences::Path& fie
   return 1;
 }
 
-int SYSIO::writeSettingFlag(const std::string& name, int value) { return writeProfileFlag(kSettingsSection, name, value); }
-int SYSIO::writeSettingInt(const std::string& name, int value) { return writeProfileInt(kSettingsSection, name, value); }
+int SYSIO::writeSettingFlag(const std::string& name, int value) {
+  return writeProfileFlag(kSettingsSection, name, value);
+}
+int SYSIO::writeSettingInt(const std::string& name, int value) {
+  return writeProfileInt(kSettingsSection, name, value);
+}
 int SYSIO::writeSettingString(const std::string& name, const std::string& text) {
   return writeProfileString(kSettingsSection, name, &text);
 }
@@ -128,9 +131,7 @@ int SYSIO::deleteProjectDefault(const std::string& name) { return deleteProfileV
 
 bool SYSIO::GetAppRegistryLocalMachineKey() { return machine_ != nullptr; }
 
-bool SYSIO::GetSectionLocalMachineKey(const std::string& section) {
-  return machine_ && machine_->hasKey(section);
-}
+bool SYSIO::GetSectionLocalMachineKey(const std::string& section) { return machine_ && machine_->hasKey(section); }
 
 std::string SYSIO::GetMyProfileStringFrom_LOCAL_MACHINE(const std::string& section, const std::string& name) {
   if (!GetSectionLocalMachineKey(section)) return {};
@@ -207,9 +208,12 @@ void SYSIO::loadSettings() {
   // 11. Stored as the field + 1; the data source counts only when it can be reached.
   int saved = 0;
   if (readSettingInt("OpenProjectWithSavedProperties", saved)) {
-    if (saved == 1) p.OpenProjectWithSavedProperties = 0;
-    else if (saved == 2) p.OpenProjectWithSavedProperties = 1;
-    else if (saved == 3) p.OpenProjectWithSavedProperties = checkSystemDefaults() ? 2 : 0;
+    if (saved == 1)
+      p.OpenProjectWithSavedProperties = 0;
+    else if (saved == 2)
+      p.OpenProjectWithSavedProperties = 1;
+    else if (saved == 3)
+      p.OpenProjectWithSavedProperties = checkSystemDefaults() ? 2 : 0;
   }
   // 12.
   for (auto [name, field] : {std::pair<const char*, int*>{"OpenProjectMaximised", &p.OpenProjectMaximised},

@@ -40,8 +40,7 @@ class SYSIO {
  public:
   // `machine` may be null (no machine-wide root). The notices carry the registry and
   // data-source messages.
-  SYSIO(registry::Store& user, const registry::Store* machine, UserNotices& notices,
-        environment::Environment& env);
+  SYSIO(registry::Store& user, const registry::Store* machine, UserNotices& notices, environment::Environment& env);
 
   SystemPreferences prefs;
 

@@ -29,15 +29,13 @@ std::string shellExecuteMessage(int result) {
     case 29:
     case 1156: return "The DDE transaction failed.";
     case 30:
-      return "The DDE transaction could not be completed because other DDE transactions were being "
-             "processed.";
+      return "The DDE transaction could not be completed because other DDE transactions were being " "processed.";
     case 31:
     case 1155: return "There is no application associated with the given file name extension.";
     case 32:
     case 1157: return "The specified dynamic-link library was not found.";
     case 1223:
-      return "The function prompted the user for additional information, but the user canceled the "
-             "request.";
+      return "The function prompted the user for additional information, but the user canceled the " "request.";
     default: return "Error (unknown) running ShellExecute!";
   }
 }
@@ -67,13 +65,17 @@ std::string runProgramFailureText(int error) {
 
 NoticeIcon runProgramFailureIcon(int error) {
   switch (error) {
-    case ENOENT: case E2BIG: case ENOEXEC: case ENOMEM: case EACCES: case EINVAL: return NoticeIcon::Warning;
+    case ENOENT:
+    case E2BIG:
+    case ENOEXEC:
+    case ENOMEM:
+    case EACCES:
+    case EINVAL: return NoticeIcon::Warning;
     default: return NoticeIcon::Error;
   }
 }
 
-int runProgram(const std::string& program, const std::string& argument, bool wait, bool zeroExit,
-               bool quietMissing) {
+int runProgram(const std::string& program, const std::string& argument, bool wait, bool zeroExit, bool quietMissing) {
   (void)zeroExit;
   std::vector<std::string> args;
   if (!argument.empty()) args.push_back(argument);

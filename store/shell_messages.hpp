@@ -23,8 +23,7 @@ int showLinesInNotepad(const files::Lines& lines, const std::string& baseName = 
 // it ran, whatever its exit status. 0 when it could not be started, after a warning
 // notice naming the reason, silently for a missing program with `quietMissing`.
 // `zeroExit` is accepted for the callers' sake: a started program already gives 1.
-int runProgram(const std::string& program, const std::string& argument, bool wait, bool zeroExit,
-               bool quietMissing);
+int runProgram(const std::string& program, const std::string& argument, bool wait, bool zeroExit, bool quietMissing);
 
 // What runProgram tells the user when a program cannot be started (the errno of the
 // start), and the icon it shows it with.
@@ -34,8 +33,7 @@ NoticeIcon runProgramFailureIcon(int error);
 // Opens ("open" or empty) or prints ("print") the file with the desktop's tools. 1 on
 // success (a shell result above 32) with an empty message; else 0 and the message for
 // the result. There is no owner window or show command on this platform.
-int shellExecuteWithMessage(const std::string& verb, const std::string& file,
-                            const std::string& parameters, const std::string& folder,
-                            std::string& outMessage);
+int shellExecuteWithMessage(const std::string& verb, const std::string& file, const std::string& parameters,
+                            const std::string& folder, std::string& outMessage);
 
 }  // namespace zeq

@@ -43,7 +43,7 @@ struct SystemPreferences {
   int OpenProjectWithSavedProperties = 0;  // 0 built-in, 1 "Settings\Project", 2 data source
   int OpenProjectMaximised = 0;
   int AutoSaveSectionEdits = 0;
-  int interfaceLanguage = 0;               // "UILanguage": 0 English, 1 French
+  int interfaceLanguage = 0;  // "UILanguage": 0 English, 1 French
   int ViewDebuggingData = 0;
   int ViewSaveOverSections = 0;
   int ShowDebugHeaderStatusBar = 1;

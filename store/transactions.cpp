@@ -36,15 +36,17 @@ int TransactionMark::closeForSection(SectionHandle h) {
 const char* transactionKindName(int index) {
   static constexpr const char* kError = "***ERROR***";
   static constexpr std::array<const char*, 44> kNames{
-      "**UNKNOWN**",   "HEADERChange",  "HEADERResize",  "HEADERPrjSet",  kError,
-      "ADDZEQMaster",  "ADDWordMstr",   "ADDExtSectn",   "EDITExtSectn",  kError,
-      "SAVESectEdit",  "CLOSSectEdit",  "DISCSectEdit",  "COPYToProj",    "FILTERMaster",
-      "RETIREFile",    "RESTOREFile",   "ADDTmpSection", "RESETSectLvl",  "RESETOverride",
-      kError,          kError,          "SETPageCount",  "SETPageWidth",  kError,
-      "LISTContents",  "RENUMBERSect",  "U-CASETitles",  "SAVEAsProject", "ImportTarnPRJ",
-      kError,          "PRJPROP_Gen",   "PRJPROP_LOC",   "PRJPROP_Font",  "PRJPROP_Page",
-      "PRJPROP_Para",  "PRJPROP_Hdr",   kError,          kError,          kError,
-      "--RESET--",     "PROJECT",       "SECTION",       "PROJECT-and-SECTION"};
+      "**UNKNOWN**",   "HEADERChange",  "HEADERResize", "HEADERPrjSet",
+      kError,          "ADDZEQMaster",  "ADDWordMstr",  "ADDExtSectn",
+      "EDITExtSectn",  kError,          "SAVESectEdit", "CLOSSectEdit",
+      "DISCSectEdit",  "COPYToProj",    "FILTERMaster", "RETIREFile",
+      "RESTOREFile",   "ADDTmpSection", "RESETSectLvl", "RESETOverride",
+      kError,          kError,          "SETPageCount", "SETPageWidth",
+      kError,          "LISTContents",  "RENUMBERSect", "U-CASETitles",
+      "SAVEAsProject", "ImportTarnPRJ", kError,         "PRJPROP_Gen",
+      "PRJPROP_LOC",   "PRJPROP_Font",  "PRJPROP_Page", "PRJPROP_Para",
+      "PRJPROP_Hdr",   kError,          kError,         kError,
+      "--RESET--",     "PROJECT",       "SECTION",      "PROJECT-and-SECTION"};
   if (index < 0 || index >= static_cast<int>(kNames.size())) return kError;
   return kNames[index];
 }

@@ -103,7 +103,7 @@ struct StoreServices {
   UserNotices* notices = nullptr;
   const StoreSettings* settings = nullptr;
   const SectionRtfWriter* rtfWriter = nullptr;  // null: sections are exported as native files only
-  std::function<std::time_t()> clock;  // the current time; std::time when empty
+  std::function<std::time_t()> clock;           // the current time; std::time when empty
 };
 
 }  // namespace zeq

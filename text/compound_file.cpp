@@ -25,9 +25,7 @@ constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
 constexpr std::uint8_t kStreamObject = 2;
 constexpr std::uint8_t kRootObject = 5;
 
-std::uint16_t u16At(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+std::uint16_t u16At(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::uint32_t u32At(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -94,9 +92,7 @@ class DirectoryReader {
  private:
   // Also refuses the special values (end of chain, free, ...), which lie above the last
   // regular sector number.
-  bool validSector(std::uint32_t sector) const {
-    return sector <= kMaxRegularSector && sector < sectorCount_;
-  }
+  bool validSector(std::uint32_t sector) const { return sector <= kMaxRegularSector && sector < sectorCount_; }
   std::uint64_t sectorOffset(std::uint32_t sector) const {
     return (static_cast<std::uint64_t>(sector) + 1) * sectorSize_;
   }

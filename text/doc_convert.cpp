@@ -217,8 +217,7 @@ long COEMFile::write(const char* data, std::size_t n) {
 
 // ---- CConverter
 
-CConverter::CConverter(const converters::ConverterLoader& loader, std::string_view converterFile,
-                       ProgressSink* frame)
+CConverter::CConverter(const converters::ConverterLoader& loader, std::string_view converterFile, ProgressSink* frame)
     : CTrackFile(frame), converterFile_(converterFile), module_(loader.load(converterFile_)) {}
 
 CConverter::~CConverter() { worker_.finish(); }
@@ -238,16 +237,16 @@ int CConverter::open(const std::string& path, DocOpenMode mode) {
   }
   // Only to prove that the file opens (and, for reading, to see whether it is empty).
   files::StreamFile probe;
-  if (probe.open(path, mode == DocOpenMode::Read ? files::StreamFile::Mode::Read
-                                                 : files::StreamFile::Mode::WriteKept) != 0) {
+  if (probe.open(path,
+                 mode == DocOpenMode::Read ? files::StreamFile::Mode::Read : files::StreamFile::Mode::WriteKept) != 0) {
     errno_ = errno;
     return static_cast<int>(kDocFileError);
   }
   const long long length = probe.length();
   probe.close();
   if (mode == DocOpenMode::Read && length == 0) return 0;
-  const int r = worker_.start(*module_, path,
-                              mode == DocOpenMode::Read ? converters::Direction::Forward : converters::Direction::Backward);
+  const int r = worker_.start(
+      *module_, path, mode == DocOpenMode::Read ? converters::Direction::Forward : converters::Direction::Backward);
   if (r == converters::kConversionBusy) {
     errno_ = EBUSY;
     return static_cast<int>(kDocFileError);
@@ -381,8 +380,8 @@ int CDocConvert::loadDocument(const std::string& path) {
   if (entry == nullptr || !entry->readable) {
     std::string name;
     if (entry != nullptr && services_.bundle != nullptr) name = ConverterDocType::getText(*entry, 0, *services_.bundle);
-    failure = "documents of type " + std::to_string(type) + (name.empty() ? "" : " (" + name + ")") +
-              " cannot be read here";
+    failure =
+        "documents of type " + std::to_string(type) + (name.empty() ? "" : " (" + name + ")") + " cannot be read here";
     services_.notices->notice(doc_message::kTypeNotReadable, {name}, NoticeIcon::Information);
     return 0;
   }

@@ -28,23 +28,23 @@ class UserNotices;
 
 // Message and status string ids.
 namespace doc_message {
-inline constexpr int kCannotOpen = 61697;        // the document cannot be opened (path)
-inline constexpr int kNotFound = 61729;          // file not found or bad path
+inline constexpr int kCannotOpen = 61697;  // the document cannot be opened (path)
+inline constexpr int kNotFound = 61729;    // file not found or bad path
 inline constexpr int kDiskFull = 61730;
 inline constexpr int kAccessLoading = 61731;
 inline constexpr int kAccessSaving = 61732;
 inline constexpr int kOtherLoading = 61733;
 inline constexpr int kOtherSaving = 61734;
-inline constexpr int kTypeNotReadable = 179;     // the type's name
-inline constexpr int kConversionFailed = 1183;   // the path and the converter's reason
-inline constexpr int kNothingToImport = 1184;    // the path: the document holds no text
+inline constexpr int kTypeNotReadable = 179;    // the type's name
+inline constexpr int kConversionFailed = 1183;  // the path and the converter's reason
+inline constexpr int kNothingToImport = 1184;   // the path: the document holds no text
 inline constexpr int kTooManyOpenFiles = 1180;
 inline constexpr int kDirectoryFull = 1181;
 inline constexpr int kSharingViolation = 1182;
 inline constexpr int kWriteProtected = 192;
-inline constexpr int kFinished = 104;            // status: finished, %1 percent
-inline constexpr int kProgress = 105;            // status: %1 percent
-inline constexpr int kWriting = 113;             // status: writing
+inline constexpr int kFinished = 104;  // status: finished, %1 percent
+inline constexpr int kProgress = 105;  // status: %1 percent
+inline constexpr int kWriting = 113;   // status: writing
 }  // namespace doc_message
 
 // Where the file classes show progress (the status bar of a frame window, later); the
@@ -55,8 +55,8 @@ class ProgressSink {
   virtual void showStatus(int stringId, const std::vector<std::string>& args) = 0;
 };
 
-inline constexpr long kDocFileError = -1;         // see lastErrno()
-inline constexpr long kDocFileNotSupported = -2;  // the operation is not offered by this file
+inline constexpr long kDocFileError = -1;             // see lastErrno()
+inline constexpr long kDocFileNotSupported = -2;      // the operation is not offered by this file
 inline constexpr long kDocFileConversionFailed = -3;  // the converter reported an error
 
 enum class DocOpenMode { Read, Write };
@@ -265,9 +265,9 @@ class CDocConvert {
   void reportFileException(const std::string& path, int err, bool saving, int defaultId);
 
   int type = -1;
-  std::string acceptedBy;        // the converter file that accepted the document
-  std::string failure;           // why the last loadDocument or openFile failed
-  std::vector<char> buffer;      // kKeptBytes + 1 once loaded
+  std::string acceptedBy;    // the converter file that accepted the document
+  std::string failure;       // why the last loadDocument or openFile failed
+  std::vector<char> buffer;  // kKeptBytes + 1 once loaded
   int byteCount = 0;
   // Set before loadDocument: every byte read is also kept in wholeDocument, so that one
   // conversion feeds both the header (buffer) and the body text.

@@ -107,8 +107,7 @@ int DocInit(DocImportSession& session, const std::string& path) {
   if (c.byteCount == 0) {
     // An empty file (or a converter that gave nothing) would only make a sample header.
     session.failure = "the document is empty";
-    session.services.notices->notice(doc_message::kNothingToImport, {codepage::hostToUtf8(path)},
-                                     NoticeIcon::Warning);
+    session.services.notices->notice(doc_message::kNothingToImport, {codepage::hostToUtf8(path)}, NoticeIcon::Warning);
     return 0;
   }
   const int textType = c.type == doc_type::kOemText ? kImportTextType : c.type;
@@ -124,9 +123,9 @@ int DocHdr(DocImportSession& session, int room, std::string& destination, int& f
   CDocConvert* c = session.converter.get();
   if (session.headerLinesDelivered == 0 && !session.rtfParser && c != nullptr && headerFromRtf(c->type) &&
       c->byteCount > 0) {
-    session.rtfParser = std::make_unique<RTFParse>(
-        std::string(c->buffer.data(), static_cast<std::size_t>(c->byteCount)), DocImportSession::kHeaderLineSlots,
-        *session.services.notices);
+    session.rtfParser =
+        std::make_unique<RTFParse>(std::string(c->buffer.data(), static_cast<std::size_t>(c->byteCount)),
+                                   DocImportSession::kHeaderLineSlots, *session.services.notices);
     session.rtfParser->parseDocument();
     session.headerLineLimit = 0;
     // Text behind the header's last paragraph mark is a last line without its mark: it
@@ -185,9 +184,7 @@ void DocClose(DocImportSession& session) {
   session.importText.reset();
 }
 
-std::string sectionIdLine(std::string_view sectionNumber) {
-  return "A-ZEQ" + std::string(sectionNumber) + "++";
-}
+std::string sectionIdLine(std::string_view sectionNumber) { return "A-ZEQ" + std::string(sectionNumber) + "++"; }
 
 std::array<std::string, 4> sampleHeaderLines() {
   const auto family = familyTitle(0);
@@ -397,9 +394,9 @@ int WordImportMeta::importDocument() {
   std::vector<std::string> header = readHeaderLines();
   const std::string* body = session->importText ? &session->importText->text : nullptr;
   const bool bodyHasText = body != nullptr && std::any_of(body->begin(), body->end(), [](char ch) {
-    const auto b = static_cast<unsigned char>(ch);
-    return b > 0x20 && b != 0xA0;
-  });
+                             const auto b = static_cast<unsigned char>(ch);
+                             return b > 0x20 && b != 0xA0;
+                           });
   if (header.empty() && !bodyHasText) {
     // Neither a header nor any text: the section would be the sample header alone.
     session->services.notices->notice(doc_message::kNothingToImport, {codepage::hostToUtf8(documentPath)},
@@ -423,8 +420,7 @@ int WordImportMeta::importDocument() {
 
     // A PART line is one line pair; a longer paragraph that begins so is text, and is
     // wrapped rather than cut.
-    const bool partWord =
-        (t.starts_with("PART ") || t.starts_with("PARTIE ")) && t.size() <= kLinePairMaxText;
+    const bool partWord = (t.starts_with("PART ") || t.starts_with("PARTIE ")) && t.size() <= kLinePairMaxText;
     int partDigit = 0;
     if (partWord) {
       const std::size_t blank = t.find(' ');

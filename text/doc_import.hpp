@@ -38,8 +38,8 @@ class DocImportSession {
 
   std::optional<ImportText> importText;  // the document's plain text, once read
   std::unique_ptr<CDocConvert> converter;
-  std::unique_ptr<RTFParse> rtfParser;         // made on the first header request
-  std::unique_ptr<PARParse> paragraphParser;   // made on the first body request
+  std::unique_ptr<RTFParse> rtfParser;        // made on the first header request
+  std::unique_ptr<PARParse> paragraphParser;  // made on the first body request
   int headerLinesDelivered = 0;
   int headerLineLimit = 0;  // 0 to 8
   int bodyParagraphsDelivered = 0;

@@ -41,8 +41,7 @@ std::string ConverterDocType::getText(std::string_view nameString, int part) {
   return std::string(nameString.substr(start, end == std::string_view::npos ? end : end - start));
 }
 
-std::string ConverterDocType::getText(const ConverterDocType& entry, int part,
-                                      const strings::StringBundle& bundle) {
+std::string ConverterDocType::getText(const ConverterDocType& entry, int part, const strings::StringBundle& bundle) {
   if (entry.nameStringId == 0) return {};
   const std::string* text = bundle.text(entry.nameStringId);
   return text ? getText(*text, part) : std::string();
@@ -102,10 +101,8 @@ DocMagic classifyMagic(std::span<const std::uint8_t> firstBytes) {
   if (startsWith(firstBytes, {'{', '\\', 'r', 't', 'f'})) return DocMagic::Rtf;
   if (startsWith(firstBytes, {0xDB, 0xA5, 0x2D, 0x00})) return DocMagic::WordBinary;
   if (startsWith(firstBytes, {'M', 'Z'})) return DocMagic::Program;
-  if (startsWith(firstBytes, {0x31, 0xBE}) || startsWith(firstBytes, {0x32, 0xBE}))
-    return DocMagic::Write;
-  if (startsWith(firstBytes, {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}))
-    return DocMagic::CompoundFile;
+  if (startsWith(firstBytes, {0x31, 0xBE}) || startsWith(firstBytes, {0x32, 0xBE})) return DocMagic::Write;
+  if (startsWith(firstBytes, {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1})) return DocMagic::CompoundFile;
   return DocMagic::None;
 }
 
@@ -144,12 +141,9 @@ DocTypeDetection detectDocType(const std::string& path, ConverterCatalog& catalo
   file.reset();
 
   switch (classifyMagic(std::span<const std::uint8_t>(head.data(), got))) {
-    case DocMagic::Rtf:
-      return typed(kRtf);
-    case DocMagic::WordBinary:
-      return typed(kWordBinary);
-    case DocMagic::Program:
-      return typed(kProgram);
+    case DocMagic::Rtf: return typed(kRtf);
+    case DocMagic::WordBinary: return typed(kWordBinary);
+    case DocMagic::Program: return typed(kProgram);
     case DocMagic::Write:
       if (catalog.accepts(kConverterWrite, path) == 1) return typed(kWrite, kConverterWrite);
       return typed(kText);
@@ -163,8 +157,7 @@ DocTypeDetection detectDocType(const std::string& path, ConverterCatalog& catalo
       }
       return typed(kText);
     }
-    case DocMagic::None:
-      break;
+    case DocMagic::None: break;
   }
   return typed(kText);
 }

@@ -19,18 +19,18 @@ namespace zeq {
 
 // Type ids (the index into the table).
 namespace doc_type {
-inline constexpr int kWordBinary = 0;         // first bytes DB A5 2D 00; never readable
-inline constexpr int kWordSummary = 1;        // compound file, "MSWD6_32.WPC", summary stream
-inline constexpr int kWord = 2;               // compound file without summary stream; empty ".doc"
-inline constexpr int kWrite = 3;              // Write file accepted by "WRITE32.WPC"
-inline constexpr int kRtf = 4;                // "{\rtf"; empty ".rtf"
-inline constexpr int kText = 5;               // anything else
-inline constexpr int kOemText = 6;            // never detected; read through the OEM file
-inline constexpr int kType7 = 7;              // never detected
-inline constexpr int kProgram = 8;            // "MZ"; never readable
-inline constexpr int kOleStorage = 9;         // never detected here
-inline constexpr int kWord632Summary = 10;    // compound file, "MSWRD632.WPC", summary stream
-inline constexpr int kWord8 = 11;             // never detected
+inline constexpr int kWordBinary = 0;       // first bytes DB A5 2D 00; never readable
+inline constexpr int kWordSummary = 1;      // compound file, "MSWD6_32.WPC", summary stream
+inline constexpr int kWord = 2;             // compound file without summary stream; empty ".doc"
+inline constexpr int kWrite = 3;            // Write file accepted by "WRITE32.WPC"
+inline constexpr int kRtf = 4;              // "{\rtf"; empty ".rtf"
+inline constexpr int kText = 5;             // anything else
+inline constexpr int kOemText = 6;          // never detected; read through the OEM file
+inline constexpr int kType7 = 7;            // never detected
+inline constexpr int kProgram = 8;          // "MZ"; never readable
+inline constexpr int kOleStorage = 9;       // never detected here
+inline constexpr int kWord632Summary = 10;  // compound file, "MSWRD632.WPC", summary stream
+inline constexpr int kWord8 = 11;           // never detected
 inline constexpr int kCount = 12;
 }  // namespace doc_type
 
@@ -58,7 +58,7 @@ struct ConverterDocType {
   int nameStringId = 0;  // resource string: name, then two further texts, split by LF
   int readable = 0;
   int writable = 0;
-  int duplicate = 0;     // repeats another type in lists
+  int duplicate = 0;               // repeats another type in lists
   std::string_view converterFile;  // empty: read directly
   // The converter whose acceptance finds this type, where it is not `converterFile`:
   // a file of type 10 is found by "MSWRD632.WPC" and read through it, so the type is
@@ -70,8 +70,7 @@ struct ConverterDocType {
   static std::string getText(std::string_view nameString, int part);
   // The same with the name string taken from `bundle`; empty when the entry has no name
   // string or the bundle lacks it.
-  static std::string getText(const ConverterDocType& entry, int part,
-                             const strings::StringBundle& bundle);
+  static std::string getText(const ConverterDocType& entry, int part, const strings::StringBundle& bundle);
 };
 
 // The table as it stands before any adjustment.
@@ -127,7 +126,7 @@ struct DocTypeDetection {
   // none accepted. A document is read through this converter when it is set, else
   // through its type's converter file (an empty ".doc").
   std::string acceptedBy;
-  int error = 0;  // errno of the failed open or read when type is -1
+  int error = 0;    // errno of the failed open or read when type is -1
   std::string why;  // with EFBIG: the file's size and the limit, for the message
 
   // The converter file to read the document through; empty: read directly. The view

@@ -240,7 +240,8 @@ bool ZEQEditExport::mergeCurrentItem() {
       const int lineLevel = static_cast<unsigned char>(attr[0]) - kAttributeBase;
       const int base = std::max(columnStop(format, lineLevel), 1);
       const int length = marksColumn - base + 1;
-      if (length > 0 && attr.size() < static_cast<std::size_t>(length)) attr.resize(static_cast<std::size_t>(length), ' ');
+      if (length > 0 && attr.size() < static_cast<std::size_t>(length))
+        attr.resize(static_cast<std::size_t>(length), ' ');
       attr += marks;
       trimLine(attr);
       fitAttributeLine(attr, format);
@@ -479,8 +480,7 @@ void ZEQEditExport::beginElement(int code, int first) {
       }
       writeTitleLineContinuation();
       return;
-    default:
-      return;
+    default: return;
   }
   // An empty line, with the marks a blank line may carry (underlined blanks to fill in).
   std::string marks;
@@ -501,7 +501,8 @@ void ZEQEditExport::mergeMarksBesideTitle(std::string_view marks) {
   std::size_t base = 1;
   if (next != output->end() && isAttributeLine(*next)) {
     attr = *next;
-    base = static_cast<std::size_t>(std::max(columnStop(formatIndex(), static_cast<unsigned char>(attr[0]) - kAttributeBase), 1));
+    base = static_cast<std::size_t>(
+        std::max(columnStop(formatIndex(), static_cast<unsigned char>(attr[0]) - kAttributeBase), 1));
   } else {
     attr = std::string(1, static_cast<char>(kAttributeBase));
   }
@@ -574,7 +575,8 @@ void ZEQEditExport::afterItemNumber(std::string& out, int numberLength) {
         const int size = numberLength + p + static_cast<int>(lineMarks.size());
         std::size_t lead = numberMarks.find_first_not_of(' ');
         if (lead == std::string_view::npos)
-          lead = static_cast<std::size_t>(numberLength + p) + std::min(lineMarks.find_first_not_of(' '), lineMarks.size());
+          lead =
+              static_cast<std::size_t>(numberLength + p) + std::min(lineMarks.find_first_not_of(' '), lineMarks.size());
         const int first = column + static_cast<int>(lead);
         int start = merged ? 1 : column;
         for (int k = 1; k <= kColumnLevels; ++k)

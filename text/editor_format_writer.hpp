@@ -82,9 +82,7 @@ class ZEQEditExport : public DocExportMetaEmission, public ANSI_OEM_Cnvrt {
   void appendConverted(std::string& out, char c) override { out += c; }
   void appendConvertedText(std::string& out, std::string_view text) override { out += text; }
   // Bold and underline travel in the marks, so no markup enters the text.
-  int changeAttributes(std::string& /*out*/, int /*oldAttr*/, int newAttr, int /*flush*/) override {
-    return newAttr;
-  }
+  int changeAttributes(std::string& /*out*/, int /*oldAttr*/, int newAttr, int /*flush*/) override { return newAttr; }
   void pushAttributes(std::string& out, int attr) override;
   int popAttributes(std::string& out, int attr) override;
   int endMarkup(std::string& out, int code) override;
@@ -127,9 +125,9 @@ class ZEQEditExport : public DocExportMetaEmission, public ANSI_OEM_Cnvrt {
   std::optional<std::string> longMarks_;
   bool headerLineSeen_ = false;
   const DocMeta* lastTextElement_ = nullptr;  // the text element whose lines are being written
-  int spanPiece_ = 0;       // wrapped pieces of headerSpec's text handed out so far
-  bool expectNumber_ = false;  // in an item, before its number was composed
-  int numberPadding_ = 0;      // blanks afterItemNumber put before the first text line
+  int spanPiece_ = 0;                         // wrapped pieces of headerSpec's text handed out so far
+  bool expectNumber_ = false;                 // in an item, before its number was composed
+  int numberPadding_ = 0;                     // blanks afterItemNumber put before the first text line
 };
 
 // The rewrite in one call: builds the structure list of `storedText` (format 0, 1 or 2;
@@ -143,8 +141,7 @@ struct EditRewriteSpecs {
   RangeSpec headerSpec;
   RangeSpec titleSpec;
 };
-std::string rewriteSectionText(std::string_view storedText, int format, bool french,
-                               const EditRewriteSpecs& specs = {},
+std::string rewriteSectionText(std::string_view storedText, int format, bool french, const EditRewriteSpecs& specs = {},
                                std::optional<MetaData::SectionNumberResult>* sectionNumber = nullptr);
 
 // The writer's lines joined as the file holds them: each line followed by CR LF.

@@ -362,8 +362,8 @@ void DocExport::formatHeaderLine(std::string& out, std::string text, std::string
   skipNextLine = (pageFieldWritten && !inParagraphs) ? 1 : 0;
 }
 
-void DocExport::composeLine(std::string text, std::string marks, std::string& out, int withLineBreak,
-                            char pad, ZEQDataLinePair* extra) {
+void DocExport::composeLine(std::string text, std::string marks, std::string& out, int withLineBreak, char pad,
+                            ZEQDataLinePair* extra) {
   std::size_t padding = 0;
   if (pad != 0) {
     if (text.size() > marks.size()) {
@@ -386,8 +386,7 @@ void DocExport::composeLine(std::string text, std::string marks, std::string& ou
     std::string& target = (i == 0 && paragraphMode) ? out : line;
     if (!attributeCallsAtChangesOnly || a != state) state = changeAttributes(target, state, a, flush);
     const char c = text[i];
-    if (c == '[' && text.size() - i >= kBlankFieldLength &&
-        text.compare(i, kBlankFieldLength, kBlankField) == 0) {
+    if (c == '[' && text.size() - i >= kBlankFieldLength && text.compare(i, kBlankFieldLength, kBlankField) == 0) {
       beginMarkup(line, element_code::kBlankField);
       line += kBlankField;
       endMarkup(line, element_code::kBlankField);

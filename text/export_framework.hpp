@@ -148,9 +148,7 @@ class DEList {
   static Storage* spareStorage();
 
   Node& node(std::uint32_t i) { return nodeBlocks_[i >> kNodesPerBlockShift][i & (kNodesPerBlock - 1)]; }
-  const Node& node(std::uint32_t i) const {
-    return nodeBlocks_[i >> kNodesPerBlockShift][i & (kNodesPerBlock - 1)];
-  }
+  const Node& node(std::uint32_t i) const { return nodeBlocks_[i >> kNodesPerBlockShift][i & (kNodesPerBlock - 1)]; }
   // A copy of the line's bytes in a block (null for an empty line).
   char* store(std::string_view line);
   // A new node for the bytes at data, linked before node `before`.
@@ -284,9 +282,7 @@ class DocExport : public ZEQParser {
   virtual void appendConvertedText(std::string& out, std::string_view text) {
     for (const char c : text) appendConverted(out, c);
   }
-  virtual int changeAttributes(std::string& /*out*/, int /*oldAttr*/, int /*newAttr*/, int /*flush*/) {
-    return 0;
-  }
+  virtual int changeAttributes(std::string& /*out*/, int /*oldAttr*/, int /*newAttr*/, int /*flush*/) { return 0; }
   virtual void beginMarkup(std::string& /*out*/, int /*code*/) {}
   virtual void pushAttributes(std::string& /*out*/, int /*attr*/) {}
   virtual int popAttributes(std::string& /*out*/, int /*attr*/) { return element_code::kNoAttribute; }
@@ -363,22 +359,22 @@ class DocExport : public ZEQParser {
   bool laysOutTables = false;
 
   // ---- Pass state, in the framework's order ----
-  int mode = 0;                 // 1: alternate column format, no layout modes signalled
-  bool french = false;          // PART lines read "PARTIE"; set by the writer's owner
-  int skipNextLine = 0;         // the next emitLine is swallowed
-  int blankLinesToSkip = 0;     // blank body lines that make no element
-  int splitItemNumbers = 1;     // item numbers are composed apart from their text
-  int paragraphMode = 1;        // 1 for paragraph-building writers
-  int headerLineNumber = 0;     // physical header line, counted by a next-line hook
+  int mode = 0;              // 1: alternate column format, no layout modes signalled
+  bool french = false;       // PART lines read "PARTIE"; set by the writer's owner
+  int skipNextLine = 0;      // the next emitLine is swallowed
+  int blankLinesToSkip = 0;  // blank body lines that make no element
+  int splitItemNumbers = 1;  // item numbers are composed apart from their text
+  int paragraphMode = 1;     // 1 for paragraph-building writers
+  int headerLineNumber = 0;  // physical header line, counted by a next-line hook
   std::array<unsigned char, kAttributeStackSize> attributeStack{};
   int attributeDepth = 0;
-  int linesEmitted = 0;         // lines accepted by emitLine in this pass
-  std::string writerText;       // a text slot for writers
-  int inTableLayout = 0;        // blank lines start with code -3 instead of -2
+  int linesEmitted = 0;            // lines accepted by emitLine in this pass
+  std::string writerText;          // a text slot for writers
+  int inTableLayout = 0;           // blank lines start with code -3 instead of -2
   LayoutTableReader layoutTables;  // the directives read so far in this pass
   std::unique_ptr<DEList> output;
   std::unique_ptr<DocStrsList> elementRecords;  // the run pass's element records
-  DocStrs* currentElement = nullptr;  // borrowed from elementRecords
+  DocStrs* currentElement = nullptr;            // borrowed from elementRecords
 
  private:
   void resetPassState(int readMode);

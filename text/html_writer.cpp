@@ -345,8 +345,10 @@ int HTMLExport::changeAttributes(std::string& out, int oldAttr, int newAttr, int
 }
 
 void HTMLExport::beginMarkup(std::string& out, int code) {
-  if (code == element_code::kNote) out += "<FONT COLOR=BLUE>";
-  else if (code == element_code::kBlankField) out += "<FONT COLOR=RED>";
+  if (code == element_code::kNote)
+    out += "<FONT COLOR=BLUE>";
+  else if (code == element_code::kBlankField)
+    out += "<FONT COLOR=RED>";
 }
 
 void HTMLExport::pushAttributes(std::string& /*out*/, int attr) {
@@ -370,14 +372,18 @@ int HTMLExport::endMarkup(std::string& out, int code) {
 void HTMLExport::beginMetaElement() {
   openBody();
   if (currentMeta == nullptr) return;
-  if (currentMeta->matchState == kDeleted) emitText(kDeletedBegin);
-  else if (currentMeta->matchState == kAdded) emitText(kAddedBegin);
+  if (currentMeta->matchState == kDeleted)
+    emitText(kDeletedBegin);
+  else if (currentMeta->matchState == kAdded)
+    emitText(kAddedBegin);
 }
 
 void HTMLExport::endMetaElement() {
   if (currentMeta == nullptr) return;
-  if (currentMeta->matchState == kDeleted) emitText(kDeletedEnd);
-  else if (currentMeta->matchState == kAdded) emitText(kAddedEnd);
+  if (currentMeta->matchState == kDeleted)
+    emitText(kDeletedEnd);
+  else if (currentMeta->matchState == kAdded)
+    emitText(kAddedEnd);
 }
 
 void HTMLExport::closeAttributes(std::string& line, int attr) { changeAttributes(line, attr, 0, 0); }

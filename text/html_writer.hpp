@@ -21,8 +21,7 @@ namespace zeq {
 // The lines that build the body's table layout, each one output line.
 namespace html_fragment {
 inline constexpr std::string_view kTable =
-    "<table border=\"0\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" "
-    "style=\"font-family: Courier New; font-size: 8pt\">";
+    "<table border=\"0\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" " "style=\"font-family: Courier New; font-size: 8pt\">";
 inline constexpr std::string_view kRow = "  <tr>";
 inline constexpr std::string_view kRowEnd = "  </tr>";
 inline constexpr std::string_view kLabelCell = "    <td width=170 valign=top>";
@@ -35,8 +34,7 @@ inline constexpr std::string_view kTableEnd = "</table>";
 // A laid-out table of the section's layout directives (a list of contents): one row per
 // line, in three cells or in one across them.
 inline constexpr std::string_view kLayoutTable =
-    "<table class=\"layout\" border=\"0\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" "
-    "style=\"font-family: Courier New; font-size: 8pt\">";
+    "<table class=\"layout\" border=\"0\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" " "style=\"font-family: Courier New; font-size: 8pt\">";
 inline constexpr std::string_view kLayoutLeftCell = "<td valign=top nowrap style=\"padding-right: 1em\">";
 inline constexpr std::string_view kLayoutMiddleCell = "<td valign=top>";
 inline constexpr std::string_view kLayoutRightCell = "<td valign=top align=right nowrap style=\"padding-left: 1em\">";
@@ -57,7 +55,18 @@ class HTMLExport : public DocExportMetaEmission, public ANSI_OEM_Cnvrt {
 
   // The layout lines of one transition: fragments in order (at most seven) and the state
   // that follows.
-  enum class Fragment : unsigned char { Table, Row, RowEnd, Label, EmptyLabel, Content, FullWidth, EmptyContent, CellEnd, TableEnd };
+  enum class Fragment : unsigned char {
+    Table,
+    Row,
+    RowEnd,
+    Label,
+    EmptyLabel,
+    Content,
+    FullWidth,
+    EmptyContent,
+    CellEnd,
+    TableEnd
+  };
   struct LayoutStep {
     std::array<Fragment, 7> lines{};
     int count = 0;
@@ -108,7 +117,7 @@ class HTMLExport : public DocExportMetaEmission, public ANSI_OEM_Cnvrt {
   void openBody();
 
   std::string textBuffer_;  // see emitText
-  bool preOpen_ = false;  // the head's PRE is still open
+  bool preOpen_ = false;    // the head's PRE is still open
   bool layoutTableOpen_ = false;
   // While bold and underline are both on: which one was opened first (the outer tag).
   int outerAttribute_ = 0;

@@ -68,8 +68,8 @@ std::size_t outsideWord(std::string_view text, std::size_t i) {
 }  // namespace
 
 bool isLayoutDirective(std::string_view text) {
-  static constexpr std::string_view kWords[] = {"$table", "$cols", "$end",  "$space",
-                                                "$reset", "$foot", "$page", "$list", "$form"};
+  static constexpr std::string_view kWords[] = {"$table", "$cols", "$end",  "$space", "$reset",
+                                                "$foot",  "$page", "$list", "$form"};
   return std::any_of(std::begin(kWords), std::end(kWords),
                      [&](std::string_view w) { return startsWithNoCase(text, w); });
 }

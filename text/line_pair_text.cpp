@@ -220,8 +220,7 @@ bool ZEQParser::readLine() {
   int t = 0;
   auto n = static_cast<std::size_t>(measureLine(t));
   ++lineCounter_;
-  line_.setText(control, trimmedRight(buffer_ + cursor_, std::min(n, kLinePairMaxText)),
-                textColumn(format_, control));
+  line_.setText(control, trimmedRight(buffer_ + cursor_, std::min(n, kLinePairMaxText)), textColumn(format_, control));
   // Past the whole line, however long: its tail is no line of its own.
   cursor_ += n + static_cast<std::size_t>(t);
 
@@ -233,8 +232,7 @@ bool ZEQParser::readLine() {
   ++cursor_;
   n = static_cast<std::size_t>(measureLine(t));
   ++lineCounter_;
-  line_.setAttributes(a, trimmedRight(buffer_ + cursor_, std::min(n, kLinePairMaxText)),
-                      marksColumn(format_, a));
+  line_.setAttributes(a, trimmedRight(buffer_ + cursor_, std::min(n, kLinePairMaxText)), marksColumn(format_, a));
   cursor_ += n + static_cast<std::size_t>(t);
   return true;
 }

@@ -342,14 +342,12 @@ bool DocExportMetaEmission::emitMetaList(int useAlternate, int recordMode) {
           emitHeader(recordMode);
         }
         break;
-      case element_kind::kTrailer:
-        mergePosition.reset();
-        break;
+      case element_kind::kTrailer: mergePosition.reset(); break;
       case element_kind::kSecondTextLine:
       case element_kind::kBodyText: {
         mergePosition.reset();
         const int code = currentMeta->kind == element_kind::kSecondTextLine ? element_code::kSecondTextLine
-                                                                             : element_code::kBodyText;
+                                                                            : element_code::kBodyText;
         while (nextSplitLine()) {
           if (!recordMode && isLayoutDirective(lineBuffer_)) {
             followDirective(lineBuffer_);
@@ -391,8 +389,7 @@ bool DocExportMetaEmission::emitMetaList(int useAlternate, int recordMode) {
       case element_kind::kItem:
         if (nextSplitLine()) emitItem(recordMode, 0);
         break;
-      default:
-        break;
+      default: break;
     }
   }
   if (!recordMode) finishLayoutTables();
@@ -518,7 +515,8 @@ void DocExportMetaEmission::emitTextLine(int code, int recordMode) {
       // Level 11 only where level 10 leaves more than a line can hold.
       const auto levelFor = [format](std::string_view s) {
         const int level = indentLevelOf(s, format);
-        const auto left = s.size() - std::min(s.size(), static_cast<std::size_t>(std::max(0, columnStop(format, level) - 1)));
+        const auto left =
+            s.size() - std::min(s.size(), static_cast<std::size_t>(std::max(0, columnStop(format, level) - 1)));
         return left > ZEQDataLinePair::kTextCapacity ? indentLevelOf(s, format, kColumnLevels) : level;
       };
       textLevel = levelFor(text);

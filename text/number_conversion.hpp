@@ -26,10 +26,10 @@ struct NumberReplacement {
 };
 
 struct LineConversion {
-  std::string line;                          // the converted line
-  int converted = 0;                         // how many numbers were replaced
-  std::vector<std::string> unknown;          // the old numbers the lookup did not know, in order
-  std::vector<NumberReplacement> replaced;   // in line order
+  std::string line;                         // the converted line
+  int converted = 0;                        // how many numbers were replaced
+  std::vector<std::string> unknown;         // the old numbers the lookup did not know, in order
+  std::vector<NumberReplacement> replaced;  // in line order
 };
 
 // The lookup over an open section-titles table: the old number sought on its one index

@@ -209,8 +209,7 @@ bool PARParse::unitEndsAtNextLine() {
   switch (kind) {
     case ParagraphKind::PartLine: ends = first == numbers[0] + 1; break;
     case ParagraphKind::Heading:
-      ends = (second == 1 && first == numbers[1] + 1) ||
-             (first == numbers[1] && second == s_.lastParagraphNumber + 1);
+      ends = (second == 1 && first == numbers[1] + 1) || (first == numbers[1] && second == s_.lastParagraphNumber + 1);
       break;
     case ParagraphKind::Item: ends = numbers[1] == 0 && second == s_.lastParagraphNumber + 1; break;
     case ParagraphKind::NumberedLine: ends = first == numbers[1] + 1; break;

@@ -31,9 +31,9 @@ inline constexpr std::uint8_t kUncertaintyNoteLevel = 15;
 inline constexpr std::string_view kUncertaintyNoteText = "Paragraph level is uncertain";
 
 struct ParagraphEntry {
-  std::uint8_t flags = 0;   // level 0-11, or kUncertaintyNoteLevel for the note entry
-  int length = 0;           // characters of the text, trailing blanks not counted
-  std::size_t offset = 0;   // where the text starts in the parser's text (unused for a note entry)
+  std::uint8_t flags = 0;  // level 0-11, or kUncertaintyNoteLevel for the note entry
+  int length = 0;          // characters of the text, trailing blanks not counted
+  std::size_t offset = 0;  // where the text starts in the parser's text (unused for a note entry)
 };
 
 struct ParagraphBlock {

@@ -338,7 +338,8 @@ void DocExport::parseTextOrDirective() {
     if (mode != 1) setLayoutMode(0);
     startElement(element_code::kBodyText);
     ZEQLine& row = currentLine();
-    emitLayoutRow(row.getIndentedText(), row.hasAttributes ? std::string_view(row.getIndentedAttrText()) : std::string_view());
+    emitLayoutRow(row.getIndentedText(),
+                  row.hasAttributes ? std::string_view(row.getIndentedAttrText()) : std::string_view());
     return;
   }
   parseTextLine(element_code::kBodyText);

@@ -82,16 +82,16 @@ class LoadedSection {
 };
 
 constexpr std::array<const char*, 7> kDaysEnglish = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                    "Thursday", "Friday", "Saturday"};
-constexpr std::array<const char*, 12> kMonthsEnglish = {"January", "February", "March",     "April",
-                                                       "May",     "June",     "July",      "August",
-                                                       "September", "October", "November", "December"};
-constexpr std::array<const char*, 7> kDaysFrench = {"dimanche", "lundi", "mardi", "mercredi",
-                                                   "jeudi",    "vendredi", "samedi"};
+                                                     "Thursday", "Friday", "Saturday"};
+constexpr std::array<const char*, 12> kMonthsEnglish = {"January",   "February", "March",    "April",
+                                                        "May",       "June",     "July",     "August",
+                                                        "September", "October",  "November", "December"};
+constexpr std::array<const char*, 7> kDaysFrench = {"dimanche", "lundi",    "mardi", "mercredi",
+                                                    "jeudi",    "vendredi", "samedi"};
 // ANSI: 0xE9 e acute, 0xFB u circumflex.
-constexpr std::array<const char*, 12> kMonthsFrench = {"janvier", "f\xE9vrier", "mars",      "avril",
-                                                      "mai",     "juin",       "juillet",   "ao\xFBt",
-                                                      "septembre", "octobre", "novembre", "d\xE9" "cembre"};
+constexpr std::array<const char*, 12> kMonthsFrench = {"janvier",   "f\xE9vrier", "mars",     "avril",
+                                                       "mai",       "juin",       "juillet",  "ao\xFBt",
+                                                       "septembre", "octobre",    "novembre", "d\xE9" "cembre"};
 
 template <std::size_t N>
 const char* nameAt(const std::array<const char*, N>& names, int i) {
@@ -121,9 +121,8 @@ std::time_t ReportTexts::now() const { return clock_ ? clock_() : std::time(null
 std::string formatLongDateTime(const std::tm& when, int language) {
   char buffer[96];
   if (language == 1) {
-    std::snprintf(buffer, sizeof buffer, "%s %d %s %d %02d:%02d:%02d", nameAt(kDaysFrench, when.tm_wday),
-                  when.tm_mday, nameAt(kMonthsFrench, when.tm_mon), when.tm_year + 1900, when.tm_hour, when.tm_min,
-                  when.tm_sec);
+    std::snprintf(buffer, sizeof buffer, "%s %d %s %d %02d:%02d:%02d", nameAt(kDaysFrench, when.tm_wday), when.tm_mday,
+                  nameAt(kMonthsFrench, when.tm_mon), when.tm_year + 1900, when.tm_hour, when.tm_min, when.tm_sec);
   } else {
     std::snprintf(buffer, sizeof buffer, "%s, %s %d, %d %02d:%02d:%02d", nameAt(kDaysEnglish, when.tm_wday),
                   nameAt(kMonthsEnglish, when.tm_mon), when.tm_mday, when.tm_year + 1900, when.tm_hour, when.tm_min,
@@ -320,8 +319,8 @@ int compileSectionReferences(ZEQPIO& store, SectionHandle h, std::string& text, 
   constexpr int kTitleItem = 3;
   constexpr int kNumberItem = 4;
   record.sectionNumber = header.data.has(kNumberItem) ? numberFromItem(header.data.item(kNumberItem)) : std::string();
-  record.sectionTitle = header.data.has(kTitleItem) ? oemToAnsi(header.data.item(kTitleItem), kMaxTitleText)
-                                                     : std::string();
+  record.sectionTitle =
+      header.data.has(kTitleItem) ? oemToAnsi(header.data.item(kTitleItem), kMaxTitleText) : std::string();
 
   if (sectionText.size() > static_cast<std::size_t>(INT_MAX)) return kHeaderUnreadable;
   DocExportMeta builder(rewrite::columnFormatOf(sectionText));

@@ -80,8 +80,7 @@ class CompileMetaDataReferences : public DocExportMetaEmission {
   // titles, PART lines and the text lines between them (table rows, lists, the running
   // text of a laid-out structured section). The header, which holds the section's own
   // number, is not.
-  void formatHeaderLine(std::string& /*out*/, std::string /*text*/, std::string /*marks*/,
-                        int /*hasMarks*/) override {}
+  void formatHeaderLine(std::string& /*out*/, std::string /*text*/, std::string /*marks*/, int /*hasMarks*/) override {}
   void emitHeader(int /*recordMode*/) override {}
   void emitParagraph(int recordMode) override;
   void emitTextLine(int code, int recordMode) override;

@@ -178,16 +178,11 @@ std::optional<int> scanNumber(const Range& r, int& index, int& length) {
 
 int refKindOf(int length) {
   switch (length) {
-    case 5:
-      return 1;
-    case 8:
-      return 3;
-    case 11:
-      return 4;
-    case 14:
-      return 5;
-    default:
-      return 0;
+    case 5: return 1;
+    case 8: return 3;
+    case 11: return 4;
+    case 14: return 5;
+    default: return 0;
   }
 }
 

@@ -21,10 +21,10 @@ struct ReferenceMatch {
   // 3 as 1 with "]" and no "-"; 4 "[" right before the number; 5 as 4 with "]" after it;
   // 7 "[" after the number (after an optional "-") when not 2, 3 or 5.
   std::int32_t bracketState = 0;
-  std::int32_t sectionWord = 0;  // 1: "section" (any case) stands before the number
-  std::int32_t refKind = 0;      // by length: 5 -> 1, 8 -> 3, 11 -> 4, 14 -> 5
-  std::int32_t position = 0;     // of the number's first character
-  std::int32_t length = 0;       // 5, 8, 11 or 14
+  std::int32_t sectionWord = 0;    // 1: "section" (any case) stands before the number
+  std::int32_t refKind = 0;        // by length: 5 -> 1, 8 -> 3, 11 -> 4, 14 -> 5
+  std::int32_t position = 0;       // of the number's first character
+  std::int32_t length = 0;         // 5, 8, 11 or 14
   std::int32_t titlePosition = 0;  // 0 when no title follows
   std::int32_t titleLength = 0;    // at most 140
 };

@@ -170,8 +170,8 @@ std::string newReferenceText(std::string_view oldText, std::string_view newRefID
 }
 
 ItemWrapWidths itemWrapWidths(int code, int format) {
-  const int level = code == element_code::kNote ? 1 : std::clamp(code, element_code::kFirstItemLevel,
-                                                                 element_code::kLastItemLevel);
+  const int level =
+      code == element_code::kNote ? 1 : std::clamp(code, element_code::kFirstItemLevel, element_code::kLastItemLevel);
   ItemWrapWidths w;
   w.first = 67 - columnStop(format, level);
   w.further = 72 - columnStop(format, level == 1 ? 2 : level);
@@ -243,8 +243,8 @@ bool UpdateMetaDataReferences::replaceCitations(DocMeta& element, std::string& t
       if (titleFrom >= numberTo && titleFrom < untouchedEnd) {
         // The recorded titles are ANSI; the section text is OEM.
         const std::string oldTitle = ansiToOemText(e.title.view());
-        const std::size_t titleTo = oldTitle.empty() ? std::string::npos
-                                                     : matchTitle(t, titleFrom, titleLength, oldTitle);
+        const std::size_t titleTo =
+            oldTitle.empty() ? std::string::npos : matchTitle(t, titleFrom, titleLength, oldTitle);
         if (titleTo != std::string::npos) {
           replaceInBoth(t, m, titleFrom, titleTo, ansiToOemText(e.newTitle.view()));
           c->titleFound = 1;

@@ -72,13 +72,13 @@ class UpdateMetaDataReferences : public DocExportMetaEmission {
   std::int32_t partCount = 0;  // PART elements emitted
   std::int32_t reserved1 = 0;
   std::int32_t reserved2 = 0;
-  CListRefIDElement* references = nullptr;     // not owned
+  CListRefIDElement* references = nullptr;          // not owned
   CMapStringToReferenceID* referenceMap = nullptr;  // not owned
 
  private:
   struct RecordTally {
     RefIDElem* record = nullptr;
-    int citations = 0;       // met in this object's passes
+    int citations = 0;  // met in this object's passes
     int titlesReplaced = 0;
   };
   RecordTally& tallyOf(RefIDElem& record);

@@ -91,9 +91,7 @@ std::string titleChangeLines(const ReportTexts& texts, bool projectMode, const s
          texts.format(kSectionLine, {"", std::string(10, ' '), std::string(8, ' '), "(NOW) " + newTitle});
 }
 
-void tell(ZEQPIO& store, const std::string& text) {
-  store.services().notices->warning(text, {}, NoticeIcon::Warning);
-}
+void tell(ZEQPIO& store, const std::string& text) { store.services().notices->warning(text, {}, NoticeIcon::Warning); }
 
 }  // namespace
 
@@ -135,10 +133,14 @@ void writeRenumberReport(std::string& out, const KeyList& sortedKeys, const CLis
     out += "\n\n" + texts.format(kRenumberedHeading, {});
     for (const RefIDElem* r : renumbered) {
       std::string cited;
-      if (r->newTitle.empty()) cited = r->title.str();
-      else if (r->titleFound) cited = "(auto) " + r->newTitle.str();
-      else if (texts.language() != 0) cited = "(MANUEL) " + r->newTitle.str();
-      else cited = "(USER) " + r->newTitle.str();
+      if (r->newTitle.empty())
+        cited = r->title.str();
+      else if (r->titleFound)
+        cited = "(auto) " + r->newTitle.str();
+      else if (texts.language() != 0)
+        cited = "(MANUEL) " + r->newTitle.str();
+      else
+        cited = "(USER) " + r->newTitle.str();
       out += "\n" + texts.format(kCitedLine, {std::to_string(r->count), r->refID.str(),
                                               formatSpacedNumber(r->newRefID.view()), cited});
     }
@@ -253,8 +255,8 @@ int renumberProjectSections(ZEQPIO& store, SectionHandle h, CSuperReferenceIDLis
     r->newTitle = std::string_view(cited.newTitle).substr(0, kMaxTitle);
     if (cited.flag == 0 && r->title.str() != r->newTitle.str()) {
       cited.flag = 1;
-      titleChanges += titleChangeLines(texts, projectMode, r->refID.str(), r->newRefID.str(), r->title.str(),
-                                       r->newTitle.str());
+      titleChanges +=
+          titleChangeLines(texts, projectMode, r->refID.str(), r->newRefID.str(), r->title.str(), r->newTitle.str());
     }
     if (cited.flag == 0) r->newTitle.clear();
   }
@@ -279,8 +281,8 @@ int renumberProjectSections(ZEQPIO& store, SectionHandle h, CSuperReferenceIDLis
   std::string newText;
   if (int rc = rewrite::joinWritten(written.lines, newText); rc != 0) return failBeforeCheckIn(rc);
 
-  const rewrite::CheckInResult checkedIn = rewrite::checkInRewritten(
-      store, h, std::move(newText), french, kRenumberTransaction, kAutoSaveFailed, true);
+  const rewrite::CheckInResult checkedIn =
+      rewrite::checkInRewritten(store, h, std::move(newText), french, kRenumberTransaction, kAutoSaveFailed, true);
   if (checkedIn.code != 0) return finish(checkedIn.code);
 
   KeyList sortedKeys;
@@ -291,8 +293,9 @@ int renumberProjectSections(ZEQPIO& store, SectionHandle h, CSuperReferenceIDLis
                       texts);
   if (projectMode) addReportLines(block, *project);
   // The block is ANSI, as the report keeps its lines; a box shows UTF-8.
-  else store.services().notices->warning(codepage::cp1252ToUtf8(block), "Section " + codepage::cp437ToUtf8(oldNumber),
-                                         NoticeIcon::Information);
+  else
+    store.services().notices->warning(codepage::cp1252ToUtf8(block), "Section " + codepage::cp437ToUtf8(oldNumber),
+                                      NoticeIcon::Information);
   return finish(0);
 }
 

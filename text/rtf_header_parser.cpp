@@ -75,20 +75,13 @@ RtfToken RTFParse::nextToken() {
       if (c == '\r' && at(cursor_) == '\n') ++cursor_;
       return {RtfTokenKind::LineEnd, buffer_.substr(start, cursor_ - start)};
     }
-    case ';':
-      ++cursor_;
-      return {RtfTokenKind::Semicolon, ";"};
-    case '{':
-      ++cursor_;
-      return {RtfTokenKind::GroupStart, "{"};
-    case '}':
-      ++cursor_;
-      return {RtfTokenKind::GroupEnd, "}"};
+    case ';': ++cursor_; return {RtfTokenKind::Semicolon, ";"};
+    case '{': ++cursor_; return {RtfTokenKind::GroupStart, "{"};
+    case '}': ++cursor_; return {RtfTokenKind::GroupEnd, "}"};
     case '\\':
       if (escapeAt(cursor_, nullptr) > 0) return readTextRun();
       return readControl();
-    default:
-      return readTextRun();
+    default: return readTextRun();
   }
 }
 
@@ -106,12 +99,8 @@ RtfToken RTFParse::readControl() {
     return {RtfTokenKind::ControlWord, buffer_.substr(start, w.numberEnd - start)};
   }
   switch (n) {
-    case '~':
-      cursor_ = start + 2;
-      return {RtfTokenKind::NoBreakSpace, std::string(1, kNoBreakSpace)};
-    case '*':
-      cursor_ = start + 2;
-      return {RtfTokenKind::IgnorableDestination, "\\*"};
+    case '~': cursor_ = start + 2; return {RtfTokenKind::NoBreakSpace, std::string(1, kNoBreakSpace)};
+    case '*': cursor_ = start + 2; return {RtfTokenKind::IgnorableDestination, "\\*"};
     case '\'': {
       // Two hexadecimal digits make the byte; fewer make nothing (and are used up).
       std::size_t p = start + 2;

@@ -21,20 +21,20 @@ namespace zeq {
 class UserNotices;
 
 enum class RtfTokenKind : int {
-  GroupStart = 0,            // "{"
-  GroupEnd = 1,              // "}"
-  ControlWord = 2,           // any control word or symbol without a kind of its own
-  Semicolon = 3,             // ";"
-  Text = 4,                  // a text run
-  Tab = 5,                   // \tab
-  Underline = 6,             // \ul (with or without its number)
-  NoBreakSpace = 7,          // \~
-  HexChar = 8,               // \'hh
-  ParagraphDefaults = 9,     // \pard
-  ParagraphMark = 10,        // \par
-  IgnorableDestination = 11, // \*
-  LineEnd = 12,              // CR or LF (a CR LF pair is one line end)
-  End = 13,                  // the end of the text
+  GroupStart = 0,             // "{"
+  GroupEnd = 1,               // "}"
+  ControlWord = 2,            // any control word or symbol without a kind of its own
+  Semicolon = 3,              // ";"
+  Text = 4,                   // a text run
+  Tab = 5,                    // \tab
+  Underline = 6,              // \ul (with or without its number)
+  NoBreakSpace = 7,           // \~
+  HexChar = 8,                // \'hh
+  ParagraphDefaults = 9,      // \pard
+  ParagraphMark = 10,         // \par
+  IgnorableDestination = 11,  // \*
+  LineEnd = 12,               // CR or LF (a CR LF pair is one line end)
+  End = 13,                   // the end of the text
 };
 
 struct RtfToken {

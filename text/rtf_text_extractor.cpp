@@ -26,11 +26,10 @@ char cp1252ByteOf(std::int64_t code) {
     std::uint8_t byte;
   };
   static constexpr std::array<Pair, 27> kHigh = {{
-      {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
-      {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
-      {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
-      {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
-      {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F},
+      {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86}, {0x2021, 0x87},
+      {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C}, {0x017D, 0x8E}, {0x2018, 0x91},
+      {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98},
+      {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F},
   }};
   if ((code > 0 && code < 0x80) || (code >= 0xA0 && code <= 0xFF)) return static_cast<char>(code);
   for (const Pair& p : kHigh)
@@ -45,13 +44,25 @@ using rtf_chars::isLetter;
 // Groups whose text is not document text. A \* group is skipped as well, whatever it is.
 bool isSkippedDestination(std::string_view word) {
   static constexpr std::array<std::string_view, 38> kSkipped = {
-      "fonttbl",   "colortbl",   "stylesheet", "info",       "header",      "headerl",
-      "headerr",   "headerf",    "footer",     "footerl",    "footerr",     "footerf",
-      "pict",      "fldinst",    "listtable",  "listoverridetable",         "revtbl",
-      "rsidtbl",   "filetbl",    "generator",  "themedata",  "colorschememapping",
-      "datastore", "latentstyles",             "xmlnstbl",   "objdata",     "pn",
-      "pntxta",    "pntxtb",     "footnote",   "annotation", "xe",          "tc",
-      "tcn",       "private",    "nonshppict", "userprops",  "docvar",
+      "fonttbl",    "colortbl",
+      "stylesheet", "info",
+      "header",     "headerl",
+      "headerr",    "headerf",
+      "footer",     "footerl",
+      "footerr",    "footerf",
+      "pict",       "fldinst",
+      "listtable",  "listoverridetable",
+      "revtbl",     "rsidtbl",
+      "filetbl",    "generator",
+      "themedata",  "colorschememapping",
+      "datastore",  "latentstyles",
+      "xmlnstbl",   "objdata",
+      "pn",         "pntxta",
+      "pntxtb",     "footnote",
+      "annotation", "xe",
+      "tc",         "tcn",
+      "private",    "nonshppict",
+      "userprops",  "docvar",
   };
   for (std::string_view s : kSkipped)
     if (s == word) return true;
@@ -110,11 +121,11 @@ class RtfTextReader {
   };
 
   struct ListLevel {
-    int nfc = 0;        // number format: 0 arabic, 1/2 upper/lower roman, 3/4 upper/lower letter, 255 none
+    int nfc = 0;  // number format: 0 arabic, 1/2 upper/lower roman, 3/4 upper/lower letter, 255 none
     int startAt = 1;
-    int follow = 0;     // after the number: 0 a tab, 1 a blank, 2 nothing
+    int follow = 0;      // after the number: 0 a tab, 1 a blank, 2 nothing
     bool legal = false;  // the numbers of the levels above are shown in arabic
-    std::string text;   // the level text as written: its length byte, then the characters
+    std::string text;    // the level text as written: its length byte, then the characters
   };
   struct List {
     long long id = 0;
@@ -153,8 +164,7 @@ class RtfTextReader {
     if (paragraphNumbered_ || current_.ls <= 0) return;
     paragraphNumbered_ = true;
     const List* list = listOf(current_.ls);
-    if (list == nullptr || current_.ilvl < 0 || static_cast<std::size_t>(current_.ilvl) >= list->levels.size())
-      return;
+    if (list == nullptr || current_.ilvl < 0 || static_cast<std::size_t>(current_.ilvl) >= list->levels.size()) return;
     const auto level = static_cast<std::size_t>(current_.ilvl);
     Counters& counters = counters_[list->id];
     const ListLevel& own = list->levels[level];
@@ -198,8 +208,19 @@ class RtfTextReader {
     if (nfc == 255 || nfc == 23) return {};
     if ((nfc == 1 || nfc == 2) && value > 0 && value < 4000) {
       static constexpr std::array<std::pair<int, const char*>, 13> kRoman = {{
-          {1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
-          {40, "XL"}, {10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"},
+          {1000, "M"},
+          {900, "CM"},
+          {500, "D"},
+          {400, "CD"},
+          {100, "C"},
+          {90, "XC"},
+          {50, "L"},
+          {40, "XL"},
+          {10, "X"},
+          {9, "IX"},
+          {5, "V"},
+          {4, "IV"},
+          {1, "I"},
       }};
       std::string out;
       for (const auto& [n, letters] : kRoman)
@@ -295,15 +316,9 @@ class RtfTextReader {
     switch (c) {
       case '\\':
       case '{':
-      case '}':
-        text(c);
-        return;
-      case '~':
-        text(kNoBreakSpace);
-        return;
-      case '_':
-        text('-');
-        return;
+      case '}': text(c); return;
+      case '~': text(kNoBreakSpace); return;
+      case '_': text('-'); return;
       case '\'': {
         const int high = pos_ < in_.size() ? hexValue(in_[pos_]) : -1;
         const int low = high >= 0 && pos_ + 1 < in_.size() ? hexValue(in_[pos_ + 1]) : -1;
@@ -315,9 +330,7 @@ class RtfTextReader {
         text(static_cast<char>(high * 16 + low));
         return;
       }
-      case '*':
-        current_.skip = true;
-        return;
+      case '*': current_.skip = true; return;
       case '\r':
       case '\n':
         // A backslash before a line end is a paragraph mark.
@@ -387,8 +400,7 @@ class RtfTextReader {
         }
         return true;
       }
-      case Dest::LevelText:
-        return name != "u" && name != "uc";
+      case Dest::LevelText: return name != "u" && name != "uc";
       case Dest::OverrideTable:
         if (name == "listoverride" && overrides_.size() < kMaxLists) {
           overrides_.emplace_back(0, 0);
@@ -474,9 +486,9 @@ class RtfTextReader {
   bool opened_ = false;
   std::vector<List> lists_;
   std::vector<std::pair<int, long long>> overrides_;  // \ls number, list id
-  std::map<long long, Counters> counters_;             // by list id
-  bool paragraphNumbered_ = false;                     // the paragraph has counted in its list
-  bool hadListText_ = false;                           // a writer gave its number text
+  std::map<long long, Counters> counters_;            // by list id
+  bool paragraphNumbered_ = false;                    // the paragraph has counted in its list
+  bool hadListText_ = false;                          // a writer gave its number text
 };
 
 // Plain text: line ends made CR LF, NUL bytes dropped; OEM text turned into ANSI first.

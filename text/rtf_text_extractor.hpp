@@ -29,9 +29,9 @@
 namespace zeq {
 
 struct ImportText {
-  std::string text;    // ANSI bytes, CR LF after each paragraph
-  int byteCount = 0;   // text.size()
-  int lineCount = 0;   // paragraphs: CR LF ends, plus one for text after the last
+  std::string text;   // ANSI bytes, CR LF after each paragraph
+  int byteCount = 0;  // text.size()
+  int lineCount = 0;  // paragraphs: CR LF ends, plus one for text after the last
 };
 
 // Document type ids (the converter type table) whose bytes are not RTF: 5 ANSI text and

@@ -129,7 +129,9 @@ WordExport::WordExport(const WordExportOptions* callerOptions) : DocExport(0) {
       rtfHeaderHalfPoints(options.headerPointSize, options.headerColumns > 0 ? options.headerColumns : kHeaderColumns);
 }
 
-std::string WordExport::headerFontWords() const { return format(R"(\f%d)", headerFont) + format(R"(\fs%d)", headerHalfPoints); }
+std::string WordExport::headerFontWords() const {
+  return format(R"(\f%d)", headerFont) + format(R"(\fs%d)", headerHalfPoints);
+}
 
 void WordExport::emit(std::string line) { emitLine(line); }
 
@@ -187,8 +189,7 @@ void WordExport::beginDocument() {
   for (int i = 0; i < kLevels; ++i) {
     const LevelMetrics& m = levelMetrics[static_cast<std::size_t>(i)];
     std::string& props = styleProps[static_cast<std::size_t>(kFirstLevelProps + i)];
-    props = format(R"(\fi%d)", -m.hanging) + format(R"(\li%d)", m.left) +
-            format(R"(\ri0\sb%d\sa0)", i == 0 ? sb : 0);
+    props = format(R"(\fi%d)", -m.hanging) + format(R"(\li%d)", m.left) + format(R"(\ri0\sb%d\sa0)", i == 0 ? sb : 0);
     std::string line = format(R"({\s%d)", 21 + i) + props + format(R"(\nowidctlpar\tx%d)", m.tabStop);
     if (listNumbering && i <= 5) line += format(R"(\ls1\ilvl%d)", i + 2);
     line += format(R"( \f11\fs20 \sbasedon0\snext%d)", 21 + i) + format(" P%d;}", i + 1);
@@ -208,12 +209,15 @@ void WordExport::beginDocument() {
 
   if (!listNumbering) return;
   emit(R"({\*\listtable{\list\listtemplateid-225722816)");
-  emit(R"({\listlevel\levelnfc0\levelnfcn0\leveljc0\leveljcn0\levelfollow2\levelstartat1\levelspace0\levelindent0{\leveltext\'06PART \'00;}{\levelnumbers\'06;}\b0\i0\f11\fs24\ul\chbrdr\brdrnone\brdrcf1 \chshdng0\chcfpat1\chcbpat1\fbias0 \s32\fi0\li0\keepn })");
-  emit(R"({\listlevel\levelnfc0\levelnfcn0\leveljc0\leveljcn0\levelfollow2\levelstartat1\levellegal\levelspace0\levelindent0{\leveltext\'03\'00.\'01;}{\levelnumbers\'01\'03;}\b0\i0\f11\fs24\ul\chbrdr\brdrnone\brdrcf1 \chshdng0\chcfpat1\chcbpat1\fbias0 \s19\fi0\li0 })");
+  emit(
+      R"({\listlevel\levelnfc0\levelnfcn0\leveljc0\leveljcn0\levelfollow2\levelstartat1\levelspace0\levelindent0{\leveltext\'06PART \'00;}{\levelnumbers\'06;}\b0\i0\f11\fs24\ul\chbrdr\brdrnone\brdrcf1 \chshdng0\chcfpat1\chcbpat1\fbias0 \s32\fi0\li0\keepn })");
+  emit(
+      R"({\listlevel\levelnfc0\levelnfcn0\leveljc0\leveljcn0\levelfollow2\levelstartat1\levellegal\levelspace0\levelindent0{\leveltext\'03\'00.\'01;}{\levelnumbers\'01\'03;}\b0\i0\f11\fs24\ul\chbrdr\brdrnone\brdrcf1 \chshdng0\chcfpat1\chcbpat1\fbias0 \s19\fi0\li0 })");
   for (int j = 2; j <= 8; ++j) {
     const int indent = j == 2 ? 0 : 720 * (j - 1);
-    std::string line =
-        format(R"({\listlevel\levelnfc0\levelnfcn0\leveljc0\leveljcn0\levelfollow0\levelstartat1\levelspace0\levelindent0{\leveltext\'02.\'0%d;})", j);
+    std::string line = format(
+        R"({\listlevel\levelnfc0\levelnfcn0\leveljc0\leveljcn0\levelfollow0\levelstartat1\levelspace0\levelindent0{\leveltext\'02.\'0%d;})",
+        j);
     line += R"({\levelnumbers\'02;}\b0\i0\f11\fs20\chbrdr\brdrnone\brdrcf1 \chshdng0\chcfpat1\chcbpat1\fbias0 )";
     line += format(R"(\s%2.2d)", j + 19) + format(R"(\fi%d)", j == 2 ? 0 : -720) + format(R"(\li%d)", indent) +
             format(R"(\jclisttab\tx%d })", 720 * (j - 1));
@@ -289,8 +293,7 @@ void WordExport::prepareHeaderLine(std::string& text, int hasMarks) {
 
   if (hasMarks) {
     if (text.size() > static_cast<std::size_t>(kHeaderColumns - 1)) text.erase(kHeaderColumns - 1, 1);
-  } else if (text.size() == kHeaderColumns + 1 ||
-             (text.size() == kHeaderColumns && text[kHeaderColumns - 1] == ' ')) {
+  } else if (text.size() == kHeaderColumns + 1 || (text.size() == kHeaderColumns && text[kHeaderColumns - 1] == ' ')) {
     const std::size_t lastNonBlank = text.find_last_not_of(' ');
     text.erase(lastNonBlank == npos ? 0 : lastNonBlank + 1);
   }
@@ -320,8 +323,8 @@ void WordExport::beginElement(int code, int /*first*/) {
     const auto i = static_cast<std::size_t>(code - 1);
     std::string line = format(R"(\pard\plain\s%d)", code + 20);
     if (listNumbersItem(code)) line += format(R"(\ls1\ilvl%d)", code + 1);
-    line += styleProps[kFirstLevelProps + i] + R"(\nowidctlpar)" + writerText +
-            format(R"(\tx%d)", levelMetrics[i].tabStop);
+    line +=
+        styleProps[kFirstLevelProps + i] + R"(\nowidctlpar)" + writerText + format(R"(\tx%d)", levelMetrics[i].tabStop);
     emit(std::move(line));
     return;
   }
@@ -462,9 +465,7 @@ void WordExport::endBlankLine() { emit(R"({\par})"); }
 int WordExport::firstElementLine(std::string& line) {
   if (!listNumbering || currentElement == nullptr) return 0;
   switch (currentElement->kind) {
-    case element_kind::kParagraphTitle:
-      line.erase(0, wordEnd(line, skipBlanks(line, 0)));
-      break;
+    case element_kind::kParagraphTitle: line.erase(0, wordEnd(line, skipBlanks(line, 0))); break;
     case element_kind::kPartLine: {
       std::size_t start = 0;
       std::size_t end = 0;
@@ -477,10 +478,8 @@ int WordExport::firstElementLine(std::string& line) {
       line.erase(0, skipBlanks(line, wordEnd(line, skipBlanks(line, 0))));
       break;
     }
-    case element_kind::kNote:
-      break;
-    default:
-      return 1;
+    case element_kind::kNote: break;
+    default: return 1;
   }
   ++blankLinesToSkip;
   return 1;
@@ -601,8 +600,7 @@ namespace {
 
 class StoreRtfWriter final : public SectionRtfWriter {
  public:
-  int write(std::string_view text, bool french, const SectionExportOptions& options,
-            std::string& out) const override {
+  int write(std::string_view text, bool french, const SectionExportOptions& options, std::string& out) const override {
     const WordExportOptions word = wordExportOptions(options);
     // Only a format line is passed over: a text stored without one (the list of contents)
     // keeps its first line.

@@ -108,9 +108,9 @@ class WordExport : public DocExport, public ANSI_OEM_Cnvrt {
   static constexpr int kFirstLevelProps = 6;
 
   WordExportOptions options;
-  int headerTrim = 0;    // characters cut before the number item of every header line
-  int skipBlank = 0;     // the blank that ends the next composed line is dropped
-  int openGroups = 0;    // groups opened by continueItem and not yet closed
+  int headerTrim = 0;  // characters cut before the number item of every header line
+  int skipBlank = 0;   // the blank that ends the next composed line is dropped
+  int openGroups = 0;  // groups opened by continueItem and not yet closed
   int listNumbering = 0;
   std::array<std::string, 16> styleProps;
   std::array<LevelMetrics, kLevels> levelMetrics{};

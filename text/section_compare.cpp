@@ -39,9 +39,7 @@ void pairElements(DocMeta* t, DocMeta* o, int state) {
 }
 
 // The next node of a bounded walk: null after `last` (or at the end of the list).
-DocMeta* stepTo(const DocMeta* e, const DocMeta* last) {
-  return e == last ? nullptr : MyMetaList::next(e);
-}
+DocMeta* stepTo(const DocMeta* e, const DocMeta* last) { return e == last ? nullptr : MyMetaList::next(e); }
 
 bool hasParts(const std::array<DocMeta*, 8>& b) { return b[2] || b[4] || b[6]; }
 
@@ -92,9 +90,7 @@ class WaitingQueue {
 };
 
 struct MiddleKeyHash {
-  std::size_t operator()(const MiddleKey& k) const noexcept {
-    return k.hash * 31u + static_cast<std::size_t>(k.kind);
-  }
+  std::size_t operator()(const MiddleKey& k) const noexcept { return k.hash * 31u + static_cast<std::size_t>(k.kind); }
 };
 
 }  // namespace
@@ -230,10 +226,14 @@ void DocExportMeta::alignSegment(DocExportMeta& other, DocMeta*& p, DocMeta*& q,
       o = MyMetaList::next(o);
       if (passedQ || passedS) break;
     }
-    if (passedQ || !t) p = nullptr;
-    else if (lastT) p = lastT;
-    if (passedS || !o) r = nullptr;
-    else if (lastO) r = lastO;
+    if (passedQ || !t)
+      p = nullptr;
+    else if (lastT)
+      p = lastT;
+    if (passedS || !o)
+      r = nullptr;
+    else if (lastO)
+      r = lastO;
   }
 
   if (p) {
@@ -272,8 +272,10 @@ void DocExportMeta::alignSegment(DocExportMeta& other, DocMeta*& p, DocMeta*& q,
         DocMeta* found = nullptr;
         if (auto it = waiting.find(MiddleKey{c->kind, c->compareTextHash(), c}); it != waiting.end())
           found = it->second.takeUnpaired();
-        if (found) pairElements(c, found, kMatch);
-        else c->matchState = kAdded;
+        if (found)
+          pairElements(c, found, kMatch);
+        else
+          c->matchState = kAdded;
       }
     }
   }

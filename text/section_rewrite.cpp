@@ -33,9 +33,7 @@ int columnFormatOf(std::string_view text) {
   return kAlternateFormat;
 }
 
-bool isFrenchSection(ZEQPIO& store, SectionHandle h) {
-  return store.getSectionRecord(h)->isFrench();
-}
+bool isFrenchSection(ZEQPIO& store, SectionHandle h) { return store.getSectionRecord(h)->isFrench(); }
 
 bool readSectionHeader(ZEQPIO& store, SectionHandle h, std::string_view text, HDRUtils& header) {
   const HeaderLayout& layout = store.getSectionRecord(h)->layout;
@@ -132,8 +130,7 @@ CheckInResult checkInRewritten(ZEQPIO& store, SectionHandle h, std::string text,
   if (result.code != 0) {
     // The new text took the loaded one's place; dropping it leaves the section as stored.
     if (store.sideTable(h).text[h.section() - 1]) store.releaseSectionText(h);
-    if (result.code == rc::kDivisionsFull)
-      services.notices->notice(kDivisionsFullMessage, {}, NoticeIcon::Warning);
+    if (result.code == rc::kDivisionsFull) services.notices->notice(kDivisionsFullMessage, {}, NoticeIcon::Warning);
   } else if (store.slot(h.slot()).autoSave) {
     // The old entry changed as well (stamped, given its successor): both go in one commit.
     if (const int rc = store.commitSection(result.newHandle, h); rc != 0) {

@@ -80,8 +80,7 @@ struct CheckInResult {
   SectionHandle newHandle = SectionHandle::none();
 };
 CheckInResult checkInRewritten(ZEQPIO& store, SectionHandle h, std::string text, bool french,
-                               std::uint16_t transactionKind, const char* autoSaveMessage,
-                               bool traceFlagChange);
+                               std::uint16_t transactionKind, const char* autoSaveMessage, bool traceFlagChange);
 
 }  // namespace rewrite
 }  // namespace zeq

@@ -19,20 +19,13 @@ std::string_view rightTrimmed(std::string_view s) {
 
 const char* matchStateName(int state) {
   switch (state) {
-    case kUndefined:
-      return "Undefined";
-    case kStartMatch:
-      return "StartMatch";
-    case kEndMatch:
-      return "EndMatch";
-    case kMatch:
-      return "Match";
-    case kAdded:
-      return "Added";
-    case kDeleted:
-      return "Deleted";
-    default:
-      return "?";
+    case kUndefined: return "Undefined";
+    case kStartMatch: return "StartMatch";
+    case kEndMatch: return "EndMatch";
+    case kMatch: return "Match";
+    case kAdded: return "Added";
+    case kDeleted: return "Deleted";
+    default: return "?";
   }
 }
 
@@ -293,15 +286,19 @@ DocMeta* MyMetaList::link(DocMeta* position, DocMeta* e) {
     e->position_ = size_;
     e->prev_ = tail_;
     e->next_ = nullptr;
-    if (tail_) tail_->next_ = e;
-    else head_ = e;
+    if (tail_)
+      tail_->next_ = e;
+    else
+      head_ = e;
     tail_ = e;
   } else {
     positionsKnown_ = false;
     e->next_ = position;
     e->prev_ = position->prev_;
-    if (position->prev_) position->prev_->next_ = e;
-    else head_ = e;
+    if (position->prev_)
+      position->prev_->next_ = e;
+    else
+      head_ = e;
     position->prev_ = e;
   }
   ++size_;
@@ -312,8 +309,10 @@ void MyMetaList::clear() {
   DocMeta* e = head_;
   while (e) {
     DocMeta* n = e->next_;
-    if (e->inBlock_) e->~DocMeta();
-    else delete e;
+    if (e->inBlock_)
+      e->~DocMeta();
+    else
+      delete e;
     e = n;
   }
   head_ = tail_ = nullptr;
@@ -521,8 +520,7 @@ int DocExportMeta::buildMetaList(int skipFirstLine) {
   addElement(element_code::kHeader, 0, 1);
   // The header runs to the first empty unlevelled line, which stays current for the body.
   bool more = nextLine();
-  while (more && endState() <= kEndLineDelivered &&
-         (isLevelled(currentLine()) || !currentLine().text.empty())) {
+  while (more && endState() <= kEndLineDelivered && (isLevelled(currentLine()) || !currentLine().text.empty())) {
     appendLine(0, 1);
     more = nextLine();
   }

@@ -106,7 +106,7 @@ class DocMeta {
   std::int32_t layout;
   std::int32_t matchState = kUndefined;
   std::array<std::uint8_t, 2> spare2{};
-  std::uint8_t numberGap = 0;  // blanks between a margin title's number and its text
+  std::uint8_t numberGap = 0;    // blanks between a margin title's number and its text
   DocMeta* partner = nullptr;    // not owned: node of the other list
   DocMeta* alternate = nullptr;  // not owned: node of an alternate list
   OccurrenceList refOccurrences;

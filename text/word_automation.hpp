@@ -96,9 +96,9 @@ class WordAutomation {
   WordApplication* application() const { return application_.get(); }
 
   int largeHeading = 0;
-  int attachFlag = 0;          // 1 after attachToDocument; nothing reads it
-  bool falseOption = true;     // false after attachToDocument
-  std::string dateFormat;      // "M/d/yy" after attachToDocument
+  int attachFlag = 0;       // 1 after attachToDocument; nothing reads it
+  bool falseOption = true;  // false after attachToDocument
+  std::string dateFormat;   // "M/d/yy" after attachToDocument
 
  private:
   UserNotices& notices_;

@@ -107,16 +107,16 @@ void reportLoadWarning(const std::string& command, const std::string& file, cons
                        int rc) {
   const zeq::ProjectSlot& s = store.slot(slot);
   if (s.partialLoad)
-    std::fprintf(stderr,
-                 "project %s: warning: some division blocks of %s could not be read; only the divisions "
-                 "before them are there, rc=%d\n",
-                 command.c_str(), file.c_str(), rc);
+    std::fprintf(
+        stderr,
+        "project %s: warning: some division blocks of %s could not be read; only the divisions " "before them are there, rc=%d\n",
+        command.c_str(), file.c_str(), rc);
   if (s.damagedRecords != 0)
-    std::fprintf(stderr,
-                 "project %s: warning: the stored text of %d section%s of %s is damaged (cut short or "
-                 "broken); %s listed but cannot be read, and nothing is written over %s, rc=%d\n",
-                 command.c_str(), s.damagedRecords, s.damagedRecords == 1 ? "" : "s", file.c_str(),
-                 s.damagedRecords == 1 ? "it is" : "they are", s.damagedRecords == 1 ? "it" : "them", rc);
+    std::fprintf(
+        stderr,
+        "project %s: warning: the stored text of %d section%s of %s is damaged (cut short or " "broken); %s listed but cannot be read, and nothing is written over %s, rc=%d\n",
+        command.c_str(), s.damagedRecords, s.damagedRecords == 1 ? "" : "s", file.c_str(),
+        s.damagedRecords == 1 ? "it is" : "they are", s.damagedRecords == 1 ? "it" : "them", rc);
 }
 
 std::vector<zeq::SectionHandle> liveSections(const zeq::ZEQPIO& store, int slot,

@@ -132,8 +132,7 @@ class ToolContext {
 int reportOpenFailure(const std::string& command, const std::string& file, const zeq::ZEQPIO& store, int rc);
 
 // The warning for a project that loaded with -63: which of its parts could not be read.
-void reportLoadWarning(const std::string& command, const std::string& file, const zeq::ZEQPIO& store, int slot,
-                       int rc);
+void reportLoadWarning(const std::string& command, const std::string& file, const zeq::ZEQPIO& store, int slot, int rc);
 
 // The handles of the live sections (not superseded by an edit) of a loaded project, in
 // division and entry order, that `keep` accepts: the store's walk, collected.

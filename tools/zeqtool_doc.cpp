@@ -25,7 +25,6 @@
 namespace zeqtool {
 namespace {
 
-
 constexpr const char* kDocUsage =
     "usage: zeqtool doc type FILE [--converters DIR]\n"
     "       zeqtool doc import FILE [--out OUT.mas] [--converters DIR]\n"
@@ -55,8 +54,7 @@ bool converterFolders(ToolContext& tool, const std::optional<std::string>& conve
   std::error_code ec;
   std::filesystem::path absolute = std::filesystem::absolute(*converterDir, ec);
   if (ec) {
-    std::fprintf(stderr, "%s: %s cannot be made absolute: %s\n", command, converterDir->c_str(),
-                 ec.message().c_str());
+    std::fprintf(stderr, "%s: %s cannot be made absolute: %s\n", command, converterDir->c_str(), ec.message().c_str());
     return false;
   }
   folders = {absolute.lexically_normal().string()};

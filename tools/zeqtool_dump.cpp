@@ -147,12 +147,16 @@ bool ascii(std::string_view s) {
 // A stored text in UTF-8: both code pages keep ASCII as it is, so only a text with a byte
 // above it goes through the conversion.
 void appendCp437(Listing& out, std::string_view cp437) {
-  if (ascii(cp437)) out += cp437;
-  else out += zeq::codepage::cp437ToUtf8(cp437);
+  if (ascii(cp437))
+    out += cp437;
+  else
+    out += zeq::codepage::cp437ToUtf8(cp437);
 }
 void appendCp1252(Listing& out, std::string_view cp1252) {
-  if (ascii(cp1252)) out += cp1252;
-  else out += zeq::codepage::cp1252ToUtf8(cp1252);
+  if (ascii(cp1252))
+    out += cp1252;
+  else
+    out += zeq::codepage::cp1252ToUtf8(cp1252);
 }
 
 void appendStamp(Listing& out, const zeq::DateStamp& stamp) {
@@ -210,7 +214,8 @@ bool wellFormedUtf8(std::string_view s) {
 // (none that the dump makes) goes through the library itself, which puts U+FFFD in.
 void appendJsonString(Listing& out, std::string_view s) {
   if (!wellFormedUtf8(s)) {
-    out += nlohmann::ordered_json(std::string(s)).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    out +=
+        nlohmann::ordered_json(std::string(s)).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     return;
   }
   static constexpr char kHex[] = "0123456789abcdef";
@@ -241,12 +246,16 @@ void appendJsonString(Listing& out, std::string_view s) {
 
 // A stored text as a JSON string: ASCII needs no conversion, only escapes.
 void appendJsonCp437(Listing& out, std::string_view cp437) {
-  if (ascii(cp437)) appendJsonString(out, cp437);
-  else appendJsonString(out, zeq::codepage::cp437ToUtf8(cp437));
+  if (ascii(cp437))
+    appendJsonString(out, cp437);
+  else
+    appendJsonString(out, zeq::codepage::cp437ToUtf8(cp437));
 }
 void appendJsonCp1252(Listing& out, std::string_view cp1252) {
-  if (ascii(cp1252)) appendJsonString(out, cp1252);
-  else appendJsonString(out, zeq::codepage::cp1252ToUtf8(cp1252));
+  if (ascii(cp1252))
+    appendJsonString(out, cp1252);
+  else
+    appendJsonString(out, zeq::codepage::cp1252ToUtf8(cp1252));
 }
 
 // ---- Header layouts ----
@@ -294,10 +303,10 @@ void textLayout(Listing& out, const zeq::HeaderLayout& l, std::string_view inden
 // The layout object's text at one depth: each member's line break, indentation and key in
 // one piece, made once.
 struct JsonLayoutText {
-  static constexpr std::array<std::string_view, 6> kMembers = {"kind", "layoutByte", "lines", "columns", "code1",
-                                                               "code2"};
-  static constexpr std::array<std::string_view, 6> kFields = {"item",     "firstColumn", "lastColumn",
-                                                              "firstLine", "lastLine",   "gap"};
+  static constexpr std::array<std::string_view, 6> kMembers = {"kind",    "layoutByte", "lines",
+                                                               "columns", "code1",      "code2"};
+  static constexpr std::array<std::string_view, 6> kFields = {"item",      "firstColumn", "lastColumn",
+                                                              "firstLine", "lastLine",    "gap"};
 
   // The object's members at `indent` spaces, its items' fields two and four deeper.
   explicit JsonLayoutText(std::size_t indent) {
@@ -366,8 +375,10 @@ void textHeader(Listing& out, const zeq::ProjectSlot& s, const HeaderView& v) {
   appendNumber(out, h.kind);
   add(out, "\n  language        ");
   appendNumber(out, h.language);
-  if (h.language == 0) add(out, " (English)");
-  else add(out, " (French)");
+  if (h.language == 0)
+    add(out, " (English)");
+  else
+    add(out, " (French)");
   add(out, "\n  title           \"");
   out += v.title;
   add(out, "\"\n  read-only       ");
@@ -414,9 +425,12 @@ void textHeader(Listing& out, const zeq::ProjectSlot& s, const HeaderView& v) {
   }
   add(out, "\n  change state    ");
   appendNumber(out, v.changeState);
-  if (v.changeState == 0) add(out, " (unchanged)");
-  else if (v.changeState == 1) add(out, " (header or events changed)");
-  else add(out, " (sections changed)");
+  if (v.changeState == 0)
+    add(out, " (unchanged)");
+  else if (v.changeState == 1)
+    add(out, " (header or events changed)");
+  else
+    add(out, " (sections changed)");
   add(out, "\n  divisions       ");
   appendNumber(out, s.divisions->count);
   add(out, "\n  custom layout   ");
@@ -470,11 +484,15 @@ void textEntry(Listing& out, zeq::ZEQPIO& store, const zeq::DivisionView& divisi
   add(out, "  copy level ");
   appendNumber(out, e.copyLevel);
   add(out, "\n        source ");
-  if (e.desc.source.isSet()) appendStamp(out, e.desc.source);
-  else out += '-';
+  if (e.desc.source.isSet())
+    appendStamp(out, e.desc.source);
+  else
+    out += '-';
   add(out, "  edit ");
-  if (e.edit.isSet()) appendStamp(out, e.edit);
-  else out += '-';
+  if (e.edit.isSet())
+    appendStamp(out, e.edit);
+  else
+    out += '-';
   add(out, "\n        record ");
   if (e.recordOffset != 0) {
     appendNumber(out, e.recordOffset);
@@ -626,8 +644,10 @@ void jsonEntry(Listing& out, zeq::ZEQPIO& store, const zeq::DivisionView& divisi
   add(out, ",\n          \"recordOffset\": ");
   appendNumber(out, e.recordOffset);
   add(out, ",\n          \"recordAbsolute\": ");
-  if (e.recordOffset != 0) appendNumber(out, store.recordFileOffset(h));
-  else add(out, "null");
+  if (e.recordOffset != 0)
+    appendNumber(out, store.recordFileOffset(h));
+  else
+    add(out, "null");
   add(out, ",\n          \"linkWord\": ");
   appendNumber(out, e.linkWord);
   add(out, ",\n          \"copyLevel\": ");
@@ -695,8 +715,10 @@ int formatProjectDump(zeq::ZEQPIO& store, int slot, bool json, std::string& out,
   jsonHeader(listing, *s.header, v);
   bool first = true;
   zeq::forEachDivision(store, slot, [&](const zeq::DivisionView& division) {
-    if (first) add(listing, "[\n    {\n      \"division\": ");
-    else add(listing, ",\n    {\n      \"division\": ");
+    if (first)
+      add(listing, "[\n    {\n      \"division\": ");
+    else
+      add(listing, ",\n    {\n      \"division\": ");
     first = false;
     appendNumber(listing, division.division);
     add(listing, ",\n      \"offset\": ");
@@ -712,8 +734,10 @@ int formatProjectDump(zeq::ZEQPIO& store, int slot, bool json, std::string& out,
     if (!division.entries.empty()) add(listing, "\n      ");
     add(listing, "]\n    }");
   });
-  if (first) add(listing, "[]");
-  else add(listing, "\n  ]");
+  if (first)
+    add(listing, "[]");
+  else
+    add(listing, "\n  ]");
   add(listing, "\n}\n");
   listing.finish();
   return 0;

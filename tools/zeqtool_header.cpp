@@ -18,7 +18,6 @@
 namespace zeqtool {
 namespace {
 
-
 constexpr const char* kHeaderUsage =
     "usage: zeqtool header read FILE [--json]\n"
     "\n"
@@ -26,8 +25,7 @@ constexpr const char* kHeaderUsage =
     "        record, the layout items, the grid and the six header texts\n";
 
 constexpr const char* kItemNames[6] = {"Project", "Section", "Number", "Page#", "Date", "AltPTitle"};
-constexpr const char* kDataNames[6] = {"project title", "alternative title", "section title",
-                                       "number",        "page",              "date"};
+constexpr const char* kDataNames[6] = {"project title", "alternative title", "section title", "number", "page", "date"};
 
 int usageError(const std::string& why) { return printUsageError(why, kHeaderUsage); }
 
@@ -82,9 +80,12 @@ int read(const std::string& path, bool json) {
     j["formatKind"] = h.formatKind;
     j["formatName"] = std::string(zeq::formatKindName(h.formatKind));
     j["loaded"] = h.loaded;
-    j["parse"] = {{"formatLine", h.parse.formatLine},   {"nonHeaderFirstLine", h.parse.nonHeaderFirstLine},
-                  {"topRule", h.parse.topRule},         {"bottomRule", h.parse.bottomRule},
-                  {"firstHeaderLine", h.parse.firstHeaderLine}, {"lineCount", h.parse.lineCount}};
+    j["parse"] = {{"formatLine", h.parse.formatLine},
+                  {"nonHeaderFirstLine", h.parse.nonHeaderFirstLine},
+                  {"topRule", h.parse.topRule},
+                  {"bottomRule", h.parse.bottomRule},
+                  {"firstHeaderLine", h.parse.firstHeaderLine},
+                  {"lineCount", h.parse.lineCount}};
     j["parsedLineCount"] = h.parsedLineCount;
     j["parsedWidth"] = h.parsedWidth;
     ordered list = ordered::array();
@@ -134,7 +135,8 @@ int read(const std::string& path, bool json) {
   line("parsed", std::to_string(h.parsedLineCount) + " lines, width " + std::to_string(h.parsedWidth));
   out += "items\n";
   for (int i = 1; i <= items; ++i)
-    out += "  " + std::string(kItemNames[i - 1]) + ": " + rectangle(h.itemTable[static_cast<std::size_t>(i - 1)]) + "\n";
+    out +=
+        "  " + std::string(kItemNames[i - 1]) + ": " + rectangle(h.itemTable[static_cast<std::size_t>(i - 1)]) + "\n";
   out += "grid\n";
   for (int l = 1; l <= rows; ++l) {
     std::string_view r = h.grid.row(l);

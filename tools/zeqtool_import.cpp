@@ -23,11 +23,10 @@
 namespace zeqtool {
 namespace {
 
-
 constexpr const char* kUsage = "usage: zeqtool project import-old OLD.prj NEW.spp\n";
 
 bool exists(const std::string& path) {
-  struct stat st {};
+  struct stat st{};
   return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -98,8 +97,7 @@ int runImportOld(int argc, char** argv) {
   // Nothing is written when the new project would replace a file, least of all the old one.
   for (const std::string& target : {newPath, sppForm(newPath)}) {
     if (sameFile(target, oldPath)) {
-      std::fprintf(stderr, "project import-old: %s is the old project itself; nothing was written\n",
-                   target.c_str());
+      std::fprintf(stderr, "project import-old: %s is the old project itself; nothing was written\n", target.c_str());
       return kExitFailure;
     }
     if (exists(target)) {
@@ -113,7 +111,7 @@ int runImportOld(int argc, char** argv) {
   zeq::ImportedProjectDocument doc(zeq::DocumentServices::fromContext(tool.context(), questions, &tool.bundle()));
   if (!doc.openDocumentFile(oldPath)) {
     // A list without one whole entry is refused, whatever else it holds.
-    struct stat st {};
+    struct stat st{};
     const bool sized = ::stat(oldPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     if (sized && (doc.lastResult == zeq::rc::kNoSuchFile || doc.lastResult == zeq::rc::kShortRead) &&
         static_cast<std::uint64_t>(st.st_size) < zeq::oldproject::kPrjEntrySize) {
@@ -121,11 +119,10 @@ int runImportOld(int argc, char** argv) {
         std::fprintf(stderr, "project import-old: %s: it is empty; nothing was imported, rc=%d\n", oldPath.c_str(),
                      doc.lastResult);
       else
-        std::fprintf(stderr,
-                     "project import-old: %s: it is shorter than one entry (%lld bytes; an entry takes %zu); "
-                     "nothing was imported, rc=%d\n",
-                     oldPath.c_str(), static_cast<long long>(st.st_size), zeq::oldproject::kPrjEntrySize,
-                     doc.lastResult);
+        std::fprintf(
+            stderr,
+            "project import-old: %s: it is shorter than one entry (%lld bytes; an entry takes %zu); " "nothing was imported, rc=%d\n",
+            oldPath.c_str(), static_cast<long long>(st.st_size), zeq::oldproject::kPrjEntrySize, doc.lastResult);
     } else {
       std::fprintf(stderr, "project import-old: %s was not imported, rc=%d\n", oldPath.c_str(), doc.lastResult);
     }

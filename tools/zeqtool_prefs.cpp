@@ -39,10 +39,10 @@ json text(std::string_view cp437) { return zeq::codepage::cp437ToUtf8(cp437); }
 
 std::vector<Field> fields() {
   std::vector<Field> f;
-  auto flag = [&f](const char* name, const char* reg, int SystemPreferences::*m) {
+  auto flag = [&f](const char* name, const char* reg, int SystemPreferences::* m) {
     f.push_back({name, reg, [m](const SystemPreferences& p) { return json(p.*m); }});
   };
-  auto path = [&f](const char* name, const char* reg, SystemPreferences::Path SystemPreferences::*m) {
+  auto path = [&f](const char* name, const char* reg, SystemPreferences::Path SystemPreferences::* m) {
     f.push_back({name, reg, [m](const SystemPreferences& p) { return text((p.*m).view()); }});
   };
   flag("EditFitTextInWindow", "EditFitTextInWindow", &SystemPreferences::EditFitTextInWindow);
@@ -67,7 +67,8 @@ std::vector<Field> fields() {
   flag("DefaultNewProjectLanguage", "DefaultNewProjectLanguage", &SystemPreferences::DefaultNewProjectLanguage);
   flag("DefaultNewProjectHeaderLayout", "DefaultNewProjectHeaderLayout",
        &SystemPreferences::DefaultNewProjectHeaderLayout);
-  flag("DefaultFiltertoPrivatePublic", "DefaultFiltertoPrivatePublic", &SystemPreferences::DefaultFiltertoPrivatePublic);
+  flag("DefaultFiltertoPrivatePublic", "DefaultFiltertoPrivatePublic",
+       &SystemPreferences::DefaultFiltertoPrivatePublic);
   flag("PrintAllSeparatorPages", "PrintAllSeparatorPages", &SystemPreferences::PrintAllSeparatorPages);
   flag("AutoOpenHeaderWindow", "AutoOpenHeaderWindow", &SystemPreferences::AutoOpenHeaderWindow);
   flag("ViewHeaderSectionLayout", "ViewHeaderSectionLayout", &SystemPreferences::ViewHeaderSectionLayout);
@@ -127,7 +128,8 @@ void print(const json& j, bool asJson) {
       out += key + "\n";
       for (const auto& row : value) {
         std::string line = " ";
-        for (const auto& [k, v] : row.items()) line += " " + k + "=" + (v.is_string() ? v.get<std::string>() : v.dump());
+        for (const auto& [k, v] : row.items())
+          line += " " + k + "=" + (v.is_string() ? v.get<std::string>() : v.dump());
         out += line + "\n";
       }
     } else if (value.is_object()) {
@@ -179,8 +181,8 @@ int defaults(bool asJson) {
   zeq::SYSIO& s = *context.sysio();
   const SystemPreferences& p = s.prefs;
 
-  zeq::ProjectHeader header = zeq::ProjectHeader::defaults(
-      0, p.DefaultNewProjectLanguage == 1 ? 1 : 0, static_cast<std::uint8_t>(p.DefaultNewProjectHeaderLayout));
+  zeq::ProjectHeader header = zeq::ProjectHeader::defaults(0, p.DefaultNewProjectLanguage == 1 ? 1 : 0,
+                                                           static_cast<std::uint8_t>(p.DefaultNewProjectHeaderLayout));
   json out;
   zeq::ProjectDefaultColumnSet applied;
   int saved = p.OpenProjectWithSavedProperties;
@@ -189,11 +191,11 @@ int defaults(bool asJson) {
   if (saved == 0 && s.readProfileInt(zeq::kSettingsSection, "OpenProjectWithSavedProperties", stored) && stored == 3) {
     zeq::ProjectHeader probe = header;
     zeq::SystemDefaultsRead r = zeq::readSystemDefaults(s.systemDefaultsSource, probe);
-    out["dataSource"] = {{"name", s.systemDefaultsSource},
-                         {"reached", false},
-                         {"diagnostic", r.diagnostic.empty() ? json(r.rc == 0 ? "the table holds no row" : "")
-                                                             : json(r.diagnostic)},
-                         {"fallback", "built-in"}};
+    out["dataSource"] = {
+        {"name", s.systemDefaultsSource},
+        {"reached", false},
+        {"diagnostic", r.diagnostic.empty() ? json(r.rc == 0 ? "the table holds no row" : "") : json(r.diagnostic)},
+        {"fallback", "built-in"}};
   }
   if (saved == 1) {
     zeq::RegistryProjectDefaults registrySource(s);
@@ -201,7 +203,8 @@ int defaults(bool asJson) {
   } else if (saved == 2) {
     zeq::SystemDefaultsRead r = zeq::readSystemDefaults(s.systemDefaultsSource, header);
     applied = r.applied;
-    if (r.rc < 0) out["dataSource"] = {{"name", s.systemDefaultsSource}, {"reached", false}, {"diagnostic", r.diagnostic}};
+    if (r.rc < 0)
+      out["dataSource"] = {{"name", s.systemDefaultsSource}, {"reached", false}, {"diagnostic", r.diagnostic}};
   }
   out["source"] = sourceOfSettings(saved);
   out["title"] = text(header.title.view());

@@ -54,8 +54,8 @@ struct Options {
   std::optional<std::string> lang;
   std::optional<std::string> number;
   std::optional<std::string> text;
-  std::optional<std::string> out;   // checkout
-  std::optional<std::string> from;  // checkin
+  std::optional<std::string> out;     // checkout
+  std::optional<std::string> from;    // checkin
   std::optional<std::string> format;  // export
   bool all = false;                   // export
   bool json = false;
@@ -104,7 +104,7 @@ int parseArguments(int argc, char** argv, Options& out) {
     if (isHelpOption(a)) return help();
     if (!r.isOption()) {
       if (files == wantedFiles)
-        return usageError(wantedFiles == 1 ? "more than one FILE given"
+        return usageError(wantedFiles == 1          ? "more than one FILE given"
                           : out.command == "export" ? "more than FILE and DIR given"
                                                     : "more than FILE and NEWFILE given");
       (files == 0 ? out.file : out.newFile) = std::string(a);
@@ -114,21 +114,29 @@ int parseArguments(int argc, char** argv, Options& out) {
     if (std::find(allowed->options.begin(), allowed->options.end(), a) == allowed->options.end())
       return usageError(r.unknownOption("project " + out.command));
     bool taken = true;
-    if (a == "--json") taken = r.takeFlag(out.json);
-    else if (a == "--all") taken = r.takeFlag(out.all);
-    else if (a == "--title") taken = r.takeValue(out.title);
-    else if (a == "--lang") taken = r.takeValue(out.lang);
-    else if (a == "--number") taken = r.takeValue(out.number);
-    else if (a == "--text") taken = r.takeValue(out.text);
-    else if (a == "--out") taken = r.takeValue(out.out);
-    else if (a == "--from") taken = r.takeValue(out.from);
-    else if (a == "--format") taken = r.takeValue(out.format);
+    if (a == "--json")
+      taken = r.takeFlag(out.json);
+    else if (a == "--all")
+      taken = r.takeFlag(out.all);
+    else if (a == "--title")
+      taken = r.takeValue(out.title);
+    else if (a == "--lang")
+      taken = r.takeValue(out.lang);
+    else if (a == "--number")
+      taken = r.takeValue(out.number);
+    else if (a == "--text")
+      taken = r.takeValue(out.text);
+    else if (a == "--out")
+      taken = r.takeValue(out.out);
+    else if (a == "--from")
+      taken = r.takeValue(out.from);
+    else if (a == "--format")
+      taken = r.takeValue(out.format);
     if (!taken) return usageError(r.why());
   }
   if (files == 0) return usageError("no FILE given");
   if (files < wantedFiles) return usageError(out.command == "export" ? "no DIR given" : "no NEWFILE given");
-  if (out.lang && *out.lang != "en" && *out.lang != "fr")
-    return usageError("--lang takes en or fr");
+  if (out.lang && *out.lang != "en" && *out.lang != "fr") return usageError("--lang takes en or fr");
   if ((out.command == "text" || out.command == "checkout" || out.command == "checkin") && !out.number)
     return usageError("'project " + out.command + "' needs --number");
   if (out.command == "add" && !out.number && !out.text) return usageError("'project add' needs --number or --text");
@@ -143,8 +151,10 @@ int parseArguments(int argc, char** argv, Options& out) {
 // of up to five characters as stored, longer ones as six digits with a suffix.
 void setNumber(SectionDescription& d, const std::string& utf8) {
   std::string number = zeq::codepage::utf8ToCp437(utf8);
-  if (number.size() <= 5) zeq::section_number::setShortNumber(d, number);
-  else zeq::section_number::parseNumber(d, number);
+  if (number.size() <= 5)
+    zeq::section_number::setShortNumber(d, number);
+  else
+    zeq::section_number::parseNumber(d, number);
 }
 
 // How a project came to be loaded.
@@ -245,8 +255,7 @@ int commandSaveAs(ZEQPIO& store, const Options& o) {
   const int sourceSections = sectionCount(store, slot);
   const std::int32_t kind = store.slot(slot).header->kind;
   int rc = store.saveProjectAs(slot, o.newFile, newSlot, kind, nullptr);
-  if (rc != 0 && !store.lastFileProblem().empty())
-    return reportOpenFailure("save-as", o.newFile, store, rc);
+  if (rc != 0 && !store.lastFileProblem().empty()) return reportOpenFailure("save-as", o.newFile, store, rc);
   if (rc != 0) return fail("save-as", "saveProjectAs", rc);
   const std::string newPath = store.slot(newSlot).path;
   const int copied = sectionCount(store, newSlot);
@@ -306,14 +315,13 @@ int findLiveSection(ZEQPIO& store, const Options& o, int slot, Loaded loaded, Se
   });
   const SectionHandle found = live.empty() ? SectionHandle::none() : live.back();
   if (found.isNone()) {
-    std::fprintf(stderr, "project %s: no live section numbered \"%s\" in %s%s\n", o.command.c_str(),
-                 o.number->c_str(), o.file.c_str(),
-                 loaded == Loaded::Partly ? " (in the divisions that could be read)" : "");
+    std::fprintf(stderr, "project %s: no live section numbered \"%s\" in %s%s\n", o.command.c_str(), o.number->c_str(),
+                 o.file.c_str(), loaded == Loaded::Partly ? " (in the divisions that could be read)" : "");
     return kExitFailure;
   }
   if (store.recordFileOffset(found) == 0) {
-    std::fprintf(stderr, "project %s: section \"%s\" has no text record, rc=%d\n", o.command.c_str(),
-                 o.number->c_str(), zeq::rc::kNoRecord);
+    std::fprintf(stderr, "project %s: section \"%s\" has no text record, rc=%d\n", o.command.c_str(), o.number->c_str(),
+                 zeq::rc::kNoRecord);
     return kExitFailure;
   }
   out = found;
@@ -321,8 +329,7 @@ int findLiveSection(ZEQPIO& store, const Options& o, int slot, Loaded loaded, Se
 }
 
 // Opens in `mode`, loads, and finds the live section: -1 with `out` set, else the exit status.
-int openAndFindLiveSection(ZEQPIO& store, const Options& o, int mode, int& slot, Loaded& loaded,
-                           SectionHandle& out) {
+int openAndFindLiveSection(ZEQPIO& store, const Options& o, int mode, int& slot, Loaded& loaded, SectionHandle& out) {
   if (int status = openAndLoad(store, o, mode, slot, loaded); status >= 0) return status;
   return findLiveSection(store, o, slot, loaded, out);
 }
@@ -337,9 +344,8 @@ int commandText(ZEQPIO& store, const Options& o) {
   std::string text;
   int rc = store.readSectionRecord(slot, store.recordFileOffset(found), nullptr, nullptr, &text, nullptr);
   if (rc == zeq::rc::kShortRead || rc == zeq::rc::kBadMagic) {
-    std::fprintf(stderr, "project text: the stored text of section \"%s\" is damaged (%s), rc=%d\n",
-                 o.number->c_str(), rc == zeq::rc::kShortRead ? "it runs past the end of the file" : "its record is broken",
-                 rc);
+    std::fprintf(stderr, "project text: the stored text of section \"%s\" is damaged (%s), rc=%d\n", o.number->c_str(),
+                 rc == zeq::rc::kShortRead ? "it runs past the end of the file" : "its record is broken", rc);
     return kExitFailure;
   }
   if (rc != 0) return fail("text", "readSectionRecord", rc);
@@ -400,7 +406,7 @@ int writeOutputFile(const std::string& path, std::string_view bytes) {
 int saveDataFileAsEditor(const std::string& path, std::string_view bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno;
-  struct flock lock {};
+  struct flock lock{};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   int err = ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
@@ -439,8 +445,10 @@ int commandCheckin(ZEQPIO& store, const Options& o) {
   std::string why;
   int rc = zeq::files::readWholeFile(*o.from, edited, zeq::files::kSectionTextInput, &why);
   if (rc != 0) {
-    if (!why.empty()) std::fprintf(stderr, "project checkin: %s, rc=%d\n", why.c_str(), rc);
-    else std::fprintf(stderr, "project checkin: %s cannot be read, rc=%d\n", o.from->c_str(), rc);
+    if (!why.empty())
+      std::fprintf(stderr, "project checkin: %s, rc=%d\n", why.c_str(), rc);
+    else
+      std::fprintf(stderr, "project checkin: %s cannot be read, rc=%d\n", o.from->c_str(), rc);
     return kExitFailure;
   }
 

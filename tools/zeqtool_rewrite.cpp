@@ -31,7 +31,6 @@ using zeq::SectionEntry;
 using zeq::SectionHandle;
 using zeq::ZEQPIO;
 
-
 constexpr const char* kUsage =
     "usage: zeqtool project uppercase-titles FILE [--number NUM]\n"
     "       zeqtool project renumber FILE --xref SECTXREF_DB [--number NUM]\n"
@@ -103,8 +102,10 @@ std::vector<SectionHandle> sectionsToRewrite(ZEQPIO& store, int slot, const std:
   if (number) {
     wanted.emplace();
     const std::string cp437 = zeq::codepage::utf8ToCp437(*number);
-    if (cp437.size() <= 5) zeq::section_number::setShortNumber(*wanted, cp437);
-    else zeq::section_number::parseNumber(*wanted, cp437);
+    if (cp437.size() <= 5)
+      zeq::section_number::setShortNumber(*wanted, cp437);
+    else
+      zeq::section_number::parseNumber(*wanted, cp437);
   }
   std::vector<SectionHandle> out = liveSections(store, slot, [&](const SectionEntry& e) {
     if (e.recordOffset == 0) return false;

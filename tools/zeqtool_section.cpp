@@ -27,7 +27,6 @@
 namespace zeqtool {
 namespace {
 
-
 constexpr const char* kSectionUsage =
     "usage: zeqtool section meta FILE.mas [--json]\n"
     "       zeqtool section compare BASE.mas VIEWED.mas [--json]\n"
@@ -72,8 +71,10 @@ struct BuiltList {
 int build(const std::string& path, zeq::files::FileBytes& bytes, BuiltList& out) {
   std::string why;
   if (const int rc = zeq::files::readWholeFile(path, bytes, zeq::files::kSectionTextInput, &why); rc != 0) {
-    if (!why.empty()) std::fprintf(stderr, "section: %s, rc=%d\n", why.c_str(), rc);
-    else std::fprintf(stderr, "section: cannot read %s, rc=%d\n", path.c_str(), rc);
+    if (!why.empty())
+      std::fprintf(stderr, "section: %s, rc=%d\n", why.c_str(), rc);
+    else
+      std::fprintf(stderr, "section: cannot read %s, rc=%d\n", path.c_str(), rc);
     return kExitFailure;
   }
   out.reading = sectionReadingOf(bytes.view());
@@ -129,8 +130,8 @@ int meta(const std::string& path, bool json) {
     std::snprintf(buf, sizeof buf, "%4d kind %2d code %3d layout %d number \"", index++, e.kind, e.code, e.layout);
     out += buf;
     out += shown(e.numberText);
-    out += "\" gap " + std::to_string(e.numberGap) + " text \"" + shown(e.text) + "\" marks \"" + shown(e.marks) +
-           "\"\n";
+    out +=
+        "\" gap " + std::to_string(e.numberGap) + " text \"" + shown(e.text) + "\" marks \"" + shown(e.marks) + "\"\n";
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
@@ -138,12 +139,9 @@ int meta(const std::string& path, bool json) {
 
 const char* scopeName(zeq::CompareScope s) {
   switch (s) {
-    case zeq::CompareScope::ByParts:
-      return "by parts";
-    case zeq::CompareScope::Whole:
-      return "whole";
-    case zeq::CompareScope::None:
-      break;
+    case zeq::CompareScope::ByParts: return "by parts";
+    case zeq::CompareScope::Whole: return "whole";
+    case zeq::CompareScope::None: break;
   }
   return "not compared";
 }
@@ -229,8 +227,10 @@ int html(const std::string& path, const std::string* basePath, const std::string
 int readSection(const char* command, const std::string& path, std::string& text, SectionReading& reading) {
   std::string why;
   if (const int rc = zeq::files::readWholeFile(path, text, zeq::files::kSectionTextInput, &why); rc != 0) {
-    if (!why.empty()) std::fprintf(stderr, "section %s: %s, rc=%d\n", command, why.c_str(), rc);
-    else std::fprintf(stderr, "section %s: cannot read %s, rc=%d\n", command, path.c_str(), rc);
+    if (!why.empty())
+      std::fprintf(stderr, "section %s: %s, rc=%d\n", command, why.c_str(), rc);
+    else
+      std::fprintf(stderr, "section %s: cannot read %s, rc=%d\n", command, path.c_str(), rc);
     return kExitFailure;
   }
   reading = sectionReadingOf(text);

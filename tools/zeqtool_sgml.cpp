@@ -26,7 +26,6 @@
 namespace zeqtool {
 namespace {
 
-
 constexpr const char* kSgmlUsage =
     "usage: zeqtool sgml tokens FILE.sgm\n"
     "       zeqtool sgml header FILE.sgm [--json]\n"
@@ -64,15 +63,16 @@ int tokens(const std::string& path) {
   std::unique_ptr<zeq::files::File> file;
   std::string why;
   if (int rc = zeq::openSgmlSourceFile(path, file, &why); rc != 0) {
-    if (!why.empty()) std::fprintf(stderr, "sgml tokens: %s, rc=%d\n", why.c_str(), rc);
-    else std::fprintf(stderr, "sgml tokens: cannot open %s, rc=%d\n", path.c_str(), rc);
+    if (!why.empty())
+      std::fprintf(stderr, "sgml tokens: %s, rc=%d\n", why.c_str(), rc);
+    else
+      std::fprintf(stderr, "sgml tokens: cannot open %s, rc=%d\n", path.c_str(), rc);
     return kExitFailure;
   }
   zeq::TagServr tokenizer;
   tokenizer.setInputPath(path);
   if (tokenizer.openFileInput(false, std::move(file)) != 1) {
-    std::fprintf(stderr, "sgml tokens: openFileInput failed for %s, rc=%d\n", path.c_str(),
-                 zeq::files::kOpenFailed);
+    std::fprintf(stderr, "sgml tokens: openFileInput failed for %s, rc=%d\n", path.c_str(), zeq::files::kOpenFailed);
     return kExitFailure;
   }
   std::string out;
@@ -107,8 +107,10 @@ int header(const std::string& path, bool json) {
   zeq::SGMLParser parser;
   parser.OpenFile(path);
   if (const int rc = parser.ParseFileHeader(0); rc != 0) {
-    if (!parser.openError().empty()) std::fprintf(stderr, "sgml header: %s, rc=%d\n", parser.openError().c_str(), rc);
-    else std::fprintf(stderr, "sgml header: cannot open %s, rc=%d\n", path.c_str(), rc);
+    if (!parser.openError().empty())
+      std::fprintf(stderr, "sgml header: %s, rc=%d\n", parser.openError().c_str(), rc);
+    else
+      std::fprintf(stderr, "sgml header: cannot open %s, rc=%d\n", path.c_str(), rc);
     return kExitFailure;
   }
   const zeq::SGMLSectionHeader& h = parser.header();
@@ -123,8 +125,8 @@ int header(const std::string& path, bool json) {
     out = object.dump(2) + "\n";
   } else {
     out = "number: " + cp437ToUtf8(h.number) + "\n" + "id: " + cp437ToUtf8(h.id) + "\n" +
-          "englishTitle: " + cp437ToUtf8(h.englishTitle) + "\n" + "frenchTitle: " + cp437ToUtf8(h.frenchTitle) +
-          "\n" + "date: " + cp437ToUtf8(h.date) + "\n";
+          "englishTitle: " + cp437ToUtf8(h.englishTitle) + "\n" + "frenchTitle: " + cp437ToUtf8(h.frenchTitle) + "\n" +
+          "date: " + cp437ToUtf8(h.date) + "\n";
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   if (std::fflush(stdout) != 0) {
@@ -141,8 +143,10 @@ int openMaster(zeq::SGMLParser& parser, const std::string& path, const char* com
   std::unique_ptr<zeq::files::File> file;
   std::string why;
   if (const int rc = zeq::openSgmlSourceFile(path, file, &why); rc != 0) {
-    if (!why.empty()) std::fprintf(stderr, "sgml %s: %s, rc=%d\n", command, why.c_str(), rc);
-    else std::fprintf(stderr, "sgml %s: cannot read %s, rc=%d\n", command, path.c_str(), rc);
+    if (!why.empty())
+      std::fprintf(stderr, "sgml %s: %s, rc=%d\n", command, why.c_str(), rc);
+    else
+      std::fprintf(stderr, "sgml %s: cannot read %s, rc=%d\n", command, path.c_str(), rc);
     return kExitFailure;
   }
   parser.OpenFile(path);
@@ -181,9 +185,12 @@ class TextOut final : public zeq::ParseTextSink {
     return report(command);
   }
   int report(const char* command) const {
-    if (outPath_ == nullptr) std::fprintf(stderr, "sgml %s: writing to stdout failed\n", command);
-    else if (created_) std::fprintf(stderr, "sgml %s: writing %s failed\n", command, outPath_);
-    else std::fprintf(stderr, "sgml %s: cannot create %s\n", command, outPath_);
+    if (outPath_ == nullptr)
+      std::fprintf(stderr, "sgml %s: writing to stdout failed\n", command);
+    else if (created_)
+      std::fprintf(stderr, "sgml %s: writing %s failed\n", command, outPath_);
+    else
+      std::fprintf(stderr, "sgml %s: cannot create %s\n", command, outPath_);
     return kExitFailure;
   }
 
@@ -329,8 +336,8 @@ int stats(const std::string& path, bool json) {
       for (std::size_t r = 0; r < st.blocks[b].size(); ++r) {
         char line[160];
         const auto& row = st.blocks[b][r];
-        std::snprintf(line, sizeof line, "  %-14s %6d %6d %6d %6d %6d\n", kRowNames[r], row[0], row[1], row[2],
-                      row[3], row[4]);
+        std::snprintf(line, sizeof line, "  %-14s %6d %6d %6d %6d %6d\n", kRowNames[r], row[0], row[1], row[2], row[3],
+                      row[4]);
         out += line;
       }
     }

@@ -47,9 +47,8 @@ int usageError(const std::string& why) { return printUsageError(why, kXrefUsage)
 template <class T>
 std::vector<const T*> byKey(const zeq::RecordList<T>& list) {
   std::vector<const T*> sorted(list.begin(), list.end());
-  std::stable_sort(sorted.begin(), sorted.end(), [](const T* a, const T* b) {
-    return zeq::compareText(*a->keyText(), *b->keyText()) < 0;
-  });
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const T* a, const T* b) { return zeq::compareText(*a->keyText(), *b->keyText()) < 0; });
   return sorted;
 }
 
@@ -111,7 +110,8 @@ int runProjectXref(int argc, char** argv) {
   zeq::CSuperReferenceIDList standards;
   nlohmann::json sections = nlohmann::json::array();
   bool failed = false;
-  for (SectionHandle h : liveSections(store, slot, [](const SectionEntry& e) { return e.desc.type == zeq::texttype::kLinePair; })) {
+  for (SectionHandle h :
+       liveSections(store, slot, [](const SectionEntry& e) { return e.desc.type == zeq::texttype::kLinePair; })) {
     zeq::CListRefIDElement* refs = references.add(std::make_unique<zeq::CListRefIDElement>());
     zeq::CListStdNoElement* stds = standards.addStandards(std::make_unique<zeq::CListStdNoElement>());
     refs->ownsElements = true;
@@ -127,8 +127,8 @@ int runProjectXref(int argc, char** argv) {
     if (json) {
       const SectionEntry& e = *store.getSectionRecord(h);
       const std::string number = result == 0 ? zeq::codepage::cp437ToUtf8(refs->sectionNumber.view()) : entryNumber;
-      const std::string title = zeq::codepage::cp1252ToUtf8(result == 0 ? refs->sectionTitle.view()
-                                                                          : std::string_view(e.desc.title.view()));
+      const std::string title =
+          zeq::codepage::cp1252ToUtf8(result == 0 ? refs->sectionTitle.view() : std::string_view(e.desc.title.view()));
       sections.push_back(sectionJson(number, title, result, *refs, *stds));
     } else if (result == 0) {
       put(zeq::codepage::cp1252ToUtf8(block));

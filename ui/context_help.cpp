@@ -18,7 +18,7 @@ namespace zeq::ui {
 namespace {
 
 bool isFile(const std::string& path) {
-  struct stat st {};
+  struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 

@@ -59,11 +59,11 @@ class HelpPageViewer {
 };
 
 struct HelpServices {
-  shell::Shell* shell = nullptr;                  // null: the current shell
-  const strings::StringBundle* strings = nullptr; // the messages
-  messages::MessageBus* bus = nullptr;            // pane 0 of the main frame
-  UserNotices* notices = nullptr;                 // the missing opener, without a viewer
-  HelpPageViewer* viewer = nullptr;               // null: the desktop's opener only
+  shell::Shell* shell = nullptr;                   // null: the current shell
+  const strings::StringBundle* strings = nullptr;  // the messages
+  messages::MessageBus* bus = nullptr;             // pane 0 of the main frame
+  UserNotices* notices = nullptr;                  // the missing opener, without a viewer
+  HelpPageViewer* viewer = nullptr;                // null: the desktop's opener only
 };
 
 // Shows the topic (command kHelpShowTopic) or the contents of the help: 1 when the page

@@ -177,7 +177,8 @@ void WxZEQSplit::split() {
   for (int k = count() - 2; k >= 0; --k) {
     Sash* s = sashes_[static_cast<std::size_t>(k)];
     wxWindow* first = panes_[static_cast<std::size_t>(k)];
-    wxWindow* second = k + 2 == count() ? panes_.back() : static_cast<wxWindow*>(sashes_[static_cast<std::size_t>(k) + 1]);
+    wxWindow* second =
+        k + 2 == count() ? panes_.back() : static_cast<wxWindow*>(sashes_[static_cast<std::size_t>(k) + 1]);
     const int at = std::max(lines_[static_cast<std::size_t>(k)].ideal, kMinimumPane) + s->GetBorderSize();
     if (stacked())
       s->SplitHorizontally(first, second, at);

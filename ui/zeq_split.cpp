@@ -83,13 +83,10 @@ void ZEQSplit::SetActivePane(int row, int column) {
 
 ZEQSplit::Drawing ZEQSplit::OnDrawSplitter(Area area, bool haveDc) const {
   switch (area) {
-    case Area::splitBar:
-      return !followsLayout && rowsOrientation == 1 && haveDc ? Drawing::fillLight : Drawing::base;
-    case Area::border:
-      return Drawing::base;
+    case Area::splitBar: return !followsLayout && rowsOrientation == 1 && haveDc ? Drawing::fillLight : Drawing::base;
+    case Area::border: return Drawing::base;
     case Area::box:
-    case Area::intersection:
-      return Drawing::nothing;
+    case Area::intersection: return Drawing::nothing;
   }
   return Drawing::base;
 }

@@ -71,8 +71,8 @@ class ZEQSplit {
   ZEQSplit(void* owner, IntCallback onSizeChanged, int orientation, std::string_view name);
   // The fixed-rows splitter: stacked rows whose heights a layout pass keeps, thin row bars.
   // The last argument is not used.
-  static std::unique_ptr<ZEQSplit> ZEQSplitWithCallback(void* owner, IntCallback onSizeChanged,
-                                                        std::string_view name, int ignored = 0);
+  static std::unique_ptr<ZEQSplit> ZEQSplitWithCallback(void* owner, IntCallback onSizeChanged, std::string_view name,
+                                                        int ignored = 0);
 
   ZEQSplit(const ZEQSplit&) = delete;
   ZEQSplit& operator=(const ZEQSplit&) = delete;

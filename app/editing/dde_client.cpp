@@ -214,8 +214,8 @@ int TDDEClient::pokeRecord(DdeConversationRecord* r, const std::string& item, co
   const std::string topic = r->topicName;
   const int rc = transact(*r, item, [&](dde::ConversationId c) { return client_->poke(c, item, text); });
   if (rc == dde::kDone) return 1;
-  trace::line("TDDEClient::poke", "topic '" + topic + "', item '" + item + "': " + dde::resultText(rc) + ", rc=" +
-                                      std::to_string(rc) + ".");
+  trace::line("TDDEClient::poke", "topic '" + topic + "', item '" + item + "': " + dde::resultText(rc) +
+                                      ", rc=" + std::to_string(rc) + ".");
   // Refused or unanswered, the poke was made: an editor may refuse what it has no use for.
   return made(rc) ? 1 : 0;
 }
@@ -255,8 +255,7 @@ int TDDEClient::adviseStop(const std::string& topic, const std::string& item) {
   return made(rc) ? 1 : 0;
 }
 
-int TDDEClient::requestRecord(DdeConversationRecord* r, const std::string& item, std::string& out,
-                              std::size_t size) {
+int TDDEClient::requestRecord(DdeConversationRecord* r, const std::string& item, std::string& out, std::size_t size) {
   if (!r || r->conversation == 0) return 0;
   for (int tries = 0; tries < kRequestTries; ++tries) {
     std::string answer;
@@ -345,15 +344,16 @@ void TDDEClient::pump() {
 }
 
 bool TDDEClient::handOnHeldReport(dde::ConversationId conversation) {
-  auto it = conversation == 0 ? held_.begin()
-                              : std::find_if(held_.begin(), held_.end(),
-                                             [&](const HeldReport& r) { return r.conversation == conversation; });
+  auto it = conversation == 0 ? held_.begin() : std::find_if(held_.begin(), held_.end(), [&](const HeldReport& r) {
+    return r.conversation == conversation;
+  });
   if (it == held_.end()) return false;
   const HeldReport report = std::move(*it);
   held_.erase(it);
   adviseArrived(report.conversation, report.item, report.text);
   // The callback may have ended the conversation, or this client.
-  if (client_ && client_->isConnected(report.conversation)) (void)client_->acknowledge(report.conversation, report.item);
+  if (client_ && client_->isConnected(report.conversation))
+    (void)client_->acknowledge(report.conversation, report.item);
   return true;
 }
 
@@ -363,8 +363,7 @@ void TDDEClient::adviseArrived(dde::ConversationId conversation, const std::stri
   DdeConversationRecord* r = findConversation(conversation);
   if (!r || !callbacks_.onAdvise) return;
   // Copies: the callback may free the record.
-  callbacks_.onAdvise(cut(r->topicName, kAdviseNameLength), cut(item, kAdviseNameLength),
-                      cut(text, kAdviseDataLength));
+  callbacks_.onAdvise(cut(r->topicName, kAdviseNameLength), cut(item, kAdviseNameLength), cut(text, kAdviseDataLength));
 }
 
 void TDDEClient::executeAnswered(dde::ConversationId conversation) {

@@ -174,8 +174,7 @@ class TDDEClient {
   void recount();
   int connectRecord(DdeConversationRecord& r);
   // The record's transaction, its item noted while it runs: the layer's result.
-  int transact(DdeConversationRecord& r, const std::string& item,
-               const std::function<int(dde::ConversationId)>& run);
+  int transact(DdeConversationRecord& r, const std::string& item, const std::function<int(dde::ConversationId)>& run);
   int pokeRecord(DdeConversationRecord* r, const std::string& item, const std::string& text);
   int executeRecord(DdeConversationRecord* r, const std::string& command, bool asynchronous);
   int requestRecord(DdeConversationRecord* r, const std::string& item, std::string& out, std::size_t size);

@@ -53,15 +53,15 @@ std::string folderRefusalMessage(const strings::StringBundle* strings, const fil
   return {};
 }
 
-EditorConnectStatus editorConnectStatus(const strings::StringBundle* strings, int failure,
-                                        const std::string& service, const std::string& topic) {
+EditorConnectStatus editorConnectStatus(const strings::StringBundle* strings, int failure, const std::string& service,
+                                        const std::string& topic) {
   EditorConnectStatus status;
   const std::string socket = socketPathOf(service);
   const std::vector<std::string> at{codepage::hostToUtf8(socket)};
   switch (failure) {
     case dde::kNoServer: {
       // Nothing at the name: the editor never put its socket up, which is the time-out.
-      struct stat st {};
+      struct stat st{};
       if (::lstat(socket.c_str(), &st) != 0) {
         status.stringId = kEditorNoAnswerStatus;
         return status;
@@ -70,10 +70,10 @@ EditorConnectStatus editorConnectStatus(const strings::StringBundle* strings, in
         status.text = say(strings, kEditorRefusedConnectionString,
                           "The section editor refused the connection at %1; the section was not handed to it.", at);
       else
-        status.text = say(strings, kEditorNotSocketString,
-                          "Something that is not a socket is at %1, where the section editor listens; the section "
-                          "was not handed to it.",
-                          at);
+        status.text = say(
+            strings, kEditorNotSocketString,
+            "Something that is not a socket is at %1, where the section editor listens; the section " "was not handed to it.",
+            at);
       return status;
     }
     case dde::kRefused:
@@ -82,19 +82,19 @@ EditorConnectStatus editorConnectStatus(const strings::StringBundle* strings, in
                         {at[0], topic});
       return status;
     case dde::kProtocolError:
-      status.text = say(strings, kEditorBadReplyString,
-                        "The section editor's reply at %1 was not a valid frame; the section was not handed to it.",
-                        at);
+      status.text =
+          say(strings, kEditorBadReplyString,
+              "The section editor's reply at %1 was not a valid frame; the section was not handed to it.", at);
       return status;
     case dde::kPeerNotOurs:
       status.text = say(strings, kEditorPeerNotOursString,
                         "The peer at %1 belongs to another user; the section was not handed to it.", at);
       return status;
     case dde::kDisconnected:
-      status.text = say(strings, kEditorClosedString,
-                        "The section editor at %1 closed the connection before it answered; the section was not "
-                        "handed to it.",
-                        at);
+      status.text =
+          say(strings, kEditorClosedString,
+              "The section editor at %1 closed the connection before it answered; the section was not " "handed to it.",
+              at);
       return status;
     case dde::kFolderRefused: {
       const std::string why = folderRefusalMessage(strings, files::explainPrivateTempFolder("dde"));

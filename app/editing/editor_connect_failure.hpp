@@ -43,8 +43,8 @@ struct EditorConnectStatus {
 
 // `failure` is the layer's result of the connect's last try (EDIIntrf::connectFailure);
 // `strings` null: the English texts.
-EditorConnectStatus editorConnectStatus(const strings::StringBundle* strings, int failure,
-                                        const std::string& service, const std::string& topic);
+EditorConnectStatus editorConnectStatus(const strings::StringBundle* strings, int failure, const std::string& service,
+                                        const std::string& topic);
 
 // A private folder's refusal, for a message: "the private folder %1 is a symbolic link";
 // empty when it is not refused.

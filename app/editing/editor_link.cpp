@@ -327,8 +327,7 @@ int EDIIntrf::sendActiveState(bool active) {
 int EDIIntrf::requestPageCount() {
   if (!connected) return kEditorNotConnected;
   pageCountAnswer.clear();
-  return client_.request(topic, "/GETPAGECNT", pageCountAnswer, kPageCountAnswerSize) ? 0
-                                                                                       : kEditorTransactionFailed;
+  return client_.request(topic, "/GETPAGECNT", pageCountAnswer, kPageCountAnswerSize) ? 0 : kEditorTransactionFailed;
 }
 
 int EDIIntrf::readSharedValue(std::uint32_t& out) {

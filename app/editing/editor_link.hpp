@@ -63,8 +63,7 @@ inline constexpr std::chrono::minutes kEndAnswerWait{2};
 inline constexpr std::chrono::milliseconds kEndAnswerPoll{100};
 
 // The four advise loops, in the order they are started and stopped.
-inline constexpr std::array<const char*, 4> kEditorAdviseItems{"/DOSAVE", "/DOSAVEEXIT", "/DODISCARD",
-                                                                "/READYTOPRINT"};
+inline constexpr std::array<const char*, 4> kEditorAdviseItems{"/DOSAVE", "/DOSAVEEXIT", "/DODISCARD", "/READYTOPRINT"};
 
 // Report codes of UM_EDITORREPORT.
 inline constexpr int kReportSave = 1;

@@ -55,9 +55,9 @@ std::vector<UnoCommand> unoCommandsOf(const std::vector<OfficeStep>& steps) {
     switch (step.kind) {
       case OfficeStepKind::seekHeader:
         if (inHeader) break;
-        out.push_back({".uno:InsertPageHeader", "{\"PageStyle\":{\"type\":\"string\",\"value\":" +
-                                                    jsonString(kOfficePageStyle) +
-                                                    "},\"On\":{\"type\":\"boolean\",\"value\":true}}"});
+        out.push_back({".uno:InsertPageHeader",
+                       "{\"PageStyle\":{\"type\":\"string\",\"value\":" + jsonString(kOfficePageStyle) +
+                           "},\"On\":{\"type\":\"boolean\",\"value\":true}}"});
         // A header made new takes the cursor; one command goes back to the main text.
         inHeader = true;
         break;
@@ -66,9 +66,7 @@ std::vector<UnoCommand> unoCommandsOf(const std::vector<OfficeStep>& steps) {
         out.push_back({".uno:JumpToHeader", {}});
         inHeader = false;
         break;
-      case OfficeStepKind::align:
-        out.push_back({step.value == 1 ? ".uno:CenterPara" : ".uno:LeftPara", {}});
-        break;
+      case OfficeStepKind::align: out.push_back({step.value == 1 ? ".uno:CenterPara" : ".uno:LeftPara", {}}); break;
       case OfficeStepKind::bold:
         out.push_back({".uno:Bold", std::string("{\"Bold\":{\"type\":\"boolean\",\"value\":") +
                                         (step.value ? "true" : "false") + "}}"});
@@ -81,8 +79,8 @@ std::vector<UnoCommand> unoCommandsOf(const std::vector<OfficeStep>& steps) {
         std::size_t start = 0;
         while (start <= step.text.size()) {
           const std::size_t end = step.text.find('\n', start);
-          const std::string_view piece = std::string_view(step.text).substr(
-              start, end == std::string::npos ? std::string::npos : end - start);
+          const std::string_view piece =
+              std::string_view(step.text).substr(start, end == std::string::npos ? std::string::npos : end - start);
           if (!piece.empty())
             out.push_back({".uno:InsertText", "{\"Text\":{\"type\":\"string\",\"value\":" + jsonString(piece) + "}}"});
           if (end == std::string::npos) break;
@@ -144,10 +142,10 @@ std::string flatOpenDocumentText(const std::vector<OfficeStep>& steps) {
   for (std::size_t i = 0; i < header.size(); ++i) {
     const OfficeParagraph& p = header[i];
     const std::string name = "H" + std::to_string(i + 1);
-    styles += "<style:style style:name=\"" + name +
-              "\" style:family=\"paragraph\" style:parent-style-name=\"Header\">"
-              "<style:paragraph-properties fo:text-align=\"" +
-              std::string(p.align == 1 ? "center" : "start") + "\"/>";
+    styles +=
+        "<style:style style:name=\"" + name +
+        "\" style:family=\"paragraph\" style:parent-style-name=\"Header\">" "<style:paragraph-properties fo:text-align=\"" +
+        std::string(p.align == 1 ? "center" : "start") + "\"/>";
     if (p.bold || p.points > 0) {
       styles += "<style:text-properties";
       if (p.bold) styles += " fo:font-weight=\"bold\"";

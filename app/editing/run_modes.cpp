@@ -27,7 +27,7 @@ const std::array<RunWord, kRunModeCount + kEditorKindCount> kRunWords = {{
 
 std::string_view runModeWord(int runMode) {
   return runMode >= 0 && runMode < kRunModeCount ? kRunWords[static_cast<std::size_t>(runMode)].word
-                                                   : std::string_view();
+                                                 : std::string_view();
 }
 
 std::string_view editorWord(int editorKind) {
@@ -38,7 +38,7 @@ std::string_view editorWord(int editorKind) {
 
 std::string_view editorCommandOf(int runMode) {
   return runMode >= 0 && runMode < kRunModeCount ? kRunWords[static_cast<std::size_t>(runMode)].editorCommand
-                                                   : std::string_view();
+                                                 : std::string_view();
 }
 
 int runModeOf(std::string_view word) {

@@ -9,28 +9,28 @@
 namespace zeq::ui {
 
 enum RunMode : int {
-  kRunEdit = 0,            // "EDITOR"
-  kRunReplace = 1,         // "REPLACE": global replace
-  kRunUpdateStandards = 2, // "UPSTDS": standards check and update
-  kRunSpellCheck = 3,      // "SPELL"
-  kRunPrint = 4,           // "PRINT": one section
-  kRunPrintSeries = 5,     // "PRINTALL": a series of sections
-  kRunDropSpecNotes = 6,   // "DROPSPEC"
-  kRunDropOptions = 7,     // "DROPOPT"
-  kRunReformat = 8,        // "REFORM"
-  kRunRenumber = 9,        // "RENUMB"
-  kRunSeparateYes = 10,    // "SEPAR_Y"
-  kRunSeparateNo = 11,     // "SEPAR_N"
-  kRunUnseparate = 12,     // "UNSEPAR"
-  kRunExecFile = 13,       // "EXECFILE": a numbered index file for an editor already running
-  kRunShellPrint = 14,     // "PRINTOLE": printed through the desktop's print action
-  kRunExportWp = 15,       // "EXPORT_WP": exported to the word-processor format
+  kRunEdit = 0,             // "EDITOR"
+  kRunReplace = 1,          // "REPLACE": global replace
+  kRunUpdateStandards = 2,  // "UPSTDS": standards check and update
+  kRunSpellCheck = 3,       // "SPELL"
+  kRunPrint = 4,            // "PRINT": one section
+  kRunPrintSeries = 5,      // "PRINTALL": a series of sections
+  kRunDropSpecNotes = 6,    // "DROPSPEC"
+  kRunDropOptions = 7,      // "DROPOPT"
+  kRunReformat = 8,         // "REFORM"
+  kRunRenumber = 9,         // "RENUMB"
+  kRunSeparateYes = 10,     // "SEPAR_Y"
+  kRunSeparateNo = 11,      // "SEPAR_N"
+  kRunUnseparate = 12,      // "UNSEPAR"
+  kRunExecFile = 13,        // "EXECFILE": a numbered index file for an editor already running
+  kRunShellPrint = 14,      // "PRINTOLE": printed through the desktop's print action
+  kRunExportWp = 15,        // "EXPORT_WP": exported to the word-processor format
   kNoRunMode = 16,
 };
 
 enum EditorKind : int {
-  kExternalEditor = 0,  // "ZEQEDIT": the external section editor over DDE
-  kWordEditor = 1,      // "MICROSWORD": Word embedded as an OLE document
+  kExternalEditor = 0,    // "ZEQEDIT": the external section editor over DDE
+  kWordEditor = 1,        // "MICROSWORD": Word embedded as an OLE document
   kShellPrintEditor = 2,  // "PRINTAPPVIAOLE": the desktop's print action on the data file
   kNoEditor = 3,
 };

@@ -26,8 +26,8 @@ void tellFailure(UserNotices& notices, ZEQPIO& store, int code, SectionHandle h,
         notices.notice(kCheckInProjectFullString, {}, NoticeIcon::Warning);
         return;
       }
-      warn(std::string("ZEQPView: Unable to save new ") + (code == kCheckInSave ? "section-changes" : "section changes") +
-           " '" + number + "', rc=" + rc + ".");
+      warn(std::string("ZEQPView: Unable to save new ") +
+           (code == kCheckInSave ? "section-changes" : "section changes") + " '" + number + "', rc=" + rc + ".");
       return;
     case CheckInStep::endRun: warn("ZEQPView: Unable to end the run of '" + number + "', rc=" + rc + "."); return;
     case CheckInStep::discard:
@@ -64,8 +64,8 @@ int saveSectionChanges(Workspace& workspace, int code, SectionHandle h, SectionD
   return r.rc;
 }
 
-int closeEditingRun(Workspace& workspace, const CheckInView& view, int code, SectionHandle h,
-                    SectionDocument* document, std::uint32_t details) {
+int closeEditingRun(Workspace& workspace, const CheckInView& view, int code, SectionHandle h, SectionDocument* document,
+                    std::uint32_t details) {
   const CheckInResult r = runCheckIn(workspace, code, h, document, details);
   // A save of an unchanged file changed nothing the view shows.
   if (!r.changed) return r.rc;

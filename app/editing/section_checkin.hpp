@@ -52,7 +52,7 @@ struct CheckInView {
 // The project view's check-in: saveSectionChanges, then on 0 the project document marked
 // modified when the project has unsaved changes and the list and tree refreshed (not
 // after a save that added nothing). The check-in's answer.
-int closeEditingRun(Workspace& workspace, const CheckInView& view, int code, SectionHandle h,
-                    SectionDocument* document, std::uint32_t details);
+int closeEditingRun(Workspace& workspace, const CheckInView& view, int code, SectionHandle h, SectionDocument* document,
+                    std::uint32_t details);
 
 }  // namespace zeq::ui

@@ -55,7 +55,8 @@ int exportSectionForPrinting(ZEQPIO& store, UserNotices& notices, SectionHandle 
   }
   if (rc != 0) {
     notices.notice(kExportForEditingMessage,
-                   {rc == rc::kAlreadyExists ? "File already exists" : std::to_string(rc), codepage::hostToUtf8(folder)},
+                   {rc == rc::kAlreadyExists ? "File already exists" : std::to_string(rc),
+                    codepage::hostToUtf8(folder)},
                    NoticeIcon::Warning);
     return rc;
   }
@@ -172,23 +173,17 @@ int SectionOpening::openSectionForOperation(SectionHandle h, int runMode, int la
 
 void SectionOpening::giveBack(SectionHandle h, Taken taken, const std::string& path, std::int64_t token) {
   switch (taken) {
-    case Taken::nothing:
-      break;
-    case Taken::dataFile:
-      store_.discardSectionTempFile(h);
-      break;
+    case Taken::nothing: break;
+    case Taken::dataFile: store_.discardSectionTempFile(h); break;
     case Taken::memoryText:
       store_.releaseSectionText(h);
       runTextTokens().remove(token);
       break;
-    case Taken::exportedFile:
-      files::removePrivateTempFile(path);
-      break;
+    case Taken::exportedFile: files::removePrivateTempFile(path); break;
   }
 }
 
-int SectionOpening::openSectionDocument(SectionHandle h, int runMode, int languageFlag, int keepOpen,
-                                        int execCount) {
+int SectionOpening::openSectionDocument(SectionHandle h, int runMode, int languageFlag, int keepOpen, int execCount) {
   closedAtOnce_ = false;
   FreeRunOptions freeOptions(store_, h);
   if (const int rc = usableEditor(); rc != 0) return rc;
@@ -210,8 +205,8 @@ int SectionOpening::openSectionDocument(SectionHandle h, int runMode, int langua
                              ? codepage::hostToUtf8(files::folderRefusalText(folder))
                          : err != 0 ? std::string(std::strerror(err))
                                     : std::string("no private temporary file could be made");
-    warn("ZEQPView: Unable to create temporary index file for editing, msg='" + reason + "', rc=" +
-         std::to_string(err != 0 ? err : code) + ".");
+    warn("ZEQPView: Unable to create temporary index file for editing, msg='" + reason +
+         "', rc=" + std::to_string(err != 0 ? err : code) + ".");
     return kIndexFileFailed;
   }
 
@@ -316,8 +311,7 @@ int SectionOpening::openSectionDocument(SectionHandle h, int runMode, int langua
 int SectionOpening::spawnSection(SectionHandle& h, int languageFlag) {
   // The parser's census of the master, for the dialog.
   if (const int rc = store_.refreshSectionFormat(h, languageFlag); rc != 0) {
-    warn("ZEQPView: Unable to make a working section of '" + numberOf(store_, h) + "', rc=" + std::to_string(rc) +
-         ".");
+    warn("ZEQPView: Unable to make a working section of '" + numberOf(store_, h) + "', rc=" + std::to_string(rc) + ".");
     return 0;
   }
   // The filtering.
@@ -341,8 +335,7 @@ int SectionOpening::spawnSection(SectionHandle& h, int languageFlag) {
   if (rc == rc::kDivisionsFull)
     notices_.notice(kProjectFullMessage, {}, NoticeIcon::Warning);
   else
-    warn("ZEQPView: Unable to make a working section of '" + numberOf(store_, h) + "', rc=" + std::to_string(rc) +
-         ".");
+    warn("ZEQPView: Unable to make a working section of '" + numberOf(store_, h) + "', rc=" + std::to_string(rc) + ".");
   return 0;
 }
 
@@ -360,9 +353,9 @@ ProjectViewOpening::ProjectViewOpening(CVantorqPView& view, Workspace& workspace
     : view_(view),
       rows_(view),
       // The port the view had keeps the external sections' dialog.
-      opening_(workspace, SectionOpeningPorts{&rows_, &filter, &opener, &view.execFileCount,
-                                             [document] { return document ? document->persistent : 1; },
-                                             &view.editor()}) {
+      opening_(workspace,
+               SectionOpeningPorts{&rows_, &filter, &opener, &view.execFileCount,
+                                   [document] { return document ? document->persistent : 1; }, &view.editor()}) {
   view_.setEditor(&opening_);
 }
 

@@ -105,10 +105,10 @@ class NoSectionDocuments final : public SectionDocumentOpener {
 };
 
 struct SectionOpeningPorts {
-  OpeningListPort* list = nullptr;        // required
-  SectionFilterPort* filter = nullptr;    // required
+  OpeningListPort* list = nullptr;          // required
+  SectionFilterPort* filter = nullptr;      // required
   SectionDocumentOpener* opener = nullptr;  // required
-  int* execFileCount = nullptr;           // the view's "EXECFILE" count; null: the opening's own
+  int* execFileCount = nullptr;             // the view's "EXECFILE" count; null: the opening's own
   // The project document's keep-open flag (0 for the hidden project of one section
   // file); empty: 1.
   std::function<int()> keepOpen;

@@ -151,12 +151,12 @@ bool CVantorqView::startEditor() {
     busy([&] { error = shell::currentShell().run(program, {document_.pathName()}, false).error; });
   }
   if (error == 0) return true;
-  const std::string reason =
-      program.empty() ? std::string("no program is known") : program.front() != '/' ? "not an absolute path"
-                                                                                  : std::strerror(error);
+  const std::string reason = program.empty()          ? std::string("no program is known")
+                             : program.front() != '/' ? "not an absolute path"
+                                                      : std::strerror(error);
   workspace_.notices().warning("ZEQView: Unable to start the section editor '" + program + "' (setting \"" +
-                                 kSectionEditorSetting + "\"): " + reason + ".",
-                             kCaption, NoticeIcon::Warning);
+                                   kSectionEditorSetting + "\"): " + reason + ".",
+                               kCaption, NoticeIcon::Warning);
   return false;
 }
 
@@ -210,11 +210,10 @@ bool CVantorqView::mayEndRun() {
   busy([&] { rc = link.askToEnd(); });
   if (rc == kEditorEndUnanswered) {
     const std::string number = CVantorqDoc::saveQuestionName(document_.title());
-    const std::string text =
-        workspace_.strings() && workspace_.strings()->text(kEndUnansweredString)
-            ? workspace_.strings()->format(kEndUnansweredString, {number})
-            : "The section editor gave no answer whether to save the changes to " + number +
-                  "; the section stays open in the editor.";
+    const std::string text = workspace_.strings() && workspace_.strings()->text(kEndUnansweredString)
+                                 ? workspace_.strings()->format(kEndUnansweredString, {number})
+                                 : "The section editor gave no answer whether to save the changes to " + number +
+                                       "; the section stays open in the editor.";
     workspace_.notices().warning(text, kCaption, NoticeIcon::Warning);
   }
   return rc == 0;

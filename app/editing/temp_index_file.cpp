@@ -112,8 +112,8 @@ std::string_view tempIndexExtension(int interfaceLanguage) {
 std::string formatTempIndexLine(const TempIndexLine& line) {
   const SectionHandle h = line.handle;
   char head[64];
-  std::snprintf(head, sizeof head, "%8.8X %1.1d %2.2d %2.2d ", static_cast<unsigned>(h.value), h.slot(),
-                h.division(), h.section());
+  std::snprintf(head, sizeof head, "%8.8X %1.1d %2.2d %2.2d ", static_cast<unsigned>(h.value), h.slot(), h.division(),
+                h.section());
   std::string out = head;
   out += editorWord(line.editorKind);
   out += ' ';
@@ -243,7 +243,8 @@ TempIndexRead decodeTempIndexFile(std::string_view bytes) {
     return result;
 
   TempIndexRecord& rec = result.record;
-  rec.sectionHandle = SectionHandle::make(static_cast<int>(slot), static_cast<int>(division), static_cast<int>(section));
+  rec.sectionHandle =
+      SectionHandle::make(static_cast<int>(slot), static_cast<int>(division), static_cast<int>(section));
   rec.reportHandle = rec.sectionHandle;
   rec.editorWord = std::string(editor);
   rec.runModeWord = std::string(runMode);
@@ -266,7 +267,7 @@ TempIndexRead readTempIndexFile(const std::string& path) {
   if (files::privateTempFolder(folder) != 0 || !files::isInsideFolder(path, folder)) return failed;
   const std::optional<std::string> resolved = files::canonicalPath(path);
   if (!resolved) return failed;
-  struct stat st {};
+  struct stat st{};
   const int fd = files::openRegularFile(*resolved, O_RDONLY | O_NOFOLLOW, &st);
   if (fd < 0) return failed;
   std::string bytes;
@@ -310,8 +311,7 @@ std::string tempIndexLogLine(const TempIndexRecord& r, const std::string& indexP
     std::string_view text = bufferText.substr(0, std::min<std::size_t>(18, bufferText.find('\0')));
     shown = std::string(18 - text.size(), ' ') + codepage::cp437ToUtf8(text);
   }
-  return out + " buffer='" + token + "' (" + shown + ") (from '" + from + "') buflen=" +
-         std::to_string(r.bufferLength);
+  return out + " buffer='" + token + "' (" + shown + ") (from '" + from + "') buflen=" + std::to_string(r.bufferLength);
 }
 
 // ---- Run tokens ----

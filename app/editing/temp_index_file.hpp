@@ -147,8 +147,7 @@ TempIndexRead readTempIndexFile(const std::string& path);
 // The log line of a decoded record (UTF-8): with a path for editor kinds 0 and 2, with the
 // run token and the first 18 bytes of the text it found (`bufferText`, code page 437) for
 // kinds 1 and 3. A word outside the table is shown as read, with " (unknown)".
-std::string tempIndexLogLine(const TempIndexRecord& record, const std::string& indexPath,
-                             std::string_view bufferText);
+std::string tempIndexLogLine(const TempIndexRecord& record, const std::string& indexPath, std::string_view bufferText);
 
 // The texts that Word runs read from the store, by the run token their index line names:
 // a positive number, never used twice in one process. A section has at most one.

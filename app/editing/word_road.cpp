@@ -109,9 +109,7 @@ class RecordingApplication final : public WordApplication {
   void putScreenUpdating(bool on) override { record_->screenUpdating.push_back(on); }
   void putVisible(bool on) override { record_->visible.push_back(on); }
   std::shared_ptr<WordWindow> activeWindow() override { return std::make_shared<RecordingWindow>(record_); }
-  std::shared_ptr<WordSelection> selection() override {
-    return std::make_shared<RecordingSelection>(record_, today_);
-  }
+  std::shared_ptr<WordSelection> selection() override { return std::make_shared<RecordingSelection>(record_, today_); }
 
  private:
   std::shared_ptr<WordHeaderRecord> record_;

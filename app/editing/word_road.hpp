@@ -32,7 +32,7 @@ struct WordHeaderRecord {
   std::vector<bool> visible;
   std::string typed;  // the header's text as typed, the date included
   std::string dateFormat;
-  std::string date;  // the date as written ("M/d/yy")
+  std::string date;               // the date as written ("M/d/yy")
   std::vector<OfficeStep> steps;  // what was written, in order
 };
 

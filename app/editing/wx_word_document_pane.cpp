@@ -74,7 +74,7 @@ struct ViewLibrary {
       return;
     }
     const auto take = [&](auto& function, const char* name) {
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)> >(::dlsym(library, name));
       if (!function && missing.empty()) missing = name;
     };
     take(newView, "lok_doc_view_new_from_user_profile");
@@ -210,7 +210,8 @@ WxWordDocumentPane::WxWordDocumentPane(wxWindow* parent, const strings::StringBu
   print_->Disable();
   print_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     std::string message;
-    if (!printDocument(message) && services_.tell) services_.tell(text(3217, "The document was not printed: %1", {message}));
+    if (!printDocument(message) && services_.tell)
+      services_.tell(text(3217, "The document was not printed: %1", {message}));
   });
   strip->Add(print_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
   sizer->Add(strip, 0, wxEXPAND);
@@ -281,8 +282,8 @@ void WxWordDocumentPane::embed(const WordHeaderRecord& record) {
   if (!v.view) {
     const std::string profile = profileFolder("office-view");
     GError* error = nullptr;
-    v.view = library.newView(kOfficeProgramFolder, profile.empty() ? nullptr : files::fileUrl(profile).c_str(),
-                             nullptr, &error);
+    v.view = library.newView(kOfficeProgramFolder, profile.empty() ? nullptr : files::fileUrl(profile).c_str(), nullptr,
+                             &error);
     if (!v.view) {
       v.failure = error && error->message ? error->message : "?";
       if (error) g_error_free(error);
@@ -342,8 +343,9 @@ void WxWordDocumentPane::editingOn() {
   for (const UnoCommand& c : header_) postCommand(c.command, c.arguments);
   ready_ = true;
   print_->Enable();
-  setNote(text(3210, "A new LibreOffice Writer document with the page header. Nothing in it is stored back into "
-                     "the project: closing this window leaves the section as it was."));
+  setNote(text(
+      3210,
+      "A new LibreOffice Writer document with the page header. Nothing in it is stored back into " "the project: closing this window leaves the section as it was."));
 }
 
 void WxWordDocumentPane::postCommand(const std::string& command, const std::string& arguments) {
@@ -384,7 +386,8 @@ void WxWordDocumentPane::openWindow(const WordHeaderRecord& record, const std::s
       wxTheApp->CallAfter([this, alive, status] {
         if (!*alive) return;
         windowExit_ = status;
-        setNote(text(3212, "The LibreOffice Writer window has closed. Nothing in it was stored back into the project."));
+        setNote(text(3212,
+                     "The LibreOffice Writer window has closed. Nothing in it was stored back into the project."));
       });
   });
   if (r.error != 0) {
@@ -398,10 +401,10 @@ void WxWordDocumentPane::openWindow(const WordHeaderRecord& record, const std::s
   }
   windowPid_ = r.pid;
   print_->Enable();
-  setNote(text(3211,
-               "LibreOffice's document view cannot be shown in this window (%1): the document, with its page header, "
-               "opens in a LibreOffice Writer window of its own. Nothing in it is stored back into the project.",
-               {reason}));
+  setNote(text(
+      3211,
+      "LibreOffice's document view cannot be shown in this window (%1): the document, with its page header, " "opens in a LibreOffice Writer window of its own. Nothing in it is stored back into the project.",
+      {reason}));
 }
 
 bool WxWordDocumentPane::printDocument(std::string& message) {

@@ -31,8 +31,8 @@ class WxWordDocumentPane final : public wxPanel, public WordDocumentPane {
   enum class Road { none, embedded, window, failed };
 
   struct Services {
-    std::function<void()> failed;                        // message 102: no document could be made
-    std::function<void(const std::string&)> tell;        // a message box of its own
+    std::function<void()> failed;                  // message 102: no document could be made
+    std::function<void(const std::string&)> tell;  // a message box of its own
   };
   // Texts 3210-3219 of `strings` (null: the English ones).
   WxWordDocumentPane(wxWindow* parent, const strings::StringBundle* strings, Services services);

@@ -18,8 +18,8 @@ using namespace cmd;
 
 // The override byte (the format copy's flag byte) and the option byte.
 constexpr std::uint8_t kValid = charflag::kSet;
-constexpr std::uint8_t kOwnBits = charflag::kOwnJustify | charflag::kOwnWidth | charflag::kOwnFace |
-                                  charflag::kOwnSize | charflag::kOwnTabs;
+constexpr std::uint8_t kOwnBits =
+    charflag::kOwnJustify | charflag::kOwnWidth | charflag::kOwnFace | charflag::kOwnSize | charflag::kOwnTabs;
 constexpr std::uint8_t kResetOptionBit = 0x04;
 // What a reset of every format attribute keeps: validity, justification on, French text.
 constexpr std::uint8_t kKeptByFormatReset = charflag::kSet | charflag::kJustify | charflag::kTextSwitch;
@@ -30,22 +30,18 @@ struct FormatItem {
   std::uint8_t bit;
 };
 constexpr std::array<FormatItem, 5> kFormatItems{{{kDocumentWidth, charflag::kOwnWidth},
-                                                   {kFont, charflag::kOwnFace},
-                                                   {kFontSize, charflag::kOwnSize},
-                                                   {kJustification, charflag::kOwnJustify},
-                                                   {kTabs, charflag::kOwnTabs}}};
+                                                  {kFont, charflag::kOwnFace},
+                                                  {kFontSize, charflag::kOwnSize},
+                                                  {kJustification, charflag::kOwnJustify},
+                                                  {kTabs, charflag::kOwnTabs}}};
 
 // The layout items and the header item each shows.
 struct LayoutItem {
   int id;
   int item;
 };
-constexpr std::array<LayoutItem, 6> kLayoutItems{{{kProjectItem, 1},
-                                                   {kSectionItem, 2},
-                                                   {kNumberItem, 3},
-                                                   {kPageItem, 4},
-                                                   {kDateItem, 5},
-                                                   {kAltTitleItem, 6}}};
+constexpr std::array<LayoutItem, 6> kLayoutItems{
+    {{kProjectItem, 1}, {kSectionItem, 2}, {kNumberItem, 3}, {kPageItem, 4}, {kDateItem, 5}, {kAltTitleItem, 6}}};
 
 std::uint8_t formatBit(int id) {
   for (const FormatItem& f : kFormatItems)
@@ -98,11 +94,13 @@ std::string formatItemText(int id, const CharFormat& f, bool french) {
   switch (id) {
     case kDocumentWidth: return (french ? "Largeur du document : " : "Document Width: ") + widthText(f.width);
     case kFont:
-      return (french ? "Caract\xC3\xA8res : " : "Font: ") + literal(screenText(f.face.view(), messages::TextKind::ansi));
+      return (french ? "Caract\xC3\xA8res : " : "Font: ") +
+             literal(screenText(f.face.view(), messages::TextKind::ansi));
     case kFontSize: return (french ? "Dimensions des caract\xC3\xA8res : " : "Font Size: ") + std::to_string(f.size);
     case kJustification:
-      return std::string("Justification: ") +
-             (!marked(f.flags, charflag::kOwnJustify) ? "undefined" : (f.flags & charflag::kJustify) ? "ON" : "off");
+      return std::string("Justification: ") + (!marked(f.flags, charflag::kOwnJustify) ? "undefined"
+                                               : (f.flags & charflag::kJustify)        ? "ON"
+                                                                                       : "off");
     case kTabs: return tabText(f.para, french);
     default: return {};
   }
@@ -117,7 +115,8 @@ bool layoutDiffers(int id, const HeaderLayout& section, const HeaderLayout& proj
     case kUnderline: return underlineOf(section) != underlineOf(project);
     default: {
       const int i = layoutItem(id);
-      return i != 0 && !section.item[static_cast<std::size_t>(i - 1)].samePlaceAs(project.item[static_cast<std::size_t>(i - 1)]);
+      return i != 0 &&
+             !section.item[static_cast<std::size_t>(i - 1)].samePlaceAs(project.item[static_cast<std::size_t>(i - 1)]);
     }
   }
 }
@@ -133,7 +132,9 @@ std::string layoutItemText(int id, const HeaderLayout& l) {
   }
 }
 
-bool isLayoutCommand(int id) { return id == kLayout || id == kHeight || id == kWidth || id == kUnderline || layoutItem(id) != 0; }
+bool isLayoutCommand(int id) {
+  return id == kLayout || id == kHeight || id == kWidth || id == kUnderline || layoutItem(id) != 0;
+}
 
 }  // namespace
 
@@ -163,7 +164,8 @@ CommandState headerAttributeUpdate(int id, const HeaderAttributeInput& in) {
     }
     const std::uint8_t flags = e->format.flags;
     const std::uint8_t option = e->format.option;
-    s.enabled = in.available && (((flags & kValid) && (flags & kOwnBits)) || ((option & kValid) && (option & kResetOptionBit)));
+    s.enabled =
+        in.available && (((flags & kValid) && (flags & kOwnBits)) || ((option & kValid) && (option & kResetOptionBit)));
     s.popupEnabled = s.enabled;
     return s;
   }
@@ -232,7 +234,8 @@ bool resetEntry(SectionEntry& e, int id, const HeaderLayout& project) {
     case kHeight: section.lines = project.lines; return true;
     case kWidth: section.columns = project.columns; return true;
     case kUnderline:
-      section.underlines = static_cast<std::uint8_t>((section.underlines & ~kUnderlineBits) | (project.underlines & kUnderlineBits));
+      section.underlines =
+          static_cast<std::uint8_t>((section.underlines & ~kUnderlineBits) | (project.underlines & kUnderlineBits));
       return true;
     default: {
       const int i = layoutItem(id);

@@ -40,11 +40,11 @@ bool isHeaderAttributeCheckItem(int id);
 HeaderLayout projectLayoutOf(const ZEQPIO& store, int slot);
 
 struct HeaderAttributeInput {
-  const SectionEntry* entry = nullptr;     // the current section's; null when there is none
-  const HeaderLayout* project = nullptr;   // its project's layout (projectLayoutOf); required with an entry
-  bool available = false;                  // available and not retired
+  const SectionEntry* entry = nullptr;    // the current section's; null when there is none
+  const HeaderLayout* project = nullptr;  // its project's layout (projectLayoutOf); required with an entry
+  bool available = false;                 // available and not retired
   bool severalSelected = false;
-  int interfaceLanguage = 0;               // 0 English
+  int interfaceLanguage = 0;  // 0 English
 };
 
 // The item's text, check and enable; popupEnabled for the items that head a popup

@@ -19,8 +19,7 @@ void ViewHeaderEditorHost::detach(HeaderPreviewPort* editor, HeaderDocument* doc
   if (view_.headerDocument == document) view_.headerDocument = nullptr;
 }
 
-void ViewHeaderEditorHost::headerCommand(Workspace& workspace, std::string_view text,
-                                         std::uint32_t command) {
+void ViewHeaderEditorHost::headerCommand(Workspace& workspace, std::string_view text, std::uint32_t command) {
   if (view_.filler) onHeaderCommand(*view_.filler, workspace, text, command);
 }
 

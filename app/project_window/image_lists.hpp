@@ -23,9 +23,8 @@ class ImageLst {
  public:
   enum class Loader { projectIcons, treeIcons, twoIcons, frameIcons };
 
-  static constexpr std::array<int, 25> kProjectIcons{167, 158, 159, 162, 168, 166, 160, 161, 171,
-                                                     186, 204, 205, 263, 331, 264, 265, 328, 336,
-                                                     337, 269, 309, 308, 310, 312, 314};
+  static constexpr std::array<int, 25> kProjectIcons{167, 158, 159, 162, 168, 166, 160, 161, 171, 186, 204, 205, 263,
+                                                     331, 264, 265, 328, 336, 337, 269, 309, 308, 310, 312, 314};
   static constexpr int kProjectIconCount = static_cast<int>(kProjectIcons.size());
   static constexpr std::array<int, 2> kTwoIcons{173, 172};
   static constexpr std::array<int, 2> kFrameIcons{167, 158};

@@ -160,15 +160,11 @@ int compareListOrder(int a, int b, const ListOrderContext& c) {
 
 ListComparator listComparatorFor(int sortColumn) {
   switch (sortColumn) {
-    case kSectionColumn:
-      return compareListOrder;
+    case kSectionColumn: return compareListOrder;
     case kLanguageColumn:
-    case kHistoryColumn:
-      return compareColumnThenOrder;
-    case kPagesColumn:
-      return comparePageCounts;
-    default:
-      return compareColumnText;
+    case kHistoryColumn: return compareColumnThenOrder;
+    case kPagesColumn: return comparePageCounts;
+    default: return compareColumnText;
   }
 }
 

@@ -59,9 +59,7 @@ ColumnPlan computeColumns(int frameWidth, const std::array<int, 3>& current, con
       }
       plan.fit = true;
       break;
-    case ColumnEvent::column0Dragged:
-      plan.listWidth = atLeastMinimum(event.draggedWidth);
-      break;
+    case ColumnEvent::column0Dragged: plan.listWidth = atLeastMinimum(event.draggedWidth); break;
   }
   return plan;
 }
@@ -119,9 +117,9 @@ bool CChildPFrm::OnCreateClient(ProjectPaneFactory& factory) {
 
   // A frame with a pane missing is closed: other parts find the panes by their places.
   const bool made = makeColumn(listColumnSplitter, "ViewCFVt", 0, PaneKind::listForm, PaneKind::projectList,
-                                {scale(kListColumnWidth), 200}) &&
+                               {scale(kListColumnWidth), 200}) &&
                     makeColumn(treeColumnSplitter, "TreeCFVt", 1, PaneKind::treeForm, PaneKind::divisionTree,
-                                {scale(kTreeColumnWidth), 200}) &&
+                               {scale(kTreeColumnWidth), 200}) &&
                     makePane(PaneKind::viewer, *mainSplitter, 0, 2, {scale(kViewerColumnWidth), 200});
   if (made) makeViewers();
   return made;
@@ -166,8 +164,8 @@ void CChildPFrm::apply(const ColumnPlan& plan) {
 
 void CChildPFrm::column0Changed(void* owner, int width) {
   auto* frame = static_cast<CChildPFrm*>(owner);
-  frame->apply(computeColumns(frame->window_.width(), frame->currentColumns(),
-                              {ColumnEvent::column0Dragged, width}, frame->services_.fontScale));
+  frame->apply(computeColumns(frame->window_.width(), frame->currentColumns(), {ColumnEvent::column0Dragged, width},
+                              frame->services_.fontScale));
 }
 
 void CChildPFrm::OnSize() {
@@ -262,9 +260,7 @@ void CChildPFrm::notifyViewActivated(PaneKind view) {
         setPane2(autoSaveText(store->slot(n).autoSave != 0, prefs_.interfaceLanguage));
       break;
     }
-    case PaneKind::viewer:
-      setPane2("");
-      break;
+    case PaneKind::viewer: setPane2(""); break;
     case PaneKind::listForm:
       setActiveView(PaneKind::projectList);
       setPane2("");

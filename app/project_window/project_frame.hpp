@@ -102,8 +102,8 @@ class ProjectFrameWindow {
 // What the frame reads and tells beyond itself.
 struct ProjectFrameServices {
   const SystemPreferences* preferences = nullptr;  // null: the defaults
-  const ZEQPIO* store = nullptr;                    // the auto-save flags of the slots
-  messages::MessageBus* bus = nullptr;              // the main window's status panes
+  const ZEQPIO* store = nullptr;                   // the auto-save flags of the slots
+  messages::MessageBus* bus = nullptr;             // the main window's status panes
   // The project slot the window shows; 0xFFFF while it has none.
   std::function<int()> projectSlot;
   // Where the active view's commands go while the frame is active; null: nowhere.
@@ -137,11 +137,11 @@ struct ColumnPlan {
 };
 
 inline constexpr int kMinimumColumn = 5;
-inline constexpr int kListColumnWidth = 576;    // wider than this, the list needs no widening
+inline constexpr int kListColumnWidth = 576;  // wider than this, the list needs no widening
 inline constexpr int kMaximumListColumn = 581;
 inline constexpr int kViewerColumnWidth = 588;
 inline constexpr int kTreeColumnWidth = 190;
-inline constexpr int kNarrowFrame = 596;        // up to this width the columns share by fifths
+inline constexpr int kNarrowFrame = 596;  // up to this width the columns share by fifths
 
 // The widths for an event, from the frame window's width and the columns' current widths
 // (-1 where not yet known); the widths above are those of the layout font, `scale` makes

@@ -106,9 +106,10 @@ int sectionStatusImage(int cls, bool inUse, const SectionEntry& e, std::string* 
       text = "INVALID";
       break;
     case state::kExternal:
-      image = (mark & markbit::kOwnNumberAndTitle)
-                  ? ((mark & markbit::kExternalFile) ? 14 : (mark & markbit::kOptionB) ? 13 : 12)
-                  : 15;
+      image = (mark & markbit::kOwnNumberAndTitle) ? ((mark & markbit::kExternalFile) ? 14
+                                                      : (mark & markbit::kOptionB)    ? 13
+                                                                                      : 12)
+                                                   : 15;
       text = french ? "Externale" : "External";
       break;
     case 8:
@@ -120,11 +121,8 @@ int sectionStatusImage(int cls, bool inUse, const SectionEntry& e, std::string* 
       image = cls == 9 ? 17 : 18;
       text = french ? "Projet" : "Project";
       break;
-    case 12:
-      image = 4;
-      break;
-    default:
-      break;
+    case 12: image = 4; break;
+    default: break;
   }
   if (removed) text = french ? "Enlev\xE9" : "Removed";
   if (word) *word = text;
@@ -292,7 +290,8 @@ void PFileViewers::clearSelectionRecord() {
 
 std::string PFileViewers::languageLetter(SectionHandle h, int textFormat) const {
   const SectionEntry* e = store_->getSectionRecord(h);
-  return e ? languageLetterOf(*e, textFormat, interfaceLanguage) : languageLetterOf(SectionEntry{}, textFormat, interfaceLanguage);
+  return e ? languageLetterOf(*e, textFormat, interfaceLanguage)
+           : languageLetterOf(SectionEntry{}, textFormat, interfaceLanguage);
 }
 
 int PFileViewers::rowOfSection(SectionHandle h) const {
@@ -564,8 +563,7 @@ int PFileViewers::drawItemAttributes(SectionHandle h, const std::string& numberT
     retired = e.isRetired();
     removed = isRemoved(h);
     cls = e.desc.state;
-    if (e.desc.kind == kLinkKind && !inUse && !retired)
-      cls = store_->getLinkedProjectSlot(h) != kNoLinkedSlot ? 9 : 10;
+    if (e.desc.kind == kLinkKind && !inUse && !retired) cls = store_->getLinkedProjectSlot(h) != kNoLinkedSlot ? 9 : 10;
   }
   std::string word;
   const int image =
@@ -589,8 +587,7 @@ int PFileViewers::drawItemAttributes(SectionHandle h, const std::string& numberT
     }
   }
   if (!e.desc.lastEdited().date().empty())
-    r.texts[kEditedColumn] =
-        std::string(e.desc.lastEdited().date()) + "  " + std::string(e.desc.lastEdited().time());
+    r.texts[kEditedColumn] = std::string(e.desc.lastEdited().date()) + "  " + std::string(e.desc.lastEdited().time());
   const int pages = e.desc.pageCount;
   if (format == texttype::kExternalFile || (format == texttype::kOther && cls == 8)) {
     if (pages != 0) r.texts[kPagesColumn] = std::to_string(pages);
@@ -601,9 +598,8 @@ int PFileViewers::drawItemAttributes(SectionHandle h, const std::string& numberT
   if (heading) {
     // The division's title by its two characters; every letter division is titled as "PB".
     if (titles_ && numberText.rfind("EX ", 0) != 0 && numberText.size() >= 2) {
-      const std::string number = kDivisionLetters.find(numberText[0]) != std::string_view::npos
-                                     ? std::string("PB")
-                                     : numberText.substr(0, 2);
+      const std::string number =
+          kDivisionLetters.find(numberText[0]) != std::string_view::npos ? std::string("PB") : numberText.substr(0, 2);
       r.texts[kTitleColumn] = titles_->upperTitleOf(number);
     }
   } else {

@@ -126,10 +126,10 @@ class ListFrameHost {
 };
 
 struct ListServices {
-  ZEQPIO* store = nullptr;                  // required
-  SystemPreferences* preferences = nullptr; // required; the column order is written back into it
-  UserNotices* notices = nullptr;           // required
-  DivisionTitleSource* titles = nullptr;    // null: headings without titles
+  ZEQPIO* store = nullptr;                   // required
+  SystemPreferences* preferences = nullptr;  // required; the column order is written back into it
+  UserNotices* notices = nullptr;            // required
+  DivisionTitleSource* titles = nullptr;     // null: headings without titles
   // "USER on COMPUTER" in code page 437 (SYSIO::getUserOnComputer).
   std::function<std::string()> userOnComputer;
 };
@@ -243,8 +243,8 @@ class PFileViewers final : public ProjectViewFields, public HeaderRunList {
   struct TreeNode {
     TreeSinkItem item;
     std::uint64_t key = 0;
-    std::string order;        // group text, or the edit date for a version
-    int parent = -1;          // the group's index; -1 the root
+    std::string order;  // group text, or the edit date for a version
+    int parent = -1;    // the group's index; -1 the root
     std::vector<int> children;
   };
   const std::vector<TreeNode>& treeNodes() const { return nodes_; }
@@ -281,8 +281,8 @@ class PFileViewers final : public ProjectViewFields, public HeaderRunList {
   TreeSink* tree_;
   ListFrameHost* frame_ = nullptr;
 
-  std::vector<ListRow> rows_;  // by data value
-  std::vector<int> shown_;     // data values in the control's order
+  std::vector<ListRow> rows_;    // by data value
+  std::vector<int> shown_;       // data values in the control's order
   std::vector<int> firstRowOf_;  // by section position: its first row, -1 none
   std::vector<TreeNode> nodes_;
   bool hasRoot_ = false;

@@ -79,13 +79,11 @@ ContextMenuPlan tailorContextMenu(int selectedImage, int sectionAvailable, int n
   if (selectedImage == 1 || (selectedImage >= 6 && selectedImage <= 15))
     plan.retitled.emplace_back(cmd::kEdit, CVantorqPView::kEditString);
   if (selectedImage == 7)
-    plan.retitled.emplace_back(cmd::kEditOtherLanguage, projectLanguage == 0
-                                                                               ? CVantorqPView::kEditFrenchString
-                                                                               : CVantorqPView::kEditEnglishString);
+    plan.retitled.emplace_back(cmd::kEditOtherLanguage, projectLanguage == 0 ? CVantorqPView::kEditFrenchString
+                                                                             : CVantorqPView::kEditEnglishString);
   else
     plan.deleted.push_back(cmd::kEditOtherLanguage);
-  if (sectionAvailable && !notRetired)
-    plan.retitled.emplace_back(cmd::kRetireOrRestore, CVantorqPView::kRestoreString);
+  if (sectionAvailable && !notRetired) plan.retitled.emplace_back(cmd::kRetireOrRestore, CVantorqPView::kRestoreString);
   return plan;
 }
 
@@ -265,15 +263,15 @@ void CVantorqPView::formatListColumns(int /*slot*/) {
     filler->numberForm = form;
     filler->divisionCounts.fill(0);
     ListFrameHost* frame = filler->frame();
-    filler->listByDivision = frame ? (frame->projectSetting(1) != 0 ? 1 : 0) : (prefs_.ViewSectionListByDivision != 0 ? 1 : 0);
+    filler->listByDivision =
+        frame ? (frame->projectSetting(1) != 0 ? 1 : 0) : (prefs_.ViewSectionListByDivision != 0 ? 1 : 0);
   }
   sizeListColumns(fontScale_(kInitialListWidth));
 }
 
 void CVantorqPView::sizeListColumns(int width) {
-  const std::array<int, kListColumns> widths =
-      listColumnWidths(width, filler ? filler->numberForm : 0, filler && filler->listByDivision, prefs_.windowsClass,
-                       fontScale_);
+  const std::array<int, kListColumns> widths = listColumnWidths(
+      width, filler ? filler->numberForm : 0, filler && filler->listByDivision, prefs_.windowsClass, fontScale_);
   for (int c = 0; c < kListColumns; ++c) list_.setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
   lastListWidth = width;
 }
@@ -516,7 +514,8 @@ void CVantorqPView::onLeftButtonDown(ListPoint point) {
   if (rc == 0) {
     if (filler) filler->refreshViewers(0, 0);
   } else {
-    reportAddFailure(notices_, rc, "CVantorqPView::OnLButtonDown::copySelectedSectionsToProject - error copying sections");
+    reportAddFailure(notices_, rc,
+                     "CVantorqPView::OnLButtonDown::copySelectedSectionsToProject - error copying sections");
   }
 }
 
@@ -557,7 +556,8 @@ void CVantorqPView::onDoubleClick() {
   bool open = e->desc.type != texttype::kStructured || twins == 0;
   if (!open && twins == 1) {
     // A master opens only toward the language its one twin lacks.
-    if (const SectionEntry* t = onlyTwinOf(store_, h)) open = filler->projectLanguage() == 0 ? t->isFrench() : !t->isFrench();
+    if (const SectionEntry* t = onlyTwinOf(store_, h))
+      open = filler->projectLanguage() == 0 ? t->isFrench() : !t->isFrench();
   }
   if (open)
     active->editor_->openSectionForOperation(h, kEditorRunMode, kProjectLanguageChoice);

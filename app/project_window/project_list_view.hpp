@@ -155,9 +155,9 @@ class ProjectViewHost {
 
 // What a view is made with beside the workspace and its ports.
 struct ProjectViewOptions {
-  CommandRouter* router = nullptr;           // null: the commands are not offered
-  ProjectDocumentController* document = nullptr;  // the project document whose slot is shown
-  ProjectListViews* views = nullptr;         // the workspace's views, which this one joins
+  CommandRouter* router = nullptr;                  // null: the commands are not offered
+  ProjectDocumentController* document = nullptr;    // the project document whose slot is shown
+  ProjectListViews* views = nullptr;                // the workspace's views, which this one joins
   const ProjectViewHandlerSet* handlers = nullptr;  // the command handlers every view shares
   // Shows a report's lines under a name; empty: the text viewer (showLinesInNotepad).
   std::function<int(const files::Lines&, const std::string&)> showReport;

@@ -56,9 +56,7 @@ ViewCommandUpdate printSelected(const SelectionState& s) {
 }
 
 // With exactly one twin the edit opens toward the language the twin lacks.
-bool twinInOtherLanguage(const SelectionState& s) {
-  return s.projectLanguage == 0 ? s.twinFrench : !s.twinFrench;
-}
+bool twinInOtherLanguage(const SelectionState& s) { return s.projectLanguage == 0 ? s.twinFrench : !s.twinFrench; }
 
 ViewCommandUpdate edit(const SelectionState& s) {
   if (s.severalSelected || !s.notRetired) return enabledIf(false);
@@ -231,7 +229,8 @@ constexpr std::array<int, std::size(kTable)> kIds = [] {
 static_assert(std::is_sorted(kIds.begin(), kIds.end()));
 
 const Entry* find(int id) {
-  const auto it = std::lower_bound(std::begin(kTable), std::end(kTable), id, [](const Entry& e, int v) { return e.id < v; });
+  const auto it =
+      std::lower_bound(std::begin(kTable), std::end(kTable), id, [](const Entry& e, int v) { return e.id < v; });
   return it != std::end(kTable) && it->id == id ? &*it : nullptr;
 }
 
@@ -240,8 +239,8 @@ struct Deletion {
   int trigger;
   int deleted;
 };
-constexpr std::array<Deletion, 2> kDeletions{{{kAddExternalSection, kLinkProject},
-                                               {kRenumberProject, kConvertNumbersInFile}}};
+constexpr std::array<Deletion, 2> kDeletions{
+    {{kAddExternalSection, kLinkProject}, {kRenumberProject, kConvertNumbersInFile}}};
 
 }  // namespace
 
@@ -407,7 +406,9 @@ bool ProjectViewCommands::run(int id) {
 }
 
 std::vector<int> ProjectViewCommands::menuOpened(std::span<const int> commandsInMenu) {
-  const auto holds = [&](int id) { return std::find(commandsInMenu.begin(), commandsInMenu.end(), id) != commandsInMenu.end(); };
+  const auto holds = [&](int id) {
+    return std::find(commandsInMenu.begin(), commandsInMenu.end(), id) != commandsInMenu.end();
+  };
   // What the export commands read: the language and the filtering of the export.
   if (holds(kExportForWord) || holds(kProjectLanguage)) {
     const SelectionState s = selectionState();

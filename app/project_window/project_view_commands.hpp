@@ -55,17 +55,17 @@ struct SelectionState {
   bool available = false;                         // the text is not out and the class is not 6
   bool notRetired = false;
   int twinCount = 0;
-  bool twinFrench = false;                        // with one twin: that twin's text is French
-  bool linkSourceFound = false;                   // ZEQPIO::findLinkSource found one
+  bool twinFrench = false;       // with one twin: that twin's text is French
+  bool linkSourceFound = false;  // ZEQPIO::findLinkSource found one
   bool severalSelected = false;
-  bool availableSectionSelected = false;          // a selected section row that is available
-  int projectLanguage = 0;                        // 0 English
-  int interfaceLanguage = 0;                      // 0 English
-  int filterMode = 0;                             // "DefaultFiltertoPrivatePublic"
-  bool viewHeaderSectionLayout = false;           // "ViewHeaderSectionLayout"
-  bool headerDocument = false;                    // the header window is open
-  int sectionCount = 0;                           // of every division of the project
-  HeaderLayout projectLayout;                     // the project's side of the layout pair
+  bool availableSectionSelected = false;  // a selected section row that is available
+  int projectLanguage = 0;                // 0 English
+  int interfaceLanguage = 0;              // 0 English
+  int filterMode = 0;                     // "DefaultFiltertoPrivatePublic"
+  bool viewHeaderSectionLayout = false;   // "ViewHeaderSectionLayout"
+  bool headerDocument = false;            // the header window is open
+  int sectionCount = 0;                   // of every division of the project
+  HeaderLayout projectLayout;             // the project's side of the layout pair
 };
 
 struct ViewCommandUpdate {

@@ -11,8 +11,7 @@
 
 namespace zeq::ui {
 
-void CVantorqPView::closeEditingRun(int code, SectionHandle handle, SectionDocument* document,
-                                    std::uint32_t details) {
+void CVantorqPView::closeEditingRun(int code, SectionHandle handle, SectionDocument* document, std::uint32_t details) {
   CheckInView drawn;
   drawn.markProjectModified = [this] { host_.markProjectModified(); };
   drawn.refreshViewers = [this](int keepScroll, int sortColumn) { refreshViewers(keepScroll, sortColumn); };

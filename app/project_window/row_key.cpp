@@ -33,7 +33,8 @@ RowKey RowKey::forHeading(int divisionIndex, std::uint16_t rowReference) {
 }
 
 std::uint64_t RowKey::pack() const {
-  return (std::uint64_t{sectionPosition} & kPositionMask) | ((std::uint64_t{basePosition} & kPositionMask) << kBaseShift) |
+  return (std::uint64_t{sectionPosition} & kPositionMask) |
+         ((std::uint64_t{basePosition} & kPositionMask) << kBaseShift) |
          ((std::uint64_t{parentPosition} & kPositionMask) << kParentShift) | (std::uint64_t{marker} << kMarkerShift) |
          (std::uint64_t{rowReference} << kReferenceShift) | (std::uint64_t{heading ? 1u : 0u} << kHeadingShift);
 }

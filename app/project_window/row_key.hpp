@@ -20,11 +20,11 @@ struct RowKey {
   static constexpr std::uint8_t kUnknownByDivisionMarker = 0xBF;
   static constexpr std::uint8_t kSectionMarker = '?';
 
-  std::uint16_t parentPosition = 0;  // 12 bits; 4095 unassigned
-  std::uint16_t basePosition = 0;    // 12 bits; 4095 unassigned
-  std::uint16_t sectionPosition = 0; // 12 bits: division and section of the handle
-  std::uint8_t marker = 0;           // section: one of the markers; heading: its division index
-  std::uint16_t rowReference = 0;    // 1 + the row whose Section text the sort reads; 0 the row's own
+  std::uint16_t parentPosition = 0;   // 12 bits; 4095 unassigned
+  std::uint16_t basePosition = 0;     // 12 bits; 4095 unassigned
+  std::uint16_t sectionPosition = 0;  // 12 bits: division and section of the handle
+  std::uint8_t marker = 0;            // section: one of the markers; heading: its division index
+  std::uint16_t rowReference = 0;     // 1 + the row whose Section text the sort reads; 0 the row's own
   bool heading = false;
 
   static RowKey forSection(std::uint16_t parent, std::uint16_t base, SectionHandle h, std::uint8_t marker,

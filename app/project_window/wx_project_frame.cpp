@@ -168,7 +168,8 @@ WxListForm::WxListForm(wxWindow* parent, const strings::ResourceBundle& bundle, 
 wxSize WxListForm::DoGetBestSize() const { return best_; }
 
 void WxListForm::showCountGroup(bool show) {
-  for (wxWindow* w : {static_cast<wxWindow*>(capacity_), static_cast<wxWindow*>(label_), static_cast<wxWindow*>(count_)})
+  for (wxWindow* w :
+       {static_cast<wxWindow*>(capacity_), static_cast<wxWindow*>(label_), static_cast<wxWindow*>(count_)})
     w->Show(show);
 }
 
@@ -213,10 +214,7 @@ void WxListForm::setChecked(int control, bool checked) {
 WxProjectFrame::WxProjectFrame(wxDocument* document, wxView* view, wxDocMDIParentFrame* parent,
                                const strings::ResourceBundle& bundle, messages::MessageBus& bus,
                                const Services& services, const wxString& title)
-    : wxDocMDIChildFrame(document, view, parent, wxID_ANY, title),
-      bundle_(bundle),
-      bus_(bus),
-      services_(services) {
+    : wxDocMDIChildFrame(document, view, parent, wxID_ANY, title), bundle_(bundle), bus_(bus), services_(services) {
   // Its panes cover it: the toolkit's erase pass at every redraw inside (a list row under
   // the pointer) has nothing to erase.
   SetBackgroundStyle(wxBG_STYLE_SYSTEM);
@@ -270,7 +268,8 @@ void WxProjectFrame::addDocumentCommands() {
   // The window's own close, which asks as the user's close of the window does; later,
   // since it takes this frame and its commands with it.
   commands.add(cmd::kFileClose, [this] {
-    if (!closing_) CallAfter([this] {
+    if (!closing_)
+      CallAfter([this] {
         if (!closing_) Close();
       });
   });
@@ -339,8 +338,7 @@ void WxProjectFrame::initialUpdate() {
   // "OpenProjectMaximised" has a meaning here, and it maximises the main window.
   core_->initialUpdate();
   if (preferences().OpenProjectMaximised)
-    if (wxMDIParentFrame* main = GetMDIParent(); main && !main->IsMaximized())
-      main->Maximize(true);
+    if (wxMDIParentFrame* main = GetMDIParent(); main && !main->IsMaximized()) main->Maximize(true);
 }
 
 WxProjectFrame* WxProjectFrame::activeIn(wxDocMDIParentFrame* main) {

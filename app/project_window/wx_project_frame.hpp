@@ -71,9 +71,8 @@ class WxProjectFrame final : public wxDocMDIChildFrame,
   // the status panes are written through `bus`. When the client area cannot be built (a
   // view that is no list view makes none), created() is false and the caller closes the
   // frame.
-  WxProjectFrame(wxDocument* document, wxView* view, wxDocMDIParentFrame* parent,
-                 const strings::ResourceBundle& bundle, messages::MessageBus& bus, const Services& services,
-                 const wxString& title = wxString());
+  WxProjectFrame(wxDocument* document, wxView* view, wxDocMDIParentFrame* parent, const strings::ResourceBundle& bundle,
+                 messages::MessageBus& bus, const Services& services, const wxString& title = wxString());
   ~WxProjectFrame() override;
 
   // The project window that is the active child of `main`; null when the active child is

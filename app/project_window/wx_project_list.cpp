@@ -52,9 +52,9 @@ class WxProjectList::Rows final : public wxDataViewVirtualListModel {
       return;
     }
     const bool hasImage = r.image >= 0 && static_cast<std::size_t>(r.image) < list_->images_.size();
-    value << wxDataViewIconText(r.texts[column],
-                                hasImage ? wxBitmapBundle(list_->images_[static_cast<std::size_t>(r.image)])
-                                         : wxBitmapBundle());
+    value << wxDataViewIconText(r.texts[column], hasImage
+                                                     ? wxBitmapBundle(list_->images_[static_cast<std::size_t>(r.image)])
+                                                     : wxBitmapBundle());
   }
   bool SetValueByRow(const wxVariant&, unsigned int, unsigned int) override { return false; }
 
@@ -132,7 +132,8 @@ bool WxProjectList::insertRow(int row, const ListSinkRow& r) {
   // The filler appends its rows in their order.
   if (row != rowCount()) return false;
   Row shown;
-  for (int c = 0; c < kListColumns; ++c) shown.texts[static_cast<std::size_t>(c)] = fromUtf8(r.texts[static_cast<std::size_t>(c)]);
+  for (int c = 0; c < kListColumns; ++c)
+    shown.texts[static_cast<std::size_t>(c)] = fromUtf8(r.texts[static_cast<std::size_t>(c)]);
   if (r.indent > 0) shown.texts[kSectionColumn].Prepend(wxString(' ', static_cast<size_t>(r.indent * kIndentBlanks)));
   shown.image = r.overlay ? ImageLst::withOverlay5(r.image) : r.image;
   shown.data = r.data;
@@ -198,14 +199,15 @@ wxDataViewColumn* WxProjectList::makeColumn(int column) {
                                      ? static_cast<wxDataViewRenderer*>(new wxDataViewIconTextRenderer)
                                      : new wxDataViewTextRenderer;
   // The first column's image and indent read from the left.
-  renderer->SetAlignment((column == kSectionColumn ? wxALIGN_LEFT : alignmentOf(c.alignment)) | wxALIGN_CENTRE_VERTICAL);
+  renderer->SetAlignment((column == kSectionColumn ? wxALIGN_LEFT : alignmentOf(c.alignment)) |
+                         wxALIGN_CENTRE_VERTICAL);
   renderer->EnableEllipsize(wxELLIPSIZE_END);
   const int width = widthOf(column);
   // A hidden column keeps the width of its caption, which the toolkit lays its header
   // out in.
   auto* made = new wxDataViewColumn(c.caption, renderer, static_cast<unsigned int>(column),
-                                    std::max({width, c.captionWidth, kTextMargin}),
-                                    alignmentOf(c.alignment), wxDATAVIEW_COL_REORDERABLE | wxDATAVIEW_COL_RESIZABLE);
+                                    std::max({width, c.captionWidth, kTextMargin}), alignmentOf(c.alignment),
+                                    wxDATAVIEW_COL_REORDERABLE | wxDATAVIEW_COL_RESIZABLE);
   made->SetHidden(width <= 0);
   return made;
 }

@@ -72,9 +72,7 @@ class WxCopyDragCursor final : public DragImagePort {
 };
 WxCopyDragCursor& copyDragCursor();
 
-class WxProjectListView final : public wxView,
-                                private ProjectViewHost,
-                                private SectionAddingPort {
+class WxProjectListView final : public wxView, private ProjectViewHost, private SectionAddingPort {
  public:
   explicit WxProjectListView(WxDocumentsPort& documents);
   ~WxProjectListView() override;

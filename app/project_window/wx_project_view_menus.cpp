@@ -25,7 +25,8 @@ int firstCommandOf(const wxMenu& popup, const CommandOfWindowId& commandOf) {
 
 }  // namespace
 
-void openMenu(wxMenu& menu, const CommandOfWindowId& commandOf, const CommandRouter& router, ProjectViewCommands* table) {
+void openMenu(wxMenu& menu, const CommandOfWindowId& commandOf, const CommandRouter& router,
+              ProjectViewCommands* table) {
   const CommandRouter::UpdatePass pass(router);
   std::vector<int> commands;
   for (const wxMenuItem* item : menu.GetMenuItems())
@@ -61,11 +62,12 @@ void openMenusOf(wxMenuBar& bar, const CommandOfWindowId& commandOf, const Comma
 void watchMenuOpening(wxMenu& menu, CommandOfWindowId commandOf, const CommandRouter& router,
                       std::function<ProjectViewCommands*()> table) {
   wxMenu* const watched = &menu;
-  menu.Bind(wxEVT_MENU_OPEN, [watched, commandOf = std::move(commandOf), &router, table = std::move(table)](wxMenuEvent& event) {
-    // The frame's update pass comes after.
-    event.Skip();
-    if (event.GetMenu() == watched) openMenu(*watched, commandOf, router, table ? table() : nullptr);
-  });
+  menu.Bind(wxEVT_MENU_OPEN,
+            [watched, commandOf = std::move(commandOf), &router, table = std::move(table)](wxMenuEvent& event) {
+              // The frame's update pass comes after.
+              event.Skip();
+              if (event.GetMenu() == watched) openMenu(*watched, commandOf, router, table ? table() : nullptr);
+            });
 }
 
 wxItemKind menuItemKind(int command, const CommandRouter& router) {
@@ -92,17 +94,14 @@ void fillContextMenu(wxMenu& menu, const std::vector<strings::MenuItem>& items, 
         if (state.checked && menu.FindItem(id)->IsCheckable()) menu.Check(id, *state.checked);
         break;
       }
-      case strings::MenuItem::Kind::separator:
-        menu.AppendSeparator();
-        break;
+      case strings::MenuItem::Kind::separator: menu.AppendSeparator(); break;
       case strings::MenuItem::Kind::popup: {
         auto* sub = new wxMenu;
         fillContextMenu(*sub, item.items, router, commands, firstId, table);
         menu.AppendSubMenu(sub, fromUtf8(item.text));
         break;
       }
-      case strings::MenuItem::Kind::recentFiles:
-        break;
+      case strings::MenuItem::Kind::recentFiles: break;
     }
   }
   if (router)

@@ -39,7 +39,8 @@ class ProjectMenuBarSource {
 
 // The menu-open step of `menu` (its own items, not those of its popups, which open
 // themselves); `table` the active project view's, null when none.
-void openMenu(wxMenu& menu, const CommandOfWindowId& commandOf, const CommandRouter& router, ProjectViewCommands* table);
+void openMenu(wxMenu& menu, const CommandOfWindowId& commandOf, const CommandRouter& router,
+              ProjectViewCommands* table);
 // The menu-open step of every menu of a new menu bar, as a first opening would run it:
 // the toolkit sizes a menu before its open event, so an item deleted at the first
 // opening would leave its room empty in that menu until it opens again.

@@ -92,7 +92,8 @@ CrossReferenceResult buildProjectCrossReference(Workspace& workspace, int slot, 
   filter.clear();
   filter.add(texttype::kLinePair, kAnyState, kAnyMark, 0);
   std::vector<SectionHandle> selected;
-  for (SectionHandle h = store.findFirstSection(slot, true, filter); !h.isNone(); h = store.findNextSection(h, true, filter))
+  for (SectionHandle h = store.findFirstSection(slot, true, filter); !h.isNone();
+       h = store.findNextSection(h, true, filter))
     if (!store.getSectionRecord(h)->isListOfContents()) selected.push_back(h);
   if (selected.empty()) {
     workspace.notices().information(xrefstring::kNothingToReport, {});

@@ -16,7 +16,7 @@ class Workspace;
 
 // Bundle strings of the report.
 namespace xrefstring {
-inline constexpr int kCitedBy = 188;        // %1 cited number, %2 the citing sections
+inline constexpr int kCitedBy = 188;  // %1 cited number, %2 the citing sections
 inline constexpr int kMissingHeading = 189;
 inline constexpr int kOneWayHeading = 190;
 inline constexpr int kOneWay = 191;         // %1 the cited section, %2 the citing one
@@ -24,9 +24,9 @@ inline constexpr int kCompiledCount = 196;  // %1
 inline constexpr int kAllHeading = 197;
 // Ids of its own: 186 is the renumbering report's heading and 192 the import's
 // write-protected message.
-inline constexpr int kHeading = 240;          // %1 the long date and time
+inline constexpr int kHeading = 240;  // %1 the long date and time
 inline constexpr int kNothingToReport = 241;
-inline constexpr int kLeftOut = 242;          // %1 the sections that could not be read
+inline constexpr int kLeftOut = 242;  // %1 the sections that could not be read
 }  // namespace xrefstring
 
 // The name the report is shown under.

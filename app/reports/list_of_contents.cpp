@@ -134,8 +134,7 @@ std::string upperOem(std::string s) {
 
 class Run {
  public:
-  Run(Workspace& ws, int slot, int numberForm)
-      : ws_(ws), store_(ws.store()), slot_(slot), numberForm_(numberForm) {}
+  Run(Workspace& ws, int slot, int numberForm) : ws_(ws), store_(ws.store()), slot_(slot), numberForm_(numberForm) {}
 
   LocResult run();
 
@@ -146,7 +145,9 @@ class Run {
   int insertText(SectionHandle h, int most, const char* failure);
   void addRows();
   void addLine(std::string text) { lines_.push_back({std::move(text), false, {}}); }
-  void addUnderlined(std::string text, std::string marks) { lines_.push_back({std::move(text), true, std::move(marks)}); }
+  void addUnderlined(std::string text, std::string marks) {
+    lines_.push_back({std::move(text), true, std::move(marks)});
+  }
   LocResult store(LocResult result);
   void finish(SectionHandle h);
 
@@ -221,9 +222,9 @@ LocResult Run::run() {
   const std::string date = header_.data.has(6) ? header_.data.item(6) : std::string();
 
   existing_ = store_.findFirstSection(slot_, true, existingListOfContents());
-  const std::string number = locSectionNumber(project.locNumberSuffix.view(),
-                                              existing_.isNone() ? std::string() : store_.formatSectionNumber(existing_),
-                                              numberForm_);
+  const std::string number =
+      locSectionNumber(project.locNumberSuffix.view(),
+                       existing_.isNone() ? std::string() : store_.formatSectionNumber(existing_), numberForm_);
 
   HeaderLayout stored;
   if (store_.getProjectHeaderLayout(slot_, &stored) == 1) {
@@ -295,7 +296,8 @@ LocResult Run::run() {
   addLine("$TABLE");
   addLine(colsDirective(numberColumn_, width_ - 4));
   const bool frenchHeading = french();
-  addUnderlined(padded("Section" + blanks(numberColumn_ - 8) + (frenchHeading ? "Titre" : "Title"), width_ - 5) + "Pages",
+  addUnderlined(padded("Section" + blanks(numberColumn_ - 8) + (frenchHeading ? "Titre" : "Title"), width_ - 5) +
+                    "Pages",
                 padded("_______" + blanks(numberColumn_ - 8) + "_____", width_ - 5) + "_____");
   addRows();
 

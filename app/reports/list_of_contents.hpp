@@ -55,22 +55,22 @@ struct LocLine {
 
 // How a run ended.
 enum class LocOutcome {
-  readOnly,         // the project cannot be written: nothing built
-  noEditable,       // no editable section (the English or French message)
-  unreadable,       // reading an editable section failed
-  noHeader,         // no editable section has a readable header (silent)
-  layoutFailed,     // the header data did not go into the layout
-  unchanged,        // the list of contents holds this text already (message 151)
-  storeFailed,      // adding or replacing was refused (its message)
+  readOnly,            // the project cannot be written: nothing built
+  noEditable,          // no editable section (the English or French message)
+  unreadable,          // reading an editable section failed
+  noHeader,            // no editable section has a readable header (silent)
+  layoutFailed,        // the header data did not go into the layout
+  unchanged,           // the list of contents holds this text already (message 151)
+  storeFailed,         // adding or replacing was refused (its message)
   existingUnreadable,  // the stored list of contents could not be read
-  added,            // a new section holds the list
-  replaced,         // the list of contents has a new text
+  added,               // a new section holds the list
+  replaced,            // the list of contents has a new text
 };
 
 struct LocResult {
   LocOutcome outcome = LocOutcome::noEditable;
   SectionHandle section = SectionHandle::none();  // the list of contents stored
-  std::string text;  // the text built (line-pair bytes), when the run got that far
+  std::string text;                               // the text built (line-pair bytes), when the run got that far
 };
 
 // The number column's width C for the filler's number form.

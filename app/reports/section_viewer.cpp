@@ -76,8 +76,7 @@ bool languageSaysFrench(const SectionEntry& e) { return e.isFrench(); }
 
 }  // namespace
 
-int renderSectionPage(Workspace& ws, SectionHandle h, std::string& pagePath, bool sectionItem,
-                      bool compare) {
+int renderSectionPage(Workspace& ws, SectionHandle h, std::string& pagePath, bool sectionItem, bool compare) {
   ZEQPIO& store = ws.store();
   const SystemPreferences& prefs = ws.preferences();
   if (!store.isLoadedSectionHandle(h)) return rc::kBadSlot;
@@ -152,7 +151,8 @@ int renderSectionPage(Workspace& ws, SectionHandle h, std::string& pagePath, boo
     }
   }
   const bool useAlternate = other && other->elements;
-  const std::vector<std::string> lines = htmlPageOf(*viewed->elements, viewed->elements->formatIndex, french, useAlternate);
+  const std::vector<std::string> lines =
+      htmlPageOf(*viewed->elements, viewed->elements->formatIndex, french, useAlternate);
   if (lines.empty()) return kNoPage;
   const std::string bytes = files::joinWithCrLf(lines);
 

@@ -49,8 +49,7 @@ inline constexpr const char* kPageFilePrefix = "ZEQView";
 // compare: the check box. 0 when the page file was written; -21 for a section with the
 // overlay byte set; the store's code when the text cannot be loaded; the file layer's
 // code; kNoPage. No file stays behind a failure.
-int renderSectionPage(Workspace& workspace, SectionHandle h, std::string& pagePath,
-                      bool sectionItem, bool compare);
+int renderSectionPage(Workspace& workspace, SectionHandle h, std::string& pagePath, bool sectionItem, bool compare);
 
 // The division tree's view of one project window.
 class ZEQTreeView {

@@ -14,7 +14,7 @@ namespace {
 // The module's entry, looked up once: a module that is missing or does not load stays so
 // for the run, and is told once.
 MakeBrowserViewFunction moduleEntry() {
-  static const MakeBrowserViewFunction entry = [] () -> MakeBrowserViewFunction {
+  static const MakeBrowserViewFunction entry = []() -> MakeBrowserViewFunction {
 #if ZEQ_HAVE_WEBVIEW
     // Only the program's own folder, by its absolute path.
     const std::string folder = environment::systemEnvironment().moduleFolder();

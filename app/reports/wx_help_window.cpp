@@ -140,7 +140,8 @@ wxString WxHelpPage::ToText() const {
   // Debian's package installs where wx does not look).
   if (web_) {
     wxString text;
-    if (web_->isBusy() || !const_cast<WxHelpPage*>(this)->runScript("document.body ? document.body.innerText : ''", &text))
+    if (web_->isBusy() ||
+        !const_cast<WxHelpPage*>(this)->runScript("document.body ? document.body.innerText : ''", &text))
       return {};
     return text;
   }

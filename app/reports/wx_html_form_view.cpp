@@ -18,7 +18,8 @@ namespace {
 // wxHTML's window with its links dead.
 class DeadLinkHtmlWindow final : public wxHtmlWindow {
  public:
-  explicit DeadLinkHtmlWindow(wxWindow* parent) : wxHtmlWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHW_SCROLLBAR_AUTO) {}
+  explicit DeadLinkHtmlWindow(wxWindow* parent)
+      : wxHtmlWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHW_SCROLLBAR_AUTO) {}
 
  protected:
   void OnLinkClicked(const wxHtmlLinkInfo&) override {}
@@ -141,7 +142,8 @@ void WxHTMLFormView::placeBrowser() {
   // The form leaves 18 pixels above the browser for the box; the toolkit's box may be
   // taller, and is never covered.
   const int top = std::max(CHTMLFormView::kBrowserBottomMargin, compare_->GetBestSize().y);
-  const CHTMLFormView::Size s = CHTMLFormView::browserSize(client.x, client.y - (top - CHTMLFormView::kBrowserBottomMargin));
+  const CHTMLFormView::Size s =
+      CHTMLFormView::browserSize(client.x, client.y - (top - CHTMLFormView::kBrowserBottomMargin));
   // A column narrower than the box shows part of it, never squeezes it.
   compare_->SetSize(4, 0, std::max({client.x - 4, toolkitMinimum(*compare_).x, 1}), top);
   browser_->SetSize(0, top, std::max(s.width, 1), std::max(s.height, 1));

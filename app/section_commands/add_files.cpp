@@ -16,10 +16,8 @@ constexpr int kShowStructuredSetting = 2;
 
 std::string addFilesFilter(int interfaceLanguage) {
   if (interfaceLanguage == 0)
-    return "ZEQ Structured Files (*.sgm)|*.sgm|Master/Section Files (*.mas, *.doc)|*.mas;*.doc|"
-           "All Files (*.*)|*.*";
-  return "Fichiers structur\xC3\xA9s (*.sgm)|*.sgm|Fichiers ma\xC3\xAEtres/sections (*.mas, *.doc)|*.mas;*.doc|"
-         "Tous les fichiers (*.*)|*.*";
+    return "ZEQ Structured Files (*.sgm)|*.sgm|Master/Section Files (*.mas, *.doc)|*.mas;*.doc|" "All Files (*.*)|*.*";
+  return "Fichiers structur\xC3\xA9s (*.sgm)|*.sgm|Fichiers ma\xC3\xAEtres/sections (*.mas, *.doc)|*.mas;*.doc|" "Tous les fichiers (*.*)|*.*";
 }
 
 bool ListFormStructuredBox::isChecked() const {
@@ -38,9 +36,8 @@ void ListFormStructuredBox::check() {
   frame_.setProjectSetting(kShowStructuredSetting, 1);
 }
 
-AddFilesOutcome addChosenMasterFiles(Workspace& workspace, CVantorqPView* view,
-                                     const AddFilesChoice& choice, SystemPreferences& preferences, int& filterIndex,
-                                     StructuredSectionsBox* box) {
+AddFilesOutcome addChosenMasterFiles(Workspace& workspace, CVantorqPView* view, const AddFilesChoice& choice,
+                                     SystemPreferences& preferences, int& filterIndex, StructuredSectionsBox* box) {
   AddFilesOutcome out;
   out.structuredSeen = choice.structuredFileSeen;
   if (!choice.paths.empty()) rememberFolderOf(preferences.AddFilePath, choice.paths.front());

@@ -69,9 +69,8 @@ struct AddFilesOutcome {
 // on after one that failed with its message; when a structured file was previewed or
 // added, the box is checked; then the view's list and tree are refreshed (keep scroll 1,
 // sort 0). Without a view nothing is added.
-AddFilesOutcome addChosenMasterFiles(Workspace& workspace, CVantorqPView* view,
-                                     const AddFilesChoice& choice, SystemPreferences& preferences, int& filterIndex,
-                                     StructuredSectionsBox* box);
+AddFilesOutcome addChosenMasterFiles(Workspace& workspace, CVantorqPView* view, const AddFilesChoice& choice,
+                                     SystemPreferences& preferences, int& filterIndex, StructuredSectionsBox* box);
 
 // The dialog ended without OK: 0 (cancelled) says nothing, 0x3003 shows message 144, any
 // other error "Error selecting files to add" (French "Erreur du choix de fichiers à

@@ -92,7 +92,7 @@ int addMasterFileToProject(Workspace& ws, int slot, const std::string& path, int
   // first append.
   if (!store.isWritable(slot)) {
     warn(ws, formatted("ZEQPView: The project is read-only: section '%s' was not added to it, rc=%d.", shown(path),
-                      kProjectReadOnly));
+                       kProjectReadOnly));
     return kProjectReadOnly;
   }
 
@@ -133,8 +133,8 @@ int addMasterFileToProject(Workspace& ws, int slot, const std::string& path, int
   }
   if (result == rc::kDivisionsFull) ws.notices().notice(kProjectFullString, {}, NoticeIcon::Warning);
   warn(ws, formatted(result == kHeaderNotDecoded ? "ZEQPView: Unable to decode header for section '%s', rc=%d."
-                                                : "ZEQPView: Unable to add section '%s' to the project, rc=%d.",
-                    shown(path), result));
+                                                 : "ZEQPView: Unable to add section '%s' to the project, rc=%d.",
+                     shown(path), result));
   return result;
 }
 
@@ -143,8 +143,8 @@ int addMasterFileToProject(Workspace& ws, CVantorqPView& view, const std::string
   return addMasterFileToProject(ws, view.slot(), path, keepLayout, buffer, added);
 }
 
-int addNewSection(Workspace& ws, CVantorqPView& view, ProjectDocumentController& document,
-                  const std::string& path, SectionEditorPort& editor) {
+int addNewSection(Workspace& ws, CVantorqPView& view, ProjectDocumentController& document, const std::string& path,
+                  SectionEditorPort& editor) {
   const int slot = document.slot;
   if (const int rc = addMasterFileToProject(ws, slot, path, kCompareLayout); rc != 0) return rc;
 
@@ -176,8 +176,8 @@ bool mayAddTo(Workspace& ws, int slot) {
     return false;
   }
   if (store.isWritable(slot)) return true;
-  warn(ws, "ZEQPView: The project is read-only: no section can be added to it, rc=" +
-              std::to_string(kProjectReadOnly) + ".");
+  warn(ws, "ZEQPView: The project is read-only: no section can be added to it, rc=" + std::to_string(kProjectReadOnly) +
+               ".");
   return false;
 }
 
@@ -248,20 +248,15 @@ int addExternalBatch(Workspace& ws, int slot, const ExternalSectionProperties& r
     const std::string line = std::to_string(i + 1);
     const BatchLine b = readExternalBatchLine(lines[i]);
     switch (b.status) {
-      case BatchLineStatus::noSeparator:
-        ws.notices().information(kBatchNoSeparatorString, {line});
-        continue;
+      case BatchLineStatus::noSeparator: ws.notices().information(kBatchNoSeparatorString, {line}); continue;
       case BatchLineStatus::badNumber:
         ws.notices().information(kBatchBadNumberString, {b.refused, line});
         return kBatchStopped;
       case BatchLineStatus::badPageCount:
         ws.notices().information(kBatchBadPageCountString, {b.refused, line});
         return kBatchStopped;
-      case BatchLineStatus::noPageCount:
-        ws.notices().information(kBatchNoPageCountString, {line});
-        break;
-      case BatchLineStatus::added:
-        break;
+      case BatchLineStatus::noPageCount: ws.notices().information(kBatchNoPageCountString, {line}); break;
+      case BatchLineStatus::added: break;
     }
     ExternalSectionProperties w(ws.store().now());
     w.numberText = b.number;
@@ -343,12 +338,14 @@ int addProjectLink(Workspace& ws, CVantorqPView& view, const LinkRecord& record)
     rc = store.addSectionRecord(slot, d, file, h, &record.linkPath, nullptr);
   }
   const bool stored = rc == 0;
-  if (stored) rc = autoSaveSection(ws, h, "the new external project link");
-  else if (rc == rc::kDivisionsFull) ws.notices().notice(kProjectFullString, {}, NoticeIcon::Warning);
+  if (stored)
+    rc = autoSaveSection(ws, h, "the new external project link");
+  else if (rc == rc::kDivisionsFull)
+    ws.notices().notice(kProjectFullString, {}, NoticeIcon::Warning);
   if (stored) afterAdding(ws, view, slot);
   if (rc != 0 && rc != kHeaderNotDecoded)
     warn(ws, formatted("ZEQPView::OnProjectLinkToProject - Unable to add section '%s' to the project, rc=%d.",
-                      shown(record.projectPath), rc));
+                       shown(record.projectPath), rc));
   return rc;
 }
 
@@ -440,8 +437,9 @@ int saveSectionAs(Workspace& ws, int slot, ProjectDocumentController& document) 
   const int rc = exportBeside(ws, h, folder, written);
   if (rc != 0) {
     ws.notices().notice(kSaveFailedString,
-                      {rc == rc::kAlreadyExists ? std::string("File already exists") : std::to_string(rc), shown(folder)},
-                      NoticeIcon::Warning);
+                        {rc == rc::kAlreadyExists ? std::string("File already exists") : std::to_string(rc),
+                         shown(folder)},
+                        NoticeIcon::Warning);
     // The text is in no file: the document keeps its changes for the close to ask about.
     document.setModifiedFlag(true);
     return rc;
@@ -455,9 +453,9 @@ int saveSectionAs(Workspace& ws, int slot, ProjectDocumentController& document) 
 
 void retryScratchSaveBeforeClose(Workspace& ws, int slot, ProjectDocumentController& document) {
   while (document.isModified() && ws.store().checkSlot(slot) == 0 && ws.questions()) {
-    if (!ws.questions()->yesNo("ZEQPView: The edited section is not saved in a file yet; closing it now loses its "
-                            "changes. Try to save it beside its file again?",
-                            MessageIcon::Warning)) {
+    if (!ws.questions()->yesNo(
+            "ZEQPView: The edited section is not saved in a file yet; closing it now loses its " "changes. Try to save it beside its file again?",
+            MessageIcon::Warning)) {
       // Said and answered: the close asks nothing more (a scratch project has no file of
       // its own to be saved to).
       document.setModifiedFlag(false);

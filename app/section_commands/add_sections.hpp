@@ -89,9 +89,8 @@ struct AddedSection {
 // whenever the store took it, also when its auto-save then failed.
 int addMasterFileToProject(Workspace& workspace, int slot, const std::string& path, int keepLayout,
                            std::optional<std::string_view> buffer = std::nullopt, AddedSection* added = nullptr);
-int addMasterFileToProject(Workspace& workspace, CVantorqPView& view, const std::string& path,
-                           int keepLayout, std::optional<std::string_view> buffer = std::nullopt,
-                           AddedSection* added = nullptr);
+int addMasterFileToProject(Workspace& workspace, CVantorqPView& view, const std::string& path, int keepLayout,
+                           std::optional<std::string_view> buffer = std::nullopt, AddedSection* added = nullptr);
 
 // Commits the new section at once when the project auto-saves; 0, or the commit's code
 // after "ZEQPView: Error auto-saving '<description>', rc=<code>.".
@@ -116,8 +115,7 @@ int addExternalSections(Workspace& workspace, CVantorqPView& view, SectionProper
 // that stopped (a bad number or page count, the file unread) or a line the full project
 // refused is said with "Unable to add section"; lines skipped or without a page count
 // are only said with their messages. 0, or the code.
-int addExternalSectionsFrom(Workspace& workspace, CVantorqPView& view,
-                            const ExternalSectionProperties& record);
+int addExternalSectionsFrom(Workspace& workspace, CVantorqPView& view, const ExternalSectionProperties& record);
 
 // ---- Links to other projects (command 32877) ----
 

@@ -85,11 +85,11 @@ ExternalPrintRoute externalPrintRouteOf(const std::string& path) {
 
   if (startsWith(head, "%PDF-")) return ExternalPrintRoute::printer;
   static constexpr std::string_view kOfficeMagic[] = {
-      "{\\rtf",                                   // RTF
-      "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1",         // OLE compound: Word, Excel, PowerPoint, Works
-      "PK\x03\x04",                               // OpenDocument, Office Open XML
-      "\xFFWPC",                                  // WordPerfect
-      std::string_view("\x31\xBE\x00\x00", 4),    // Write
+      "{\\rtf",                                 // RTF
+      "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1",       // OLE compound: Word, Excel, PowerPoint, Works
+      "PK\x03\x04",                             // OpenDocument, Office Open XML
+      "\xFFWPC",                                // WordPerfect
+      std::string_view("\x31\xBE\x00\x00", 4),  // Write
       std::string_view("\x32\xBE\x00\x00", 4),
   };
   for (std::string_view magic : kOfficeMagic)
@@ -138,12 +138,12 @@ bool printExternalFile(shell::Shell& shell, const std::string& path, const Exter
     message = "The file cannot be copied for printing: " + ec.message();
     return false;
   }
-  const shell::BoundedRunResult r = shell::runBounded(
-      options.soffice,
-      {"--headless", "--norestore", "--nologo", "--nolockcheck",
-       "-env:UserInstallation=" + files::fileUrl(folder.path() + "/profile"), "--convert-to", "pdf", "--outdir",
-       folder.path() + "/out", source},
-      options.timeLimit);
+  const shell::BoundedRunResult r =
+      shell::runBounded(options.soffice,
+                        {"--headless", "--norestore", "--nologo", "--nolockcheck",
+                         "-env:UserInstallation=" + files::fileUrl(folder.path() + "/profile"), "--convert-to", "pdf",
+                         "--outdir", folder.path() + "/out", source},
+                        options.timeLimit);
   const std::string pdf = folder.path() + "/out/section.pdf";
   if (r.error != 0) {
     message = r.error == ENOENT ? "LibreOffice is not installed: there is no " + options.soffice

@@ -33,9 +33,9 @@ bool markFrenchEdition(std::string& text) {
   return true;
 }
 
-ImportOutcome importChosenDocuments(Workspace& workspace, CVantorqPView* view,
-                                    const std::vector<std::string>& paths, SystemPreferences& preferences,
-                                    const CDocConvert::Services& convert, ProgressSink* progress) {
+ImportOutcome importChosenDocuments(Workspace& workspace, CVantorqPView* view, const std::vector<std::string>& paths,
+                                    SystemPreferences& preferences, const CDocConvert::Services& convert,
+                                    ProgressSink* progress) {
   ImportOutcome out;
   if (!paths.empty()) rememberFolderOf(preferences.AddMSWordFilePath, paths.front());
   if (!view) return out;

@@ -48,9 +48,9 @@ struct ImportOutcome {
 // converted with the view's project format line and added (keep-layout 2); one that
 // cannot be converted adds nothing (the import has said why) and the rest go on. The
 // view's list and tree are refreshed after the loop. Without a view nothing is done.
-ImportOutcome importChosenDocuments(Workspace& workspace, CVantorqPView* view,
-                                    const std::vector<std::string>& paths, SystemPreferences& preferences,
-                                    const CDocConvert::Services& convert, ProgressSink* progress);
+ImportOutcome importChosenDocuments(Workspace& workspace, CVantorqPView* view, const std::vector<std::string>& paths,
+                                    SystemPreferences& preferences, const CDocConvert::Services& convert,
+                                    ProgressSink* progress);
 
 // The dialog ended without OK: 0 says nothing, 0x3003 shows message 144, any other error
 // "Error selecting file to add" (in every interface language).
@@ -60,8 +60,7 @@ void reportImportDialogError(UserNotices& notices, int extendedError);
 // frame at once (the reader runs on the thread that shows the window).
 class StatusPaneProgress final : public ProgressSink {
  public:
-  StatusPaneProgress(messages::MessageBus& bus, const strings::StringBundle* strings)
-      : bus_(bus), strings_(strings) {}
+  StatusPaneProgress(messages::MessageBus& bus, const strings::StringBundle* strings) : bus_(bus), strings_(strings) {}
   void showStatus(int stringId, const std::vector<std::string>& args) override;
 
  private:

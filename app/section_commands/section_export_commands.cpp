@@ -148,8 +148,8 @@ void SectionExportCommands::exportSection(CVantorqPView& view, bool word) {
 
 void SectionExportCommands::exportExternalFile(SectionHandle h) {
   std::string folder;
-  if (!pickFolder(ids::kExternalFolderTitle, kExternalFolderTitle, std::string(ws_.preferences().exportFolderExternal.view()),
-                  folder))
+  if (!pickFolder(ids::kExternalFolderTitle, kExternalFolderTitle,
+                  std::string(ws_.preferences().exportFolderExternal.view()), folder))
     return;
   std::string name;
   if (exportOneSection(h, nullptr, name, folder) != 0) return;
@@ -170,8 +170,7 @@ int SectionExportCommands::exportOneSection(SectionHandle h, SectionExportOption
   std::vector<std::string> used;
   int rc = store.exportSectionToFile(h, name, folder, options, false, &used);
   if (rc == files::kAlreadyExists) {
-    if (!questions.yesNo(text(ids::kReplaceExisting, {codepage::hostToUtf8(name)}), MessageIcon::Question))
-      return rc;
+    if (!questions.yesNo(text(ids::kReplaceExisting, {codepage::hostToUtf8(name)}), MessageIcon::Question)) return rc;
     // What is not a regular file inside the folder stays; the export then finds it again.
     removeExportedFile(folder, name);
     name = wish;
@@ -180,7 +179,7 @@ int SectionExportCommands::exportOneSection(SectionHandle h, SectionExportOption
   }
   if (rc != 0)
     questions.message(text(ids::kNotWritten, {std::to_string(rc), codepage::hostToUtf8(folder)}),
-                          MessageIcon::Information);
+                      MessageIcon::Information);
   else
     questions.message(text(ids::kSectionExported, {codepage::hostToUtf8(name)}), MessageIcon::Information);
   return rc;
@@ -223,23 +222,22 @@ void SectionExportCommands::exportProject(CVantorqPView& view, bool word) {
       // would only run in a circle.
       if (rc == files::kAlreadyExists && !run.overwrite) {
         if (!questions.yesNo(text(ids::kReplaceExisting, {codepage::hostToUtf8(run.failedPath)}),
-                                 MessageIcon::Question))
+                             MessageIcon::Question))
           break;
         run.overwrite = 1;
         continue;
       }
       questions.message(text(ids::kNotWritten, {std::to_string(rc), codepage::hostToUtf8(folder)}),
-                            MessageIcon::Information);
+                        MessageIcon::Information);
       return;
     }
   }
   if (run.externalsRemoved < 1)
-    questions.message(text(ids::kProjectExported, {std::to_string(run.sectionsWritten)}),
-                          MessageIcon::Information);
+    questions.message(text(ids::kProjectExported, {std::to_string(run.sectionsWritten)}), MessageIcon::Information);
   else
-    questions.message(
-        text(ids::kProjectExportedAndRemoved, {std::to_string(run.sectionsWritten), std::to_string(run.externalsRemoved)}),
-        MessageIcon::Information);
+    questions.message(text(ids::kProjectExportedAndRemoved,
+                           {std::to_string(run.sectionsWritten), std::to_string(run.externalsRemoved)}),
+                      MessageIcon::Information);
 }
 
 }  // namespace zeq::ui

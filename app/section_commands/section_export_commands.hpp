@@ -25,12 +25,12 @@ class ProjectViewHandlerSet;
 
 // Strings of the bundle.
 namespace section_export_ids {
-inline constexpr int kNotWritten = 155;         // %1 the code, %2 the folder
-inline constexpr int kProjectExported = 156;    // %1 the files written
+inline constexpr int kNotWritten = 155;                 // %1 the code, %2 the folder
+inline constexpr int kProjectExported = 156;            // %1 the files written
 inline constexpr int kProjectExportedAndRemoved = 228;  // %1 the files written, %2 the files removed
-inline constexpr int kNothingMarked = 3140;     // %1 the sections marked
-inline constexpr int kSectionExported = 3141;   // %1 the file written
-inline constexpr int kReplaceExisting = 3142;   // %1 the file that is there
+inline constexpr int kNothingMarked = 3140;             // %1 the sections marked
+inline constexpr int kSectionExported = 3141;           // %1 the file written
+inline constexpr int kReplaceExisting = 3142;           // %1 the file that is there
 inline constexpr int kWordFolderTitle = 3143;
 inline constexpr int kNativeFolderTitle = 3144;
 inline constexpr int kExternalFolderTitle = 3145;
@@ -44,7 +44,6 @@ inline constexpr const char* kExternalFolderTitle = "Select target folder for Ex
 // The structured option of the export options of a structured section.
 inline constexpr std::int32_t kStructuredExportOption = 2;
 
-
 class SectionExportCommands {
  public:
   // The questions and messages are the workspace's: without its questions the commands
@@ -54,16 +53,15 @@ class SectionExportCommands {
 
   void registerOn(ProjectViewHandlerSet& set);
 
-  void exportForWord(CVantorqPView& view);     // 32824
-  void exportNative(CVantorqPView& view);      // 32847
+  void exportForWord(CVantorqPView& view);             // 32824
+  void exportNative(CVantorqPView& view);              // 32847
   void exportProject(CVantorqPView& view, bool word);  // 32838 (word) and 32837
 
   // The common step of the single exports: the store's export into `folder` (name wish in
   // `name`, the written or existing path out), the question when the file is there, its
   // removal on Yes and one more export; the message of the outcome, except after No.
   // 0 or the store's code (-42 after No, and without the workspace's questions).
-  int exportOneSection(SectionHandle h, SectionExportOptions* options, std::string& name,
-                       const std::string& folder);
+  int exportOneSection(SectionHandle h, SectionExportOptions* options, std::string& name, const std::string& folder);
 
  private:
   void exportSection(CVantorqPView& view, bool word);

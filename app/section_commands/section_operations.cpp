@@ -70,9 +70,9 @@ bool anyToRenumber(ZEQPIO& store, int slot) {
 
 const std::vector<RunModeCommand>& runModeCommands() {
   static const std::vector<RunModeCommand> commands{
-      {kGlobalReplace, 1, "REPLACE"}, {kStandardsCheck, 2, "UPSTDS"},    {kSpellCheck, 3, "SPELL"},
-      {kDropSpecNotes, 6, "DROPSPEC"}, {kDropOptions, 7, "DROPOPT"},      {kReformat, 8, "REFORM"},
-      {kRenumberInEditor, 9, "RENUMB"}, {kSeparateYes, 10, "SEPAR_Y"},    {kSeparateNo, 11, "SEPAR_N"},
+      {kGlobalReplace, 1, "REPLACE"},   {kStandardsCheck, 2, "UPSTDS"}, {kSpellCheck, 3, "SPELL"},
+      {kDropSpecNotes, 6, "DROPSPEC"},  {kDropOptions, 7, "DROPOPT"},   {kReformat, 8, "REFORM"},
+      {kRenumberInEditor, 9, "RENUMB"}, {kSeparateYes, 10, "SEPAR_Y"},  {kSeparateNo, 11, "SEPAR_N"},
       {kUnseparate, 12, "UNSEPAR"},     {kExecFile, 13, "EXECFILE"}};
   return commands;
 }
@@ -299,7 +299,8 @@ void SectionOperations::renumberProject(CVantorqPView& view) {
     return;
   }
   if (count > 0) {
-    files::Lines lines{"\n" + text(ids::kRenumberReportHeading) + "\n", text(ids::kRenumberedCount, {std::to_string(count)})};
+    files::Lines lines{"\n" + text(ids::kRenumberReportHeading) + "\n",
+                       text(ids::kRenumberedCount, {std::to_string(count)})};
     // What each section's run found, as the command line prints it, after the two lines.
     lines.insert(lines.end(), report.begin(), report.end());
     ui_.showLines(lines, kRenumberReportName);
@@ -396,7 +397,7 @@ int replaceFileKeepingBackup(const std::string& path, const files::Lines& lines)
   const std::string folder = files::folderOf(path);
   const std::string name = files::fileNameOf(path);
   // The new file takes the original's mode: a private file stays private, a script runnable.
-  struct stat original {};
+  struct stat original{};
   if (::stat(path.c_str(), &original) != 0) return files::kOpenFailed;
   std::unique_ptr<files::File> file;
   std::string fresh;

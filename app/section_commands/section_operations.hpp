@@ -41,20 +41,20 @@ namespace section_ops_ids {
 inline constexpr int kResetLevelStatus = 142;
 inline constexpr int kRetireStructuredQuestion = 146;
 inline constexpr int kRenumberReportHeading = 187;
-inline constexpr int kRenumberedCount = 185;        // %1 the count
+inline constexpr int kRenumberedCount = 185;  // %1 the count
 inline constexpr int kAlreadyRenumbered = 212;
 inline constexpr int kNothingToRenumber = 1179;
-inline constexpr int kProjectReadOnly = 1146;       // %1 the project's title
-inline constexpr int kTitlesTableUnusable = 1212;   // %1 the reason, %2 the file looked for
+inline constexpr int kProjectReadOnly = 1146;          // %1 the project's title
+inline constexpr int kTitlesTableUnusable = 1212;      // %1 the reason, %2 the file looked for
 inline constexpr int kTitlesInCapitalsAlready = 3700;  // %1 the section's number
 // The conversion of a text file's numbers.
 inline constexpr int kFileNotAccessible = 3701;
 inline constexpr int kFileUnreadable = 3702;
 inline constexpr int kFileEmpty = 3703;
 inline constexpr int kWantSpacedNumbers = 3704;
-inline constexpr int kNumberNotFound = 3705;        // %1 the number
-inline constexpr int kNumbersConverted = 3706;      // %1 numbers converted, %2 lines
-inline constexpr int kConvertedNotWritten = 3707;   // %1 the file, %2 the code
+inline constexpr int kNumberNotFound = 3705;       // %1 the number
+inline constexpr int kNumbersConverted = 3706;     // %1 numbers converted, %2 lines
+inline constexpr int kConvertedNotWritten = 3707;  // %1 the file, %2 the code
 }  // namespace section_ops_ids
 
 // The viewer file of a project's renumbering.
@@ -95,9 +95,9 @@ class DialogShower;
 class DialogSectionOperationsUi final : public SectionOperationsUi {
  public:
   struct Parts {
-    DialogShower* shower = nullptr;                     // required
-    std::function<int()> language;                      // the boxes' captions; empty: English
-    std::function<bool(std::string&)> promptOpenAnyFile;      // empty: cancelled
+    DialogShower* shower = nullptr;                               // required
+    std::function<int()> language;                                // the boxes' captions; empty: English
+    std::function<bool(std::string&)> promptOpenAnyFile;          // empty: cancelled
     std::function<std::optional<int>(int)> chooseUppercaseScope;  // empty: cancelled
   };
   explicit DialogSectionOperationsUi(Parts parts) : parts_(std::move(parts)) {}
@@ -126,15 +126,15 @@ class SectionOperations {
 
   // ---- The handlers, on the view's current section ----
   void runMode(CVantorqPView& view, int runMode);
-  void edit(CVantorqPView& view);                // 32812
-  void editOtherLanguage(CVantorqPView& view);   // 32821
-  void retire(CVantorqPView& view);              // 32776
-  void restore(CVantorqPView& view);             // 32822
-  void retireOrRestore(CVantorqPView& view);     // 32823
-  void uppercaseTitles(CVantorqPView& view);     // 32859
-  void renumberSection(CVantorqPView& view);     // 32860
-  void renumberProject(CVantorqPView& view);     // 32862
-  void convertNumbersInFile();                   // 32863
+  void edit(CVantorqPView& view);               // 32812
+  void editOtherLanguage(CVantorqPView& view);  // 32821
+  void retire(CVantorqPView& view);             // 32776
+  void restore(CVantorqPView& view);            // 32822
+  void retireOrRestore(CVantorqPView& view);    // 32823
+  void uppercaseTitles(CVantorqPView& view);    // 32859
+  void renumberSection(CVantorqPView& view);    // 32860
+  void renumberProject(CVantorqPView& view);    // 32862
+  void convertNumbersInFile();                  // 32863
 
   // The table file the renumbering commands use.
   std::string sectionTitlesPath() const;

@@ -87,7 +87,8 @@ void SectionPrinting::printProject(CVantorqPView& view) {
   EditorRunOptions options;
   int series = 0, classFilter = 0, externals = 1;
   PrintRange dialog(PrintRange::kProjectMode, &options, {&series, &classFilter, &externals},
-                    ws_.preferences().PrintFloatingFooter != 0, ws_.preferences().PrintAllSeparatorPages != 0, &ws_.notices(), help());
+                    ws_.preferences().PrintFloatingFooter != 0, ws_.preferences().PrintAllSeparatorPages != 0,
+                    &ws_.notices(), help());
   if (!ui_.runPrintRange(dialog)) return;
 
   SectionFilter filter;
@@ -128,7 +129,8 @@ void SectionPrinting::printSelected(CVantorqPView& view) {
   EditorRunOptions options;
   int series = 0, classFilter = 0;
   PrintRange dialog(PrintRange::kProjectMode, &options, {&series, &classFilter, nullptr},
-                    ws_.preferences().PrintFloatingFooter != 0, ws_.preferences().PrintAllSeparatorPages != 0, &ws_.notices(), help());
+                    ws_.preferences().PrintFloatingFooter != 0, ws_.preferences().PrintAllSeparatorPages != 0,
+                    &ws_.notices(), help());
   if (ui_.runPrintRange(dialog)) {
     std::vector<SectionHandle> handles;
     view.isSectionSelectable(false, &handles);
@@ -223,7 +225,7 @@ void SectionPrinting::printSectionsAsSeries(CVantorqPView& view, const std::vect
     // Nothing prints, and the user hears why (a full project has no place for the
     // series' section).
     reportAddFailure(ws_.notices(), rc,
-                       "SectionPrinting::printSectionsAsSeries::addSectionRecord - error adding the series section");
+                     "SectionPrinting::printSectionsAsSeries::addSectionRecord - error adding the series section");
     return;
   }
   store.setSectionTempFile(made, path);

@@ -24,14 +24,13 @@ namespace zeq::ui {
 class CVantorqPView;
 class ProjectViewHandlerSet;
 
-inline constexpr int kPrintRunMode = 4;        // "PRINT"
-inline constexpr int kPrintSeriesRunMode = 5;  // "PRINTALL"
-inline constexpr int kPrintShellRunMode = 14;  // "PRINTOLE": an external-file section
+inline constexpr int kPrintRunMode = 4;                         // "PRINT"
+inline constexpr int kPrintSeriesRunMode = 5;                   // "PRINTALL"
+inline constexpr int kPrintShellRunMode = 14;                   // "PRINTOLE": an external-file section
 inline constexpr std::uint16_t kSeriesSectionTransaction = 17;  // "ADDTmpSection"
 inline constexpr const char* kNothingToPrint = "There are no sections available to print.";
 // The series file's name starts so.
 inline constexpr const char* kSeriesFilePrefix = "XKB";
-
 
 class SectionPrinting {
  public:

@@ -37,8 +37,9 @@ class PreviewHook final : public wxFileDialogCustomizeHook {
     // (its first row), which the preview passes over: the folder stays shown until the
     // user picks a file.
     const bool changed = preview_.currentSelection(toUtf8(folder), toUtf8(selected));
-    if (changed) text_->SetLabelText(preview_.previewText().empty() ? wxString(kEmptyPreview)
-                                                                    : previewLabel(preview_.previewText()));
+    if (changed)
+      text_->SetLabelText(preview_.previewText().empty() ? wxString(kEmptyPreview)
+                                                         : previewLabel(preview_.previewText()));
   }
 
  private:

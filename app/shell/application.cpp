@@ -124,8 +124,8 @@ void CVantorqApp::makeSectionCommands() {
     sectionExport_->registerOn(projectViewHandlers);
   }
   if (ports_.copyingUi) {
-    sectionCopying_ = std::make_unique<SectionCopying>(
-        ws, *ports_.copyingUi, [this] { return mainFrame(); }, ports_.copyDragImage);
+    sectionCopying_ =
+        std::make_unique<SectionCopying>(ws, *ports_.copyingUi, [this] { return mainFrame(); }, ports_.copyDragImage);
     sectionCopying_->registerOn(projectViewHandlers);
   }
 }
@@ -146,7 +146,9 @@ int CVantorqApp::promptOpen(int templateId, std::string& name) {
   return ports_.dialogs->promptOpen(title ? *title : std::string("Open"), filter, start, name) ? 1 : 0;
 }
 
-ProjectViewPort* CVantorqApp::findProjectView(int slot) { return ui::findProjectView(templates_, *ports_.documents, slot); }
+ProjectViewPort* CVantorqApp::findProjectView(int slot) {
+  return ui::findProjectView(templates_, *ports_.documents, slot);
+}
 
 int AppOpenPrompts::promptOpenAnyFile(std::string& name) { return app_.promptOpenAnyFile(name); }
 int AppOpenPrompts::promptOpenTextFile(std::string& name) { return app_.promptOpenTextFile(name); }
@@ -178,8 +180,8 @@ void CVantorqApp::shutDownEditorLink() {
 std::uint32_t CVantorqApp::ticks() const {
   if (ports_.ticks) return ports_.ticks();
   using namespace std::chrono;
-  return static_cast<std::uint32_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() & 0xFFFFFFFFu);
+  return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() &
+                                    0xFFFFFFFFu);
 }
 
 void CVantorqApp::tellError(const std::string& text) { writeError(ports_.standardError, text); }
@@ -197,8 +199,8 @@ printer::PrintDestinations& CVantorqApp::printers() {
 
 const std::string& CVantorqApp::startupDefaultPrinter() {
   if (!startupDefaultPrinter_)
-    startupDefaultPrinter_ = windowsClass_ <= 3 ? std::string()
-                                                : destinations().defaultName().substr(0, kPrinterNameLength);
+    startupDefaultPrinter_ =
+        windowsClass_ <= 3 ? std::string() : destinations().defaultName().substr(0, kPrinterNameLength);
   return *startupDefaultPrinter_;
 }
 
@@ -236,7 +238,8 @@ int CVantorqApp::loadBundle(const SYSIO& sysio, std::uint8_t language) {
   if (otherResult == 0) {
     // The texts come in the other language: said once, on the screen and on stderr.
     notices_.setStrings(&ports_.bundle->strings());
-    const std::string text = ports_.bundle->strings().format(strings::ids::kBundleMissing, {codepage::hostToUtf8(wanted)});
+    const std::string text =
+        ports_.bundle->strings().format(strings::ids::kBundleMissing, {codepage::hostToUtf8(wanted)});
     if (!error.empty()) tellError(error);
     tellError(text);
     notices_.warning(text, programName(language), NoticeIcon::Warning);
@@ -291,7 +294,8 @@ bool CVantorqApp::initInstance(const ZEQCmdLn& commandLine) {
   registerSectionWriters(*context_);
   interfaceLanguage = context_->interfaceLanguage;
   commandLine_.makeFileNameAbsolute(std::string(context_->sysio()->prefs.workingFolder.view()));
-  questions_ = std::make_unique<DialogQuestions>(*ports_.dialogs, interfaceLanguage, templates_.filter(kProjectTemplate));
+  questions_ =
+      std::make_unique<DialogQuestions>(*ports_.dialogs, interfaceLanguage, templates_.filter(kProjectTemplate));
   workspaceCalls_.setViews(ports_.views);
   workspaceCalls_.setLinker([this](int slot) { return openLinkedProjects(slot); });
   context_->setWorkspace(&workspaceCalls_);
@@ -362,8 +366,9 @@ bool CVantorqApp::initInstance(const ZEQCmdLn& commandLine) {
   // client; the parser, made by its first use.
   printerDue_ = true;
   ddeClient_ = std::make_unique<TDDEClient>(kEditorService, editorLinkCallbacks(context_->messages()), &notices_);
-  ddeClient_->setTopicNamer(
-      [&store = context_->store()](const std::string& topic) { return editorTopicSection(store, topic); });
+  ddeClient_->setTopicNamer([&store = context_->store()](const std::string& topic) {
+    return editorTopicSection(store, topic);
+  });
   if (ports_.editorLinkEvents) ports_.editorLinkEvents->watch(*ddeClient_);
   workspace_->parts().parser = &context_->sgmlParser();
   divisionTitles_ = std::make_unique<DivisionTitles>(divisionTitlesFiles(*context_->sysio()), &notices_);
@@ -380,8 +385,7 @@ bool CVantorqApp::initInstance(const ZEQCmdLn& commandLine) {
   }
 
   openLastProjectOnNew = context_->sysio()->prefs.OpenLastProject;
-  const bool shellCommandDone =
-      commandLine_.fileName.empty() ? onFileNew() : openDocumentFile(commandLine_.fileName);
+  const bool shellCommandDone = commandLine_.fileName.empty() ? onFileNew() : openDocumentFile(commandLine_.fileName);
   openLastProjectOnNew = 0;
   if (!shellCommandDone) {
     exitCode_ = 1;
@@ -427,9 +431,7 @@ bool CVantorqApp::openDocumentFile(const std::string& path) {
   return true;
 }
 
-int CVantorqApp::openLinkedProjects(int slot) {
-  return context_ ? ui::openLinkedProjects(context_->store(), slot) : 0;
-}
+int CVantorqApp::openLinkedProjects(int slot) { return context_ ? ui::openLinkedProjects(context_->store(), slot) : 0; }
 
 bool CVantorqApp::onFileNew() {
   if (openLastProjectOnNew != 0 && profile_) {

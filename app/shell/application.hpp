@@ -136,14 +136,12 @@ class CacheTitleSource final : public DivisionTitleSource {
 
 // The fixed text of a start without any bundle.
 inline constexpr const char* kNoBundleMessage =
-    "vantorq: neither resource bundle (ZEQResE.strings, ZEQResF.strings) could be read from the "
-    "program folder; the program cannot start.";
+    "vantorq: neither resource bundle (ZEQResE.strings, ZEQResF.strings) could be read from the " "program folder; the program cannot start.";
 inline constexpr int kNoBundleStatus = 1;
 inline constexpr int kNoMainWindowStatus = 1;
 
 // Menu commands that do nothing in this program: always greyed.
 inline constexpr int kInertCommands[] = {32782, 32783, 32784, 32786};
-
 
 class CVantorqApp {
  public:

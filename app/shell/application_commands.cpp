@@ -36,7 +36,8 @@ CVantorqPView* activeProjectListView(const ActiveFrame& frame) {
   return port ? port->listView() : nullptr;
 }
 
-ApplicationCommands::ApplicationCommands(ApplicationCommandsHost& app, CommandWindowsPort* windows) : app_(app), windows_(windows) {}
+ApplicationCommands::ApplicationCommands(ApplicationCommandsHost& app, CommandWindowsPort* windows)
+    : app_(app), windows_(windows) {}
 
 bool ApplicationCommands::projectViewActive() const {
   return windows_ && activeProjectListView(windows_->activeFrame()) != nullptr;
@@ -59,56 +60,69 @@ void ApplicationCommands::registerOn(CommandTarget& target) {
   target.add(cmd::kOpenProject, [this] { openProject(); });
   target.add(cmd::kFileOpen, [this] { openProject(); });
   target.add(cmd::kOpenOldProject, [this] { openOldProject(); });
-  target.add(cmd::kOpenSectionFile, [this] { openSectionFile(); },
-             [this](CommandState& state) { state.enabled = app_.hasContext(); });
-  target.add(cmd::kNewSectionDocument,
-             [this] {
-               app_.ports().documents->newDocument(app_.interfaceLanguage() == 1 ? kFrenchSectionTemplate
-                                                                               : kEnglishSectionTemplate);
-             },
-             disable);
-  target.add(cmd::kProjectProperties, [this] { projectProperties(); },
-             [this](CommandState& state) { state.enabled = launchers.projectSheet != nullptr && !otherViewActive(); });
-  target.add(cmd::kSystemPreferences,
-             [this] {
-               if (launchers.systemSheet) launchers.systemSheet->showSystemSheet(kSystemSheetCaption);
-             },
-             [this](CommandState& state) { state.enabled = launchers.systemSheet != nullptr; });
-  target.add(cmd::kResetPreferences, [this] { resetPreferences(); },
-             [this](CommandState& state) { state.enabled = launchers.resetPreferences != nullptr && app_.hasContext(); });
-  target.add(cmd::kNewHeader,
-             [this] {
-               if (launchers.headerDocuments) launchers.headerDocuments->newHeaderDocument();
-             },
-             [this](CommandState& state) { state.enabled = launchers.headerDocuments != nullptr; });
+  target.add(
+      cmd::kOpenSectionFile, [this] { openSectionFile(); },
+      [this](CommandState& state) { state.enabled = app_.hasContext(); });
+  target.add(
+      cmd::kNewSectionDocument,
+      [this] {
+        app_.ports().documents->newDocument(app_.interfaceLanguage() == 1 ? kFrenchSectionTemplate
+                                                                          : kEnglishSectionTemplate);
+      },
+      disable);
+  target.add(
+      cmd::kProjectProperties, [this] { projectProperties(); },
+      [this](CommandState& state) { state.enabled = launchers.projectSheet != nullptr && !otherViewActive(); });
+  target.add(
+      cmd::kSystemPreferences,
+      [this] {
+        if (launchers.systemSheet) launchers.systemSheet->showSystemSheet(kSystemSheetCaption);
+      },
+      [this](CommandState& state) { state.enabled = launchers.systemSheet != nullptr; });
+  target.add(
+      cmd::kResetPreferences, [this] { resetPreferences(); },
+      [this](CommandState& state) { state.enabled = launchers.resetPreferences != nullptr && app_.hasContext(); });
+  target.add(
+      cmd::kNewHeader,
+      [this] {
+        if (launchers.headerDocuments) launchers.headerDocuments->newHeaderDocument();
+      },
+      [this](CommandState& state) { state.enabled = launchers.headerDocuments != nullptr; });
   // The path is empty: the template's open says it cannot open it.
-  target.add(cmd::kOpenHeader,
-             [this] {
-               if (launchers.headerDocuments) launchers.headerDocuments->openHeaderDocument({});
-             },
-             [this](CommandState& state) { state.enabled = launchers.headerDocuments != nullptr; });
-  target.add(cmd::kClearRecentFiles, [this] { app_.clearRecentFiles(); },
-             [this](CommandState& state) { state.enabled = !app_.recentFilesCleared(); });
-  target.add(cmd::kImportDocuments, [this] { importDocuments(); },
-             [this](CommandState& state) { state.enabled = projectViewActive(); });
-  target.add(cmd::kAddFiles, [this] { addFiles(); },
-             [this](CommandState& state) { state.enabled = projectViewActive(); });
-  target.add(cmd::kDivisionTitles,
-             [this] {
-               if (windows_) windows_->openDivisionTitles();
-             },
-             needsWindows);
-  target.add(cmd::kEnglishContentsHelp, [this] { contentsHelp(0); },
-             [this](CommandState& state) { state.enabled = !app_.contentsHelp(0).empty(); });
-  target.add(cmd::kFrenchContentsHelp, [this] { contentsHelp(1); },
-             [this](CommandState& state) { state.enabled = !app_.contentsHelp(1).empty(); });
+  target.add(
+      cmd::kOpenHeader,
+      [this] {
+        if (launchers.headerDocuments) launchers.headerDocuments->openHeaderDocument({});
+      },
+      [this](CommandState& state) { state.enabled = launchers.headerDocuments != nullptr; });
+  target.add(
+      cmd::kClearRecentFiles, [this] { app_.clearRecentFiles(); },
+      [this](CommandState& state) { state.enabled = !app_.recentFilesCleared(); });
+  target.add(
+      cmd::kImportDocuments, [this] { importDocuments(); },
+      [this](CommandState& state) { state.enabled = projectViewActive(); });
+  target.add(
+      cmd::kAddFiles, [this] { addFiles(); }, [this](CommandState& state) { state.enabled = projectViewActive(); });
+  target.add(
+      cmd::kDivisionTitles,
+      [this] {
+        if (windows_) windows_->openDivisionTitles();
+      },
+      needsWindows);
+  target.add(
+      cmd::kEnglishContentsHelp, [this] { contentsHelp(0); },
+      [this](CommandState& state) { state.enabled = !app_.contentsHelp(0).empty(); });
+  target.add(
+      cmd::kFrenchContentsHelp, [this] { contentsHelp(1); },
+      [this](CommandState& state) { state.enabled = !app_.contentsHelp(1).empty(); });
   target.add(cmd::kDemoProject, [this] { demoProject(); });
   target.add(cmd::kPrintSetup, [this] { printSetup(); }, needsWindows);
-  target.add(cmd::kAbout,
-             [this] {
-               if (windows_) windows_->showAbout();
-             },
-             needsWindows);
+  target.add(
+      cmd::kAbout,
+      [this] {
+        if (windows_) windows_->showAbout();
+      },
+      needsWindows);
 }
 
 std::optional<std::string> ApplicationCommands::prompt(int templateId, SystemPreferences::Path& folder,
@@ -180,10 +194,10 @@ void ApplicationCommands::addFiles() {
   SystemPreferences& prefs = context.sysio()->prefs;
   const int language = app_.interfaceLanguage();
   AddFilesPreview preview(language);
-  const FileDialogResult result = windows_->chooseFilesToAdd(
-      dialogSetup(strings::ids::kAddFilesTitle, addFilesFilter(language), app_.addFilesFilterIndex(),
-                  std::string(prefs.AddFilePath.view())),
-      preview);
+  const FileDialogResult result =
+      windows_->chooseFilesToAdd(dialogSetup(strings::ids::kAddFilesTitle, addFilesFilter(language),
+                                             app_.addFilesFilterIndex(), std::string(prefs.AddFilePath.view())),
+                                 preview);
   if (!result.ok) {
     reportAddFilesDialogError(app_.notices(), language, result.error);
     return;
@@ -218,15 +232,16 @@ void ApplicationCommands::importDocuments() {
 void ApplicationCommands::printSetup() {
   if (!windows_ || !app_.hasContext()) return;
   AppContext& context = app_.context();
-  runPrintSetup(app_.printers(), *windows_, [&context] { context.refreshPrinter(); }, app_.notices(),
-                app_.interfaceLanguage());
+  runPrintSetup(
+      app_.printers(), *windows_, [&context] { context.refreshPrinter(); }, app_.notices(), app_.interfaceLanguage());
 }
 
 void ApplicationCommands::demoProject() {
   if (!app_.hasContext()) return;
   SYSIO& sysio = *app_.context().sysio();
-  openDemoProject(sysio, sysio.prefs.interfaceLanguage, [this](const std::string& p) { return app_.openDocumentFile(p); },
-                  app_.notices());
+  openDemoProject(
+      sysio, sysio.prefs.interfaceLanguage, [this](const std::string& p) { return app_.openDocumentFile(p); },
+      app_.notices());
 }
 
 void ApplicationCommands::contentsHelp(int language) {

@@ -41,7 +41,6 @@ class SectionEditorPort;
 class Workspace;
 struct ApplicationPorts;
 
-
 // The captions the two sheets are built with; each sheet puts its own.
 inline constexpr const char* kProjectSheetCaption = "Override in PPSheet";
 inline constexpr const char* kSystemSheetCaption = "Override in SPSheet";
@@ -65,7 +64,7 @@ struct FileDialogResult {
   bool ok = false;
   std::vector<std::string> paths;  // host paths, in the dialog's order
   int filterIndex = 0;
-  int error = 0;                   // when not OK: 0 cancelled, else the dialog's error
+  int error = 0;  // when not OK: 0 cancelled, else the dialog's error
 };
 
 // The windows the commands look at and open.

@@ -26,8 +26,7 @@ class ZEQCmdLn {
 
   // `fileExists` answers whether a file of that name exists (the "/f" rule); empty:
   // none does.
-  explicit ZEQCmdLn(std::function<bool(const std::string&)> fileExists = {})
-      : fileExists_(std::move(fileExists)) {}
+  explicit ZEQCmdLn(std::function<bool(const std::string&)> fileExists = {}) : fileExists_(std::move(fileExists)) {}
 
   // Parses the arguments after the program name. False when one is refused: `refused`
   // names it and nothing else is to be trusted.

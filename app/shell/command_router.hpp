@@ -17,8 +17,8 @@ namespace zeq::ui {
 // What a menu item or tool shows for a command.
 struct CommandState {
   bool enabled = true;
-  std::optional<bool> checked;     // unset: the item keeps its own check
-  std::optional<std::string> text; // unset: the item keeps its own text (UTF-8)
+  std::optional<bool> checked;      // unset: the item keeps its own check
+  std::optional<std::string> text;  // unset: the item keeps its own text (UTF-8)
   // For a command that is the first item of a popup: whether the popup's own entry in
   // its parent menu is enabled; unset: the entry is left as it is.
   std::optional<bool> popupEnabled;

@@ -25,10 +25,10 @@ std::string openDemoProject(SYSIO& sysio, int interfaceLanguage, const std::func
   const DemoNames names = demoNames(interfaceLanguage);
   std::string project;
   const std::string documents(sysio.prefs.documentsFolder.view());
-  if (!documents.empty())
-    project = documents + "/" + std::string(folder_layout::kProjectsFolder) + "/" + names.project;
+  if (!documents.empty()) project = documents + "/" + std::string(folder_layout::kProjectsFolder) + "/" + names.project;
   // The user's copy stays as the user left it: the samples are copied only when it is not there.
-  if (project.empty() || (files::fileExistsWithSize(project) == 0 && sysio.copyToUserProjectsFolder(names.project) == 0))
+  if (project.empty() ||
+      (files::fileExistsWithSize(project) == 0 && sysio.copyToUserProjectsFolder(names.project) == 0))
     project = sysio.builtDataFile(names.project);
 
   if (files::fileExistsWithSize(project) == 0) {

@@ -13,7 +13,6 @@ class UserNotices;
 
 namespace zeq::ui {
 
-
 struct DemoNames {
   std::string project;
   std::string instructions;

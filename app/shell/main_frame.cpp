@@ -39,13 +39,8 @@ std::intptr_t valueOf(const messages::Message& m) {
 
 void MainFramePorts::sleep(std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }
 
-CMainFrame::CMainFrame(AppContext& context, MainFramePorts& ports, const strings::StringBundle* strings,
-                       int language)
-    : store_(context.store()),
-      bus_(context.messages()),
-      ports_(ports),
-      strings_(strings),
-      language_(language) {
+CMainFrame::CMainFrame(AppContext& context, MainFramePorts& ports, const strings::StringBundle* strings, int language)
+    : store_(context.store()), bus_(context.messages()), ports_(ports), strings_(strings), language_(language) {
   frameImages.loadFrameIcons();
   if (strings_) statusBar.setBundleTexts(*strings_);
   for (int id = kFirstMessage; id <= kLastMessage; ++id)

@@ -18,7 +18,6 @@ class PrintDestinations;
 
 namespace zeq::ui {
 
-
 // The dialog: the destinations, `current` chosen when it is among them. The one chosen
 // on OK; none when the user cancels.
 class PrinterChoicePort {

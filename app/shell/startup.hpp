@@ -83,31 +83,31 @@ class EditorLinkEventsPort {
 };
 
 struct ApplicationPorts {
-  BundlePort* bundle = nullptr;              // required
-  MainWindowPort* mainWindow = nullptr;      // required
-  SplashWindow* splash = nullptr;            // null: no start-up window
-  DocumentManagerPort* documents = nullptr;  // required
-  DialogShower* dialogs = nullptr;           // required
-  MainFramePorts* frame = nullptr;           // null: the frame finds no views
-  WorkspaceViewsPort* views = nullptr;       // null: nothing to refresh or open
-  InstallerPort* installer = nullptr;        // null: no installer window (a message says so)
-  CommandWindowsPort* windows = nullptr;     // null: the commands that open windows are greyed
+  BundlePort* bundle = nullptr;                      // required
+  MainWindowPort* mainWindow = nullptr;              // required
+  SplashWindow* splash = nullptr;                    // null: no start-up window
+  DocumentManagerPort* documents = nullptr;          // required
+  DialogShower* dialogs = nullptr;                   // required
+  MainFramePorts* frame = nullptr;                   // null: the frame finds no views
+  WorkspaceViewsPort* views = nullptr;               // null: nothing to refresh or open
+  InstallerPort* installer = nullptr;                // null: no installer window (a message says so)
+  CommandWindowsPort* windows = nullptr;             // null: the commands that open windows are greyed
   EditorLinkEventsPort* editorLinkEvents = nullptr;  // null: nothing reads the editor link's conversations
-  printer::PrintDestinations* printers = nullptr;  // null: the system's
-  shell::Shell* shell = nullptr;             // null: the current shell (the help's opener)
-  HelpPageViewer* helpViewer = nullptr;      // null: the help shows through the desktop's opener only
+  printer::PrintDestinations* printers = nullptr;    // null: the system's
+  shell::Shell* shell = nullptr;                     // null: the current shell (the help's opener)
+  HelpPageViewer* helpViewer = nullptr;              // null: the help shows through the desktop's opener only
   // What the project views' section commands show; a group whose window is missing is
   // not given to the views (its commands stay without a handler).
   SectionOperationsUi* sectionOperationsUi = nullptr;  // the section operations
   PrintingUi* printingUi = nullptr;                    // the print commands
   FolderBrowser* exportFolders = nullptr;              // the export commands, with exportUi
   SectionExportUi* exportUi = nullptr;
-  SectionCopyingUi* copyingUi = nullptr;               // the copy to another project
-  DragImagePort* copyDragImage = nullptr;              // null: nothing shows the copy's drag
+  SectionCopyingUi* copyingUi = nullptr;   // the copy to another project
+  DragImagePort* copyDragImage = nullptr;  // null: nothing shows the copy's drag
   // The run's interface language (0 English, 1 French) once start-up has chosen it, before
   // any window or box shows: the toolkit's own texts follow it. Empty: they stay as they are.
   std::function<void(int language)> interfaceLanguageChosen;
-  std::function<std::uint32_t()> ticks;      // milliseconds; empty: the steady clock
+  std::function<std::uint32_t()> ticks;                   // milliseconds; empty: the steady clock
   std::function<void(const std::string&)> standardError;  // empty: stderr
 };
 

@@ -10,9 +10,7 @@ namespace {
 
 // Texts arrive as UTF-8; bytes that are not (a message built from unconverted data-side
 // text) are read in the program's own code page rather than shown as nothing.
-std::string shown(const std::string& text) {
-  return codepage::isValidUtf8(text) ? text : codepage::cp437ToUtf8(text);
-}
+std::string shown(const std::string& text) { return codepage::isValidUtf8(text) ? text : codepage::cp437ToUtf8(text); }
 
 MessageIcon iconOf(NoticeIcon icon) {
   switch (icon) {
@@ -34,11 +32,13 @@ std::vector<BoxButton> boxButtons(DialogShower::Buttons buttons, const strings::
     int id;
     const char* english;
   };
-  static constexpr Word kWords[] = {
-      {Answer::ok, strings::ids::kOkButton, "OK"},          {Answer::cancel, strings::ids::kCancelButton, "Cancel"},
-      {Answer::yes, strings::ids::kYesButton, "&Yes"},      {Answer::no, strings::ids::kNoButton, "&No"},
-      {Answer::abort, strings::ids::kAbortButton, "&Abort"}, {Answer::retry, strings::ids::kRetryButton, "&Retry"},
-      {Answer::ignore, strings::ids::kIgnoreButton, "&Ignore"}};
+  static constexpr Word kWords[] = {{Answer::ok, strings::ids::kOkButton, "OK"},
+                                    {Answer::cancel, strings::ids::kCancelButton, "Cancel"},
+                                    {Answer::yes, strings::ids::kYesButton, "&Yes"},
+                                    {Answer::no, strings::ids::kNoButton, "&No"},
+                                    {Answer::abort, strings::ids::kAbortButton, "&Abort"},
+                                    {Answer::retry, strings::ids::kRetryButton, "&Retry"},
+                                    {Answer::ignore, strings::ids::kIgnoreButton, "&Ignore"}};
   const auto button = [strings](Answer answer) {
     for (const Word& w : kWords) {
       if (w.answer != answer) continue;
@@ -80,9 +80,9 @@ void DialogNotices::warning(const std::string& text, const std::string& caption,
 
 void DialogNotices::fileError(const std::string& rawPath, int code) {
   const std::string path = shown(rawPath);
-  const std::string t = language_ == 0 ? "The file '" + path + "' could not be used, rc=" + std::to_string(code) + "."
-                                       : "Le fichier « " + path + " » n'a pas pu être utilisé, rc=" +
-                                             std::to_string(code) + ".";
+  const std::string t = language_ == 0
+                            ? "The file '" + path + "' could not be used, rc=" + std::to_string(code) + "."
+                            : "Le fichier « " + path + " » n'a pas pu être utilisé, rc=" + std::to_string(code) + ".";
   shower_.show(t, programName(language_), MessageIcon::Error, DialogShower::Buttons::ok, 1);
 }
 

@@ -52,8 +52,8 @@ void applyWindowPos(std::string_view windowPos, Rect& normal);
 // The placement to give the window at start-up, from the one it has now, the stored
 // values and the show command start-up passes (kShowNormal: the stored state decides).
 // A stored rectangle is used as it is, even when it lies off every screen.
-WindowPlacement restoredPlacement(WindowPlacement current, std::uint32_t windowMaximised,
-                                  std::string_view windowPos, int showCommand);
+WindowPlacement restoredPlacement(WindowPlacement current, std::uint32_t windowMaximised, std::string_view windowPos,
+                                  int showCommand);
 
 // The same, reading the two values from the profile ("Settings").
 WindowPlacement restoreWindowPlacement(const registry::Profile& profile, const WindowPlacement& current,

@@ -186,8 +186,8 @@ int WxApplication::startUp(const WxStartOptions& options) {
   run.manager = std::make_unique<wxDocManager>(0, false);
   run.documents = std::make_unique<WxDocuments>(*run.manager, run.bundle.strings());
   run.lookups = std::make_unique<WxFrameLookups>(*run.documents);
-  run.window = std::make_unique<WxMainWindow>(
-      WxMainWindow::Setup{run.manager.get(), &run.bundle.bundle(), &run.router, run.documents.get()});
+  run.window = std::make_unique<WxMainWindow>(WxMainWindow::Setup{run.manager.get(), &run.bundle.bundle(), &run.router,
+                                                                  run.documents.get()});
   run.documents->setParentFrame([this]() -> wxDocMDIParentFrame* { return mainFrame(); });
   run.documents->setWindowParts(&run.bundle.bundle(), &run.router);
   run.documents->setViews(&run.views);
@@ -205,8 +205,8 @@ int WxApplication::startUp(const WxStartOptions& options) {
                               ZEQ_VERSION, [this] { openDivisionTitles(); }});
   ports.windows = run.commandWindows.get();
   // ----
-  run.installer = std::make_unique<WxInstallerPort>(WxInstallerPort::Parts{
-      [this] { return context(); }, [this] { return bundle(); }, [this] { return language(); }});
+  run.installer = std::make_unique<WxInstallerPort>(
+      WxInstallerPort::Parts{[this] { return context(); }, [this] { return bundle(); }, [this] { return language(); }});
   ports.installer = run.installer.get();
   ports.bundle = &run.bundle;
   ports.mainWindow = run.window.get();
@@ -233,18 +233,20 @@ int WxApplication::startUp(const WxStartOptions& options) {
   run.projectSheet = std::make_unique<WxProjectSheetLauncher>(
       core, [this]() -> wxWindow* { return mainFrame(); }, &run.bundle.bundle());
   core.applicationCommands().launchers.projectSheet = run.projectSheet.get();
-  run.headerViews = std::make_unique<WxHeaderViewHost>(WxHeaderViewHost::Parts{
-      [this] { return this->core(); },
-      [this]() -> CChildPFrm* {
-        WxProjectFrame* frame = WxProjectFrame::activeIn(mainFrame());
-        return frame ? &frame->core() : nullptr;
-      }});
-  run.headerDocuments = std::make_unique<HeaderDocumentLauncher>(
-      [this]() -> ProjectViewPort* { return run_->core->currentProjectView; }, run.documents.get(),
-      [this]() -> messages::MessageBus* {
-        AppContext* c = context();
-        return c ? &c->messages() : nullptr;
-      });
+  run.headerViews =
+      std::make_unique<WxHeaderViewHost>(WxHeaderViewHost::Parts{[this] { return this->core(); },
+                                                                 [this]() -> CChildPFrm* {
+                                                                   WxProjectFrame* frame =
+                                                                       WxProjectFrame::activeIn(mainFrame());
+                                                                   return frame ? &frame->core() : nullptr;
+                                                                 }});
+  run.headerDocuments =
+      std::make_unique<HeaderDocumentLauncher>([this]() -> ProjectViewPort* { return run_->core->currentProjectView; },
+                                               run.documents.get(),
+                                               [this]() -> messages::MessageBus* {
+                                                 AppContext* c = context();
+                                                 return c ? &c->messages() : nullptr;
+                                               });
   core.applicationCommands().launchers.headerDocuments = run.headerDocuments.get();
   run.window->setApplication(&core);
   run.documents->setApplication(&core);
@@ -307,12 +309,13 @@ void WxApplication::makeSectionCommandPorts(ApplicationPorts& ports, FolderBrows
       [this](std::string& path) { return run_->core->promptOpenAnyFile(path) == 1; },
       [this](int choice) { return chooseUppercaseScope(mainFrame(), choice, preferenceWindowParts()); }});
   ports.sectionOperationsUi = run.sectionUi.get();
-  run.printingUi = std::make_unique<WxPrintingUi>(
-      [this] { return mainFrame(); }, [boxes = run.sectionUi.get()](const std::string& text) { boxes->message(text); },
-      [this]() { return &run_->bundle.bundle(); });
+  run.printingUi =
+      std::make_unique<WxPrintingUi>([this] { return mainFrame(); },
+                                     [boxes = run.sectionUi.get()](const std::string& text) { boxes->message(text); },
+                                     [this]() { return &run_->bundle.bundle(); });
   ports.printingUi = run.printingUi.get();
-  run.exportUi = std::make_unique<WxSectionExportUi>([this] { return mainFrame(); },
-                                                     [this]() { return &run_->bundle.bundle(); });
+  run.exportUi =
+      std::make_unique<WxSectionExportUi>([this] { return mainFrame(); }, [this]() { return &run_->bundle.bundle(); });
   ports.exportUi = run.exportUi.get();
   // The picker belongs to the main window as it is when the command runs.
   run.folderBrowser = std::make_unique<MainWindowFolderBrowser>([this]() -> wxWindow* { return mainFrame(); });
@@ -323,8 +326,9 @@ void WxApplication::makeSectionCommandPorts(ApplicationPorts& ports, FolderBrows
       [this, listViewOf](CVantorqPView& view) -> std::optional<OpenDocument> {
         // A new document of the template the view's own document came from.
         WxProjectListView* shown = listViewOf(view);
-        auto* t = shown && shown->GetDocument() ? dynamic_cast<WxDocTemplate*>(shown->GetDocument()->GetDocumentTemplate())
-                                                : nullptr;
+        auto* t = shown && shown->GetDocument()
+                      ? dynamic_cast<WxDocTemplate*>(shown->GetDocument()->GetDocumentTemplate())
+                      : nullptr;
         if (!t) return std::nullopt;
         return run_->documents->newVisibleDocument(t->id());
       },
@@ -348,7 +352,8 @@ void WxApplication::wirePreferences() {
       },
       [this]() -> CVantorqPView* { return activeProjectListView(run_->commandWindows->activeFrame()); });
   run.preferenceLaunchers = std::make_unique<WxPreferenceLaunchers>(WxPreferenceLaunchers::Parts{
-      [this]() -> wxWindow* { return mainFrame(); }, [this] { return preferenceWindowParts(); }, [this] {
+      [this]() -> wxWindow* { return mainFrame(); }, [this] { return preferenceWindowParts(); },
+      [this] {
         CVantorqApp& c = *run_->core;
         SYSIO* sysio = c.context().sysio();
         PreferenceSheetServices s;
@@ -458,7 +463,9 @@ void WxApplication::openDivisionTitles() {
 WxDocuments* WxApplication::documents() const { return run_ ? run_->documents.get() : nullptr; }
 const strings::ResourceBundle* WxApplication::bundle() const { return run_ ? &run_->bundle.bundle() : nullptr; }
 CommandRouter* WxApplication::router() const { return run_ ? &run_->router : nullptr; }
-WxProjectSheetLauncher* WxApplication::projectSheetLauncher() const { return run_ ? run_->projectSheet.get() : nullptr; }
+WxProjectSheetLauncher* WxApplication::projectSheetLauncher() const {
+  return run_ ? run_->projectSheet.get() : nullptr;
+}
 WxHelpViewer* WxApplication::helpViewer() const { return run_ ? run_->helpViewer.get() : nullptr; }
 
 int WxApplication::language() const { return run_ && run_->core ? run_->core->interfaceLanguage : 0; }

@@ -48,9 +48,7 @@ class WxBundle final : public BundlePort {
  public:
   int load(const std::string& path, std::string* error) override { return bundle_.load(path, error); }
   const strings::StringBundle& strings() const override { return bundle_.strings(); }
-  const DocumentStrings* documentStrings(int templateId) const override {
-    return bundle_.documentStrings(templateId);
-  }
+  const DocumentStrings* documentStrings(int templateId) const override { return bundle_.documentStrings(templateId); }
   const strings::ResourceBundle& bundle() const { return bundle_; }
 
  private:
@@ -62,14 +60,14 @@ struct WxStartOptions {
   std::vector<std::string> args;  // the command line without the program's name
   // The line the program's entry parsed and accepted, in place of `args`.
   std::optional<ZEQCmdLn> commandLine;
-  registry::Paths registryPaths;  // empty: the user's own
-  bool splash = true;             // the start-up window may show (not when a file is named)
-  WxMessageBoxes* boxes = nullptr;                 // null: real message boxes
-  shell::Shell* shell = nullptr;                   // null: the system's (the help's opener)
-  std::function<std::uint32_t()> clock;            // null: a millisecond tick of the steady clock
-  printer::PrinterMetrics* printer = nullptr;      // null: the machine's default printer
-  printer::PrintDestinations* printers = nullptr;  // null: the machine's printing system
-  FolderBrowser* folders = nullptr;                // null: the toolkit's folder picker
+  registry::Paths registryPaths;                          // empty: the user's own
+  bool splash = true;                                     // the start-up window may show (not when a file is named)
+  WxMessageBoxes* boxes = nullptr;                        // null: real message boxes
+  shell::Shell* shell = nullptr;                          // null: the system's (the help's opener)
+  std::function<std::uint32_t()> clock;                   // null: a millisecond tick of the steady clock
+  printer::PrinterMetrics* printer = nullptr;             // null: the machine's default printer
+  printer::PrintDestinations* printers = nullptr;         // null: the machine's printing system
+  FolderBrowser* folders = nullptr;                       // null: the toolkit's folder picker
   std::function<void(const std::string&)> standardError;  // null: stderr
 };
 

@@ -31,8 +31,8 @@ WxAboutBox::WxAboutBox(wxWindow* parent, const strings::ResourceBundle& bundle, 
                                        dialogControlText(texts, strings::ids::kDescriptionControl));
   description->Wrap(FromDIP(kTextWidth));
   const std::string pattern = toUtf8(dialogControlText(texts, strings::ids::kVersionControl));
-  auto* versionText = new wxStaticText(this, strings::ids::kVersionControl,
-                                       fromUtf8(strings::substitute(pattern, {version})));
+  auto* versionText =
+      new wxStaticText(this, strings::ids::kVersionControl, fromUtf8(strings::substitute(pattern, {version})));
   auto* copyright = new wxStaticText(this, strings::ids::kCopyrightControl,
                                      dialogControlText(texts, strings::ids::kCopyrightControl));
 

@@ -48,8 +48,8 @@ wxDocMDIChildFrame* WxDocuments::makeProjectWindow(wxDocument* document, wxView*
   services.router = router_;
   services.list = app_->listServices();
   services.iconFolder = iconFolder(std::string(context.sysio()->prefs.programFolder.view()));
-  auto* frame =
-      new WxProjectFrame(document, view, parent, *bundle_, context.messages(), services, document->GetUserReadableName());
+  auto* frame = new WxProjectFrame(document, view, parent, *bundle_, context.messages(), services,
+                                   document->GetUserReadableName());
   // A frame that could not make its panes goes with the view that wx deletes.
   return frame->created() ? frame : nullptr;
 }
@@ -86,9 +86,7 @@ wxDocument* WxDocTemplate::DoCreateDocument() {
   return document;
 }
 
-wxView* WxDocTemplate::DoCreateView() {
-  return makesProjects() ? new WxProjectListView(owner_) : nullptr;
-}
+wxView* WxDocTemplate::DoCreateView() { return makesProjects() ? new WxProjectListView(owner_) : nullptr; }
 
 // ---- WxProjectDocument ----
 
@@ -273,10 +271,9 @@ bool WxDocuments::showDocument(WxDocTemplate& tmpl, WxProjectDocument* document,
     ZEQPIO& store = app_->context().store();
     const int slot = controller.slot;
     // Read-only by its header, or held for reading (another writer has it, it is damaged).
-    const std::uint8_t readOnly =
-        slot != 0 && store.checkSlot(slot) == 0 && store.slot(slot).header
-            ? (store.isWritable(slot) ? store.slot(slot).header->readOnly : std::uint8_t{1})
-            : std::uint8_t{0};
+    const std::uint8_t readOnly = slot != 0 && store.checkSlot(slot) == 0 && store.slot(slot).header
+                                      ? (store.isWritable(slot) ? store.slot(slot).header->readOnly : std::uint8_t{1})
+                                      : std::uint8_t{0};
     controller.setTitle(DocTemplates::initialFrameTitle(controller.title(), readOnly));
   }
   document->takeControllerNames();

@@ -12,9 +12,7 @@ namespace zeq::ui {
 
 namespace {
 
-bool isPlainC(const char* name) {
-  return !name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
-}
+bool isPlainC(const char* name) { return !name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0; }
 
 // GTK looks its texts up with gettext, which follows LANGUAGE only when the messages
 // locale is not the bare "C" one: a UTF-8 "C" (there on current systems) serves, else any

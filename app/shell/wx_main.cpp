@@ -35,8 +35,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   zeq::ui::WxStartOptions options;
-  options.commandLine =
-      zeq::ui::acceptCommandLine(args, zeq::programFolderOf(zeq::environment::systemEnvironment()));
+  options.commandLine = zeq::ui::acceptCommandLine(args, zeq::programFolderOf(zeq::environment::systemEnvironment()));
   if (!options.commandLine) return zeq::ui::kRefusedCommandLineStatus;
   // A file given while the program runs opens there; this start ends once it has it.
   if (!options.commandLine->fileName.empty()) {

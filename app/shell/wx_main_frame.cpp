@@ -196,12 +196,8 @@ wxMenu* WxMainFrame::buildMenu(const std::vector<strings::MenuItem>& items) {
         menu->Append(assignWindowId(item.id), label, wxString(), menuItemKind(item.id, *parts_.router));
         break;
       }
-      case strings::MenuItem::Kind::separator:
-        menu->AppendSeparator();
-        break;
-      case strings::MenuItem::Kind::popup:
-        menu->AppendSubMenu(buildMenu(item.items), fromUtf8(item.text));
-        break;
+      case strings::MenuItem::Kind::separator: menu->AppendSeparator(); break;
+      case strings::MenuItem::Kind::popup: menu->AppendSubMenu(buildMenu(item.items), fromUtf8(item.text)); break;
       case strings::MenuItem::Kind::recentFiles: {
         RecentPlace place;
         place.menu = menu;
@@ -211,8 +207,9 @@ wxMenu* WxMainFrame::buildMenu(const std::vector<strings::MenuItem>& items) {
       }
     }
   }
-  watchMenuOpening(*menu, [this](int windowId) { return commandOf(windowId); }, *parts_.router,
-                   [this] { return activeProjectViewCommands(this); });
+  watchMenuOpening(
+      *menu, [this](int windowId) { return commandOf(windowId); }, *parts_.router,
+      [this] { return activeProjectViewCommands(this); });
   return menu;
 }
 
@@ -421,14 +418,16 @@ void WxMainFrame::updateTitle() {
 }
 
 wxString WxMainFrame::paneText(int pane) const {
-  if (wxStatusBar* bar = GetStatusBar(); bar && pane >= 0 && pane < bar->GetFieldsCount()) return bar->GetStatusText(pane);
+  if (wxStatusBar* bar = GetStatusBar(); bar && pane >= 0 && pane < bar->GetFieldsCount())
+    return bar->GetStatusText(pane);
   return {};
 }
 
 void WxMainFrame::showRecentFiles(const std::vector<std::string>& paths) {
   while (recentFiles_.GetCount() > 0) recentFiles_.RemoveFileFromHistory(0);
   // The base class's add: GTK's own would also enter each file in the desktop's list.
-  for (auto it = paths.rbegin(); it != paths.rend(); ++it) recentFiles_.wxFileHistoryBase::AddFileToHistory(fromUtf8(*it));
+  for (auto it = paths.rbegin(); it != paths.rend(); ++it)
+    recentFiles_.wxFileHistoryBase::AddFileToHistory(fromUtf8(*it));
   // The menus of closed project windows are gone.
   std::erase_if(recentPlaces_, [](const RecentPlace& place) { return !place.menu; });
   for (RecentPlace& place : recentPlaces_) showRecentFilesIn(place);

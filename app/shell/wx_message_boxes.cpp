@@ -38,13 +38,17 @@ DialogShower::Answer WxMessageBoxes::show(const std::string& text, const std::st
     case Buttons::yesNo: style |= wxYES_NO | (defaultButton == 2 ? wxNO_DEFAULT : wxYES_DEFAULT); break;
     case Buttons::yesNoCancel:
       style |= wxYES_NO | wxCANCEL |
-               (defaultButton == 2 ? wxNO_DEFAULT : defaultButton == 3 ? wxCANCEL_DEFAULT : wxYES_DEFAULT);
+               (defaultButton == 2   ? wxNO_DEFAULT
+                : defaultButton == 3 ? wxCANCEL_DEFAULT
+                                     : wxYES_DEFAULT);
       break;
     case Buttons::abortRetryIgnore:
       // Abort sits on the box's cancel button, so that Escape or closing the box keeps
       // what the question was about instead of going on without it.
       style |= wxYES_NO | wxCANCEL |
-               (defaultButton == 2 ? wxYES_DEFAULT : defaultButton == 3 ? wxNO_DEFAULT : wxCANCEL_DEFAULT);
+               (defaultButton == 2   ? wxYES_DEFAULT
+                : defaultButton == 3 ? wxNO_DEFAULT
+                                     : wxCANCEL_DEFAULT);
       break;
   }
   wxMessageDialog box(parent_, fromUtf8(text), fromUtf8(caption), style);
@@ -72,7 +76,8 @@ DialogShower::Answer WxMessageBoxes::show(const std::string& text, const std::st
     case Buttons::ok: return Answer::ok;
     case Buttons::okCancel: return result == wxID_OK ? Answer::ok : Answer::cancel;
     case Buttons::yesNo: return result == wxID_YES ? Answer::yes : Answer::no;
-    case Buttons::yesNoCancel: return result == wxID_YES ? Answer::yes : result == wxID_NO ? Answer::no : Answer::cancel;
+    case Buttons::yesNoCancel:
+      return result == wxID_YES ? Answer::yes : result == wxID_NO ? Answer::no : Answer::cancel;
     case Buttons::abortRetryIgnore:
       return result == wxID_YES ? Answer::retry : result == wxID_NO ? Answer::ignore : Answer::abort;
   }
@@ -84,8 +89,8 @@ int WxMessageBoxes::runBox(wxMessageDialog& box) { return box.ShowModal(); }
 bool WxMessageBoxes::promptSave(const std::string& proposed, const std::string& filter, std::string& chosen) {
   const std::string* title = strings_ ? strings_->text(strings::ids::kSaveAsTitle) : nullptr;
   const wxFileName start(fromUtf8(proposed));
-  wxFileDialog prompt(parent_, fromUtf8(title ? *title : std::string("Save As")), start.GetPath(),
-                      start.GetFullName(), wildcard(filter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  wxFileDialog prompt(parent_, fromUtf8(title ? *title : std::string("Save As")), start.GetPath(), start.GetFullName(),
+                      wildcard(filter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   if (prompt.ShowModal() != wxID_OK) return false;
   chosen = toUtf8(prompt.GetPath());
   return true;

@@ -28,8 +28,10 @@ WxPrintSetupDialog::WxPrintSetupDialog(wxWindow* parent, const strings::Resource
   list_ = new wxListBox(this, kPrinterList, wxDefaultPosition, wxDefaultSize, rows, wxLB_SINGLE);
   list_->SetMinSize(wxSize(FromDIP(kListWidth), list_->GetCharHeight() * kVisibleRows));
   const auto at = std::find(names_.begin(), names_.end(), current);
-  if (at != names_.end()) list_->SetSelection(static_cast<int>(at - names_.begin()));
-  else if (!names_.empty()) list_->SetSelection(0);
+  if (at != names_.end())
+    list_->SetSelection(static_cast<int>(at - names_.begin()));
+  else if (!names_.empty())
+    list_->SetSelection(0);
   // A double-click takes the printer, as OK does.
   list_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { EndModal(wxID_OK); });
 

@@ -41,16 +41,16 @@ constexpr const char* kYears[35] = {"1900", "1996", "1996", "1998", "1999", "200
                                     "2008", "2008", "2009", "2009", "2009", "2009", "2010", "2010"};
 constexpr int kDefaultIssueIndex = 17;
 // Division groups 15-29 (1-14 are "01" to "14"); 29 has no folder of its own.
-constexpr const char* kDivisionStructured[15] = {"21", "22", "23", "25", "26", "27", "28", "31",
+constexpr const char* kDivisionStructured[15] = {"21", "22", "23",     "25",     "26", "27",    "28", "31",
                                                  "32", "33", "34Arch", "34Engr", "35", "42-44", ""};
-constexpr const char* kDivisionOther[15] = {"21", "22", "23", "25", "26", "27", "28", "31",
+constexpr const char* kDivisionOther[15] = {"21", "22", "23",    "25",    "26", "27",    "28", "31",
                                             "32", "33", "34ARC", "34ENG", "35", "42-44", ""};
 // Discipline groups 1-14; 12-14 have no folder of their own.
-constexpr const char* kDisciplineStructured[14] = {"Landscape", "Structural", "HVCivil", "Interior", "Conservation",
-                                                   "AirTrans", "Mechanical", "Electrical", "BldgSvcs", "PerfArch",
-                                                   "PerfEngr", "", "", ""};
-constexpr const char* kDisciplineOther[14] = {"LS", "ST", "HC", "IN", "CN", "AT", "MC",
-                                              "EL", "BS", "PBARC", "PBENG", "", "", ""};
+constexpr const char* kDisciplineStructured[14] = {"Landscape", "Structural", "HVCivil",    "Interior", "Conservation",
+                                                   "AirTrans",  "Mechanical", "Electrical", "BldgSvcs", "PerfArch",
+                                                   "PerfEngr",  "",           "",           ""};
+constexpr const char* kDisciplineOther[14] = {"LS", "ST", "HC",    "IN",    "CN", "AT", "MC",
+                                              "EL", "BS", "PBARC", "PBENG", "",   "",   ""};
 }  // namespace
 
 const char* yearOf(int issueIndex) {
@@ -380,14 +380,16 @@ void AutostartInstaller::browse(bool french) {
   if (!services_.folders) return;
   const bool frenchInterface = services_.interfaceLanguage == 1;
   const char* word = french ? (frenchInterface ? " Français" : " French") : (frenchInterface ? " Anglais" : " English");
-  const std::string title = std::string("Select target folder for") + word + tabLabel(currentTab) + " structured masters:";
+  const std::string title =
+      std::string("Select target folder for") + word + tabLabel(currentTab) + " structured masters:";
   std::string folder = french ? frenchBaseFolders[currentTab] : englishBaseFolders[currentTab];
   DirSelectDialog picker(*services_.folders, title.c_str());
   if (!picker.browseForFolder(folder)) return;
   folder = withSlash(folder);
   (french ? frenchBaseFolders : englishBaseFolders)[currentTab] = folder;
   // The structured masters have no French folder: their tab never browses for one.
-  (french ? frenchFolders : englishFolders)[currentTab] = folder + kFolderValues[currentTab][french ? 1 : 0].defaultName;
+  (french ? frenchFolders : englishFolders)[currentTab] =
+      folder + kFolderValues[currentTab][french ? 1 : 0].defaultName;
   showCurrentTab();
 }
 
@@ -555,7 +557,8 @@ int AutostartInstaller::installMasterContent() {
   Walked removals;
   int plainCount = 0;
   if (!cancelled) {
-    const SectionFilter contentFilter = filterOf(3, texttype::kExternalFile, state::kExternal, kPlainMark | kRemovalMark, 8, 0);
+    const SectionFilter contentFilter =
+        filterOf(3, texttype::kExternalFile, state::kExternal, kPlainMark | kRemovalMark, 8, 0);
     for (SectionHandle h = store.findFirstSection(installerSlot, true, contentFilter); !h.isNone();
          h = store.findNextSection(h, true, contentFilter)) {
       const SectionEntry& e = *store.getSectionRecord(h);
@@ -571,8 +574,8 @@ int AutostartInstaller::installMasterContent() {
         if (!otherLanguageOnly(e, position - 1)) installPlainSection(h, position, plainCount, true);
     }
   }
-  for (std::uint32_t* m : {&masters.divisionMask, &masters.disciplineMask, &removals.divisionMask,
-                           &removals.disciplineMask})
+  for (std::uint32_t* m :
+       {&masters.divisionMask, &masters.disciplineMask, &removals.divisionMask, &removals.disciplineMask})
     *m &= ~kCarriesGroups;
 
   totalFiles_ = 0;
@@ -874,7 +877,9 @@ void AutostartInstaller::installPlainSection(SectionHandle h, int position, int&
     }
     showCurrent(counter, services_.store->sectionFileBaseName(h));
     ++counter;
-    copySectionToFolder(h, f == kStructuredFormat ? englishFolders[0] : language ? frenchFolders[f] : englishFolders[f]);
+    copySectionToFolder(h, f == kStructuredFormat ? englishFolders[0]
+                           : language             ? frenchFolders[f]
+                                                  : englishFolders[f]);
     advance(counter);
   }
 }
@@ -898,8 +903,7 @@ void AutostartInstaller::copySectionToFolder(SectionHandle h, const std::string&
   std::string placed;
   if (rc == 0 && name.compare(0, work.size() + 1, work + "/") == 0) {
     placed = withSlash(folder) + name.substr(work.size() + 1);
-    if (files::createFolderPath(withSlash(files::folderOf(placed))) != 1 ||
-        ::rename(name.c_str(), placed.c_str()) != 0)
+    if (files::createFolderPath(withSlash(files::folderOf(placed))) != 1 || ::rename(name.c_str(), placed.c_str()) != 0)
       rc = files::kWriteFailed;
   } else if (rc == 0) {
     rc = files::kWriteFailed;

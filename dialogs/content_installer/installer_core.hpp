@@ -61,19 +61,19 @@ inline constexpr int kProgressBar = 1286;
 }  // namespace installer_ids
 
 namespace installer_msg {
-inline constexpr int kNotWritten = 155;      // %1 code, %2 folder
+inline constexpr int kNotWritten = 155;  // %1 code, %2 folder
 inline constexpr int kNothingDone = 167;
 inline constexpr int kNoFormat = 217;
 inline constexpr int kSummaryHead = 218;
-inline constexpr int kWordFiles = 219;       // %1 count
+inline constexpr int kWordFiles = 219;  // %1 count
 inline constexpr int kWordPerfectFiles = 220;
 inline constexpr int kNativeFiles = 221;
 inline constexpr int kStructuredFiles = 222;
 inline constexpr int kPlainFiles = 223;
 inline constexpr int kClosing1 = 224;
 inline constexpr int kClosing2 = 225;
-inline constexpr int kNotLoaded = 226;       // %1 code, %2 key
-inline constexpr int kNoFolder = 227;        // %1 key
+inline constexpr int kNotLoaded = 226;  // %1 code, %2 key
+inline constexpr int kNoFolder = 227;   // %1 key
 inline constexpr int kRemovedHead = 229;
 // Our own: the files that could not be written, and why the WordPerfect box is greyed.
 inline constexpr int kFailedFiles = 3120;    // %1 count
@@ -172,16 +172,16 @@ class CMapStringToStringValue {
 };
 
 struct InstallerServices {
-  ZEQPIO* store = nullptr;              // required
-  SYSIO* settings = nullptr;            // required: folders, converter setting
-  UserNotices* notices = nullptr;       // required
-  const strings::StringBundle* strings = nullptr;  // required: the summary's texts
-  int interfaceLanguage = 0;            // 0 English, 1 French
-  InstallProgress* progress = nullptr;  // null: no progress window can be made
-  ConverterRunner* converter = nullptr; // null: the system's, 60 s
-  FolderBrowser* folders = nullptr;     // null: Browse does nothing
+  ZEQPIO* store = nullptr;                               // required
+  SYSIO* settings = nullptr;                             // required: folders, converter setting
+  UserNotices* notices = nullptr;                        // required
+  const strings::StringBundle* strings = nullptr;        // required: the summary's texts
+  int interfaceLanguage = 0;                             // 0 English, 1 French
+  InstallProgress* progress = nullptr;                   // null: no progress window can be made
+  ConverterRunner* converter = nullptr;                  // null: the system's, 60 s
+  FolderBrowser* folders = nullptr;                      // null: Browse does nothing
   std::function<void(std::chrono::milliseconds)> sleep;  // empty: a real sleep
-  std::string converterPath;            // empty: wpdConverterPath
+  std::string converterPath;                             // empty: wpdConverterPath
   // The bytes free to an ordinary user on the disk of an existing folder; empty: statvfs.
   std::function<std::optional<std::uint64_t>(const std::string&)> freeSpace;
 };
@@ -192,7 +192,7 @@ struct InstallCounts {
   std::array<int, kFormatCount> written{};   // files written, per format
   int failed = 0;                            // files tried and not written
   int removed = 0;
-  int plainInstalled = 0;                    // plain files written
+  int plainInstalled = 0;  // plain files written
 };
 
 class AutostartInstaller {
@@ -261,7 +261,8 @@ class AutostartInstaller {
   // The folder a format's files of group n go into, and the folder chosen for that format.
   std::string groupFolderOf(int format, int language, int family, int n) const;
   const std::string& chosenFolder(int format, int language) const {
-    return language == 1 ? frenchFolders[static_cast<std::size_t>(format)] : englishFolders[static_cast<std::size_t>(format)];
+    return language == 1 ? frenchFolders[static_cast<std::size_t>(format)]
+                         : englishFolders[static_cast<std::size_t>(format)];
   }
   // The default folder of a format and language (defaultBase + its name).
   std::string defaultFolder(int format, int language) const;
@@ -287,8 +288,7 @@ class AutostartInstaller {
   // message 227.
   bool prepareFolder(const std::string& folder, const std::string& chosen, const std::string& key);
   bool writeStructured(SectionHandle h, const std::string& folder, const std::string& target);
-  bool exportInto(SectionHandle h, SectionExportOptions& options, const std::string& folder,
-                  const std::string& target);
+  bool exportInto(SectionHandle h, SectionExportOptions& options, const std::string& folder, const std::string& target);
   bool convertInto(SectionHandle h, const std::string& folder, const std::string& target);
   void setTimesFromSection(SectionHandle h, const std::string& path);
   // Before anything is written: every chosen folder of the checked formats can be made

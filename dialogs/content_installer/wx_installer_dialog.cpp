@@ -72,8 +72,8 @@ void WxInstallProgress::setPosition(int position) {
 void WxInstallProgress::setCurrent(int done, int total, const std::string& section) {
   if (!dialog_) return;
   current_ = bundle_ ? fromUtf8(bundle_->strings().format(installer_msg::kProgressCount,
-                                                           {std::to_string(done), std::to_string(total),
-                                                            codepage::cp437ToUtf8(section)}))
+                                                          {std::to_string(done), std::to_string(total),
+                                                           codepage::cp437ToUtf8(section)}))
                      : wxString();
   position_ = std::clamp(done, 0, range_ - 1);
   if (!dialog_->Update(position_, current_)) cancelled_ = true;
@@ -95,8 +95,7 @@ void WxInstallProgress::destroy() {
 
 // ---- The dialog ----
 
-WxInstallerDialog::WxInstallerDialog(wxWindow* parent, AutostartInstaller& core,
-                                     const strings::ResourceBundle* bundle)
+WxInstallerDialog::WxInstallerDialog(wxWindow* parent, AutostartInstaller& core, const strings::ResourceBundle* bundle)
     : wxDialog(parent, ids::kDialog, textsOf(bundle) ? fromUtf8(textsOf(bundle)->caption) : wxString(),
                wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
       core_(core) {
@@ -130,8 +129,8 @@ WxInstallerDialog::WxInstallerDialog(wxWindow* parent, AutostartInstaller& core,
   browseFrench_ = new wxButton(frame, ids::kBrowseFrench, fromUtf8(core_.browseFrenchCaption));
   // The buttons are as wide as their longest caption in either interface language.
   int wide = 0;
-  for (const char* caption : {"Browse", "Browse English", "Browse French", "Parcourir", "Parcourir anglais",
-                              "Parcourir français"}) {
+  for (const char* caption :
+       {"Browse", "Browse English", "Browse French", "Parcourir", "Parcourir anglais", "Parcourir français"}) {
     browseFrench_->SetLabel(fromUtf8(caption));
     wide = std::max(wide, browseFrench_->GetBestSize().x);
   }
@@ -176,10 +175,13 @@ WxInstallerDialog::WxInstallerDialog(wxWindow* parent, AutostartInstaller& core,
     show();
   });
   for (int f = 0; f < kFormatCount; ++f)
-    Bind(wxEVT_CHECKBOX, [this, f](wxCommandEvent&) {
-      core_.onFormatClicked(f);
-      show();
-    }, kBoxIds[f]);
+    Bind(
+        wxEVT_CHECKBOX,
+        [this, f](wxCommandEvent&) {
+          core_.onFormatClicked(f);
+          show();
+        },
+        kBoxIds[f]);
   english_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { core_.onEnglishFolderChanged(toUtf8(english_->GetValue())); });
   french_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { core_.onFrenchFolderChanged(toUtf8(french_->GetValue())); });
   english_->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
@@ -192,21 +194,30 @@ WxInstallerDialog::WxInstallerDialog(wxWindow* parent, AutostartInstaller& core,
     CallAfter([this] { show(); });
     e.Skip();
   });
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    core_.onBrowseEnglish();
-    show();
-  }, ids::kBrowseEnglish);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    core_.onBrowseFrench();
-    show();
-  }, ids::kBrowseFrench);
+  Bind(
+      wxEVT_BUTTON,
+      [this](wxCommandEvent&) {
+        core_.onBrowseEnglish();
+        show();
+      },
+      ids::kBrowseEnglish);
+  Bind(
+      wxEVT_BUTTON,
+      [this](wxCommandEvent&) {
+        core_.onBrowseFrench();
+        show();
+      },
+      ids::kBrowseFrench);
   Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { core_.wordNumbered = false; }, ids::kWordPlainList);
   Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { core_.wordNumbered = true; }, ids::kWordNumbered);
   Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { core_.wordMirror = mirror_->GetValue(); }, ids::kWordMirror);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onOk(); }, wxID_OK);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    if (!core_.running()) finishDialog(*this, wxID_CANCEL);
-  }, wxID_CANCEL);
+  Bind(
+      wxEVT_BUTTON,
+      [this](wxCommandEvent&) {
+        if (!core_.running()) finishDialog(*this, wxID_CANCEL);
+      },
+      wxID_CANCEL);
 }
 
 void WxInstallerDialog::run() {

@@ -42,19 +42,19 @@ std::optional<TextTarget> targetOf(int command) {
 
 // What differs between the two runs.
 struct RunKind {
-  const char* name;            // "changeHeader" or "resizeHeader"
-  const char* autoSaveWhat;    // "Change Header" or "Resize-ing Header"
+  const char* name;          // "changeHeader" or "resizeHeader"
+  const char* autoSaveWhat;  // "Change Header" or "Resize-ing Header"
   int keepFormat;
   int useProjectHeader;
   std::uint16_t transaction;
   std::uint8_t setBit;
   std::uint8_t clearBit;
-  bool lockWidth;              // bit 15 of the loaded format's width around the check-in
+  bool lockWidth;  // bit 15 of the loaded format's width around the check-in
 };
-constexpr RunKind kChangeRun{"changeHeader", "Change Header", 1, 0, kChangeTransaction, kAttrUseChanged,
-                             kAttrUseResized, true};
-constexpr RunKind kResizeRun{"resizeHeader", "Resize-ing Header", 0, 1, kResizeTransaction, kAttrUseResized,
-                             kAttrUseChanged, false};
+constexpr RunKind kChangeRun{"changeHeader",  "Change Header", 1,   0, kChangeTransaction,
+                             kAttrUseChanged, kAttrUseResized, true};
+constexpr RunKind kResizeRun{"resizeHeader",  "Resize-ing Header", 0,    1, kResizeTransaction,
+                             kAttrUseResized, kAttrUseChanged,     false};
 
 // Only this project's ordinary sections: links are not followed, so neither a linked
 // project's sections nor its handles (another slot) enter the run.
@@ -205,9 +205,10 @@ void runOverSections(HeaderRunList& v, Workspace& ws, const RunKind& kind) {
 void run(HeaderRunList& v, Workspace& ws, const RunKind& kind) {
   ZEQPIO& store = v.store();
   if (!store.isWritable(v.projectSlot())) {
-    v.notices().warning(std::string("PFileViewers: The project is read-only: the section headers were not changed, rc=") +
-                            std::to_string(rc::kOpenedReadOnly) + ".",
-                        {}, NoticeIcon::Warning);
+    v.notices().warning(
+        std::string("PFileViewers: The project is read-only: the section headers were not changed, rc=") +
+            std::to_string(rc::kOpenedReadOnly) + ".",
+        {}, NoticeIcon::Warning);
     v.pendingHeaderData.reset();
     return;
   }
@@ -221,8 +222,7 @@ PendingHeaderData::PendingHeaderData() {
   data.presence = 0;
 }
 
-void onHeaderCommand(HeaderRunList& viewers, Workspace& workspace, std::string_view text,
-                     std::uint32_t command) {
+void onHeaderCommand(HeaderRunList& viewers, Workspace& workspace, std::string_view text, std::uint32_t command) {
   const int low = static_cast<int>(command & 0xFFFF);
   if (low == headercmd::kApplyLayout)
     resizeHeader(viewers, workspace);
@@ -230,8 +230,7 @@ void onHeaderCommand(HeaderRunList& viewers, Workspace& workspace, std::string_v
     changeHeader(viewers, workspace, low, text, static_cast<int>((command >> 16) & 0xFF));
 }
 
-void changeHeader(HeaderRunList& viewers, Workspace& workspace, int command, std::string_view text,
-                  int changed) {
+void changeHeader(HeaderRunList& viewers, Workspace& workspace, int command, std::string_view text, int changed) {
   if (command == headercmd::kStartChange) {
     viewers.pendingHeaderData = std::make_unique<PendingHeaderData>();
     return;

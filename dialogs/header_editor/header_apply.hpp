@@ -37,13 +37,11 @@ inline constexpr std::uint8_t kAttrUseChanged = 0x01;
 inline constexpr std::uint8_t kAttrUseResized = 0x02;
 
 // The editor's change callback: 254 runs resizeHeader, any other command changeHeader.
-void onHeaderCommand(HeaderRunList& viewers, Workspace& workspace, std::string_view text,
-                     std::uint32_t command);
+void onHeaderCommand(HeaderRunList& viewers, Workspace& workspace, std::string_view text, std::uint32_t command);
 // By command: 255 starts, 1/5/6 store a text (code page 437, cut to 120/64/120; the
 // presence bit only with `changed`), 0 applies. A text or apply without a start does
 // nothing.
-void changeHeader(HeaderRunList& viewers, Workspace& workspace, int command, std::string_view text,
-                  int changed);
+void changeHeader(HeaderRunList& viewers, Workspace& workspace, int command, std::string_view text, int changed);
 void resizeHeader(HeaderRunList& viewers, Workspace& workspace);
 
 }  // namespace zeq::ui

@@ -11,7 +11,8 @@ void sayNoHeaderProject(messages::MessageBus* bus) {
 }
 
 std::string headerWindowTitle(int language, const std::string& projectTitleUtf8) {
-  return (language == 0 ? std::string("Section Header of project ") : std::string("En-t\xC3\xAAte de sections du projet ")) +
+  return (language == 0 ? std::string("Section Header of project ")
+                        : std::string("En-t\xC3\xAAte de sections du projet ")) +
          projectTitleUtf8;
 }
 

@@ -19,12 +19,9 @@ constexpr int kDefaultHeaderColumnExtra = 33;
 std::vector<PaneTreeSplitter> headerPaneTree(int layoutKind) {
   if (layoutKind == 2)
     return {
-        {"VertFill", true, -1, 0, {V, 0}, {0, 0}},
-        {"Hrzontal", false, 0, 0, {V, 0}, {0, 0}},
-        {"Vertical", true, 1, 0, {V, V, V}, {0, 0, 0}},
-        {"Hrz1ntal", false, 2, 0, {5, 3}, {0, 0}},
-        {"Hrz2ntal", false, 2, 1, {1, 2}, {0, 0}},
-        {"Hrz3ntal", false, 2, 2, {6, 4}, {1, 1}},
+        {"VertFill", true, -1, 0, {V, 0}, {0, 0}},      {"Hrzontal", false, 0, 0, {V, 0}, {0, 0}},
+        {"Vertical", true, 1, 0, {V, V, V}, {0, 0, 0}}, {"Hrz1ntal", false, 2, 0, {5, 3}, {0, 0}},
+        {"Hrz2ntal", false, 2, 1, {1, 2}, {0, 0}},      {"Hrz3ntal", false, 2, 2, {6, 4}, {1, 1}},
     };
   return {
       {"VertFill", true, -1, 0, {V, 0}, {0, 0}},
@@ -68,7 +65,8 @@ HeaderPaneTree::HeaderPaneTree(StdHeadSplit& editor) : editor_(editor), nodes_(h
       };
       core->cells[0].ideal = kDefaultHeaderRow;
     }
-    if (s.parent >= 0) cores_[static_cast<std::size_t>(s.parent)]->cells[static_cast<std::size_t>(s.parentCell)].nested = core.get();
+    if (s.parent >= 0)
+      cores_[static_cast<std::size_t>(s.parent)]->cells[static_cast<std::size_t>(s.parentCell)].nested = core.get();
     cores_.push_back(std::move(core));
   }
 
@@ -76,8 +74,8 @@ HeaderPaneTree::HeaderPaneTree(StdHeadSplit& editor) : editor_(editor), nodes_(h
   // layout 1 the full-height panes with theirs.
   const SplitterBars rowBars = headerLayoutBars(true, kind, kColumnBar);
   const int rowsInHeader = static_cast<int>(nodes_[2].cells.size());
-  cores_[0]->rowPadding = std::max(2 * rowBars.rowBorder,
-                                   (rowsInHeader - 1) * rowBars.gap + rowsInHeader * 2 * rowBars.rowBorder);
+  cores_[0]->rowPadding =
+      std::max(2 * rowBars.rowBorder, (rowsInHeader - 1) * rowBars.gap + rowsInHeader * 2 * rowBars.rowBorder);
 
   // The sizes the cells take while the font is not measured.
   const HeaderLayout& l = editor.working;

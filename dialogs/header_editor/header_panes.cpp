@@ -30,7 +30,7 @@ bool takesTyping(int item) { return item == 1 || item == 5 || item == 6; }
 std::string headerWidthMarker(int w) {
   if (w < 3) return {};
   char buf[32];
-  static constexpr const char* kNarrow[] = {"\n<%d>",      "\n<%d->",      "\n<-%d->",   "\n<-%d-->",
+  static constexpr const char* kNarrow[] = {"\n<%d>",     "\n<%d->",     "\n<-%d->",    "\n<-%d-->",
                                             "\n<--%d-->", "\n<--%d--->", "\n<-%d col->"};
   if (w <= 9) {
     std::snprintf(buf, sizeof buf, kNarrow[w - 3], w);

@@ -48,16 +48,16 @@ double headerPaneFontPoints(int fontCap, int projectSize, int extraTwips = 0);
 // One field pane.
 class HeaderItemPaneCore {
  public:
-  int item = 0;                          // 1-6; 0 until assigned
+  int item = 0;  // 1-6; 0 until assigned
   int markerFlag = 0;
   int slot = 0;
   int tooWide = 0;
   int tooLong = 0;
   std::uint8_t fontCap = 255;
-  std::uint8_t alignment = 1;            // 1 left, 3 right
+  std::uint8_t alignment = 1;                // 1 left, 3 right
   const HeaderLayoutItem* record = nullptr;  // the item in the editor's working layout
   int editMode = header_mode::kIdle;
-  std::string text;                      // as last given, without filler lines or marker
+  std::string text;  // as last given, without filler lines or marker
 
   // Shows a text; lines -1: the item's height. Nothing until a record is attached.
   void setFieldText(std::string_view t, int lines);
@@ -132,8 +132,8 @@ class HeaderControlsCore {
   int slot = 0;
   std::uint8_t fontCap = 255;
   int layoutKind = 1;
-  int language = 0;                 // 0 English
-  bool sectionLayoutsShown = false; // "ViewHeaderSectionLayout"
+  int language = 0;                  // 0 English
+  bool sectionLayoutsShown = false;  // "ViewHeaderSectionLayout"
 
   void setOwnerCallback(OwnerCallback cb) { owner_ = std::move(cb); }
   void setRefusal(Refusal r) { refuse_ = std::move(r); }

@@ -85,9 +85,8 @@ std::string headerNumberText(std::string_view number, bool sixDigit, int width) 
 
 std::string takeGridLine(int firstColumn, int lastColumn, std::string_view rowText, bool newline) {
   if (firstColumn < 1 || lastColumn < firstColumn || static_cast<std::size_t>(firstColumn) > rowText.size()) return {};
-  const std::string_view part =
-      trimTrailingBlanks(rowText.substr(static_cast<std::size_t>(firstColumn - 1),
-                               static_cast<std::size_t>(lastColumn - firstColumn + 1)));
+  const std::string_view part = trimTrailingBlanks(rowText.substr(
+      static_cast<std::size_t>(firstColumn - 1), static_cast<std::size_t>(lastColumn - firstColumn + 1)));
   if (part.empty()) return {};
   return (newline ? "\n" : "") + std::string(part);
 }

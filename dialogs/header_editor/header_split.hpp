@@ -73,17 +73,17 @@ class HeaderSplitCore {
   int cellCount() const { return static_cast<int>(cells.size()); }
 
   // ---- What the owner sets ----
-  std::array<std::uint16_t, 10> fieldTable{};     // item per cell, 0 none, kNestedCell
+  std::array<std::uint16_t, 10> fieldTable{};      // item per cell, 0 none, kNestedCell
   std::array<std::uint16_t, 10> extraLineTable{};  // a row one line higher than its item
   std::array<int, 8> defaultSizes{};
   std::vector<Cell> cells;
-  int extent = 0;                      // the pixels the cells share, bars included
+  int extent = 0;  // the pixels the cells share, bars included
   const HeaderLayout* layout = nullptr;
-  const int* charWidth = nullptr;      // pixels; negative: not measured
+  const int* charWidth = nullptr;  // pixels; negative: not measured
   const int* lineHeight = nullptr;
-  const int* lineLength = nullptr;     // the measured line length; negative: not measured
-  const int* editMode = nullptr;       // 1 Resize
-  int padding = 0;                     // a field pane's non-client width (columns)
+  const int* lineLength = nullptr;  // the measured line length; negative: not measured
+  const int* editMode = nullptr;    // 1 Resize
+  int padding = 0;                  // a field pane's non-client width (columns)
   // The root: the header row's pixels beyond its lines, the bars and pane borders of the
   // header's rows, left out of the line count as `padding` is out of the characters.
   int rowPadding = 0;

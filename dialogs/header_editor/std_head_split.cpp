@@ -371,10 +371,9 @@ std::string describeHeaderLayout(std::string_view prefix, const HeaderLayout& l,
     return buf;
   }
   if (kindClass == 2)
-    std::snprintf(buf, sizeof buf,
-                  "%s: %dx%d; Dt:%d-%d S#:%d-%d (%d); P:%d-%d S:%d-%d (%d); P2:%d-%d Pg:%d-%d (%d)", p.c_str(),
-                  l.lines, l.columns, c1(5), c2(5), c1(3), c2(3), h(5), c1(1), c2(1), c1(2), c2(2), h(1), c1(6),
-                  c2(6), c1(4), c2(4), h(6));
+    std::snprintf(buf, sizeof buf, "%s: %dx%d; Dt:%d-%d S#:%d-%d (%d); P:%d-%d S:%d-%d (%d); P2:%d-%d Pg:%d-%d (%d)",
+                  p.c_str(), l.lines, l.columns, c1(5), c2(5), c1(3), c2(3), h(5), c1(1), c2(1), c1(2), c2(2), h(1),
+                  c1(6), c2(6), c1(4), c2(4), h(6));
   else
     std::snprintf(buf, sizeof buf, "%s: %dx%d; cols(rows): P:%d-%d(%d); S:%d-%d(%d); rest:%d-%d(S#:%d Pg:%d Dt:%d)",
                   p.c_str(), l.lines, l.columns, c1(1), c2(1), h(1), c1(2), c2(2), h(2), c1(3), c2(3), h(3), h(4),

@@ -27,9 +27,9 @@ struct SystemPreferences;
 namespace zeq::ui {
 
 struct HeaderEditorServices {
-  ZEQPIO* store = nullptr;                     // required
+  ZEQPIO* store = nullptr;                         // required
   const SystemPreferences* preferences = nullptr;  // required
-  TransactionRecord* transactions = nullptr;   // required
+  TransactionRecord* transactions = nullptr;       // required
   // Message box 161 (warning); empty: not shown.
   std::function<void()> refuseTooWideNumber;
   // A warning built here (OK over a project the store cannot write); empty: not shown.

@@ -70,8 +70,7 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
  public:
   WxHeaderEditorFrame(WxHeaderWindows& owner, Workspace& workspace, const HeaderWindowParts& parts,
                       std::unique_ptr<HeaderEditorHost> host, CHeaderDoc document)
-      : wxFrame(parts.parent ? parts.parent() : nullptr, wxID_ANY, wxString(),
-                wxDefaultPosition, wxDefaultSize,
+      : wxFrame(parts.parent ? parts.parent() : nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                 wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW),
         owner_(&owner),
         workspace_(workspace),
@@ -100,15 +99,17 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
 
     const CharFormat& format = store.slot(slot).header->defaultFormat;
     fontPoints_ = format.size ? format.size : CharFormat::kDefaultSize;
-    wxFont font(wxFontInfo(10).Family(wxFONTFAMILY_TELETYPE).FaceName(wxString::FromUTF8(
-        codepage::cp437ToUtf8(format.face.view()))));
+    wxFont font(wxFontInfo(10)
+                    .Family(wxFONTFAMILY_TELETYPE)
+                    .FaceName(wxString::FromUTF8(codepage::cp437ToUtf8(format.face.view()))));
     font.SetFractionalPointSize(headerPaneFontPoints(core_.panes[0].fontCap, fontPoints_));
 
     // The splitters of the layout kind, each cell's window made in its splitter.
     tree_ = std::make_unique<HeaderPaneTree>(core_);
     for (int i = 0; i < tree_->count(); ++i) {
       const PaneTreeSplitter& node = tree_->node(i);
-      wxWindow* parent = node.parent < 0 ? static_cast<wxWindow*>(this) : splitters_[static_cast<std::size_t>(node.parent)];
+      wxWindow* parent =
+          node.parent < 0 ? static_cast<wxWindow*>(this) : splitters_[static_cast<std::size_t>(node.parent)];
       auto* splitter = new WxHeaderSplitter(parent, tree_->core(i), tree_->bars(i), node.parent >= 0);
       splitter->SetName(node.name);
       splitter->onPassDone = [this] { afterPass(); };
@@ -202,7 +203,9 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
   }
 
   StdHeadSplit& core() { return core_; }
-  wxTextCtrl* pane(int item) const { return item >= 1 && item <= 6 ? panes_[static_cast<std::size_t>(item - 1)] : nullptr; }
+  wxTextCtrl* pane(int item) const {
+    return item >= 1 && item <= 6 ? panes_[static_cast<std::size_t>(item - 1)] : nullptr;
+  }
   wxButton* resizeButton() const { return resize_; }
   wxButton* changeButton() const { return change_; }
   wxTextCtrl* ruler() const { return ruler_; }
@@ -275,8 +278,8 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
     }
     // A new word is drawn at once: the toolkit makes the button's label anew, and the
     // button is laid out and painted again with it.
-    for (auto [button, caption] : {std::pair{resize_, &core_.controls.resizeCaption()},
-                                   std::pair{change_, &core_.controls.changeCaption()}}) {
+    for (auto [button, caption] :
+         {std::pair{resize_, &core_.controls.resizeCaption()}, std::pair{change_, &core_.controls.changeCaption()}}) {
       const wxString label = wxString::FromUTF8(*caption);
       if (button->GetLabel() == label) continue;
       button->SetLabel(label);
@@ -344,8 +347,8 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
     // full line's end (without it the line wraps) and the cell's border.
     constexpr int kLongestLine = 160;
     const int overshoot = std::max(0, p->GetTextExtent(wxString('M', kLongestLine)).GetWidth() - kLongestLine * cw);
-    tree_->setPadding(p->GetSize().GetWidth() - p->GetClientSize().GetWidth() + 2 * first.x + overshoot +
-                      kCaretWidth + 2 * tree_->bars(1).columnBorder);
+    tree_->setPadding(p->GetSize().GetWidth() - p->GetClientSize().GetWidth() + 2 * first.x + overshoot + kCaretWidth +
+                      2 * tree_->bars(1).columnBorder);
     core_.controls.showLineRuler(headerLineCount(core_.working));
     tree_->resizePanes();
     // The header row at the layout's height before the frame's own pass, which sees a
@@ -391,8 +394,8 @@ class WxHeaderEditorFrame final : public wxFrame, public HeaderDocument, public 
   void lineLengthMessage(int stringId, int value) {
     messages::MessageBus* bus = workspace_.bus();
     if (!bus) return;
-    const std::string text = workspace_.strings() ? workspace_.strings()->format(stringId, {std::to_string(value)})
-                                                  : std::to_string(value);
+    const std::string text =
+        workspace_.strings() ? workspace_.strings()->format(stringId, {std::to_string(value)}) : std::to_string(value);
     bus->send({messages::kSetMessageText, 0, messages::StatusText{0, text, messages::TextKind::utf8}});
   }
 
@@ -485,7 +488,8 @@ WxHeaderWindows::~WxHeaderWindows() {
 HeaderDocument* WxHeaderWindows::openHeaderWindow(std::unique_ptr<HeaderEditorHost> host) {
   // The editor stands for a project view's project: without one there is nothing to show.
   CHeaderDoc document;
-  if (!host || !document.onNewDocument(host->slot(), workspace_.store(), workspace_.interfaceLanguage(), workspace_.bus()))
+  if (!host ||
+      !document.onNewDocument(host->slot(), workspace_.store(), workspace_.interfaceLanguage(), workspace_.bus()))
     return nullptr;
   auto* frame = new WxHeaderEditorFrame(*this, workspace_, parts_, std::move(host), std::move(document));
   frames_.push_back(frame);

@@ -41,7 +41,6 @@ struct HeaderWindowParts {
   std::function<wxWindow*()> parent;  // the main window
 };
 
-
 // The header windows of one project view.
 class WxHeaderWindows final {
  public:

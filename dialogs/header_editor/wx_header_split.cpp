@@ -241,7 +241,8 @@ void WxHeaderSplitter::showDrag(int size) {
   const wxSize client = GetClientSize();
   const int at = cellStart(dragBar_) + size;
   const int thickness = std::max(2, core_.spacing());
-  tracker_->SetSize(rows() ? wxRect(0, at, client.GetWidth(), thickness) : wxRect(at, 0, thickness, client.GetHeight()));
+  tracker_->SetSize(rows() ? wxRect(0, at, client.GetWidth(), thickness)
+                           : wxRect(at, 0, thickness, client.GetHeight()));
   tracker_->Show();
   tracker_->Raise();
 }

@@ -149,9 +149,9 @@ void ProjectPPListOfContents::saveBuffer(Text& text, int which) {
   if (store.slot(slot).autoSave) {
     if (int commit = store.commitSection(added, SectionHandle::none()); commit != 0) {
       char message[160];
-      std::snprintf(message, sizeof message,
-                    "ProjectPPListOfContents::saveBuffer - Error auto-saving the List-of-Contents imbedded file, rc=%d.",
-                    commit);
+      std::snprintf(
+          message, sizeof message,
+          "ProjectPPListOfContents::saveBuffer - Error auto-saving the List-of-Contents imbedded file, rc=%d.", commit);
       services_.questions->message(message, MessageIcon::Warning);
     }
   }

@@ -58,12 +58,12 @@ class ProjectPPListOfContents {
 
 // The protection page's values as its controls show them.
 struct ProtectionForm {
-  bool readOnly = false;  // 1250
-  int kind = -1;          // radio group 1251: header kind - 1, -1 none
-  std::string issueCode;  // 1305
-  std::string issueLabel; // 1306
-  std::string major;      // 1307
-  std::string minor;      // 1308
+  bool readOnly = false;   // 1250
+  int kind = -1;           // radio group 1251: header kind - 1, -1 none
+  std::string issueCode;   // 1305
+  std::string issueLabel;  // 1306
+  std::string major;       // 1307
+  std::string minor;       // 1308
 };
 
 class ProjectPPProtection {

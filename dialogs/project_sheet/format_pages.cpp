@@ -122,10 +122,10 @@ int ProjectPPPageFormat::applyToProject() {
 // ---- Paragraph format ----
 
 const std::array<int, ProjectPPParaFormat::kValues> ProjectPPParaFormat::kControlIds = {
-    1092, 1091,                                                  // block bytes 0 and 1
-    1062, 1060, 1063, 1064, 1065, 1066, 1067, 1068, 1069,        // tabs of levels 1-9
-    1057, 1070, 1071, 1072, 1073, 1074, 1075, 1076, 1077,        // first small values
-    1058, 1079, 1080, 1081, 1082, 1083, 1084, 1088, 1090};       // second small values
+    1092, 1091,                                             // block bytes 0 and 1
+    1062, 1060, 1063, 1064, 1065, 1066, 1067, 1068, 1069,   // tabs of levels 1-9
+    1057, 1070, 1071, 1072, 1073, 1074, 1075, 1076, 1077,   // first small values
+    1058, 1079, 1080, 1081, 1082, 1083, 1084, 1088, 1090};  // second small values
 
 void ProjectPPParaFormat::loadProject(int n) {
   slot = n;
@@ -176,7 +176,9 @@ void ProjectPPParaFormat::enableFor(Preset p) {
   enabled[sheet_ids::kBwtPreset] = p != Preset::bwt;
 }
 
-void ProjectPPParaFormat::onInitDialog() { enableFor(presetOf(services_.store->slot(slot).header->defaultFormat.para)); }
+void ProjectPPParaFormat::onInitDialog() {
+  enableFor(presetOf(services_.store->slot(slot).header->defaultFormat.para));
+}
 
 void ProjectPPParaFormat::onSetActive() { enableFor(presetOf(blockFromValues())); }
 

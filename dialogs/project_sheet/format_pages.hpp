@@ -22,7 +22,7 @@ class ProjectPPPageFormat {
   explicit ProjectPPPageFormat(const ProjectSheetServices& services) : services_(services) {}
 
   int slot = 0;
-  int lineLength = -1;              // N as loaded
+  int lineLength = -1;  // N as loaded
   bool topLine = false, initialTopLine = false;
   bool pageFlag = false, initialPageFlag = false;  // checked: the page flag is off
   std::string width;

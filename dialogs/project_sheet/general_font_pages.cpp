@@ -81,8 +81,7 @@ void ProjectPPGeneral::onAdoptDefaults() {
 
 void ProjectPPGeneral::onBuiltInDefaults() {
   if (!services_.settings) return;
-  if (!services_.questions->okCancel(services_.text(sheet_strings::kBuiltInQuestion), MessageIcon::Question))
-    return;
+  if (!services_.questions->okCancel(services_.text(sheet_strings::kBuiltInQuestion), MessageIcon::Question)) return;
   services_.settings->writeProjectDefaults(kBuiltInSettings);
   enabled[sheet_ids::kBuiltInDefaults] = false;
   if (answersZero(slot)) enabled[sheet_ids::kAdoptDefaults] = true;
@@ -117,8 +116,8 @@ void ProjectPPGeneral::applyToProject() {
     SectionEntry* e = store.getSectionRecord(sh);
     if (!(e->format.flags & charflag::kSet) || store.testSectionFlags(sh, 0x7C)) {
       traceCall(2, "setFlagVal");
-      e->format.flags =
-          static_cast<std::uint8_t>((e->format.flags & (charflag::kSet | charflag::kJustify | charflag::kTextSwitch)) | charflag::kSet);
+      e->format.flags = static_cast<std::uint8_t>(
+          (e->format.flags & (charflag::kSet | charflag::kJustify | charflag::kTextSwitch)) | charflag::kSet);
       store.markSectionChanged(sh);
     }
     store.setSectionOptionBits(sh, 0x04, false);

@@ -46,7 +46,7 @@ class ProjectPPFont {
 
   int slot = 0;
   int size = 0;
-  std::string face;  // UTF-8
+  std::string face;                // UTF-8
   std::string faceText, sizeText;  // 1026, 1027
 
   void loadProject(int slot);

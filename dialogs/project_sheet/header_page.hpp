@@ -22,7 +22,7 @@ class ProjectPPHeader {
   std::array<int, 3> resetRequested{};  // [1], [2]
   std::array<int, 3> customised{};      // [1], [2]
   int storedKind = 0;
-  std::map<int, bool> enabled;          // 1093
+  std::map<int, bool> enabled;  // 1093
 
   void loadProject(int slot);
   void onInitDialog();

@@ -70,11 +70,11 @@ inline constexpr int kBottomName = 1043;
 inline constexpr int kNumber = 1044;
 inline constexpr int kBrowseTop = 1093;
 inline constexpr int kBrowseBottom = 1094;
-inline constexpr int kDivisionTitles = 1133;  // bit 0x01
-inline constexpr int kDivisionNumbers = 1134; // bit 0x02
-inline constexpr int kUnderline = 1135;       // bit 0x04
-inline constexpr int kTopText = 1136;         // bit 0x08
-inline constexpr int kBottomText = 1137;      // bit 0x10
+inline constexpr int kDivisionTitles = 1133;   // bit 0x01
+inline constexpr int kDivisionNumbers = 1134;  // bit 0x02
+inline constexpr int kUnderline = 1135;        // bit 0x04
+inline constexpr int kTopText = 1136;          // bit 0x08
+inline constexpr int kBottomText = 1137;       // bit 0x10
 // Protection.
 inline constexpr int kReadOnly = 1250;
 inline constexpr int kProjectKind = 1251;
@@ -117,15 +117,15 @@ class HeaderDocumentCloser {
 void closeTransactionKind(ZEQPIO& store, std::uint16_t kind);
 
 struct ProjectSheetServices {
-  ZEQPIO* store = nullptr;                        // required
-  SYSIO* settings = nullptr;                      // null: the defaults buttons stay off
-  UserQuestions* questions = nullptr;             // required
-  messages::MessageBus* bus = nullptr;            // null: no printer, nothing refreshed
-  const strings::StringBundle* strings = nullptr; // null: "string ID"
-  int language = 0;                               // the interface language, 1 French
-  FontChooser* fonts = nullptr;                   // null: 1025 does nothing
-  OpenPrompts* prompts = nullptr;                 // null: the browse buttons do nothing
-  HeaderDocumentCloser* headerDocument = nullptr; // null: none open
+  ZEQPIO* store = nullptr;                         // required
+  SYSIO* settings = nullptr;                       // null: the defaults buttons stay off
+  UserQuestions* questions = nullptr;              // required
+  messages::MessageBus* bus = nullptr;             // null: no printer, nothing refreshed
+  const strings::StringBundle* strings = nullptr;  // null: "string ID"
+  int language = 0;                                // the interface language, 1 French
+  FontChooser* fonts = nullptr;                    // null: 1025 does nothing
+  OpenPrompts* prompts = nullptr;                  // null: the browse buttons do nothing
+  HeaderDocumentCloser* headerDocument = nullptr;  // null: none open
   // The section-number style of the project view's list filler; -1 without a view.
   int numberStyle = -1;
   std::string helpFile;

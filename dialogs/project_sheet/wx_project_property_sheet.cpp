@@ -70,9 +70,8 @@ class GeneralPage final : public Page {
       : Page(book, bundle, ids::kGeneralPage), core_(core) {
     auto* content = new wxBoxSizer(wxVERTICAL);
     auto* language = new wxStaticBoxSizer(wxHORIZONTAL, panel_, text(1179));
-    language_ = std::make_unique<WxRadioGroup>(language->GetStaticBox(),
-                                               std::vector<int>{ids::kLanguageEnglish, ids::kLanguageFrench}, texts_,
-                                               false);
+    language_ = std::make_unique<WxRadioGroup>(
+        language->GetStaticBox(), std::vector<int>{ids::kLanguageEnglish, ids::kLanguageFrench}, texts_, false);
     for (wxRadioButton* b : language_->buttons()) language->Add(b, 0, wxALL, kPad);
     content->Add(language, 0, wxEXPAND | wxBOTTOM, kPad);
     content->Add(label(1180), 0, wxBOTTOM, 2);
@@ -84,11 +83,13 @@ class GeneralPage final : public Page {
     content->Add(button(ids::kAllSections), 0, wxEXPAND);
     finish(content);
     find<wxTextCtrl>(ids::kTitle)->SetMaxLength(80);
-    panel_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { command(&ProjectPPGeneral::onAllSections); }, ids::kAllSections);
-    panel_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { command(&ProjectPPGeneral::onAdoptDefaults); },
-                 ids::kAdoptDefaults);
-    panel_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { command(&ProjectPPGeneral::onBuiltInDefaults); },
-                 ids::kBuiltInDefaults);
+    panel_->Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { command(&ProjectPPGeneral::onAllSections); }, ids::kAllSections);
+    panel_->Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { command(&ProjectPPGeneral::onAdoptDefaults); }, ids::kAdoptDefaults);
+    panel_->Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { command(&ProjectPPGeneral::onBuiltInDefaults); },
+        ids::kBuiltInDefaults);
   }
   void show() override {
     language_->setChoice(core_.language == 0 ? 0 : 1);
@@ -259,10 +260,13 @@ class FontPage final : public Page {
     content->Add(grid, 0, wxBOTTOM, 2 * kPad);
     content->Add(button(ids::kChooseFont), 0);
     finish(content);
-    panel_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-      core_.onChooseFont();
-      show();
-    }, ids::kChooseFont);
+    panel_->Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+          core_.onChooseFont();
+          show();
+        },
+        ids::kChooseFont);
   }
   void show() override {
     setText(ids::kFaceText, core_.faceText);
@@ -294,10 +298,13 @@ class HeaderPage final : public Page {
     finish(content);
     panel_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { select(1); }, ids::kLayout1);
     panel_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { select(2); }, ids::kLayout2);
-    panel_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-      core_.onReset();
-      show();
-    }, ids::kResetLayout);
+    panel_->Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+          core_.onReset();
+          show();
+        },
+        ids::kResetLayout);
     core_.onInitDialog();
   }
   void show() override {
@@ -413,9 +420,12 @@ WxProjectPropertySheet::WxProjectPropertySheet(wxWindow* parent, ProjectProperty
     const int now = event.GetSelection();
     if (now >= 0 && static_cast<std::size_t>(now) < pages_.size()) pages_[static_cast<std::size_t>(now)]->activate();
   });
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    if (pressOk()) finishDialog(*this, wxID_OK);
-  }, wxID_OK);
+  Bind(
+      wxEVT_BUTTON,
+      [this](wxCommandEvent&) {
+        if (pressOk()) finishDialog(*this, wxID_OK);
+      },
+      wxID_OK);
   // Help and F1 both show the current page's help.
   const auto helpCurrentPage = [this] {
     const int now = GetBookCtrl()->GetSelection();
@@ -480,12 +490,15 @@ WxProtectionPanel::WxProtectionPanel(wxWindow* parent, ProjectPPProtection& core
       show();
     };
   };
-  panel_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
-    if (showing_) return;
-    read();
-    core_.onIssueCodeChanged();
-    show();
-  }, ids::kIssueCode);
+  panel_->Bind(
+      wxEVT_TEXT,
+      [this](wxCommandEvent&) {
+        if (showing_) return;
+        read();
+        core_.onIssueCodeChanged();
+        show();
+      },
+      ids::kIssueCode);
   panel_->Bind(wxEVT_TEXT, changed(&ProjectPPProtection::onVersionChanged, true), ids::kMajorVersion);
   panel_->Bind(wxEVT_TEXT, changed(&ProjectPPProtection::onVersionChanged, false), ids::kMinorVersion);
 }

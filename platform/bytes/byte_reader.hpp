@@ -34,8 +34,7 @@ class ByteReader {
   }
   std::uint32_t u32() {
     if (!take(4)) return 0;
-    std::uint32_t v = static_cast<std::uint32_t>(data_[pos_]) |
-                      (static_cast<std::uint32_t>(data_[pos_ + 1]) << 8) |
+    std::uint32_t v = static_cast<std::uint32_t>(data_[pos_]) | (static_cast<std::uint32_t>(data_[pos_ + 1]) << 8) |
                       (static_cast<std::uint32_t>(data_[pos_ + 2]) << 16) |
                       (static_cast<std::uint32_t>(data_[pos_ + 3]) << 24);
     pos_ += 4;
@@ -56,9 +55,13 @@ class ByteReader {
     bytes(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(out.data()), out.size()));
   }
   template <std::size_t N>
-  void bytes(std::array<std::uint8_t, N>& out) { bytes(std::span<std::uint8_t>(out)); }
+  void bytes(std::array<std::uint8_t, N>& out) {
+    bytes(std::span<std::uint8_t>(out));
+  }
   template <std::size_t N>
-  void chars(std::array<char, N>& out) { chars(std::span<char>(out)); }
+  void chars(std::array<char, N>& out) {
+    chars(std::span<char>(out));
+  }
 
   // The next N bytes as a value (zeros past the end), for a field initialised straight
   // from the bytes: the array is made in the field's place and written once.

@@ -22,9 +22,13 @@ class ByteWriter {
   void bytes(std::span<const std::uint8_t> in);
   void chars(std::span<const char> in);
   template <std::size_t N>
-  void bytes(const std::array<std::uint8_t, N>& in) { bytes(std::span<const std::uint8_t>(in)); }
+  void bytes(const std::array<std::uint8_t, N>& in) {
+    bytes(std::span<const std::uint8_t>(in));
+  }
   template <std::size_t N>
-  void chars(const std::array<char, N>& in) { chars(std::span<const char>(in)); }
+  void chars(const std::array<char, N>& in) {
+    chars(std::span<const char>(in));
+  }
 
   // A fixed-width text field: the text cut to `width` bytes, the rest zero-filled.
   void text(std::string_view s, std::size_t width);

@@ -46,8 +46,7 @@ using Pair = std::pair<char16_t, std::uint8_t>;  // character, byte
 template <std::size_t N>
 std::array<Pair, N> sortedInverse(const std::array<char16_t, N>& table, unsigned firstByte) {
   std::array<Pair, N> inv{};
-  for (std::size_t i = 0; i < N; ++i)
-    inv[i] = {table[i], static_cast<std::uint8_t>(firstByte + i)};
+  for (std::size_t i = 0; i < N; ++i) inv[i] = {table[i], static_cast<std::uint8_t>(firstByte + i)};
   std::sort(inv.begin(), inv.end());
   return inv;
 }
@@ -205,8 +204,7 @@ bool isValidUtf8(std::string_view bytes) {
     const std::size_t start = i;
     // A replacement character taken from the text itself is valid; one made by the
     // decoder for a malformed sequence is not.
-    if (decodeUtf8(bytes, i) == kReplacementChar && bytes.substr(start, i - start) != "\xEF\xBF\xBD")
-      return false;
+    if (decodeUtf8(bytes, i) == kReplacementChar && bytes.substr(start, i - start) != "\xEF\xBF\xBD") return false;
   }
   return true;
 }

@@ -27,10 +27,10 @@ namespace zeq::converters {
 class ConverterModule;
 
 // Results (negative) of the worker's operations.
-inline constexpr int kConversionBusy = -1;        // another conversion is running
+inline constexpr int kConversionBusy = -1;          // another conversion is running
 inline constexpr int kConversionNoEntryPoint = -2;  // the module lacks the direction's entry point
-inline constexpr int kConversionFailed = -3;      // the module reported an error
-inline constexpr int kConversionEnded = -4;       // backward: the module stopped taking input
+inline constexpr int kConversionFailed = -3;        // the module reported an error
+inline constexpr int kConversionEnded = -4;         // backward: the module stopped taking input
 inline constexpr int kConversionWrongDirection = -5;
 
 enum class Direction { Forward, Backward };

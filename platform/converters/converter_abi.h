@@ -62,8 +62,7 @@ typedef int32_t (*ZeqIsFormatCorrect32)(ZeqConverterBlock* fileName, ZeqConverte
 
 /* Foreign document to RTF, delivered block by block through `output`; 0 on success. */
 typedef int32_t (*ZeqForeignToRtf32)(ZeqConverterBlock* fileName, void* reserved, ZeqConverterBlock* shared,
-                                     ZeqConverterBlock* className, ZeqConverterBlock* subset,
-                                     ZeqOutputCallback output);
+                                     ZeqConverterBlock* className, ZeqConverterBlock* subset, ZeqOutputCallback output);
 
 /* RTF, taken block by block through `input`, to a foreign document; 0 on success. */
 typedef int32_t (*ZeqRtfToForeign32)(ZeqConverterBlock* fileName, void* reserved, ZeqConverterBlock* shared,

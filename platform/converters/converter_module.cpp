@@ -88,7 +88,7 @@ int openFolder(const std::string& folder, OpenResult& result, std::string& why) 
   }
   std::string reached = "/";
   for (std::size_t i = 0;; ++i) {
-    struct stat st {};
+    struct stat st{};
     if (::fstat(fd, &st) != 0) {
       why = "folder " + reached + " cannot be examined: " + std::strerror(errno);
       ::close(fd);
@@ -127,10 +127,11 @@ int openModuleFile(const std::string& folder, const std::string& fileName, OpenR
   ::close(dir);
   if (fd < 0) {
     result = err == ENOENT ? OpenResult::Missing : OpenResult::Refused;
-    why = err == ELOOP ? "module " + path + " is a link" : "module " + path + " cannot be opened: " + std::strerror(err);
+    why =
+        err == ELOOP ? "module " + path + " is a link" : "module " + path + " cannot be opened: " + std::strerror(err);
     return -1;
   }
-  struct stat st {};
+  struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     why = "module " + path + " is not a regular file";
   } else if (ownerAndModeSafe(st, "module " + path, why)) {
@@ -262,7 +263,7 @@ std::unique_ptr<ConverterModule> ConverterLoader::load(const std::string& fileNa
 std::unique_ptr<ConverterModule> ConverterLoader::load(CheckedModuleFile file) const {
   if (!file.valid()) return nullptr;
   const std::string path = file.path();
-  struct stat st {};
+  struct stat st{};
   if (::fstat(file.fd(), &st) != 0) {
     trace::line(kComponent, "cannot load " + path + ": " + std::strerror(errno));
     return nullptr;

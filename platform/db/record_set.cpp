@@ -129,9 +129,7 @@ bool RecordSet::fail(ErrorKind kind, std::string text) {
 
 bool RecordSet::open(const std::string& path, std::string_view table) { return openWith(path, table, false); }
 
-bool RecordSet::openForUpdate(const std::string& path, std::string_view table) {
-  return openWith(path, table, true);
-}
+bool RecordSet::openForUpdate(const std::string& path, std::string_view table) { return openWith(path, table, true); }
 
 bool RecordSet::openWith(const std::string& path, std::string_view table, bool forUpdate) {
   close();
@@ -147,12 +145,11 @@ bool RecordSet::openWith(const std::string& path, std::string_view table, bool f
   if (!S_ISREG(fileInfo.st_mode)) return fail(ErrorKind::CannotRead, path + " is not a file");
   bool readable = false;
   switch (probeFile(path, readable)) {
-    case FileKind::Sqlite:
-      break;
+    case FileKind::Sqlite: break;
     case FileKind::Jet:
-      return fail(ErrorKind::JetDatabase, path +
-                                              " is a Jet database; this program reads a SQLite database "
-                                              "file of the same name");
+      return fail(ErrorKind::JetDatabase,
+                  path +
+                      " is a Jet database; this program reads a SQLite database " "file of the same name");
     case FileKind::Other:
       if (!readable) return fail(ErrorKind::CannotRead, path + " cannot be read");
       return fail(ErrorKind::NotSqlite, path + " is not a SQLite database");
@@ -326,8 +323,7 @@ void RecordSet::loadCurrent() {
   for (int i = 0; i < static_cast<int>(columns_.size()); ++i) {
     Value& v = row_[static_cast<std::size_t>(i)];
     switch (sqlite3_column_type(st, i)) {
-      case SQLITE_NULL:
-        break;
+      case SQLITE_NULL: break;
       case SQLITE_INTEGER:
         v.null = false;
         v.nonZero = sqlite3_column_int64(st, i) != 0;
@@ -460,8 +456,8 @@ bool RecordSet::edit() {
 bool RecordSet::setText(int position, std::string_view cp1252) {
   if (!editing_) return refuse(ErrorKind::NotEditing, "a field set without an edit");
   if (position < 0 || static_cast<std::size_t>(position) >= columns_.size())
-    return refuse(ErrorKind::NoSuchField, path_ + ": [" + table_ + "] has no field at position " +
-                                              std::to_string(position));
+    return refuse(ErrorKind::NoSuchField,
+                  path_ + ": [" + table_ + "] has no field at position " + std::to_string(position));
   if (cp1252.size() > kMaxTextBytes)
     return refuse(ErrorKind::TextTooLong, "a text of " + std::to_string(cp1252.size()) + " bytes for [" +
                                               columns_[static_cast<std::size_t>(position)] + "], which holds " +
@@ -524,8 +520,8 @@ bool RecordSet::update() {
   if (sqlite3_changes(db) == 0) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     cancelUpdate();
-    return refuse(ErrorKind::RecordGone, where + " no longer holds the row being edited (rowid " +
-                                             std::to_string(id) + ")");
+    return refuse(ErrorKind::RecordGone,
+                  where + " no longer holds the row being edited (rowid " + std::to_string(id) + ")");
   }
   rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return failure(rc);

@@ -105,9 +105,9 @@ class RecordSet {
   // Fields of the current row. Out of range (no current row, no such position or name)
   // reads as NULL: the empty text and false.
   bool isNull(int position) const;
-  std::string text(int position) const;         // Windows-1252; NULL is empty
+  std::string text(int position) const;  // Windows-1252; NULL is empty
   std::string text(std::string_view name) const;
-  bool flag(int position) const;                // any non-zero value is true; NULL false
+  bool flag(int position) const;  // any non-zero value is true; NULL false
   bool flag(std::string_view name) const;
 
   // Makes the index named `name` of this table current. False (error() set, the current

@@ -136,8 +136,7 @@ TableLoadResult replaceInExisting(const std::string& path, const TableRows& rows
   if (!db.open(path, why)) return failed(ErrorKind::CannotRead, path + " cannot be opened: " + why);
   if (db.readOnly()) return failed(ErrorKind::ReadOnly, path + " cannot be written");
   const std::string where = path + ": " + bracketed(rows.table) + ": ";
-  if (!db.begin(why))
-    return failed(db.busy() ? ErrorKind::Busy : ErrorKind::Failed, where + why);
+  if (!db.begin(why)) return failed(db.busy() ? ErrorKind::Busy : ErrorKind::Failed, where + why);
   if (!db.exec("DELETE FROM " + bracketed(rows.table), why) || !db.insert(rows, why))
     return failed(db.busy() ? ErrorKind::Busy : ErrorKind::Failed, where + why + "; nothing was changed");
   if (!db.commit(why)) return failed(db.busy() ? ErrorKind::Busy : ErrorKind::Failed, where + why);
@@ -148,7 +147,7 @@ TableLoadResult replaceInExisting(const std::string& path, const TableRows& rows
 
 TableLoadResult makeNew(const std::string& path, std::string_view schema, const TableRows& rows) {
   const std::string folder = folderOf(path);
-  struct stat info {};
+  struct stat info{};
   if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
     return failed(ErrorKind::CannotRead, "the folder " + folder + " of " + path + " does not exist");
 
@@ -198,7 +197,7 @@ TableLoadResult makeNew(const std::string& path, std::string_view schema, const 
 TableLoadResult replaceTableRows(const std::string& path, std::string_view schema, const TableRows& rows) {
   std::string bad;
   if (!namesArePlain(rows, bad)) return failed(ErrorKind::InvalidName, "\"" + bad + "\" is not a usable name");
-  struct stat info {};
+  struct stat info{};
   // lstat: a link at the path is no missing file, and is never written through.
   if (::lstat(path.c_str(), &info) != 0) {
     if (errno == ENOENT) return makeNew(path, schema, rows);

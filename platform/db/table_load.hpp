@@ -21,8 +21,8 @@ using FieldValue = std::variant<std::string, std::int64_t>;
 
 struct TableRows {
   std::string table;
-  std::vector<std::string> columns;               // the order of every row's values
-  std::vector<std::vector<FieldValue>> rows;      // each as long as `columns`
+  std::vector<std::string> columns;           // the order of every row's values
+  std::vector<std::vector<FieldValue>> rows;  // each as long as `columns`
 };
 
 struct TableLoadResult {

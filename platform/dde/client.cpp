@@ -165,9 +165,7 @@ int Client::Impl::transact(ConversationId id, Frame frame, std::chrono::millisec
   switch (io::sendPacket(c->socket.fd(), packet, deadline)) {
     case io::Sent::sent: break;
     case io::Sent::timedOut: return kTimedOut;
-    case io::Sent::failed:
-      end(id, false, {});
-      return kDisconnected;
+    case io::Sent::failed: end(id, false, {}); return kDisconnected;
   }
   waiters_[txid] = &w;
   const int rc = wait(w, deadline);
@@ -186,9 +184,7 @@ int Client::Impl::executeAsync(ConversationId id, std::string_view command, std:
   switch (io::sendPacket(c->socket.fd(), packet, Clock::now() + timeouts_.execute)) {
     case io::Sent::sent: break;
     case io::Sent::timedOut: return kTimedOut;
-    case io::Sent::failed:
-      end(id, false, {});
-      return kDisconnected;
+    case io::Sent::failed: end(id, false, {}); return kDisconnected;
   }
   c->async.push_back(frame.id);
   if (txid) *txid = frame.id;
@@ -206,8 +202,10 @@ int Client::Impl::adviseStart(ConversationId id, std::string_view item, std::uin
   const int rc = transact(id, transactionFrame(FrameType::adviseStart, 0, item, {}, flags), timeouts_.advise, nullptr);
   if (rc != kDone) {
     if (Conversation* now = findOpen(id)) {
-      if (added) now->loops.erase(std::string(item));
-      else if (auto again = now->loops.find(item); again != now->loops.end()) again->second = before;
+      if (added)
+        now->loops.erase(std::string(item));
+      else if (auto again = now->loops.find(item); again != now->loops.end())
+        again->second = before;
     }
   }
   return rc;
@@ -353,8 +351,8 @@ void Client::Impl::reply(ConversationId id, Conversation& c, const Frame& f) {
     c.abandoned.erase(it);  // late: its transaction gave up
     return;
   }
-  fail(id, std::string(data ? "DATA" : "ACK") + " for txid " + std::to_string(f.id) +
-               ", which no transaction waits for");
+  fail(id,
+       std::string(data ? "DATA" : "ACK") + " for txid " + std::to_string(f.id) + ", which no transaction waits for");
 }
 
 void Client::Impl::advise(ConversationId id, const Frame& f) {
@@ -440,8 +438,8 @@ int Client::poke(ConversationId conversation, std::string_view item, std::string
 }
 
 int Client::execute(ConversationId conversation, std::string_view command) {
-  return impl_->transact(conversation, transactionFrame(FrameType::execute, 0, {}, command),
-                         impl_->timeouts_.execute, nullptr);
+  return impl_->transact(conversation, transactionFrame(FrameType::execute, 0, {}, command), impl_->timeouts_.execute,
+                         nullptr);
 }
 
 int Client::executeAsync(ConversationId conversation, std::string_view command, std::uint32_t* txid) {

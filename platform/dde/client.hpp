@@ -64,7 +64,7 @@ struct Timeouts {
   std::chrono::milliseconds handshake{1000};  // connect until CONNECTED; also the bound for sending an ADVACK
   std::chrono::milliseconds poke{2000};
   std::chrono::milliseconds execute{3000};
-  std::chrono::milliseconds advise{3000};     // advise start and stop
+  std::chrono::milliseconds advise{3000};  // advise start and stop
   std::chrono::milliseconds request{2000};
 };
 

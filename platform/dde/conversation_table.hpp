@@ -110,7 +110,7 @@ class ConversationTable {
 
  private:
   struct Event {
-    enum class Kind { error, disconnected, forgotten } ;
+    enum class Kind { error, disconnected, forgotten };
     ConversationId conversation = 0;
     Kind kind = Kind::disconnected;
     std::string what;

@@ -10,15 +10,14 @@ namespace {
 constexpr std::uint8_t kLastType = static_cast<std::uint8_t>(FrameType::terminate);
 
 bool hasItem(FrameType t) {
-  return t == FrameType::poke || t == FrameType::adviseStart || t == FrameType::adviseStop ||
-         t == FrameType::request || t == FrameType::adviseData;
+  return t == FrameType::poke || t == FrameType::adviseStart || t == FrameType::adviseStop || t == FrameType::request ||
+         t == FrameType::adviseData;
 }
 bool hasData(FrameType t) {
   return t == FrameType::poke || t == FrameType::execute || t == FrameType::data || t == FrameType::adviseData;
 }
 bool hasId(FrameType t) {
-  return t != FrameType::connect && t != FrameType::connected && t != FrameType::refused &&
-         t != FrameType::terminate;
+  return t != FrameType::connect && t != FrameType::connected && t != FrameType::refused && t != FrameType::terminate;
 }
 bool hasStatus(FrameType t) { return t == FrameType::ack || t == FrameType::adviseAck; }
 
@@ -66,19 +65,16 @@ bool sentByClient(FrameType type) {
     case FrameType::adviseStop:
     case FrameType::request:
     case FrameType::adviseAck:
-    case FrameType::terminate:
-      return true;
-    default:
-      return false;
+    case FrameType::terminate: return true;
+    default: return false;
   }
 }
 
 bool sentByServer(FrameType type) { return type == FrameType::terminate || !sentByClient(type); }
 
 std::string frameTypeName(std::uint8_t type) {
-  static const char* const names[] = {"CONNECT", "CONNECTED", "REFUSED", "POKE",    "EXECUTE",
-                                      "ADVSTART", "ADVSTOP",  "REQUEST", "ACK",     "DATA",
-                                      "ADVDATA",  "ADVACK",   "TERMINATE"};
+  static const char* const names[] = {"CONNECT", "CONNECTED", "REFUSED", "POKE",    "EXECUTE", "ADVSTART", "ADVSTOP",
+                                      "REQUEST", "ACK",       "DATA",    "ADVDATA", "ADVACK",  "TERMINATE"};
   if (type >= 1 && type <= kLastType) return names[type - 1];
   return "frame " + std::to_string(type);
 }

@@ -71,13 +71,13 @@ enum class Status : std::uint8_t { done = 0, refused = 1, busy = 2 };
 // A decoded frame: only the fields of its type mean anything; the others stay as made.
 struct Frame {
   FrameType type = FrameType::terminate;
-  std::uint32_t id = 0;       // txid; the sequence number of ADVDATA and ADVACK
-  std::uint8_t version = 0;   // CONNECT
-  std::uint8_t flags = 0;     // ADVSTART
+  std::uint32_t id = 0;          // txid; the sequence number of ADVDATA and ADVACK
+  std::uint8_t version = 0;      // CONNECT
+  std::uint8_t flags = 0;        // ADVSTART
   Status status = Status::done;  // ACK, ADVACK
-  std::string name;           // CONNECT: the topic; POKE, ADVSTART, ADVSTOP, REQUEST, ADVDATA: the item
-  std::string text;           // POKE, EXECUTE, DATA, ADVDATA: the data without its terminating NUL
-                              // (a NUL inside it is kept as sent)
+  std::string name;              // CONNECT: the topic; POKE, ADVSTART, ADVSTOP, REQUEST, ADVDATA: the item
+  std::string text;              // POKE, EXECUTE, DATA, ADVDATA: the data without its terminating NUL
+                                 // (a NUL inside it is kept as sent)
 
   bool operator==(const Frame&) const = default;
 };

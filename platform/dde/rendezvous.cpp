@@ -10,8 +10,8 @@ namespace zeq::dde {
 bool isValidServiceName(std::string_view service) {
   if (service.empty() || service.size() > kMaxServiceName || service == "." || service == "..") return false;
   for (const char c : service) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                    c == '-' || c == '.';
+    const bool ok =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
     if (!ok) return false;
   }
   return true;

@@ -14,8 +14,7 @@ std::string resultText(int result) {
     case kNotConnected: return "no open conversation";
     case kNoServer: return "no server listens on the service";
     case kPeerNotOurs: return "the peer runs as another user";
-    case kBadServiceName:
-      return "a service name is 1 to 32 letters, digits, \"_\", \"-\" or \".\"";
+    case kBadServiceName: return "a service name is 1 to 32 letters, digits, \"_\", \"-\" or \".\"";
     case kFolderRefused: return "the socket folder cannot be made or is not a private folder of this user";
     case kPathTooLong:
       return "the socket's path is longer than a Unix socket address holds (" +

@@ -42,8 +42,7 @@ bool isOurSocketFile(const struct stat& st) { return S_ISSOCK(st.st_mode) && st.
 
 class Server::Impl {
  public:
-  Impl(ServerCallbacks callbacks, ServerOptions options)
-      : callbacks_(std::move(callbacks)), options_(options) {}
+  Impl(ServerCallbacks callbacks, ServerOptions options) : callbacks_(std::move(callbacks)), options_(options) {}
   ~Impl();
 
   int listen(const std::string& service);
@@ -123,7 +122,7 @@ Server::Impl::~Impl() {
   if (!listener_.isOpen()) return;
   listener_.reset();
   // Only the socket this server bound: another server may have replaced it since.
-  struct stat st {};
+  struct stat st{};
   if (::lstat(path_.c_str(), &st) == 0 && isOurSocketFile(st) && st.st_dev == socketDevice_ &&
       st.st_ino == socketInode_)
     ::unlink(path_.c_str());
@@ -133,7 +132,7 @@ int Server::Impl::listen(const std::string& service) {
   if (listener_.isOpen()) return kServiceInUse;
   std::string path;
   if (int rc = serviceSocketPath(service, path); rc != kDone) return rc;
-  struct stat st {};
+  struct stat st{};
   if (::lstat(path.c_str(), &st) == 0) {
     if (!isOurSocketFile(st)) return kNameTaken;
     io::Socket probe;

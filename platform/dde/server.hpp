@@ -41,15 +41,13 @@ struct ServerCallbacks {
   // Serve this topic? Without the callback no topic is served.
   std::function<bool(ConversationId, const std::string& topic)> onConnect{};
   // Without one of these, that transaction is refused.
-  std::function<Answer(ConversationId, std::uint32_t txid, const std::string& item, const std::string& text)>
-      onPoke{};
+  std::function<Answer(ConversationId, std::uint32_t txid, const std::string& item, const std::string& text)> onPoke{};
   std::function<Answer(ConversationId, std::uint32_t txid, const std::string& command)> onExecute{};
   std::function<Answer(ConversationId, std::uint32_t txid, const std::string& item, std::uint8_t flags)>
       onAdviseStart{};
   std::function<Answer(ConversationId, std::uint32_t txid, const std::string& item)> onAdviseStop{};
   // done: `text` is the answer.
-  std::function<Answer(ConversationId, std::uint32_t txid, const std::string& item, std::string& text)>
-      onRequest{};
+  std::function<Answer(ConversationId, std::uint32_t txid, const std::string& item, std::string& text)> onRequest{};
   // The client acknowledged advise data `seq` of `item`.
   std::function<void(ConversationId, const std::string& item, std::uint32_t seq, Status)> onAdviseAck{};
   // The client ended an open conversation (or it ended on an error).
@@ -59,7 +57,7 @@ struct ServerCallbacks {
 };
 
 struct ServerOptions {
-  uid_t peerUid = ::getuid();  // the user every client must run as
+  uid_t peerUid = ::getuid();                   // the user every client must run as
   std::chrono::milliseconds sendTimeout{1000};  // a frame not sent by then ends its conversation
 };
 

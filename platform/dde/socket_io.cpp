@@ -59,8 +59,7 @@ int connectTo(const std::string& path, Socket& out, Deadline deadline) {
   Socket s;
   if (newSocket(s) != 0) return kSocketFailed;
   for (;;) {
-    if (::connect(s.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 || errno == EISCONN)
-      break;
+    if (::connect(s.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 || errno == EISCONN) break;
     if (errno == EINTR) continue;
     if (errno == ENOENT || errno == ECONNREFUSED || errno == ENOTSOCK) return kNoServer;
     if (errno != EAGAIN) return kSocketFailed;
@@ -136,9 +135,7 @@ Incoming receiveFrame(int fd, std::vector<std::uint8_t>& buffer, Frame& out, std
   switch (receivePacket(fd, buffer)) {
     case Received::nothing: return Incoming::nothing;
     case Received::ended: return Incoming::ended;
-    case Received::tooLong:
-      error = "a packet over 65536 bytes";
-      return Incoming::broken;
+    case Received::tooLong: error = "a packet over 65536 bytes"; return Incoming::broken;
     case Received::packet: break;
   }
   std::optional<Frame> frame = decodeFrame(buffer, error);

@@ -36,13 +36,13 @@ std::optional<std::string> canonicalPath(const std::string& path) {
 
 bool isInsideCanonical(const std::string& path, const std::string& base) {
   if (base == "/") return true;
-  return path == base || (path.size() > base.size() && path.compare(0, base.size(), base) == 0 &&
-                          path[base.size()] == '/');
+  return path == base ||
+         (path.size() > base.size() && path.compare(0, base.size(), base) == 0 && path[base.size()] == '/');
 }
 
 std::optional<std::string> findEntryIgnoringCase(const std::string& folder, const std::string& name) {
   if (name.find('\0') != std::string::npos || folder.find('\0') != std::string::npos) return std::nullopt;
-  struct stat st {};
+  struct stat st{};
   if (::lstat((folder + "/" + name).c_str(), &st) == 0) return name;
   struct CloseDir {
     void operator()(DIR* d) const { ::closedir(d); }

@@ -27,7 +27,7 @@ PosixFile::~PosixFile() { close(); }
 int PosixFile::openExisting(const std::string& path, Access access, std::unique_ptr<File>& out, Links links,
                             std::uint64_t* size) {
   // A FIFO or device named as a project is refused, never waited on.
-  struct stat st {};
+  struct stat st{};
   const int flags = (access == Access::ReadOnly ? O_RDONLY : O_RDWR) | (links == Links::Refuse ? O_NOFOLLOW : 0);
   const int fd = openRegularFile(path, flags, &st);
   if (fd < 0) return errno == ENOENT ? kNoSuchFile : kOpenFailed;
@@ -54,7 +54,7 @@ int openPrivateForWriting(const std::string& path) {
   // O_NONBLOCK: a FIFO planted at the name must not make the open wait.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
-  struct stat st {};
+  struct stat st{};
   // Emptied only once it is known to be ours alone.
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1 ||
       ::fchmod(fd, 0600) != 0 || ::ftruncate(fd, 0) != 0) {
@@ -80,7 +80,7 @@ int PosixFile::rewritePrivate(const std::string& path, std::unique_ptr<File>& ou
     errno = EINVAL;
     return kOpenFailed;
   }
-  struct stat st {};
+  struct stat st{};
   const int probe = openRegularFile(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, &st);
   if (probe >= 0) {
     // Writable again only once it is known to be ours alone; fchmod leaves the times.
@@ -179,7 +179,7 @@ int PosixFile::write(std::uint64_t offset, std::span<const std::uint8_t> bytes) 
 }
 
 int PosixFile::length(std::uint64_t& out) {
-  struct stat st {};
+  struct stat st{};
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return kReadFailed;
   out = static_cast<std::uint64_t>(st.st_size);
   return 0;
@@ -224,7 +224,7 @@ constexpr off_t kLockBase = off_t{1} << 40;
 off_t lockOffset(LockByte which) { return kLockBase + (which == LockByte::Writer ? 0 : 1); }
 
 int setLock(int fd, short type, off_t start, off_t len) {
-  struct flock fl {};
+  struct flock fl{};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = start;
@@ -236,7 +236,7 @@ int setLock(int fd, short type, off_t start, off_t len) {
 // 1 when another open file holds a lock that conflicts with `type` over the range, 0 when
 // none does, -1 when it cannot be told.
 int conflictingLock(int fd, short type, off_t start, off_t len) {
-  struct flock fl {};
+  struct flock fl{};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = start;
@@ -328,7 +328,7 @@ int openWithMode(const std::string& path, unsigned flags, std::unique_ptr<File>&
 
 int openFileWithRetry(std::unique_ptr<File>& out, const std::string& path, unsigned flags) {
   const bool create = (flags & kModeCreate) != 0;
-  struct stat st {};
+  struct stat st{};
   if (!create && ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return kNoSuchFile;
   const bool truncate = create && !(flags & kModeNoTruncate);
   int access = accessFlags(flags);

@@ -38,11 +38,22 @@ class File {
 
   // Tries a lock without waiting: 0 when taken, -48 when another holds a conflicting
   // one (or locking fails). An exclusive lock needs a file open for writing.
-  virtual int tryLock(LockByte which, bool exclusive) { (void)which; (void)exclusive; return 0; }
-  virtual int unlock(LockByte which) { (void)which; return 0; }
+  virtual int tryLock(LockByte which, bool exclusive) {
+    (void)which;
+    (void)exclusive;
+    return 0;
+  }
+  virtual int unlock(LockByte which) {
+    (void)which;
+    return 0;
+  }
   // Whether another open file holds a lock that would conflict with `exclusive` (true
   // when it cannot be told).
-  virtual bool lockedByOther(LockByte which, bool exclusive) { (void)which; (void)exclusive; return false; }
+  virtual bool lockedByOther(LockByte which, bool exclusive) {
+    (void)which;
+    (void)exclusive;
+    return false;
+  }
   // An exclusive lock over the whole file, lock bytes included, without waiting: 0 or -48.
   // On a read-only file: a shared lock, taken only when no other open file holds any lock
   // on it. Held until the file is closed; meant for files that take no byte locks.

@@ -38,7 +38,7 @@ int renameNoReplace(const std::string& from, const std::string& to) {
   if (errno == EEXIST) return kAlreadyExists;
   if (errno != EINVAL && errno != ENOSYS) return kWriteFailed;
   // A file system without the no-replace rename: check, then rename.
-  struct stat st {};
+  struct stat st{};
   if (::lstat(to.c_str(), &st) == 0) return kAlreadyExists;
   if (errno != ENOENT) return kWriteFailed;
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : kWriteFailed;
@@ -50,13 +50,13 @@ int removeLockedFile(const std::string& path, const std::function<bool()>& retry
   const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? kNoSuchFile : kOpenFailed;
   const std::unique_ptr<File> file = PosixFile::adopt(fd);
-  struct stat st {};
+  struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return kOpenFailed;
   while (file->tryLockWholeFile() != 0) {
     if (!retry || !retry()) return kOpenFailed;
   }
   // The name must still be this file: removed while the lock keeps others out.
-  struct stat now {};
+  struct stat now{};
   if (::lstat(path.c_str(), &now) != 0 || now.st_ino != st.st_ino || now.st_dev != st.st_dev) return kNoSuchFile;
   return removeFile(path);
 }
@@ -77,7 +77,7 @@ int syncFolderOf(const std::string& path) {
 }
 
 PathKind pathKind(const std::string& path) {
-  struct stat st {};
+  struct stat st{};
   if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &st) != 0) return PathKind::None;
   if (S_ISDIR(st.st_mode)) return PathKind::Folder;
   if (S_ISREG(st.st_mode)) return PathKind::RegularFile;
@@ -89,7 +89,7 @@ bool pathExists(const std::string& path) { return ::access(path.c_str(), F_OK) =
 bool mayWrite(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
 
 int fileExistsWithSize(const std::string& path, std::uint64_t* outSize) {
-  struct stat st {};
+  struct stat st{};
   const bool exists = ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
   if (outSize) *outSize = exists ? static_cast<std::uint64_t>(st.st_size) : 0;
   return exists ? 1 : 0;
@@ -139,7 +139,7 @@ int setFileTimes(const std::string& path, std::time_t time) {
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa{}, sb{};
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

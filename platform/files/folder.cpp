@@ -41,7 +41,7 @@ int Folder::open(const std::string& path, Folder& out, Links links) {
   if (fd < 0) {
     const int err = errno;
     // A refused link fails as "not a folder": tell it from a missing folder.
-    struct stat st {};
+    struct stat st{};
     if (links == Links::Refuse && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return kOpenFailed;
     return err == ENOENT || err == ENOTDIR ? kNoFolder : kOpenFailed;
   }
@@ -69,7 +69,7 @@ int Folder::openLevels(const std::vector<std::string>& levels, bool create, Fold
 
 EntryKind Folder::entryKind(const std::string& name) const {
   if (fd_ < 0 || !plainName(name)) return EntryKind::None;
-  struct stat st {};
+  struct stat st{};
   if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::None;
   if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
   if (S_ISREG(st.st_mode)) return EntryKind::RegularFile;

@@ -17,7 +17,7 @@ int openRegularFile(const std::string& path, int flags, struct stat* st) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer (nor a device for its carrier).
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return -1;
-  struct stat own {};
+  struct stat own{};
   struct stat& status = st ? *st : own;
   int err = 0;
   if (::fstat(fd, &status) != 0)

@@ -14,7 +14,7 @@ namespace zeq::files {
 namespace {
 
 int rangeLock(int fd, short type, long long position, long long count) {
-  struct flock fl {};
+  struct flock fl{};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = static_cast<off_t>(position);
@@ -80,7 +80,7 @@ long long StreamFile::seek(long long offset, Origin origin) {
 }
 
 long long StreamFile::length() const {
-  struct stat st {};
+  struct stat st{};
   if (fd_ < 0) {
     errno = EBADF;
     return -1;

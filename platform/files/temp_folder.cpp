@@ -52,7 +52,7 @@ std::string baseFolder() {
 FolderCheck judgeFolder(const std::string& path) {
   FolderCheck c;
   c.path = path;
-  struct stat st {};
+  struct stat st{};
   if (::lstat(path.c_str(), &st) != 0) {
     c.refusal = FolderRefusal::notMade;
     c.error = errno;
@@ -189,7 +189,7 @@ int removeEndedProcessPrivateFiles(const std::string& prefix, const std::string&
   // (privateTempFolder), so no one else can put another file at a name in between.
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return 0;
-  struct stat self {};
+  struct stat self{};
   if (::fstat(fd, &self) != 0 || !S_ISDIR(self.st_mode) || self.st_uid != ::geteuid() || (self.st_mode & 077) != 0) {
     ::close(fd);
     return 0;
@@ -202,7 +202,7 @@ int removeEndedProcessPrivateFiles(const std::string& prefix, const std::string&
   const std::vector<std::string> names = endedProcessNames(dir.get(), prefix, suffix);
   int removed = 0;
   for (const std::string& name : names) {
-    struct stat st {};
+    struct stat st{};
     if (::fstatat(::dirfd(dir.get()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     // Only a plain file of ours that lives nowhere else: a link (symbolic or hard) at
     // the name is not the run's file to throw away.
@@ -249,7 +249,8 @@ int makePrivateFolder(std::string path, std::string& outPath) {
 
 std::string privateTempFolderPath() {
   const std::string base = baseFolder();
-  return (base == "/" ? "" : base) + "/" + programName() + "-" + std::to_string(static_cast<unsigned long>(::geteuid()));
+  return (base == "/" ? "" : base) + "/" + programName() + "-" +
+         std::to_string(static_cast<unsigned long>(::geteuid()));
 }
 
 }  // namespace
@@ -304,12 +305,11 @@ std::string folderModeText(unsigned mode) {
   return text;
 }
 
-int createPrivateTempFile(const std::string& prefix, const std::string& suffix,
-                          std::string& outPath, std::unique_ptr<File>& outFile) {
+int createPrivateTempFile(const std::string& prefix, const std::string& suffix, std::string& outPath,
+                          std::unique_ptr<File>& outFile) {
   // The name must stay a plain name inside the private folder.
   for (const std::string* part : {&prefix, &suffix}) {
-    if (part->find('/') != std::string::npos || part->find('\0') != std::string::npos)
-      return kNoTempName;
+    if (part->find('/') != std::string::npos || part->find('\0') != std::string::npos) return kNoTempName;
   }
   std::string folder;
   if (int rc = privateTempFolder(folder); rc != 0) return rc;
@@ -409,7 +409,7 @@ bool isInPrivateTempFolder(const std::string& path) {
 
 int removePrivateTempFile(const std::string& path) {
   if (!isInPrivateTempFolder(path)) return kOpenFailed;
-  struct stat st {};
+  struct stat st{};
   if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? kNoSuchFile : kOpenFailed;
   if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return kOpenFailed;
   return removeFile(path);

@@ -31,9 +31,9 @@ enum class FolderRefusal : std::uint8_t {
 
 struct FolderCheck {
   FolderRefusal refusal = FolderRefusal::none;
-  std::string path;        // the folder judged
-  int error = 0;           // notMade: the system's error number
-  unsigned mode = 0;       // the permission bits found (07777)
+  std::string path;         // the folder judged
+  int error = 0;            // notMade: the system's error number
+  unsigned mode = 0;        // the permission bits found (07777)
   unsigned long owner = 0;  // the owner's uid found
 };
 
@@ -51,8 +51,8 @@ std::string folderModeText(unsigned mode);
 
 // A new file in the private folder, named prefix + six random characters + suffix,
 // created exclusively (mkostemps) with mode 0600. -41 when no name can be made.
-int createPrivateTempFile(const std::string& prefix, const std::string& suffix,
-                          std::string& outPath, std::unique_ptr<File>& outFile);
+int createPrivateTempFile(const std::string& prefix, const std::string& suffix, std::string& outPath,
+                          std::unique_ptr<File>& outFile);
 
 // A new, empty file in the private folder, made exclusively (mode 0600), named prefix
 // (default "zxq") + six random characters. 0, -41 or -48.

@@ -21,7 +21,7 @@ namespace {
 // maxBytes when that is not 0. 0, or the code of the failure (nothing is left open).
 int openWhole(const std::string& path, std::size_t maxBytes, const InputKind* kind, std::string* why, int& fd,
               std::size_t& want) {
-  struct stat st {};
+  struct stat st{};
   fd = openRegularFile(path, O_RDONLY, &st);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kNoSuchFile : kOpenFailed;
   const auto size = static_cast<std::uint64_t>(st.st_size);
@@ -54,8 +54,7 @@ int readExactly(int fd, char* dst, std::size_t n) {
 // What a string is grown by at a time.
 constexpr std::size_t kReadChunk = std::size_t{32} << 10;
 
-int readOpen(const std::string& path, std::string& out, std::size_t maxBytes, const InputKind* kind,
-             std::string* why) {
+int readOpen(const std::string& path, std::string& out, std::size_t maxBytes, const InputKind* kind, std::string* why) {
   int fd = -1;
   std::size_t want = 0;
   if (int rc = openWhole(path, maxBytes, kind, why, fd, want); rc != 0) return rc;
@@ -84,8 +83,8 @@ int readOpen(const std::string& path, std::string& out, std::size_t maxBytes, co
 }  // namespace
 
 std::string tooLargeText(std::uint64_t size, const InputKind& kind) {
-  return "is " + std::to_string(size) + " bytes, more than the " + std::to_string(kind.limit) + " bytes " +
-         kind.what + " may have";
+  return "is " + std::to_string(size) + " bytes, more than the " + std::to_string(kind.limit) + " bytes " + kind.what +
+         " may have";
 }
 
 int checkInputSize(const std::string& path, std::uint64_t size, const InputKind& kind, std::string* why) {
@@ -135,7 +134,7 @@ int writeWholeFile(const std::string& path, std::string_view bytes, unsigned fla
 }
 
 int fileModificationTime(const std::string& path, std::time_t& out) {
-  struct stat st {};
+  struct stat st{};
   if (::stat(path.c_str(), &st) != 0) return kNoSuchFile;
   out = st.st_mtime;
   return 0;

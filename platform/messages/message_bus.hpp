@@ -52,7 +52,7 @@ enum class TextKind : std::uint8_t {
 };
 
 struct StatusText {
-  int stringId = 0;   // 0 when `text` is given
+  int stringId = 0;  // 0 when `text` is given
   std::string text;
   TextKind kind = TextKind::oem;
 };
@@ -88,9 +88,7 @@ struct EditorReport {
   std::uint16_t handle() const { return static_cast<std::uint16_t>(lparam & 0xFFFFu); }
   int charSize() const { return static_cast<int>((lparam >> 16) & 0xFFu); }
   // What the report hands on: page width, page count and character size in one word.
-  std::uint32_t details() const {
-    return (wparam & 0x00FFFFFFu) | (static_cast<std::uint32_t>(charSize()) << 24);
-  }
+  std::uint32_t details() const { return (wparam & 0x00FFFFFFu) | (static_cast<std::uint32_t>(charSize()) << 24); }
 };
 
 struct SettingChange {
@@ -98,8 +96,8 @@ struct SettingChange {
   std::intptr_t value = 0;
 };
 
-using Payload = std::variant<std::monostate, StatusText, std::uint16_t, std::intptr_t, PaneText,
-                             SectionEvent, EditorReport, SettingChange>;
+using Payload = std::variant<std::monostate, StatusText, std::uint16_t, std::intptr_t, PaneText, SectionEvent,
+                             EditorReport, SettingChange>;
 
 struct Message {
   int id = 0;

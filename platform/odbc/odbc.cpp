@@ -133,8 +133,8 @@ std::string buildSelect(const std::string& table, const std::vector<Column>& col
   return sql;
 }
 
-ReadResult readFirstRow(const std::string& dsn, const std::string& table, const std::vector<Column>& columns,
-                        Row& row, int timeoutSeconds) {
+ReadResult readFirstRow(const std::string& dsn, const std::string& table, const std::vector<Column>& columns, Row& row,
+                        int timeoutSeconds) {
   ReadResult result;
   row.numbers.assign(columns.size(), std::nullopt);
   row.texts.assign(columns.size(), std::nullopt);
@@ -178,8 +178,8 @@ ReadResult readFirstRow(const std::string& dsn, const std::string& table, const 
   SQLCHAR completed[1024] = {};
   SQLSMALLINT completedLength = 0;
   r = api().SQLDriverConnect(dbc.h, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()),
-                       static_cast<SQLSMALLINT>(connect.size()), completed, sizeof completed, &completedLength,
-                       SQL_DRIVER_NOPROMPT);
+                             static_cast<SQLSMALLINT>(connect.size()), completed, sizeof completed, &completedLength,
+                             SQL_DRIVER_NOPROMPT);
   if (!ok(r)) {
     appendDiagnostics(result.diagnostic, "SQLDriverConnect", SQL_HANDLE_DBC, dbc.h, r);
     return result;
@@ -204,7 +204,7 @@ ReadResult readFirstRow(const std::string& dsn, const std::string& table, const 
   }
   api().SQLSetStmtAttr(stmt.h, SQL_ATTR_QUERY_TIMEOUT, timeout, 0);
   r = api().SQLExecDirect(stmt.h, reinterpret_cast<SQLCHAR*>(result.query.data()),
-                    static_cast<SQLINTEGER>(result.query.size()));
+                          static_cast<SQLINTEGER>(result.query.size()));
   if (!ok(r)) {
     appendDiagnostics(result.diagnostic, "SQLExecDirect", SQL_HANDLE_STMT, stmt.h, r);
     return result;
@@ -226,8 +226,8 @@ ReadResult readFirstRow(const std::string& dsn, const std::string& table, const 
       char buffer[kMaxText + 1] = {};
       r = api().SQLGetData(stmt.h, number, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
       if (!ok(r)) {
-        appendDiagnostics(result.diagnostic, ("SQLGetData(" + columns[i].name + ")").c_str(), SQL_HANDLE_STMT,
-                          stmt.h, r);
+        appendDiagnostics(result.diagnostic, ("SQLGetData(" + columns[i].name + ")").c_str(), SQL_HANDLE_STMT, stmt.h,
+                          r);
         continue;
       }
       if (indicator == SQL_NULL_DATA) {
@@ -243,8 +243,8 @@ ReadResult readFirstRow(const std::string& dsn, const std::string& table, const 
       SQLINTEGER value = 0;
       r = api().SQLGetData(stmt.h, number, SQL_C_SLONG, &value, sizeof value, &indicator);
       if (!ok(r)) {
-        appendDiagnostics(result.diagnostic, ("SQLGetData(" + columns[i].name + ")").c_str(), SQL_HANDLE_STMT,
-                          stmt.h, r);
+        appendDiagnostics(result.diagnostic, ("SQLGetData(" + columns[i].name + ")").c_str(), SQL_HANDLE_STMT, stmt.h,
+                          r);
         continue;
       }
       if (indicator != SQL_NULL_DATA) row.numbers[i] = static_cast<long>(value);

@@ -32,16 +32,16 @@ inline constexpr int kNotConnected = -1;  // the source could not be reached (or
 inline constexpr int kQueryFailed = -2;   // connected, but the query or the fetch failed
 
 struct ReadResult {
-  int rc = 0;               // 1 a row was read, 0 the table is empty, negative: not reached
-  std::string diagnostic;   // the driver's messages when something failed
-  std::string query;        // the statement sent, once built
+  int rc = 0;              // 1 a row was read, 0 the table is empty, negative: not reached
+  std::string diagnostic;  // the driver's messages when something failed
+  std::string query;       // the statement sent, once built
 };
 
 // Connects to `dsn` (no prompt, read-only, login time-out), selects `columns` of `table`
 // quoted with the driver's identifier quote character (query time-out), fetches the
 // first row into `row`.
-ReadResult readFirstRow(const std::string& dsn, const std::string& table, const std::vector<Column>& columns,
-                        Row& row, int timeoutSeconds = 5);
+ReadResult readFirstRow(const std::string& dsn, const std::string& table, const std::vector<Column>& columns, Row& row,
+                        int timeoutSeconds = 5);
 
 // The statement readFirstRow sends: every name between `quote` characters, a quote
 // inside a name doubled; a blank or empty `quote` (the driver has none) leaves names bare.

@@ -153,14 +153,14 @@ int askDefaultResolution(http_t* http, cups_dest_t* dest) {
   char uri[HTTP_MAX_URI];
   if (const char* supported = cups().cupsGetOption("printer-uri-supported", dest->num_options, dest->options)) {
     std::snprintf(uri, sizeof uri, "%s", supported);
-  } else if (cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", cups().ippPort(),
-                              "/printers/%s", dest->name) != HTTP_URI_STATUS_OK) {
+  } else if (cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+                                     cups().ippPort(), "/printers/%s", dest->name) != HTTP_URI_STATUS_OK) {
     return 0;
   }
   ipp_t* request = cups().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
   cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-               "printer-resolution-default");
+                      "printer-resolution-default");
   ipp_t* response = cups().cupsDoRequest(http, request, "/");  // frees the request
   int dpi = 0;
   if (response) {
@@ -216,7 +216,8 @@ class SystemPrinterMetrics final : public PrinterMetrics {
     // The face comes from a project file: it is the family and nothing else, never a
     // pattern text whose ':' and '=' would set further properties.
     const std::string family = face.substr(0, face.find('\0'));
-    if (!family.empty()) fontconfig().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (!family.empty())
+      fontconfig().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     fontconfig().FcPatternAddDouble(pattern, FC_SIZE, points);
     fontconfig().FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     fontconfig().FcConfigSubstitute(fonts_, pattern, FcMatchPattern);
@@ -238,7 +239,7 @@ class SystemPrinterMetrics final : public PrinterMetrics {
   std::optional<long> measure(FT_Face face, std::string_view text, int points) {
     const int dpi = printer_.dotsPerInch > 0 ? printer_.dotsPerInch : kDefaultDotsPerInch;
     if (freetype().FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(points) * 64, static_cast<FT_UInt>(dpi),
-                         static_cast<FT_UInt>(dpi)) != 0)
+                                    static_cast<FT_UInt>(dpi)) != 0)
       return std::nullopt;
     long sum = 0;  // 26.6 fixed point
     const auto* bytes = reinterpret_cast<const FcChar8*>(text.data());

@@ -196,7 +196,7 @@ ReadResult readWhole(const std::string& path, std::string& out, std::string& why
   out.clear();
   if (path.empty()) return ReadResult::Absent;
   // Only a regular file is opened: a FIFO in its place would wait for a writer for ever.
-  struct stat st {};
+  struct stat st{};
   const int fd = files::openRegularFile(path, O_RDONLY, &st);
   if (fd < 0) {
     if (errno == ENOENT) return ReadResult::Absent;
@@ -252,13 +252,13 @@ bool makeFolders(const std::string& folder, std::string& why) {
     path = folder.substr(0, next);
     pos = next + 1;
     if (path.empty() || path == "." || path == "..") continue;
-    struct stat st {};
+    struct stat st{};
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
     if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) continue;
     why = "the folder " + path + " cannot be created (" + sysText(errno) + ")";
     return false;
   }
-  struct stat st {};
+  struct stat st{};
   if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     why = folder + " is not a folder";
     return false;
@@ -296,12 +296,12 @@ class FileLock {
 bool setAside(const std::string& file, std::string& aside, std::string& why) {
   char stamp[32] = "unknown";
   const std::time_t now = std::time(nullptr);
-  std::tm tm {};
+  std::tm tm{};
   if (::localtime_r(&now, &tm) != nullptr) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
   const std::string base = file + ".damaged-" + stamp;
   for (int n = 1; n < 1000; ++n) {
     aside = n == 1 ? base : base + "-" + std::to_string(n);
-    struct stat st {};
+    struct stat st{};
     if (::lstat(aside.c_str(), &st) == 0) continue;
     if (errno != ENOENT) break;
     if (::rename(file.c_str(), aside.c_str()) == 0) return true;
@@ -358,7 +358,7 @@ std::string trimTrailingSlashes(std::string s) {
 
 std::string homeFolder() {
   if (const char* h = std::getenv("HOME"); h != nullptr && *h != '\0') return h;
-  struct passwd pw {};
+  struct passwd pw{};
   struct passwd* found = nullptr;
   std::array<char, 4096> buf{};
   if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
@@ -376,8 +376,7 @@ struct StoreCodec {
   static bool same(const Keys& a, const Keys& b) {
     if (a.size() != b.size()) return false;
     for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
-      if (ia->first != ib->first || ia->second.name != ib->second.name ||
-          ia->second.values != ib->second.values)
+      if (ia->first != ib->first || ia->second.name != ib->second.name || ia->second.values != ib->second.values)
         return false;
     return true;
   }
@@ -550,8 +549,8 @@ int Store::load(std::string& message) {
       FileLock lock;
       std::string lockWhy, aside;
       if (!lock.take(file_ + ".lock", lockWhy)) {
-        message = "The settings file " + file_ + " is damaged (" + why + ") and cannot be moved aside (" +
-                  lockWhy + "); the defaults are used.";
+        message = "The settings file " + file_ + " is damaged (" + why + ") and cannot be moved aside (" + lockWhy +
+                  "); the defaults are used.";
       } else {
         const ReadResult again = readWhole(file_, text, lockWhy);
         if (again == ReadResult::Absent || (again == ReadResult::Ok && StoreCodec::parse(text, keys_, lockWhy))) {
@@ -563,8 +562,8 @@ int Store::load(std::string& message) {
           message = "The settings file " + file_ + " was damaged (" + why + "); it was moved to " + aside +
                     " and the defaults are used.";
         } else {
-          message = "The settings file " + file_ + " is damaged (" + why + ") and cannot be moved aside (" +
-                    lockWhy + "); the defaults are used.";
+          message = "The settings file " + file_ + " is damaged (" + why + ") and cannot be moved aside (" + lockWhy +
+                    "); the defaults are used.";
         }
       }
     }

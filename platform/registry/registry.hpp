@@ -27,7 +27,7 @@ struct Value {
 inline constexpr int kOk = 0;
 inline constexpr int kDamaged = -1;     // the file could not be parsed (set aside when writable)
 inline constexpr int kUnreadable = -2;  // the file exists but cannot be read (permissions, I/O)
-using files::kWriteFailed;  // -55: the file layer's write error
+using files::kWriteFailed;              // -55: the file layer's write error
 
 // One root. Keys are paths with "\" ("Settings\Project").
 class Store {

@@ -73,8 +73,8 @@ void reapLater(pid_t pid, std::function<void(int)> ended = {}) {
 // posix_spawnp's own result: 0, or the errno of the failed start (the exec's ENOENT,
 // EACCES, ENOEXEC, or a failed chdir into `folder`). The child starts with no blocked
 // signals and SIGPIPE at its default, as a program started from a terminal would.
-int spawn(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
-          pid_t& pid, bool ownGroup = false) {
+int spawn(const std::string& program, const std::vector<std::string>& args, const std::string& folder, pid_t& pid,
+          bool ownGroup = false) {
   // A NUL inside a text would silently cut the argument short: refuse it instead.
   auto hasNul = [](const std::string& s) { return s.find('\0') != std::string::npos; };
   if (hasNul(program) || hasNul(folder) || std::any_of(args.begin(), args.end(), hasNul)) return EINVAL;
@@ -199,7 +199,7 @@ class SystemShell final : public Shell {
     std::error_code ec;
     fs::path base;
     if (!folder.empty()) {
-      struct stat st {};
+      struct stat st{};
       if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
       base = fs::absolute(folder, ec);
     } else {

@@ -41,9 +41,9 @@ class Shell {
 };
 
 struct BoundedRunResult {
-  int error = 0;         // 0 started; else the errno of the failed start
-  int exitStatus = 0;    // how it ended (128 + signal when killed)
-  bool timedOut = false; // it ran past the time-out and was stopped
+  int error = 0;          // 0 started; else the errno of the failed start
+  int exitStatus = 0;     // how it ended (128 + signal when killed)
+  bool timedOut = false;  // it ran past the time-out and was stopped
 };
 
 // Runs `program` (an absolute path: never searched on PATH, never through a shell) with

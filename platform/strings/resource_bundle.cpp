@@ -11,7 +11,7 @@ namespace zeq::strings {
 
 namespace {
 
-constexpr int kMaxResourceId = 65535;      // resource and command ids are 16-bit
+constexpr int kMaxResourceId = 65535;  // resource and command ids are 16-bit
 // Real menus nest two or three deep; the bound keeps a damaged file from building a tree
 // that the recursive walks over menus (and their destruction) would overflow the stack on.
 constexpr std::size_t kMaxPopupDepth = 8;
@@ -114,9 +114,8 @@ std::string_view nameOf(Part p) {
 }
 
 // The document-string keys, in the framework's order.
-constexpr std::array<std::string_view, 7> kDocumentKeys = {"window-title",     "doc-name",     "file-new-name",
-                                                           "filter-name",      "filter-extension",
-                                                           "file-type-id",     "file-type-name"};
+constexpr std::array<std::string_view, 7> kDocumentKeys = {
+    "window-title", "doc-name", "file-new-name", "filter-name", "filter-extension", "file-type-id", "file-type-name"};
 
 std::string* documentField(DocumentStrings& d, std::size_t index) {
   std::string* fields[] = {&d.windowTitle,     &d.docName,    &d.fileNewName, &d.filterName,
@@ -309,9 +308,7 @@ class Reader {
     return true;
   }
 
-  std::vector<MenuItem>& children() {
-    return popups_.empty() ? menus[partId_].items : popups_.back().first.items;
-  }
+  std::vector<MenuItem>& children() { return popups_.empty() ? menus[partId_].items : popups_.back().first.items; }
 
   bool toolbarLine(std::string_view keyword, std::string_view rest) {
     ToolButton b;
@@ -426,9 +423,9 @@ const DocumentStrings* ResourceBundle::documentStrings(int templateId) const { r
 
 bool isAcceleratorKey(std::string_view key) {
   static constexpr std::array<std::string_view, 3> kModifiers = {"Ctrl+", "Alt+", "Shift+"};
-  static constexpr std::array<std::string_view, 15> kNamed = {"Delete", "Insert", "Home",  "End",  "PageUp",
-                                                              "PageDown", "Enter", "Escape", "Tab", "Back",
-                                                              "Space",  "Left",   "Right", "Up",   "Down"};
+  static constexpr std::array<std::string_view, 15> kNamed = {"Delete",   "Insert", "Home",   "End", "PageUp",
+                                                              "PageDown", "Enter",  "Escape", "Tab", "Back",
+                                                              "Space",    "Left",   "Right",  "Up",  "Down"};
   bool ctrlOrAlt = false;
   for (std::size_t m = 0; m < kModifiers.size(); ++m) {
     if (key.substr(0, kModifiers[m].size()) != kModifiers[m]) continue;

@@ -31,7 +31,7 @@ bool safeRelativeName(std::string_view name) {
 }  // namespace
 
 int openDumpFolder(const std::string& folder) {
-  struct stat st {};
+  struct stat st{};
   if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -48;
   g_folder = folder;
   while (g_folder.size() > 1 && g_folder.back() == '/') g_folder.pop_back();
@@ -68,7 +68,7 @@ std::FILE* openDumpFile(std::string_view name, bool append) {
     path += '/';
     path.append(name.substr(start, slash - start));
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return nullptr;
-    struct stat st {};
+    struct stat st{};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
     start = slash + 1;
   }

@@ -72,9 +72,9 @@ TEST_F(Preview, ANativeHeaderShowsNumberTitleProjectAndDate) {
   const std::string native =
       write("a.mas", testing::nativeSection("Section 01 10 00", "Summary of Work", "TOWER \x8A PROJECT", "2026-06-30"));
   bool structured = true;
-  EXPECT_EQ(AddFilesPreview::previewOfFile(native, structured),
-            "01 10 00\t\t\t\t\t\tSummary of Work and Accessories\r\n"
-            "TOWER \xC3\xA8 PROJECT SPECIFICATION TEXTS ZEQ EDITION 1\r\n2026-06-30");
+  EXPECT_EQ(
+      AddFilesPreview::previewOfFile(native, structured),
+      "01 10 00\t\t\t\t\t\tSummary of Work and Accessories\r\n" "TOWER \xC3\xA8 PROJECT SPECIFICATION TEXTS ZEQ EDITION 1\r\n2026-06-30");
   EXPECT_FALSE(structured);
 }
 
@@ -83,9 +83,9 @@ TEST_F(Preview, AStructuredHeaderShowsItsEnglishAndFrenchTitlesAndIsSeen) {
   AddFilesPreview preview(0);
   preview.initialise();
   ASSERT_TRUE(preview.selectionChanged(folder(), "s.sgm"));
-  EXPECT_EQ(preview.previewText(),
-            "03 30 00\t\t\t\t\t\tCast-in-Place Concrete\r\nE:Cast-in-Place Concrete\r\n"
-            "F:B\xC3\xA9ton coul\xC3\xA9 en place");
+  EXPECT_EQ(
+      preview.previewText(),
+      "03 30 00\t\t\t\t\t\tCast-in-Place Concrete\r\nE:Cast-in-Place Concrete\r\n" "F:B\xC3\xA9ton coul\xC3\xA9 en place");
   EXPECT_TRUE(preview.structuredFileSeen());
   // Seen stays seen, whatever is previewed after it.
   write("n.mas", testing::nativeSection("03300"));

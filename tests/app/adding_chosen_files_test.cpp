@@ -43,10 +43,8 @@ TEST_F(AddingChosenFiles, EveryFileIsAddedAndStructuredOnesShowTheStructuredSect
     int checks;
   };
   const Case cases[] = {
-      {{"a.mas", "b.sgm", "c.mas"}, false, false, 1},
-      {{"a.mas", "b.sgm", "c.mas"}, true, false, 1},
-      {{"a.mas", "c.mas"}, false, false, 0},
-      {{"a.mas", "c.mas"}, true, false, 1},
+      {{"a.mas", "b.sgm", "c.mas"}, false, false, 1}, {{"a.mas", "b.sgm", "c.mas"}, true, false, 1},
+      {{"a.mas", "c.mas"}, false, false, 0},          {{"a.mas", "c.mas"}, true, false, 1},
       {{"a.mas", "b.sgm"}, false, true, 0},
   };
   const std::string folder = dir.path() + "/";
@@ -80,7 +78,8 @@ TEST_F(AddingChosenFiles, AFileThatFailsIsSaidAndTheOthersAreAdded) {
   EXPECT_EQ(out.walked, 3);
   EXPECT_EQ(out.added, 2);
   EXPECT_EQ(sections().size(), 2u);
-  EXPECT_EQ(warnings(), std::vector<std::string>{"ZEQPView: Unable to add section '" + gone + "' to the project, rc=-40."});
+  EXPECT_EQ(warnings(),
+            std::vector<std::string>{"ZEQPView: Unable to add section '" + gone + "' to the project, rc=-40."});
 }
 
 TEST_F(AddingChosenFiles, AStructuredSectionWhoseAutoSaveFailedStillCountsAndShows) {
@@ -119,9 +118,9 @@ TEST_F(AddingChosenFiles, WithoutAProjectViewNothingIsAdded) {
 TEST_F(AddingChosenFiles, TheFilterSpeaksTheInterfaceLanguage) {
   EXPECT_EQ(addFilesFilter(0),
             "ZEQ Structured Files (*.sgm)|*.sgm|Master/Section Files (*.mas, *.doc)|*.mas;*.doc|All Files (*.*)|*.*");
-  EXPECT_EQ(addFilesFilter(1),
-            "Fichiers structur\xC3\xA9s (*.sgm)|*.sgm|Fichiers ma\xC3\xAEtres/sections (*.mas, *.doc)|*.mas;*.doc|"
-            "Tous les fichiers (*.*)|*.*");
+  EXPECT_EQ(
+      addFilesFilter(1),
+      "Fichiers structur\xC3\xA9s (*.sgm)|*.sgm|Fichiers ma\xC3\xAEtres/sections (*.mas, *.doc)|*.mas;*.doc|" "Tous les fichiers (*.*)|*.*");
 }
 
 TEST_F(AddingChosenFiles, AFailedDialogIsSaidInTheInterfaceLanguage) {

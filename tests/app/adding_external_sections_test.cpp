@@ -159,8 +159,8 @@ TEST_F(AddingExternal, AReadOnlyProjectIsRefusedBeforeTheDialogAndGetsNothing) {
   EXPECT_EQ(linkToProject(withQuestions(), *view, dialogs), kProjectReadOnly);
   EXPECT_EQ(dialogs.shown, 0) << "nothing to fill in for a project that takes nothing";
   EXPECT_EQ(addFrom(batchOf({"033000,Concrete,2"})), kProjectReadOnly);
-  EXPECT_EQ(warnings(), std::vector<std::string>(
-                            3, "ZEQPView: The project is read-only: no section can be added to it, rc=-11."));
+  EXPECT_EQ(warnings(),
+            std::vector<std::string>(3, "ZEQPView: The project is read-only: no section can be added to it, rc=-11."));
   EXPECT_EQ(sections().size(), 1u);
   ASSERT_EQ(store().closeProject(slot), 0);
   slot = 0;
@@ -171,9 +171,7 @@ TEST_F(AddingExternal, AReadOnlyProjectIsRefusedBeforeTheDialogAndGetsNothing) {
 
 TEST_F(AddingExternal, ABatchAddsALineBySeparatorAndSaysWhatItSkips) {
   const ExternalSectionProperties r = batchOf({
-      "033000\tCast-in-Place Concrete\t12",
-      "042000,Unit Masonry,3",
-      "092900 Gypsum Board 2",
+      "033000\tCast-in-Place Concrete\t12", "042000,Unit Masonry,3", "092900 Gypsum Board 2",
       "123,Metal Decking",        // one separator: 210, no page count
       "15400",                    // none: 211, skipped
       "050000\tB\xC3\xA9ton\t1",  // UTF-8
@@ -186,9 +184,12 @@ TEST_F(AddingExternal, ABatchAddsALineBySeparatorAndSaysWhatItSkips) {
     const char* number;
     const char* title;
     int pages;
-  } expected[] = {{"033000", "Cast-in-Place Concrete", 12}, {"042000", "Unit Masonry", 3},
-                  {"092900", "Gypsum Board", 2},            {"000123", "", 0},
-                  {"050000", "B\xE9ton", 1},                {"050100", "B\xE9ton", 1}};
+  } expected[] = {{"033000", "Cast-in-Place Concrete", 12},
+                  {"042000", "Unit Masonry", 3},
+                  {"092900", "Gypsum Board", 2},
+                  {"000123", "", 0},
+                  {"050000", "B\xE9ton", 1},
+                  {"050100", "B\xE9ton", 1}};
   for (std::size_t i = 0; i < all.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(numberOf(desc(all[i])), expected[i].number);
@@ -377,8 +378,10 @@ TEST_F(AddingLinks, AnUnusableLinkAndAFullProjectAreRefused) {
   r.linkPath = r.projectPath;
   EXPECT_EQ(addProjectLink(withQuestions(), *view, r), rc::kDivisionsFull);
   EXPECT_EQ(noticeIds(), std::vector<int>{kProjectFullString});
-  EXPECT_EQ(warnings(), std::vector<std::string>{"ZEQPView::OnProjectLinkToProject - Unable to add section "
-                                                 "'/nowhere/x.spp' to the project, rc=-29."});
+  EXPECT_EQ(
+      warnings(),
+      std::vector<std::string>{
+          "ZEQPView::OnProjectLinkToProject - Unable to add section " "'/nowhere/x.spp' to the project, rc=-29."});
 }
 
 // ---- The scratch project's save ----
@@ -432,7 +435,7 @@ TEST_F(ScratchSave, ADocOriginalBecomesTheBakAndTheSectionIsWrittenBesideItWithI
   EXPECT_EQ(testing_support::readFile(dir / "033000.bak"), testing::nativeSection("03 30 00"));
   ASSERT_TRUE(files::pathExists(exported()));
   EXPECT_NE(testing_support::readFile(exported()).find("Edited"), std::string::npos);
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(::stat(exported().c_str(), &st), 0);
   EXPECT_EQ(st.st_mtime, testing_support::localTime(2005, 6, 7, 8, 9, 10));
 
@@ -518,7 +521,7 @@ TEST_F(ScratchSave, AStampThatNamesNoRealDayLeavesTheFileTimesAlone) {
   std::memcpy(stamp.text.data() + 11, "08:09:10", 8);
   const std::time_t before = std::time(nullptr);
   ASSERT_EQ(save(), 0);
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(::stat(exported().c_str(), &st), 0);
   EXPECT_GE(st.st_mtime, before - 1) << "the file keeps the time it was written";
 }

@@ -278,7 +278,8 @@ TEST_F(NewSection, AFileThatIsGoneOpensNothing) {
   EXPECT_EQ(addNewSection(services(), *view, document, gone, editor), rc::kNoSuchFile);
   EXPECT_TRUE(sections().empty());
   EXPECT_TRUE(editor.log.empty());
-  EXPECT_EQ(warnings(), std::vector<std::string>{"ZEQPView: Unable to add section '" + gone + "' to the project, rc=-40."});
+  EXPECT_EQ(warnings(),
+            std::vector<std::string>{"ZEQPView: Unable to add section '" + gone + "' to the project, rc=-40."});
 }
 
 }  // namespace

@@ -171,9 +171,9 @@ class ApplicationCommandsTest : public ::testing::Test {
     env.home = dir / "home";
     fs::create_directories(dir / "docs");
     fs::create_directories(dir / "home");
-    write(dir / "program/ZEQResE.strings",
-          "61440\tOpen\n57348\tAdd Master Files to the Project\n57349\tImport Documents into the Project\n"
-          "144\tToo many files.\n3000\tUnknown type: %1\n3004\tNo help page %1\n");
+    write(
+        dir / "program/ZEQResE.strings",
+        "61440\tOpen\n57348\tAdd Master Files to the Project\n57349\tImport Documents into the Project\n" "144\tToo many files.\n3000\tUnknown type: %1\n3004\tNo help page %1\n");
     ports.bundle = &bundle;
     ports.mainWindow = &window;
     ports.documents = &documents;
@@ -208,8 +208,8 @@ class ApplicationCommandsTest : public ::testing::Test {
   int openListedProject(std::optional<PaneKind> active = PaneKind::projectList, bool withListView = true) {
     int slot = 0;
     EXPECT_EQ(context().store().createProjectSlot(0, slot, 0, 0, dir / "tower.spp", true), 0);
-    listed = std::make_unique<ListedProject>(context().store(), prefs(), app->notices(), context().transactions(),
-                                             slot);
+    listed =
+        std::make_unique<ListedProject>(context().store(), prefs(), app->notices(), context().transactions(), slot);
     ProjectFrameServices fs;
     fs.preferences = &prefs();
     fs.store = &context().store();
@@ -258,8 +258,8 @@ class ApplicationCommandsTest : public ::testing::Test {
 
 TEST_F(ApplicationCommandsTest, EveryCommandOfTheTableIsTheApplicationsAndTheAlwaysEnabledOnesAre) {
   start();
-  for (int id : {32771, 32772, 32779, 32782, 32783, 32784, 32786, 32791, 32792, 32794, 32810, 32813, 32818, 32819,
-                 32826, 32827, 32828, 32829, 32843, 32844, 32849, 57600, 57601, 57606, 57664})
+  for (int id : {32771, 32772, 32779, 32782, 32783, 32784, 32786, 32791, 32792, 32794, 32810, 32813, 32818,
+                 32819, 32826, 32827, 32828, 32829, 32843, 32844, 32849, 57600, 57601, 57606, 57664})
     EXPECT_TRUE(app->commands.knows(id)) << id;
   for (int id : {32771, 32772, 32794, 32813, 32826, 32849, 57600, 57601, 57606, 57664}) EXPECT_TRUE(enabled(id)) << id;
   for (int id : {32782, 32783, 32784, 32786, 32792}) EXPECT_FALSE(enabled(id)) << id;
@@ -443,8 +443,8 @@ class OpeningASectionFile : public ApplicationCommandsTest {
     app->applicationCommands().launchers.sectionEditor = &editor;
     // The hidden project document as the manager makes it, with its list view.
     documents.makeHidden = [this]() -> std::optional<OpenDocument> {
-      document = std::make_unique<ProjectDocumentController>(
-          DocumentServices::fromContext(context(), app->questions(), &bundle.strings()));
+      document = std::make_unique<ProjectDocumentController>(DocumentServices::fromContext(context(), app->questions(),
+                                                                                           &bundle.strings()));
       if (!document->newDocument()) return std::nullopt;
       listed = std::make_unique<ListedProject>(context().store(), prefs(), app->notices(), context().transactions(),
                                                document->slot);

@@ -104,9 +104,9 @@ class Application : public ::testing::Test {
     env.installData = dir / "share";
     env.current = dir.path();
     env.documents = dir / "docs";
-    write(dir / "program/ZEQResE.strings",
-          "3000\tUnknown type: %1\n3001\tMissing: %1\n3002\tRefused: %1\n3003\tNo installer here.\n"
-          "3004\tNo help page %1\n61440\tOpen\n");
+    write(
+        dir / "program/ZEQResE.strings",
+        "3000\tUnknown type: %1\n3001\tMissing: %1\n3002\tRefused: %1\n3003\tNo installer here.\n" "3004\tNo help page %1\n61440\tOpen\n");
     write(dir / "program/ZEQResF.strings",
           "3000\tType inconnu : %1\n3001\tAbsent : %1\n3002\tRefus\xC3\xA9 : %1\n3003\tPas d'installateur.\n");
     ports.bundle = &bundle;
@@ -393,7 +393,7 @@ TEST_F(Application, ANamedFileOfNoKnownTypeIsToldAndEndsTheStart) {
 
 TEST_F(Application, TheTemplatesReachTheDocumentManagerInTheirOrderBeforeAnyDocument) {
   ASSERT_TRUE(start({}));
-  const std::vector<std::pair<int, bool>> order{{129, true}, {132, true}, {130, true}, {131, true},
+  const std::vector<std::pair<int, bool>> order{{129, true}, {132, true}, {130, true},  {131, true},
                                                 {133, true}, {134, true}, {135, false}, {136, false}};
   EXPECT_EQ(documents.registered, order);
   // The shell command's File New came after them.

@@ -51,7 +51,7 @@ TEST(CommandLineTest, TheFileNameIsMadeAbsoluteAgainstTheWorkingFolder) {
       {"../bob/office.spp", "/home/ada/", "/home/bob/office.spp"},
       {"/srv//jobs/./office.spp", "/home/ada/", "/srv/jobs/office.spp"},
       {"office.spp", "", "office.spp"},  // no working folder known
-      {"", "/home/ada/", ""},              // File New
+      {"", "/home/ada/", ""},            // File New
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file + " in " + c.folder);

@@ -44,11 +44,13 @@ TEST(CommandRouterTest, UpdateRulesDecideStateAndWhetherACommandRuns) {
   bool allowed = false;
   app.add(10, [&] { ++runs; });
   // The frame's rule hides the application's: the first target that knows the id rules.
-  frame.add(10, [&] { runs += 100; }, [&](CommandState& s) {
-    s.enabled = allowed;
-    s.checked = true;
-    s.text = "Close \u00e9";
-  });
+  frame.add(
+      10, [&] { runs += 100; },
+      [&](CommandState& s) {
+        s.enabled = allowed;
+        s.checked = true;
+        s.text = "Close \u00e9";
+      });
   router.setTarget(Level::application, &app);
   router.setTarget(Level::mainFrame, &frame);
 

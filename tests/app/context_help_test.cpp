@@ -50,9 +50,9 @@ class ContextHelp : public ::testing::Test {
   void SetUp() override {
     write(dir / "Help/ZEQTarn/index.html", "<html></html>");
     write(dir / "Help/ZEQTarn/main-window.html", "<html></html>");
-    write(dir / "Help/ZEQTarn/topics",
-          "# Help topics\n101\tmain-window.html#topic-101\n102\tmissing.html#topic-102\n"
-          "103\t../../escape.html#x\nbad line\nx\ty.html\n");
+    write(
+        dir / "Help/ZEQTarn/topics",
+        "# Help topics\n101\tmain-window.html#topic-101\n102\tmissing.html#topic-102\n" "103\t../../escape.html#x\nbad line\nx\ty.html\n");
     write(dir / "bundle", "3004\tHelp file %1 missing.\n3005\tNo xdg-open.\n");
     ASSERT_EQ(strings.load(dir / "bundle"), 0);
     bus.setHandler(messages::kSetMessageText, [&](const messages::Message& m) {
@@ -264,8 +264,7 @@ TEST(HelpLinkTest, ThePagesGetTheAnchorsAndQuotationMarksTheHelpWindowNeeds) {
   };
   const Case cases[] = {
       {"<h1 id=\"topic-101\">Main</h1>", "<h1 id=\"topic-101\"><a name=\"topic-101\"></a>Main</h1>"},
-      {"<h2 class=\"x\" id=\"keys\">K</h2><p>a</p>",
-       "<h2 class=\"x\" id=\"keys\"><a name=\"keys\"></a>K</h2><p>a</p>"},
+      {"<h2 class=\"x\" id=\"keys\">K</h2><p>a</p>", "<h2 class=\"x\" id=\"keys\"><a name=\"keys\"></a>K</h2><p>a</p>"},
       {"<p>no id</p><!-- id=\"not\" -->", "<p>no id</p><!-- id=\"not\" -->"},
       {"<p>reads <q>Removed</q>.</p>", "<p>reads \xE2\x80\x9CRemoved\xE2\x80\x9D.</p>"},
       {"<html lang=\"fr\"><p><q>Enlev\xC3\xA9</q></p>",

@@ -42,7 +42,8 @@ struct Shown {
 class CrossReference : public testing::ListProject {
  protected:
   CrossReference() {
-    for (int language : {0, 1}) EXPECT_EQ(bundles[language].load(strings::bundlePath(ZEQ_SOURCE_DATA_DIR, language)), 0);
+    for (int language : {0, 1})
+      EXPECT_EQ(bundles[language].load(strings::bundlePath(ZEQ_SOURCE_DATA_DIR, language)), 0);
   }
 
   SectionHandle section(const std::string& number, const std::vector<std::string>& cites,
@@ -76,7 +77,9 @@ class CrossReference : public testing::ListProject {
     EXPECT_NE(pattern, nullptr) << id;
     return pattern ? strings::substitute(codepage::utf8ToCp1252(*pattern), args) : std::string();
   }
-  std::string cited(const std::string& number, const std::string& by) { return text(xrefstring::kCitedBy, {number, by}); }
+  std::string cited(const std::string& number, const std::string& by) {
+    return text(xrefstring::kCitedBy, {number, by});
+  }
   std::string oneWay(const std::string& to, const std::string& from) { return text(xrefstring::kOneWay, {to, from}); }
 
   // The report's lines (ANSI) as one text.
@@ -129,7 +132,8 @@ TEST_F(CrossReference, OneWayReferencesAreTheOnlyOnesReported) {
   EXPECT_TRUE(has(r, oneWay("01 45 00", "01 11 00")));
   std::size_t lines = 0;
   for (const std::string& line : reportDisplayLines(r.entries))
-    if (line.find(codepage::cp1252ToUtf8(text(xrefstring::kOneWay, {"", ""})).substr(0, 8)) != std::string::npos) ++lines;
+    if (line.find(codepage::cp1252ToUtf8(text(xrefstring::kOneWay, {"", ""})).substr(0, 8)) != std::string::npos)
+      ++lines;
   EXPECT_EQ(lines, 1u) << report;
   // Every cited number is in the project: no missing block.
   EXPECT_EQ(report.find(text(xrefstring::kMissingHeading)), std::string::npos);
@@ -220,8 +224,8 @@ TEST_F(CrossReference, OneBaseNumberKeepsTheLaterSectionsBlock) {
     const SectionHandle h = add(*f);
     const std::string number = f == &first ? "01 11 00.1" : "01 11 00.2";
     ASSERT_EQ(store().storeSectionTextRecord(
-                  h, nullptr, header_test::layoutOneSection(f->title, "Section " + number, citing({"09 99 00"})), nullptr,
-                  nullptr),
+                  h, nullptr, header_test::layoutOneSection(f->title, "Section " + number, citing({"09 99 00"})),
+                  nullptr, nullptr),
               0);
   }
   const std::string report = all(run());

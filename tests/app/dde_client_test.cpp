@@ -54,16 +54,15 @@ class DdeClient : public dde_testing::DdeTest {
   }
   // A client whose topic "0000004A" is connected to the editor, which answers with `handlers`;
   // null when that failed.
-  std::unique_ptr<TDDEClient> connectedClient(EditorPeer::Handlers handlers = {}, DdeClientOptions options = patient()) {
+  std::unique_ptr<TDDEClient> connectedClient(EditorPeer::Handlers handlers = {},
+                                              DdeClientOptions options = patient()) {
     if (peer.start(std::move(handlers)) != dde::kDone) return nullptr;
     auto client = makeClient(options);
     if (client->addTopic("0000004A") != 1 || client->connectTopic("0000004A") != 1) return nullptr;
     return client;
   }
   // Pumps the client until `done` holds (false after the backstop).
-  bool pumpUntil(TDDEClient& client, const std::function<bool()>& done) {
-    return dde_testing::pumpUntil(client, done);
-  }
+  bool pumpUntil(TDDEClient& client, const std::function<bool()>& done) { return dde_testing::pumpUntil(client, done); }
   std::vector<std::string> warnings() const {
     std::vector<std::string> out;
     for (const auto& s : notices.shown) out.push_back(s.text);
@@ -413,8 +412,9 @@ TEST_F(DdeClient, TheSharedDataWordIsPokedAsItsValueAndReadBack) {
   trace::Capture trace;
   EXPECT_EQ(client->DDEPokeDataHandle("0000004A", "/SETSHAREDDATA"), 1);
   EXPECT_EQ(peer.entries("POKE"), (std::vector<std::string>{"POKE /SETSHAREDDATA|$0000 $0000"}));
-  EXPECT_EQ(trace.lines(), (std::vector<std::string>{"TDDEClient::DDEPokeDataHandle: Topic '0000004A', Item "
-                                                     "'/SETSHAREDDATA' and Data '0'; result=1."}));
+  EXPECT_EQ(trace.lines(),
+            (std::vector<std::string>{
+                "TDDEClient::DDEPokeDataHandle: Topic '0000004A', Item " "'/SETSHAREDDATA' and Data '0'; result=1."}));
   ASSERT_EQ(client->readSharedData(word), 1);
   EXPECT_EQ(word, 0u);
 }
@@ -435,8 +435,8 @@ TEST_F(DdeClient, AClientOfOneTopicWorksOnRecordZero) {
   std::string out;
   EXPECT_EQ(client.requestDefault("/GETPAGECNT", out, 80), 1);
   EXPECT_EQ(out, "0001");
-  EXPECT_EQ(peer.transactions(), (std::vector<std::string>{"POKE /ITEM|x", "EXECUTE /OPENINDEXFILE /tmp/x",
-                                                           "REQUEST /GETPAGECNT"}));
+  EXPECT_EQ(peer.transactions(),
+            (std::vector<std::string>{"POKE /ITEM|x", "EXECUTE /OPENINDEXFILE /tmp/x", "REQUEST /GETPAGECNT"}));
   client.removeDefault();
   EXPECT_FALSE(client.record(0).inUse);
   EXPECT_EQ(client.executeDefault("/X"), 0);

@@ -64,10 +64,13 @@ class DemoProject : public ::testing::Test {
     testing_support::writeFile(path, bytes);
   }
   std::string run(int language) {
-    return openDemoProject(sysio(), language, [this](const std::string& p) {
-      opened.push_back(p);
-      return true;
-    }, notices);
+    return openDemoProject(
+        sysio(), language,
+        [this](const std::string& p) {
+          opened.push_back(p);
+          return true;
+        },
+        notices);
   }
   // What the desktop's opener was given.
   std::vector<std::string> shown() const {
@@ -104,10 +107,13 @@ TEST_F(DemoProject, TheSampleIsCopiedToTheUsersProjectsAndOpenedWithItsInstructi
 TEST_F(DemoProject, AProjectThatDoesNotOpenGetsNoInstructions) {
   put(samples / "ZEQPDemo.spp", "not a project");
   put(program / "ZEQDemoInst.wrd", "instructions");
-  const std::string result = openDemoProject(sysio(), 0, [this](const std::string& p) {
-    opened.push_back(p);
-    return false;  // the open has told the user why
-  }, notices);
+  const std::string result = openDemoProject(
+      sysio(), 0,
+      [this](const std::string& p) {
+        opened.push_back(p);
+        return false;  // the open has told the user why
+      },
+      notices);
   EXPECT_EQ(result, "");
   EXPECT_EQ(opened, std::vector<std::string>{(projects / "ZEQPDemo.spp").string()});
   EXPECT_TRUE(shellDouble.calls.empty());
@@ -133,10 +139,13 @@ TEST_F(DemoProject, WithoutACopyTheProgramFoldersProjectIsOpened) {
     DemoProject::put(program / "ZEQDemoInst.wrd", "instructions");
     SYSIO s(user, nullptr, notices, env);
     s.setCWD();
-    openDemoProject(s, 0, [this](const std::string& p) {
-      opened.push_back(p);
-      return true;
-    }, notices);
+    openDemoProject(
+        s, 0,
+        [this](const std::string& p) {
+          opened.push_back(p);
+          return true;
+        },
+        notices);
     EXPECT_EQ(opened, std::vector<std::string>{(program / "ZEQPDemo.spp").string()}) << c.documents;
     EXPECT_FALSE(fs::exists(projects / "ZEQPDemo.spp"));
   }
@@ -175,9 +184,7 @@ TEST_F(DemoProject, TheInstructionsGoToTheOpenerAsOneArgumentAndAFailureIsSaid) 
     shell::RunResult run(const std::string&, const std::vector<std::string>&, bool, const std::string&) override {
       return {};
     }
-    int execute(const std::string&, const std::string&, const std::string&, const std::string&) override {
-      return 31;
-    }
+    int execute(const std::string&, const std::string&, const std::string&, const std::string&) override { return 31; }
   } failing;
   shell::setCurrentShell(&failing);
   EXPECT_EQ(openInWordPad(odd, notices), 0);
@@ -221,7 +228,8 @@ TEST(BuiltDemoProjects, EachEditionHoldsItsSectionsInItsLanguage) {
       // Every section has its text, and its header reads.
       std::string text;
       int skip = 0;
-      EXPECT_EQ(store.readSectionText(slot, store.recordFileOffset(h), nullptr, nullptr, text, nullptr, 0, &skip, 0), 0);
+      EXPECT_EQ(store.readSectionText(slot, store.recordFileOffset(h), nullptr, nullptr, text, nullptr, 0, &skip, 0),
+                0);
       HDRUtils reader;
       reader.layoutNumber = 1;
       reader.resetHeaderGrid();

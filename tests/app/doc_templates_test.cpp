@@ -46,9 +46,9 @@ TEST(DocTemplatesTest, FilesFindTheirTemplateWhateverTheCaseOfTheExtension) {
     int id;  // 0: none
   };
   const Case cases[] = {
-      {"/p/Office.spp", 129}, {"/p/OFFICE.SPP", 129}, {"/p/old.Prj", 132},  {"/p/09 21 16.mas", 130},
-      {"/p/list.TXT", 133},   {"/p/a.doc", 0},        {"/p/a.sppx", 0},     {"/p/spp", 0},
-      {"/p/a.spp/b", 0},      {"/p/.spp", 0},         {"/p/readme", 0},     {"", 0},
+      {"/p/Office.spp", 129}, {"/p/OFFICE.SPP", 129}, {"/p/old.Prj", 132}, {"/p/09 21 16.mas", 130},
+      {"/p/list.TXT", 133},   {"/p/a.doc", 0},        {"/p/a.sppx", 0},    {"/p/spp", 0},
+      {"/p/a.spp/b", 0},      {"/p/.spp", 0},         {"/p/readme", 0},    {"", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

@@ -34,8 +34,8 @@ class EditingRunRoute : public testing::ListViewProject {
   // A committed section whose data file the editor got, with `body` written under its
   // format line (empty: saved unchanged): the data file's path.
   std::string editedSection(const std::string& number, const std::string& body) {
-    EXPECT_EQ(store().addSectionWithText(slot, zeq::testing::description(number, "Summary of Work", 4), kText,
-                                         section, nullptr, nullptr),
+    EXPECT_EQ(store().addSectionWithText(slot, zeq::testing::description(number, "Summary of Work", 4), kText, section,
+                                         nullptr, nullptr),
               0);
     EXPECT_EQ(store().commitProject(slot), 0);
     std::string path;

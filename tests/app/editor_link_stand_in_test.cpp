@@ -211,11 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, BatchContract,
                          [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(LinkToStandIn, AReportAfterTheCommandsAnswerIsLostOnceTheRunHasStoppedTheLoops) {
-  startEditor(
-      "on execute /STDSCHECK\n"
-      "  answer done\n"
-      "  pause 500\n"
-      "  report /DODISCARD\n");
+  startEditor("on execute /STDSCHECK\n" "  answer done\n" "  pause 500\n" "  report /DODISCARD\n");
   EXPECT_EQ(sendCommand("/STDSCHECK"), 0) << standardError();
   EXPECT_TRUE(arrivals.empty());
 
@@ -241,12 +237,7 @@ TEST_F(LinkToStandIn, AReportAfterTheCommandsAnswerIsLostOnceTheRunHasStoppedThe
 // ---- An editing run ----
 
 TEST_F(LinkToStandIn, AnEditRunSetsTheEditorUpTakesItsFinalSaveAndClosesTheDocumentWhenTheEditorEnds) {
-  startEditor(
-      "on execute /FILEOPEN\n"
-      "  default\n"
-      "  report /DOSAVEEXIT\n"
-      "  wait-ack\n"
-      "  disconnect\n");
+  startEditor("on execute /FILEOPEN\n" "  default\n" "  report /DOSAVEEXIT\n" "  wait-ack\n" "  disconnect\n");
   ASSERT_EQ(sendCommand("/FILEOPEN"), 0) << standardError();
   EXPECT_EQ(link->connected, 1);
 
@@ -289,7 +280,6 @@ TEST_F(LinkToStandIn, AnEditRunSetsTheEditorUpTakesItsFinalSaveAndClosesTheDocum
   EXPECT_EQ(entriesOfType("execute").size(), 1u);
   EXPECT_TRUE(entriesOfType("advise-stop").empty());
 }
-
 
 // The newest version of `h` in the slot: the section whose link names it.
 SectionHandle successorOf(ZEQPIO& store, int slot, SectionHandle h) {
@@ -346,10 +336,10 @@ TEST_F(LinkToStandIn, TheCommandLinesCheckInRecordsThePagesTheWindowsCheckInReco
   ASSERT_FALSE(windowMade.isNone());
   const SectionEntry window = *store.getSectionRecord(windowMade);
 
-  const std::vector<std::string> argv{ZEQTOOL_PATH, "project", "checkin", toolProject, "--number", "02 20 00",
-                                      "--from", dir / "edited.mas"};
-  const pid_t pid = testing_support::spawnProgram(argv, testing_support::environmentWithout({}), dir / "tool.out",
-                                                  dir / "tool.err");
+  const std::vector<std::string> argv{ZEQTOOL_PATH, "project",  "checkin", toolProject,
+                                      "--number",   "02 20 00", "--from",  dir / "edited.mas"};
+  const pid_t pid =
+      testing_support::spawnProgram(argv, testing_support::environmentWithout({}), dir / "tool.out", dir / "tool.err");
   ASSERT_NE(pid, 0);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
@@ -359,8 +349,8 @@ TEST_F(LinkToStandIn, TheCommandLinesCheckInRecordsThePagesTheWindowsCheckInReco
   int toolSlot = 0;
   ASSERT_EQ(reader.openProjectFile(toolProject, 1, toolSlot), 0);
   ASSERT_EQ(reader.loadProjectTables(toolSlot), 0);
-  const SectionHandle toolMade = successorOf(reader, toolSlot, SectionHandle::make(toolSlot, section.division(),
-                                                                                   section.section()));
+  const SectionHandle toolMade =
+      successorOf(reader, toolSlot, SectionHandle::make(toolSlot, section.division(), section.section()));
   ASSERT_FALSE(toolMade.isNone());
   const SectionEntry tool = *reader.getSectionRecord(toolMade);
   reader.closeAllProjects();

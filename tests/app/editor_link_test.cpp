@@ -102,8 +102,11 @@ class EditorLink : public dde_testing::DdeTest {
   }
   // The set-up pokes of the fixture's section with the default preferences.
   Texts setUpPokes(const std::string& dataPath, const std::string& projectFlags = "") {
-    return {"POKE /SETSYSTEMFLAGS|[OPENWINDOWSFULL][ICONBAR]", "POKE /SETPROJECTFLAGS|" + projectFlags,
-            "POKE /SETPRINTMARGINS|10 20 30 40", "POKE /SETPROJNAME|memory.spp", "POKE /SETFILESPEC|" + dataPath,
+    return {"POKE /SETSYSTEMFLAGS|[OPENWINDOWSFULL][ICONBAR]",
+            "POKE /SETPROJECTFLAGS|" + projectFlags,
+            "POKE /SETPRINTMARGINS|10 20 30 40",
+            "POKE /SETPROJNAME|memory.spp",
+            "POKE /SETFILESPEC|" + dataPath,
             "POKE /SETSECTIONNAME|SECTNAME"};
   }
   bool pumpUntil(const std::function<bool()>& done) { return dde_testing::pumpUntil(*client, done); }
@@ -225,7 +228,7 @@ TEST_F(EditorLink, TheHeaderLayoutIsTheCopyBesideTheTextElseTheEntrys) {
   ASSERT_EQ(l.setPageLayout(section), 0);
   // Items 1, 0, 2, 3, 4: 1 stays 1, 0 stays 0, 2 is sent as 3, any other code as 2.
   EXPECT_EQ(peer.entries("POKE"), (Texts{"POKE /SETPAGEWIDTH|700", "POKE /SETHEADERMAINLAYOUT|" + kLayoutTwo,
-                                        "POKE /SETHEADERLINES|N Y", "POKE /SETHEADERJUST|1 0 3 2 2"}));
+                                         "POKE /SETHEADERLINES|N Y", "POKE /SETHEADERJUST|1 0 3 2 2"}));
 }
 
 TEST_F(EditorLink, APrintCarriesItsOptionsOrNoneAndNeitherPausesNorReleases) {
@@ -399,8 +402,8 @@ TEST_F(EditorLink, AnUnansweredPokeIsTracedAndTheRunGoesOn) {
   EDIIntrf& l = makeLink(section, brief());
   trace::Capture trace;
   EXPECT_EQ(l.sendCommand("/FILEOPEN", nullptr), 0);
-  EXPECT_EQ(trace.lines(), Texts{"TDDEClient::poke: topic '00000000', item '/SETPROJNAME': no answer within the "
-                                 "time-out, rc=-3."});
+  EXPECT_EQ(trace.lines(),
+            Texts{"TDDEClient::poke: topic '00000000', item '/SETPROJNAME': no answer within the " "time-out, rc=-3."});
   EXPECT_EQ(peer.entries("EXECUTE"), Texts{"EXECUTE /FILEOPEN"});
 }
 
@@ -538,7 +541,7 @@ TEST_F(EditorLink, APeerThatEndsAnIdleConversationClosesTheDocumentOnce) {
 TEST_F(EditorLink, BeforeItEndsARunTheProgramWaitsForTheAnswerToTheEditorsQuestion) {
   struct Case {
     const char* name;
-    std::string held;                 // the answer to "/HASCHANGES"; "" refused
+    std::string held;                  // the answer to "/HASCHANGES"; "" refused
     std::vector<std::string> answers;  // to "/ENDANSWER", one a look; the last repeats
     int result;
     bool asked;
@@ -609,7 +612,7 @@ TEST_F(EditorLink, TheEndOfARunStopsTheLoopsInOrderShutsTheEditorDownAndRemovesT
   peer.log.clear();
   EXPECT_EQ(l.ddeTerm(), 0);
   EXPECT_EQ(peer.transactions(), (Texts{"ADVSTOP /DOSAVE", "ADVSTOP /DOSAVEEXIT", "ADVSTOP /DODISCARD",
-                                       "ADVSTOP /READYTOPRINT", "EXECUTE /CMDSHUTDOWN"}));
+                                        "ADVSTOP /READYTOPRINT", "EXECUTE /CMDSHUTDOWN"}));
   EXPECT_EQ(l.connected, 0);
   EXPECT_EQ(client->findTopic(l.topic), -1);
   ASSERT_TRUE(pumpUntil([&] { return !peer.entries("DISCONNECT").empty(); }));
@@ -671,21 +674,22 @@ TEST_F(EditorLink, TheSectionWindowsMovesReachTheEditorThroughTheLink) {
 void serveInAChild(const std::string& transcript, int ready) {
   std::ofstream out(transcript);
   bool ended = false;
-  dde::Server server({.onConnect = [](ConversationId, const std::string&) { return true; },
-                      .onPoke = [&](ConversationId, std::uint32_t, const std::string& item, const std::string& text) {
-                        out << "POKE " << item << "|" << text << "\n";
-                        return dde::Answer::done;
-                      },
-                      .onExecute = [&](ConversationId, std::uint32_t, const std::string& command) {
-                        out << "EXECUTE " << command << "\n";
-                        return dde::Answer::done;
-                      },
-                      .onAdviseStart = [](ConversationId, std::uint32_t, const std::string&,
-                                          std::uint8_t) { return dde::Answer::done; },
-                      .onAdviseStop = [](ConversationId, std::uint32_t, const std::string&) {
-                        return dde::Answer::done;
-                      },
-                      .onDisconnect = [&](ConversationId) { ended = true; }});
+  dde::Server server(
+      {.onConnect = [](ConversationId, const std::string&) { return true; },
+       .onPoke =
+           [&](ConversationId, std::uint32_t, const std::string& item, const std::string& text) {
+             out << "POKE " << item << "|" << text << "\n";
+             return dde::Answer::done;
+           },
+       .onExecute =
+           [&](ConversationId, std::uint32_t, const std::string& command) {
+             out << "EXECUTE " << command << "\n";
+             return dde::Answer::done;
+           },
+       .onAdviseStart = [](ConversationId, std::uint32_t, const std::string&,
+                           std::uint8_t) { return dde::Answer::done; },
+       .onAdviseStop = [](ConversationId, std::uint32_t, const std::string&) { return dde::Answer::done; },
+       .onDisconnect = [&](ConversationId) { ended = true; }});
   if (server.listen(kService) != dde::kDone) ::_exit(2);
   (void)!::write(ready, "r", 1);
   const auto until = std::chrono::steady_clock::now() + dde_testing::kBackstop;

@@ -23,8 +23,7 @@ class EditorPeer {
     std::function<bool(ConversationId, const std::string& topic)> connect;  // empty: every topic
     std::function<dde::Answer(ConversationId, std::uint32_t, const std::string& item, const std::string& text)> poke;
     std::function<dde::Answer(ConversationId, std::uint32_t, const std::string& command)> execute;
-    std::function<dde::Answer(ConversationId, std::uint32_t, const std::string& item, std::uint8_t flags)>
-        adviseStart;
+    std::function<dde::Answer(ConversationId, std::uint32_t, const std::string& item, std::uint8_t flags)> adviseStart;
     std::function<dde::Answer(ConversationId, std::uint32_t, const std::string& item)> adviseStop;
     // Empty: done with the answer "0001".
     std::function<dde::Answer(ConversationId, std::uint32_t, const std::string& item, std::string& text)> request;

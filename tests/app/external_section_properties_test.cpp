@@ -26,10 +26,10 @@ TEST(ExternalSectionChecks, NumbersArePlainDigitsFromOneTo489999OfAtMostSixChara
   const struct {
     const char* text;
     bool valid;
-  } cases[] = {{"0", false},       {"1", true},        {"489999", true}, {"490000", false}, {"1234567", false},
-               {"0000001", false}, {"12ab", false},    {"123", true},    {"12345", true},   {" 042 ", true},
-               {"", false},        {"   ", false},     {"-5", false},    {"+5", false},     {"1e3", false},
-               {"99999999999999999999", false}};
+  } cases[] = {{"0", false},       {"1", true},        {"489999", true}, {"490000", false},
+               {"1234567", false}, {"0000001", false}, {"12ab", false},  {"123", true},
+               {"12345", true},    {" 042 ", true},    {"", false},      {"   ", false},
+               {"-5", false},      {"+5", false},      {"1e3", false},   {"99999999999999999999", false}};
   for (const auto& c : cases) {
     RecordingNotices notices;
     const CheckMessages show{&notices, nullptr};
@@ -50,8 +50,8 @@ TEST(ExternalSectionChecks, PageCountsAreDigitsFromZeroTo255) {
   const struct {
     const char* text;
     bool valid;
-  } cases[] = {{"0", true}, {"255", true}, {"  3", true}, {"256", false}, {"-1", false},
-               {"abc", false}, {"", false}, {"0255", true}, {"4294967551", false}};
+  } cases[] = {{"0", true},    {"255", true}, {"  3", true},  {"256", false},       {"-1", false},
+               {"abc", false}, {"", false},   {"0255", true}, {"4294967551", false}};
   for (const auto& c : cases) {
     RecordingNotices notices;
     const CheckMessages show{&notices, nullptr};
@@ -251,8 +251,8 @@ TEST(ExternalSectionEntry, NumbersOfEveryLengthAreStoredAsTheirSection) {
     const char* typed;
     const char* stored;  // the seven number bytes up to their zero
     bool six;
-  } cases[] = {{"123", "000123", true},    {"1", "000001", true},    {"0123", "000123", true},
-               {"12345", "12345", false},  {"123456", "123456", true}, {"489999", "489999", true}};
+  } cases[] = {{"123", "000123", true},   {"1", "000001", true},      {"0123", "000123", true},
+               {"12345", "12345", false}, {"123456", "123456", true}, {"489999", "489999", true}};
   for (const auto& c : cases) {
     ExternalSectionProperties r = record(1);
     r.numberText = c.typed;

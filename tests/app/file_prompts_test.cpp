@@ -73,10 +73,10 @@ TEST_F(FilePrompts, ThePatternPicksTheFilterEntryThatListsIt) {
   const std::string filter =
       "ZEQ Structured Files (*.sgm)|*.sgm|Master/Section Files (*.mas, *.doc)|*.mas;*.doc|All Files (*.*)|*.*";
   const std::pair<std::string, int> cases[] = {
-      {"C:\\*.sgm", 0}, {"C:\\*.mas;*.doc", 1}, {"C:\\*.DOC", 1}, {"C:\\*.*", 2}, {"C:\\*.txt", 0},
-      {"C:\\a.doc", 0},
+      {"C:\\*.sgm", 0}, {"C:\\*.mas;*.doc", 1}, {"C:\\*.DOC", 1}, {"C:\\*.*", 2}, {"C:\\*.txt", 0}, {"C:\\a.doc", 0},
   };
-  for (const auto& [name, index] : cases) EXPECT_EQ(splitStartingName(name, filter, folders).filterIndex, index) << name;
+  for (const auto& [name, index] : cases)
+    EXPECT_EQ(splitStartingName(name, filter, folders).filterIndex, index) << name;
 }
 
 TEST_F(FilePrompts, ARememberedFolderAndAPatternMakeOneStartingName) {

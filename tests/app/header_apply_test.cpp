@@ -63,8 +63,8 @@ TEST_F(HeaderApply, TypedTextsAreCutToTheirCapacities) {
 
 TEST_F(HeaderApply, TextsAndApplyWithoutAStartDoNothing) {
   const SectionHandle a = addNative(slot, "03 30 00", "Concrete");
-  for (int command : {headercmd::kProjectText, headercmd::kDateText, headercmd::kSecondProjectLine,
-                      headercmd::kApplyTexts, 77})
+  for (int command :
+       {headercmd::kProjectText, headercmd::kDateText, headercmd::kSecondProjectLine, headercmd::kApplyTexts, 77})
     changeHeader(*filler, ws, command, "text", 1);
   EXPECT_FALSE(filler->pendingHeaderData);
   EXPECT_EQ(successorOf(a), a);
@@ -227,11 +227,10 @@ TEST_F(HeaderApply, SectionsWithoutAReadableHeaderKeepTheirTextAndAreNamedOnce) 
   using header_test::formatLine;
   using header_test::line;
   using header_test::row;
-  const std::string offLayout =
-      formatLine() + line('\0', row({{1, "SECTION 03 30 00"}, {67, "[______]"}})) +
-      line('\0', row({{1, "CAST-IN-PLACE CONCRETE"}, {67, "PAGE 1"}})) + line('\0', "") +
-      line('\0', "PART 1  GENERAL") + line('@', "***************") + line('\0', "") +
-      line('\x01', ".1  Footings, slabs on grade and suspended slabs.");
+  const std::string offLayout = formatLine() + line('\0', row({{1, "SECTION 03 30 00"}, {67, "[______]"}})) +
+                                line('\0', row({{1, "CAST-IN-PLACE CONCRETE"}, {67, "PAGE 1"}})) + line('\0', "") +
+                                line('\0', "PART 1  GENERAL") + line('@', "***************") + line('\0', "") +
+                                line('\x01', ".1  Footings, slabs on grade and suspended slabs.");
   const std::string noNumber = header_test::layoutOneSection("Unit Masonry", "Section [      ]",
                                                              "\x01" "1.1 GENERAL\r\n");
   const std::string noHeader = formatLine() + line('\x01', ".1  Work of this section.");

@@ -63,9 +63,9 @@ TEST_F(Items, TheResetOfEveryFormatAttributeIsOfferedWhenTheSectionOverridesOne)
     bool enabled;
   };
   const Case cases[] = {
-      {0xFE, 0x00, true, false, true},   {0x7E, 0x00, true, false, false},  // the bits count only with bit 7
-      {0x80, 0x00, true, false, false},  {0x83, 0x00, true, false, false},  // justification on and French are not overrides
-      {0x80, 0x84, true, false, true},   {0x80, 0x04, true, false, false},  {0xFE, 0x00, false, false, false},
+      {0xFE, 0x00, true, false, true},  {0x7E, 0x00, true, false, false},  // the bits count only with bit 7
+      {0x80, 0x00, true, false, false}, {0x83, 0x00, true, false, false},  // justification on and French are not overrides
+      {0x80, 0x84, true, false, true},  {0x80, 0x04, true, false, false}, {0xFE, 0x00, false, false, false},
       {0xFE, 0x00, true, true, false},
   };
   for (const Case& c : cases) {
@@ -85,7 +85,8 @@ TEST_F(Items, TheResetOfEveryFormatAttributeIsOfferedWhenTheSectionOverridesOne)
     EXPECT_FALSE(s.enabled) << id;
     EXPECT_EQ(s.popupEnabled, false) << id;
   }
-  for (int id : {kDocumentWidth, kLayout, kAltTitleItem, kResetOption}) EXPECT_FALSE(headerAttributeUpdate(id, none).enabled);
+  for (int id : {kDocumentWidth, kLayout, kAltTitleItem, kResetOption})
+    EXPECT_FALSE(headerAttributeUpdate(id, none).enabled);
 }
 
 TEST_F(Items, FormatItemsShowTheSectionsFormatAndCheckWhatItOverrides) {
@@ -113,9 +114,8 @@ TEST_F(Items, FormatItemsShowTheSectionsFormatAndCheckWhatItOverrides) {
     bool checked;
   };
   const Case cases[] = {
-      {kDocumentWidth, 0x88, true}, {kDocumentWidth, 0x08, false}, {kDocumentWidth, 0x80, false},
-      {kFont, 0x90, true},          {kFontSize, 0xA0, true},       {kJustification, 0x84, true},
-      {kTabs, 0xC0, true},          {kTabs, 0xBF, false},
+      {kDocumentWidth, 0x88, true}, {kDocumentWidth, 0x08, false}, {kDocumentWidth, 0x80, false}, {kFont, 0x90, true},
+      {kFontSize, 0xA0, true},      {kJustification, 0x84, true},  {kTabs, 0xC0, true},           {kTabs, 0xBF, false},
   };
   for (const Case& c : cases) {
     entry.format.flags = c.flags;
@@ -143,7 +143,9 @@ TEST_F(Items, TheTabFormatIsNamedInBothLanguages) {
   const Case cases[] = {
       {{22, 27, 32, 37, 42, 47, 52, 57, 62, 67}, "Tabs: ZEQ format", "Tabulations : format PLW"},
       {{5, 10, 15, 20, 25, 30, 35, 40, 45, 50}, "Tabs: BWT format", "Tabulations : format VRL"},
-      {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "Tabs: undefined", "Tabulations : non d\xC3\xA9" "fini"},
+      {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       "Tabs: undefined",
+       "Tabulations : non d\xC3\xA9" "fini"},
       {{5, 10, 15, 20, 25, 30, 35, 40, 45, 51}, "Tabs: custom format", "Tabulations : format fait sur commande"},
   };
   for (const Case& c : cases) {

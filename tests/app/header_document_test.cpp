@@ -53,8 +53,8 @@ TEST_F(HeaderDocs, TitlesTheWindowForTheAskingViewsProjectInEitherLanguage) {
     int language;
     const char* title;
   };
-  for (const Case& c : {Case{0, "Section Header of project NewProject"},
-                        Case{1, "En-t\xC3\xAAte de sections du projet NewProject"}}) {
+  for (const Case& c :
+       {Case{0, "Section Header of project NewProject"}, Case{1, "En-t\xC3\xAAte de sections du projet NewProject"}}) {
     CHeaderDoc doc;
     ASSERT_TRUE(doc.onNewDocument(v.slot(), store(), c.language, &bus));
     EXPECT_EQ(doc.title(), c.title);

@@ -14,10 +14,10 @@ TEST(HeaderNumberText, FitsTheNumberItemsWidth) {
     int width;
     const char* expected;
   };
-  for (const Case c : {Case{false, 6, "03300"}, Case{false, 8, "Se 03300"}, Case{false, 12, "Sectio 03300"},
-                       Case{false, 13, "Section 03300"}, Case{false, 15, "Section   03300"},
-                       Case{false, 16, "Section   03300"}, Case{true, 16, "Section 03 30 00"},
-                       Case{true, 17, "Section  03 30 00"}}) {
+  for (const Case c :
+       {Case{false, 6, "03300"}, Case{false, 8, "Se 03300"}, Case{false, 12, "Sectio 03300"},
+        Case{false, 13, "Section 03300"}, Case{false, 15, "Section   03300"}, Case{false, 16, "Section   03300"},
+        Case{true, 16, "Section 03 30 00"}, Case{true, 17, "Section  03 30 00"}}) {
     SCOPED_TRACE(c.width);
     EXPECT_EQ(headerNumberText(c.six ? "03 30 00" : "03300", c.six, c.width), c.expected);
   }

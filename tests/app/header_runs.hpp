@@ -47,8 +47,7 @@ class HeaderProject : public ListProject {
     SectionDescription d;
     section_number::parseNumber(d, number);
     d.setTitle(title);
-    const std::string text =
-        header_test::layoutOneSection(title, "Section " + number, "\x01" "1.1 GENERAL\r\n");
+    const std::string text = header_test::layoutOneSection(title, "Section " + number, "\x01" "1.1 GENERAL\r\n");
     const std::string name = "src/" + number + ".mas";
     SectionHandle h;
     EXPECT_EQ(store().addSectionWithText(slotNumber, d, text, h, &name, nullptr), 0);
@@ -57,8 +56,8 @@ class HeaderProject : public ListProject {
   // The stored text of the section's current record.
   std::string storedText(SectionHandle h) {
     std::string out;
-    EXPECT_EQ(store().readSectionText(h.slot(), store().recordFileOffset(h), nullptr, nullptr, out, nullptr, 0,
-                                      nullptr, 0),
+    EXPECT_EQ(store().readSectionText(h.slot(), store().recordFileOffset(h), nullptr, nullptr, out, nullptr, 0, nullptr,
+                                      0),
               0);
     return out;
   }

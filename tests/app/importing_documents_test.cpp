@@ -56,8 +56,8 @@ class ImportingDocuments : public ProjectWithView {
   std::string storedText(SectionHandle h, int kind = 0) {
     std::string text;
     int skip = 0;
-    EXPECT_EQ(store().readSectionText(slot, store().recordFileOffset(h), nullptr, nullptr, text, nullptr, kind, &skip, 0),
-              0);
+    EXPECT_EQ(
+        store().readSectionText(slot, store().recordFileOffset(h), nullptr, nullptr, text, nullptr, kind, &skip, 0), 0);
     return text;
   }
   std::string englishFixture() { return std::string(ZEQ_FIXTURES_DIR) + "/import/master_section.rtf"; }
@@ -148,7 +148,8 @@ TEST_F(ImportingDocuments, TheSectionIsWhatTheCommandLineImportMakesOfTheDocumen
 
 TEST_F(ImportingDocuments, ADocumentThatCannotBeConvertedAddsNothingAndTheOthersGoOn) {
   const std::string empty = file("empty.rtf", "");
-  const std::string garbage = file("garbage.doc", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\x01'));
+  const std::string garbage =
+      file("garbage.doc", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\x01'));
   const std::string gone = dir / "gone.rtf";
   const std::string good = englishFixture();
   const ImportOutcome out = run({empty, garbage, gone, good});

@@ -128,8 +128,8 @@ TEST_F(LinkedProjects, WhatIsNoProjectIsSkippedAndLeavesNoSlotOpen) {
   store.closeProject(probe);
   fs::create_symlink(dir / "elsewhere/d.spp", dir / "office/outside.spp");
 
-  const int slot = openLinking({".\\text.spp", ".\\folder.spp", ".\\pipe.spp", ".\\cut.spp", ".\\outside.spp",
-                                ".\\b.spp"});
+  const int slot =
+      openLinking({".\\text.spp", ".\\folder.spp", ".\\pipe.spp", ".\\cut.spp", ".\\outside.spp", ".\\b.spp"});
   // The FIFO is never opened for reading, so nothing waits on it.
   EXPECT_EQ(openLinkedProjects(store, slot), 1);
   EXPECT_EQ(othersOpen(slot), std::vector<std::string>{"b.spp"});

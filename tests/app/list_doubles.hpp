@@ -327,13 +327,13 @@ struct FakeTitles : DivisionTitleSource {
 // One section to add, with the fields the list reads.
 struct SectionFields {
   SectionFields(std::string n = {}) : number(std::move(n)) {}  // a number alone makes one
-  std::string number;              // five characters or fewer as stored, or six digits ("NN NN NN" too)
+  std::string number;  // five characters or fewer as stored, or six digits ("NN NN NN" too)
   std::int32_t kind = 0;
-  std::int32_t format = 0;         // text format
-  std::int32_t cls = 3;            // class
+  std::int32_t format = 0;  // text format
+  std::int32_t cls = 3;     // class
   std::string title = "Title";
   std::uint8_t marks = 0;
-  std::string edited;              // "YYYY/MM/DD HH:MM:SS", empty: none
+  std::string edited;  // "YYYY/MM/DD HH:MM:SS", empty: none
   bool retired = false;
   std::uint8_t flagMask = 0, flagValues = 0, languageFlags = 0;
   std::uint16_t user = 0;
@@ -496,8 +496,10 @@ class ListViewProject : public ListProject {
   // A left click as the adapter passes it: the view, the list's own selection, the view again.
   void leftClick(int row) {
     view->onLeftButtonDown(row >= 0 ? RecordingListControl::rowPoint(row) : ListPoint{5, 10000});
-    if (row >= 0) list.selectOnly({row});
-    else list.selectOnly({});
+    if (row >= 0)
+      list.selectOnly({row});
+    else
+      list.selectOnly({});
     view->afterLeftButtonDefault();
   }
 

@@ -179,12 +179,14 @@ TEST(ListOfContentsRows, TheNumberComesFromTheProjectTheExistingListOrTheForm) {
     std::string number;
   };
   const Case cases[] = {
-      {"5", "", 1, "00 00 05"},     {"12", "", 1, "00 00 12"},   {"123", "", 3, "00 01 23"},
-      {"", "", 1, "00000"},         {"0", "", 3, "00 01 11"},    {"", "", 4, "00 01 11"},
+      {"5", "", 1, "00 00 05"},        {"12", "", 1, "00 00 12"},
+      {"123", "", 3, "00 01 23"},      {"", "", 1, "00000"},
+      {"0", "", 3, "00 01 11"},        {"", "", 4, "00 01 11"},
       {"", "00 02 00", 3, "00 02 00"}, {"7", "00 02 00", 3, "00 00 07"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(locSectionNumber(c.projectNumber, c.existing, c.numberForm), c.number) << c.projectNumber << "/" << c.existing;
+    EXPECT_EQ(locSectionNumber(c.projectNumber, c.existing, c.numberForm), c.number)
+        << c.projectNumber << "/" << c.existing;
   EXPECT_EQ(locNumberColumnWidth(0), 9);
   EXPECT_EQ(locNumberColumnWidth(1), 9);
   EXPECT_EQ(locNumberColumnWidth(3), 12);
@@ -207,12 +209,11 @@ TEST_F(ListOfContentsRun, AFiveDigitProjectGetsItsWholeText) {
   const std::string golden =
       textLine("A-ZEQ00000++") + marks(rule) +
       textLine("MASTER GUIDE SPEC         List of Contents              Section   00000") +
-      textLine("SPECIFICATION TEXTS" + blanks(37) + "Page  1") +
-      textLine("ZEQ EDITION 1" + blanks(43) + "2026-06-30") + marks(rule) + textLine("") + textLine("") +
-      textLine("$TABLE") + textLine("$COLS 9 R68") + textLine("Section Title" + blanks(54) + "Pages") +
-      marks("_______ _____" + blanks(54) + "_____") + textLine("") + textLine("$COLS") +
-      textLine("Division 01 - General Requirements") + marks(std::string(34, '_')) + textLine("$COLS 9 R69") +
-      textLine("00800   Supplementary Conditions" + blanks(37) + " 1") +
+      textLine("SPECIFICATION TEXTS" + blanks(37) + "Page  1") + textLine("ZEQ EDITION 1" + blanks(43) + "2026-06-30") +
+      marks(rule) + textLine("") + textLine("") + textLine("$TABLE") + textLine("$COLS 9 R68") +
+      textLine("Section Title" + blanks(54) + "Pages") + marks("_______ _____" + blanks(54) + "_____") + textLine("") +
+      textLine("$COLS") + textLine("Division 01 - General Requirements") + marks(std::string(34, '_')) +
+      textLine("$COLS 9 R69") + textLine("00800   Supplementary Conditions" + blanks(37) + " 1") +
       textLine("01100   Summary of Work" + blanks(46) + " 2") + textLine("") + textLine("$COLS") +
       textLine("Division 03 - Concrete") + marks(std::string(22, '_')) + textLine("$COLS 9 R69") +
       textLine("03300   Concrete Forming" + blanks(45) + " 4") + textLine("$END");
@@ -229,13 +230,12 @@ TEST_F(ListOfContentsRun, ASixDigitProjectGetsItsWholeText) {
   const std::string golden =
       textLine("A-ZEQ000111++") + marks(rule) +
       textLine("MASTER GUIDE SPEC         List of Contents              Section 00 01 11") +
-      textLine("SPECIFICATION TEXTS" + blanks(37) + "Page  1") +
-      textLine("ZEQ EDITION 1" + blanks(43) + "2026-06-30") + marks(rule) + textLine("") + textLine("") +
-      textLine("$TABLE") + textLine("$COLS 12 R68") + textLine("Section    Title" + blanks(51) + "Pages") +
-      marks("_______    _____" + blanks(51) + "_____") + textLine("") + textLine("$COLS") +
-      textLine("Division 01 - General Requirements") + marks(std::string(34, '_')) + textLine("$COLS 12 R69") +
-      textLine("01 11 00   Summary of Work" + blanks(43) + " 2") + textLine("") + textLine("$COLS") +
-      textLine("Division 03 - Concrete") + marks(std::string(22, '_')) + textLine("$COLS 12 R69") +
+      textLine("SPECIFICATION TEXTS" + blanks(37) + "Page  1") + textLine("ZEQ EDITION 1" + blanks(43) + "2026-06-30") +
+      marks(rule) + textLine("") + textLine("") + textLine("$TABLE") + textLine("$COLS 12 R68") +
+      textLine("Section    Title" + blanks(51) + "Pages") + marks("_______    _____" + blanks(51) + "_____") +
+      textLine("") + textLine("$COLS") + textLine("Division 01 - General Requirements") + marks(std::string(34, '_')) +
+      textLine("$COLS 12 R69") + textLine("01 11 00   Summary of Work" + blanks(43) + " 2") + textLine("") +
+      textLine("$COLS") + textLine("Division 03 - Concrete") + marks(std::string(22, '_')) + textLine("$COLS 12 R69") +
       textLine("03 30 00   Cast-in-Place Concrete" + blanks(36) + "12") + textLine("$END");
   EXPECT_EQ(r.text, golden);
 }
@@ -308,7 +308,8 @@ TEST_F(ListOfContentsRun, TheListNeverListsItselfRetiredOrStructuredSections) {
   EXPECT_EQ(text.find("Masonry"), std::string::npos);
   EXPECT_EQ(text.find("Metals"), std::string::npos);
   // The list of contents (page count 0) is no row of itself.
-  for (const std::string& line : tableOf(text)) EXPECT_FALSE(line.size() > 2 && line.substr(line.size() - 2) == " 0") << line;
+  for (const std::string& line : tableOf(text))
+    EXPECT_FALSE(line.size() > 2 && line.substr(line.size() - 2) == " 0") << line;
 }
 
 TEST_F(ListOfContentsRun, ASecondRunOnAnUnchangedProjectStoresNothing) {
@@ -381,7 +382,8 @@ TEST_F(ListOfContentsRun, TitlesWithoutAnOemCodeStoreNoZeroByte) {
   ASSERT_EQ(r.outcome, LocOutcome::added);
   const std::string text = storedText(r.section);
   std::size_t zeros = 0;
-  for (const std::string& line : linesOf(text)) zeros += static_cast<std::size_t>(std::count(line.begin(), line.end(), '\0'));
+  for (const std::string& line : linesOf(text))
+    zeros += static_cast<std::size_t>(std::count(line.begin(), line.end(), '\0'));
   EXPECT_EQ(zeros, 0u);
   EXPECT_NE(text.find("Owner's Ma\xA4" "ana \"Work\" - Scope"), std::string::npos);
 }
@@ -406,7 +408,8 @@ TEST_F(ListOfContentsRun, TheTopTextTakesAtMost81Lines) {
     const LocResult r = build(1);
     ASSERT_EQ(r.outcome, LocOutcome::added);
     const std::vector<std::string> lines = linesOf(r.text);
-    const auto kept = std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("top ", 0) == 0; });
+    const auto kept =
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("top ", 0) == 0; });
     EXPECT_EQ(kept, c.kept);
     auto last = std::find(lines.begin(), lines.end(), "top " + std::to_string(c.kept));
     ASSERT_NE(last, lines.end());
@@ -431,7 +434,8 @@ TEST_F(ListOfContentsRun, TheBottomTextTakesAtMost2001Lines) {
   const LocResult r = build(1);
   ASSERT_EQ(r.outcome, LocOutcome::added);
   const std::vector<std::string> lines = linesOf(r.text);
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("end ", 0) == 0; }), 2001);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("end ", 0) == 0; }),
+            2001);
   EXPECT_EQ(lines[lines.size() - 2], "end 2001");
   EXPECT_EQ(lines.back(), "$END");
   ASSERT_EQ(ids(), std::vector<int>{kBottomTextLongString});

@@ -72,8 +72,8 @@ class ListOrder : public ::testing::Test {
     r.texts[kEditedColumn] = std::move(edited);
     r.indent = indent;
     rows.push_back(r);
-    keys.push_back(RowKey::forSection(4095, base, SectionHandle::make(1, 1 + position / 64, 1 + position % 64),
-                                      marker, reference)
+    keys.push_back(RowKey::forSection(4095, base, SectionHandle::make(1, 1 + position / 64, 1 + position % 64), marker,
+                                      reference)
                        .pack());
     return static_cast<int>(rows.size()) - 1;
   }
@@ -116,8 +116,8 @@ TEST_F(ListOrder, ByDivisionEachHeadingLeadsItsSectionsAndTheExternalHeadingLead
   heading("EX ", kExternalDivision);
 
   const std::vector<std::string> expected = {
-      "04 " + kBullets, "04 20 00", "04 20 00", "05 " + kBullets, "05 11 00", "05100", "A  " + kBullets,
-      "A1234",          "Z  " + kBullets,       "Z1000",          "EX " + kBullets,    "B-1", "X-12"};
+      "04 " + kBullets, "04 20 00",       "04 20 00", "05 " + kBullets, "05 11 00", "05100", "A  " + kBullets,
+      "A1234",          "Z  " + kBullets, "Z1000",    "EX " + kBullets, "B-1",      "X-12"};
   EXPECT_EQ(sorted(kSectionColumn), expected);
   // The newer version (indent 1) before the retired one.
   std::vector<int> order{5, 6};
@@ -145,7 +145,7 @@ TEST_F(ListOrder, ByDivisionTheNumbersOfNoKnownFormStandBehindTheirHeadingAtTheE
 TEST_F(ListOrder, AReferenceThatNamesNoSectionRowReadsTheRowsOwnText) {
   const int h = heading("07 ", 7);
   section("01100", 1, RowKey::kSectionMarker, 1, static_cast<std::uint16_t>(h + 1));  // names a heading
-  section("08100", 2, RowKey::kSectionMarker, 2, 999);                               // beyond the rows
+  section("08100", 2, RowKey::kSectionMarker, 2, 999);                                // beyond the rows
   section("07100", 3);
   EXPECT_EQ(sorted(kSectionColumn), (std::vector<std::string>{"01100", "07 " + kBullets, "07100", "08100"}));
   // Data values outside the rows compare as empty rows instead of being read.

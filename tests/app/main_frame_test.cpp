@@ -214,8 +214,8 @@ TEST_F(MainFrameTest, ProjectSettingsAreStoredByIndexAndTheListIsAlwaysRefreshed
     bool stored;
     std::string count;  // empty: none shown
   };
-  const Case cases[] = {{1, 1, true, ""},      {2, 0, true, ""},     {3, 999, true, "999"},
-                        {3, 1000, true, "****"}, {0, 5, false, ""},  {4, 5, false, ""}};
+  const Case cases[] = {{1, 1, true, ""},        {2, 0, true, ""},  {3, 999, true, "999"},
+                        {3, 1000, true, "****"}, {0, 5, false, ""}, {4, 5, false, ""}};
   ports.frame = &frame;
   frame.view = &view;
   for (const auto& c : cases) {

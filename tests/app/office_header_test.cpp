@@ -45,24 +45,25 @@ std::vector<OfficeStep> writtenHeader(int largeHeading) {
 
 TEST(OfficeHeader, ThePageHeaderWriterIsReplayedInTheHeaderAndEndsInTheMainText) {
   const std::vector<OfficeStep> steps = writtenHeader(0);
-  EXPECT_EQ(steps, (std::vector<OfficeStep>{step(K::seekHeader), step(K::align, 1), text("Text Header"),
-                                            text("1/5/26"), text("\n\n"), step(K::align, 0),
-                                            text("Column Heading"), step(K::seekMain)}));
+  EXPECT_EQ(steps,
+            (std::vector<OfficeStep>{step(K::seekHeader), step(K::align, 1), text("Text Header"), text("1/5/26"),
+                                     text("\n\n"), step(K::align, 0), text("Column Heading"), step(K::seekMain)}));
   const std::string pageStyle =
       "{\"PageStyle\":{\"type\":\"string\",\"value\":\"Default Page Style\"},\"On\":{\"type\":\"boolean\",\"value\":true}}";
-  EXPECT_EQ(unoCommandsOf(steps),
-            (std::vector<UnoCommand>{{".uno:InsertPageHeader", pageStyle},
-                                     {".uno:CenterPara", ""},
-                                     {".uno:InsertText", "{\"Text\":{\"type\":\"string\",\"value\":\"Text Header\"}}"},
-                                     {".uno:InsertText", "{\"Text\":{\"type\":\"string\",\"value\":\"1/5/26\"}}"},
-                                     {".uno:InsertPara", ""},
-                                     {".uno:InsertPara", ""},
-                                     {".uno:LeftPara", ""},
-                                     {".uno:InsertText", "{\"Text\":{\"type\":\"string\",\"value\":\"Column Heading\"}}"},
-                                     {".uno:JumpToHeader", ""}}));
-  EXPECT_EQ(headerParagraphsOf(steps), (std::vector<OfficeParagraph>{{1, false, 0, "Text Header1/5/26"},
-                                                                     {1, false, 0, ""},
-                                                                     {0, false, 0, "Column Heading"}}));
+  EXPECT_EQ(
+      unoCommandsOf(steps),
+      (std::vector<UnoCommand>{{".uno:InsertPageHeader", pageStyle},
+                               {".uno:CenterPara", ""},
+                               {".uno:InsertText", "{\"Text\":{\"type\":\"string\",\"value\":\"Text Header\"}}"},
+                               {".uno:InsertText", "{\"Text\":{\"type\":\"string\",\"value\":\"1/5/26\"}}"},
+                               {".uno:InsertPara", ""},
+                               {".uno:InsertPara", ""},
+                               {".uno:LeftPara", ""},
+                               {".uno:InsertText", "{\"Text\":{\"type\":\"string\",\"value\":\"Column Heading\"}}"},
+                               {".uno:JumpToHeader", ""}}));
+  EXPECT_EQ(headerParagraphsOf(steps),
+            (std::vector<OfficeParagraph>{
+                {1, false, 0, "Text Header1/5/26"}, {1, false, 0, ""}, {0, false, 0, "Column Heading"}}));
 }
 
 TEST(OfficeHeader, ALargeHeadingIsBoldAtFourteenPointsInBothReplays) {
@@ -70,7 +71,8 @@ TEST(OfficeHeader, ALargeHeadingIsBoldAtFourteenPointsInBothReplays) {
   const std::vector<UnoCommand> commands = unoCommandsOf(steps);
   ASSERT_GE(commands.size(), 4u);
   EXPECT_EQ(commands[2], (UnoCommand{".uno:Bold", "{\"Bold\":{\"type\":\"boolean\",\"value\":true}}"}));
-  EXPECT_EQ(commands[3], (UnoCommand{".uno:FontHeight", "{\"FontHeight.Height\":{\"type\":\"float\",\"value\":\"14\"}}"}));
+  EXPECT_EQ(commands[3],
+            (UnoCommand{".uno:FontHeight", "{\"FontHeight.Height\":{\"type\":\"float\",\"value\":\"14\"}}"}));
   const std::vector<OfficeParagraph> paragraphs = headerParagraphsOf(steps);
   ASSERT_FALSE(paragraphs.empty());
   EXPECT_EQ(paragraphs.front(), (OfficeParagraph{1, true, 14, "Text Header1/5/26"}));
@@ -87,7 +89,8 @@ TEST(OfficeHeader, TextIsQuotedForEachReader) {
                         Case{"tab\there", "\"tab\\u0009here\""}, Case{"caf\xC3\xA9", "\"caf\xC3\xA9\""}})
     EXPECT_EQ(jsonString(c.text), c.json) << c.text;
   // Markup in a header's text stays text in the document.
-  const std::string document = flatOpenDocumentText({step(K::seekHeader), text("<b>R&D</b> \"x\"\x01"), step(K::seekMain)});
+  const std::string document =
+      flatOpenDocumentText({step(K::seekHeader), text("<b>R&D</b> \"x\"\x01"), step(K::seekMain)});
   EXPECT_NE(document.find("&lt;b&gt;R&amp;D&lt;/b&gt; &quot;x&quot;</text:p>"), std::string::npos) << document;
 }
 

@@ -86,21 +86,19 @@ struct PlainPane final : FramePane {};
 
 struct Factory final : ProjectPaneFactory {
   Factory(messages::MessageBus& bus, const SystemPreferences& prefs) : bus_(bus), prefs_(prefs) {}
-  SplitterBackend* createSplitter(ZEQSplit& s, int rows, int columns, ZEQSplit* parent, int row,
-                                  int column) override {
-    made.push_back(std::string(s.name.view()) + " " + std::to_string(rows) + "x" + std::to_string(columns) +
-                   (parent ? " in " + std::string(parent->name.view()) + " " + std::to_string(row) + " " +
-                                 std::to_string(column)
-                           : ""));
+  SplitterBackend* createSplitter(ZEQSplit& s, int rows, int columns, ZEQSplit* parent, int row, int column) override {
+    made.push_back(
+        std::string(s.name.view()) + " " + std::to_string(rows) + "x" + std::to_string(columns) +
+        (parent ? " in " + std::string(parent->name.view()) + " " + std::to_string(row) + " " + std::to_string(column)
+                : ""));
     if (failing.count(std::string(s.name.view()))) return nullptr;
     auto& w = splitters[&s];
     w = std::make_unique<SimulatedSplitter>(rows, columns, parent ? 0 : width, 600);
     return w.get();
   }
   FramePane* createPane(PaneKind kind, ZEQSplit& s, int row, int column, PaneSize& size) override {
-    made.push_back(std::string(kindName(kind)) + " in " + std::string(s.name.view()) + " " + std::to_string(row) +
-                   " " + std::to_string(column) + " " + std::to_string(size.width) + "x" +
-                   std::to_string(size.height));
+    made.push_back(std::string(kindName(kind)) + " in " + std::string(s.name.view()) + " " + std::to_string(row) + " " +
+                   std::to_string(column) + " " + std::to_string(size.width) + "x" + std::to_string(size.height));
     if (failing.count(kindName(kind))) return nullptr;
     switch (kind) {
       case PaneKind::listForm: return &panes.emplace_back<FormPane>(bus_, prefs_);

@@ -81,7 +81,7 @@ TEST(ListFormTest, CapacityShowsFrom85PerCentInTheInterfaceLanguage) {
     const char* text;  // null: unchanged
   };
   const Case cases[] = {
-      {3481, 0, 0, nullptr},           {3482, 0, 85, "85% capacity"},         {3482, 1, 85, "capacit\xC3\xA9 % 85"},
+      {3481, 0, 0, nullptr},           {3482, 0, 85, "85% capacity"},           {3482, 1, 85, "capacit\xC3\xA9 % 85"},
       {4096, 0, 100, "100% capacity"}, {4200, 1, 102, "capacit\xC3\xA9 % 102"}, {0, 0, 0, nullptr},
       {-4096, 0, 0, nullptr},
   };
@@ -436,8 +436,8 @@ TEST_F(ProjectFrameTest, Pane2ShowsTheSlotsAutoSaveInTheInterfaceLanguage) {
     const char* text;
   };
   const Case cases[] = {
-      {0, 0, true, "AutoSave ON"},      {0, 0, false, "AutoSave off"}, {1, 0, true, "AutoSave ACTIVE"},
-      {1, 0, false, "AutoSave inactive"}, {0, 0xFFFF, true, ""},        {1, 5, true, ""},
+      {0, 0, true, "AutoSave ON"},        {0, 0, false, "AutoSave off"}, {1, 0, true, "AutoSave ACTIVE"},
+      {1, 0, false, "AutoSave inactive"}, {0, 0xFFFF, true, ""},         {1, 5, true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.language) + " " + c.text);
@@ -549,12 +549,13 @@ TEST_F(ProjectFrameTest, MakesTheFillerOverTheListAndTheTreeAndServesItAsItsFram
   ASSERT_EQ(context.store().addSectionRecord(slot, d, nullptr, h, nullptr, nullptr), 0);
   viewers.slot = slot;
   viewers.refreshViewers(0, 0);
-  EXPECT_EQ(list().rows.column(kSectionColumn), (std::vector<std::string>{
-                                                    "05 \xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2"
-                                                    "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2",
-                                                    "05100"}));
+  EXPECT_EQ(
+      list().rows.column(kSectionColumn),
+      (std::vector<std::string>{
+          "05 \xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2" "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2",
+          "05100"}));
   EXPECT_EQ(factory.tree.control.items.size(), 3u);  // the project, the section's group, its version
-  EXPECT_EQ(frame->projectSettings[3], 0);   // no structured section hidden
+  EXPECT_EQ(frame->projectSettings[3], 0);           // no structured section hidden
 
   // The order the list's header shows when the window goes is written back with the
   // filler, which goes with the frame.

@@ -20,7 +20,8 @@ using testing::RecordingTree;
 using testing::SectionFields;
 
 const std::string kBullets(8, '\x95');
-const std::string kShownBullets = "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
+const std::string kShownBullets =
+    "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
 
 class Filler : public ListProject {
  protected:
@@ -105,11 +106,10 @@ TEST(DivisionIndex, NumbersCountUnderTheirDivisionOrUnderUnknown) {
     int index;
   };
   const Case cases[] = {
-      {"05100", 3, 5},    {"051100", 3, 5},  {"00100", 3, 0},   {"48100", 3, 48},  {"481000", 3, 48},
-      {"A1234", 3, 49},   {"G9999", 3, 55},  {"Z1000", 3, 56},  {"H1234", 3, 58},  {"X-12", 7, 57},
-      {"50100", 3, 58},   {"57000", 3, 58},  {"491000", 3, 58}, {"59000", 3, 58},  {"99999", 3, 58},
-      {"512345", 3, 58},  {"5A100", 3, 58},  {"5 100", 3, 58},  {"123", 3, 58},    {"", 3, 58},
-      {"A12B4", 3, 58},   {"05100", 7, 57},
+      {"05100", 3, 5},   {"051100", 3, 5}, {"00100", 3, 0},  {"48100", 3, 48},  {"481000", 3, 48}, {"A1234", 3, 49},
+      {"G9999", 3, 55},  {"Z1000", 3, 56}, {"H1234", 3, 58}, {"X-12", 7, 57},   {"50100", 3, 58},  {"57000", 3, 58},
+      {"491000", 3, 58}, {"59000", 3, 58}, {"99999", 3, 58}, {"512345", 3, 58}, {"5A100", 3, 58},  {"5 100", 3, 58},
+      {"123", 3, 58},    {"", 3, 58},      {"A12B4", 3, 58}, {"05100", 7, 57},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
@@ -145,10 +145,10 @@ TEST_F(Filler, ByDivisionHeadingsLeadTheirSectionsAndUnknownNumbersGoUnderQuesti
 
   // The numbers counted under "?? " stand below it, behind the external sections, not
   // among the numbered or lettered divisions their own texts would sort them into.
-  EXPECT_EQ(sections(), (std::vector<std::string>{
-                            "05 " + kShownBullets, "05 11 00", "05100", "09 " + kShownBullets, "09200",
-                            "A  " + kShownBullets, "A1234", "EX " + kShownBullets, "X-12", "?? " + kShownBullets,
-                            "49 10 00", "50100", "57000", "59000", "H1234"}));
+  EXPECT_EQ(sections(),
+            (std::vector<std::string>{"05 " + kShownBullets, "05 11 00", "05100", "09 " + kShownBullets, "09200",
+                                      "A  " + kShownBullets, "A1234", "EX " + kShownBullets, "X-12",
+                                      "?? " + kShownBullets, "49 10 00", "50100", "57000", "59000", "H1234"}));
   EXPECT_EQ(filler->divisionCounts[5], 2);
   EXPECT_EQ(filler->divisionCounts[49], 1);
   EXPECT_EQ(filler->divisionCounts[kUnknownDivision], 5);
@@ -169,8 +169,7 @@ TEST_F(Filler, ByDivisionHeadingsLeadTheirSectionsAndUnknownNumbersGoUnderQuesti
   EXPECT_EQ(rowOf("05100").indent, 1);
   // Keys: the headings carry their division.
   int headings = 0, sectionRows = 0;
-  for (int row = 0; row < filler->rowCount(); ++row)
-    ++(filler->rowKey(row).isHeading() ? headings : sectionRows);
+  for (int row = 0; row < filler->rowCount(); ++row) ++(filler->rowKey(row).isHeading() ? headings : sectionRows);
   EXPECT_EQ(headings, 5);
   EXPECT_EQ(sectionRows, 10);
 }
@@ -308,7 +307,7 @@ TEST(ListTexts, LanguageLettersAndIssueLabels) {
     const char* french;
   };
   const Letter letters[] = {
-      {1, 0x01, 0x01, 0x81, "B", "D"}, {8, 0, 0, 0, "B", "D"},        {8, 0x01, 0x01, 0, "F", "F"},
+      {1, 0x01, 0x01, 0x81, "B", "D"}, {8, 0, 0, 0, "B", "D"},          {8, 0x01, 0x01, 0, "F", "F"},
       {0, 0x01, 0x01, 0, "F", "F"},    {0, 0x01, 0x00, 0x81, "E", "A"}, {0, 0, 0, 0x81, "F", "F"},
       {0, 0, 0, 0x01, "E", "A"},       {0, 0, 0x01, 0x80, "E", "A"},    {5, 0x02, 0x01, 0x81, "F", "F"},
   };
@@ -322,8 +321,8 @@ TEST(ListTexts, LanguageLettersAndIssueLabels) {
     EXPECT_EQ(languageLetterOf(e, l.format, 1), l.french);
   }
   const std::pair<int, const char*> labels[] = {
-      {0, "unknown"},  {1, "1996-01"},  {2, "1996-02"},  {3, "1997-01"},   {4, "1998-01"},   {10, "2004-01"},
-      {11, "2004-02"}, {13, "2004-04"}, {14, "2005-01"}, {17, "2005-04"},  {18, "2006-01"},  {33, "2009-04"},
+      {0, "unknown"},  {1, "1996-01"},  {2, "1996-02"},   {3, "1997-01"},  {4, "1998-01"},  {10, "2004-01"},
+      {11, "2004-02"}, {13, "2004-04"}, {14, "2005-01"},  {17, "2005-04"}, {18, "2006-01"}, {33, "2009-04"},
       {34, "2010-01"}, {35, "unknown"}, {255, "unknown"}, {-1, "unknown"},
   };
   for (const auto& [issue, label] : labels) EXPECT_EQ(masterIssueLabel(issue), label) << issue;
@@ -375,7 +374,7 @@ TEST_F(Filler, ColumnTextsOfASectionRow) {
   EXPECT_EQ(rowOf("06200").texts[kPagesColumn], "0");
   EXPECT_EQ(rowOf("06300").texts[kPagesColumn], "");  // structured: no pages
   EXPECT_EQ(rowOf("06300").texts[kLanguageColumn], "B");
-  EXPECT_EQ(rowOf("06400").texts[kPagesColumn], "");  // an external file with no count
+  EXPECT_EQ(rowOf("06400").texts[kPagesColumn], "");                       // an external file with no count
   EXPECT_EQ(rowOf("06 10 00").texts[kHeaderDateColumn], "\xC3\xBC date");  // code page 437
 
   prefs.ShowUserNameOverUserNumber = 1;
@@ -521,10 +520,10 @@ TEST_F(Filler, FilteringWordsOfFilteredVersions) {
     std::uint8_t mask, values;
     const char* words;
   };
-  const Case cases[] = {{0x02, 0x00, ": no filtering"},     {0x04, 0x00, ": no filtering"},
-                        {0x06, 0x00, ": no filtering"},     {0x02, 0x04, ": PRIVATE Filtering"},
+  const Case cases[] = {{0x02, 0x00, ": no filtering"},      {0x04, 0x00, ": no filtering"},
+                        {0x06, 0x00, ": no filtering"},      {0x02, 0x04, ": PRIVATE Filtering"},
                         {0x06, 0x04, ": PRIVATE Filtering"}, {0x02, 0x02, ": PUBLIC Filtering"},
-                        {0x00, 0x00, ": PUBLIC Filtering"}, {0x04, 0x04, ": PUBLIC Filtering"}};
+                        {0x00, 0x00, ": PUBLIC Filtering"},  {0x04, 0x04, ": PUBLIC Filtering"}};
   for (const Case& c : cases) {
     SectionFields s{"08" + std::to_string(100 + (&c - cases))};
     s.cls = 2;
@@ -683,7 +682,7 @@ TEST(TreeNumberField, TenCharactersOfTheNumberAndItsSubNumbers) {
     const char* field;
   };
   const Case cases[] = {
-      {"05100", -1, -1, "05100     "}, {"A12", -1, -1, "A12       "},  {"051100", -1, -1, "051100    "},
+      {"05100", -1, -1, "05100     "}, {"A12", -1, -1, "A12       "},   {"051100", -1, -1, "051100    "},
       {"051100", 3, -1, "0511003   "}, {"051100", 12, 7, "051100127 "}, {"051100", 123, 45, "0511001245"},
       {"051100", -1, 4, "051100    "},
   };

@@ -35,7 +35,8 @@ using testing::RecordingListControl;
 using testing::RecordingTree;
 using testing::SectionFields;
 
-const std::string kShownBullets = "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
+const std::string kShownBullets =
+    "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
 
 TEST(ListColumnWidths, EachColumnTakesItsShareOfWhatIsLeft) {
   struct Case {
@@ -45,18 +46,12 @@ TEST(ListColumnWidths, EachColumnTakesItsShareOfWhatIsLeft) {
     std::array<int, kListColumns> widths;
   };
   const Case cases[] = {
-      {576, 1, false, 0, {68, 21, 61, 42, 118, 42, 66, 158}},
-      {576, 3, false, 4, {68, 21, 63, 42, 118, 42, 68, 154}},
-      {576, 4, false, 0, {80, 21, 61, 42, 118, 42, 66, 146}},
-      {576, 5, false, 0, {96, 21, 61, 42, 118, 42, 66, 130}},
-      {576, 1, true, 0, {80, 21, 61, 42, 118, 42, 66, 146}},
-      {576, 5, true, 4, {108, 21, 63, 42, 118, 42, 68, 114}},
-      {100, 1, false, 0, {68, 21, 11, 0, 0, 0, 0, 0}},
-      {100, 4, true, 4, {92, 8, 0, 0, 0, 0, 0, 0}},
-      {100, 5, true, 0, {100, 0, 0, 0, 0, 0, 0, 0}},
-      {0, 1, false, 4, {0, 0, 0, 0, 0, 0, 0, 0}},
-      {-20, 1, false, 0, {0, 0, 0, 0, 0, 0, 0, 0}},
-      {418, 1, false, 0, {68, 21, 61, 42, 118, 42, 66, 0}},
+      {576, 1, false, 0, {68, 21, 61, 42, 118, 42, 66, 158}}, {576, 3, false, 4, {68, 21, 63, 42, 118, 42, 68, 154}},
+      {576, 4, false, 0, {80, 21, 61, 42, 118, 42, 66, 146}}, {576, 5, false, 0, {96, 21, 61, 42, 118, 42, 66, 130}},
+      {576, 1, true, 0, {80, 21, 61, 42, 118, 42, 66, 146}},  {576, 5, true, 4, {108, 21, 63, 42, 118, 42, 68, 114}},
+      {100, 1, false, 0, {68, 21, 11, 0, 0, 0, 0, 0}},        {100, 4, true, 4, {92, 8, 0, 0, 0, 0, 0, 0}},
+      {100, 5, true, 0, {100, 0, 0, 0, 0, 0, 0, 0}},          {0, 1, false, 4, {0, 0, 0, 0, 0, 0, 0, 0}},
+      {-20, 1, false, 0, {0, 0, 0, 0, 0, 0, 0, 0}},           {418, 1, false, 0, {68, 21, 61, 42, 118, 42, 66, 0}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(listColumnWidths(c.width, c.form, c.byDivision, c.windowsClass), c.widths)
@@ -85,12 +80,11 @@ TEST(ContextMenu, TheMenuIsTailoredToTheSelectedRow) {
     EXPECT_EQ(tailorContextMenu(c.image, c.available, c.notRetired, c.language), c.plan) << c.image;
 
   strings::ResourceBundle bundle;
-  ASSERT_EQ(bundle.loadText("32788\t&Edit Section\n32790\tEdit the &French Text\n"
-                            "[menu 140]\npopup\tSection\n\titem\t32812\t&Open\n\titem\t32821\tOther &Language\n"
-                            "\tseparator\n\tpopup\t&Export\n\t\titem\t32821\tDeep\n\t\titem\t32847\tNative\n\tend\n"
-                            "\titem\t32823\t&Retire\nend\n",
-                            "ZEQResE.strings"),
-            0);
+  ASSERT_EQ(
+      bundle.loadText(
+          "32788\t&Edit Section\n32790\tEdit the &French Text\n" "[menu 140]\npopup\tSection\n\titem\t32812\t&Open\n\titem\t32821\tOther &Language\n" "\tseparator\n\tpopup\t&Export\n\t\titem\t32821\tDeep\n\t\titem\t32847\tNative\n\tend\n" "\titem\t32823\t&Retire\nend\n",
+          "ZEQResE.strings"),
+      0);
   const strings::MenuItem master =
       tailoredContextMenu(*bundle.menu(140), tailorContextMenu(7, 1, 0, 0), bundle.strings());
   ASSERT_EQ(master.items.size(), 5u);
@@ -131,9 +125,9 @@ TEST_F(View, FormattingMakesTheColumnsInTheLanguageAndSizesThemByTheNumbers) {
   add(sub);
   filler->numberForm = 0;
   v.formatListColumns(slot);
-  EXPECT_EQ(list.captions, (std::vector<std::string>{"Section", "L", "Histoire", "Usag\xC3\xA9",
-                                                     "Derni\xC3\xA8re modification", "Pages", "Dat en-t\xC3\xAAte",
-                                                     "Titre"}));
+  EXPECT_EQ(list.captions,
+            (std::vector<std::string>{"Section", "L", "Histoire", "Usag\xC3\xA9", "Derni\xC3\xA8re modification",
+                                      "Pages", "Dat en-t\xC3\xAAte", "Titre"}));
   EXPECT_EQ(filler->numberForm, 4);
   EXPECT_EQ(filler->listByDivision, 1);
   EXPECT_EQ(list.widths[0], 92);
@@ -148,8 +142,8 @@ TEST_F(View, TheInitialUpdateShowsTheDocumentsSlotAndOpensTheHeaderWindowWhenAsk
   add("05100");
   testing::QuietQuestions questions;
   HeadlessWorkspace workspace;
-  ProjectDocumentController document(
-      DocumentServices{&store(), nullptr, &context.transactions(), &questions, &workspace, nullptr});
+  ProjectDocumentController document(DocumentServices{&store(), nullptr, &context.transactions(), &questions,
+                                                      &workspace, nullptr});
   document.slot = slot;
   prefs.AutoOpenHeaderWindow = 1;
   {
@@ -379,7 +373,8 @@ TEST_F(View, ItsRecordOfTheSelectionFollowsEveryChangeOfTheList) {
     SCOPED_TRACE(step.what);
     step.act();
     Numbers recorded;
-    for (int row : v.selection().rows()) recorded.push_back(list.rows.at(static_cast<std::size_t>(row)).row.texts[kSectionColumn]);
+    for (int row : v.selection().rows())
+      recorded.push_back(list.rows.at(static_cast<std::size_t>(row)).row.texts[kSectionColumn]);
     EXPECT_EQ(recorded, selectedNumbers());
     const Numbers expected = step.selected.value_or(selectedNumbers());
     EXPECT_EQ(selectedNumbers(), expected);
@@ -431,16 +426,16 @@ TEST_F(View, MouseButtonsSelectRowsAndOnlyPressesOnRowsGoToTheList) {
 
 TEST_F(View, DoubleClicksOpenTheSectionOrSayWhichTwinToUse) {
   struct Case {
-    int twins;             // 0, 1 (first word), 2 (second word alone), 3 (both)
+    int twins;  // 0, 1 (first word), 2 (second word alone), 3 (both)
     bool twinFrench;
     std::uint8_t projectLanguage;
     std::int32_t format;
     bool opens;
   };
   const Case cases[] = {
-      {0, false, 0, 1, true},  {1, true, 0, 1, true},  {1, false, 0, 1, false}, {1, true, 1, 1, false},
-      {1, false, 1, 1, true},  {2, true, 0, 1, true},  {2, false, 0, 1, false}, {3, true, 0, 1, false},
-      {3, true, 0, 0, true},   {1, false, 0, 0, true},
+      {0, false, 0, 1, true}, {1, true, 0, 1, true},  {1, false, 0, 1, false}, {1, true, 1, 1, false},
+      {1, false, 1, 1, true}, {2, true, 0, 1, true},  {2, false, 0, 1, false}, {3, true, 0, 1, false},
+      {3, true, 0, 0, true},  {1, false, 0, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(&c - cases);

@@ -31,7 +31,8 @@ using namespace cmd;
 using testing::ListViewProject;
 using testing::SectionFields;
 
-const std::string kShownBullets = "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
+const std::string kShownBullets =
+    "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
 
 // ---- The rules over selection states ----
 
@@ -189,9 +190,10 @@ TEST(ProjectViewRules, EachCommandFollowsTheSelection) {
 }
 
 TEST(ProjectViewRules, TheProjectCommandsAreNeverDisabled) {
-  const int never[] = {kAddExternalSection, kLinkProject, kListOfContents, kCrossReference, kPrintProject,
-                       kExportProjectNative, kExportProjectWord, kRebuildLinks, kRenumberProject,
-                       kConvertNumbersInFile, kHeaderWindow, kStandardsCheck, kExecFile};
+  const int never[] = {
+      kAddExternalSection,  kLinkProject,       kListOfContents, kCrossReference,  kPrintProject,
+      kExportProjectNative, kExportProjectWord, kRebuildLinks,   kRenumberProject, kConvertNumbersInFile,
+      kHeaderWindow,        kStandardsCheck,    kExecFile};
   for (const RuleCase& c : ruleCases())
     for (int id : never) EXPECT_TRUE(projectViewUpdate(id, c.state).state.enabled) << c.name << " " << id;
 }
@@ -211,7 +213,8 @@ TEST(ProjectViewRules, OpeningAMenuDeletesTheCommandsItsUpdatesRemove) {
   const Case cases[] = {
       {{32819, kAddExternalSection, kLinkProject, kPrintProject}, {kLinkProject}},
       {{kRenumberProject, kConvertNumbersInFile}, {kConvertNumbersInFile}},
-      {{kAddExternalSection, kLinkProject, kRenumberProject, kConvertNumbersInFile}, {kLinkProject, kConvertNumbersInFile}},
+      {{kAddExternalSection, kLinkProject, kRenumberProject, kConvertNumbersInFile},
+       {kLinkProject, kConvertNumbersInFile}},
       // Another menu keeps both, and a menu whose item was deleted before has nothing to lose.
       {{kLinkProject, kConvertNumbersInFile}, {}},
       {{kAddExternalSection, kRenumberProject}, {}},
@@ -273,7 +276,8 @@ void collect(const std::vector<strings::MenuItem>& items, std::set<int>& out) {
 void collectHeads(const std::vector<strings::MenuItem>& items, std::set<int>& out) {
   for (const strings::MenuItem& item : items) {
     if (item.kind != strings::MenuItem::Kind::popup) continue;
-    if (!item.items.empty() && item.items.front().kind == strings::MenuItem::Kind::command) out.insert(item.items.front().id);
+    if (!item.items.empty() && item.items.front().kind == strings::MenuItem::Kind::command)
+      out.insert(item.items.front().id);
     collectHeads(item.items, out);
   }
 }
@@ -298,7 +302,8 @@ TEST(ShippedProjectMenus, EveryCommandOfTheTableIsInTheMenusTheToolbarOrTheKeys)
     for (int id : projectViewCommandIds()) EXPECT_TRUE(inMenus.count(id) || onBarOrKeys.count(id)) << id;
     // What the menus lose as they open is reached on the toolbar and by a key; its menus hold
     // the command that deletes it.
-    for (const auto& [kept, deleted] : {std::pair{kAddExternalSection, kLinkProject}, std::pair{kRenumberProject, kConvertNumbersInFile}}) {
+    for (const auto& [kept, deleted] :
+         {std::pair{kAddExternalSection, kLinkProject}, std::pair{kRenumberProject, kConvertNumbersInFile}}) {
       EXPECT_TRUE(onBarOrKeys.count(deleted)) << deleted;
       int keyed = 0;
       for (const strings::Accelerator& key : keys->keys) keyed += key.commandId == deleted ? 1 : 0;
@@ -361,7 +366,8 @@ TEST_F(Table, AHandlerGivenLaterRunsThroughTheRouter) {
   add("05100");
   std::vector<std::string> ran;
   ProjectViewHandlerSet set;
-  set.set(kPrintProject, [&](CVantorqPView& shownBy) { ran.push_back("printing slot " + std::to_string(shownBy.slot())); });
+  set.set(kPrintProject,
+          [&](CVantorqPView& shownBy) { ran.push_back("printing slot " + std::to_string(shownBy.slot())); });
   handlers = &set;
   CVantorqPView& v = active();
   EXPECT_TRUE(router.update(kPrintProject).enabled);

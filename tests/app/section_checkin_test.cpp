@@ -187,7 +187,9 @@ TEST_F(CheckIn, ReportsOfAnUnchangedDataFileAddNoRecord) {
   RunDocument d;
   d.section = d.report = native;
   store().setOpenSectionDocument(native, &d);
-  const auto sections = [&] { return static_cast<int>(store().slot(slot).divisions->records[native.division() - 1]->count); };
+  const auto sections = [&] {
+    return static_cast<int>(store().slot(slot).divisions->records[native.division() - 1]->count);
+  };
   const int before = sections();
   const std::string same = testing_support::readFile(path);
   struct Step {
@@ -246,7 +248,7 @@ TEST_F(CheckIn, AFinalSaveWhoseDataFileTheEditorStillHoldsIsStoredAndRefreshed) 
   // The editor's lock on the file, as another open file description holds it.
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  struct flock lock {};
+  struct flock lock{};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);

@@ -96,8 +96,8 @@ class Copying : public testing::StatusListViewProject {
   std::optional<OpenDocument> newProject() {
     int made = 0;
     EXPECT_EQ(store().createProjectSlot(0, made, 0, 0, dir / "new.spp", true), 0);
-    document = std::make_unique<ProjectDocumentController>(
-        DocumentServices{&store(), nullptr, &context.transactions(), &questions, &workspace, nullptr});
+    document = std::make_unique<ProjectDocumentController>(DocumentServices{&store(), nullptr, &context.transactions(),
+                                                                            &questions, &workspace, nullptr});
     document->slot = made;
     other.filler = makeFiller(other.list, other.tree, other.frame);
     other.filler->slot = made;

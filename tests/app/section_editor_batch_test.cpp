@@ -34,9 +34,9 @@ struct BatchCase {
   const char* name;
   std::string command;
   std::string before;
-  std::string after;     // the data file once reported
-  std::string report;    // the advise seen before the answer
-  std::string said;      // on standard error; empty for nothing
+  std::string after;   // the data file once reported
+  std::string report;  // the advise seen before the answer
+  std::string said;    // on standard error; empty for nothing
 };
 
 class StandInBatchRun : public StandInTest, public ::testing::WithParamInterface<BatchCase> {

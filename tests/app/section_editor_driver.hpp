@@ -47,7 +47,7 @@ inline const std::vector<std::string> kReportItems = {"/DOSAVE", "/DOSAVEEXIT", 
 inline int probeLock(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return errno;
-  struct flock lock {};
+  struct flock lock{};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   const int rc = ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
@@ -56,7 +56,7 @@ inline int probeLock(const std::string& path) {
 }
 
 inline ino_t inodeOf(const std::string& path) {
-  struct stat st {};
+  struct stat st{};
   return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
@@ -128,8 +128,9 @@ class StandInTest : public ::testing::Test {
   pid_t start(const std::vector<std::string>& args, const std::string& tag = "editor") {
     std::vector<std::string> argv{ZEQ_SECTION_EDITOR_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    const pid_t pid = testing_support::spawnProgram(argv, testing_support::environmentWithout({"ZEQ_SECTION_EDITOR_SCRIPT"}),
-                                                    dir / (tag + ".out"), dir / (tag + ".err"));
+    const pid_t pid =
+        testing_support::spawnProgram(argv, testing_support::environmentWithout({"ZEQ_SECTION_EDITOR_SCRIPT"}),
+                                      dir / (tag + ".out"), dir / (tag + ".err"));
     if (pid > 0) running_.push_back(pid);
     return pid;
   }
@@ -155,11 +156,12 @@ class StandInTest : public ::testing::Test {
   // feeds) to printedText().
   std::string recordingPrintProgram() {
     const std::string program = dir / "print.sh";
-    testing_support::writeFile(program, "#!/bin/sh\n"
-                                        "printf '%s\\n' \"$#\" \"$@\" >> \"" + dir / "calls.txt" + "\"\n"
-                                        "n=$(ls \"" + dir.path() + "\" | grep -c '^printed-.*\\.pdf$')\n"
-                                        "cp \"$2\" \"" + dir.path() + "/printed-$n.pdf\"\n"
-                                        "pdftotext -layout \"$2\" - >> \"" + dir / "printed.txt" + "\"\n");
+    testing_support::writeFile(program,
+                               "#!/bin/sh\n" "printf '%s\\n' \"$#\" \"$@\" >> \"" + dir / "calls.txt" +
+                                   "\"\n" "n=$(ls \"" + dir.path() +
+                                   "\" | grep -c '^printed-.*\\.pdf$')\n" "cp \"$2\" \"" + dir.path() +
+                                   "/printed-$n.pdf\"\n" "pdftotext -layout \"$2\" - >> \"" + dir / "printed.txt" +
+                                   "\"\n");
     ::chmod(program.c_str(), 0700);
     return program;
   }
@@ -195,7 +197,9 @@ class StandInTest : public ::testing::Test {
     }
     return lines;
   }
-  std::string standardError(const std::string& tag = "editor") const { return testing_support::readFile(dir / (tag + ".err")); }
+  std::string standardError(const std::string& tag = "editor") const {
+    return testing_support::readFile(dir / (tag + ".err"));
+  }
 
   EditorExit waitExit(pid_t pid, std::chrono::seconds limit = 20s) {
     EditorExit e;
@@ -253,7 +257,8 @@ class Driver {
     return rc;
   }
   void startLoops() {
-    for (const std::string& item : kReportItems) EXPECT_EQ(client_.adviseStart(conversation, item, kHotWithAck), dde::kDone) << item;
+    for (const std::string& item : kReportItems)
+      EXPECT_EQ(client_.adviseStart(conversation, item, kHotWithAck), dde::kDone) << item;
   }
   void stopLoops() {
     for (const std::string& item : kReportItems) EXPECT_EQ(client_.adviseStop(conversation, item), dde::kDone) << item;

@@ -92,7 +92,8 @@ TEST_F(EndOfRun, TheUsersAnswerSavesDiscardsOrKeepsTheTyping) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     const std::string data = dataFile(original);
-    const pid_t pid = startScripted(indexFile(kHandle, data), std::string("end-answer ") + c.answer + "\n" + kHoldTyping);
+    const pid_t pid =
+        startScripted(indexFile(kHandle, data), std::string("end-answer ") + c.answer + "\n" + kHoldTyping);
     Driver d;
     ASSERT_EQ(d.connect(kTopic), dde::kDone) << standardError();
     std::vector<std::string> reports;

@@ -111,8 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(::symlink(fixture.dataFile("\0x\r\n"s).c_str(), link.c_str()), 0);
                        return fixture.indexFile(kHandle, link);
                      }},
-        RefusedStart{"MissingDataFile",
-                     [](StandInTest& fixture) { return fixture.indexFile(kHandle, fixture.privateFolder() + "/ZEQgone.spd"); }},
+        RefusedStart{
+            "MissingDataFile",
+            [](StandInTest& fixture) { return fixture.indexFile(kHandle, fixture.privateFolder() + "/ZEQgone.spd"); }},
         RefusedStart{"AnotherEditorsLine",
                      [](StandInTest& fixture) {
                        return fixture.indexFile(kHandle, fixture.dataFile("\0x\r\n"s), {}, ui::kShellPrintEditor);
@@ -162,10 +163,9 @@ TEST_F(StandIn, HoldsTheDataFileWritesInPlaceAfterEachAcknowledgementAndFreesItF
   driver.startLoops();
   EXPECT_EQ(driver.execute("/FILEOPEN"), dde::kDone);
   ASSERT_TRUE(driver.pumpUntil([&] { return seen.size() == 4; })) << standardError();
-  EXPECT_EQ(seen, (std::vector<std::string>{"/DOSAVE " + readFile(dir / "first.mas"),
-                                            "still " + readFile(dir / "first.mas"),
-                                            "/DOSAVE " + readFile(dir / "second.mas"),
-                                            std::string("/DOSAVEEXIT \x02" "Final text\r\n")}));
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "/DOSAVE " + readFile(dir / "first.mas"), "still " + readFile(dir / "first.mas"),
+                      "/DOSAVE " + readFile(dir / "second.mas"), std::string("/DOSAVEEXIT \x02" "Final text\r\n")}));
   EXPECT_EQ(inodes, (std::vector<ino_t>{inode, inode, inode}));
   // Held through the saves; free when the final report comes.
   EXPECT_EQ(probes, (std::vector<int>{EAGAIN, EAGAIN, 0}));
@@ -188,8 +188,8 @@ TEST_P(StandInBatch, ReportsDiscardWithThePageCountBeforeItAnswersAndLeavesTheSe
   EXPECT_EQ(program.client().poke(program.conversation, "/SETPAGEWIDTH", "650"), dde::kDone);
   program.startLoops();
   EXPECT_EQ(program.execute(GetParam()), dde::kDone);
-  EXPECT_EQ(program.log.events(), (std::vector<std::string>{"advise /DODISCARD 0001650066",
-                                                            std::string("answered ") + GetParam() + " 0"}));
+  EXPECT_EQ(program.log.events(),
+            (std::vector<std::string>{"advise /DODISCARD 0001650066", std::string("answered ") + GetParam() + " 0"}));
   EXPECT_EQ(lockWhenReported, 0);
   EXPECT_EQ(readFile(data), original);
   program.stopLoops();
@@ -258,8 +258,7 @@ TEST_F(StandIn, PrintsEachReleasedTextOfTheSeriesFileAndReportsBeforeTheStopsAns
 // file): releasing it prints nothing, where a print of the section's rows would print the
 // series file itself.
 TEST_F(StandIn, RefusesAReleaseOfATextOfNoBytes) {
-  for (const std::string& series :
-       {"\x02\0\0\0\x0c\0\0\0\x0c\0\0\0\0SECTION TWO\r\n"s, "\x01\0\0\0\x08\0\0\0"s}) {
+  for (const std::string& series : {"\x02\0\0\0\x0c\0\0\0\x0c\0\0\0\0SECTION TWO\r\n"s, "\x01\0\0\0\x08\0\0\0"s}) {
     openOn(series, {"--print-program", recordingPrintProgram()});
     driver.startLoops();
     EXPECT_EQ(driver.execute("/PRINTDOCUMENTSERIES N N 0 0"), dde::kDone);
@@ -315,7 +314,8 @@ class StandInPrintQueue : public StandIn {
 
 TEST_F(StandInPrintQueue, PrintsEveryPageToTheDefaultQueue) {
   const char* out = std::getenv("ZEQ_PDF_QUEUE_OUT");
-  if (!out || !std::getenv("ZEQ_PDF_QUEUE")) GTEST_SKIP() << "no PDF print queue: run through tests/print/start_cups_pdf.sh";
+  if (!out || !std::getenv("ZEQ_PDF_QUEUE"))
+    GTEST_SKIP() << "no PDF print queue: run through tests/print/start_cups_pdf.sh";
   std::string section = readFixture("sections/struct_french.mas");
   for (int i = 1; i <= 130; ++i) section += "\x01Ligne " + std::to_string(i) + " du texte.\r\n";
   openOn(section, {});
@@ -395,8 +395,10 @@ TEST_F(StandIn, RefusesTheFirstConnectsItIsTold) {
   const auto until = std::chrono::steady_clock::now() + dde_testing::kBackstop;
   while (first == dde::kNoServer) {
     first = driver.client().connect(kTopic, c);
-    if (first == dde::kNoServer && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(25ms);
-    else break;
+    if (first == dde::kNoServer && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(25ms);
+    else
+      break;
   }
   EXPECT_EQ(first, dde::kRefused);
   EXPECT_EQ(driver.client().connect(kTopic, c), dde::kRefused);
@@ -428,14 +430,14 @@ TEST_P(StandInAnswer, AnswersTheNamedTransactionAsScripted) {
   EXPECT_EQ(driver.execute("/FILEOPEN"), dde::kDone);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StandInAnswer,
-                         ::testing::Values(ScriptedAnswer{"Refused", "answer refused", 5s, dde::kRefused},
-                                           ScriptedAnswer{"Busy", "answer busy", 5s, dde::kBusy},
-                                           ScriptedAnswer{"Never", "answer never", 300ms, dde::kTimedOut},
-                                           ScriptedAnswer{"LateBeyondTheWait", "answer late 800", 200ms,
-                                                          dde::kTimedOut},
-                                           ScriptedAnswer{"LateWithinTheWait", "answer late 100", 5s, dde::kDone}),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StandInAnswer,
+    ::testing::Values(ScriptedAnswer{"Refused", "answer refused", 5s, dde::kRefused},
+                      ScriptedAnswer{"Busy", "answer busy", 5s, dde::kBusy},
+                      ScriptedAnswer{"Never", "answer never", 300ms, dde::kTimedOut},
+                      ScriptedAnswer{"LateBeyondTheWait", "answer late 800", 200ms, dde::kTimedOut},
+                      ScriptedAnswer{"LateWithinTheWait", "answer late 100", 5s, dde::kDone}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(StandIn, SendsAReportAfterItsAnswerOnlyToLoopsStillOpen) {
   open(

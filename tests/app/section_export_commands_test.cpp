@@ -228,8 +228,8 @@ TEST_F(Exporting, AStructuredSectionGoesOutInTheProjectsLanguageThroughTheDefaul
   for (int language : {0, 1}) {
     SCOPED_TRACE(language);
     newProject();
-    const SectionHandle h = addText("05 10 00", fixtureText("tool_base.mas").substr(0, 48) + source,
-                                    texttype::kStructured, 0);
+    const SectionHandle h =
+        addText("05 10 00", fixtureText("tool_base.mas").substr(0, 48) + source, texttype::kStructured, 0);
     store().slot(slot).header->language = static_cast<std::uint8_t>(language);
     active();
     selectSection(h);
@@ -278,9 +278,8 @@ TEST_F(Exporting, AnExistingFileIsReplacedOnlyAfterYes) {
     if (yes) {
       EXPECT_EQ(rc, 0);
       EXPECT_EQ(now, fixtureText("tool_base.mas"));
-      EXPECT_EQ(questions.said,
-                (std::vector<ExportQuestions::Said>{question(target.string()),
-                                                    message(ids::kSectionExported, {target.string()})}));
+      EXPECT_EQ(questions.said, (std::vector<ExportQuestions::Said>{
+                                    question(target.string()), message(ids::kSectionExported, {target.string()})}));
     } else {
       // No: the code, and nothing written or said after the question.
       EXPECT_EQ(rc, -42);
@@ -447,7 +446,7 @@ TEST_F(Exporting, AProjectExportSaysWhatItWrote) {
     int variantButton;
     std::optional<std::string> folder;
     std::vector<bool> answers;
-    bool planted;                 // ES051000.mas is there before
+    bool planted;  // ES051000.mas is there before
     std::vector<std::string> files;
     std::vector<ExportQuestions::Said> said;
     std::string remembered;
@@ -458,11 +457,16 @@ TEST_F(Exporting, AProjectExportSaysWhatItWrote) {
       {"nothing marked", 2, o, {}, false, {}, {message(ids::kNothingMarked, {"0"}, MessageIcon::Warning)}, "/home/u/"},
       {"picker cancelled", 1, std::nullopt, {}, false, {}, {message(ids::kProjectExported, {"0"})}, "/home/u/"},
       {"written", 1, o, {}, false, both, {message(ids::kProjectExported, {"2"})}, o + "/"},
-      {"replaced after yes", 1, o, {true}, true, both,
-       {question(p), message(ids::kProjectExported, {"2"})}, o + "/"},
+      {"replaced after yes", 1, o, {true}, true, both, {question(p), message(ids::kProjectExported, {"2"})}, o + "/"},
       {"kept after no", 1, o, {false}, true, both, {question(p), message(ids::kProjectExported, {"1"})}, "/home/u/"},
-      {"another error", 1, std::string(dir / "missing"), {}, false, {},
-       {message(ids::kNotWritten, {"-49", std::string(dir / "missing")})}, "/home/u/"},
+      {"another error",
+       1,
+       std::string(dir / "missing"),
+       {},
+       false,
+       {},
+       {message(ids::kNotWritten, {"-49", std::string(dir / "missing")})},
+       "/home/u/"},
   };
   CVantorqPView& v = active();
   for (const Case& c : cases) {

@@ -39,7 +39,8 @@ inline std::string textLine(char control, const std::string& text) { return std:
 
 // A native section (code page 437) whose header's number item is `numberItem`.
 inline std::string nativeSection(const std::string& numberItem, const std::string& title = "Concrete Forming",
-                                 const std::string& project = "MASTER GUIDE SPEC", const std::string& date = "2026-06-30") {
+                                 const std::string& project = "MASTER GUIDE SPEC",
+                                 const std::string& date = "2026-06-30") {
   const std::string rule = textLine('@', std::string(72, '_'));
   return defaultFormatLine() + textLine('\0', "A-ZEQ03100++") + rule +
          textLine('\0', masterHeaderLine(project, title, numberItem)) +

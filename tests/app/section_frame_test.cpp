@@ -60,10 +60,9 @@ TEST(SectionFrameTest, WithAViewTheEditorGetsEveryMoveAndSizeAndTheViewLogsThem)
   // The view's place, not the frame's.
   EXPECT_EQ(view.link.sent,
             (std::vector<std::string>{"move 110 221", "size 0 398 298", "size 2 998 698", "size 1 158 22"}));
-  EXPECT_EQ(view.log, (std::vector<std::string>{"MoveEditorWindow: left=110 top=221",
-                                                "ReSizeEditorWindow: cx=398 cy=298",
-                                                "ReSizeEditorWindow: cx=998 cy=698",
-                                                "ReSizeEditorWindow: cx=158 cy=22"}));
+  EXPECT_EQ(view.log,
+            (std::vector<std::string>{"MoveEditorWindow: left=110 top=221", "ReSizeEditorWindow: cx=398 cy=298",
+                                      "ReSizeEditorWindow: cx=998 cy=698", "ReSizeEditorWindow: cx=158 cy=22"}));
   // What a view has is not remembered for a later one.
   EXPECT_EQ(frame.editorRect, Rect{});
   EXPECT_EQ(frame.editorSize, EditorSize{});

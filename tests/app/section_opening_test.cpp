@@ -159,8 +159,7 @@ struct Rows final : OpeningListPort {
 
 // ---- The fixture ----
 
-const char* const kNativeText =
-    "SECTION 01 10 00\r\nSUMMARY OF WORK\r\n1.1 The work of this contract.\r\n";
+const char* const kNativeText = "SECTION 01 10 00\r\nSUMMARY OF WORK\r\n1.1 The work of this contract.\r\n";
 
 class Opening : public ::testing::Test {
  protected:
@@ -198,8 +197,8 @@ class Opening : public ::testing::Test {
     if (!opening_) {
       rows.refresh();
       rows.refreshes = 0;
-      opening_ = std::make_unique<SectionOpening>(
-          workspace, SectionOpeningPorts{&rows, &filter, &opener, &execCount, [this] { return keepOpen; }});
+      opening_ = std::make_unique<SectionOpening>(workspace, SectionOpeningPorts{&rows, &filter, &opener, &execCount,
+                                                                                 [this] { return keepOpen; }});
     }
     return *opening_;
   }
@@ -342,7 +341,11 @@ TEST_F(Opening, SectionsThatMayNotOpenAreRefusedWithoutTouchingTheStore) {
     int result;
   };
   const Case cases[] = {
-      {"open in a saved run (image 3)", [this](SectionHandle h) { rows.setRowImage(rows.rowCount() - 1, 3); (void)h; },
+      {"open in a saved run (image 3)",
+       [this](SectionHandle h) {
+         rows.setRowImage(rows.rowCount() - 1, 3);
+         (void)h;
+       },
        kAlreadyOpenStatus, 1},
       {"retired", [this](SectionHandle h) { store().getSectionRecord(h)->edit.set(2020, 1, 2, 3, 4, 5); },
        kRetiredStatus, 0},
@@ -578,7 +581,8 @@ TEST_F(Opening, AnEditorPreferenceThatNamesNoneStopsAMasterBeforeItsCensus) {
   prefs.DefaultProjectEditor = 2;
   const int before = sectionCount();
   EXPECT_EQ(open(master), 0);
-  EXPECT_EQ(warnings(), std::vector<std::string>{"ZEQPView: Unable to create temporary data file for editing, rc=-61."});
+  EXPECT_EQ(warnings(),
+            std::vector<std::string>{"ZEQPView: Unable to create temporary data file for editing, rc=-61."});
   EXPECT_TRUE(filter.shownFor.empty());
   EXPECT_EQ(rows.refreshes, 0);
   EXPECT_EQ(sectionCount(), before);
@@ -641,8 +645,10 @@ TEST_F(Opening, AnExportThroughTheEditorNamesTheFileTheSectionHasOutOrNothing) {
   opener.opens.clear();
   giveOptions(native);
   EXPECT_EQ(open(native, kRunExportWp), 0);
-  EXPECT_EQ(warnings(), std::vector<std::string>{"ZEQPView: Unable to create temporary index file for editing, "
-                                                 "msg='the section has no data file to name', rc=-28."});
+  EXPECT_EQ(
+      warnings(),
+      std::vector<std::string>{
+          "ZEQPView: Unable to create temporary index file for editing, " "msg='the section has no data file to name', rc=-28."});
   EXPECT_TRUE(opener.opens.empty());
   EXPECT_FALSE(isOut(native));
   EXPECT_EQ(privateFiles(), before);
@@ -827,8 +833,10 @@ TEST_F(Opening, AFolderRefusedForTheIndexFileIsNamedWithWhatIsWrongWithIt) {
     errno = ENOSPC;  // left by something earlier
     EXPECT_EQ(open(native), 0);
     c.undo();
-    EXPECT_EQ(warnings(), std::vector<std::string>{"ZEQPView: Unable to create temporary index file for editing, "
-                                                   "msg='the private folder " + c.judged + c.said});
+    EXPECT_EQ(warnings(),
+              std::vector<std::string>{
+                  "ZEQPView: Unable to create temporary index file for editing, " "msg='the private folder " +
+                  c.judged + c.said});
     EXPECT_FALSE(isOut(native));
     EXPECT_TRUE(opener.opens.empty());
     EXPECT_EQ(store().getSectionWordArray(native), nullptr);
@@ -857,7 +865,8 @@ TEST_F(Opening, ATextAnotherRunHoldsOutStaysWithThatRun) {
   std::string held;
   ASSERT_EQ(store().extractSectionToTempFile(native, held, 0), 0);
   EXPECT_EQ(open(native), 0);
-  EXPECT_EQ(warnings(), std::vector<std::string>{"ZEQPView: Unable to create temporary data file for editing, rc=-22."});
+  EXPECT_EQ(warnings(),
+            std::vector<std::string>{"ZEQPView: Unable to create temporary data file for editing, rc=-22."});
   const SectionTextOut* out = store().getLoadedSectionText(native);
   ASSERT_TRUE(out && out->inDataFile());
   EXPECT_EQ(out->path(), held);

@@ -39,7 +39,8 @@ using header_test::line;
 using header_test::row;
 using testing::SectionFields;
 
-const std::string kShownBullets = "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
+const std::string kShownBullets =
+    "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
 
 // What the commands showed and asked, answered by the test.
 struct RecordingUi final : SectionOperationsUi {
@@ -167,7 +168,7 @@ TEST_F(SectionOperationsTest, EachRunModeReachesTheOpeningWithItsModeAndTheProje
   const SectionHandle h = add("05100");
   active();
   select("05100");
-  const std::map<int, int> modes{{32800, 1}, {32797, 2}, {32798, 3},  {32802, 6},  {32803, 7}, {32804, 8},
+  const std::map<int, int> modes{{32800, 1}, {32797, 2},  {32798, 3},  {32802, 6},  {32803, 7}, {32804, 8},
                                  {32805, 9}, {32806, 10}, {32808, 11}, {32807, 12}, {32809, 13}};
   ASSERT_EQ(runModeCommands().size(), modes.size());
   for (const RunModeCommand& c : runModeCommands()) {
@@ -175,8 +176,8 @@ TEST_F(SectionOperationsTest, EachRunModeReachesTheOpeningWithItsModeAndTheProje
     EXPECT_EQ(modes.at(c.id), c.runMode);
     editor.log.clear();
     ASSERT_TRUE(router.run(c.id));
-    EXPECT_EQ(editor.log, std::vector<std::string>{"open " + std::to_string(h.value) + " " +
-                                                    std::to_string(c.runMode) + " 2"});
+    EXPECT_EQ(editor.log,
+              std::vector<std::string>{"open " + std::to_string(h.value) + " " + std::to_string(c.runMode) + " 2"});
   }
 }
 
@@ -306,7 +307,8 @@ TEST_F(SectionOperationsTest, AReadOnlyProjectIsNeitherRetiredNorRestored) {
 
 TEST_F(SectionOperationsTest, AReadOnlyProjectIsNeitherRenumberedNorGivenUpperCaseTitles) {
   makeTable();
-  const SectionHandle h = addText("01330", "Submittals", sectionText("Submittal Procedures", "Section 01330", "See it."));
+  const SectionHandle h =
+      addText("01330", "Submittals", sectionText("Submittal Procedures", "Section 01330", "See it."));
   active();
   select("01330");
   store().slot(slot).header->readOnly = 1;
@@ -436,7 +438,8 @@ TEST_F(SectionOperationsTest, AProjectOfSixDigitNumbersHasNothingToRenumber) {
 
 TEST_F(SectionOperationsTest, RenumberingTheProjectCountsTheRenumberedAndShowsTheReport) {
   makeTable();
-  addText("01330", "Submittals", sectionText("Submittal Procedures", "Section 01330", "See [Section 01400 - Quality]."));
+  addText("01330", "Submittals",
+          sectionText("Submittal Procedures", "Section 01330", "See [Section 01400 - Quality]."));
   addText("01400", "Quality", sectionText("Quality Requirements", "Section 01400", "See [Section 01330 - Forms]."));
   // Not in the table: its run fails and is not counted.
   addText("09990", "Other", sectionText("Other Work", "Section 09990", "Nothing cited."));
@@ -453,7 +456,8 @@ TEST_F(SectionOperationsTest, RenumberingTheProjectCountsTheRenumberedAndShowsTh
   EXPECT_NE(rest.find("01400"), std::string::npos) << rest;
   std::vector<std::string> numbers;
   for (int row = 0; row < view->filler->rowCount(); ++row)
-    if (!view->filler->rowKey(row).isHeading()) numbers.push_back(list.rows[static_cast<std::size_t>(row)].row.texts[kSectionColumn]);
+    if (!view->filler->rowKey(row).isHeading())
+      numbers.push_back(list.rows[static_cast<std::size_t>(row)].row.texts[kSectionColumn]);
   EXPECT_NE(std::find(numbers.begin(), numbers.end(), "01 33 00"), numbers.end());
   EXPECT_NE(std::find(numbers.begin(), numbers.end(), "01 40 00"), numbers.end());
   EXPECT_TRUE(noTransactionOpen());
@@ -490,7 +494,8 @@ TEST_F(NumberFile, ConvertsTheNumbersAndKeepsTheOriginalAsBak) {
   EXPECT_EQ(ui.messages, std::vector<std::string>{"Converted 3 section numbers on 3 lines."});
   // No temporary file stays behind.
   int entries = 0;
-  for (const auto& e : fs::directory_iterator(dir.path())) entries += e.path().filename().string().rfind(".notes", 0) == 0;
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    entries += e.path().filename().string().rfind(".notes", 0) == 0;
   EXPECT_EQ(entries, 0);
 }
 
@@ -505,7 +510,7 @@ TEST_F(NumberFile, TheConvertedFileKeepsItsMode) {
     operations.convertNumbersInFile();
     EXPECT_EQ(ui.messages, std::vector<std::string>{"Converted 1 section numbers on 1 lines."});
     EXPECT_EQ(read(file), "013300\r\n");
-    struct stat st {};
+    struct stat st{};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode);
   }
@@ -520,8 +525,7 @@ TEST_F(NumberFile, ASecondRunOverTheConvertedFileTouchesNeitherItNorTheBackup) {
   const std::string backup = read(file + ".bak");
   ui.messages.clear();
   // The spaced number is now looked for as an old one; the table maps it, so give it none.
-  zeq::testing::makeSectionTitlesDatabase((dir / "other.mdb"),
-                                     {{"01400", "014000", "Q", "Q", "Q", "Q", 0, 0, 0}});
+  zeq::testing::makeSectionTitlesDatabase((dir / "other.mdb"), {{"01400", "014000", "Q", "Q", "Q", "Q", 0, 0, 0}});
   SectionOperations(workspace, ui, dir / "other.mdb").convertNumbersInFile();
   EXPECT_EQ(ui.messages, (std::vector<std::string>{"Section number '01 33 00' not found.",
                                                    "Converted 0 section numbers on 1 lines."}));
@@ -532,8 +536,8 @@ TEST_F(NumberFile, ASecondRunOverTheConvertedFileTouchesNeitherItNorTheBackup) {
 TEST_F(NumberFile, AnUnknownNumberIsToldAndLeftAsItIs) {
   write("Section 09990 and 01330\r\n");
   operations.convertNumbersInFile();
-  EXPECT_EQ(ui.messages, (std::vector<std::string>{"Section number '09990' not found.",
-                                                   "Converted 1 section numbers on 1 lines."}));
+  EXPECT_EQ(ui.messages,
+            (std::vector<std::string>{"Section number '09990' not found.", "Converted 1 section numbers on 1 lines."}));
   EXPECT_EQ(read(file), "Section 09990 and 013300\r\n");
 }
 
@@ -547,7 +551,8 @@ TEST_F(NumberFile, AFailedWriteKeepsTheOriginalAndReportsTheCode) {
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_NE(ui.messages[0].find("rc=-55"), std::string::npos) << ui.messages[0];
   int strays = 0;
-  for (const auto& e : fs::directory_iterator(dir.path())) strays += e.path().filename().string().rfind(".notes", 0) == 0;
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    strays += e.path().filename().string().rfind(".notes", 0) == 0;
   EXPECT_EQ(strays, 0);
 }
 
@@ -572,12 +577,14 @@ TEST_F(NumberFile, WhatCannotBeReadOrConvertedLeavesTheFileAlone) {
   const Case cases[] = {
       {"missing", [&] { ui.file = (dir / "absent.txt"); }, "Severe: File is not accessible!"},
       {"empty", [&] { write(""); }, "Warning: File is empty!"},
-      {"a FIFO", [&] {
+      {"a FIFO",
+       [&] {
          ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
          ui.file = fifo;
        },
        "Severe: File cannot be read!"},
-      {"no titles table", [&] {
+      {"no titles table",
+       [&] {
          write("01330\r\n");
          fs::remove(dir / "SectXref.mdb");
        },

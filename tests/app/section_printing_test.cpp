@@ -375,9 +375,9 @@ TEST_F(Printing, ADivisionPrintKeepsTheClassTheDialogChose) {
     int classButton;
     std::vector<SectionHandle> printed;  // empty: nothing to print, and said so
   };
-  for (const Case& c : {Case{"edited sections only", headings[0], 0, {edited}},
-                        Case{"all sections", headings[0], 1, {master, edited}},
-                        Case{"a division without edited sections", headings[2], 0, {}}}) {
+  for (const Case& c :
+       {Case{"edited sections only", headings[0], 0, {edited}}, Case{"all sections", headings[0], 1, {master, edited}},
+        Case{"a division without edited sections", headings[2], 0, {}}}) {
     SCOPED_TRACE(c.what);
     openings.opened.clear();
     ui.messages.clear();
@@ -435,12 +435,9 @@ TEST_F(Printing, WithoutAPrinterEveryCommandSaysSoBeforeItAsksOrHandsOutAnything
     int command;
     std::optional<SectionHandle> section;  // none: the first division's heading row
   };
-  const Case cases[] = {{"the project", kPrintProject, native},
-                        {"the selected section", kPrintSelected, native},
-                        {"an external file", kPrintSelected, file},
-                        {"a division", kPrintSelected, std::nullopt},
-                        {"the first page", kPrintSection, native},
-                        {"a page range", kPrintPageRange, native}};
+  const Case cases[] = {{"the project", kPrintProject, native},     {"the selected section", kPrintSelected, native},
+                        {"an external file", kPrintSelected, file}, {"a division", kPrintSelected, std::nullopt},
+                        {"the first page", kPrintSection, native},  {"a page range", kPrintPageRange, native}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.section) {

@@ -89,9 +89,7 @@ struct ScriptedQuestions final : UserQuestions {
 
 struct RecordingPane final : WordDocumentPane {
   explicit RecordingPane(PrintingShell& s) : shell(s) {}
-  void showDocument(const WordHeaderRecord& record) override {
-    shows.push_back({record.typed, shell.executes.size()});
-  }
+  void showDocument(const WordHeaderRecord& record) override { shows.push_back({record.typed, shell.executes.size()}); }
   PrintingShell& shell;
   struct Show {
     std::string typed;
@@ -310,7 +308,7 @@ TEST_F(SectionRun, AConnectThatFailsSaysWhatItsLastTryMetAndWhere) {
     const char* what;
     std::function<void()> arrange;
     std::function<void()> undo;
-    bool clientAfter;  // the client starts after the arrangement (its own start refuses)
+    bool clientAfter;     // the client starts after the arrangement (its own start refuses)
     std::string english;  // the status; "141" for the string of the time-out
     std::string french;
   };
@@ -355,8 +353,8 @@ TEST_F(SectionRun, AConnectThatFailsSaysWhatItsLastTryMetAndWhere) {
            " n'\u00e9tait pas une trame valide ; la section ne lui a pas \u00e9t\u00e9 transmise."},
       {"closed before the answer", [&] { raw = std::make_unique<RawAnswerer>(std::vector<std::uint8_t>{}); },
        [&] { raw.reset(); }, false,
-       "The section editor at " + socket + " closed the connection before it answered; the section was not handed "
-                                           "to it.",
+       "The section editor at " + socket +
+           " closed the connection before it answered; the section was not handed " "to it.",
        "L'\u00e9diteur de sections du socket " + socket +
            " a ferm\u00e9 la connexion avant de r\u00e9pondre ; la section ne lui a pas \u00e9t\u00e9 transmise."},
       {"a peer of another user",
@@ -590,10 +588,9 @@ TEST_F(SectionRun, AWordRunShowsTheDocumentWithItsHeaderAfterTheListingAndGivesT
   // Word opens a structured master itself.
   const std::string name = "masters/section_small.sgm";
   SectionHandle master;
-  ASSERT_EQ(project.store.addSectionWithText(project.slot,
-                                             zeq::testing::description("033000", "Concrete", 4, texttype::kStructured),
-                                             testing_support::readFixture("sgml/section_small.sgm"), master, &name,
-                                             nullptr),
+  ASSERT_EQ(project.store.addSectionWithText(
+                project.slot, zeq::testing::description("033000", "Concrete", 4, texttype::kStructured),
+                testing_support::readFixture("sgml/section_small.sgm"), master, &name, nullptr),
             0);
   section = master;
   for (int round = 0; round < 2; ++round) {

@@ -196,8 +196,8 @@ TEST_F(SectionViewer, TranslationWorksInTheFilteredCounterpartsSource) {
 // zeqtool's page of a section file compared with its base file: what the viewer builds on.
 std::string toolPage(const std::string& folder, const std::string& section, const std::string& base) {
   const std::vector<std::string> argv{ZEQTOOL_PATH, "section", "html", section, "--base", base};
-  const pid_t pid = testing_support::spawnProgram(argv, testing_support::environmentWithout({}), folder + "/out",
-                                                  folder + "/err");
+  const pid_t pid =
+      testing_support::spawnProgram(argv, testing_support::environmentWithout({}), folder + "/out", folder + "/err");
   if (pid == 0) return {};
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
@@ -273,7 +273,7 @@ TEST_F(SectionViewer, PageFilesArePrivateNewEachTimeAndGoWithTheView) {
       EXPECT_TRUE(files::isInPrivateTempFolder(path)) << path;
       EXPECT_EQ(path.substr(path.size() - 4), ".htm");
       EXPECT_TRUE(names.insert(path).second) << "a second page under " << path;
-      struct stat st {};
+      struct stat st{};
       ASSERT_EQ(::stat(path.c_str(), &st), 0);
       EXPECT_EQ(st.st_mode & 0777, 0600u);
     }

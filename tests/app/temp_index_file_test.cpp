@@ -74,9 +74,11 @@ TEST_F(IndexFileTest, TheLineNamesTheSectionEditorRunModeLanguageAndDataAndTheFi
     const char* expected;
   };
   const Case cases[] = {
-      {"Word, French, a length", {SectionHandle::make(8, 64, 64), kWordEditor, kRunSpellCheck, 1, 1234, "77"},
+      {"Word, French, a length",
+       {SectionHandle::make(8, 64, 64), kWordEditor, kRunSpellCheck, 1, 1234, "77"},
        "00007FFF 8 64 64 MICROSWORD SPELL FRN 1234 77\r\n"},
-      {"the desktop's print", {SectionHandle::make(3, 1, 1), kShellPrintEditor, kRunShellPrint, 0, 0, "/x/y.pdf"},
+      {"the desktop's print",
+       {SectionHandle::make(3, 1, 1), kShellPrintEditor, kRunShellPrint, 0, 0, "/x/y.pdf"},
        "00002000 3 01 01 PRINTAPPVIAOLE PRINTOLE ENG 0 /x/y.pdf\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(formatTempIndexLine(c.line), c.expected) << c.what;
@@ -293,18 +295,14 @@ TEST(IndexLineDecoding, ANumberInTheLastFieldIsABufferOnlyForWordAndTheLogShowsN
     const char* log;
   };
   const Case cases[] = {
-      {"Word with a token", "00000001 1 01 02 MICROSWORD EDITOR ENG 5 12345",
-       12345, "ZEQDoc: codenum=00000001 editor='MICROSWORD' runmode='EDITOR' lang='ENG' buffer='00003039' "
-              "(             Hello) (from '/f/XKB.spd') buflen=5"},
+      {"Word with a token", "00000001 1 01 02 MICROSWORD EDITOR ENG 5 12345", 12345,
+       "ZEQDoc: codenum=00000001 editor='MICROSWORD' runmode='EDITOR' lang='ENG' buffer='00003039' " "(             Hello) (from '/f/XKB.spd') buflen=5"},
       {"Word with no number", "00000001 1 01 02 MICROSWORD EDITOR ENG 5 abc", 0,
-       "ZEQDoc: codenum=00000001 editor='MICROSWORD' runmode='EDITOR' lang='ENG' buffer='00000000' () "
-       "(from '/f/XKB.spd') buflen=5"},
+       "ZEQDoc: codenum=00000001 editor='MICROSWORD' runmode='EDITOR' lang='ENG' buffer='00000000' () " "(from '/f/XKB.spd') buflen=5"},
       {"no editor, a number", "00000001 1 01 02 VIM EDITOR ENG 5 12345", 0,
-       "ZEQDoc: codenum=00000001 editor='VIM (unknown)' runmode='EDITOR' lang='ENG' buffer='00000000' () "
-       "(from '/f/XKB.spd') buflen=5"},
+       "ZEQDoc: codenum=00000001 editor='VIM (unknown)' runmode='EDITOR' lang='ENG' buffer='00000000' () " "(from '/f/XKB.spd') buflen=5"},
       {"no editor, a word", "00000001 1 01 02 VIM REDO ENG 5 abc", 0,
-       "ZEQDoc: codenum=00000001 editor='VIM (unknown)' runmode='REDO (unknown)' lang='ENG' buffer='00000000' () "
-       "(from '/f/XKB.spd') buflen=5"},
+       "ZEQDoc: codenum=00000001 editor='VIM (unknown)' runmode='REDO (unknown)' lang='ENG' buffer='00000000' () " "(from '/f/XKB.spd') buflen=5"},
   };
   for (const Case& c : cases) {
     const TempIndexRead read = decodeTempIndexFile(c.line);
@@ -314,9 +312,9 @@ TEST(IndexLineDecoding, ANumberInTheLastFieldIsABufferOnlyForWordAndTheLogShowsN
     EXPECT_EQ(tempIndexLogLine(read.record, "/f/XKB.spd", "Hello"), c.log) << c.what;
   }
   const TempIndexRead path = decodeTempIndexFile("00000001 1 01 02 ZEQEDIT SPELL FRN 0 /d/ZEQ.spd");
-  EXPECT_EQ(tempIndexLogLine(path.record, "/f/XKB.spe", {}),
-            "ZEQDoc: codenum=00000001 editor='ZEQEDIT' runmode='SPELL' lang='FRN' path='/d/ZEQ.spd' "
-            "(from '/f/XKB.spe')");
+  EXPECT_EQ(
+      tempIndexLogLine(path.record, "/f/XKB.spe", {}),
+      "ZEQDoc: codenum=00000001 editor='ZEQEDIT' runmode='SPELL' lang='FRN' path='/d/ZEQ.spd' " "(from '/f/XKB.spe')");
 }
 
 TEST_F(IndexFileTest, OnlyRegularFilesOfOursInsideThePrivateFolderAreRead) {

@@ -108,12 +108,9 @@ TEST(UserDialogsTest, SaveAsAlwaysGivesAProjectName) {
     bool confirmed;
     std::string chosen;
   };
-  const Case cases[] = {{"/p/Office", true, "/p/Office.spp"},
-                        {"/p/Office.spp", true, "/p/Office.spp"},
-                        {"/p/Office.SPP", true, "/p/Office.SPP"},
-                        {"/p/Office.spp.txt", true, "/p/Office.spp.txt.spp"},
-                        {std::nullopt, false, "unchanged"},
-                        {"", false, "unchanged"}};
+  const Case cases[] = {{"/p/Office", true, "/p/Office.spp"},     {"/p/Office.spp", true, "/p/Office.spp"},
+                        {"/p/Office.SPP", true, "/p/Office.SPP"}, {"/p/Office.spp.txt", true, "/p/Office.spp.txt.spp"},
+                        {std::nullopt, false, "unchanged"},       {"", false, "unchanged"}};
   for (const auto& c : cases) {
     shower.pick = c.picked;
     std::string chosen = "unchanged";
@@ -152,8 +149,8 @@ TEST(UserDialogsTest, EachKindOfBoxHasTheWordsOfItsAnswersFromTheBundle) {
   ASSERT_EQ(french.load(strings::bundlePath(ZEQ_SOURCE_DATA_DIR, 1)), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
-    for (const auto& [bundle, words] :
-         {std::pair{&english, c.english}, std::pair{&french, c.french}, std::pair{static_cast<strings::StringBundle*>(nullptr), c.english}}) {
+    for (const auto& [bundle, words] : {std::pair{&english, c.english}, std::pair{&french, c.french},
+                                        std::pair{static_cast<strings::StringBundle*>(nullptr), c.english}}) {
       const std::vector<BoxButton> buttons = boxButtons(c.kind, bundle);
       ASSERT_EQ(buttons.size(), c.answers.size());
       for (std::size_t i = 0; i < buttons.size(); ++i) {

@@ -15,9 +15,9 @@ constexpr int kSeedSections = 64;
 // What a reopened project shows of the check-in.
 struct State {
   Contents contents;
-  bool oldStamped = false;        // the superseded section carries its edit stamp
-  std::uint16_t linkWord = 0;     // of the checked-in section; 0 while there is none
-  std::uint16_t successor = 0;    // the old section's first successor after the load
+  bool oldStamped = false;      // the superseded section carries its edit stamp
+  std::uint16_t linkWord = 0;   // of the checked-in section; 0 while there is none
+  std::uint16_t successor = 0;  // the old section's first successor after the load
   friend bool operator==(const State&, const State&) = default;
 };
 
@@ -50,7 +50,8 @@ Observed observe(const std::string& path, int mode, Position old, Position fresh
     o.state.oldStamped = store.getSectionRecord(h)->edit.isSet();
     o.state.successor = store.sideTable(h).firstSuccessor[h.section() - 1];
   }
-  if (held(fresh)) o.state.linkWord = store.getSectionRecord(SectionHandle::make(slot, fresh.first, fresh.second))->linkWord;
+  if (held(fresh))
+    o.state.linkWord = store.getSectionRecord(SectionHandle::make(slot, fresh.first, fresh.second))->linkWord;
   store.closeProjectDiscarding(slot);
   return o;
 }
@@ -61,9 +62,7 @@ Position parsePosition(const std::string& text) {
   return p;
 }
 
-std::uint16_t positionCode(Position p) {
-  return SectionHandle::make(1, p.first, p.second).position();
-}
+std::uint16_t positionCode(Position p) { return SectionHandle::make(1, p.first, p.second).position(); }
 
 struct Case {
   const char* name;
@@ -143,7 +142,8 @@ TEST_P(CheckInOutCrashTest, KilledAtEveryIoPointOpensOldOrCommittedCheckIn) {
     EXPECT_TRUE(w.read.sound()) << w.read.what() << "\nreports:\n" << r.text();
     EXPECT_TRUE((mayBeOld && w.state == before) || (mayBeNew && w.state == after))
         << "found:  " << describe(w.state) << "\nbefore: " << describe(before) << "\nafter:  " << describe(after)
-        << "\nreports:\n" << r.text();
+        << "\nreports:\n"
+        << r.text();
     Observed rd = observe(asReader, 1, oldPos, newPos);
     EXPECT_TRUE(rd.read.sound()) << rd.read.what();
     EXPECT_EQ(rd.state, w.state) << describe(rd.state);
@@ -294,12 +294,11 @@ TEST_P(ToolCheckInCrashTest, KilledAtEveryIoPointOpensOldOrCheckedIn) {
 INSTANTIATE_TEST_SUITE_P(Writes, ToolCheckInCrashTest, ::testing::Values(false, true),
                          [](const auto& param) { return std::string(param.param ? "Torn" : "Whole"); });
 
-INSTANTIATE_TEST_SUITE_P(Commits, CheckInOutCrashTest,
-                         ::testing::Values(Case{"SectionCommit", "section", false},
-                                           Case{"SectionCommitTorn", "section", true},
-                                           Case{"ProjectCommit", "project", false},
-                                           Case{"ProjectCommitTorn", "project", true}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Commits, CheckInOutCrashTest,
+    ::testing::Values(Case{"SectionCommit", "section", false}, Case{"SectionCommitTorn", "section", true},
+                      Case{"ProjectCommit", "project", false}, Case{"ProjectCommitTorn", "project", true}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace zeq::crashtest

@@ -48,8 +48,7 @@ inline std::string copyProject(const std::string& project, const std::string& fo
   fs::remove(to);
   fs::remove(ZEQPIO::journalPath(to));
   if (exists(project)) writeFile(to, readFile(project));
-  if (exists(ZEQPIO::journalPath(project)))
-    writeFile(ZEQPIO::journalPath(to), readFile(ZEQPIO::journalPath(project)));
+  if (exists(ZEQPIO::journalPath(project))) writeFile(ZEQPIO::journalPath(to), readFile(ZEQPIO::journalPath(project)));
   return to;
 }
 
@@ -152,8 +151,7 @@ inline ReadBack readBack(const std::string& path, int mode) {
 
 // A new project with `count` sections tagged seed1.. and the given title, closed with a
 // commit. `numbered`: section i is numbered 01 ii 00 (i up to 99), as zeqtool names it.
-inline Contents makeSeed(const std::string& path, int count, const std::string& title = "Seed",
-                         bool numbered = false) {
+inline Contents makeSeed(const std::string& path, int count, const std::string& title = "Seed", bool numbered = false) {
   Contents c;
   ZEQPIO store;
   int slot = 0;

@@ -24,8 +24,7 @@ class CrashTest : public ::testing::Test {
   Contents checkRecovered(const std::string& project, const Contents& start, const Reports& r,
                           const std::string& context, bool created = false) {
     SCOPED_TRACE(context);
-    if (created && r.lastCommitted == 0 &&
-        (!exists(project) || fs::file_size(project) < ProjectHeader::kSize)) {
+    if (created && r.lastCommitted == 0 && (!exists(project) || fs::file_size(project) < ProjectHeader::kSize)) {
       // Killed before the header of the new file was written: nothing was committed.
       return start;
     }
@@ -38,7 +37,8 @@ class CrashTest : public ::testing::Test {
     EXPECT_TRUE(w.sound()) << w.what() << "\nreports:\n" << r.text();
     EXPECT_TRUE(w.contents == done || (flight && w.contents == *flight))
         << "found:     " << describe(w.contents) << "\ncommitted: " << describe(done)
-        << "\nin flight: " << (flight ? describe(*flight) : "none") << "\nreports:\n" << r.text();
+        << "\nin flight: " << (flight ? describe(*flight) : "none") << "\nreports:\n"
+        << r.text();
 
     ReadBack rd = readBack(asReader, 1);
     EXPECT_TRUE(rd.sound()) << rd.what();
@@ -133,8 +133,8 @@ TEST_P(CrashStepTest, KilledAtEveryIoPointOpensInLastCommittedState) {
     args.insert(args.end(), {"--kill-at", std::to_string(n)});
     if (c.torn) args.push_back("--torn");
     auto [st, r] = runWriter(args, errPath());
-    const std::string context = std::string("killed at I/O point ") + std::to_string(n) + " (" +
-                                full.kinds[n - 1] + ")" + (c.torn ? ", torn" : "");
+    const std::string context = std::string("killed at I/O point ") + std::to_string(n) + " (" + full.kinds[n - 1] +
+                                ")" + (c.torn ? ", torn" : "");
     ASSERT_EQ(st, 128 + SIGKILL) << context << "\n" << r.text() << readFile(errPath());
     checkRecovered(project, seed, r, context, create);
     if (::testing::Test::HasFailure()) return;
@@ -147,12 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
     Scenarios, CrashStepTest,
     ::testing::Values(StepCase{"NewProjectSections", "sections", -1, 3, false},
                       StepCase{"NewProjectSectionsTorn", "sections", -1, 3, true},
-                      StepCase{"Sections", "sections", 63, 4, false},
-                      StepCase{"SectionsTorn", "sections", 63, 4, true},
-                      StepCase{"List", "list", 62, 2, false},
-                      StepCase{"ListTorn", "list", 62, 2, true},
-                      StepCase{"Project", "project", 63, 2, false},
-                      StepCase{"ProjectTorn", "project", 63, 2, true},
+                      StepCase{"Sections", "sections", 63, 4, false}, StepCase{"SectionsTorn", "sections", 63, 4, true},
+                      StepCase{"List", "list", 62, 2, false}, StepCase{"ListTorn", "list", 62, 2, true},
+                      StepCase{"Project", "project", 63, 2, false}, StepCase{"ProjectTorn", "project", 63, 2, true},
                       StepCase{"SectionsOverATail", "sections", 63, 4, false, true},
                       StepCase{"ListOverATailTorn", "list", 62, 2, true, true}),
     [](const auto& param) { return std::string(param.param.name); });
@@ -217,12 +214,11 @@ TEST_P(CrashSaveAsTest, KilledSaveAsKeepsSourceAndLeavesTargetOldOrComplete) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, CrashSaveAsTest,
-                         ::testing::Values(SaveAsCase{"NewTarget", false, false},
-                                           SaveAsCase{"NewTargetTorn", false, true},
-                                           SaveAsCase{"OverOldTarget", true, false},
-                                           SaveAsCase{"OverOldTargetTorn", true, true}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Targets, CrashSaveAsTest,
+    ::testing::Values(SaveAsCase{"NewTarget", false, false}, SaveAsCase{"NewTargetTorn", false, true},
+                      SaveAsCase{"OverOldTarget", true, false}, SaveAsCase{"OverOldTargetTorn", true, true}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 // A save-as killed while it writes leaves its temporary file beside the target; the next
 // open of the target removes it, as the writer that made it is gone.
@@ -390,8 +386,8 @@ TEST_F(CrashTest, KilledWhileRestoringAJournalOpensInLastCommittedState) {
       args.insert(args.end(), {"--kill-at", std::to_string(n)});
       if (torn) args.push_back("--torn");
       auto [st, r] = runWriter(args, errPath());
-      const std::string context = "restore killed at I/O point " + std::to_string(n) + " (" +
-                                  full.kinds[n - 1] + ")" + (torn ? ", torn" : "");
+      const std::string context =
+          "restore killed at I/O point " + std::to_string(n) + " (" + full.kinds[n - 1] + ")" + (torn ? ", torn" : "");
       ASSERT_EQ(st, 128 + SIGKILL) << context << "\n" << r.text();
       checkRecovered(project, seed, r, context);
       if (::testing::Test::HasFailure()) return;
@@ -435,8 +431,8 @@ enum class CommitKind { Section, List, Project };
 struct FailCase {
   const char* name;
   CommitKind kind;
-  bool onward;   // every write from the failing one on fails (the rollback too)
-  bool retry;    // after the failure, commit again instead of discarding
+  bool onward;  // every write from the failing one on fails (the rollback too)
+  bool retry;   // after the failure, commit again instead of discarding
 };
 
 std::ostream& operator<<(std::ostream& out, const FailCase& c) { return out << c.name; }
@@ -471,8 +467,7 @@ class FailedCommitTest : public CrashTest, public ::testing::WithParamInterface<
         for (int i = 1; i <= 3; ++i) list.set(i, add("added" + std::to_string(i)));
         return [&store, list] { return store.commitSections(list, true); };
       }
-      case CommitKind::Project:
-        break;
+      case CommitKind::Project: break;
     }
     restore(SectionHandle::make(slot, 1, 3), "changed");
     add("added1");
@@ -549,18 +544,17 @@ TEST_P(FailedCommitTest, FailedWriteLeavesLastCommitThenDiscardOrRetry) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commits, FailedCommitTest,
-    ::testing::Values(FailCase{"SectionDiscard", CommitKind::Section, false, false},
-                      FailCase{"SectionRetry", CommitKind::Section, false, true},
-                      FailCase{"SectionDiskFullDiscard", CommitKind::Section, true, false},
-                      FailCase{"ListDiscard", CommitKind::List, false, false},
-                      FailCase{"ListRetry", CommitKind::List, false, true},
-                      FailCase{"ListDiskFullDiscard", CommitKind::List, true, false},
-                      FailCase{"ProjectDiscard", CommitKind::Project, false, false},
-                      FailCase{"ProjectRetry", CommitKind::Project, false, true},
-                      FailCase{"ProjectDiskFullDiscard", CommitKind::Project, true, false}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commits, FailedCommitTest,
+                         ::testing::Values(FailCase{"SectionDiscard", CommitKind::Section, false, false},
+                                           FailCase{"SectionRetry", CommitKind::Section, false, true},
+                                           FailCase{"SectionDiskFullDiscard", CommitKind::Section, true, false},
+                                           FailCase{"ListDiscard", CommitKind::List, false, false},
+                                           FailCase{"ListRetry", CommitKind::List, false, true},
+                                           FailCase{"ListDiskFullDiscard", CommitKind::List, true, false},
+                                           FailCase{"ProjectDiscard", CommitKind::Project, false, false},
+                                           FailCase{"ProjectRetry", CommitKind::Project, false, true},
+                                           FailCase{"ProjectDiskFullDiscard", CommitKind::Project, true, false}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // A project made by createProjectSlot: committed once, then a commit fails and the
 // project is closed without commit. What the first commit wrote must still be there.

@@ -111,9 +111,7 @@ int gSeq = 0;
   std::exit(1);
 }
 
-std::string positionText(SectionHandle h) {
-  return std::to_string(h.division()) + "." + std::to_string(h.section());
-}
+std::string positionText(SectionHandle h) { return std::to_string(h.division()) + "." + std::to_string(h.section()); }
 
 std::vector<SectionHandle> existingSections() {
   std::vector<SectionHandle> out;
@@ -262,16 +260,26 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (a == "--create") create = true;
-    else if (a == "--mode") mode = std::atoi(value().c_str());
-    else if (a == "--steps") steps = std::atoi(value().c_str());
-    else if (a == "--target") target = value();
-    else if (a == "--kill-at") gKill.killAt = std::atol(value().c_str());
-    else if (a == "--torn") gKill.torn = true;
-    else if (a == "--pause-inplace") gPauseAt = std::atoi(value().c_str());
-    else if (a == "--commit") commitKind = value();
-    else if (a == "--temp") ::setenv("XDG_RUNTIME_DIR", value().c_str(), 1);
-    else if (a == "--no-load") load = false;
+    if (a == "--create")
+      create = true;
+    else if (a == "--mode")
+      mode = std::atoi(value().c_str());
+    else if (a == "--steps")
+      steps = std::atoi(value().c_str());
+    else if (a == "--target")
+      target = value();
+    else if (a == "--kill-at")
+      gKill.killAt = std::atol(value().c_str());
+    else if (a == "--torn")
+      gKill.torn = true;
+    else if (a == "--pause-inplace")
+      gPauseAt = std::atoi(value().c_str());
+    else if (a == "--commit")
+      commitKind = value();
+    else if (a == "--temp")
+      ::setenv("XDG_RUNTIME_DIR", value().c_str(), 1);
+    else if (a == "--no-load")
+      load = false;
     else {
       std::fprintf(stderr, "crash_writer: unknown option %s\n", a.c_str());
       return 2;

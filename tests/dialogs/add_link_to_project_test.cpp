@@ -157,9 +157,9 @@ TEST_F(LinkDialog, ARelativeLinkPathIsCompletedAndFoundFromTheLinkingProjectsFol
     int linkType;
   } cases[] = {
       {"sub\\x.spp", "sub\\x.spp", 1},
-      {"sub/X.SPP", "sub\\X.SPP", 1},    // found without regard to case
-      {"sub", "sub\\x.spp", 1},          // a folder: the chosen file's name goes into it
-      {"x.spp", ".\\x.spp", 0},          // not in the linking project's folder
+      {"sub/X.SPP", "sub\\X.SPP", 1},  // found without regard to case
+      {"sub", "sub\\x.spp", 1},        // a folder: the chosen file's name goes into it
+      {"x.spp", ".\\x.spp", 0},        // not in the linking project's folder
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);

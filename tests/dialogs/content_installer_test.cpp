@@ -103,8 +103,8 @@ TEST_F(ContentInstaller, InstalledMastersAreLookedForInTheKeptFoldersThenDocumen
   ASSERT_EQ(sysio->setInstallationFolder("2004", "Varnel", "/srv/old"), 1);
   ASSERT_EQ(sysio->setInstallationFolder("2009", "Varnel", "/srv/new/"), 1);
   const std::string share = dir / "share/";
-  const std::vector<std::string> expected = {"/srv/new/", "/srv/old/", dir / "documents/ZEQS2006/",
-                                             share + "ZEQS2006/", share + std::string(folder_layout::kMastersFolder) + "/"};
+  const std::vector<std::string> expected = {"/srv/new/", "/srv/old/", dir / "documents/ZEQS2006/", share + "ZEQS2006/",
+                                             share + std::string(folder_layout::kMastersFolder) + "/"};
   EXPECT_EQ(ui::structuredMasterFolders(*sysio), expected);
 }
 
@@ -207,11 +207,11 @@ TEST_F(ContentInstaller, MastersGoIntoTheirGroupFoldersInEveryFormatAndLanguage)
   // The section in one division group gets its structured file once; the one in two
   // gets one in each; discipline groups have their own folders.
   const Files expected = {
-      "en0/01/01100.sgm",       "en0/01/02200.sgm",       "en0/34Arch/02200.sgm",  "en0/Landscape/02200.sgm",
-      "en1/E01/ES01100.rtf",    "en1/E01/ES02200.rtf",    "en1/E34ARC/ES02200.rtf", "en1/ELS/ES02200.rtf",
-      "en3/E01/ES01100.mas",    "en3/E01/ES02200.mas",    "en3/E34ARC/ES02200.mas", "en3/ELS/ES02200.mas",
-      "fr1/F01/FD01100.rtf",    "fr1/F01/FD02200.rtf",    "fr1/F34ARC/FD02200.rtf", "fr1/FLS/FD02200.rtf",
-      "fr3/F01/FD01100.mas",    "fr3/F01/FD02200.mas",    "fr3/F34ARC/FD02200.mas", "fr3/FLS/FD02200.mas"};
+      "en0/01/01100.sgm",    "en0/01/02200.sgm",    "en0/34Arch/02200.sgm",   "en0/Landscape/02200.sgm",
+      "en1/E01/ES01100.rtf", "en1/E01/ES02200.rtf", "en1/E34ARC/ES02200.rtf", "en1/ELS/ES02200.rtf",
+      "en3/E01/ES01100.mas", "en3/E01/ES02200.mas", "en3/E34ARC/ES02200.mas", "en3/ELS/ES02200.mas",
+      "fr1/F01/FD01100.rtf", "fr1/F01/FD02200.rtf", "fr1/F34ARC/FD02200.rtf", "fr1/FLS/FD02200.rtf",
+      "fr3/F01/FD01100.mas", "fr3/F01/FD02200.mas", "fr3/F34ARC/FD02200.mas", "fr3/FLS/FD02200.mas"};
   EXPECT_EQ(tree(out()), expected);
   EXPECT_EQ(fileText(out() + "/en0/01/01100.sgm"), fixtureText("section_small.sgm"));
   // The section editor's list markers stay in the native files and out of the Word ones.
@@ -667,12 +667,10 @@ TEST_F(ContentInstaller, TheSummaryListsWhatWasWrittenOrSaysNothingWasDone) {
   testing_support::writeFile(out() + "/en0/01/04400.sgm", "old");
   auto i = installerInto(out());
   ASSERT_EQ(run(*i), 0);
-  const std::string expected = english.format(msg::kSummaryHead, {}) + "\t" +
-                               english.format(msg::kStructuredFiles, {"1"}) + ",\n\t" +
-                               english.format(msg::kWordFiles, {"2"}) + ",\n\t" +
-                               english.format(msg::kPlainFiles, {"2"}) + ".\n" +
-                               english.format(msg::kRemovedHead, {}) + "\t" +
-                               english.format(msg::kPlainFiles, {"1"}) + ".";
+  const std::string expected =
+      english.format(msg::kSummaryHead, {}) + "\t" + english.format(msg::kStructuredFiles, {"1"}) + ",\n\t" +
+      english.format(msg::kWordFiles, {"2"}) + ",\n\t" + english.format(msg::kPlainFiles, {"2"}) + ".\n" +
+      english.format(msg::kRemovedHead, {}) + "\t" + english.format(msg::kPlainFiles, {"1"}) + ".";
   EXPECT_EQ(summary(), expected);
 }
 

@@ -10,8 +10,7 @@ namespace {
 
 namespace ids = copy_to_project_ids;
 
-constexpr int kOptionButtons[] = {ids::kHeaderCheckOn, ids::kHeaderCheckOff, ids::kFormatCheckOn,
-                                  ids::kFormatCheckOff};
+constexpr int kOptionButtons[] = {ids::kHeaderCheckOn, ids::kHeaderCheckOff, ids::kFormatCheckOn, ids::kFormatCheckOff};
 
 TEST(CopyToProjectDialog, ItOpensForANewProjectWithBothCopyOptionsOnAndFixed) {
   CopyToProject d;

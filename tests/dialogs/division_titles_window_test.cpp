@@ -177,8 +177,8 @@ TEST_F(DivisionTitlesWindowTest, OpensOnCatalogTwoWithItsFirstRowSelectedAndTheR
   view->OnFirstCatalog();
   EXPECT_EQ(view->catalogId, 1);
   EXPECT_EQ(view->selectedRadio, 1);
-  EXPECT_EQ(list.shown(), (std::vector<std::string>{"01|General Requirements|Exigences générales",
-                                                    "03|Concrete|Béton", "PB|Lettered Divisions|Divisions à lettre"}));
+  EXPECT_EQ(list.shown(), (std::vector<std::string>{"01|General Requirements|Exigences générales", "03|Concrete|Béton",
+                                                    "PB|Lettered Divisions|Divisions à lettre"}));
   EXPECT_EQ(list.firstSelectedRow(), 0);
   EXPECT_EQ(list.items[1].data, 4);
   EXPECT_EQ(list.repaints, 1);
@@ -195,9 +195,9 @@ TEST_F(DivisionTitlesWindowTest, ColumnWidthsFollowTheTotalWidth) {
     int total;
     std::array<int, 3> widths;
   } cases[] = {
-      {-5, {0, 0, 0}},        {0, {0, 0, 0}},         {50, {50, 0, 0}},      {51, {50, 1, 0}},
-      {299, {50, 249, 0}},    {300, {50, 250, 0}},    {301, {50, 250, 1}},   {549, {50, 250, 249}},
-      {550, {50, 250, 250}},  {576, {50, 250, 250}},  {2000, {50, 250, 250}},
+      {-5, {0, 0, 0}},       {0, {0, 0, 0}},        {50, {50, 0, 0}},       {51, {50, 1, 0}},
+      {299, {50, 249, 0}},   {300, {50, 250, 0}},   {301, {50, 250, 1}},    {549, {50, 250, 249}},
+      {550, {50, 250, 250}}, {576, {50, 250, 250}}, {2000, {50, 250, 250}},
   };
   open();
   for (const Case& c : cases) {
@@ -215,8 +215,9 @@ TEST_F(DivisionTitlesWindowTest, AColumnOrRowTheListRefusesIsSaidAndTheRestGoesO
   ASSERT_EQ(list.columns.size(), 2u);
   EXPECT_EQ(list.columns[1].caption, "French Title");
   EXPECT_EQ(list.widths, (std::array<int, 3>{50, 250, 250}));
-  EXPECT_EQ(notices.shown, (std::vector<std::string>{"CDAODivisionView: Unable to format ListBox 'English Title' column.",
-                                                     "CDAODivisionView: Error inserting item 2."}));
+  EXPECT_EQ(notices.shown,
+            (std::vector<std::string>{"CDAODivisionView: Unable to format ListBox 'English Title' column.",
+                                      "CDAODivisionView: Error inserting item 2."}));
   // The other rows are there, each with its own record.
   ASSERT_EQ(list.items.size(), 3u);
   EXPECT_EQ(list.items[2].data, 7);
@@ -246,11 +247,13 @@ TEST_F(DivisionTitlesWindowTest, AChangedFrenchTitleIsWrittenAloneIntoTheRecordO
   edit(1, {{std::nullopt, std::string("Béton et œuvres")}});
   EXPECT_TRUE(notices.shown.empty()) << notices.shown.front();
   EXPECT_EQ(readFile(files.shipped), before) << "the shipped file is never written";
-  const std::vector<std::string> expected = {
-      "1|2|00|Procurement|Approvisionnement",     "2|1|01|General Requirements|Exigences générales",
-      "3|2|03|Concrete|Béton",                   "4|1|03|Concrete|Béton et œuvres",
-      "5|2|04|Masonry|Maçonnerie",               "6|1|PB|Lettered Divisions|Divisions à lettre",
-      "7|2|09|Finishes|Finitions"};
+  const std::vector<std::string> expected = {"1|2|00|Procurement|Approvisionnement",
+                                             "2|1|01|General Requirements|Exigences générales",
+                                             "3|2|03|Concrete|Béton",
+                                             "4|1|03|Concrete|Béton et œuvres",
+                                             "5|2|04|Masonry|Maçonnerie",
+                                             "6|1|PB|Lettered Divisions|Divisions à lettre",
+                                             "7|2|09|Finishes|Finitions"};
   EXPECT_EQ(storedDivisionRows(files.userCopy), expected);
   // The list shows the new title, the same row selected.
   EXPECT_EQ(list.shown()[1], "03|Concrete|Béton et œuvres");
@@ -285,8 +288,8 @@ TEST_F(DivisionTitlesWindowTest, TheEditFollowsTheRecordWhenTheTableChangedUnder
   EXPECT_EQ(rows[5], "7|2|09|Finishes|Finitions");
   EXPECT_EQ(rows[6], "8|1|16|Electrical|Électricité");
   // Listed afresh: the removed division is gone.
-  EXPECT_EQ(list.shown(), (std::vector<std::string>{"03|Concrete|Béton", "04|Masonry units|Maçonnerie",
-                                                    "09|Finishes|Finitions"}));
+  EXPECT_EQ(list.shown(),
+            (std::vector<std::string>{"03|Concrete|Béton", "04|Masonry units|Maçonnerie", "09|Finishes|Finitions"}));
 }
 
 TEST_F(DivisionTitlesWindowTest, ARecordThatVanishedIsSaidAndNothingIsWritten) {
@@ -305,9 +308,9 @@ TEST_F(DivisionTitlesWindowTest, ATitleThatCannotBeStoredIsRefusedInTheDialogAsT
   open();
   const std::string eighty(80, 'x');
   edit(1, {
-              {std::string("Concrete \u0101"), std::nullopt},   // a character Windows-1252 lacks
+              {std::string("Concrete \u0101"), std::nullopt},  // a character Windows-1252 lacks
               {std::string("Concrete"), std::string("B\u00e9ton \u2192")},
-              {std::string(81, 'e'), std::string("Béton")},   // one character too many
+              {std::string(81, 'e'), std::string("Béton")},  // one character too many
               {std::string("Concrete"), std::string(80, 'f') + "\u00e9"},
           });
   ASSERT_EQ(dialog.refusals.size(), 4u);

@@ -60,9 +60,9 @@ class ExternalDialogs : public ::testing::Test {
 // ---- The enabling rules ----
 
 TEST(AddExternalEnabling, EveryCombinationFollowsTheRulesOfItsMode) {
-  const std::vector<int> single = {ids::kNumber,        ids::kDate,          ids::kPages,     ids::kTitle,
-                                   ids::kLanguageNone,  ids::kLanguageEnglish, ids::kLanguageFrench,
-                                   ids::kNumberLabel,   ids::kTitleLabel};
+  const std::vector<int> single = {ids::kNumber,         ids::kDate,         ids::kPages,
+                                   ids::kTitle,          ids::kLanguageNone, ids::kLanguageEnglish,
+                                   ids::kLanguageFrench, ids::kNumberLabel,  ids::kTitleLabel};
   const std::vector<int> file = {ids::kBrowseFile, ids::kFile};
   const std::vector<int> fileOptions = {ids::kFileOption1, ids::kFileOption2, ids::kFileOption3};
   const std::vector<int> markOptions = {ids::kMarkOption1, ids::kMarkOption2};
@@ -71,8 +71,8 @@ TEST(AddExternalEnabling, EveryCombinationFollowsTheRulesOfItsMode) {
     for (bool batch : {false, true})
       for (bool optionB : {false, true})
         for (int markState : {0, 1}) {
-          SCOPED_TRACE(::testing::Message() << "mode " << mode << " batch " << batch << " 1203 " << optionB
-                                            << " mark " << markState);
+          SCOPED_TRACE(::testing::Message()
+                       << "mode " << mode << " batch " << batch << " 1203 " << optionB << " mark " << markState);
           const std::map<int, bool> e = addExternalEnabling(mode, batch, optionB, markState);
           const auto expect = [&](const std::vector<int>& controls, bool on) {
             for (int id : controls) {
@@ -163,7 +163,7 @@ TEST_F(ExternalDialogs, OkChecksTheNumberAndPageCountAndWritesShortNumbersWithSi
     const char* number;
     const char* pages;
     bool closes;
-    int message;            // 0 none
+    int message;              // 0 none
     const char* shownNumber;  // the field after OK
     int storedPages;
   } cases[] = {

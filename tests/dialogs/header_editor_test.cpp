@@ -90,8 +90,8 @@ TEST_F(HeaderEditor, RootRowsGiveTheHeader110PixelsOnlyAbove115) {
     int height;
     Rows rows;
   };
-  for (const Case& c : {Case{400, {110, 290}}, Case{116, {110, 10}}, Case{121, {110, 11}}, Case{115, {58, 57}},
-                        Case{40, {20, 20}}})
+  for (const Case& c :
+       {Case{400, {110, 290}}, Case{116, {110, 10}}, Case{121, {110, 11}}, Case{115, {58, 57}}, Case{40, {20, 20}}})
     EXPECT_EQ(StdHeadSplit::rootRowsForHeight(c.height), c.rows) << c.height;
 }
 
@@ -99,11 +99,10 @@ TEST_F(HeaderEditor, EditsThatLeaveTheGridAreDropped) {
   auto e = open();
   const HeaderLayout before = e->working;
   // Past column 160, wrapped below column 1, past row 10, narrower than nothing.
-  for (const LayoutEditCode c : {LayoutEditCode{LayoutEditOp::ShiftItemColumns, 3, 100},
-                                 LayoutEditCode{LayoutEditOp::ShiftItemColumns, 1, -1},
-                                 LayoutEditCode{LayoutEditOp::SetItemLines, 5, 12},
-                                 LayoutEditCode{LayoutEditOp::AdjustItemColumns, 3, -20},
-                                 LayoutEditCode{LayoutEditOp::SetItemColumns, 2, 150}}) {
+  for (const LayoutEditCode c :
+       {LayoutEditCode{LayoutEditOp::ShiftItemColumns, 3, 100}, LayoutEditCode{LayoutEditOp::ShiftItemColumns, 1, -1},
+        LayoutEditCode{LayoutEditOp::SetItemLines, 5, 12}, LayoutEditCode{LayoutEditOp::AdjustItemColumns, 3, -20},
+        LayoutEditCode{LayoutEditOp::SetItemColumns, 2, 150}}) {
     SCOPED_TRACE(static_cast<int>(c.op));
     EXPECT_FALSE(e->layoutEditCallback(c.encode()));
     EXPECT_EQ(e->working, before);
@@ -236,8 +235,7 @@ TEST_F(HeaderEditor, TheStatusLineDescribesTheLayout) {
   auto e = open();
   EXPECT_EQ(e->dumpLayout(h, 0), "Prj: 3 ht; cols(default rows): P:1-25; S:27-55; rest:57-72");
   project().defaultHeaderLayout = 2;
-  EXPECT_EQ(e->dumpLayout(h, 0),
-            "Prj: 3 ht; cols(1 row each): Dt:1-55 S#:57-72; P:1-20 S:22-72; P2:1-64 Pg:66-72");
+  EXPECT_EQ(e->dumpLayout(h, 0), "Prj: 3 ht; cols(1 row each): Dt:1-55 S#:57-72; P:1-20 S:22-72; P2:1-64 Pg:66-72");
   project().defaultHeaderLayout = 0;
   project().customProjectHeader = 1;
   EXPECT_EQ(e->dumpLayout(h, 0), "Prj: 3x72; cols(rows): P:1-25(3); S:27-55(3); rest:57-72(S#:1 Pg:1 Dt:1)");

@@ -60,7 +60,8 @@ class PaneTree : public ::testing::Test, protected testing::HeaderEditorProject 
   }
   int total() const {
     int t = 0;
-    for (int i : {1, 2, 3}) t += editor->working.item[static_cast<std::size_t>(i - 1)].gap + editor->working.columnSpan(i);
+    for (int i : {1, 2, 3})
+      t += editor->working.item[static_cast<std::size_t>(i - 1)].gap + editor->working.columnSpan(i);
     return t;
   }
 
@@ -75,9 +76,9 @@ TEST_F(PaneTree, BothKindsHoldEveryPaneOnceUnderTheRoot) {
     std::vector<const char*> names;
     std::set<int> items;
   };
-  for (const Case& c : {Case{1, {"VertFill", "Hrzontal", "Vertical"}, {1, 2, 3, 4, 5}},
-                        Case{2, {"VertFill", "Hrzontal", "Vertical", "Hrz1ntal", "Hrz2ntal", "Hrz3ntal"},
-                             {1, 2, 3, 4, 5, 6}}}) {
+  for (const Case& c :
+       {Case{1, {"VertFill", "Hrzontal", "Vertical"}, {1, 2, 3, 4, 5}},
+        Case{2, {"VertFill", "Hrzontal", "Vertical", "Hrz1ntal", "Hrz2ntal", "Hrz3ntal"}, {1, 2, 3, 4, 5, 6}}}) {
     SCOPED_TRACE(c.kind);
     open(c.kind);
     ASSERT_EQ(tree->count(), static_cast<int>(c.names.size()));

@@ -166,9 +166,13 @@ TEST(HeaderControls, CaptionsComeFromTheBundleAndNeverStayEmpty) {
   const Case cases[] = {
       {"English, nothing given", 0, std::nullopt, {"Change", "Resize", "OK", "Cancel"}},
       {"French, nothing given", 1, std::nullopt, {"Modifier", "Tailler", "OK", "Annuler"}},
-      {"French bundle", 1, HeaderCaptions{"Modifier", "Tailler", "Valider", "Annuler"},
+      {"French bundle",
+       1,
+       HeaderCaptions{"Modifier", "Tailler", "Valider", "Annuler"},
        {"Modifier", "Tailler", "Valider", "Annuler"}},
-      {"French, a bundle without the mode words", 1, HeaderCaptions{"Modifier", "Tailler", "", ""},
+      {"French, a bundle without the mode words",
+       1,
+       HeaderCaptions{"Modifier", "Tailler", "", ""},
        {"Modifier", "Tailler", "OK", "Annuler"}},
       {"English, an empty bundle", 0, HeaderCaptions{}, {"Change", "Resize", "OK", "Cancel"}},
   };

@@ -79,8 +79,8 @@ struct FixtureSection {
   std::uint8_t flagBits = 0, flagValues = 0;
   std::uint32_t division = 0, discipline = 0;  // group masks; bit 30 added when any is set
   std::string date = "2005/04/03", time = "10:20:30";
-  std::string text;          // empty: the small structured fixture (masters) or "plain\r\n"
-  std::string storedName;    // plain sections: the stored file name
+  std::string text;        // empty: the small structured fixture (masters) or "plain\r\n"
+  std::string storedName;  // plain sections: the stored file name
 };
 
 inline FixtureSection master(const std::string& number, std::uint32_t divisions, std::uint32_t disciplines = 0) {
@@ -129,8 +129,7 @@ inline std::time_t modified(const std::string& path) {
 
 class InstallerFixture : public ProjectFileTest {
  protected:
-  InstallerFixture()
-      : registry_(dir / "registry.json", true) {
+  InstallerFixture() : registry_(dir / "registry.json", true) {
     ctx.setRtfWriter(&sectionRtfWriter());
     env_.installData = dir / "share";
     env_.sourceData = dir / "program";

@@ -131,7 +131,7 @@ class ProjectSheet : public ::testing::Test {
 TEST_F(ProjectSheet, OkWithoutChangesWritesNothing) {
   ProjectHeader expected = header();
   expected.locNumberSuffix.assign("000");  // written again, the same number
-  lineLength = 80;  // differs from the layout's: still no re-fit, nothing changed
+  lineLength = 80;                         // differs from the layout's: still no re-fit, nothing changed
   EXPECT_EQ(run(nullptr), ProjectPropertySheet::kOk);
   EXPECT_EQ(header().toBytes(), expected.toBytes());
   EXPECT_EQ(slot().headerDirty, 0);
@@ -272,13 +272,15 @@ TEST_F(ProjectSheet, LanguageAndTitle) {
 }
 
 TEST_F(ProjectSheet, AllSectionsClearsTheOwnFormatMarksOfNativeSections) {
-  const SectionHandle own = addSection("01 10 00", charflag::kSet | charflag::kOwnFace | charflag::kJustify | 0x01, 0x05);
+  const SectionHandle own =
+      addSection("01 10 00", charflag::kSet | charflag::kOwnFace | charflag::kJustify | 0x01, 0x05);
   const SectionHandle unset = addSection("01 20 00", 0x00, 0x04);
   const SectionHandle structured = addSection("01 30 00", charflag::kSet | charflag::kOwnWidth, 0x04);
   p.store.getSectionRecord(structured)->desc.type = 1;
   questions.answer = false;
   run([](ProjectPropertySheet& s) { s.general.onAllSections(); });
-  EXPECT_EQ(p.store.getSectionRecord(own)->format.flags, charflag::kSet | charflag::kOwnFace | charflag::kJustify | 0x01)
+  EXPECT_EQ(p.store.getSectionRecord(own)->format.flags,
+            charflag::kSet | charflag::kOwnFace | charflag::kJustify | 0x01)
       << "a cancelled question asks nothing";
   questions.answer = true;
   run([](ProjectPropertySheet& s) { s.general.onAllSections(); });
@@ -498,8 +500,8 @@ TEST_F(HeaderPage, ResettingAFittedLayoutOffersTheWidthThatFits72) {
     int width;
     int stored;
   } cases[] = {
-      {"OK", 80, true, 2, 594, 0},        // 660 * 72 / 80
-      {"Cancel", 80, false, 2, 660, 1},   // the kind stays as it was
+      {"OK", 80, true, 2, 594, 0},       // 660 * 72 / 80
+      {"Cancel", 80, false, 2, 660, 1},  // the kind stays as it was
       {"line length 0", 0, true, 1, 660, 0},
   };
   for (const auto& c : cases) {
@@ -571,9 +573,7 @@ TEST_F(ContentsPage, NumberSuffix) {
 }
 
 TEST_F(ContentsPage, OptionsAreStoredBitByBit) {
-  run([](ProjectPropertySheet& s) {
-    s.contents.checks = {false, true, true, true, true};
-  });
+  run([](ProjectPropertySheet& s) { s.contents.checks = {false, true, true, true, true}; });
   EXPECT_EQ(header().locOptions, 0x1E);
 }
 

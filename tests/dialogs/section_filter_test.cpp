@@ -55,8 +55,8 @@ struct RecordingLists final : SectionListsPort {
 };
 
 TEST(CountFormat, ShowsThreeDigitCountsWithoutTheirPaddingAndZeroAsNothing) {
-  const std::pair<std::int64_t, const char*> cases[] = {{0, ""}, {7, "7"}, {40, "40"}, {100, "100"},
-                                                        {12345, "12345"}, {-3, "-3"}};
+  const std::pair<std::int64_t, const char*> cases[] = {{0, ""},      {7, "7"},         {40, "40"},
+                                                        {100, "100"}, {12345, "12345"}, {-3, "-3"}};
   for (const auto& [count, shown] : cases) EXPECT_EQ(formatCount(count), shown) << count;
 }
 
@@ -64,16 +64,15 @@ TEST_F(FilterTest, TheCensusTableShowsEachPartsDataTypesWithTheirCountsAndSum) {
   SectFilter f(result, prefs, parser);
   EXPECT_EQ(f.caption(), "Filter structured section 03 30 00");
   const std::vector<ReportColumn> expectedColumns = {
-      {"Part", 70, CellAlignment::left},    {"Data Type", 90, CellAlignment::left},
+      {"Part", 70, CellAlignment::left},     {"Data Type", 90, CellAlignment::left},
       {"Private", 48, CellAlignment::right}, {"Public", 48, CellAlignment::right},
       {"Both", 48, CellAlignment::right},    {"Total", kSizedToHeader, CellAlignment::right}};
   EXPECT_EQ(f.columns(), expectedColumns);
 
   const std::vector<ReportRow> rows = f.rows();
   ASSERT_EQ(rows.size(), 16u);
-  EXPECT_EQ(column(rows, 0),
-            (std::vector<std::string>{"Introduction", "", "GENERAL", "", "", "", "", "PRODUCTS", "", "", "", "",
-                                      "EXECUTION", "", "", ""}));
+  EXPECT_EQ(column(rows, 0), (std::vector<std::string>{"Introduction", "", "GENERAL", "", "", "", "", "PRODUCTS", "",
+                                                       "", "", "", "EXECUTION", "", "", ""}));
   EXPECT_EQ(column(rows, 1),
             (std::vector<std::string>{"Spec Note", "", "Paragraph", "Sub-Paragraph", "Option Field", "Spec Note", "",
                                       "Paragraph", "Sub-Paragraph", "Option Field", "Spec Note", "", "Paragraph",
@@ -85,11 +84,10 @@ TEST_F(FilterTest, TheCensusTableShowsEachPartsDataTypesWithTheirCountsAndSum) {
     std::size_t row;
     S::BlockIndex block;
     S::RowIndex kind;
-  } counted[] = {{0, S::kNotes, S::kSpecNotes},      {2, S::kPart1, S::kParagraphs},
-                 {3, S::kPart1, S::kSubParagraphs},  {4, S::kPart1, S::kOther},
-                 {5, S::kPart1, S::kSpecNotes},      {7, S::kPart2, S::kParagraphs},
-                 {9, S::kPart2, S::kOther},          {10, S::kPart2, S::kSpecNotes},
-                 {12, S::kPart3, S::kParagraphs},    {15, S::kPart3, S::kSpecNotes}};
+  } counted[] = {{0, S::kNotes, S::kSpecNotes}, {2, S::kPart1, S::kParagraphs}, {3, S::kPart1, S::kSubParagraphs},
+                 {4, S::kPart1, S::kOther},     {5, S::kPart1, S::kSpecNotes},  {7, S::kPart2, S::kParagraphs},
+                 {9, S::kPart2, S::kOther},     {10, S::kPart2, S::kSpecNotes}, {12, S::kPart3, S::kParagraphs},
+                 {15, S::kPart3, S::kSpecNotes}};
   for (const auto& c : counted) {
     const S::Row& r = s.blocks[c.block][c.kind];
     EXPECT_EQ(rows[c.row][2], formatCount(r[S::kPrivate])) << c.row;
@@ -153,8 +151,9 @@ TEST_F(FilterTest, AFrenchInterfaceShowsTheFrenchTextsWidthsAndReferenceSummary)
     captions.push_back(c.caption);
     widths.push_back(c.width);
   }
-  EXPECT_EQ(captions, (std::vector<std::string>{"Partie", "Type de donn\xC3\xA9" "es", "Priv\xC3\xA9", "Public",
-                                                "Les deux", "Total"}));
+  EXPECT_EQ(captions,
+            (std::vector<std::string>{"Partie",
+                                      "Type de donn\xC3\xA9" "es", "Priv\xC3\xA9", "Public", "Les deux", "Total"}));
   EXPECT_EQ(widths, (std::vector<int>{81, 95, 41, 41, 55, kSizedToHeader}));
   const std::vector<ReportRow> rows = f.rows();
   EXPECT_EQ(rows[2][0], "G\xC3\x89N\xC3\x89RALITES");
@@ -210,8 +209,9 @@ TEST_F(FilterTest, TheReferencesListNumbersTitlesAndUses) {
   bare->inPart1 = 1;
   bare->count = 2;
   p.englishReferences().items.push_back(std::move(bare));
-  EXPECT_EQ(SectReferences(p, 0).rows(), (std::vector<ReportRow>{{"05 12 00 - Charpente m\xC3\xA9tallique", "-no-", "3"},
-                                                                 {"05 50 00", "YES", "1"}}));
+  EXPECT_EQ(
+      SectReferences(p, 0).rows(),
+      (std::vector<ReportRow>{{"05 12 00 - Charpente m\xC3\xA9tallique", "-no-", "3"}, {"05 50 00", "YES", "1"}}));
   EXPECT_TRUE(SectReferences(p, 1).rows().empty());
 }
 

@@ -20,8 +20,10 @@ class SimulatedSplitter final : public SplitterBackend {
   };
 
   SimulatedSplitter(int rowTotal, int columnTotal, int windowWidth, int windowHeight)
-      : rows(static_cast<std::size_t>(rowTotal)), columns(static_cast<std::size_t>(columnTotal)),
-        width(windowWidth), height(windowHeight) {}
+      : rows(static_cast<std::size_t>(rowTotal)),
+        columns(static_cast<std::size_t>(columnTotal)),
+        width(windowWidth),
+        height(windowHeight) {}
 
   int rowCount() const override { return static_cast<int>(rows.size()); }
   int columnCount() const override { return static_cast<int>(columns.size()); }
@@ -40,8 +42,7 @@ class SimulatedSplitter final : public SplitterBackend {
   void setColumnInfo(int column, int ideal, int minimum) override {
     Line& c = columns.at(static_cast<std::size_t>(column));
     c = {ideal, minimum, c.current};
-    calls.push_back("column " + std::to_string(column) + " " + std::to_string(ideal) + " " +
-                    std::to_string(minimum));
+    calls.push_back("column " + std::to_string(column) + " " + std::to_string(ideal) + " " + std::to_string(minimum));
   }
   void recalcLayout() override {
     ++refits;

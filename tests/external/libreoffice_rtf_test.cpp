@@ -27,11 +27,11 @@ std::string convertedText(const std::string& soffice, const std::string& rtf) {
   writeFile(input, rtf);
   const std::string log = folder / "soffice.log";
   std::string error;
-  const int status = zeq::testing_support::runWithTimeLimit(soffice,
-                                      {"--headless", "--norestore",
-                                       "-env:UserInstallation=file://" + folder / "profile", "--convert-to",
-                                       "txt:Text (encoded):UTF8", "--outdir", folder.path(), input.string()},
-                                      log, error);
+  const int status = zeq::testing_support::runWithTimeLimit(
+      soffice,
+      {"--headless", "--norestore", "-env:UserInstallation=file://" + folder / "profile", "--convert-to",
+       "txt:Text (encoded):UTF8", "--outdir", folder.path(), input.string()},
+      log, error);
   const fs::path output = fs::path(folder.path()) / "section.txt";
   if (status != 0 || !fs::exists(output)) {
     ADD_FAILURE() << "conversion failed (" << status << ") " << error << "\n" << readFile(log);
@@ -40,9 +40,7 @@ std::string convertedText(const std::string& soffice, const std::string& rtf) {
   return readFile(output);
 }
 
-std::string sampleSection() {
-  return readFixture("sections/rtf_sample.mas");
-}
+std::string sampleSection() { return readFixture("sections/rtf_sample.mas"); }
 
 class LibreOfficeRtf : public ::testing::TestWithParam<bool> {};
 

@@ -29,8 +29,7 @@ using office_test::kSoffice;
 class OfficeConverterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::access(kSoffice, X_OK) != 0)
-      GTEST_SKIP() << "LibreOffice is not installed (" << kSoffice << " is missing)";
+    if (::access(kSoffice, X_OK) != 0) GTEST_SKIP() << "LibreOffice is not installed (" << kSoffice << " is missing)";
     tmp_ = folder_ + "/tmp";
     fs::create_directory(tmp_);
     ASSERT_EQ(::setenv("TMPDIR", tmp_.c_str(), 1), 0);

@@ -40,8 +40,7 @@ class SilentNotices final : public UserNotices {
 class OfficeImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::access(kSoffice, X_OK) != 0)
-      GTEST_SKIP() << "LibreOffice is not installed (" << kSoffice << " is missing)";
+    if (::access(kSoffice, X_OK) != 0) GTEST_SKIP() << "LibreOffice is not installed (" << kSoffice << " is missing)";
   }
 
   testing_support::ScratchDir scratch_{"zeq-office-import"};

@@ -20,11 +20,11 @@ inline std::string makeWordDocument(const std::string& folder, const std::string
   const std::string made = folder + "/made";
   fs::create_directory(made);
   const fs::path source = fs::path(ZEQ_FIXTURES_DIR) / "office" / (fixture + ".rtf");
-  const auto result = shell::systemShell().run(
-      kSoffice,
-      {"--headless", "--norestore", "--nologo", "--nolockcheck", "-env:UserInstallation=file://" + folder + "/profile",
-       "--convert-to", "doc", "--outdir", made, source.string()},
-      true);
+  const auto result = shell::systemShell().run(kSoffice,
+                                               {"--headless", "--norestore", "--nologo", "--nolockcheck",
+                                                "-env:UserInstallation=file://" + folder + "/profile", "--convert-to",
+                                                "doc", "--outdir", made, source.string()},
+                                               true);
   EXPECT_EQ(result.error, 0);
   EXPECT_EQ(result.exitStatus, 0);
   return made + "/" + fixture + ".doc";

@@ -91,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, ApplicationCommands,
 TEST_P(ApplicationCommands, TheMenusOfferWhatCanRunAndLeaveOutWhatNothingBuilds) {
   ui::WxMainFrame* frame = startShown();
   ASSERT_NE(frame, nullptr);
-  for (int command : {57600, 57601, 32794, 32849, 57606, 32813, 57665, 32771, 32772, 32826, 57664, 32810, 32827,
-                      32779, 32828, 32791})
+  for (int command :
+       {57600, 57601, 32794, 32849, 57606, 32813, 57665, 32771, 32772, 32826, 57664, 32810, 32827, 32779, 32828, 32791})
     EXPECT_TRUE(menuEnabled(frame, command)) << command;
   // No master is installed: its contents pages are greyed (the program's own help is
   // no master's contents).
@@ -100,7 +100,8 @@ TEST_P(ApplicationCommands, TheMenusOfferWhatCanRunAndLeaveOutWhatNothingBuilds)
   EXPECT_FALSE(menuEnabled(frame, 32844));
   // A new section document, compare, merge, archive, e-mail and the open of a section
   // header are in neither menu bar: nothing builds them.
-  for (wxMenuBar* bar : {frame->GetMenuBar(), frame->GetActiveChild() ? frame->GetActiveChild()->GetMenuBar() : nullptr}) {
+  for (wxMenuBar* bar :
+       {frame->GetMenuBar(), frame->GetActiveChild() ? frame->GetActiveChild()->GetMenuBar() : nullptr}) {
     ASSERT_NE(bar, nullptr);
     for (int command : {32792, 32782, 32783, 32784, 32786, 32829})
       EXPECT_EQ(bar->FindItem(frame->windowIdOf(command)), nullptr) << command;
@@ -210,9 +211,9 @@ TEST_P(ApplicationCommands, PrintSetupMakesTheChosenPrinterTheDefaultAndCancelCh
   // No printer at all: the dialog does not come, the message does.
   printers.destinations.clear();
   ASSERT_TRUE(app().router()->run(57606));
-  EXPECT_EQ(boxes.shown, std::vector<std::string>{GetParam().interfaceLanguage == 0
-                                                      ? "The default printer is unavailable."
-                                                      : "Imprimante implicite non disponible."});
+  EXPECT_EQ(boxes.shown,
+            std::vector<std::string>{GetParam().interfaceLanguage == 0 ? "The default printer is unavailable."
+                                                                       : "Imprimante implicite non disponible."});
 }
 
 TEST_P(ApplicationCommands, TheAddFilesDialogPreviewsTheHeaderOfTheSelectedFile) {
@@ -226,7 +227,8 @@ TEST_P(ApplicationCommands, TheAddFilesDialogPreviewsTheHeaderOfTheSelectedFile)
 
   const int language = GetParam().interfaceLanguage;
   // "All files": the structured file shows beside the master files.
-  ui::FileDialogSetup setup{*texts().text(strings::ids::kAddFilesTitle), ui::addFilesFilter(language), 2, masters.string()};
+  ui::FileDialogSetup setup{*texts().text(strings::ids::kAddFilesTitle), ui::addFilesFilter(language), 2,
+                            masters.string()};
   ui::AddFilesPreview preview(language);
   std::string folderShown, fileShown, structuredShown, title;
   int filter = -1;
@@ -308,8 +310,9 @@ TEST_P(ApplicationCommands, TheImportDialogOpensInItsFolderWithTheDocumentFilter
   fs::create_directories(documents);
   fs::copy_file(std::string(ZEQ_FIXTURES_DIR) + "/import/master_section.rtf", documents / "master_section.rtf");
   ui::FileDialogSetup setup{*texts().text(57349), "", 0, documents.string()};
-  setup.filter = language == 0 ? "RTF Files (*.rtf)|*.rtf|MS-Word Documents (*.doc)|*.doc|All Files (*.*)|*.*"
-                               : "Fichiers RTF (*.rtf)|*.rtf|Fichiers MS-Word (*.doc)|*.doc|Tous les fichiers (*.*)|*.*";
+  setup.filter = language == 0
+                     ? "RTF Files (*.rtf)|*.rtf|MS-Word Documents (*.doc)|*.doc|All Files (*.*)|*.*"
+                     : "Fichiers RTF (*.rtf)|*.rtf|Fichiers MS-Word (*.doc)|*.doc|Tous les fichiers (*.*)|*.*";
   std::string title;
   WhenModal steps([&](wxDialog* shown) {
     auto* dialog = dynamic_cast<wxFileDialog*>(shown);

@@ -68,9 +68,9 @@ TEST_P(BatchDialogs, SpellingChangesIgnoresAndAddsWords) {
   const Language& l = GetParam();
   SectionText text = SectionText::parse(pairs(l.lines));
   std::string error;
-  auto speller = section_editor::Speller::open(section_editor::dictionaryFor(l.french),
-                                               section_editor::PersonalWords(section_editor::personalWordsPath(l.french)),
-                                               error);
+  auto speller =
+      section_editor::Speller::open(section_editor::dictionaryFor(l.french),
+                                    section_editor::PersonalWords(section_editor::personalWordsPath(l.french)), error);
   ASSERT_TRUE(speller) << error;
   auto* dialog = new section_editor::WxSpellingDialog(texts(), texts().text(400, {"09 91 00 Painting"}), text,
                                                       std::move(speller), recordEnd());
@@ -102,9 +102,9 @@ TEST_P(BatchDialogs, IgnoreSkipsOneWordIgnoreAllEveryOtherAndNeitherChangesTheTe
   const std::string bytes = pairs(lines);
   SectionText text = SectionText::parse(bytes);
   std::string error;
-  auto speller = section_editor::Speller::open(section_editor::dictionaryFor(l.french),
-                                               section_editor::PersonalWords(section_editor::personalWordsPath(l.french)),
-                                               error);
+  auto speller =
+      section_editor::Speller::open(section_editor::dictionaryFor(l.french),
+                                    section_editor::PersonalWords(section_editor::personalWordsPath(l.french)), error);
   ASSERT_TRUE(speller) << error;
   auto* dialog = new section_editor::WxSpellingDialog(texts(), "spelling", text, std::move(speller), recordEnd());
   dialog->Show();
@@ -126,8 +126,8 @@ TEST_P(BatchDialogs, IgnoreSkipsOneWordIgnoreAllEveryOtherAndNeitherChangesTheTe
 
 TEST_P(BatchDialogs, ReplaceTellsTheCountAndCancelKeepsNothing) {
   SectionText text = SectionText::parse(pairs({".1 Paint with paint.", ".2 Repaint, then PAINT again."}));
-  auto* dialog = new section_editor::WxReplaceDialog(texts(), texts().text(420, {"09 91 00 Painting"}), text,
-                                                     recordEnd());
+  auto* dialog =
+      new section_editor::WxReplaceDialog(texts(), texts().text(420, {"09 91 00 Painting"}), text, recordEnd());
   dialog->Show();
   ASSERT_TRUE(pumpUntil([&] { return dialog->IsShownOnScreen(); }));
   EXPECT_EQ(dialog->replaceAllNow(), 0);  // nothing to find yet
@@ -149,10 +149,10 @@ TEST_P(BatchDialogs, ReplaceTellsTheCountAndCancelKeepsNothing) {
 }
 
 TEST_P(BatchDialogs, StandardsListsEachCitationAndChangesAYearEverywhere) {
-  SectionText text = SectionText::parse(
-      pairs({".1 Concrete to CSA A23.1-04 and ASTM C150/C150M-09.", ".2 Testing to CSA A23.1-04."}));
-  auto* dialog = new section_editor::WxStandardsDialog(texts(), texts().text(440, {"03 30 00 Concrete"}), text,
-                                                       recordEnd());
+  SectionText text =
+      SectionText::parse(pairs({".1 Concrete to CSA A23.1-04 and ASTM C150/C150M-09.", ".2 Testing to CSA A23.1-04."}));
+  auto* dialog =
+      new section_editor::WxStandardsDialog(texts(), texts().text(440, {"03 30 00 Concrete"}), text, recordEnd());
   dialog->Show();
   ASSERT_TRUE(pumpUntil([&] { return dialog->IsShownOnScreen(); }));
   EXPECT_EQ(dialog->listed(), (std::vector<std::string>{"CSA A23.1-04", "ASTM C150/C150M-09"}));
@@ -187,21 +187,20 @@ TEST_P(BatchDialogs, TheMessageOfARunNotPerformedIsShownInTheRunsLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, BatchDialogs,
-    ::testing::Values(
-        Language{"en",
-                 false,
-                 {".1 Recieve the units.", ".2 Recieve and store in the Zeqboard shed."},
-                 "Recieve",
-                 "Receive",
-                 "Zeqboard",
-                 {".1 Receive the units.", ".2 Receive and store in the Zeqboard shed."}},
-        Language{"fr",
-                 true,
-                 {".1 Couler le b\x82tton.", ".2 Le b\x82tton du Zeqbardeau."},
-                 "b\u00e9tton",
-                 "b\u00e9ton",
-                 "Zeqbardeau",
-                 {".1 Couler le b\x82ton.", ".2 Le b\x82ton du Zeqbardeau."}}),
+    ::testing::Values(Language{"en",
+                               false,
+                               {".1 Recieve the units.", ".2 Recieve and store in the Zeqboard shed."},
+                               "Recieve",
+                               "Receive",
+                               "Zeqboard",
+                               {".1 Receive the units.", ".2 Receive and store in the Zeqboard shed."}},
+                      Language{"fr",
+                               true,
+                               {".1 Couler le b\x82tton.", ".2 Le b\x82tton du Zeqbardeau."},
+                               "b\u00e9tton",
+                               "b\u00e9ton",
+                               "Zeqbardeau",
+                               {".1 Couler le b\x82ton.", ".2 Le b\x82ton du Zeqbardeau."}}),
     [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
 
 }  // namespace

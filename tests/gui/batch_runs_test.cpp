@@ -84,7 +84,7 @@ class BatchRuns : public ProgramRun, public ::testing::WithParamInterface<Langua
   }
   std::string dialogLog() const {
     return testing_support::exists(scratch / "dialogs.log") ? testing_support::readFile(scratch / "dialogs.log")
-                                                           : std::string();
+                                                            : std::string();
   }
 
   // Opens the project, selects 01 10 00 and runs `command` from the menu, the editor's
@@ -201,7 +201,8 @@ TEST_P(BatchRuns, ClosingTheProjectUnderADialogThatHoldsChangesKeepsTheRunUntilT
       << dialogLog();
   // The replaced text is only in the dialog: closing the project must not end the run.
   ui::WxProjectDocument* d = app().documents()->projectDocuments().at(0);
-  EXPECT_FALSE(app().documents()->manager().CloseDocument(d)) << testing_support::readFile(scratch / "transcript.jsonl");
+  EXPECT_FALSE(app().documents()->manager().CloseDocument(d))
+      << testing_support::readFile(scratch / "transcript.jsonl");
   ASSERT_EQ(app().documents()->projectDocuments().size(), 1u);
   EXPECT_TRUE(pumpUntil([&] { return dialogLog().find("message ") != std::string::npos; })) << dialogLog();
   EXPECT_NE(dialogLog().find(l.frenchProject ? "Terminé ou Annuler" : "Done or Cancel"), std::string::npos)

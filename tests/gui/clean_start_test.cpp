@@ -27,7 +27,6 @@
 namespace zeq::gui_testing {
 namespace {
 
-
 struct Start {
   const char* name;
   const char* option;
@@ -45,8 +44,9 @@ std::vector<std::string> toolkitComplaints(const std::string& output) {
   std::string line;
   while (std::getline(lines, line)) {
     const bool critical = line.find("-CRITICAL **") != std::string::npos;
-    const bool negative = line.find("Gtk-WARNING **") != std::string::npos &&
-                          (line.find("egative") != std::string::npos || line.find("smaller than min") != std::string::npos);
+    const bool negative =
+        line.find("Gtk-WARNING **") != std::string::npos &&
+        (line.find("egative") != std::string::npos || line.find("smaller than min") != std::string::npos);
     if (critical || negative) found.push_back(line);
   }
   return found;

@@ -33,7 +33,8 @@ TEST_F(CommandLine, ARefusedArgumentOpensNoWindowAndWritesNothing) {
     EXPECT_EQ(app().mainFrame(), nullptr) << argument;
     // Said once, naming the argument, in the bundle's words.
     ASSERT_EQ(standardError.size(), 1u) << argument;
-    EXPECT_NE(standardError[0].find(std::string("\u201C") + argument + "\u201D"), std::string::npos) << standardError[0];
+    EXPECT_NE(standardError[0].find(std::string("\u201C") + argument + "\u201D"), std::string::npos)
+        << standardError[0];
   }
   EXPECT_EQ(start({"one.spp", "two.spp"}), 2);
   EXPECT_TRUE(boxes.shown.empty());

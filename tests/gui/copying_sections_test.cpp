@@ -50,9 +50,9 @@ class CopyingSections : public ProgramRun, public ::testing::WithParamInterface<
     return makeProject("source.spp", 0, 0, [](ZEQPIO& store, int slot) {
       for (const char* number : {"011000", "033000", "099100"}) {
         SectionHandle h;
-        EXPECT_EQ(store.addSectionWithText(slot, zeq::testing::description(number, std::string("Title ") + number,
-                                                                            state::kNormal),
-                                           std::string("SECTION ") + number + "\r\n", h, nullptr, nullptr),
+        EXPECT_EQ(store.addSectionWithText(
+                      slot, zeq::testing::description(number, std::string("Title ") + number, state::kNormal),
+                      std::string("SECTION ") + number + "\r\n", h, nullptr, nullptr),
                   0);
       }
     });
@@ -143,9 +143,9 @@ TEST_P(CopyingSections, IntoAnOpenProjectByAClickInItsListInTheOtherTab) {
       EXPECT_FALSE(enabled(d, id)) << id;
     // Every label whole, once the dialog is laid out on the screen.
     pumpUntilPasses([&] {
-      for (int id : {ids::kModeFirst, ids::kModeSecond, ids::kModeThird, ids::kIncludeStructured, ids::kNewProject,
-                     ids::kOpenProject, ids::kHeaderCheckOn, ids::kHeaderCheckOff, ids::kFormatCheckOn,
-                     ids::kFormatCheckOff}) {
+      for (int id :
+           {ids::kModeFirst, ids::kModeSecond, ids::kModeThird, ids::kIncludeStructured, ids::kNewProject,
+            ids::kOpenProject, ids::kHeaderCheckOn, ids::kHeaderCheckOff, ids::kFormatCheckOn, ids::kFormatCheckOff}) {
         wxWindow* w = d->FindWindow(id);
         EXPECT_FALSE(w->GetLabel().empty()) << id;
         EXPECT_GE(w->GetSize().x, w->GetBestSize().x) << utf8(w->GetLabel());

@@ -35,12 +35,12 @@ namespace {
 struct Language {
   const char* name;
   const char* flag;
-  const char* project;    // the demonstration project of the language
-  const char* master;     // its structured master
-  const char* cited;      // the section the master's text cites
-  const char* nothing;    // message 241
-  const char* citedBy;    // string 188 for the citation
-  const char* citedLine;  // string 195 in the master's block
+  const char* project;         // the demonstration project of the language
+  const char* master;          // its structured master
+  const char* cited;           // the section the master's text cites
+  const char* nothing;         // message 241
+  const char* citedBy;         // string 188 for the citation
+  const char* citedLine;       // string 195 in the master's block
   const char* missingHeading;  // string 189
 };
 
@@ -137,10 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
         Language{"en", "-e", "ZEQPDemo.spp", "07 92 00", "04 20 00",
                  "There is nothing to report: no editable section of the project cites a section number.",
                  "04 20 00  cited by  07 92 00", "1 x  04 20 00", "Cited sections that are not in the project:"},
-        Language{"fr", "-f", "PLWPDemo.spp", "06 10 00", "09 29 00",
-                 "Rien \xC3\xA0 signaler : aucune section \xC3\xA0 r\xC3\xA9viser du projet ne cite un num\xC3\xA9ro de "
-                 "section.",
-                 "09 29 00  cit\xC3\xA9 par  06 10 00", "1 x  09 29 00", "Sections cit\xC3\xA9" "es absentes du projet :"}),
+        Language{
+            "fr", "-f", "PLWPDemo.spp", "06 10 00", "09 29 00",
+            "Rien \xC3\xA0 signaler : aucune section \xC3\xA0 r\xC3\xA9viser du projet ne cite un num\xC3\xA9ro de " "section.",
+            "09 29 00  cit\xC3\xA9 par  06 10 00", "1 x  09 29 00",
+            "Sections cit\xC3\xA9" "es absentes du projet :"}),
     [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -125,9 +125,7 @@ class DivisionTitlesWindow : public ProgramRun, public ::testing::WithParamInter
   }
   wxWindow* window() { return ui::findDivisionTitlesWindow(*frame->GetDocumentManager()); }
   wxListCtrl* list() { return window() ? wxDynamicCast(window()->FindWindow(ids::kList), wxListCtrl) : nullptr; }
-  wxRadioButton* radio(int id) {
-    return window() ? wxDynamicCast(window()->FindWindow(id), wxRadioButton) : nullptr;
-  }
+  wxRadioButton* radio(int id) { return window() ? wxDynamicCast(window()->FindWindow(id), wxRadioButton) : nullptr; }
   void click(wxRadioButton* button) {
     button->SetValue(true);
     wxCommandEvent e(wxEVT_RADIOBUTTON, button->GetId());
@@ -318,7 +316,8 @@ TEST_P(DivisionTitlesWindow, Dialog212RefusesATitleItCannotStoreAndKeepsItAsType
     pressOk();
   });
   ui::TitleTexts texts{"03", "Concrete", "Béton"};
-  const bool accepted = box.run(texts, [&](const ui::TitleTexts& t) { return ui::daoEditTitle::refusal(t, bundle.strings()); });
+  const bool accepted =
+      box.run(texts, [&](const ui::TitleTexts& t) { return ui::daoEditTitle::refusal(t, bundle.strings()); });
   backstop.Stop();
 
   EXPECT_TRUE(stayedOpen);
@@ -350,12 +349,12 @@ TEST_P(DivisionTitlesWindow, TheProgramsToolsMenuCommandOpensOneWindowOfTheShipp
   EXPECT_TRUE(boxes.shown.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLanguages, DivisionTitlesWindow,
-                         ::testing::Values(Language{"-e", "Division Titles", "Six-digit numbering",
-                                                    "Five-character numbering", "en"},
-                                           Language{"-f", "Titres de divisions", "Numérotation à six chiffres",
-                                                    "Numérotation à cinq caractères", "fr"}),
-                         [](const ::testing::TestParamInfo<Language>& run) { return std::string(run.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    BothLanguages, DivisionTitlesWindow,
+    ::testing::Values(Language{"-e", "Division Titles", "Six-digit numbering", "Five-character numbering", "en"},
+                      Language{"-f", "Titres de divisions", "Numérotation à six chiffres",
+                               "Numérotation à cinq caractères", "fr"}),
+    [](const ::testing::TestParamInfo<Language>& run) { return std::string(run.param.name); });
 
 }  // namespace
 }  // namespace zeq::gui_testing

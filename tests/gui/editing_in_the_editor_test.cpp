@@ -44,10 +44,10 @@ TEST_F(EditingInTheEditor, ALineTypedAndMadeBoldIsCheckedInWithItsMarks) {
   ::unsetenv("ZEQ_SECTION_EDITOR_SCRIPT");
   const std::string project = makeProject("works.spp", 0, 0, [](ZEQPIO& store, int slot) {
     SectionHandle h;
-    EXPECT_EQ(store.addSectionWithText(slot, zeq::testing::description("011000", "Summary of Work", state::kNormal),
-                                       "\0SECTION 01 10 00\r\n\0SUMMARY OF WORK\r\n\0\r\n"
-                                       "\x01.1   The work of this contract.\r\n"s,
-                                       h, nullptr, nullptr),
+    EXPECT_EQ(store.addSectionWithText(
+                  slot, zeq::testing::description("011000", "Summary of Work", state::kNormal),
+                  "\0SECTION 01 10 00\r\n\0SUMMARY OF WORK\r\n\0\r\n" "\x01.1   The work of this contract.\r\n"s, h,
+                  nullptr, nullptr),
               0);
   });
   ui::WxProjectFrame* frame = startInProjectWindow({project});

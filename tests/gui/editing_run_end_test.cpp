@@ -43,8 +43,9 @@ class EditingRunEnd : public ProgramRun, public ::testing::WithParamInterface<La
   // The stand-in holds typing in line 3 once the section is open, and answers the
   // question before the end with `answer`.
   void scriptEditor(const std::string& answer) {
-    testing_support::writeFile(scratch / "editor.script",
-                               "end-answer " + answer + "\non execute /FILEOPEN\n  default\n  hold-line 3 1 " + kTyped + "\n");
+    testing_support::writeFile(scratch / "editor.script", "end-answer " + answer +
+                                                              "\non execute /FILEOPEN\n  default\n  hold-line 3 1 " +
+                                                              kTyped + "\n");
     ::setenv("ZEQ_SECTION_EDITOR_SCRIPT", (scratch / "editor.script").c_str(), 1);
     useStandInEditor("");
   }
@@ -116,8 +117,7 @@ TEST_P(EditingRunEnd, CancelInTheEditorKeepsTheRunAndTheProjectOpen) {
   EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.at(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, EditingRunEnd,
-                         ::testing::Values(Language{"en", "-e"}, Language{"fr", "-f"}),
+INSTANTIATE_TEST_SUITE_P(Languages, EditingRunEnd, ::testing::Values(Language{"en", "-e"}, Language{"fr", "-f"}),
                          [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -110,7 +110,8 @@ TEST_P(EditingRun, EachSaveInTheEditorBecomesANewRecordAndItsEndLeavesNothingOut
   EXPECT_TRUE(pumpUntil([&] { return store.openSectionDocument(first) != nullptr; }, 30000));
   EXPECT_TRUE(pumpUntil(
       [&] {
-        return store.openSectionDocument(first) == nullptr && app().documents()->manager().GetDocumentsVector().size() == 1;
+        return store.openSectionDocument(first) == nullptr &&
+               app().documents()->manager().GetDocumentsVector().size() == 1;
       },
       60000));
   // The editor has ended and whatever its end queued (a message) is handled.
@@ -163,13 +164,14 @@ TEST_P(EditingRun, EachSaveInTheEditorBecomesANewRecordAndItsEndLeavesNothingOut
   std::vector<std::string> pokes;
   std::size_t command = lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].find("\"type\":\"poke\"") != std::string::npos && command == lines.size()) pokes.push_back(itemOf(lines[i]));
+    if (lines[i].find("\"type\":\"poke\"") != std::string::npos && command == lines.size())
+      pokes.push_back(itemOf(lines[i]));
     if (lines[i].find("\"type\":\"execute\"") != std::string::npos && lines[i].find("/FILEOPEN") != std::string::npos)
       command = std::min(command, i);
   }
   EXPECT_LT(command, lines.size());
   const std::vector<std::string> setUp = {"/SETSYSTEMFLAGS", "/SETPROJECTFLAGS", "/SETPRINTMARGINS",
-                                          "/SETPROJNAME",    "/SETFILESPEC",      "/SETSECTIONNAME"};
+                                          "/SETPROJNAME",    "/SETFILESPEC",     "/SETSECTIONNAME"};
   ASSERT_GE(pokes.size(), setUp.size());
   EXPECT_EQ(std::vector<std::string>(pokes.begin(), pokes.begin() + static_cast<std::ptrdiff_t>(setUp.size())), setUp);
   // The editor ended the conversation after its last report was acknowledged: the run's
@@ -212,8 +214,7 @@ TEST_P(EditingRun, ABatchCommandKeepsWhatTheEditorReportedBeforeItsAnswerOnly) {
     int newRecords;
   };
   const Case cases[] = {
-      {"on execute /RENUMBER\n  set-line 3 1 Checked before the answer.\n  report /DOSAVEEXIT\n  wait-ack\n"
-       "  answer done\n",
+      {"on execute /RENUMBER\n  set-line 3 1 Checked before the answer.\n  report /DOSAVEEXIT\n  wait-ack\n" "  answer done\n",
        1},
       {"on execute /RENUMBER\n  answer done\n  pause 300\n  report /DODISCARD 0002\n", 0},
   };
@@ -241,8 +242,7 @@ TEST_P(EditingRun, ABatchCommandKeepsWhatTheEditorReportedBeforeItsAnswerOnly) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, EditingRun,
-                         ::testing::Values(Language{"en", "-e"}, Language{"fr", "-f"}),
+INSTANTIATE_TEST_SUITE_P(Languages, EditingRun, ::testing::Values(Language{"en", "-e"}, Language{"fr", "-f"}),
                          [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
 
 }  // namespace

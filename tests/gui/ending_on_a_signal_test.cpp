@@ -52,10 +52,10 @@ class ShownBoxes final : public ui::WxMessageBoxes {
 
 // What happens once the n-th dialog's loop runs.
 enum class Step {
-  signal,          // SIGTERM
-  endSession,      // the session ends without letting the program refuse
-  openBox,         // a message box over it
-  acceptAndAsk,    // the file chooser accepts its name, and GTK asks before replacing
+  signal,        // SIGTERM
+  endSession,    // the session ends without letting the program refuse
+  openBox,       // a message box over it
+  acceptAndAsk,  // the file chooser accepts its name, and GTK asks before replacing
 };
 
 // Runs each dialog's step once its loop runs; the dialogs that entered are counted. A
@@ -68,7 +68,8 @@ class DialogSteps final : public wxModalDialogHook {
     backstop_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
       ADD_FAILURE() << "a dialog was still open";
       for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
-        if ((*it)->IsModal()) (*it)->EndModal(wxID_CANCEL);
+        if ((*it)->IsModal())
+          (*it)->EndModal(wxID_CANCEL);
         else if (GtkWidget* w = static_cast<GtkWidget*>((*it)->GetHandle()); w && GTK_IS_DIALOG(w))
           gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_CANCEL);
       }
@@ -168,8 +169,8 @@ class EndingOnASignal : public ProgramRun {
     section_number::parseNumber(d, "011000");
     d.setTitle("Summary of work");
     SectionHandle h;
-    ASSERT_EQ(app().context()->store().addSectionWithText(documents()[0]->controller().slot, d, "text\r\n", h,
-                                                          nullptr, nullptr),
+    ASSERT_EQ(app().context()->store().addSectionWithText(documents()[0]->controller().slot, d, "text\r\n", h, nullptr,
+                                                          nullptr),
               0);
   }
   ShownBoxes shown;
@@ -204,11 +205,13 @@ TEST_F(EndingOnASignal, EndsEveryDialogInnermostFirstThenCommitsAndCloses) {
        false,
        {1}},
       {"the open prompt", [](const std::string&) { app().router()->run(cmd::kFileOpen); }, {Step::signal}, false, {1}},
-      {"a dialog of the program's own", [](const std::string&) { app().router()->run(cmd::kAbout); },
+      {"a dialog of the program's own",
+       [](const std::string&) { app().router()->run(cmd::kAbout); },
        {Step::signal},
        false,
        {1}},
-      {"a message box over a dialog", [](const std::string&) { app().router()->run(cmd::kAbout); },
+      {"a message box over a dialog",
+       [](const std::string&) { app().router()->run(cmd::kAbout); },
        {Step::openBox, Step::signal},
        false,
        {2, 1}},

@@ -69,13 +69,12 @@ class ExportingSections : public ProgramRun, public ::testing::WithParamInterfac
   ChosenFolder picker;
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Languages, ExportingSections,
-    ::testing::Values(Language{"-e", "en", "Select target folder for ZEQ-Edit/Tarn sections", "2 section(s) exported.",
-                               "is there already. Replace"},
-                      Language{"-f", "fr", "Choisir le dossier cible des sections ZEQ-Edit/Tarn",
-                               "2 section(s) exportée(s).", "existe déjà. Remplacer"}),
-    [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Languages, ExportingSections,
+                         ::testing::Values(Language{"-e", "en", "Select target folder for ZEQ-Edit/Tarn sections",
+                                                    "2 section(s) exported.", "is there already. Replace"},
+                                           Language{"-f", "fr", "Choisir le dossier cible des sections ZEQ-Edit/Tarn",
+                                                    "2 section(s) exportée(s).", "existe déjà. Remplacer"}),
+                         [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
 
 TEST_P(ExportingSections, AProjectExportedTwiceIsReplacedAfterTheQuestion) {
   const Language& language = GetParam();
@@ -83,8 +82,8 @@ TEST_P(ExportingSections, AProjectExportedTwiceIsReplacedAfterTheQuestion) {
     for (const char* number : {"011000", "033000"}) {
       SectionHandle h;
       EXPECT_EQ(store.addSectionWithText(slot, zeq::testing::description(number, "Work", state::kNormal),
-                                         std::string("SECTION ") + number + "\r\nTHE WORK\r\n1.1 Text.\r\n", h,
-                                         nullptr, nullptr),
+                                         std::string("SECTION ") + number + "\r\nTHE WORK\r\n1.1 Text.\r\n", h, nullptr,
+                                         nullptr),
                 0);
     }
   });
@@ -96,9 +95,8 @@ TEST_P(ExportingSections, AProjectExportedTwiceIsReplacedAfterTheQuestion) {
   ASSERT_EQ(app().startUp(o), 0);
   ui::WxMainFrame* main = app().mainFrame();
   ASSERT_NE(main, nullptr);
-  ASSERT_TRUE(pumpUntil([&] {
-    return main->IsShownOnScreen() && app().router()->update(cmd::kExportProjectNative).enabled;
-  }));
+  ASSERT_TRUE(
+      pumpUntil([&] { return main->IsShownOnScreen() && app().router()->update(cmd::kExportProjectNative).enabled; }));
   const std::string documents(app().context()->sysio()->prefs.exportFolderEditor.view());
 
   for (int round = 0; round < 2; ++round) {

@@ -44,10 +44,10 @@ std::string utf8(const wxString& s) { return std::string(s.utf8_str().data()); }
 
 struct Language {
   const char* flag;
-  const char* name;           // of the screenshots
-  const char* addCaption;     // of dialog 261
-  const char* editCaption;    // of dialog 268
-  const char* linkCaption;    // of dialog 335
+  const char* name;         // of the screenshots
+  const char* addCaption;   // of dialog 261
+  const char* editCaption;  // of dialog 268
+  const char* linkCaption;  // of dialog 335
 };
 
 class ExternalSections : public ProgramRun, public ::testing::WithParamInterface<Language> {
@@ -155,7 +155,8 @@ TEST_P(ExternalSections, AnExternalSectionABatchAndALinkAreAddedEditedAndFoundAg
   ui::WxProjectListView* view = openProject();
   ASSERT_NE(view, nullptr);
   const std::string batch = scratch / "sections.txt";
-  testing_support::writeFile(batch, "042000\tUnit Masonry\t3\r\n092900,Gypsum Board,2\r\n15400 Plumbing Fixtures 1\r\n");
+  testing_support::writeFile(batch,
+                             "042000\tUnit Masonry\t3\r\n092900,Gypsum Board,2\r\n15400 Plumbing Fixtures 1\r\n");
   const std::string other = makeProject("other.spp");
 
   // One section of a number and a title.
@@ -164,8 +165,8 @@ TEST_P(ExternalSections, AnExternalSectionABatchAndALinkAreAddedEditedAndFoundAg
       look(dialog, language.addCaption,
            {ids::kModeNumberTitle, ids::kModeWithFile, ids::kModeNothing, ids::kBatch, ids::kNumberLabel,
             ids::kTitleLabel, ids::kLanguageNone, ids::kLanguageEnglish, ids::kLanguageFrench, ids::kOptionA,
-            ids::kOptionB, ids::kBrowseFile, ids::kFileOption1, ids::kFileOption2, ids::kFileOption3,
-            ids::kMarkOption1, ids::kMarkOption2, ids::kBrowseBatch},
+            ids::kOptionB, ids::kBrowseFile, ids::kFileOption1, ids::kFileOption2, ids::kFileOption3, ids::kMarkOption1,
+            ids::kMarkOption2, ids::kBrowseBatch},
            "add_external_section");
       // Mode 1: the number and title are open, the file and the batch file closed.
       EXPECT_TRUE(child<wxTextCtrl>(dialog, ids::kNumber)->IsEnabled());
@@ -221,7 +222,8 @@ TEST_P(ExternalSections, AnExternalSectionABatchAndALinkAreAddedEditedAndFoundAg
   EXPECT_EQ(view->list()->rowCount(), view->core()->filler->rowCount());
   std::vector<std::string> titles = listed(*view, ui::kTitleColumn);
   for (const char* t : {"Unit Masonry", "Gypsum Board", "Plumbing Fixtures"})
-    EXPECT_NE(std::find_if(titles.begin(), titles.end(), [&](const std::string& s) { return s.find(t) != std::string::npos; }),
+    EXPECT_NE(std::find_if(titles.begin(), titles.end(),
+                           [&](const std::string& s) { return s.find(t) != std::string::npos; }),
               titles.end())
         << t;
 
@@ -259,8 +261,8 @@ TEST_P(ExternalSections, AnExternalSectionABatchAndALinkAreAddedEditedAndFoundAg
   {
     WhenModal steps([&](wxDialog* dialog) {
       look(dialog, language.editCaption,
-           {ids::kNumberLabel, ids::kTitleLabel, ids::kLanguageNone, ids::kOptionA, ids::kOptionB,
-            ids::kFileOption1, ids::kMarkOption1, ids::kMarkBox1, ids::kMarkBox1 + 3},
+           {ids::kNumberLabel, ids::kTitleLabel, ids::kLanguageNone, ids::kOptionA, ids::kOptionB, ids::kFileOption1,
+            ids::kMarkOption1, ids::kMarkBox1, ids::kMarkBox1 + 3},
            "edit_external_section");
       EXPECT_EQ(utf8(child<wxTextCtrl>(dialog, ids::kNumber)->GetValue()), "000123");
       EXPECT_TRUE(child<wxRadioButton>(dialog, ids::kLanguageFrench)->GetValue()) << "French opens as French";

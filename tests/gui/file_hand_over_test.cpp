@@ -27,8 +27,9 @@ TEST_F(FileHandOver, ASecondStartHandsItsFileToTheRunningProgram) {
   ASSERT_EQ(start({"-e"}), 0);
   ASSERT_TRUE(pumpUntil([] { return app().mainFrame() && app().mainFrame()->IsShownOnScreen(); }));
   const std::size_t before = app().documents()->projectDocuments().size();
-  const pid_t second = testing_support::spawnProgram({ZEQ_VANTORQ_PATH, project}, testing_support::environmentWithout({}),
-                                                     scratch / "second.out", scratch / "second.err");
+  const pid_t second =
+      testing_support::spawnProgram({ZEQ_VANTORQ_PATH, project}, testing_support::environmentWithout({}),
+                                    scratch / "second.out", scratch / "second.err");
   ASSERT_GT(second, 0);
   int status = -1;
   // The running program answers from its event loop: it is pumped while the second waits.

@@ -41,9 +41,8 @@ class FirstStart : public ProgramRun, public ::testing::WithParamInterface<Langu
     return makeProject("office.spp", 0, 0, [](ZEQPIO& store, int slot) {
       store.slot(slot).header->setTitle("Office Building");
       store.slot(slot).headerDirty = 1;
-      const std::array<std::array<const char*, 2>, 3> sections{{{"011000", "Summary of Work"},
-                                                                {"033000", "Cast-in-Place Concrete"},
-                                                                {"092900", "Gypsum Board"}}};
+      const std::array<std::array<const char*, 2>, 3> sections{
+          {{"011000", "Summary of Work"}, {"033000", "Cast-in-Place Concrete"}, {"092900", "Gypsum Board"}}};
       for (const auto& [number, title] : sections) {
         SectionHandle h;
         EXPECT_EQ(store.addSectionWithText(slot, zeq::testing::description(number, title, state::kNormal),
@@ -159,9 +158,9 @@ TEST_P(FirstStart, DraggedWidthsStayUntilTheWindowIsResized) {
 
   // The user narrows the list's column.
   const int before = columnWidths(*frame)[0];
-  ASSERT_TRUE(dragBy(mainSplit.window(), wxPoint(before + sash / 2, 200), -100,
-                     [&] { return columnWidths(*frame)[0] < before - 50; }))
-      << columnWidths(*frame)[0];
+  ASSERT_TRUE(dragBy(mainSplit.window(), wxPoint(before + sash / 2, 200), -100, [&] {
+    return columnWidths(*frame)[0] < before - 50;
+  })) << columnWidths(*frame)[0];
   ASSERT_TRUE(pumpUntil([&] { return frame->listColumnsWidth() == columnWidths(*frame)[0]; }));
   // The list shows its columns at the widths it was given at its next layout.
   EXPECT_TRUE(drawn());
@@ -204,9 +203,10 @@ TEST_P(FirstStart, AListColumnDraggedWiderStaysThroughClicksOnTheTreeAndTheList)
   }
   const int top = list.ScreenToClient(list.rowScreenRect(0).GetPosition()).y;
   const int before = list.shownWidth(ui::kTitleColumn - 1);
-  ASSERT_TRUE(dragBy(&list, wxPoint(edge - 1, top / 2), 60, [&] {
-    return list.shownWidth(ui::kTitleColumn - 1) > before + 30 && frame->core().keepsUserWidths();
-  })) << list.shownWidth(ui::kTitleColumn - 1) << " from " << before;
+  ASSERT_TRUE(
+      dragBy(&list, wxPoint(edge - 1, top / 2), 60,
+             [&] { return list.shownWidth(ui::kTitleColumn - 1) > before + 30 && frame->core().keepsUserWidths(); }))
+      << list.shownWidth(ui::kTitleColumn - 1) << " from " << before;
   const std::array<int, ui::kListColumns> dragged = listWidths(list);
 
   clickOn(frame->treeWindow());

@@ -185,7 +185,8 @@ TEST_P(FloodingEditor, ItsChangeIsCheckedInOnceTheFloodAddsNothingAndTheUserIsTo
 
 INSTANTIATE_TEST_SUITE_P(Languages, FloodingEditor,
                          ::testing::Values(Language{"en", "-e", "before the program had acknowledged"},
-                                           Language{"fr", "-f", "avant que le programme ait accus\xC3\xA9 r\xC3\xA9" "ception"}),
+                                           Language{"fr", "-f",
+                                                    "avant que le programme ait accus\xC3\xA9 r\xC3\xA9" "ception"}),
                          [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
 
 }  // namespace

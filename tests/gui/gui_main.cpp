@@ -18,9 +18,8 @@ int main(int argc, char** argv) {
   // fails the running test, the second goes to standard error.
   wxSetAssertHandler([](const wxString& file, int line, const wxString& function, const wxString& condition,
                         const wxString& message) {
-    ADD_FAILURE_AT(file.utf8_str().data(), line)
-        << "wx assertion in " << function.utf8_str().data() << ": " << condition.utf8_str().data() << " "
-        << message.utf8_str().data();
+    ADD_FAILURE_AT(file.utf8_str().data(), line) << "wx assertion in " << function.utf8_str().data() << ": "
+                                                 << condition.utf8_str().data() << " " << message.utf8_str().data();
   });
   delete wxLog::SetActiveTarget(new wxLogStderr);
   wxApp::SetInstance(new zeq::ui::WxApplication({}, false));

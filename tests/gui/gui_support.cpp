@@ -243,11 +243,10 @@ std::string windowShot(wxWindow* window, const std::string& name, bool whenDrawn
   window->Update();
   const wxRect place = window->GetScreenRect();
   if (place.width <= 0 || place.height <= 0) return {};
-  return importScreen(name,
-                      {"-crop",
-                       wxString::Format("%dx%d+%d+%d", place.width, place.height, place.x, place.y).ToStdString(),
-                       "+repage"},
-                      whenDrawn);
+  return importScreen(
+      name,
+      {"-crop", wxString::Format("%dx%d+%d+%d", place.width, place.height, place.x, place.y).ToStdString(), "+repage"},
+      whenDrawn);
 }
 
 }  // namespace
@@ -271,8 +270,8 @@ std::string ProgramRun::makeNativeProject(const std::string& name) {
   return makeProject(name, 0, 0, [](ZEQPIO& store, int slot) {
     SectionHandle h;
     EXPECT_EQ(store.addSectionWithText(slot, zeq::testing::description("011000", "Summary of Work", state::kNormal),
-                                       "SECTION 01 10 00\r\nSUMMARY OF WORK\r\n1.1 The work of this contract.\r\n",
-                                       h, nullptr, nullptr),
+                                       "SECTION 01 10 00\r\nSUMMARY OF WORK\r\n1.1 The work of this contract.\r\n", h,
+                                       nullptr, nullptr),
               0);
   });
 }
@@ -363,7 +362,8 @@ void pointAtListRow(wxUIActionSimulator& input, ui::WxProjectList& list, int row
     const wxRect r = list.rowScreenRect(row);
     at = wxPoint(r.x + 30, r.y + r.height / 2);
     return list.IsShownOnScreen() && r.height > 0 && list.GetScreenRect().Contains(at);
-  })) << "row " << row << " of " << list.rowCount() << " is not on the screen";
+  })) << "row "
+      << row << " of " << list.rowCount() << " is not on the screen";
   EXPECT_TRUE(movePointer(input, list, at)) << "the pointer did not get over row " << row;
 }
 

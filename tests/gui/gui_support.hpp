@@ -29,7 +29,7 @@ class ZEQPIO;
 namespace ui {
 class WxProjectFrame;
 class WxProjectList;
-}
+}  // namespace ui
 }  // namespace zeq
 
 namespace zeq::gui_testing {

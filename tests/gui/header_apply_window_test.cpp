@@ -44,12 +44,11 @@ using header_test::row;
 std::string utf8(const wxString& s) { return std::string(s.utf8_str().data()); }
 
 // A header in two lines of its own making: number and title where no layout has them.
-const std::string kOffLayout =
-    formatLine() + line('\0', row({{1, "SECTION 03 30 00"}, {67, "[______]"}})) +
-    line('\0', row({{1, "CAST-IN-PLACE CONCRETE"}, {67, "PAGE 1"}})) + line('\0', "") +
-    line('\0', "PART 1  GENERAL") + line('@', "***************") + line('\0', "") +
-    line('\x01', ".1  Footings, slabs on grade and suspended slabs.") + line('\0', "") +
-    line('\0', "END OF SECTION");
+const std::string kOffLayout = formatLine() + line('\0', row({{1, "SECTION 03 30 00"}, {67, "[______]"}})) +
+                               line('\0', row({{1, "CAST-IN-PLACE CONCRETE"}, {67, "PAGE 1"}})) + line('\0', "") +
+                               line('\0', "PART 1  GENERAL") + line('@', "***************") + line('\0', "") +
+                               line('\x01', ".1  Footings, slabs on grade and suspended slabs.") + line('\0', "") +
+                               line('\0', "END OF SECTION");
 
 struct Language {
   const char* flag;
@@ -162,9 +161,7 @@ class HeaderApplyWindow : public ProgramRun, public ::testing::WithParamInterfac
     w->GetEventHandler()->ProcessEvent(e);
   }
   // The message that names the sections left as they are.
-  std::string leftAloneMessage(const std::string& numbers) {
-    return app().bundle()->strings().format(162, {numbers});
-  }
+  std::string leftAloneMessage(const std::string& numbers) { return app().bundle()->strings().format(162, {numbers}); }
 };
 
 TEST_P(HeaderApplyWindow, ChangeAndResizeLeaveASectionWhoseHeaderFitsNoLayoutAsItIs) {

@@ -470,10 +470,11 @@ TEST_P(HeaderEditorWindow, LayoutTwoStacksItsThreeRowsOfPanes) {
   toggleEditor(o);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, HeaderEditorWindow,
-                         ::testing::Values(Language{"-e", "en", "Section Header of project ", "Change", "Resize"},
-                                           Language{"-f", "fr", "En-tête de sections du projet ", "Modifier", "Tailler"}),
-                         [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Languages, HeaderEditorWindow,
+    ::testing::Values(Language{"-e", "en", "Section Header of project ", "Change", "Resize"},
+                      Language{"-f", "fr", "En-tête de sections du projet ", "Modifier", "Tailler"}),
+    [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace zeq::gui_testing

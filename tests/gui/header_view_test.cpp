@@ -93,9 +93,10 @@ TEST_P(HeaderView, TheNewHeaderCommandWithoutAProjectViewSaysSoInTheProgramsLang
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, HeaderView,
-    ::testing::Values(Language{"en", "-e", "There is no project view to open the section header editor for."},
-                      Language{"fr", "-f",
-                               "Aucune vue de projet n'est active pour l'\xC3\xA9" "diteur d'en-t\xC3\xAA" "te de sections."}),
+    ::testing::Values(
+        Language{"en", "-e", "There is no project view to open the section header editor for."},
+        Language{"fr", "-f",
+                 "Aucune vue de projet n'est active pour l'\xC3\xA9" "diteur d'en-t\xC3\xAA" "te de sections."}),
     [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -67,11 +67,11 @@ class HelpWindow : public ProgramRun, public ::testing::WithParamInterface<Langu
   testing_support::EnvGuard env{"PATH"};
 };
 
-INSTANTIATE_TEST_SUITE_P(Languages, HelpWindow,
-                         ::testing::Values(Language{"en", "-e", "The main window", "Font", "Close", "Help – "},
-                                           Language{"fr", "-f", "La fenêtre principale", "Police", "Fermer",
-                                                    "Aide – "}),
-                         [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Languages, HelpWindow,
+    ::testing::Values(Language{"en", "-e", "The main window", "Font", "Close", "Help – "},
+                      Language{"fr", "-f", "La fenêtre principale", "Police", "Fermer", "Aide – "}),
+    [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
 
 TEST_P(HelpWindow, WithoutTheDesktopsOpenerTheProgramShowsThePageItself) {
   const Language& language = GetParam();
@@ -88,9 +88,9 @@ TEST_P(HelpWindow, WithoutTheDesktopsOpenerTheProgramShowsThePageItself) {
   // The browser engine lays the page out in its own time.
   EXPECT_TRUE(pumpUntil([&] { return pageText(window).find(language.mainPageHeading) != std::string::npos; }))
       << pageText(window);
-  EXPECT_TRUE(pumpUntil(
-      [&] { return utf8(window->GetTitle()) == std::string(language.titleStart) + language.mainPageHeading; }))
-      << utf8(window->GetTitle());
+  EXPECT_TRUE(pumpUntil([&] {
+    return utf8(window->GetTitle()) == std::string(language.titleStart) + language.mainPageHeading;
+  })) << utf8(window->GetTitle());
   EXPECT_TRUE(window->page()->onBrowserEngine());
   wxWindow* close = window->FindWindow(ui::WxHelpWindow::kCloseButton);
   ASSERT_NE(close, nullptr);

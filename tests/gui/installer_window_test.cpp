@@ -206,18 +206,17 @@ TEST_P(InstallerWindow, ARunDrivenFromTheDialogInstallsIntoTheChosenFoldersAndSa
     press(dialog, wxID_OK);
     // The window counts the files and names the section under way, in the interface's language.
     const std::string counted = GetParam().name == std::string("fr") ? "sur 10 : section " : "of 10: section ";
-    EXPECT_TRUE(std::any_of(shot.messages.begin(), shot.messages.end(),
-                            [&](const std::string& m) { return m.find(counted) != std::string::npos; }))
-        << ::testing::PrintToString(shot.messages);
+    EXPECT_TRUE(std::any_of(shot.messages.begin(), shot.messages.end(), [&](const std::string& m) {
+      return m.find(counted) != std::string::npos;
+    })) << ::testing::PrintToString(shot.messages);
   });
   EXPECT_EQ(start({GetParam().flag, path}), 0);
   EXPECT_TRUE(pictured);
-  EXPECT_EQ(tree(out()), (std::vector<std::string>{
-                             "native-en/E01/ES01100.mas", "native-en/E34ARC/ES02500.mas",
-                             "native-fr/F01/FD01100.mas", "native-fr/F34ARC/FD02500.mas",
-                             "structured/01/01100.sgm", "structured/34Arch/02500.sgm",
-                             "word-en/E01/ES01100.rtf", "word-en/E34ARC/ES02500.rtf",
-                             "word-fr/F01/FD01100.rtf", "word-fr/F34ARC/FD02500.rtf"}));
+  EXPECT_EQ(tree(out()), (std::vector<std::string>{"native-en/E01/ES01100.mas", "native-en/E34ARC/ES02500.mas",
+                                                   "native-fr/F01/FD01100.mas", "native-fr/F34ARC/FD02500.mas",
+                                                   "structured/01/01100.sgm", "structured/34Arch/02500.sgm",
+                                                   "word-en/E01/ES01100.rtf", "word-en/E34ARC/ES02500.rtf",
+                                                   "word-fr/F01/FD01100.rtf", "word-fr/F34ARC/FD02500.rtf"}));
   // The summary, then the closing words.
   ASSERT_EQ(boxes.shown.size(), 2u) << ::testing::PrintToString(boxes.shown);
   EXPECT_NE(boxes.shown[0].find("\t"), std::string::npos) << boxes.shown[0];

@@ -80,8 +80,7 @@ TEST_F(MainWindow, ShowsTheStatusTextsThatComeOverTheBus) {
   };
   const Case cases[] = {
       {messages::kSetMessageText, 0, messages::StatusText{0, "Ent\x88te", messages::TextKind::oem}, "Entête"},
-      {messages::kSetMessageText, 0, messages::StatusText{204, "given text", messages::TextKind::utf8},
-       "given text"},
+      {messages::kSetMessageText, 0, messages::StatusText{204, "given text", messages::TextKind::utf8}, "given text"},
       {messages::kSetPane1Text, 1, messages::PaneText{"\x93quoted\x94", messages::TextKind::ansi},
        "\xE2\x80\x9Cquoted\xE2\x80\x9D"},
       {messages::kSetPane2Text, 2, messages::PaneText{"AutoSave: \xC3\xA9t\xC3\xA9", messages::TextKind::utf8},

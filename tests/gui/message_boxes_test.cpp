@@ -104,8 +104,7 @@ class MessageBoxes : public ProgramRun, public ::testing::WithParamInterface<Lan
   LabelReadingBoxes labelled;
 };
 
-INSTANTIATE_TEST_SUITE_P(Languages, MessageBoxes,
-                         ::testing::Values(Language{"en", "-e", 0}, Language{"fr", "-f", 1}),
+INSTANTIATE_TEST_SUITE_P(Languages, MessageBoxes, ::testing::Values(Language{"en", "-e", 0}, Language{"fr", "-f", 1}),
                          [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
 
 TEST_P(MessageBoxes, EachKindOfBoxShowsTheWordsOfItsAnswersAndGivesTheOnePressed) {

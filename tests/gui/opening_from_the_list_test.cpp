@@ -64,9 +64,10 @@ class OpeningFromTheList : public ProgramRun, public ::testing::WithParamInterfa
                                        nullptr, nullptr),
               0);
     const std::string name = "masters/section_filtered.sgm";
-    EXPECT_EQ(store.addSectionWithText(
-                  made, zeq::testing::description("055000", "Metal Fabrications", state::kNormal, texttype::kStructured),
-                  testing_support::readFixture("sgml/section_filtered.sgm"), h, &name, nullptr),
+    EXPECT_EQ(store.addSectionWithText(made,
+                                       zeq::testing::description("055000", "Metal Fabrications", state::kNormal,
+                                                                 texttype::kStructured),
+                                       testing_support::readFixture("sgml/section_filtered.sgm"), h, &name, nullptr),
               0);
     EXPECT_EQ(store.closeProject(made), 0);
     return path;
@@ -195,7 +196,8 @@ TEST_P(OpeningFromTheList, AMasterShowsItsFilterAndANativeSectionStartsTheEditor
 
 INSTANTIATE_TEST_SUITE_P(Languages, OpeningFromTheList,
                          ::testing::Values(Language{"en", "-e", "Filter structured section 05 50 00"},
-                                           Language{"fr", "-f", "Section \xC3\xA0 structure tagg\xC3\xA9" "e 05 50 00"}),
+                                           Language{"fr", "-f",
+                                                    "Section \xC3\xA0 structure tagg\xC3\xA9" "e 05 50 00"}),
                          [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
 
 }  // namespace

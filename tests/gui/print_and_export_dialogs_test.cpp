@@ -70,9 +70,9 @@ TEST_P(PrintAndExportDialogs, ThePrintRangeDialogFollowsItsRulesAndRefusesABadRa
   ASSERT_TRUE(pumpUntil([&] { return dialog.IsShownOnScreen(); }));
   EXPECT_EQ(utf8(dialog.GetTitle()), GetParam().printCaption);
   pumpUntilPasses([&] {
-    expectLabelsWhole(&dialog, {pr::kWholeRange, pr::kPageRange, pr::kFloatingFooter, pr::kSeparatorPages,
-                                pr::kClassFour, pr::kAnyClass, pr::kSeries, pr::kSingles, pr::kSinglesToo,
-                                pr::kExternals, pr::kPauseLabel});
+    expectLabelsWhole(&dialog,
+                      {pr::kWholeRange, pr::kPageRange, pr::kFloatingFooter, pr::kSeparatorPages, pr::kClassFour,
+                       pr::kAnyClass, pr::kSeries, pr::kSingles, pr::kSinglesToo, pr::kExternals, pr::kPauseLabel});
   });
 
   // The series disables the externals and the pause; single prints enable them.

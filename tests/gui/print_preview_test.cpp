@@ -153,14 +153,14 @@ TEST_P(PrintPreview, ShowsEachPageAsPrintedInTheRunsLanguage) {
   EXPECT_TRUE(checked);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Languages, PrintPreview,
-    ::testing::Values(Language{"en", 0, "Print Pre&view\u2026", "Print Preview - 01 10 00 Summary of Work",
-                               "Page 1 of 4", "Page 2 of 4", "&Next Page", "&Close"},
-                      Language{"fr", 1, "Aper\u00e7u a&vant impression\u2026",
-                               "Aper\u00e7u avant impression - 01 10 00 Summary of Work", "Page 1 sur 4",
-                               "Page 2 sur 4", "Page &suivante", "&Fermer"}),
-    [](const ::testing::TestParamInfo<Language>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Languages, PrintPreview,
+                         ::testing::Values(Language{"en", 0, "Print Pre&view\u2026",
+                                                    "Print Preview - 01 10 00 Summary of Work", "Page 1 of 4",
+                                                    "Page 2 of 4", "&Next Page", "&Close"},
+                                           Language{"fr", 1, "Aper\u00e7u a&vant impression\u2026",
+                                                    "Aper\u00e7u avant impression - 01 10 00 Summary of Work",
+                                                    "Page 1 sur 4", "Page 2 sur 4", "Page &suivante", "&Fermer"}),
+                         [](const ::testing::TestParamInfo<Language>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace zeq::gui_testing

@@ -151,7 +151,8 @@ TEST_P(PrintingToAQueue, ASectionOfThreePagesOrMoreComesOutWithItsHeaderAndPageN
   for (std::size_t n = 0; n < pages.size(); ++n) {
     const std::vector<std::string> lines = testing_support::squeezedLines(pages[n]);
     const auto holds = [&](const std::string& text) {
-      return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+      return std::any_of(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.find(text) != std::string::npos; });
     };
     EXPECT_TRUE(holds("HARBOUR OFFICES Summary of Work Section 01 10 00")) << "page " << n + 1 << "\n" << pages[n];
     EXPECT_TRUE(holds("TENDER DOCUMENTS Page " + std::to_string(n + 1))) << "page " << n + 1 << "\n" << pages[n];

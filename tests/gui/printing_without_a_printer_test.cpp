@@ -73,8 +73,7 @@ TEST_P(PrintingWithoutAPrinter, EveryPrintCommandSaysSoAndNamesPrintSetup) {
   if (setupName.ends_with("…")) setupName.erase(setupName.size() - std::string("…").size());
   EXPECT_NE(said->find(setupName), std::string::npos) << *said << " / " << setupName;
 
-  for (int command : {cmd::kPrintProject, cmd::kPrintSelected, cmd::kPrintSection,
-                      cmd::kPrintPageRange}) {
+  for (int command : {cmd::kPrintProject, cmd::kPrintSelected, cmd::kPrintSection, cmd::kPrintPageRange}) {
     SCOPED_TRACE(command);
     boxes.shown.clear();
     bool asked = false;

@@ -27,9 +27,8 @@ class ProgramProcess {
     std::vector<std::string> dropped{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"};
     if (ownLeakRules) dropped.push_back("LSAN_OPTIONS");
     const std::vector<std::string> env = testing_support::environmentWithout(
-        dropped,
-        {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_DATA_HOME=" + home + "/.local/share",
-         "XDG_CACHE_HOME=" + home + "/.cache"});
+        dropped, {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_DATA_HOME=" + home + "/.local/share",
+                  "XDG_CACHE_HOME=" + home + "/.cache"});
     std::vector<std::string> argv{ZEQ_VANTORQ_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     pid_ = testing_support::spawnProgram(argv, env, home + "/out", home + "/err");

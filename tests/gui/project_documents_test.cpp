@@ -74,8 +74,7 @@ TEST_F(ProjectDocuments, FileNewMakesANewProjectInAWindowOfItsOwnAtStartUpAndFro
   // question: nobody changed it.
   windowOf(second)->Close();
   EXPECT_TRUE(pumpUntil([&] { return documents().size() == 1; }));
-  for (int slot = 1; slot <= ZEQPIO::kSlots; ++slot)
-    EXPECT_EQ(store().checkSlot(slot) == 0, slot == firstSlot) << slot;
+  for (int slot = 1; slot <= ZEQPIO::kSlots; ++slot) EXPECT_EQ(store().checkSlot(slot) == 0, slot == firstSlot) << slot;
   EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0];
 }
 
@@ -97,8 +96,9 @@ TEST_F(ProjectDocuments, ANamedProjectOpensInItsWindowAndBecomesTheFirstRecentFi
     EXPECT_EQ(utf8(document->GetTitle()), c.title);
     ASSERT_NE(windowOf(document), nullptr);
     EXPECT_EQ(utf8(windowOf(document)->GetTitle()), c.title);
-    EXPECT_TRUE(pumpUntil([&] { return utf8(app().mainFrame()->GetTitle()) == std::string("ZEQ-Edit Varnel - ") + c.title; }))
-        << utf8(app().mainFrame()->GetTitle());
+    EXPECT_TRUE(pumpUntil([&] {
+      return utf8(app().mainFrame()->GetTitle()) == std::string("ZEQ-Edit Varnel - ") + c.title;
+    })) << utf8(app().mainFrame()->GetTitle());
     // The File menu's list follows the program's own.
     const wxFileHistory& shown = app().mainFrame()->recentFiles();
     ASSERT_GE(shown.GetCount(), 2u);

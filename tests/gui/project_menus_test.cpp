@@ -278,15 +278,12 @@ TEST_P(ProjectMenus, TheMenusAsTheUserOpensThem) {
   const std::string language = GetParam().name;
   // Each menu by its mnemonic, and a popup of it by the popup's.
   const struct {
-    int command;     // an item of the top menu
-    int popup;       // heads the popup to open in it, 0 none
+    int command;  // an item of the top menu
+    int popup;    // heads the popup to open in it, 0 none
     const char* shot;
-  } menus[] = {{kAddExternalSection, 0, "project-menu-"},
-               {kEdit, cmd::kResetFormat, "section-menu-format-"},
-               {kEdit, kExportForWord, "section-menu-export-"},
-               {kEdit, cmd::kLayout, "section-menu-layout-"},
-               {kListOfContents, 0, "reports-menu-"},
-               {kHeaderWindow, 0, "tools-menu-"}};
+  } menus[] = {{kAddExternalSection, 0, "project-menu-"},       {kEdit, cmd::kResetFormat, "section-menu-format-"},
+               {kEdit, kExportForWord, "section-menu-export-"}, {kEdit, cmd::kLayout, "section-menu-layout-"},
+               {kListOfContents, 0, "reports-menu-"},           {kHeaderWindow, 0, "tools-menu-"}};
   for (const auto& m : menus) {
     wxMenu* top = topMenuOf(*frame, m.command);
     ASSERT_NE(top, nullptr);

@@ -44,12 +44,12 @@ std::string utf8(const wxString& s) { return std::string(s.utf8_str().data()); }
 struct Language {
   const char* name;
   const char* flag;
-  const char* save;    // the File menu's labels, with their keys
+  const char* save;  // the File menu's labels, with their keys
   const char* saveAs;
   const char* close;
-  const char* question;  // the save question, %1 the project's name
-  const char* openFailed;  // message 3550 up to the file's name
-  const char* noHeader;    // and after it, for a file without a project header
+  const char* question;     // the save question, %1 the project's name
+  const char* openFailed;   // message 3550 up to the file's name
+  const char* noHeader;     // and after it, for a file without a project header
   const char* readOnlyCut;  // the start of message 3553
   const char* notOpened;    // message 61700, %1 the file, %2 what it is
   const char* notRegular;   // 3564
@@ -66,10 +66,10 @@ class ProjectSaving : public ProgramRun, public ::testing::WithParamInterface<La
     return view ? dynamic_cast<wxDocMDIChildFrame*>(view->GetFrame()) : nullptr;
   }
   template <typename Frame>
-  static bool marked(Frame* window) { return window && utf8(window->GetTitle()).ends_with("*"); }
-  std::string question(const std::string& name) const {
-    return strings::substitute(GetParam().question, {name});
+  static bool marked(Frame* window) {
+    return window && utf8(window->GetTitle()).ends_with("*");
   }
+  std::string question(const std::string& name) const { return strings::substitute(GetParam().question, {name}); }
   // The File menu's entry of a command in the project window's menus.
   wxMenuItem* fileItem(ui::WxProjectFrame& frame, int command) {
     wxMenuBar* bar = frame.GetMenuBar();
@@ -109,9 +109,8 @@ TEST_P(ProjectSaving, FileSaveSaveAsAndCloseWithTheirKeys) {
   const struct {
     int command;
     const char* label;
-  } entries[] = {{cmd::kFileSave, GetParam().save},
-                 {cmd::kFileSaveAs, GetParam().saveAs},
-                 {cmd::kFileClose, GetParam().close}};
+  } entries[] = {
+      {cmd::kFileSave, GetParam().save}, {cmd::kFileSaveAs, GetParam().saveAs}, {cmd::kFileClose, GetParam().close}};
   for (const auto& e : entries) {
     wxMenuItem* item = fileItem(*frame, e.command);
     ASSERT_NE(item, nullptr) << e.command;
@@ -122,8 +121,9 @@ TEST_P(ProjectSaving, FileSaveSaveAsAndCloseWithTheirKeys) {
 
   // A change marks the window; Ctrl+S commits it and takes the mark away.
   SectionHandle added;
-  ASSERT_EQ(store().addSectionWithText(document->controller().slot, zeq::testing::description("012000", "Price and Payment"),
-                                       "SECTION 01 20 00\r\n", added, nullptr, nullptr),
+  ASSERT_EQ(store().addSectionWithText(document->controller().slot,
+                                       zeq::testing::description("012000", "Price and Payment"), "SECTION 01 20 00\r\n",
+                                       added, nullptr, nullptr),
             0);
   EXPECT_TRUE(pumpUntil([&] { return marked(frame); })) << utf8(frame->GetTitle());
   EXPECT_FALSE(saveWindowShot(main(), std::string("project-saving-marked-") + GetParam().name).empty());
@@ -281,8 +281,9 @@ INSTANTIATE_TEST_SUITE_P(
         Language{"en", "-e", "&Save\tCtrl+S", "Save &As\xE2\x80\xA6", "&Close\tCtrl+W", "Save changes to %1?",
                  "ZEQ-3 Project: Unable to open the project file \xE2\x80\x9C",
                  "\xE2\x80\x9D: it is not a project file (it has no project header); error=-31.",
-                 "ZEQ-3 Project: The project file \xE2\x80\x9C", "Failed to open document \xE2\x80\x9C%1\xE2\x80\x9D: %2.",
-                 "it is not a regular file", "it is a folder"},
+                 "ZEQ-3 Project: The project file \xE2\x80\x9C",
+                 "Failed to open document \xE2\x80\x9C%1\xE2\x80\x9D: %2.", "it is not a regular file",
+                 "it is a folder"},
         Language{"fr", "-f", "En&registrer\tCtrl+S", "Enregistrer &sous\xE2\x80\xA6", "&Fermer\tCtrl+W",
                  "Enregistrer les modifications de %1 ?",
                  "ZEQ-3 Projet : impossible d'ouvrir le fichier de projet \xC2\xAB ",

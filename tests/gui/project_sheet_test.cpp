@@ -63,15 +63,20 @@ class ProjectSheet : public ProgramRun, public ::testing::WithParamInterface<Lan
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Languages, ProjectSheet,
-    ::testing::Values(Language{"-e", "en", "Project Properties", "Cancel",
-                               {"General", "Page Format", "Paragraph Format", "Font", "Header Layout",
-                                "List of Contents"}},
-                      Language{"-f", "fr", "Propriétés du projet", "Annuler",
-                               {"Général", "Format de page", "Format de paragraphe", "Police",
-                                "Disposition d'en-tête", "Table des matières"}}),
-    [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Languages, ProjectSheet,
+                         ::testing::Values(Language{"-e",
+                                                    "en",
+                                                    "Project Properties",
+                                                    "Cancel",
+                                                    {"General", "Page Format", "Paragraph Format", "Font",
+                                                     "Header Layout", "List of Contents"}},
+                                           Language{"-f",
+                                                    "fr",
+                                                    "Propriétés du projet",
+                                                    "Annuler",
+                                                    {"Général", "Format de page", "Format de paragraphe", "Police",
+                                                     "Disposition d'en-tête", "Table des matières"}}),
+                         [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
 
 TEST_P(ProjectSheet, EveryPageShowsWholeAndAWiderPageReachesTheHeader) {
   const Language& language = GetParam();
@@ -130,12 +135,9 @@ TEST_P(ProjectSheet, F1AndHelpOnEachPageOpenItsTopic) {
     std::optional<int> topic;
     const char* helpPage;  // the topic's own page of the help
   };
-  const Case cases[] = {{0, std::nullopt, ""},
-                        {1, 154, "page-format.html"},
-                        {2, 156, "paragraph-format.html"},
-                        {3, 167, "project-font.html"},
-                        {4, 154, "page-format.html"},
-                        {5, 143, "list-of-contents-page.html"}};
+  const Case cases[] = {
+      {0, std::nullopt, ""},         {1, 154, "page-format.html"}, {2, 156, "paragraph-format.html"},
+      {3, 167, "project-font.html"}, {4, 154, "page-format.html"}, {5, 143, "list-of-contents-page.html"}};
   WhenModal steps([&](wxDialog* dialog) {
     auto* sheet = dynamic_cast<ui::WxProjectPropertySheet*>(dialog);
     ASSERT_NE(sheet, nullptr);

@@ -48,7 +48,8 @@ namespace {
 
 std::string utf8(const wxString& s) { return std::string(s.utf8_str().data()); }
 
-const std::string kBullets = "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
+const std::string kBullets =
+    "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
 const std::string kIndent(ui::WxProjectList::kIndentBlanks, ' ');
 
 struct Language {
@@ -74,9 +75,9 @@ class ProjectWindow : public ProgramRun, public ::testing::WithParamInterface<La
         const char* number;
         const char* title;
         const char* text;  // the fixture whose text the section takes
-      } sections[] = {{"011000", "Summary of Work", "011000"},     {"033000", "Cast-in-Place Concrete", "033000"},
-                      {"042000", "Unit Masonry", "042000"},        {"092900", "Gypsum Board", "092900"},
-                      {"15400", "Plumbing Fixtures", "15400"},     {"031000", "Concrete Forming", "033000"},
+      } sections[] = {{"011000", "Summary of Work", "011000"},    {"033000", "Cast-in-Place Concrete", "033000"},
+                      {"042000", "Unit Masonry", "042000"},       {"092900", "Gypsum Board", "092900"},
+                      {"15400", "Plumbing Fixtures", "15400"},    {"031000", "Concrete Forming", "033000"},
                       {"50100", "Waterfront Structures", "15400"}};
       for (const auto& s : sections) {
         SectionDescription d;
@@ -120,8 +121,8 @@ class ProjectWindow : public ProgramRun, public ::testing::WithParamInterface<La
         const wxRect r = control->GetScreenRect();
         EXPECT_GE(r.width, control->GetEffectiveMinSize().x);
         EXPECT_GE(r.height, control->GetEffectiveMinSize().y);
-        EXPECT_TRUE(place.Contains(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height << " in "
-                                       << place.x << "," << place.y << " " << place.width << "x" << place.height;
+        EXPECT_TRUE(place.Contains(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height << " in " << place.x
+                                       << "," << place.y << " " << place.width << "x" << place.height;
       }
     };
     check(form);
@@ -196,7 +197,8 @@ class ProjectWindow : public ProgramRun, public ::testing::WithParamInterface<La
     const int top = list.rowCount() > 0 ? list.ScreenToClient(list.rowScreenRect(0).GetPosition()).y : 20;
     if (x + width > list.GetClientSize().x) {
       for (unsigned int i = 0; i < list.GetColumnCount(); ++i)
-        if (ui::WxProjectList::listColumnOf(list.GetColumn(i)) == column) list.EnsureVisible(list.GetTopItem(), list.GetColumn(i));
+        if (ui::WxProjectList::listColumnOf(list.GetColumn(i)) == column)
+          list.EnsureVisible(list.GetTopItem(), list.GetColumn(i));
       // The list scrolls at its next layout.
       EXPECT_TRUE(settle());
       EXPECT_TRUE(drawn());
@@ -349,8 +351,7 @@ TEST_P(ProjectWindow, ShowsItsColumnsFormsAndAutoSaveStateAndKeepsTheRulesAsItIs
 
   // A drag of column 0 sizes the list's columns to the new width.
   drag(mainSplit.window(), wxPoint(columnWidths(*frame)[0] + sash / 2, 200), -120, 0);
-  EXPECT_TRUE(pumpUntil([&] { return columnWidths(*frame)[0] == widest - 120; }))
-      << columnWidths(*frame)[0];
+  EXPECT_TRUE(pumpUntil([&] { return columnWidths(*frame)[0] == widest - 120; })) << columnWidths(*frame)[0];
   EXPECT_EQ(frame->listColumnsWidth(), columnWidths(*frame)[0]);
 }
 
@@ -379,9 +380,9 @@ TEST_P(ProjectWindow, ListsTheSectionsSortsThemByAColumnSelectsADivisionAndGroup
   EXPECT_TRUE(settle());
   EXPECT_EQ(filler.listByDivision, 1);
   const std::vector<std::string> byDivisionOrder = {
-      "01 " + kBullets, kIndent + "01 10 00", "03 " + kBullets, kIndent + "03 10 00", kIndent + "03 30 00",
-      "04 " + kBullets, kIndent + "04 20 00", "09 " + kBullets, kIndent + "09 29 00", "15 " + kBullets,
-      kIndent + "15400",  "?? " + kBullets, kIndent + "50100"};
+      "01 " + kBullets,  kIndent + "01 10 00", "03 " + kBullets, kIndent + "03 10 00", kIndent + "03 30 00",
+      "04 " + kBullets,  kIndent + "04 20 00", "09 " + kBullets, kIndent + "09 29 00", "15 " + kBullets,
+      kIndent + "15400", "?? " + kBullets,     kIndent + "50100"};
   EXPECT_EQ(shown(list, ui::kSectionColumn), byDivisionOrder);
   // Every row as the model has it, in its order, with its image.
   ASSERT_EQ(list.rowCount(), filler.rowCount());
@@ -467,10 +468,11 @@ TEST_P(ProjectWindow, ListsTheSectionsSortsThemByAColumnSelectsADivisionAndGroup
     EXPECT_EQ(tree.GetItemImage(g), 25);
   }
   const std::string l = std::string("(") + language.letter + ") - ";
-  EXPECT_EQ(groups, (std::vector<std::string>{"01 10 00" + l + "Summary of Work", "03 10 00" + l + "Concrete Forming",
-                                              "03 30 00" + l + "Cast-in-Place Concrete", "04 20 00" + l + "Unit Masonry",
-                                              "09 29 00" + l + "Gypsum Board", "15400" + l + "Plumbing Fixtures",
-                                              "50100" + l + "Waterfront Structures"}));
+  EXPECT_EQ(groups,
+            (std::vector<std::string>{"01 10 00" + l + "Summary of Work", "03 10 00" + l + "Concrete Forming",
+                                      "03 30 00" + l + "Cast-in-Place Concrete", "04 20 00" + l + "Unit Masonry",
+                                      "09 29 00" + l + "Gypsum Board", "15400" + l + "Plumbing Fixtures",
+                                      "50100" + l + "Waterfront Structures"}));
   click(&tree, 10);
   EXPECT_TRUE(pumpUntil([&] { return frame->core().activeViewKind() == ui::PaneKind::divisionTree; }));
   EXPECT_FALSE(saveWindowShot(main, std::string("project-list-and-tree-") + language.name).empty());
@@ -582,12 +584,13 @@ TEST_P(ProjectWindow, TheListsMenuHelpColumnOrderAndTheDataSidesRefresh) {
   EXPECT_EQ(utf8(listOf(*again).shownText(0, ui::kTitleColumn)), "General Requirements");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ProjectWindow,
-                         ::testing::Values(Language{"en", "-e", 0, "By division", "Structured",
-                                                    "2 section(s) selected", "E"},
-                                           Language{"fr", "-f", 1, "Par division", "Balis\xC3\xA9" "es",
-                                                    "2 section(s) s\xC3\xA9lectionn\xC3\xA9" "e(s)", "A"}),
-                         [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Languages, ProjectWindow,
+    ::testing::Values(Language{"en", "-e", 0, "By division", "Structured", "2 section(s) selected", "E"},
+                      Language{"fr", "-f", 1, "Par division",
+                               "Balis\xC3\xA9" "es",
+                               "2 section(s) s\xC3\xA9lectionn\xC3\xA9" "e(s)", "A"}),
+    [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace zeq::gui_testing

@@ -44,13 +44,13 @@ struct Language {
   const char* folder;     // of the fixture sections
   const char* plumbing;   // the section titles
   const char* gypsum;
-  const char* newPlumbing;         // the new title of 15400 in the project's language
-  const char* reportHeading;       // string 187
-  const char* renumberedCount;     // string 185 for one section
-  const char* nothingToRenumber;   // the start of message 1179
-  const char* wantSpaces;          // string 3704
-  const char* notFound;            // string 3705 for 09990
-  const char* converted;           // string 3706 for 2 numbers on 2 lines
+  const char* newPlumbing;        // the new title of 15400 in the project's language
+  const char* reportHeading;      // string 187
+  const char* renumberedCount;    // string 185 for one section
+  const char* nothingToRenumber;  // the start of message 1179
+  const char* wantSpaces;         // string 3704
+  const char* notFound;           // string 3705 for 09990
+  const char* converted;          // string 3706 for 2 numbers on 2 lines
 };
 
 const char hardSpace = '\xB0';
@@ -82,8 +82,8 @@ class RenumberingCommands : public ProgramRun, public ::testing::WithParamInterf
       else
         section_number::setShortNumber(d, s.number);
       d.setTitle(codepage::utf8ToCp1252(s.title));
-      const std::vector<std::uint8_t> bytes = testing_support::readBytes(std::string(ZEQ_FIXTURES_DIR) +
-                                                                         "/renumbering/" + l.folder + s.number + ".mas");
+      const std::vector<std::uint8_t> bytes =
+          testing_support::readBytes(std::string(ZEQ_FIXTURES_DIR) + "/renumbering/" + l.folder + s.number + ".mas");
       SectionHandle h;
       EXPECT_EQ(store.addSectionWithText(made, d, std::string(bytes.begin(), bytes.end()), h, nullptr, nullptr), 0);
     }
@@ -253,17 +253,18 @@ TEST_P(RenumberingCommands, ConvertSectionNumbersRewritesATextFileAndKeepsItsBac
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, RenumberingCommands,
-    ::testing::Values(
-        Language{"en", "-e", 0, "", "Plumbing Fixtures", "Gypsum Board", "Plumbing Fixtures",
-                 "Project renumbering to the 2004 numbering", "Sections renumbered: 1",
-                 "No section of this project needs renumbering", "Want spaces in new section numbers?",
-                 "Section number '09990' not found.", "Converted 2 section numbers on 2 lines."},
-        Language{"fr", "-f", 1, "fr/", "Appareils de plomberie", "Panneaux de gypse", "Appareils sanitaires",
-                 "Renum\xC3\xA9rotation du projet selon la num\xC3\xA9rotation 2004",
-                 "Sections renum\xC3\xA9rot\xC3\xA9" "es : 1", "Aucune section de ce projet n'est \xC3\xA0 renum\xC3\xA9roter",
-                 "Voulez-vous des espaces dans les nouveaux num\xC3\xA9ros de section ?",
-                 "Num\xC3\xA9ro de section \xC2\xAB 09990 \xC2\xBB introuvable.",
-                 "2 num\xC3\xA9ros de section convertis sur 2 lignes."}),
+    ::testing::Values(Language{"en", "-e", 0, "", "Plumbing Fixtures", "Gypsum Board", "Plumbing Fixtures",
+                               "Project renumbering to the 2004 numbering", "Sections renumbered: 1",
+                               "No section of this project needs renumbering", "Want spaces in new section numbers?",
+                               "Section number '09990' not found.", "Converted 2 section numbers on 2 lines."},
+                      Language{"fr", "-f", 1, "fr/", "Appareils de plomberie", "Panneaux de gypse",
+                               "Appareils sanitaires",
+                               "Renum\xC3\xA9rotation du projet selon la num\xC3\xA9rotation 2004",
+                               "Sections renum\xC3\xA9rot\xC3\xA9" "es : 1",
+                               "Aucune section de ce projet n'est \xC3\xA0 renum\xC3\xA9roter",
+                               "Voulez-vous des espaces dans les nouveaux num\xC3\xA9ros de section ?",
+                               "Num\xC3\xA9ro de section \xC2\xAB 09990 \xC2\xBB introuvable.",
+                               "2 num\xC3\xA9ros de section convertis sur 2 lignes."}),
     [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
 
 }  // namespace

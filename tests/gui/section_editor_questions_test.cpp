@@ -94,9 +94,9 @@ class SectionEditorQuestions : public ::testing::TestWithParam<Language> {
     const std::string index = privateFile("XKB", ui::formatTempIndexLine(line));
     made.push_back(data);
     made.push_back(index);
-    service = std::make_unique<section_editor::EditorService>(section_editor::ServiceOptions{
-        .windows = section_editor::wxWindowFactory(),
-        .message = [this](const std::string& text) { messages.push_back(text); }});
+    service = std::make_unique<section_editor::EditorService>(
+        section_editor::ServiceOptions{.windows = section_editor::wxWindowFactory(),
+                                       .message = [this](const std::string& text) { messages.push_back(text); }});
     std::string error;
     session = service->openIndexFile(index, error);
     ASSERT_NE(session, nullptr) << error;

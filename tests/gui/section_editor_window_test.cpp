@@ -56,9 +56,9 @@ class SectionEditorWindow : public ::testing::Test {
     line.dataPath = data;
     line.languageFlag = language;
     const std::string index = privateFile("XKB", ui::formatTempIndexLine(line));
-    service = std::make_unique<section_editor::EditorService>(section_editor::ServiceOptions{
-        .windows = section_editor::wxWindowFactory(),
-        .message = [this](const std::string& text) { messages.push_back(text); }});
+    service = std::make_unique<section_editor::EditorService>(
+        section_editor::ServiceOptions{.windows = section_editor::wxWindowFactory(),
+                                       .message = [this](const std::string& text) { messages.push_back(text); }});
     std::string error;
     session = service->openIndexFile(index, error);
     ASSERT_NE(session, nullptr) << error;
@@ -80,8 +80,8 @@ class SectionEditorWindow : public ::testing::Test {
   }
   // The keyboard's focus in the text, as a click there gives it.
   void clickAt(TextPos p) {
-    const wxPoint at = frame->canvas()->ClientToScreen(frame->canvas()->pointOf(p)) +
-                       wxPoint(1, frame->canvas()->lineHeight() / 2);
+    const wxPoint at =
+        frame->canvas()->ClientToScreen(frame->canvas()->pointOf(p)) + wxPoint(1, frame->canvas()->lineHeight() / 2);
     frame->Raise();
     // Over the text once the window is raised above the others.
     ASSERT_TRUE(movePointer(input, *frame->canvas(), at));
@@ -129,9 +129,9 @@ TEST_F(SectionEditorWindow, TypedSelectedAndMadeBoldByTheKeyboardItIsSavedWithIt
   input.Char(WXK_TAB);
   ASSERT_TRUE(pumpUntil([&] { return session->text().lines()[3].level == 2; }));
   input.Char('S', wxMOD_CONTROL);
-  const std::string saved = originalWith("\x01Keep the rest as written.\r\nA     ____\r\n",
-                                         "\x02Keep the rest as written. Now\r\nB     ____" + std::string(17, ' ') +
-                                             "***\r\n");
+  const std::string saved =
+      originalWith("\x01Keep the rest as written.\r\nA     ____\r\n",
+                   "\x02Keep the rest as written. Now\r\nB     ____" + std::string(17, ' ') + "***\r\n");
   EXPECT_TRUE(pumpUntil([&] { return testing_support::readFile(data) == saved; })) << testing_support::readFile(data);
   EXPECT_TRUE(messages.empty()) << messages.at(0);
 }
@@ -154,7 +154,8 @@ TEST_F(SectionEditorWindow, KeepsTheMarksOfWhatAnEditLeavesAndUndoGivesBackTheBy
   frame->setLineKind(LineKind::item);
   frame->changeLevel(1);
   frame->onSave();
-  EXPECT_EQ(testing_support::readFile(data), originalWith(notePair, keptPair + "\x02.1   Protect adjacent surfaces.\r\n"));
+  EXPECT_EQ(testing_support::readFile(data),
+            originalWith(notePair, keptPair + "\x02.1   Protect adjacent surfaces.\r\n"));
 
   frame->deleteLine();
   frame->onSave();
@@ -282,9 +283,10 @@ TEST_F(SectionEditorWindow, OpensWhereTheProgramPutsItElseInTheMiddleOfTheScreen
   // The program's notices came before "/FILEOPEN": the window opens there, at that size.
   service.reset();
   open("sections/edit_note_marks.mas", 0, {{"/RETMOVEWINDOW", "140 90"}, {"/RETRESIZEWINDOW", "NORM 700 500"}});
-  EXPECT_TRUE(pumpUntil([&] { return frame->GetPosition() == wxPoint(140, 90) && frame->GetSize() == wxSize(700, 500); }))
-      << frame->GetPosition().x << "," << frame->GetPosition().y << " " << frame->GetSize().x << "x"
-      << frame->GetSize().y;
+  EXPECT_TRUE(pumpUntil([&] {
+    return frame->GetPosition() == wxPoint(140, 90) && frame->GetSize() == wxSize(700, 500);
+  })) << frame->GetPosition().x
+      << "," << frame->GetPosition().y << " " << frame->GetSize().x << "x" << frame->GetSize().y;
   // And a notice while it is open moves it.
   session->onPoke(5, "/RETMOVEWINDOW", "200 120");
   EXPECT_TRUE(pumpUntil([&] { return frame->GetPosition() == wxPoint(200, 120); }));
@@ -316,8 +318,7 @@ TEST_F(SectionEditorWindow, AFrenchRunSpeaksFrench) {
   // A note made in a French section takes the French note word.
   frame->setCaret(TextPos{3, 0});
   frame->setLineKind(LineKind::note);
-  EXPECT_EQ(lineText(3), "R\x90"
-                         "DACTEUR: Keep the rest as written.");
+  EXPECT_EQ(lineText(3), "R\x90" "DACTEUR: Keep the rest as written.");
   EXPECT_FALSE(frame->typeText("\u20ac"));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("caract\u00e8re"), std::string::npos) << messages[0];

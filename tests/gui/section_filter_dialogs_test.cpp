@@ -210,8 +210,8 @@ TEST_P(SectionFilterDialogs, TheStandardsAndReferencesListTheirItems) {
   const Case cases[] = {
       {"section_standards_", ids::kStandardsDialog, ids::kStandardsList, standards.caption(), standards.columns(),
        standards.rows()},
-      {"section_references_", ids::kReferencesDialog, ids::kReferencesList, references.caption(),
-       references.columns(), references.rows()},
+      {"section_references_", ids::kReferencesDialog, ids::kReferencesList, references.caption(), references.columns(),
+       references.rows()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -113,10 +113,8 @@ TEST_F(SectionListSelection, TheViewsRecordIsWhatTheListShowsThroughTheUsersAndT
     int button;
     std::vector<int> selected;
   } clicks[] = {
-      {1, WXK_NONE, wxMOUSE_BTN_LEFT, {1}},
-      {3, WXK_CONTROL, wxMOUSE_BTN_LEFT, {1, 3}},
-      {5, WXK_SHIFT, wxMOUSE_BTN_LEFT, {3, 4, 5}},
-      {4, WXK_CONTROL, wxMOUSE_BTN_LEFT, {3, 5}},
+      {1, WXK_NONE, wxMOUSE_BTN_LEFT, {1}},        {3, WXK_CONTROL, wxMOUSE_BTN_LEFT, {1, 3}},
+      {5, WXK_SHIFT, wxMOUSE_BTN_LEFT, {3, 4, 5}}, {4, WXK_CONTROL, wxMOUSE_BTN_LEFT, {3, 5}},
       {6, WXK_NONE, wxMOUSE_BTN_RIGHT, {6}},
   };
   for (const auto& c : clicks) {

@@ -60,11 +60,11 @@ bool notBlank(const std::string& png) {
 // page's text) colour through the purple glyphs; the added text is #006600. Glyph edges
 // blend the colours with the white page.
 struct RevisionMarks {
-  int lineRun = 0;         // the longest horizontal run of ink in the deleted text's rows
-  int purpleAbove = 0;     // deletion-coloured pixels above that run, in its line
-  int purpleBelow = 0;     // and below it
-  int green = 0;           // added-colour pixels
-  int greenRun = 0;        // the longest horizontal run of the added colour
+  int lineRun = 0;      // the longest horizontal run of ink in the deleted text's rows
+  int purpleAbove = 0;  // deletion-coloured pixels above that run, in its line
+  int purpleBelow = 0;  // and below it
+  int green = 0;        // added-colour pixels
+  int greenRun = 0;     // the longest horizontal run of the added colour
 
   // A line through the text crosses the glyphs: a good part of them lies below it. An
   // underline has only the descenders below.
@@ -117,7 +117,8 @@ RevisionMarks revisionMarksIn(const std::string& png) {
   };
   int line = -1;
   for (int y = 0; y < h; ++y)
-    if (nearPurple(y) && (line < 0 || inkRuns[static_cast<std::size_t>(y)] > inkRuns[static_cast<std::size_t>(line)])) line = y;
+    if (nearPurple(y) && (line < 0 || inkRuns[static_cast<std::size_t>(y)] > inkRuns[static_cast<std::size_t>(line)]))
+      line = y;
   if (line < 0) return marks;
   marks.lineRun = inkRuns[static_cast<std::size_t>(line)];
   // The line may be more than one row thick.
@@ -146,15 +147,17 @@ class SectionViewer : public ProgramRun, public ::testing::WithParamInterface<La
     SectionHandle original;
     SectionHandle edited;
     const std::string head = line("SECTION 03 30 00") + line("CAST-IN-PLACE CONCRETE") + line("");
-    EXPECT_EQ(store.addSectionWithText(made, zeq::testing::description("033000", "Cast-in-Place Concrete", state::kNormal),
-                                       head + line("PART 1  GENERAL") + line("") +
-                                           std::string(1, '\x01') + ".1  B\x82ton coul\x82 en place.\r\n",
+    EXPECT_EQ(store.addSectionWithText(made,
+                                       zeq::testing::description("033000", "Cast-in-Place Concrete", state::kNormal),
+                                       head + line("PART 1  GENERAL") + line("") + std::string(1, '\x01') +
+                                           ".1  B\x82ton coul\x82 en place.\r\n",
                                        original, nullptr, nullptr),
               0);
-    EXPECT_EQ(store.addSectionWithText(made, zeq::testing::description("033000", "Cast-in-Place Concrete", state::kNormal),
-                                       head + line("PART 1  GENERAL") + line("") +
-                                           std::string(1, '\x01') + ".1  B\x82ton coul\x82 en place, arm\x82.\r\n" +
-                                           std::string(1, '\x01') + ".2  Coffrages nouveaux.\r\n",
+    EXPECT_EQ(store.addSectionWithText(made,
+                                       zeq::testing::description("033000", "Cast-in-Place Concrete", state::kNormal),
+                                       head + line("PART 1  GENERAL") + line("") + std::string(1, '\x01') +
+                                           ".1  B\x82ton coul\x82 en place, arm\x82.\r\n" + std::string(1, '\x01') +
+                                           ".2  Coffrages nouveaux.\r\n",
                                        edited, nullptr, nullptr),
               0);
     SectionEntry& e = *store.getSectionRecord(edited);
@@ -205,8 +208,9 @@ TEST_P(SectionViewer, ASelectedVersionShowsItsPageAndItsComparison) {
   ui::WxHTMLFormView* pane = frame->pageWindow();
   ui::WxDivisionTree* tree = frame->treeWindow();
   ASSERT_TRUE(pane && tree && frame->treeView());
-  ASSERT_TRUE(pumpUntil([&] { return utf8(pane->browser()->ToText()).find(GetParam().startWords) != std::string::npos; }))
-      << utf8(pane->browser()->ToText());
+  ASSERT_TRUE(pumpUntil([&] {
+    return utf8(pane->browser()->ToText()).find(GetParam().startWords) != std::string::npos;
+  })) << utf8(pane->browser()->ToText());
   EXPECT_FALSE(pane->compareBox()->GetLabel().empty());
 
   // Compare off first, then the user's click turns it on.
@@ -229,13 +233,15 @@ TEST_P(SectionViewer, ASelectedVersionShowsItsPageAndItsComparison) {
   EXPECT_NE(compared.find("<font color=\"#006600\">"), std::string::npos) << compared;
   EXPECT_TRUE(pumpUntil([&] { return !std::filesystem::exists(plainPage); }));
   // The engine draws the page in its own time.
-  EXPECT_TRUE(pumpUntil([&] { return notBlank(saveWindowShot(pane, std::string("section_viewer_") + GetParam().name)); }));
+  EXPECT_TRUE(
+      pumpUntil([&] { return notBlank(saveWindowShot(pane, std::string("section_viewer_") + GetParam().name)); }));
 
   // The root: the start page again.
   wxTreeItemIdValue cookie;
   select(*tree, tree->GetFirstChild(tree->GetRootItem(), cookie));
-  EXPECT_TRUE(pumpUntil([&] { return utf8(pane->browser()->ToText()).find(GetParam().startWords) != std::string::npos; }))
-      << utf8(pane->browser()->ToText());
+  EXPECT_TRUE(pumpUntil([&] {
+    return utf8(pane->browser()->ToText()).find(GetParam().startWords) != std::string::npos;
+  })) << utf8(pane->browser()->ToText());
 
   // F1 in the tree opens its help topic.
   wxHelpEvent help(wxEVT_HELP, tree->GetId());
@@ -259,7 +265,8 @@ TEST_P(SectionViewer, TheComparisonStrikesTheDeletedLineThroughAndDrawsTheAddedI
   ui::WxHTMLFormView* pane = frame->pageWindow();
   ui::WxDivisionTree* tree = frame->treeWindow();
   ASSERT_TRUE(pane && tree && frame->treeView());
-  if (!pane->browser()->onBrowserEngine()) GTEST_SKIP() << "this build's wx has no web view: wxHTML draws a strike as an underline";
+  if (!pane->browser()->onBrowserEngine())
+    GTEST_SKIP() << "this build's wx has no web view: wxHTML draws a strike as an underline";
   pane->compareBox()->SetValue(true);
   const wxTreeItemId item = itemOf(*frame, edited_, true);
   ASSERT_TRUE(item.IsOk());
@@ -276,8 +283,9 @@ TEST_P(SectionViewer, TheComparisonStrikesTheDeletedLineThroughAndDrawsTheAddedI
   EXPECT_TRUE(pumpUntil([&] {
     marks = revisionMarksIn(saveWindowShot(pane->browser(), name));
     return marks.deletedStruckThrough() && marks.addedGreenUnlined();
-  })) << "deleted text: longest line " << marks.lineRun << ", " << marks.purpleAbove << " pixels above it, "
-      << marks.purpleBelow << " deletion-coloured pixels below; added colour: " << marks.green << " pixels, longest run " << marks.greenRun
+  })) << "deleted text: longest line "
+      << marks.lineRun << ", " << marks.purpleAbove << " pixels above it, " << marks.purpleBelow
+      << " deletion-coloured pixels below; added colour: " << marks.green << " pixels, longest run " << marks.greenRun
       << " (see " << name << ".png)";
 }
 
@@ -288,8 +296,9 @@ TEST_P(SectionViewer, TheStandAloneViewShowsTheStartPage) {
   auto* view = new ui::WxHTMLView(frame, prefs);
   frame->Show();
   view->initialUpdate();
-  EXPECT_TRUE(pumpUntil([&] { return utf8(view->browser()->ToText()).find(GetParam().startWords) != std::string::npos; }))
-      << utf8(view->browser()->ToText());
+  EXPECT_TRUE(pumpUntil([&] {
+    return utf8(view->browser()->ToText()).find(GetParam().startWords) != std::string::npos;
+  })) << utf8(view->browser()->ToText());
   EXPECT_TRUE(notBlank(saveWindowShot(view, std::string("html_view_") + GetParam().name)));
   frame->Destroy();
   EXPECT_TRUE(settle());

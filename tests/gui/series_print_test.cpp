@@ -70,10 +70,10 @@ class SeriesPrint : public ProgramRun, public ::testing::WithParamInterface<Lang
         const char* shown;
         const char* title;
       };
-      for (const Section& s : {Section{"013000", "01 30 00", "Administrative Requirements"},
-                               Section{"011000", "01 10 00", "Summary of Work"},
-                               Section{"012000", "01 20 00", "Price and Payment"},
-                               Section{"024100", "02 41 00", "Demolition"}}) {
+      for (const Section& s :
+           {Section{"013000", "01 30 00", "Administrative Requirements"},
+            Section{"011000", "01 10 00", "Summary of Work"}, Section{"012000", "01 20 00", "Price and Payment"},
+            Section{"024100", "02 41 00", "Demolition"}}) {
         SectionHandle h;
         EXPECT_EQ(store.addSectionWithText(slot, zeq::testing::description(s.number, s.title, state::kNormal),
                                            nativeText(s.shown, s.title), h, nullptr, nullptr),
@@ -90,7 +90,7 @@ class SeriesPrint : public ProgramRun, public ::testing::WithParamInterface<Lang
     ::setenv("ZEQ_SECTION_EDITOR_SCRIPT", (scratch / "editor.script").c_str(), 1);
     const std::string printProgram = scratch / "print.sh";
     testing_support::writeFile(printProgram, std::string("#!/bin/sh\nprintf '") + kCallMark + "' >> '" + printedPath() +
-                                            "'\npdftotext -layout \"$2\" - >> '" + printedPath() + "'\n");
+                                                 "'\npdftotext -layout \"$2\" - >> '" + printedPath() + "'\n");
     ::chmod(printProgram.c_str(), 0700);
     useStandInEditor("--print-program '" + printProgram + "'");
   }
@@ -179,8 +179,8 @@ TEST_P(SeriesPrint, ADivisionGoesToTheEditorAsOneSeriesAndLeavesNothingBehind) {
   const std::vector<std::string> calls = printCalls();
   ASSERT_EQ(calls.size(), 3u);
   const char* const order[][2] = {{"SECTION 01 10 00", "Summary of Work"},
-                                   {"SECTION 01 20 00", "Price and Payment"},
-                                   {"SECTION 01 30 00", "Administrative Requirements"}};
+                                  {"SECTION 01 20 00", "Price and Payment"},
+                                  {"SECTION 01 30 00", "Administrative Requirements"}};
   for (std::size_t i = 0; i < calls.size(); ++i) {
     EXPECT_NE(calls[i].find(order[i][0]), std::string::npos) << i << ": " << calls[i];
     EXPECT_NE(calls[i].find(order[i][1]), std::string::npos) << i << ": " << calls[i];

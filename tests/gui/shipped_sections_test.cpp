@@ -123,10 +123,10 @@ class ShippedSections : public ProgramRun, public ::testing::WithParamInterface<
               0);
     section_editor::SectionRows rows;
     rows.load(text);
-    testing_support::writeFile(scratch / "editor.script",
-                               "on execute /FILEOPEN\n  default\n  set-line " + std::to_string(rows.size() + 1) +
-                                   " 1 .9  A line added in the editor.\n  report /DOSAVEEXIT\n  wait-ack\n"
-                                   "  disconnect\n");
+    testing_support::writeFile(
+        scratch / "editor.script",
+        "on execute /FILEOPEN\n  default\n  set-line " + std::to_string(rows.size() + 1) +
+            " 1 .9  A line added in the editor.\n  report /DOSAVEEXIT\n  wait-ack\n" "  disconnect\n");
     ::setenv("ZEQ_SECTION_EDITOR_SCRIPT", (scratch / "editor.script").c_str(), 1);
     useStandInEditor("");
     doubleClickListRow(input, list(), listRowOf(list(), number));
@@ -135,7 +135,8 @@ class ShippedSections : public ProgramRun, public ::testing::WithParamInterface<
     EXPECT_TRUE(pumpUntil([&] {
       const SectionHandle now = rowSection(number);
       return !now.isNone() && now != before;
-    })) << "no new version of " << number << " in the list";
+    })) << "no new version of "
+        << number << " in the list";
   }
   void selectRow(const std::string& number) {
     bool selected = false;
@@ -204,13 +205,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"079200.sgm", "07 92 00", "Joint Sealants", "JOINT SEALANTS"},
                   {"092900.mas", "09 29 00", "Gypsum Board", "GYPSUM BOARD"},
                   {"15400.mas", "15400", "Plumbing Fixtures", "PLUMBING FIXTURES"}}},
-        Language{"fr",
-                 "-f",
-                 1,
-                 {{"fr/011000.mas", "01 10 00", "R\xC3\xA9sum\xC3\xA9 des travaux", "R\xC3\x89SUM\xC3\x89 DES TRAVAUX"},
-                  {"fr/033000.mas", "03 30 00", "B\xC3\xA9ton coul\xC3\xA9 en place", "B\xC3\x89TON COUL\xC3\x89 EN PLACE"},
-                  {"fr/061000.sgm", "06 10 00", "Charpenterie", "CHARPENTERIE"},
-                  {"fr/092900.mas", "09 29 00", "Panneaux de gypse", "PANNEAUX DE GYPSE"}}}),
+        Language{
+            "fr",
+            "-f",
+            1,
+            {{"fr/011000.mas", "01 10 00", "R\xC3\xA9sum\xC3\xA9 des travaux", "R\xC3\x89SUM\xC3\x89 DES TRAVAUX"},
+             {"fr/033000.mas", "03 30 00", "B\xC3\xA9ton coul\xC3\xA9 en place", "B\xC3\x89TON COUL\xC3\x89 EN PLACE"},
+             {"fr/061000.sgm", "06 10 00", "Charpenterie", "CHARPENTERIE"},
+             {"fr/092900.mas", "09 29 00", "Panneaux de gypse", "PANNEAUX DE GYPSE"}}}),
     [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
 
 }  // namespace

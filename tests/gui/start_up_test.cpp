@@ -150,8 +150,8 @@ TEST_P(StartUp, BuildsTheMainWindowFromTheLanguagesBundle) {
   // The bar lies inside the window and ends at its bottom edge: nothing of it runs past.
   const wxRect statusPlace = status->GetScreenRect();
   const wxRect whole = frame->GetScreenRect();
-  EXPECT_TRUE(whole.Contains(statusPlace)) << statusPlace.x << "," << statusPlace.y << " " << statusPlace.width
-                                           << "x" << statusPlace.height;
+  EXPECT_TRUE(whole.Contains(statusPlace))
+      << statusPlace.x << "," << statusPlace.y << " " << statusPlace.width << "x" << statusPlace.height;
   EXPECT_EQ(statusPlace.GetBottom(), whole.GetBottom());
   EXPECT_EQ(utf8(frame->paneText(0)), text(strings::ids::kIdleMessage));
   // Each pane shows as a pane, empty ones too: its border stands out from the bar's
@@ -188,11 +188,11 @@ TEST_P(StartUp, CommandsGoThroughTheRouterAndOnlyThoseWithAHandlerAreEnabled) {
     wxMenuItem* item = bar->FindItem(frame->windowIdOf(command));
     return item && item->IsEnabled();
   };
-  EXPECT_TRUE(enabled(57665));   // Exit
-  EXPECT_TRUE(enabled(57670));   // Help on the main window
-  EXPECT_TRUE(enabled(57667));   // Help topics
-  EXPECT_TRUE(enabled(57600));   // File New, the application's
-  EXPECT_TRUE(enabled(57601));   // File Open, the application's
+  EXPECT_TRUE(enabled(57665));  // Exit
+  EXPECT_TRUE(enabled(57670));  // Help on the main window
+  EXPECT_TRUE(enabled(57667));  // Help topics
+  EXPECT_TRUE(enabled(57600));  // File New, the application's
+  EXPECT_TRUE(enabled(57601));  // File Open, the application's
   EXPECT_TRUE(enabled(32810));  // System preferences: its sheet
   EXPECT_TRUE(enabled(32779));  // Project properties: its sheet is registered
   frame->GetToolBar()->UpdateWindowUI(wxUPDATE_UI_FROMIDLE);
@@ -275,8 +275,8 @@ TEST_P(StartUp, ShowsTheStartUpWindowCentredWithTheBundlesTexts) {
                     screen.GetBlue(corner.x, corner.y));
     return seen == blue;
   });
-  EXPECT_TRUE(drawn) << "the start-up window is hidden at " << corner.x << "," << corner.y
-                     << ": the screen shows " << utf8(seen.GetAsString(wxC2S_HTML_SYNTAX));
+  EXPECT_TRUE(drawn) << "the start-up window is hidden at " << corner.x << "," << corner.y << ": the screen shows "
+                     << utf8(seen.GetAsString(wxC2S_HTML_SYNTAX));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StartUp, ::testing::ValuesIn(kLanguages), languageName);

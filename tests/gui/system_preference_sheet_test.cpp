@@ -73,7 +73,8 @@ class SystemPreferenceSheet : public ProgramRun, public ::testing::WithParamInte
   static void expectLabelsWhole(wxWindow* window) {
     for (wxWindow* child : window->GetChildren()) {
       if (!child->IsShown()) continue;
-      if (dynamic_cast<wxCheckBox*>(child) || dynamic_cast<wxRadioButton*>(child) || dynamic_cast<wxStaticText*>(child)) {
+      if (dynamic_cast<wxCheckBox*>(child) || dynamic_cast<wxRadioButton*>(child) ||
+          dynamic_cast<wxStaticText*>(child)) {
         SCOPED_TRACE(utf8(child->GetLabel()));
         EXPECT_FALSE(child->GetLabel().empty()) << child->GetId();
         EXPECT_GE(child->GetSize().x, child->GetBestSize().x) << child->GetId();
@@ -119,8 +120,10 @@ TEST_P(SystemPreferenceSheet, TheSheetShowsItsPagesAndOkAppliesWhatWasToggled) {
   // Beside the Word choice: what that road shows, and that it stores nothing back.
   wxWindow* wordNote = sheet.page(1)->FindWindow(3178);
   ASSERT_NE(wordNote, nullptr);
-  EXPECT_EQ(utf8(wordNote->GetLabel()).rfind(language.interfaceLanguage == 1 ? "Un nouveau document LibreOffice"
-                                                                             : "A new LibreOffice Writer document", 0),
+  EXPECT_EQ(utf8(wordNote->GetLabel())
+                .rfind(language.interfaceLanguage == 1 ? "Un nouveau document LibreOffice"
+                                                       : "A new LibreOffice Writer document",
+                       0),
             0u)
       << utf8(wordNote->GetLabel());
 
@@ -194,8 +197,9 @@ TEST_P(SystemPreferenceSheet, TheUpperCaseChoiceAndTheResetShowTheirTexts) {
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, SystemPreferenceSheet,
                          ::testing::Values(Language{"-e", 0, "System Preferences", "Cancel", "System", "en"},
-                                           Language{"-f", 1, "Pr\xC3\xA9" "f\xC3\xA9rences du syst\xC3\xA8me",
-                                                    "Annuler", "Syst\xC3\xA8me", "fr"}),
+                                           Language{"-f", 1,
+                                                    "Pr\xC3\xA9" "f\xC3\xA9rences du syst\xC3\xA8me", "Annuler",
+                                                    "Syst\xC3\xA8me", "fr"}),
                          [](const ::testing::TestParamInfo<Language>& run) { return std::string(run.param.name); });
 
 }  // namespace

@@ -80,9 +80,10 @@ TEST_F(TwoProgramsOneEditor, AnotherProjectsSectionOfTheSameHandleIsServedBeside
   line.dataPath = data;
   const std::string index = privateFile("XKB", ui::formatTempIndexLine(line));
   made = {data, index};
-  const pid_t editor = testing_support::spawnProgram(
-      {ZEQ_SECTION_EDITOR_PATH, "--script", scratch / "editor.script", index}, testing_support::environmentWithout({}),
-      scratch / "second.out", scratch / "second.err");
+  const pid_t editor =
+      testing_support::spawnProgram({ZEQ_SECTION_EDITOR_PATH, "--script", scratch / "editor.script", index},
+                                    testing_support::environmentWithout({}), scratch / "second.out",
+                                    scratch / "second.err");
   ASSERT_GT(editor, 0);
   int status = -1;
   ASSERT_TRUE(pumpUntil([&] { return ::waitpid(editor, &status, WNOHANG) == editor; }, 30000));

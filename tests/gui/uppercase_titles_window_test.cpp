@@ -172,12 +172,12 @@ TEST_P(UppercaseTitlesWindow, TitlesInCapitalsAlreadyLeaveTheSectionAloneAndAreT
 INSTANTIATE_TEST_SUITE_P(
     Languages, UppercaseTitlesWindow,
     ::testing::Values(
-        Language{"en", "-e", 0, "",
-                 "Section %1: the chosen titles are in capitals already. Nothing was changed, and no new version was "
-                 "stored."},
-        Language{"fr", "-f", 1, "fr/",
-                 "Section %1 : les titres choisis sont d\xC3\xA9j\xC3\xA0 en majuscules. Rien n'a \xC3\xA9t\xC3\xA9 "
-                 "modifi\xC3\xA9 et aucune nouvelle version n'a \xC3\xA9t\xC3\xA9 enregistr\xC3\xA9" "e."}),
+        Language{
+            "en", "-e", 0, "",
+            "Section %1: the chosen titles are in capitals already. Nothing was changed, and no new version was " "stored."},
+        Language{
+            "fr", "-f", 1, "fr/",
+            "Section %1 : les titres choisis sont d\xC3\xA9j\xC3\xA0 en majuscules. Rien n'a \xC3\xA9t\xC3\xA9 " "modifi\xC3\xA9 et aucune nouvelle version n'a \xC3\xA9t\xC3\xA9 enregistr\xC3\xA9" "e."}),
     [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
 
 }  // namespace

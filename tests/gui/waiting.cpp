@@ -65,9 +65,8 @@ bool drawn(int timeoutMs) {
     gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
     frames.push_back(std::move(frame));
   }
-  const bool painted =
-      pumpUntil([&] { return std::all_of(frames.begin(), frames.end(), [](const auto& f) { return f->painted; }); },
-                timeoutMs);
+  const bool painted = pumpUntil(
+      [&] { return std::all_of(frames.begin(), frames.end(), [](const auto& f) { return f->painted; }); }, timeoutMs);
   for (const auto& f : frames) g_signal_handler_disconnect(f->clock, f->handler);
   gdk_display_sync(display);
   return painted;
@@ -77,8 +76,8 @@ bool pumpUntilPasses(const std::function<void()>& checks, int timeoutMs) {
   const auto passes = [&] {
     ::testing::TestPartResultArray results;
     {
-      ::testing::ScopedFakeTestPartResultReporter quiet(::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
-                                                        &results);
+      ::testing::ScopedFakeTestPartResultReporter quiet(
+          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
       checks();
     }
     for (int i = 0; i < results.size(); ++i)

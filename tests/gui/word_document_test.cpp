@@ -145,7 +145,8 @@ TEST_P(WordDocument, TheEmbeddedDocumentHoldsOnlyItsPageHeaderAndClosingGivesThe
   ASSERT_EQ(ui::WxWordDocumentPane::embeddingUnavailableReason(), "");
   app().context()->sysio()->prefs.DefaultProjectEditor = 1;
   const int slot = app().documents()->projectDocuments().at(0)->controller().slot;
-  const SectionHandle h = frame->core().viewers->rowKey(listRowOf(*frame->listView()->list(), "01 10 00")).handleIn(slot);
+  const SectionHandle h =
+      frame->core().viewers->rowKey(listRowOf(*frame->listView()->list(), "01 10 00")).handleIn(slot);
 
   // The second round opens in the view the first one gave back.
   for (int round = 0; round < 2; ++round) {
@@ -201,7 +202,8 @@ TEST_P(WordDocument, WithoutTheViewTheDocumentOpensInAWriterWindowOfItsOwnWatche
   ui::WxWordDocumentPane::setEmbeddingAllowed(false);
   app().context()->sysio()->prefs.DefaultProjectEditor = 1;
   const int slot = app().documents()->projectDocuments().at(0)->controller().slot;
-  const SectionHandle h = frame->core().viewers->rowKey(listRowOf(*frame->listView()->list(), "01 10 00")).handleIn(slot);
+  const SectionHandle h =
+      frame->core().viewers->rowKey(listRowOf(*frame->listView()->list(), "01 10 00")).handleIn(slot);
 
   ui::WxSectionView* view = openSection(*frame);
   ASSERT_NE(view, nullptr);

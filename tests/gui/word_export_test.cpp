@@ -84,13 +84,18 @@ class WordExport : public ProgramRun, public ::testing::WithParamInterface<Langu
   ChosenFolder picker;
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Languages, WordExport,
-    ::testing::Values(Language{"-e", "en", {"Section", "Export", "For Word\u2026"},
-                               {"Project", "Export the Project", "For Word\u2026"}, "2 section(s) exported."},
-                      Language{"-f", "fr", {"Section", "Exporter", "Pour Word\u2026"},
-                               {"Projet", "Exporter le projet", "Pour Word\u2026"}, "2 section(s) export\u00e9e(s)."}),
-    [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Languages, WordExport,
+                         ::testing::Values(Language{"-e",
+                                                    "en",
+                                                    {"Section", "Export", "For Word\u2026"},
+                                                    {"Project", "Export the Project", "For Word\u2026"},
+                                                    "2 section(s) exported."},
+                                           Language{"-f",
+                                                    "fr",
+                                                    {"Section", "Exporter", "Pour Word\u2026"},
+                                                    {"Projet", "Exporter le projet", "Pour Word\u2026"},
+                                                    "2 section(s) export\u00e9e(s)."}),
+                         [](const ::testing::TestParamInfo<Language>& p) { return std::string(p.param.name); });
 
 TEST_P(WordExport, ASectionAndTheProjectForWordOpenInLibreOfficeWithTheirHeaderLinesWhole) {
   const Language& language = GetParam();

@@ -18,8 +18,7 @@ std::string titleOf(Display* display, Window w) {
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   std::string title;
-  if (XGetWindowProperty(display, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
-          Success &&
+  if (XGetWindowProperty(display, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success &&
       data) {
     title.assign(reinterpret_cast<const char*>(data), count);
     XFree(data);
@@ -89,9 +88,9 @@ ScreenLook screenLook(const ScreenRect& place) {
   if (place.width <= 0 || place.height <= 0) return look;
   Display* display = XOpenDisplay(nullptr);
   if (!display) return look;
-  XImage* image = XGetImage(display, DefaultRootWindow(display), place.x, place.y,
-                            static_cast<unsigned int>(place.width), static_cast<unsigned int>(place.height), AllPlanes,
-                            ZPixmap);
+  XImage* image =
+      XGetImage(display, DefaultRootWindow(display), place.x, place.y, static_cast<unsigned int>(place.width),
+                static_cast<unsigned int>(place.height), AllPlanes, ZPixmap);
   if (image) {
     std::uint64_t digest = 1469598103934665603ull;  // FNV-1a
     std::unordered_set<unsigned long> colours;

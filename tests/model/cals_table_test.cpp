@@ -549,9 +549,8 @@ TEST(CalsBuilding, EntryTextDirectlyInsideAnEntry) {
 }
 
 TEST(CalsBuilding, EntryLengthsAreTheLaidOutLanguageTexts) {
-  Built b = buildGroup(part(
-      kTBody,
-      {element(kRow, element(kEntry, {S(kEng), E(kEng, "one"), S(kFr), E(kFr, "un"), S(kEng), E(kEng, "four")}))}));
+  Built b = buildGroup(part(kTBody, {element(kRow, element(kEntry, {S(kEng), E(kEng, "one"), S(kFr), E(kFr, "un"),
+                                                                    S(kEng), E(kEng, "four")}))}));
   const auto* e = dynamic_cast<const TEntry*>(
       b.group().childList()[0].element()->childList()[0].element()->childList()[0].element());
   ASSERT_NE(e, nullptr);
@@ -864,8 +863,8 @@ Printed layOut(Tokens body, Attrs attrs = {}, int language = 0) {
 std::string margin(int n, const std::string& text) { return std::string(static_cast<std::size_t>(n), ' ') + text; }
 
 TEST(CalsLayout, AWaywardLetterIsStillPrinted) {
-  Built b = buildGroup(join(
-      {columns(2, "60PT"), part(kTBody, {element(kRow, {S(kEntry), E(kEntry, "   "), S(kEntry), E(kEntry, "Q")})})}));
+  Built b = buildGroup(join({columns(2, "60PT"),
+                             part(kTBody, {element(kRow, {S(kEntry), E(kEntry, "   "), S(kEntry), E(kEntry, "Q")})})}));
   RowSink print;
   b.group().outputTo(0, "1", 0, b.formatter(), print);
   ASSERT_EQ(print.text.size(), 1u);
@@ -1095,12 +1094,12 @@ TEST(CalsExport, ARefusedGroupExportsNothing) {
 // --- dump and events ---
 
 TEST(CalsDump, GroupDumpShowsItsSpecificationsAndWidths) {
-  Built b = buildGroup(
-      join({spanspec({{"spanname", "s1"}, {"namest", "c1"}, {"nameend", "c2"}, {"align", "left"}}),
-            spanspec({{"spanname", "s2"}, {"colsep", "1"}}), colspec({{"colname", "c1"}, {"colwidth", "120PT"}}),
-            colspec({{"colwidth", "3*"}, {"colsep", "1"}, {"align", "right"}}),
-            part(kTBody, {row({entry("abc", {}, "x"), entry("defgh", {}, "yz")})})}),
-      {{"cols", "2"}});
+  Built b = buildGroup(join({spanspec({{"spanname", "s1"}, {"namest", "c1"}, {"nameend", "c2"}, {"align", "left"}}),
+                             spanspec({{"spanname", "s2"}, {"colsep", "1"}}),
+                             colspec({{"colname", "c1"}, {"colwidth", "120PT"}}),
+                             colspec({{"colwidth", "3*"}, {"colsep", "1"}, {"align", "right"}}),
+                             part(kTBody, {row({entry("abc", {}, "x"), entry("defgh", {}, "yz")})})}),
+                       {{"cols", "2"}});
   RecordingPrint print;
   b.tag->printHier(b.formatter(), print, 0);
   std::vector<std::string> details;
@@ -1113,26 +1112,21 @@ TEST(CalsDump, GroupDumpShowsItsSpecificationsAndWidths) {
   }
   EXPECT_THAT(details, ElementsAre("\xCD\xCD\xCDSPANSPEC name:'s1'  from:'c1' to:'c2'  align:Left",
                                    "\xCD\xCD\xCDSPANSPEC name:'s2'  colsep:1",
-                                   "\xCD\xCD\xCD"
-                                   "COLSPEC number:1  name:'c1'  colwid:120PT",
-                                   "\xCD\xCD\xCD"
-                                   "COLSPEC number:2  align:Right  colwid: 3*  colsep:1",
-                                   "\xCD\xCD\xCD"
-                                   "COLS ENG #:02, wid: 3, 5",
-                                   "\xCD\xCD\xCD"
-                                   "COLS FRN       wid: 1, 2",
-                                   "\xC4\xC4\xC4"
-                                   "cols:2"));
+                                   "\xCD\xCD\xCD" "COLSPEC number:1  name:'c1'  colwid:120PT",
+                                   "\xCD\xCD\xCD" "COLSPEC number:2  align:Right  colwid: 3*  colsep:1",
+                                   "\xCD\xCD\xCD" "COLS ENG #:02, wid: 3, 5",
+                                   "\xCD\xCD\xCD" "COLS FRN       wid: 1, 2",
+                                   "\xC4\xC4\xC4" "cols:2"));
   ASSERT_FALSE(print.lines.empty());
   EXPECT_THAT(print.lines[0], HasSubstr("TGroup"));
 }
 
 TEST(CalsEvents, ElementsSendTheirAttributesJoined) {
-  Built b = buildGroup(
-      join({colspec({{"colname", "c1"}, {"colwidth", "120PT"}}), spanspec({{"spanname", "s"}, {"namest", "c1"}}),
-            part(kTHead, {element(kRow, {S(kEntry, "", {{"valign", "bottom"}}), E(kEntry, "Q")})},
-                 {{"valign", "top"}})}),
-      {{"cols", "1"}, {"align", "left"}});
+  Built b = buildGroup(join({colspec({{"colname", "c1"}, {"colwidth", "120PT"}}),
+                             spanspec({{"spanname", "s"}, {"namest", "c1"}}),
+                             part(kTHead, {element(kRow, {S(kEntry, "", {{"valign", "bottom"}}), E(kEntry, "Q")})},
+                                  {{"valign", "top"}})}),
+                       {{"cols", "1"}, {"align", "left"}});
   RecordingEvents events;
   b.tag->walkOwnEvents(events, 0);
   EXPECT_THAT(events.events,
@@ -1198,10 +1192,10 @@ TEST(CalsTable, FullWidthComesFromAFirstTblWidthFull) {
 }
 
 Tokens tableBody() {
-  return join(
-      {{S(kTblTtl), S(kEng), E(kEng, "Fasteners"), S(kFr), E(kFr, "Attaches"), E(kTblTtl)},
-       element(kTGroup, join({columns(2, "120PT"), part(kTBody, {row({entry("Bolt", {}, "Boulon"), entry("M10")})})}),
-               {{"cols", "2"}})});
+  return join({{S(kTblTtl), S(kEng), E(kEng, "Fasteners"), S(kFr), E(kFr, "Attaches"), E(kTblTtl)},
+               element(kTGroup,
+                       join({columns(2, "120PT"), part(kTBody, {row({entry("Bolt", {}, "Boulon"), entry("M10")})})}),
+                       {{"cols", "2"}})});
 }
 
 TEST(CalsTable, LineFormSendsTheNumberRecordTitleAndEntries) {

@@ -221,7 +221,9 @@ TEST(CrossIndexSortedKeys, AscendingEachOnceWithEntriesAlreadyPresent) {
   const std::vector<Case> cases = {
       {"into a list that holds one of them", {"01 33 00", "01 11 00"}, {"01 33 00"}, {"01 11 00", "01 33 00"}},
       {"into an empty list", {"01 33 00", "01 11 00"}, {}, {"01 11 00", "01 33 00"}},
-      {"between and after entries present", {"02 00 00", "00 10 00"}, {"01 00 00", "03 00 00"},
+      {"between and after entries present",
+       {"02 00 00", "00 10 00"},
+       {"01 00 00", "03 00 00"},
        {"00 10 00", "01 00 00", "02 00 00", "03 00 00"}},
       {"bytes above 0x7F after letters", {"\x82tude", "alpha", "Zeta"}, {}, {"Zeta", "alpha", "\x82tude"}},
       {"a text before a longer one it begins", {"01 33 00.01", "01 33 00"}, {}, {"01 33 00", "01 33 00.01"}},
@@ -734,8 +736,8 @@ TEST(CrossIndexMerge, CopiesInKeyOrderAmongItemsAlreadyThereAndCounts) {
     int inPart1;
   };
   // Cited twice in PART 2 after a first citation in PART 1, and so on.
-  for (const Entry& e : {Entry{"CSA A23.1", 3, 1}, Entry{"ASTM C33", 1, 0}, Entry{"\x82" "CSA", 2, 1},
-                         Entry{"ASTM A36", 1, 0}}) {
+  for (const Entry& e :
+       {Entry{"CSA A23.1", 3, 1}, Entry{"ASTM C33", 1, 0}, Entry{"\x82" "CSA", 2, 1}, Entry{"ASTM A36", 1, 0}}) {
     owner.push_back(std::make_unique<StandSummElem>(e.key));
     owner.back()->count = e.count;
     owner.back()->inPart1 = e.inPart1;

@@ -98,11 +98,11 @@ TEST_P(PunctuationAfterInlineTest, BlanksBeforePunctuation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PunctuationAfterInlineTest,
-                         ::testing::Values(GlueCase{60, "  , next", "[x], next"},  // action
+                         ::testing::Values(GlueCase{60, "  , next", "[x], next"},     // action
                                            GlueCase{61, "  . end", "[______]. end"},  // empty
-                                           GlueCase{49, "   ;", "x;"},          // section reference
-                                           GlueCase{60, "  next", "[x]  next"},  // a letter keeps the blanks
-                                           GlueCase{53, "  , next", "x  , next"}));  // term: nothing removed
+                                           GlueCase{49, "   ;", "x;"},                // section reference
+                                           GlueCase{60, "  next", "[x]  next"},       // a letter keeps the blanks
+                                           GlueCase{53, "  , next", "x  , next"}));   // term: nothing removed
 
 TEST(LanguageTextTest, DeletedTextIsNeverOutput) {
   ScriptedTagSource source({S(37), S(55), S(168, "keep"), E(168, "gone"), E(55, "this"), E(37)});
@@ -113,9 +113,7 @@ TEST(LanguageTextTest, DeletedTextIsNeverOutput) {
 // --- collectText ---
 
 // <p><no><eng>first</eng>second</no>third</p>
-std::vector<Token> collectScript() {
-  return {S(64), S(36), S(55), E(55, "first"), E(36, "second"), E(64, "third")};
-}
+std::vector<Token> collectScript() { return {S(64), S(36), S(55), E(55, "first"), E(36, "second"), E(64, "third")}; }
 
 struct CollectCase {
   int filter;

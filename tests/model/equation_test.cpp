@@ -38,7 +38,8 @@ int idOf(std::string_view name) {
 
 // One PART with one titled paragraph whose `text` holds `inner`.
 struct Paragraph {
-  explicit Paragraph(std::vector<Token> inner, std::string tail = {}) : source(wrap(std::move(inner), std::move(tail))) {
+  explicit Paragraph(std::vector<Token> inner, std::string tail = {})
+      : source(wrap(std::move(inner), std::move(tail))) {
     part = buildElement<Part>(source, nullptr, ParaNumbering{}, 1, &citations);
   }
   static std::vector<Token> wrap(std::vector<Token> inner, std::string tail) {
@@ -140,9 +141,13 @@ TEST(EquationLayoutTest, RunsOnAsTheParagraphsText) {
   const std::vector<Case> cases = {
       {"inline RM and INF", {S(eq), S(rm), E(rm, "a"), S(inf), E(inf, "b"), E(eq)}, "", "a b"},
       {"inline within text", {S(eq, "Let "), S(rm), E(rm, "a"), S(inf), E(inf, "b"), E(eq)}, " hold.", "Let a b hold."},
-      {"nested fraction parts", {S(eq, "Use "), S(f), S(fd), S(rm), E(rm, "x"), E(fd), S(fl), E(fl, "y"), E(f), E(eq)},
-       " here.", "Use x y here."},
-      {"display equation", {S(display, "Where "), S(rm), E(rm, "w"), S(inf), E(inf, "c"), E(display)}, " is the mass.",
+      {"nested fraction parts",
+       {S(eq, "Use "), S(f), S(fd), S(rm), E(rm, "x"), E(fd), S(fl), E(fl, "y"), E(f), E(eq)},
+       " here.",
+       "Use x y here."},
+      {"display equation",
+       {S(display, "Where "), S(rm), E(rm, "w"), S(inf), E(inf, "c"), E(display)},
+       " is the mass.",
        "Where w c is the mass."},
       {"display equation alone", {S(display), S(rm), E(rm, "w"), E(display)}, "", "w"},
   };

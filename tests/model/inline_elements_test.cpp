@@ -38,9 +38,7 @@ const std::string kPad = "\xB6";
 // The tokens inside a `text` element, built as its tree; the first child is the element
 // under test.
 struct Built {
-  explicit Built(std::vector<Token> inner) : source(wrap(std::move(inner))) {
-    root = buildTag(source);
-  }
+  explicit Built(std::vector<Token> inner) : source(wrap(std::move(inner))) { root = buildTag(source); }
   static std::vector<Token> wrap(std::vector<Token> inner) {
     inner.insert(inner.begin(), S(kTextId));
     inner.push_back(E(kTextId));
@@ -81,8 +79,8 @@ TEST(InlineFactoryTest, BuildsEachClassWithItsDefaultPrivacy) {
     int privacy;
   };
   const Case cases[] = {
-      {57, "SubSuper", 3}, {58, "SubSuper", 3}, {59, "Fraction", 3}, {60, "Action", 0}, {61, "Empty", 3},
-      {62, "Options", 0},  {63, "Graphic", 3},  {92, "Ulst", 3},     {95, "Ulst", 3},   {96, "Dlst", 3},
+      {57, "SubSuper", 3}, {58, "SubSuper", 3},  {59, "Fraction", 3}, {60, "Action", 0}, {61, "Empty", 3},
+      {62, "Options", 0},  {63, "Graphic", 3},   {92, "Ulst", 3},     {95, "Ulst", 3},   {96, "Dlst", 3},
       {102, "Dlst", 3},    {166, "ProcInst", 3}, {168, "Tag", 3},
   };
   for (const Case& c : cases) {
@@ -110,7 +108,9 @@ TEST(SubSuperTest, SmallDigitsAfterAPad) {
       // The font's table gives '6' the glyph of '8'.
       {57, "6", kPad + "\xE8", {}},
       {57, "10", kPad + "\xE1\xE0", {}},
-      {57, "nd", kPad + "nd",
+      {57,
+       "nd",
+       kPad + "nd",
        {"   NOTE: SubSuper::outputTo - Superscript 'n' not supported; using full-size.",
         "   NOTE: SubSuper::outputTo - Superscript 'd' not supported; using full-size."}},
       {58, "-", kPad + " ", {}},
@@ -155,8 +155,7 @@ TEST(FractionTest, PartsWithOperatorsInParentheses) {
 TEST(OptionsTest, ThreeChildrenBetweenOneBracketPair) {
   Built built({S(62), S(64), E(64, kPad + "red" + kPad), S(64), E(64, " " + kPad + "green" + kPad + " "), S(64),
                E(64, kPad + "blue" + kPad), E(62)});
-  EXPECT_THAT(built.rawPieces(),
-              ElementsAre(kPad + "[" + kPad, "red", "green", "blue" + kPad, kPad + "]" + kPad));
+  EXPECT_THAT(built.rawPieces(), ElementsAre(kPad + "[" + kPad, "red", "green", "blue" + kPad, kPad + "]" + kPad));
   // The runs join with one blank each; the brackets hold on to their neighbours.
   EXPECT_EQ(built.laidOut(), "[red green blue]" + kPad);
 }
@@ -168,7 +167,7 @@ TEST(OptionsTest, PrivacyFilterCountsSkippedElements) {
     bool kept;
   };
   const Case cases[] = {
-      {1, "private", true}, {1, "public", false}, {1, nullptr, true},  {2, "private", false},
+      {1, "private", true}, {1, "public", false}, {1, nullptr, true},   {2, "private", false},
       {2, "PUBLIC", true},  {2, nullptr, true},   {0, "private", true}, {0, "public", true},
   };
   for (int id : {60, 62}) {
@@ -250,10 +249,12 @@ TEST(NormalizeStandardNumberTest, BlanksWhereTheOrganisationTakesThem) {
   const Case cases[] = {
       {"CSAA23.1", "CSA", "CSA A23.1"},
       {"CSA-A23.1", "CSA", "CSA-A23.1"},
-      {"CSA\xB0" "A23.1", "CSA", "CSA\xB0" "A23.1"},
+      {"CSA\xB0" "A23.1", "CSA",
+       "CSA\xB0" "A23.1"},
       {"CSA A23.1No.5", "CSA", "CSA A23.1 No.5"},
       {"CSA A23.1 No.5", "CSA", "CSA A23.1 No.5"},
-      {"CAN/CSA-B72n\xF8" "1", "CAN/CSA", "CAN/CSA-B72 n\xF8" "1"},
+      {"CAN/CSA-B72n\xF8" "1", "CAN/CSA",
+       "CAN/CSA-B72 n\xF8" "1"},
       {"CGSB 1No.5", "CGSB", "CGSB 1No.5"},  // only the CSA family
       {"ASTM C150", "ASTM", "ASTM C 150"},
       {"ASTMC150", "ASTM", "ASTM C 150"},

@@ -140,24 +140,22 @@ TEST_P(CopyToWidth, CellsAndTextFollowTheSameRule) {
   EXPECT_EQ(chars[static_cast<std::size_t>(limit + 1)], '#');
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CopyToWidth,
-    ::testing::Values(
-        CopyCase{"AllFits", "abc", 0, 9, 0, "abc", 3, 1},
-        CopyCase{"ExactFit", "abcde", 0, 4, 0, "abcde", 5, 1},
-        CopyCase{"BacksUpToABlank", "hello world", 0, 7, 0, "hello ", 6, 0},
-        CopyCase{"BacksUpToTheNearestBlank", "ab cd ef gh", 0, 6, 0, "ab cd ", 6, 0},
-        CopyCase{"BacksUpToADotBlank", "hello\xFAworld", 0, 7, 0, "hello\xFA", 6, 0},
-        CopyCase{"LimitOnABlank", "abcd efgh", 0, 4, 0, "abcd ", 5, 0},
-        CopyCase{"BlankRightAfterTheLimit", "abcde fgh", 0, 4, 0, "abcde", 5, 0},
-        CopyCase{"LongWordNoCut", "abcdefghij", 0, 3, 0, "", 0, 0},
-        CopyCase{"LongWordCut", "abcdefghij", 0, 3, 1, "abcd", 4, 0},
-        CopyCase{"BlankOnlyAtTheIndexNoCut", " abcdefgh", 0, 3, 0, "", 0, 0},
-        CopyCase{"BlankOnlyAtTheIndexCut", " abcdefgh", 0, 3, 1, " abc", 4, 0},
-        CopyCase{"FromAStartIndex", "abc def", 3, 8, 0, "abc ", 4, 0},
-        CopyCase{"NoRoom", "abc", 5, 4, 1, "", 0, 0},
-        CopyCase{"EmptySource", "", 2, 9, 0, "", 0, 1}),
-    [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CopyToWidth,
+                         ::testing::Values(CopyCase{"AllFits", "abc", 0, 9, 0, "abc", 3, 1},
+                                           CopyCase{"ExactFit", "abcde", 0, 4, 0, "abcde", 5, 1},
+                                           CopyCase{"BacksUpToABlank", "hello world", 0, 7, 0, "hello ", 6, 0},
+                                           CopyCase{"BacksUpToTheNearestBlank", "ab cd ef gh", 0, 6, 0, "ab cd ", 6, 0},
+                                           CopyCase{"BacksUpToADotBlank", "hello\xFAworld", 0, 7, 0, "hello\xFA", 6, 0},
+                                           CopyCase{"LimitOnABlank", "abcd efgh", 0, 4, 0, "abcd ", 5, 0},
+                                           CopyCase{"BlankRightAfterTheLimit", "abcde fgh", 0, 4, 0, "abcde", 5, 0},
+                                           CopyCase{"LongWordNoCut", "abcdefghij", 0, 3, 0, "", 0, 0},
+                                           CopyCase{"LongWordCut", "abcdefghij", 0, 3, 1, "abcd", 4, 0},
+                                           CopyCase{"BlankOnlyAtTheIndexNoCut", " abcdefgh", 0, 3, 0, "", 0, 0},
+                                           CopyCase{"BlankOnlyAtTheIndexCut", " abcdefgh", 0, 3, 1, " abc", 4, 0},
+                                           CopyCase{"FromAStartIndex", "abc def", 3, 8, 0, "abc ", 4, 0},
+                                           CopyCase{"NoRoom", "abc", 5, 4, 1, "", 0, 0},
+                                           CopyCase{"EmptySource", "", 2, 9, 0, "", 0, 1}),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 TEST(CopyToWidthTest, TheLimitIsKeptInsideTheDestination) {
   const std::string source(30, 'x');
@@ -276,22 +274,32 @@ TEST_P(JoinTest, RunsJoinAsTheLineEndsAndTheRunStarts) {
   EXPECT_EQ(rec.calls[0].text, GetParam().line);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, JoinTest,
-    ::testing::Values(JoinCase{"Letters", {"abc", "def"}, "abc def"},
-                      JoinCase{"Comma", {"abc", ",def"}, "abc,def"},
-                      JoinCase{"ClosingParenthesis", {"abc", ")"}, "abc)"},
-                      JoinCase{"DegreeSign", {"20", "\xF8"}, "20\xF8"},
-                      JoinCase{"AfterAnApostrophe", {"l'", "eau"}, "l'eau"},
-                      JoinCase{"AfterABlank", {"abc ", "def"}, "abc def"},
-                      JoinCase{"MarkerAfterABlankIsSkipped", {"abc ", "\xB7" "def"}, "abc def"},
-                      JoinCase{"MarkerBecomesABlank", {"abc", "\xB7" "def"}, "abc def"},
-                      JoinCase{"MarkerBeforeACommaIsSkipped", {"abc", "\xB7,def"}, "abc,def"},
-                      JoinCase{"PlainPadsAreDropped", {"abc\xB6\xB6", "def"}, "abcdef"},
-                      JoinCase{"ALonePadRunStays", {"abc", "\xB6"}, "abc\xB6"},
-                      JoinCase{"RunStartingWithAPad", {"abc", "\xB6" "def"}, "abcdef"},
-                      JoinCase{"FreshLineSkipsBlanksAndOnePad", {" \xFA\xB6\xB6" "abc"}, "\xB6" "abc"}),
-    [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, JoinTest,
+                         ::testing::Values(JoinCase{"Letters", {"abc", "def"}, "abc def"},
+                                           JoinCase{"Comma", {"abc", ",def"}, "abc,def"},
+                                           JoinCase{"ClosingParenthesis", {"abc", ")"}, "abc)"},
+                                           JoinCase{"DegreeSign", {"20", "\xF8"}, "20\xF8"},
+                                           JoinCase{"AfterAnApostrophe", {"l'", "eau"}, "l'eau"},
+                                           JoinCase{"AfterABlank", {"abc ", "def"}, "abc def"},
+                                           JoinCase{"MarkerAfterABlankIsSkipped",
+                                                    {"abc ",
+                                                     "\xB7" "def"},
+                                                    "abc def"},
+                                           JoinCase{"MarkerBecomesABlank",
+                                                    {"abc",
+                                                     "\xB7" "def"},
+                                                    "abc def"},
+                                           JoinCase{"MarkerBeforeACommaIsSkipped", {"abc", "\xB7,def"}, "abc,def"},
+                                           JoinCase{"PlainPadsAreDropped", {"abc\xB6\xB6", "def"}, "abcdef"},
+                                           JoinCase{"ALonePadRunStays", {"abc", "\xB6"}, "abc\xB6"},
+                                           JoinCase{"RunStartingWithAPad",
+                                                    {"abc",
+                                                     "\xB6" "def"},
+                                                    "abcdef"},
+                                           JoinCase{"FreshLineSkipsBlanksAndOnePad",
+                                                    {" \xFA\xB6\xB6" "abc"},
+                                                    "\xB6" "abc"}),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(LayoutTest, TheJoiningBlankHasItsOwnAttribute) {
   para();
@@ -318,8 +326,8 @@ TEST_F(LayoutTest, AWordRunningAcrossTheJoinMovesWhole) {
   text(std::string(60, 'w') + " foo");
   text(",barbazzz qux");
   end();
-  EXPECT_THAT(rec.calls, ::testing::ElementsAre(call(0, 51, 60, 0, std::string(60, 'w')),
-                                                call(0, 51, 16, 1, "foo,barbazzz qux")));
+  EXPECT_THAT(rec.calls,
+              ::testing::ElementsAre(call(0, 51, 60, 0, std::string(60, 'w')), call(0, 51, 16, 1, "foo,barbazzz qux")));
 }
 
 TEST_F(LayoutTest, FirstLineAndFollowingLinesTakeTheirIndentsKindsAndRightIndents) {
@@ -341,9 +349,9 @@ TEST_F(LayoutTest, FirstLineAndFollowingLinesTakeTheirIndentsKindsAndRightIndent
   narrow.rightIndent = 12;
   text(std::string(75, 'b'));
   end();
-  EXPECT_THAT(rec.calls, ::testing::ElementsAre(call(0, 51, 10, 0, std::string(10, 'b')),
-                                                call(0, 51, 60, 0, std::string(60, 'b')),
-                                                call(0, 51, 5, 1, std::string(5, 'b'))));
+  EXPECT_THAT(rec.calls,
+              ::testing::ElementsAre(call(0, 51, 10, 0, std::string(10, 'b')), call(0, 51, 60, 0, std::string(60, 'b')),
+                                     call(0, 51, 5, 1, std::string(5, 'b'))));
 }
 
 TEST_F(LayoutTest, ACentredShortLineStartsAtCell25) {
@@ -444,12 +452,11 @@ TEST_P(UnderlineModes, HighlightedHeaderCellsAreUnderlinedOnTheChosenLines) {
   EXPECT_EQ(rec.calls[1].attrs, std::string(9, static_cast<char>(GetParam().second)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, UnderlineModes,
-                         ::testing::Values(UnderlineCase{"FirstLine", 0, 0x80, 0x60},
-                                           UnderlineCase{"EveryLine", 1, 0x80, 0x80},
-                                           UnderlineCase{"LastLine", 2, 0x60, 0x80},
-                                           UnderlineCase{"None", 3, 0x60, 0x60}),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, UnderlineModes,
+    ::testing::Values(UnderlineCase{"FirstLine", 0, 0x80, 0x60}, UnderlineCase{"EveryLine", 1, 0x80, 0x80},
+                      UnderlineCase{"LastLine", 2, 0x60, 0x80}, UnderlineCase{"None", 3, 0x60, 0x60}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(LayoutTest, UnderlineRestUnderlinesFromTheFirstHighlightAndPadsTheLine) {
   ParaDef& def = para();
@@ -546,8 +553,8 @@ TEST_F(LayoutTest, ACentredHeader) {
   def.blankAfterHeader = 1;
   text("body");
   end();
-  EXPECT_THAT(rec.calls, ::testing::ElementsAre(call(0, 18, 38, 1, blanks(33) + "TITLE"), blankLine(),
-                                                call(0, 51, 4, 1, "body")));
+  EXPECT_THAT(rec.calls,
+              ::testing::ElementsAre(call(0, 18, 38, 1, blanks(33) + "TITLE"), blankLine(), call(0, 51, 4, 1, "body")));
 }
 
 TEST_F(LayoutTest, AnIndentedHeader) {
@@ -574,8 +581,7 @@ TEST_F(LayoutTest, TitleBreakPoursTheTitleOutBeforeTheLabel) {
   def.blankAfterHeader = -1;
   text("text");
   end();
-  EXPECT_THAT(rec.calls,
-              ::testing::ElementsAre(call(0, 51, 8, 1, "1  TITLE"), call(0, 51, 11, 1, "LABEL  text")));
+  EXPECT_THAT(rec.calls, ::testing::ElementsAre(call(0, 51, 8, 1, "1  TITLE"), call(0, 51, 11, 1, "LABEL  text")));
   EXPECT_EQ(rec.calls[1].attrs.substr(0, 5), std::string(5, '\x80'));
   EXPECT_TRUE(traces().empty());
 }
@@ -746,9 +752,9 @@ TEST_P(NoRoom, OneColumnALineAndTheLoopEnds) {
   end();
   const int count = 51 - c.start + 1;
   const std::string pad = blanks(51 - c.start);
-  EXPECT_THAT(rec.calls, ::testing::ElementsAre(call(0, c.start, count, 0, pad + "a"),
-                                                call(0, c.start, count, 0, pad + "b"),
-                                                call(0, c.start, count, 1, pad + "c")));
+  EXPECT_THAT(rec.calls,
+              ::testing::ElementsAre(call(0, c.start, count, 0, pad + "a"), call(0, c.start, count, 0, pad + "b"),
+                                     call(0, c.start, count, 1, pad + "c")));
   const auto lines = traces();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_THAT(lines[0], ::testing::StartsWith("wrapText: no room between the indents"));
@@ -766,8 +772,8 @@ TEST_F(LayoutTest, AHeaderWithNoRoomIsPouredOneColumnALine) {
   def.headerIndent = 72;
   text("x");
   end();
-  EXPECT_THAT(rec.calls, ::testing::ElementsAre(call(0, 0, 52, 0, blanks(51) + "A"), call(0, 0, 52, 1, blanks(51) + "B"),
-                                                call(0, 51, 1, 1, "x")));
+  EXPECT_THAT(rec.calls, ::testing::ElementsAre(call(0, 0, 52, 0, blanks(51) + "A"),
+                                                call(0, 0, 52, 1, blanks(51) + "B"), call(0, 51, 1, 1, "x")));
   EXPECT_THAT(traces(), ::testing::Each(::testing::StartsWith("flushHeaderText: no room for the header")));
 }
 

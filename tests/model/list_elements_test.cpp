@@ -72,8 +72,8 @@ std::size_t lineWith(const std::vector<std::string>& lines, const std::string& t
 }
 
 TEST_F(ListTest, NestedOrderedListsHangAndNumberFromOne) {
-  const auto lines = layOut({S(kOL), S(kLI), S(kOL), S(kLI), E(kLI, "inner one"), S(kLI), E(kLI, "inner two"),
-                             E(kOL), E(kLI, "outer one"), S(kLI), E(kLI, "outer two"), E(kOL)});
+  const auto lines = layOut({S(kOL), S(kLI), S(kOL), S(kLI), E(kLI, "inner one"), S(kLI), E(kLI, "inner two"), E(kOL),
+                             E(kLI, "outer one"), S(kLI), E(kLI, "outer two"), E(kOL)});
   // Only the outermost list is marked.
   EXPECT_THAT(markers(lines), ElementsAre("$LIST 1", "$LISTEND 1"));
   EXPECT_EQ(lines[lineWith(lines, "inner one")], "       (1) inner one");
@@ -85,8 +85,8 @@ TEST_F(ListTest, NestedOrderedListsHangAndNumberFromOne) {
 }
 
 TEST_F(ListTest, UnorderedListInsideAnOrderedOneWritesItsOwnMarkers) {
-  const auto lines = layOut({S(kOL), S(kLI), S(kUOL), S(kLI), E(kLI, "inner one"), E(kUOL), E(kLI, "outer one"),
-                             E(kOL)});
+  const auto lines =
+      layOut({S(kOL), S(kLI), S(kUOL), S(kLI), E(kLI, "inner one"), E(kUOL), E(kLI, "outer one"), E(kOL)});
   EXPECT_THAT(markers(lines), ElementsAre("$LIST 1", "$LIST 2", "$LISTEND 2", "$LISTEND 1"));
   EXPECT_EQ(lines[lineWith(lines, "inner one")], "   inner one");
   EXPECT_EQ(listMarkerDepth(), 0);
@@ -121,14 +121,18 @@ TEST_F(ListTest, DefinitionListsOfEachKind) {
     std::vector<std::string> texts;  // in order of appearance
   };
   const Case cases[] = {
-      {96, {S(80), E(80, "Term"), S(79), E(79, "Meaning"), S(80), E(80, "Next"), S(79), E(79, "Two")},
-       {"$LIST 1", "$LISTEND 1"}, {"Term  Meaning", "Next  Two"}},
+      {96,
+       {S(80), E(80, "Term"), S(79), E(79, "Meaning"), S(80), E(80, "Next"), S(79), E(79, "Two")},
+       {"$LIST 1", "$LISTEND 1"},
+       {"Term  Meaning", "Next  Two"}},
       {98, {S(81), E(81, "ORG"), S(91), E(91, "Address")}, {"$LIST 1", "$LISTEND 1"}, {"ORG", "Address"}},
       {101, {S(81), E(81, "mm"), S(86), E(86, "millimetre")}, {"$LIST 1", "$LISTEND 1"}, {"mm", "millimetre"}},
       {102, {S(78), E(78, "x"), S(86), E(86, "width")}, {"$LIST 1", "$LISTEND 1"}, {"x", "width"}},
       // The reference and revision lists open one marker per REFHEAD and close each.
-      {99, {S(83), E(83, "HEAD"), S(84), E(84, "ref one"), S(84), E(84, "ref two"), S(83), E(83, "SECOND")},
-       {"$LIST 1", "$LIST 2", "$LISTEND 2", "$LISTEND 1"}, {"HEAD", "ref one, ref two,", "SECOND"}},
+      {99,
+       {S(83), E(83, "HEAD"), S(84), E(84, "ref one"), S(84), E(84, "ref two"), S(83), E(83, "SECOND")},
+       {"$LIST 1", "$LIST 2", "$LISTEND 2", "$LISTEND 1"},
+       {"HEAD", "ref one, ref two,", "SECOND"}},
       {100, {S(88), E(88, "1"), S(89), E(89, "note")}, {}, {"1", "note"}},
       {97, {S(160), E(160, "Revisions"), S(88), E(88, "R1"), S(89), E(89, "first")}, {}, {"Revisions", "R1", "first"}},
   };

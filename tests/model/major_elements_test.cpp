@@ -176,9 +176,8 @@ TEST(ProcessSectionTest, EventsOnlyForTheExportSink) {
     const int id = source.takeStart();
     processSection(source, id, 1, false, header, 0, sink, &events);
     if (letter == sink_letter::kExport) {
-      EXPECT_THAT(events.events,
-                  ElementsAre("1 25 [ID] =S1", "1 30", "1 36", "3 0 [1]", "2 36", "1 37", "1 55", "3 0 [E]", "2 55",
-                              "1 56", "3 0 [F]", "2 56", "2 37", "2 30"));
+      EXPECT_THAT(events.events, ElementsAre("1 25 [ID] =S1", "1 30", "1 36", "3 0 [1]", "2 36", "1 37", "1 55",
+                                             "3 0 [E]", "2 55", "1 56", "3 0 [F]", "2 56", "2 37", "2 30"));
     } else {
       EXPECT_THAT(events.events, IsEmpty());
     }

@@ -38,9 +38,9 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-constexpr int kGeneral = 33, kProducts = 34, kTitle = 37, kPara = 38, kSubPara = 39, kSpecNote = 40,
-              kSnDesc = 41, kSnEnv = 42, kInfoSheet = 44, kText = 46, kTable = 47, kEng = 55, kFr = 56, kEntry = 65,
-              kRow = 66, kColSpec = 67, kTHead = 68, kTGroup = 69, kTBody = 70, kOL = 92, kUOL = 93, kLI = 110;
+constexpr int kGeneral = 33, kProducts = 34, kTitle = 37, kPara = 38, kSubPara = 39, kSpecNote = 40, kSnDesc = 41,
+              kSnEnv = 42, kInfoSheet = 44, kText = 46, kTable = 47, kEng = 55, kFr = 56, kEntry = 65, kRow = 66,
+              kColSpec = 67, kTHead = 68, kTGroup = 69, kTBody = 70, kOL = 92, kUOL = 93, kLI = 110;
 
 using Tokens = std::vector<Token>;
 
@@ -154,14 +154,10 @@ TEST(ParaNumbering, NumberTextsFromThePlaceInTheTree) {
     int depth;
   };
   const Case cases[] = {
-      {{}, "GENERAL", 0},
-      {{0}, "1.1", 1},
-      {{1}, "1.2", 1},
-      {{1, 0}, "1.2.1", 2},
-      {{1, 1}, "1.2.2", 2},  // after the dropped empty one
-      {{1, 2}, "1.2.3", 2},
-      {{1, 3}, "1.2.0", 2},  // a note in a paragraph
-      {{2}, "1.0", 1},       // a note in a PART
+      {{}, "GENERAL", 0},   {{0}, "1.1", 1},      {{1}, "1.2", 1},
+      {{1, 0}, "1.2.1", 2}, {{1, 1}, "1.2.2", 2},  // after the dropped empty one
+      {{1, 2}, "1.2.3", 2}, {{1, 3}, "1.2.0", 2},  // a note in a paragraph
+      {{2}, "1.0", 1},                             // a note in a PART
   };
   for (const Case& c : cases) {
     Para* p = &part;
@@ -178,9 +174,12 @@ TEST(ParaNumbering, NumberTextsFromThePlaceInTheTree) {
 
 TEST(ParaNumbering, NoteInsideASubParagraphAndSectionLevelNumbers) {
   Tokens sub3 = element(kSubPara, join({textElement("third"), {S(kSpecNote), E(kSpecNote, "n")}}));
-  BuiltPart built(join({{S(kGeneral)}, titled(kPara, "One"),
-                        element(kPara, join({{S(kTitle), E(kTitle, "Two")}, element(kSubPara, textElement("a")),
-                                             element(kSubPara, textElement("b")), sub3})),
+  BuiltPart built(join({{S(kGeneral)},
+                        titled(kPara, "One"),
+                        element(kPara, join({{S(kTitle), E(kTitle, "Two")},
+                                             element(kSubPara, textElement("a")),
+                                             element(kSubPara, textElement("b")),
+                                             sub3})),
                         {E(kGeneral)}}));
   Para* note = paraAt(*built.part, {1, 2, 1});
   ASSERT_NE(note, nullptr);
@@ -194,7 +193,7 @@ TEST(ParaNumbering, NoteInsideASubParagraphAndSectionLevelNumbers) {
     std::string text;
   };
   const Case cases[] = {{0, 0, "SpecNote"}, {0, 1, "GENERAL"}, {0, 2, "PRODUCTS"}, {0, 3, "EXECUTION"},
-                        {0, 4, "UNKNOWN"},  {-1, 1, ""},       {1, 100, "XX.0"},     {2, 7, "7.99.0"}};
+                        {0, 4, "UNKNOWN"},  {-1, 1, ""},       {1, 100, "XX.0"},   {2, 7, "7.99.0"}};
   for (const Case& c : cases) {
     ParaNumbering n;
     n.depth = c.depth;
@@ -311,7 +310,8 @@ TEST(ParaTitles, EnglishAndFrenchFromTheTitleElement) {
   };
   const Case cases[] = {
       {{S(kTitle), S(kEng), E(kEng, "  Scope   of  work "), S(kFr), E(kFr, " Portee  des   travaux"), E(kTitle)},
-       "Scope of work", "Portee des travaux"},
+       "Scope of work",
+       "Portee des travaux"},
       {{S(kTitle), E(kTitle, " Plain   title ")}, "Plain title", "Plain title"},
       {{S(kTitle), S(kEng), E(kEng, "Only English"), E(kTitle)}, "Only English", nullptr},
       {{S(kTitle), E(kTitle, "   ")}, nullptr, nullptr},
@@ -335,12 +335,13 @@ TEST(ParaTitles, EnglishAndFrenchFromTheTitleElement) {
 }
 
 TEST(ParaTitles, NotesDefaultTheirTitlesAndKeepTheirKind) {
-  BuiltPart built(join({{S(kGeneral)},
-                        element(kPara, join({{S(kTitle), E(kTitle, "P")}, {S(kSnDesc), E(kSnDesc, "d")},
-                                             {S(kInfoSheet), E(kInfoSheet, "i")}})),
-                        {S(kSpecNote), E(kSpecNote, "plain")},
-                        titled(kSnEnv, "Own title"),
-                        {E(kGeneral)}}));
+  BuiltPart built(join(
+      {{S(kGeneral)},
+       element(kPara,
+               join({{S(kTitle), E(kTitle, "P")}, {S(kSnDesc), E(kSnDesc, "d")}, {S(kInfoSheet), E(kInfoSheet, "i")}})),
+       {S(kSpecNote), E(kSpecNote, "plain")},
+       titled(kSnEnv, "Own title"),
+       {E(kGeneral)}}));
   auto* desc = dynamic_cast<SpecNote*>(paraAt(*built.part, {0, 0}));
   ASSERT_NE(desc, nullptr);
   EXPECT_EQ(desc->noteKindOf(), note_kind::kDescription);
@@ -417,7 +418,7 @@ TEST_F(Registration, StandardKeysEditionsAndSeparators) {
       {"ASTM C150[95]", "ASTM C150", "95", 0},
       {"astm c150  [rev a]", "ASTM C150", "REV A", 1},  // upper-cased, trimmed on the right
       {"astm d  ", "ASTM D", "", 0},
-      {"ABCD[1]", "ABCD[1]", "", 0},                 // "[" not past the fourth character
+      {"ABCD[1]", "ABCD[1]", "", 0},  // "[" not past the fourth character
       {"ABCDE[1]", "ABCDE", "1", 0},
       {"ASTM C1 [123456789012]", "ASTM C1", "123456789012", 1},
       {"ASTM C1 [1234567890123]", "ASTM C1 [1234567890123]", "", 0},  // more than 12 between
@@ -542,8 +543,8 @@ TEST(RegistrationFromText, ReferencesBelowAParagraphRegisterIntoItsSection) {
                        S(kSectRef, " ", {{"RID", "s3"}}),
                        E(kSectRef, "09900"),
                        E(kText)};
-  BuiltPart built(join({{S(kGeneral)}, titled(kPara, "T"), element(kPara, join({{S(kTitle), E(kTitle, "U")}, text})),
-                        {E(kGeneral)}}));
+  BuiltPart built(join(
+      {{S(kGeneral)}, titled(kPara, "T"), element(kPara, join({{S(kTitle), E(kTitle, "U")}, text})), {E(kGeneral)}}));
   Para* p = paraAt(*built.part, {1});
   ASSERT_NE(p, nullptr);
   RefIDElem* found = nullptr;
@@ -595,7 +596,7 @@ TEST(ParaStatistics, KeptChildrenAddIntoTheirRows) {
   // public, neutral.
   EXPECT_EQ(own[1][2], 1);  // the kept sub-paragraph
   EXPECT_EQ(own[2][2], 1);
-  EXPECT_EQ(own[4][2], 3);  // its own text and those inside the sub-paragraph and the note
+  EXPECT_EQ(own[4][2], 3);                          // its own text and those inside the sub-paragraph and the note
   EXPECT_EQ(own[5][0] + own[5][1] + own[5][2], 0);  // a table's privacy is not counted
   EXPECT_EQ(elements(*p).size(), 4u);
 
@@ -628,9 +629,7 @@ TEST_F(TitledParagraphLayout, FirstChildByTitleLengthInBothLanguages) {
   const auto textBlock = [&](const std::string& en, const std::string& fr) {
     return join({{S(kText)}, both(en, fr), {E(kText)}});
   };
-  const auto entry = [&](const std::string& en, const std::string& fr) {
-    return element(kEntry, both(en, fr));
-  };
+  const auto entry = [&](const std::string& en, const std::string& fr) { return element(kEntry, both(en, fr)); };
   const Tokens subPara = element(kSubPara, textBlock("Submit shop drawings.", "Soumettre les dessins."));
   const Tokens bareText =
       textBlock("Comply with the requirements of this section and with the general conditions of the contract.",
@@ -652,14 +651,12 @@ TEST_F(TitledParagraphLayout, FirstChildByTitleLengthInBothLanguages) {
   const auto under = [](const std::string& text) { return textLine(0, text) + marksLine(0, marks(19)); };
   // The table's break before its rows adds no blank line: a header line filling its field
   // stands in for it, so the rows follow the header's last line.
-  const std::string tableEn = textLine(0, blanks(20) + "Item" + blanks(18) + "Limit" + blanks(25)) +
-                              marksLine(0, blanks(20) + marks(52)) +
-                              textLine(0, blanks(20) + "Slab" + blanks(18) + "6 mm" + blanks(26)) +
-                              marksLine(0, blanks(20) + marks(52));
-  const std::string tableFr = textLine(0, blanks(20) + "Article" + blanks(15) + "Limite" + blanks(24)) +
-                              marksLine(0, blanks(20) + marks(52)) +
-                              textLine(0, blanks(20) + "Dalle" + blanks(17) + "6 mm" + blanks(26)) +
-                              marksLine(0, blanks(20) + marks(52));
+  const std::string tableEn =
+      textLine(0, blanks(20) + "Item" + blanks(18) + "Limit" + blanks(25)) + marksLine(0, blanks(20) + marks(52)) +
+      textLine(0, blanks(20) + "Slab" + blanks(18) + "6 mm" + blanks(26)) + marksLine(0, blanks(20) + marks(52));
+  const std::string tableFr =
+      textLine(0, blanks(20) + "Article" + blanks(15) + "Limite" + blanks(24)) + marksLine(0, blanks(20) + marks(52)) +
+      textLine(0, blanks(20) + "Dalle" + blanks(17) + "6 mm" + blanks(26)) + marksLine(0, blanks(20) + marks(52));
   const auto listLines = [](const std::string& one, const std::string& two) {
     return textLine(0, "$LIST 1") + textLine(0, "(1) " + one) + marksLine(0, marks(3)) + textLine(0, "(2) " + two) +
            marksLine(0, marks(3)) + textLine(0, "$LISTEND 1") + blankLines(1);
@@ -751,7 +748,9 @@ TEST(ParaOutput, WhatIsLaidOutFirstRunsOnInTheHeaderLine) {
       {"blank data, then a sub-paragraph",
        join({head, {S(kSubPara, " ")}, textElement("Sub."), {E(kSubPara), E(kPara), E(kGeneral)}}), 0, ".1   Sub."},
       {"a left-out sub-paragraph, then text",
-       join({head, element(kSubPara, textElement("Private."), {{"PRIVPUB", "private"}}), textElement("Do it."),
+       join({head,
+             element(kSubPara, textElement("Private."), {{"PRIVPUB", "private"}}),
+             textElement("Do it."),
              {E(kPara), E(kGeneral)}}),
        privacy::kPublic, "Do it."},
   };
@@ -768,8 +767,12 @@ TEST(ParaOutput, WhatIsLaidOutFirstRunsOnInTheHeaderLine) {
 
 TEST(ParaOutput, ParagraphsWithOnlyATitleAndAnUntitledOne) {
   trace::Capture capture;
-  BuiltPart built(join({{S(kGeneral)}, titled(kPara, "A"), titled(kPara, "B"), titled(kPara, "C"),
-                        element(kPara, element(kSubPara, textElement("Do it."))), {E(kGeneral)}}));
+  BuiltPart built(join({{S(kGeneral)},
+                        titled(kPara, "A"),
+                        titled(kPara, "B"),
+                        titled(kPara, "C"),
+                        element(kPara, element(kSubPara, textElement("Do it."))),
+                        {E(kGeneral)}}));
   std::string expected = part1Head();
   for (const char* t : {"1.1 A", "1.2 B", "1.3 C"})
     expected += blankLines(3) + textLine(0, t) + marksLine(0, marks(19));
@@ -780,7 +783,9 @@ TEST(ParaOutput, ParagraphsWithOnlyATitleAndAnUntitledOne) {
 
 TEST(ParaOutput, UntitledFirstParagraphOfPart2IsLeftOut) {
   trace::Capture capture;
-  BuiltPart built(join({{S(kProducts)}, element(kPara, element(kSubPara, textElement("Hidden."))), titled(kPara, "B"),
+  BuiltPart built(join({{S(kProducts)},
+                        element(kPara, element(kSubPara, textElement("Hidden."))),
+                        titled(kPara, "B"),
                         {E(kProducts)}}),
                   2);
   const std::string expected = blankLines(2) + textLine(0, "PART 2 - PRODUCTS") + marksLine(0, marks(17)) +
@@ -796,8 +801,8 @@ TEST(ParaOutput, DescriptionNoteInFrench) {
   BuiltPart built(join({{S(kGeneral)}, element(kPara, join({title, sub})), {E(kGeneral)}}));
   // The note (1.1.1.0) opens at column 22 after one blank line: level 1 drops 21 blanks.
   const std::string expected = part1Head(true) + blankLines(3) + textLine(0, "1.1 Portee" + blanks(11) + ".1   Sub.") +
-                               marksLine(0, marks(19)) + blankLines(1) +
-                               textLine(1, "REDACTEUR: OBJET: Note text.") + marksLine(1, marks(9));
+                               marksLine(0, marks(19)) + blankLines(1) + textLine(1, "REDACTEUR: OBJET: Note text.") +
+                               marksLine(1, marks(9));
   EXPECT_EQ(built.lineBytes(1), expected);
 }
 
@@ -814,8 +819,11 @@ TEST(ParaOutput, NoteDeeperThanDepthThreeEndsWithABlankLine) {
 
 TEST(ParaOutput, SubParagraphDirectlyInAPartIsLeftOutButExported) {
   trace::Capture capture;
-  BuiltPart built(join({{S(kGeneral)}, element(kSubPara, textElement("Stray.")), {S(kSnEnv), E(kSnEnv, "Env.")},
-                        {S(kSnDesc), E(kSnDesc, "Desc.")}, {E(kGeneral)}}));
+  BuiltPart built(join({{S(kGeneral)},
+                        element(kSubPara, textElement("Stray.")),
+                        {S(kSnEnv), E(kSnEnv, "Env.")},
+                        {S(kSnDesc), E(kSnDesc, "Desc.")},
+                        {E(kGeneral)}}));
   // Environmental notes are laid out in a PART; descriptions are not.
   const std::string expected =
       part1Head() + blankLines(1) + textLine(1, "SPEC NOTE: ENVIRONMENTAL: Env.") + marksLine(1, marks(9));
@@ -863,8 +871,8 @@ TEST_F(ParaLists, NestedOrderedListsInASubParagraph) {
                        S(kLI),  E(kLI, "inner two"),         E(kOL),     E(kLI, "outer two"), E(kOL)};
   // clang-format on
   const Tokens text = join({{S(kText)}, list, {E(kText)}});
-  BuiltPart built(join({{S(kGeneral)}, element(kPara, join({{S(kTitle), E(kTitle, "T")}, element(kSubPara, text)})),
-                        {E(kGeneral)}}));
+  BuiltPart built(join(
+      {{S(kGeneral)}, element(kPara, join({{S(kTitle), E(kTitle, "T")}, element(kSubPara, text)})), {E(kGeneral)}}));
   const auto lines = printedLines(built);
   EXPECT_THAT(markersIn(lines), ElementsAre("$LIST 1", "$LISTEND 1"));
   const std::string* outer = lineWith(lines, "(1) outer one");
@@ -886,10 +894,10 @@ TEST_F(ParaLists, NestedOrderedListsInASubParagraph) {
 
 TEST_F(ParaLists, UnorderedListInsideAnOrderedOneWritesItsOwnMarkers) {
   const Tokens list = {S(kOL), S(kLI), S(kUOL), S(kLI), E(kLI, "inner"), E(kUOL), E(kLI, "outer"), E(kOL)};
-  BuiltPart built(join({{S(kGeneral)},
-                        element(kPara, join({{S(kTitle), E(kTitle, "T")},
-                                             element(kSubPara, join({{S(kText)}, list, {E(kText)}}))})),
-                        {E(kGeneral)}}));
+  BuiltPart built(join(
+      {{S(kGeneral)},
+       element(kPara, join({{S(kTitle), E(kTitle, "T")}, element(kSubPara, join({{S(kText)}, list, {E(kText)}}))})),
+       {E(kGeneral)}}));
   EXPECT_THAT(markersIn(printedLines(built)), ElementsAre("$LIST 1", "$LIST 2", "$LISTEND 2", "$LISTEND 1"));
   EXPECT_EQ(listMarkerDepth(), 0);
 }
@@ -978,15 +986,16 @@ class InfoLines final : public ExportLineSink {
 
 TEST(ParaLineForm, RecordsOfEveryKind) {
   BuiltPart built(join({{S(kGeneral)},
-                        element(kPara, join({{S(kTitle), E(kTitle, "Title")}, element(kSubPara, textElement("Sub.")),
+                        element(kPara, join({{S(kTitle), E(kTitle, "Title")},
+                                             element(kSubPara, textElement("Sub.")),
                                              element(kSpecNote, textElement("Note."))})),
                         {E(kGeneral)}}));
   InfoLines sink;
   built.part->printText(0, &sink, nullptr);
-  EXPECT_THAT(sink.calls, ElementsAre("#2/0:0 'PART 1 - GENERAL' <eol>",  // a zeroed record
+  EXPECT_THAT(sink.calls, ElementsAre("#2/0:0 'PART 1 - GENERAL' <eol>",                      // a zeroed record
                                       "<eol>", "#3/1:1.1 '1.1'", "'1.1  '", "'Title' <eol>",  //
-                                      "<eol>", "#4/2:1.1.1 '1.1.1'", "'.1   '", "'Sub.'", "<eol>",
-                                      "<eol>", "#5/2:1.1", "'SPEC NOTE'", "': '", "'Note.'", "<eol>", "<eol>",
+                                      "<eol>", "#4/2:1.1.1 '1.1.1'", "'.1   '", "'Sub.'", "<eol>", "<eol>", "#5/2:1.1",
+                                      "'SPEC NOTE'", "': '", "'Note.'", "<eol>", "<eol>",
                                       "<eol>",  // the paragraph's end
                                       "<eol>"));
 }
@@ -1020,12 +1029,12 @@ TEST(ParaEvents, OwnEventsOfEachKind) {
   built.part->walkOwnEvents(events, 0);
   // The PART walks only its paragraphs, SpecNotes and environmental notes.
   EXPECT_THAT(events.events,
-              ElementsAre("1 33",                                           //
+              ElementsAre("1 33",  //
                           "1 38 [ID] =p1", "1 37", "1 55", "3 0 [Scope]", "2 55", "1 56", "3 0 [Portee]", "2 56",
-                          "2 37",                                           //
+                          "2 37",                                                               //
                           "1 39 [PRIVPUB] =public", "1 46", "3 46 [s]", "2 46", "0 0", "2 39",  //
-                          "2 38",                                           //
-                          "1 40", "1 46", "3 46 [n]", "2 46", "0 0", "2 40",  //
+                          "2 38",                                                               //
+                          "1 40", "1 46", "3 46 [n]", "2 46", "0 0", "2 40",                    //
                           "2 33"));
 
   // A note sends no title events, not even its default titles.
@@ -1045,13 +1054,17 @@ TEST(ParaEvents, EveryStartHasItsEndInAMixedTree) {
   const Tokens list = {S(kOL), S(kLI), E(kLI, "one"), S(kLI), S(kUOL), S(kLI), E(kLI, "in"), E(kUOL), E(kLI), E(kOL)};
   const Tokens text = join({{S(kText), S(kEng)}, list, {E(kEng, "en"), S(kFr), E(kFr, "fr"), E(kText)}});
   BuiltPart built(join({{S(kGeneral)},
-                        element(kPara, join({{S(kTitle), E(kTitle, "T")}, text,
+                        element(kPara, join({{S(kTitle), E(kTitle, "T")},
+                                             text,
                                              element(kSubPara, join({text, element(kSnEnv, textElement("e"))})),
-                                             element(kSnDesc, textElement("d")), element(kInfoSheet, textElement("i")),
+                                             element(kSnDesc, textElement("d")),
+                                             element(kInfoSheet, textElement("i")),
                                              element(kTable, textElement("cell")),
                                              element(kPara, join({{S(kTitle), E(kTitle, "Deep")},
                                                                   element(kSubPara, textElement("x"))}))})),
-                        element(kSpecNote, text), element(kSnEnv, textElement("env")), {E(kGeneral)}}));
+                        element(kSpecNote, text),
+                        element(kSnEnv, textElement("env")),
+                        {E(kGeneral)}}));
   RecordingEvents events;
   built.part->walkOwnEvents(events, 0);
   std::vector<int> open;

@@ -138,7 +138,7 @@ TEST_F(BufferSink, NoMarksLineWhenNoTextIsWritten) {
 // store drops.
 TEST_F(BufferSink, TheFormatRecordBecomesTheFortyEightByteLine) {
   const int values[43] = {1, 1, 22, 0, 22, 27, 32, 37, 42, 47, 52, 57, 62, 67, 72, 72, 72, 72, 72, 72, 1, 1,
-                          0, 1, 0,  1, 0,  3,  1,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0, 0};
+                          0, 1, 0,  1, 0,  3,  1,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
   for (int language : {0, 1}) {
     std::vector<TextAtr> cells{{0x03, 0x10}};
     for (int v : values) cells.push_back({static_cast<std::uint8_t>(v + 32), 0x10});
@@ -400,8 +400,7 @@ class RecordingShell final : public zeq::shell::Shell {
   struct Execute {
     std::string verb, file, parameters, folder, contentAtCall;
   };
-  zeq::shell::RunResult run(const std::string&, const std::vector<std::string>&, bool,
-                            const std::string&) override {
+  zeq::shell::RunResult run(const std::string&, const std::vector<std::string>&, bool, const std::string&) override {
     ++runs;
     return {};
   }
@@ -512,7 +511,7 @@ TEST_F(WordDump, OtherLineSinksOpenNothing) {
   EXPECT_FALSE(output.hasOutputFile());
   EXPECT_EQ(zeq::closeWordDump(search), 0);
   EXPECT_TRUE(shell.executes.empty());
-  struct stat st {};
+  struct stat st{};
   EXPECT_NE(::lstat(dumpPath.c_str(), &st), 0);
 }
 

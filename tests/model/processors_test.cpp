@@ -31,7 +31,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-
 const std::string kSection =
     "<sect id=\"S033000\"><header><no>03 30 00</no><title><eng>Concrete</eng><fr>B\x82ton</fr></title></header>"
     "<sectcon><aprvldt>2005-05-17</aprvldt><general><para><title><eng>Scope</eng><fr>Port\x82"
@@ -64,8 +63,7 @@ TEST(MiniSpecProcessorTest, HeaderFromTheMiniSpec) {
   const Case cases[] = {
       {"<minispec id=\"MS01234567\"><header><title><eng>Mini</eng></title></header></minispec>", "34567",
        "Process minispec 'MS01234567'..."},
-      {"<minispec id=\"M1\"><header><no>  12 34  </no><title><eng>Mini</eng><fr>Mini F</fr></title></header>"
-       "</minispec>",
+      {"<minispec id=\"M1\"><header><no>  12 34  </no><title><eng>Mini</eng><fr>Mini F</fr></title></header>" "</minispec>",
        "  12 34  ", "Process minispec 'M1', number   12 34  , 'Mini'..."},
       {"<minispec id=\"ABC\"></minispec>", "ABC", "Process minispec 'ABC'..."},
   };
@@ -114,14 +112,14 @@ TEST(SectionContentProcessorTest, StatisticsWithoutOutputBuffer) {
   parser.OpenBuffer(kSection);
   ParseSelection selection;
   ASSERT_EQ(parser.ParseAndCopyText(0, 0, 0, nullptr, nullptr, 1, selection), 0);
-  EXPECT_EQ(parser.statistics().blocks[SectionStatistics::kPart1][SectionStatistics::kParagraphs]
-                                      [SectionStatistics::kNeutral],
+  EXPECT_EQ(parser.statistics()
+                .blocks[SectionStatistics::kPart1][SectionStatistics::kParagraphs][SectionStatistics::kNeutral],
             1);
   // A new input empties the summaries, even without a new parse.
   std::string out;
   std::size_t length = 0;
-  parser.OpenBuffer("<sect id=\"S1\"><sectcon><general><para><title><eng>T</eng></title><text><eng>"
-                    "<standref IDREF=\"OTHR\">ABC 1</standref></eng></text></para></general></sectcon></sect>");
+  parser.OpenBuffer(
+      "<sect id=\"S1\"><sectcon><general><para><title><eng>T</eng></title><text><eng>" "<standref IDREF=\"OTHR\">ABC 1</standref></eng></text></para></general></sectcon></sect>");
   ASSERT_EQ(parser.ParseAndCopyText(0, 0, 0, &out, &length, 1, selection), 0);
   EXPECT_EQ(parser.standardsSummary().items.size(), 1u);
   parser.OpenBuffer(kSection);
@@ -204,12 +202,13 @@ TEST_F(DumpFolder, SectionNumbersNeverLeaveTheFolder) {
     std::string text;
     std::string reduced;
   };
-  const Case cases[] = {{"03 30 00", "033000"}, {"../../etc/x", "etcx"}, {"a..b", "a.b"}, {"/abs", "abs"},
-                        {"\x82t\xE9", "t"},      {"...", ""}};
+  const Case cases[] = {{"03 30 00", "033000"}, {"../../etc/x", "etcx"}, {"a..b", "a.b"},
+                        {"/abs", "abs"},        {"\x82t\xE9", "t"},      {"...", ""}};
   for (const Case& c : cases) EXPECT_EQ(trace::dumpNamePart(c.text), c.reduced) << c.text;
 
   ASSERT_EQ(trace::openDumpFolder(dir_.string()), 0);
-  for (const char* bad : {"../x", "/tmp/x", "a/../b", "", "a//b"}) EXPECT_EQ(trace::openDumpFile(bad, false), nullptr) << bad;
+  for (const char* bad : {"../x", "/tmp/x", "a/../b", "", "a//b"})
+    EXPECT_EQ(trace::openDumpFile(bad, false), nullptr) << bad;
   // A link planted under the dump's name is not followed.
   fs::create_symlink(dir_ / "target", dir_ / "PFRONT.TRC");
   EXPECT_EQ(trace::openDumpFile("PFRONT.TRC", false), nullptr);
@@ -219,8 +218,8 @@ TEST_F(DumpFolder, SectionNumbersNeverLeaveTheFolder) {
 TEST_F(DumpFolder, SectionContentDumpAndOutputFileByName) {
   ASSERT_EQ(trace::openDumpFolder(dir_.string()), 0);
   SGMLParser parser;
-  parser.OpenBuffer("<sect id=\"S1\"><header><no>0330/../x</no></header><sectcon><aprvldt>2007-01-01</aprvldt>"
-                    "<general></general></sectcon></sect>");
+  parser.OpenBuffer(
+      "<sect id=\"S1\"><header><no>0330/../x</no></header><sectcon><aprvldt>2007-01-01</aprvldt>" "<general></general></sectcon></sect>");
   parser.resetParse();
   ASSERT_EQ(parser.tokenizer().openBufferInput(), 1);
   parser.addSectionRange(1, "000000", "999999");
@@ -284,8 +283,8 @@ namespace {
 
 TEST(SelectionParseTest, OnlyLettersMappedIntoTheRangeAreLaidOut) {
   const auto text = [](const std::string& number) {
-    return "<sect id=\"S" + number + "\"><header><no>" + number + "</no></header><sectcon><general><para><title>"
-           "<eng>T</eng></title><text><eng>Body.</eng></text></para></general></sectcon></sect>";
+    return "<sect id=\"S" + number + "\"><header><no>" + number +
+           "</no></header><sectcon><general><para><title>" "<eng>T</eng></title><text><eng>Body.</eng></text></para></general></sectcon></sect>";
   };
   ParsedText lettered(text("B33000"));
   EXPECT_THAT(lettered.output, HasSubstr("A-ZEQB33000++"));

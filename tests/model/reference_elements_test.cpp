@@ -265,8 +265,8 @@ TEST(ReferenceTitleTest, CapturedFromActions) {
        {S(kAction), S(kSectRef, "", {{"RID", "S1"}}), E(kSectRef, "03 30 00"), E(kAction, " - Formwork ")},
        "Formwork"},
       {"an empty action keeps the capture waiting",
-       {S(kAction), S(kSectRef, "", {{"RID", "S1"}}), E(kSectRef, "03 30 00"), E(kAction), S(kAction, "-"),
-        E(kAction), S(kAction), E(kAction, "Later")},
+       {S(kAction), S(kSectRef, "", {{"RID", "S1"}}), E(kSectRef, "03 30 00"), E(kAction), S(kAction, "-"), E(kAction),
+        S(kAction), E(kAction, "Later")},
        "Later"},
       {"no dash between",
        {S(kAction), S(kSectRef, "", {{"RID", "S1"}}), E(kSectRef, "03 30 00"), E(kAction), S(kAction, " and "),
@@ -288,8 +288,8 @@ TEST(ReferenceTitleTest, CapturedFromActions) {
 }
 
 TEST(ReferenceTitleTest, OneActionPointsTheCitationAtItsTitle) {
-  Section section(inEnglish(
-      {S(kAction), S(kSectRef, "", {{"RID", "S1"}}), E(kSectRef, "03 30 00"), E(kAction, " - Formwork")}));
+  Section section(
+      inEnglish({S(kAction), S(kSectRef, "", {{"RID", "S1"}}), E(kSectRef, "03 30 00"), E(kAction, " - Formwork")}));
   RefIDElem* e = section.reference(0, "03 30 00");
   ASSERT_NE(e, nullptr);
   Tag& action = *section.firstInline().childList().front().element();
@@ -327,15 +327,18 @@ TEST(ReferenceTitleTest, EachLanguageOfABilingualParagraphTakesItsOwnTitle) {
   const Case cases[] = {
       {"English, then French",
        {titledCitation(0, "03 31 00", "Structural Concrete"), titledCitation(1, "03 31 00", "B\x82ton de structure")},
-       "Structural Concrete", "B\xE9ton de structure"},
+       "Structural Concrete",
+       "B\xE9ton de structure"},
       {"French, then English",
        {titledCitation(1, "03 31 00", "B\x82ton de structure"), titledCitation(0, "03 31 00", "Structural Concrete")},
-       "Structural Concrete", "B\xE9ton de structure"},
+       "Structural Concrete",
+       "B\xE9ton de structure"},
       {"French only", {titledCitation(1, "03 31 00", "Coffrages")}, "-", "Coffrages"},
       {"the French text's second citation does not take the title",
        {titledCitation(0, "03 31 00", "Structural Concrete"), titledCitation(1, "03 31 00", "B\x82ton"),
         titledCitation(1, "03 31 00", "Autre")},
-       "Structural Concrete", "B\xE9ton"},
+       "Structural Concrete",
+       "B\xE9ton"},
   };
   for (const Case& c : cases) {
     std::vector<Token> inner;
@@ -379,8 +382,8 @@ TEST(LanguageTextTest, PrivacyFilterOfInlineChildren) {
     const char* privpub;
     bool kept;
   };
-  const Case cases[] = {{1, "private", true}, {1, "public", false}, {2, "public", true}, {2, "private", false},
-                        {0, "public", true},  {1, nullptr, true}};
+  const Case cases[] = {{1, "private", true},  {1, "public", false}, {2, "public", true},
+                        {2, "private", false}, {0, "public", true},  {1, nullptr, true}};
   for (int id : {kAction, kEmpty}) {
     for (const Case& c : cases) {
       Attrs attrs;
@@ -418,8 +421,7 @@ TEST(ReferenceWrapperTest, OutputsByKind) {
     std::vector<std::string> events;
   };
   const Case cases[] = {
-      {"sectref", kSectRef, {{"RID", "S1"}}, "03 30 00", "03 30 00",
-       {"1 49 [RID] =S1", "3 49 [03 30 00]", "2 49"}},
+      {"sectref", kSectRef, {{"RID", "S1"}}, "03 30 00", "03 30 00", {"1 49 [RID] =S1", "3 49 [03 30 00]", "2 49"}},
       {"termref", kTermRef, {}, "slab", "slab", {"1 50", "3 50 [slab]", "2 50"}},
       {"standref", kStandRef, {{"IDREF", "ASTM"}}, "ASTMC150", "ASTM C 150", {"3 51 [ASTMC150]"}},
       {"standref without IDREF", kStandRef, {}, "ASTMC150", "", {"3 51 [ASTMC150]"}},
@@ -452,9 +454,9 @@ TEST(SummaryAfterTreeTest, EveryFieldReadableOnceTheTreeIsDeleted) {
   SRSummary standards;
   SRSummary references;
   {
-    std::vector<Token> inner = inEnglish({S(kAction), S(kSectRef, "", {{"RID", "S1"}}), E(kSectRef, "03 30 00"),
-                                          E(kAction, " - Concrete"), S(kStandRef, " ", {{"IDREF", "OTHR"}}),
-                                          E(kStandRef, "ABC 1 [2004]")});
+    std::vector<Token> inner =
+        inEnglish({S(kAction), S(kSectRef, "", {{"RID", "S1"}}), E(kSectRef, "03 30 00"), E(kAction, " - Concrete"),
+                   S(kStandRef, " ", {{"IDREF", "OTHR"}}), E(kStandRef, "ABC 1 [2004]")});
     auto section = std::make_unique<Section>(inner);
     section->citations.standards().mergeIntoSummary(standards);
     section->citations.referenceMap(0)->mergeIntoSummary(references);

@@ -53,7 +53,9 @@ std::vector<std::string> headerLines(SectCon& content, std::string_view number, 
   return print.lines;
 }
 
-std::string at(const std::string& line, int column) { return column <= static_cast<int>(line.size()) ? line.substr(static_cast<std::size_t>(column - 1)) : ""; }
+std::string at(const std::string& line, int column) {
+  return column <= static_cast<int>(line.size()) ? line.substr(static_cast<std::size_t>(column - 1)) : "";
+}
 
 TEST(SectionHeaderTest, NumberEndsTheFirstLine) {
   struct Case {
@@ -80,7 +82,8 @@ TEST(SectionHeaderTest, NumberEndsTheFirstLine) {
     // The title column moves with the right-hand block.
     EXPECT_EQ(lines[0].substr(static_cast<std::size_t>(c.sectionColumn - 57 + 26), 5), "Title") << c.number;
     bool noted = false;
-    for (const std::string& l : modelLines(capture)) noted = noted || l.find("does not fit in the header") != std::string::npos;
+    for (const std::string& l : modelLines(capture))
+      noted = noted || l.find("does not fit in the header") != std::string::npos;
     EXPECT_EQ(noted, c.cutNote) << c.number;
   }
 }
@@ -133,7 +136,7 @@ TEST(SectionHeaderTest, DateRules) {
     int notes;
   };
   const Case cases[] = {
-      {"2007-03-31", true, "2006-09-30", 0}, {"2005-12-31", true, "2005-12-31", 0}, {"2005-1-1", true, "", 2},
+      {"2007-03-31", true, "2006-09-30", 0}, {"2005-12-31", true, "2005-12-31", 0},     {"2005-1-1", true, "", 2},
       {"2005-1-1", false, "2005-1-1", 0},    {"2005-05-17T10", false, "2005-05-17", 0}, {"", true, "", 0},
   };
   for (const Case& c : cases) {
@@ -174,8 +177,7 @@ TEST(SectionHeaderTest, FormatRecordAndIdLine) {
 
 TEST(SectionStatisticsTest, ReferencesGatherInRowOther) {
   // One paragraph in PART 2 with one text whose English part cites one standard.
-  Built built({S(34), S(38), S(46), S(55), S(51, "", {{"IDREF", "OTHR"}}), E(51, "ABC 1"), E(55), E(46), E(38),
-               E(34)});
+  Built built({S(34), S(38), S(46), S(55), S(51, "", {{"IDREF", "OTHR"}}), E(51, "ABC 1"), E(55), E(46), E(38), E(34)});
   const SectionStatistics& st = built.content->statistics();
   using SS = SectionStatistics;
   for (std::size_t block : {SS::kPart2, SS::kTotal}) {
@@ -204,7 +206,8 @@ TEST(SectionContentTest, ApprovalDateTrimmedLaterOneWins) {
 }
 
 TEST(SectionContentTest, PrivateSectionNoteSkippedUnderPublicSelection) {
-  Built built({S(40, "", {{"PRIVPUB", "private"}}), S(46), E(46, "hidden"), E(40), S(41), S(46), E(46, "shown"), E(41)});
+  Built built({S(40, "", {{"PRIVPUB", "private"}}), S(46), E(46, "hidden"), E(40), S(41), S(46), E(46, "shown"),
+               E(41)});
   ParseSelection selection;
   selection.selection() = 2;
   RecordingPrint print;

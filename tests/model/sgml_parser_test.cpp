@@ -29,8 +29,8 @@ const std::string kFixtures = std::string(ZEQ_FIXTURES_DIR) + "/sgml";
 
 // A section in one line of markup: number, id, English and French titles, approval date
 // (none when empty).
-std::string sectionText(const std::string& id, const std::string& number, const std::string& eng,
-                        const std::string& fr, const std::string& date, int level = 25) {
+std::string sectionText(const std::string& id, const std::string& number, const std::string& eng, const std::string& fr,
+                        const std::string& date, int level = 25) {
   const std::string tag = level == 25 ? "sect" : "sectl" + std::to_string(level - 23);
   std::string s = "<" + tag + " id=\"" + id + "\"><header><no>" + number + "</no><title><eng>" + eng + "</eng>";
   if (!fr.empty()) s += "<fr>" + fr + "</fr>";
@@ -90,8 +90,8 @@ TEST(SgmlParserTags, LookupUpperCasesPadsAndMatchesWholeCellsOnly) {
   const Case cases[] = {
       {"para", 38, false, false},
       {"PaRa", 38, false, false},
-      {"NU", 74, false, false},         // nu comes before the upper-case NU of the table
-      {"FR", 56, false, false},         // likewise fr before FR
+      {"NU", 74, false, false},  // nu comes before the upper-case NU of the table
+      {"FR", 56, false, false},  // likewise fr before FR
       {"ORGNAME", 12, false, false},
       {"standrefs", 51, false, false},  // the first 8 characters count
       {"colspec", 67, false, false},
@@ -174,7 +174,9 @@ TEST(SgmlParserEntities, ReferencesBecomeCodePage437Bytes) {
       {"&divide;", "/", {}},
       {"&eacute;t&eacute;", "\x82t\x82", {}},
       {"&Eacute;", "\x90", {}},
-      {"1&plus;2 &plusmn;3", "1+2 \xF1" "3", {}},
+      {"1&plus;2 &plusmn;3",
+       "1+2 \xF1" "3",
+       {}},
       {"&ecircum;", "\x88", {}},  // seven characters: the first six are looked up
       {"&sect; 4", "\x15 4", {}},
       {"&amp  ;", "&", {}},  // blanks after the name pad its cell as the table's are padded
@@ -183,10 +185,11 @@ TEST(SgmlParserEntities, ReferencesBecomeCodePage437Bytes) {
       {"&EACUTE;", "?", {"model: WARNING: System data entity '&EACUTE;' not defined."}},
       {"a & b;", "a & b;", {}},
       {"&a.b;", "&a.b;", {}},
-      {"AT&T; x", "AT&T; x", {}},  // one character is no name
+      {"AT&T; x", "AT&T; x", {}},          // one character is no name
       {"&abcdefghi;", "&abcdefghi;", {}},  // nor are nine
       {"AT&T", "AT&T", {}},
-      {"x &lt;y&gt;", "x <y>",
+      {"x &lt;y&gt;",
+       "x <y>",
        {"model: NOTE: Found angle bracket entity '<' may be incorrect.",
         "model: NOTE: Found angle bracket entity '>' may be incorrect."}},
       {"&nbsp;x", "\xB6\xB0x", {}},
@@ -312,7 +315,7 @@ TEST(SgmlParserSelection, RangesCompareWithoutBlanksAndWithLettersMapped) {
   };
   const Case cases[] = {
       {"012345", 1}, {"01 23 45", 1}, {" 0 1 2 3 4 5 ", 1}, {"A12345", 1},  // as 512345
-      {"E99999", 1}, {"G00000", 1},   {"F12345", 0},        {"H12345", 0},  {"", 0},
+      {"E99999", 1}, {"G00000", 1},   {"F12345", 0},        {"H12345", 0}, {"", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(p.isSectionSelected(c.number), c.selected) << c.number;
 }
@@ -339,8 +342,8 @@ TEST(SgmlParserSelection, TheStoresParseGivesTextOnlyToSectionsInItsRange) {
     bool text;
   };
   const Case cases[] = {
-      {"012345", true}, {"01 23 45", true}, {"A12345", true}, {"G00000", true},
-      {"F12345", false}, {"H12345", false}, {"X1", false}, {"", false},
+      {"012345", true},  {"01 23 45", true}, {"A12345", true}, {"G00000", true},
+      {"F12345", false}, {"H12345", false},  {"X1", false},    {"", false},
   };
   SGMLParser p;
   for (const Case& c : cases) {
@@ -407,9 +410,9 @@ TEST(SgmlParserApproval, AnIndexTracesTheCalendarLineAtItsColumn) {
   SGMLParser::approvalText(result, "2005-05-17", 0);
   SGMLParser::approvalText(result, "2006-02-01", 2);
   SGMLParser::approvalText(result, "1999-12-01", 1);
-  EXPECT_EQ(capture.lines(), (Lines{"model:     2005-02: approved on 2005-05-17",
-                                    "model:           2006-01: approved on 2006-02-01",
-                                    "model:                 outdated on 1999-12-01"}));
+  EXPECT_EQ(capture.lines(),
+            (Lines{"model:     2005-02: approved on 2005-05-17", "model:           2006-01: approved on 2006-02-01",
+                   "model:                 outdated on 1999-12-01"}));
   // The line is bounded by the trace line: cut with a note, or not placed at all.
   SGMLParser::approvalText(result, "2005-05-17", 55);
   SGMLParser::approvalText(result, "2005-05-17", 100000);
@@ -428,8 +431,9 @@ TEST(SgmlParserTitleList, LinesMarkTheThirdQuarterOf2006) {
 
 TEST(SgmlParserHeader, ASectionFillsTheHeaderWithTheQuarterEndOfItsApproval) {
   SGMLParser p;
-  const std::string text = "<!-- a master -->\n<logo>x</logo>" +
-                           sectionText("S033000", "  03 30 00  ", "Cast-in-Place  Concrete", "B&eacute;ton", "2005-05-17");
+  const std::string text =
+      "<!-- a master -->\n<logo>x</logo>" +
+      sectionText("S033000", "  03 30 00  ", "Cast-in-Place  Concrete", "B&eacute;ton", "2005-05-17");
   p.OpenBuffer(text);
   ASSERT_EQ(p.ParseBufferHeader(), 0);
   EXPECT_EQ(p.header().number, "03 30 00");
@@ -629,7 +633,8 @@ TEST(SgmlParserDocument, TheStoresParseCopiesTheSelectionAndFillsTheHeader) {
 
 TEST(SgmlParserDocument, SectionsEndWithAnEndEventForTheExportSink) {
   SGMLParser p;
-  const std::string two = sectionText("S1", "01 10 00", "One", "", "") + sectionText("S2", "01 20 00", "Two", "", "", 26);
+  const std::string two =
+      sectionText("S1", "01 10 00", "One", "", "") + sectionText("S2", "01 20 00", "Two", "", "", 26);
   p.OpenBuffer(two);
   p.resetParse();
   ASSERT_EQ(p.tokenizer().openBufferInput(), 1);

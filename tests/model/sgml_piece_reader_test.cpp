@@ -83,14 +83,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"empty input", "", 79, {"<end>"}},
         Case{"lines and an empty line", "abc\ndef\n\nlast", 79, {"abc", "\n", "def", "\n", "\n", "last", "<end>"}},
-        Case{"CR LF is read as LF", "abc\r\ndef\r\n\r\nlast\r\n", 79,
+        Case{"CR LF is read as LF",
+             "abc\r\ndef\r\n\r\nlast\r\n",
+             79,
              {"abc", "\n", "def", "\n", "\n", "last", "\n", "<end>"}},
         Case{"a CR elsewhere stays", "a\rb\r\r\n", 79, {"a\rb\r", "\n", "<end>"}},
         Case{"a CR at the end of the input is dropped", "abc\r", 79, {"abc", "<end>"}},
         Case{"a long line comes in pieces", "abcdefghij\nxy", 4, {"abcd", "efgh", "ij", "\n", "xy", "<end>"}},
         Case{"a CR ending a cut piece is dropped", "abc\r\ndefg\r\n", 4, {"abc", "\n", "defg", "\n", "<end>"}},
         Case{"a CR cut off from its LF", "abcd\r\n", 4, {"abcd", "\n", "<end>"}},
-        Case{"NUL bytes are text", std::string("a\0b\n\0", 5), 79,
+        Case{"NUL bytes are text",
+             std::string("a\0b\n\0", 5),
+             79,
              {std::string("a\0b", 3), "\n", std::string(1, '\0'), "<end>"}}));
 
 TEST(PieceReaderFile, LongLinesNeverFail) {

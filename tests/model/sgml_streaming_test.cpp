@@ -97,8 +97,8 @@ Outcome bufferParse(std::string_view text, const std::string& path, int language
 }
 
 // The streaming parse of the file at `path` from `offset` on.
-Outcome fileStream(const std::string& path, int language, int privacy, std::uint64_t offset = 0,
-                   bool laidOut = true, CollectingSink* sink = nullptr) {
+Outcome fileStream(const std::string& path, int language, int privacy, std::uint64_t offset = 0, bool laidOut = true,
+                   CollectingSink* sink = nullptr) {
   SGMLParser p;
   p.OpenFile(path);
   ParseSelection selection = selectionOf(privacy);

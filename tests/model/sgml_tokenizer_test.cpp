@@ -119,17 +119,21 @@ const std::string longRun = repeat("abcdefghij", 20);
 INSTANTIATE_TEST_SUITE_P(
     Markup, Tokens,
     ::testing::Values(
-        Case{"tags and text", "<para>Hello</para>",
+        Case{"tags and text",
+             "<para>Hello</para>",
              {"start para text=\"\"", "end para text=\"Hello\"", "eof text=\"\""}},
-        Case{"attributes quoted, unquoted, spaced and without value",
-             "<table frame=\"all\" colsep=1 rowsep = \"0\" bare>x</table>",
-             {"start table frame=\"all\" colsep=\"1\" rowsep=\"0\" text=\"\"", "end table text=\"x\"",
-              "eof text=\"\""}},
-        Case{"a comment ends at its first '>'; the rest is text", "<!-- a > b --><p>",
+        Case{
+            "attributes quoted, unquoted, spaced and without value",
+            "<table frame=\"all\" colsep=1 rowsep = \"0\" bare>x</table>",
+            {"start table frame=\"all\" colsep=\"1\" rowsep=\"0\" text=\"\"", "end table text=\"x\"", "eof text=\"\""}},
+        Case{"a comment ends at its first '>'; the rest is text",
+             "<!-- a > b --><p>",
              {"comment text=\"\"", "start p text=\" b -->\"", "eof text=\"\""}},
-        Case{"a comment without a blank keeps its name", "<!--x--><p>",
+        Case{"a comment without a blank keeps its name",
+             "<!--x--><p>",
              {"comment !--x-- text=\"\"", "start p text=\"\"", "eof text=\"\""}},
-        Case{"a comment over two lines", "<!-- one\ntwo -->\n<p>",
+        Case{"a comment over two lines",
+             "<!-- one\ntwo -->\n<p>",
              {"comment text=\"\"", "start p text=\"\"", "eof text=\"\""}},
         Case{"a comment longer than the window",
              "<!-- " + filler(70) + "\n" + filler(70) + "\n" + filler(70) + "\n -->\n<p>x</p>",
@@ -138,38 +142,43 @@ INSTANTIATE_TEST_SUITE_P(
              "<" + n41 + ">x<" + n42 + ">y</" + n42 + ">z</" + n43 + ">",
              {"start " + n41 + " text=\"\"", "end " + n42 + " text=\"x<" + n42 + ">y\"",
               "eof text=\"z</" + n43 + ">\""}},
-        Case{"a '<' before anything but a letter, '!' or '/' is text", "a < b<3 c<=d<p>",
+        Case{"a '<' before anything but a letter, '!' or '/' is text",
+             "a < b<3 c<=d<p>",
              {"start p text=\"a < b<3 c<=d\"", "eof text=\"\""}},
-        Case{"a tag cut off by the end of the input", "<p>text <b",
-             {"start p text=\"\"", "eof text=\"text \""}},
+        Case{"a tag cut off by the end of the input", "<p>text <b", {"start p text=\"\"", "eof text=\"text \""}},
         Case{"a '<' at the very end", "<p>text <", {"start p text=\"\"", "eof text=\"text \""}},
         Case{"an end tag with a blank", "<p>x</p >", {"start p text=\"\"", "end p text=\"x\"", "eof text=\"\""}},
         Case{"a text run that starts a line after a tag begins with the join marker",
              "<para>\nHello\nworld</para>\n<p>x</p>",
-             {"start para text=\"\"", "end para text=\"\\xB7Hello world\"", "start p text=\"\"",
-              "end p text=\"x\"", "eof text=\"\""}},
-        Case{"a line break before a tag joins nothing", "<a>\n<b>text</b>",
+             {"start para text=\"\"", "end para text=\"\\xB7Hello world\"", "start p text=\"\"", "end p text=\"x\"",
+              "eof text=\"\""}},
+        Case{"a line break before a tag joins nothing",
+             "<a>\n<b>text</b>",
              {"start a text=\"\"", "start b text=\"\"", "end b text=\"text\"", "eof text=\"\""}},
-        Case{"no second blank where the text ends with one", "<p>one \ntwo</p>",
+        Case{"no second blank where the text ends with one",
+             "<p>one \ntwo</p>",
              {"start p text=\"\"", "end p text=\"one two\"", "eof text=\"\""}},
-        Case{"a line of 200 characters is one run without blanks", "<p>\n" + longRun + "\n</p>",
+        Case{"a line of 200 characters is one run without blanks",
+             "<p>\n" + longRun + "\n</p>",
              {"start p text=\"\"", "end p text=\"\\xB7" + longRun + "\"", "eof text=\"\""}},
-        Case{"a document type declaration with an internal subset",
-             "<!DOCTYPE zeq PUBLIC \"-//X//DTD ZEQ//EN\" [\n<!ENTITY s0101 SYSTEM \"s0101.sgm\">\n"
-             "<!-- c -->\n]>\n<zeq>x</zeq>",
-             {"start !DOCTYPE text=\"\"", "start !ENTITY text=\"\"", "comment text=\"\"", "start zeq text=\"\"",
-              "end zeq text=\"x\"", "eof text=\"\""}},
+        Case{
+            "a document type declaration with an internal subset",
+            "<!DOCTYPE zeq PUBLIC \"-//X//DTD ZEQ//EN\" [\n<!ENTITY s0101 SYSTEM \"s0101.sgm\">\n" "<!-- c -->\n]>\n<zeq>x</zeq>",
+            {"start !DOCTYPE text=\"\"", "start !ENTITY text=\"\"", "comment text=\"\"", "start zeq text=\"\"",
+             "end zeq text=\"x\"", "eof text=\"\""}},
         Case{"an internal subset on the line of its declaration",
              "<!DOCTYPE zeq [<!ENTITY s0101 SYSTEM \"x.sgm\">]><zeq></zeq>",
              {"start !DOCTYPE text=\"\"", "start !ENTITY text=\"\"", "start zeq text=\"\"", "end zeq text=\"\"",
               "eof text=\"\""}},
-        Case{"a document type declaration without a subset", "<!DOCTYPE zeq SYSTEM \"zeq.dtd\">\n<zeq>x</zeq>",
+        Case{"a document type declaration without a subset",
+             "<!DOCTYPE zeq SYSTEM \"zeq.dtd\">\n<zeq>x</zeq>",
              {"start !DOCTYPE text=\"\"", "start zeq text=\"\"", "end zeq text=\"x\"", "eof text=\"\""}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Entities, Tokens,
     ::testing::Values(
-        Case{"with no entity declared every reference stays text", "<p>\n&s0101;x\n&amp;</p>",
+        Case{"with no entity declared every reference stays text",
+             "<p>\n&s0101;x\n&amp;</p>",
              {"start p text=\"\"", "end p text=\"\\xB7&s0101;x &amp;\"", "eof text=\"\""}},
         Case{"with entities declared an unknown s0/s1 reference at a line start is dropped",
              "<!ENTITY a SYSTEM \"a.sgm\">\n<p>\n&s0101;\n&s1;\n&amp;\n&t1;</p>",
@@ -218,63 +227,71 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     StandardNumbers, Tokens,
-    ::testing::Values(
-        Case{"the comma stays outside", "<p>see CSA A23.1, clause 4</p>",
-             {"start p text=\"\"", "start standref idref=\"CSA\" text=\"see \"", "end standref text=\"CSA A23.1\"",
-              "end p text=\", clause 4\"", "eof text=\"\""}},
-        Case{"a '(' before the acronym gives the pilcrow pad", "<p>(ASTM C 150)</p>",
-             {"start p text=\"\"", "start standref idref=\"ASTM\" text=\"(\\xB6\"", "end standref text=\"ASTM C 150\"",
-              "end p text=\")\"", "eof text=\"\""}},
-        Case{"the final point stays outside", "<p>CSA A23.1.</p>",
-             {"start p text=\"\"", "start standref idref=\"CSA\" text=\"\"", "end standref text=\"CSA A23.1\"",
-              "end p text=\".\"", "eof text=\"\""}},
-        Case{"rows are tried in order: ANSI/ASTM before ANSI", "<p>ANSI/ASTM E119 test</p>",
-             {"start p text=\"\"", "start standref idref=\"ANSI/ASTM\" text=\"\"",
-              "end standref text=\"ANSI/ASTM E119\"", "end p text=\" test\"", "eof text=\"\""}},
-        Case{"an acronym inside a word is no candidate", "<p>FULL BUILD</p>",
-             {"start p text=\"\"", "end p text=\"FULL BUILD\"", "eof text=\"\""}},
-        Case{"a citation that begins a source line gets no pad and keeps its join marker",
-             "<p>\nCSA A23.1</p>",
-             {"start p text=\"\"", "start standref idref=\"CSA\" text=\"\"",
-              "end standref text=\"\\xB7CSA A23.1\"", "end p text=\"\"", "eof text=\"\""}},
-        Case{"a citation that begins the second line of a run", "<p>see\n(CSA A23.1)</p>",
-             {"start p text=\"\"", "start standref idref=\"CSA\" text=\"see (\\xB6\"",
-              "end standref text=\"CSA A23.1\"", "end p text=\")\"", "eof text=\"\""}},
-        Case{"the pad is decided by the chosen acronym's own delimiter",
-             "<p>(ULTRA) CSA A23.1 " + filler(60) + "</p>",
-             {"start p text=\"\"", "start standref idref=\"CSA\" text=\"(ULTRA) \"", "end standref text=\"CSA A23.1\"",
-              "end p text=\" " + filler(60) + "\"", "eof text=\"\""}},
-        Case{"a tagged number at the input's end", "<p>x</p>see CSA A23.1",
-             {"start p text=\"\"", "end p text=\"x\"", "start standref idref=\"CSA\" text=\"see \"",
-              "end standref text=\"CSA A23.1\"", "eof text=\"\""}},
-        Case{"a number in the input's last piece, text after it", "see (CSA A23.1) now",
-             {"start standref idref=\"CSA\" text=\"see (\\xB6\"", "end standref text=\"CSA A23.1\"",
-              "eof text=\") now\""}},
-        Case{"a closing standref after the window's first markup start: no automatic tag",
-             "<p>CSA A23.1 and <standref idref=ASTM>ASTM C 150</standref> here</p>",
-             {"start p text=\"\"", "start standref idref=\"ASTM\" text=\"CSA A23.1 and \"",
-              "end standref text=\"ASTM C 150\"", "end p text=\" here\"", "eof text=\"\""}},
-        Case{"a closing standref at the first markup start counts: no tag inside a tagged number",
-             "<p><standref idref=\"CSA\">CSA A23.1</standref></p>",
-             {"start p text=\"\"", "start standref idref=\"CSA\" text=\"\"", "end standref text=\"CSA A23.1\"",
-              "end p text=\"\"", "eof text=\"\""}},
-        Case{"a number tagged by hand keeps its tags and gets idref OTHR",
-             "<p>see <standref>CSA A23.1</standref> and CSA A23.2</p>",
-             {"start p text=\"\"", "start standref idref=\"OTHR\" text=\"see \"", "end standref text=\"CSA A23.1\"",
-              "start standref idref=\"CSA\" text=\" and \"", "end standref text=\"CSA A23.2\"", "end p text=\"\"",
-              "eof text=\"\""},
-             {"   Note - getTag: found manual <standref> 'CSA A23.1'."}},
-        Case{"no automatic tag inside a number tagged by hand",
-             "<p><standref>" + filler(100) + " CSA A23.1 " + filler(100) + "</standref></p>",
-             {"start p text=\"\"", "start standref idref=\"OTHR\" text=\"\"",
-              "end standref text=\"" + filler(100) + " CSA A23.1 " + filler(100) + "\"", "end p text=\"\"",
-              "eof text=\"\""},
-             {"   Note - getTag: found manually edited standard number."}},
-        Case{"a kind-0 row with nothing after it: the opening tag is dropped, the pad too",
-             "<p>(AMMA) and CSA A23.1 with more words after it</p>",
-             {"start p text=\"\"", "start standref idref=\"CSA\" text=\"(AMMA) and \"", "end standref text=\"CSA A23.1\"",
-              "end p text=\" with more words after it\"", "eof text=\"\""},
-             {"   WARNING - getTag: no end for automatic <standref idref=AMMA>, tag dropped."}}));
+    ::testing::Values(Case{"the comma stays outside",
+                           "<p>see CSA A23.1, clause 4</p>",
+                           {"start p text=\"\"", "start standref idref=\"CSA\" text=\"see \"",
+                            "end standref text=\"CSA A23.1\"", "end p text=\", clause 4\"", "eof text=\"\""}},
+                      Case{"a '(' before the acronym gives the pilcrow pad",
+                           "<p>(ASTM C 150)</p>",
+                           {"start p text=\"\"", "start standref idref=\"ASTM\" text=\"(\\xB6\"",
+                            "end standref text=\"ASTM C 150\"", "end p text=\")\"", "eof text=\"\""}},
+                      Case{"the final point stays outside",
+                           "<p>CSA A23.1.</p>",
+                           {"start p text=\"\"", "start standref idref=\"CSA\" text=\"\"",
+                            "end standref text=\"CSA A23.1\"", "end p text=\".\"", "eof text=\"\""}},
+                      Case{"rows are tried in order: ANSI/ASTM before ANSI",
+                           "<p>ANSI/ASTM E119 test</p>",
+                           {"start p text=\"\"", "start standref idref=\"ANSI/ASTM\" text=\"\"",
+                            "end standref text=\"ANSI/ASTM E119\"", "end p text=\" test\"", "eof text=\"\""}},
+                      Case{"an acronym inside a word is no candidate",
+                           "<p>FULL BUILD</p>",
+                           {"start p text=\"\"", "end p text=\"FULL BUILD\"", "eof text=\"\""}},
+                      Case{"a citation that begins a source line gets no pad and keeps its join marker",
+                           "<p>\nCSA A23.1</p>",
+                           {"start p text=\"\"", "start standref idref=\"CSA\" text=\"\"",
+                            "end standref text=\"\\xB7CSA A23.1\"", "end p text=\"\"", "eof text=\"\""}},
+                      Case{"a citation that begins the second line of a run",
+                           "<p>see\n(CSA A23.1)</p>",
+                           {"start p text=\"\"", "start standref idref=\"CSA\" text=\"see (\\xB6\"",
+                            "end standref text=\"CSA A23.1\"", "end p text=\")\"", "eof text=\"\""}},
+                      Case{"the pad is decided by the chosen acronym's own delimiter",
+                           "<p>(ULTRA) CSA A23.1 " + filler(60) + "</p>",
+                           {"start p text=\"\"", "start standref idref=\"CSA\" text=\"(ULTRA) \"",
+                            "end standref text=\"CSA A23.1\"", "end p text=\" " + filler(60) + "\"", "eof text=\"\""}},
+                      Case{"a tagged number at the input's end",
+                           "<p>x</p>see CSA A23.1",
+                           {"start p text=\"\"", "end p text=\"x\"", "start standref idref=\"CSA\" text=\"see \"",
+                            "end standref text=\"CSA A23.1\"", "eof text=\"\""}},
+                      Case{"a number in the input's last piece, text after it",
+                           "see (CSA A23.1) now",
+                           {"start standref idref=\"CSA\" text=\"see (\\xB6\"", "end standref text=\"CSA A23.1\"",
+                            "eof text=\") now\""}},
+                      Case{"a closing standref after the window's first markup start: no automatic tag",
+                           "<p>CSA A23.1 and <standref idref=ASTM>ASTM C 150</standref> here</p>",
+                           {"start p text=\"\"", "start standref idref=\"ASTM\" text=\"CSA A23.1 and \"",
+                            "end standref text=\"ASTM C 150\"", "end p text=\" here\"", "eof text=\"\""}},
+                      Case{"a closing standref at the first markup start counts: no tag inside a tagged number",
+                           "<p><standref idref=\"CSA\">CSA A23.1</standref></p>",
+                           {"start p text=\"\"", "start standref idref=\"CSA\" text=\"\"",
+                            "end standref text=\"CSA A23.1\"", "end p text=\"\"", "eof text=\"\""}},
+                      Case{"a number tagged by hand keeps its tags and gets idref OTHR",
+                           "<p>see <standref>CSA A23.1</standref> and CSA A23.2</p>",
+                           {"start p text=\"\"", "start standref idref=\"OTHR\" text=\"see \"",
+                            "end standref text=\"CSA A23.1\"", "start standref idref=\"CSA\" text=\" and \"",
+                            "end standref text=\"CSA A23.2\"", "end p text=\"\"", "eof text=\"\""},
+                           {"   Note - getTag: found manual <standref> 'CSA A23.1'."}},
+                      Case{"no automatic tag inside a number tagged by hand",
+                           "<p><standref>" + filler(100) + " CSA A23.1 " + filler(100) + "</standref></p>",
+                           {"start p text=\"\"", "start standref idref=\"OTHR\" text=\"\"",
+                            "end standref text=\"" + filler(100) + " CSA A23.1 " + filler(100) + "\"",
+                            "end p text=\"\"", "eof text=\"\""},
+                           {"   Note - getTag: found manually edited standard number."}},
+                      Case{"a kind-0 row with nothing after it: the opening tag is dropped, the pad too",
+                           "<p>(AMMA) and CSA A23.1 with more words after it</p>",
+                           {"start p text=\"\"", "start standref idref=\"CSA\" text=\"(AMMA) and \"",
+                            "end standref text=\"CSA A23.1\"", "end p text=\" with more words after it\"",
+                            "eof text=\"\""},
+                           {"   WARNING - getTag: no end for automatic <standref idref=AMMA>, tag dropped."}}));
 
 // Where the pieces end must not change what is tagged: the same citations at every
 // place in a line longer than the window, against the tokens of the text read whole.
@@ -329,9 +346,7 @@ TEST(TokensAcrossPieces, CrLfAndLfGiveTheSameTokens) {
   EXPECT_EQ(bufferTokens(crlf), want);
   // And the text really came through, joined by single blanks.
   ASSERT_GE(want.size(), 5u);
-  EXPECT_NE(std::find(want.begin(), want.end(),
-                      "end standref text=\"CAN/ULC-S102\""),
-            want.end());
+  EXPECT_NE(std::find(want.begin(), want.end(), "end standref text=\"CAN/ULC-S102\""), want.end());
   EXPECT_NE(std::find(want.begin(), want.end(),
                       "start standref idref=\"ASTM\" text=\", " + filler(78) + " " + filler(79) + " " + filler(80) +
                           " (\\xB6\""),
@@ -380,9 +395,10 @@ TEST(TokensAcrossPieces, AttributesRunPastTheWindow) {
 
 TEST(TokenizerState, EntityDeclarationsAreRecordedAndReplaced) {
   TagServr t;
-  ASSERT_EQ(t.setBufferLevel("<!DOCTYPE zeq [\n<!ENTITY s0101 SYSTEM \"a\\s0101.sgm\">\n<!ENTITY s0102 SYSTEM "
-                             "s0102.sgm>\n<!ENTITY s0101 SYSTEM \"b.sgm\">\n<!ENTITY none PUBLIC \"x\">\n]>"),
-            1);
+  ASSERT_EQ(
+      t.setBufferLevel(
+          "<!DOCTYPE zeq [\n<!ENTITY s0101 SYSTEM \"a\\s0101.sgm\">\n<!ENTITY s0102 SYSTEM " "s0102.sgm>\n<!ENTITY s0101 SYSTEM \"b.sgm\">\n<!ENTITY none PUBLIC \"x\">\n]>"),
+      1);
   tokensOf(t);
   EXPECT_EQ(t.entityMap(),
             (std::map<std::string, std::string>{{"none", ""}, {"s0101", "b.sgm"}, {"s0102", "s0102.sgm"}}));
@@ -488,11 +504,12 @@ TEST_F(ScratchTree, EntitiesAreReadRelativeToTheMainFolderFromEveryLevel) {
 
 TEST_F(ScratchTree, StoredPathFormsAreMappedWithoutRegardToCase) {
   write(root_ / "Sub" / "S0101.sgm", "<sect>one</sect>\n");
-  for (const std::string& path : std::vector<std::string>{"sub\\s0101.sgm", "C:\\SUB\\S0101.SGM", ".\\sub\\S0101.sgm", "\\Sub\\s0101.SGM"}) {
+  for (const std::string& path :
+       std::vector<std::string>{"sub\\s0101.sgm", "C:\\SUB\\S0101.SGM", ".\\sub\\S0101.sgm", "\\Sub\\s0101.SGM"}) {
     trace::Capture capture;
     EXPECT_EQ(fileTokens("<!ENTITY e SYSTEM \"" + path + "\">\n<zeq>\n&e;\n</zeq>"),
-              (Lines{"start !ENTITY text=\"\"", "start zeq text=\"\"", "start sect text=\"\"",
-                     "end sect text=\"one\"", "end zeq text=\"\"", "eof text=\"\""}))
+              (Lines{"start !ENTITY text=\"\"", "start zeq text=\"\"", "start sect text=\"\"", "end sect text=\"one\"",
+                     "end zeq text=\"\"", "eof text=\"\""}))
         << path;
     EXPECT_EQ(traced(capture), (Lines{"Found entity instance 'e', path '" + path + "'."})) << path;
   }
@@ -502,9 +519,9 @@ TEST_F(ScratchTree, PathsLeavingTheFolderTreeAreRefusedAndTheParseGoesOn) {
   fs::create_symlink(top_ / "outside" / "secret.sgm", root_ / "link.sgm");
   fs::create_directories(root_ / "folder.sgm");
   ASSERT_EQ(::mkfifo((root_ / "fifo.sgm").c_str(), 0600), 0);
-  for (const std::string& path : {std::string("..\\outside\\secret.sgm"), std::string("sub/../../outside/secret.sgm"),
-                                 std::string("/etc/passwd"), std::string("link.sgm"), std::string("missing.sgm"),
-                                 std::string("folder.sgm"), std::string("fifo.sgm")}) {
+  for (const std::string& path :
+       {std::string("..\\outside\\secret.sgm"), std::string("sub/../../outside/secret.sgm"), std::string("/etc/passwd"),
+        std::string("link.sgm"), std::string("missing.sgm"), std::string("folder.sgm"), std::string("fifo.sgm")}) {
     trace::Capture capture;
     EXPECT_EQ(fileTokens("<!ENTITY e SYSTEM \"" + path + "\">\n<zeq>\n&e;\n<p>on</p></zeq>"),
               (Lines{"start !ENTITY text=\"\"", "start zeq text=\"\"", "start p text=\"\"", "end p text=\"on\"",
@@ -520,7 +537,7 @@ TEST_F(ScratchTree, ABufferReadFromAFileReadsTheEntitiesThatFileReads) {
   write(root_ / "sub" / "s0101.sgm", "<sect>one</sect>\n");
   fs::create_symlink(top_ / "outside" / "secret.sgm", root_ / "link.sgm");
   for (const std::string& path : {std::string("sub\\s0101.sgm"), std::string("..\\outside\\secret.sgm"),
-                                 std::string("link.sgm"), std::string("/etc/passwd"), std::string("missing.sgm")}) {
+                                  std::string("link.sgm"), std::string("/etc/passwd"), std::string("missing.sgm")}) {
     const std::string text = "<!ENTITY e SYSTEM \"" + path + "\">\n<zeq>\n&e;\n<p>on</p></zeq>";
     trace::Capture fromFile;
     const Lines file = fileTokens(text);
@@ -533,8 +550,8 @@ TEST_F(ScratchTree, ABufferReadFromAFileReadsTheEntitiesThatFileReads) {
   // The folder's entity is read; without a file behind the buffer none is.
   const std::string text = "<!ENTITY e SYSTEM \"sub\\s0101.sgm\">\n<zeq>\n&e;\n</zeq>";
   EXPECT_EQ(bufferTokens(text, "main.sgm"),
-            (Lines{"start !ENTITY text=\"\"", "start zeq text=\"\"", "start sect text=\"\"",
-                   "end sect text=\"one\"", "end zeq text=\"\"", "eof text=\"\""}));
+            (Lines{"start !ENTITY text=\"\"", "start zeq text=\"\"", "start sect text=\"\"", "end sect text=\"one\"",
+                   "end zeq text=\"\"", "eof text=\"\""}));
   EXPECT_EQ(bufferTokens(text, ""),
             (Lines{"start !ENTITY text=\"\"", "start zeq text=\"\"", "end zeq text=\"\"", "eof text=\"\""}));
 }
@@ -545,11 +562,12 @@ TEST_F(ScratchTree, AFourthLevelIsRefusedAndTheTextAroundItParsedOn) {
   write(root_ / "e3.sgm", "<three>\n&e4;\n</three>\n");
   write(root_ / "e4.sgm", "<four></four>\n");
   trace::Capture capture;
-  EXPECT_EQ(fileTokens("<!ENTITY e1 SYSTEM e1.sgm>\n<!ENTITY e2 SYSTEM e2.sgm>\n<!ENTITY e3 SYSTEM e3.sgm>\n"
-                       "<!ENTITY e4 SYSTEM e4.sgm>\n<zeq>\n&e1;\n</zeq>"),
-            (Lines{"start !ENTITY text=\"\"", "start !ENTITY text=\"\"", "start !ENTITY text=\"\"",
-                   "start !ENTITY text=\"\"", "start zeq text=\"\"", "start one text=\"\"", "start two text=\"\"",
-                   "end two text=\"\"", "end one text=\"\"", "end zeq text=\"\"", "eof text=\"\""}));
+  EXPECT_EQ(
+      fileTokens(
+          "<!ENTITY e1 SYSTEM e1.sgm>\n<!ENTITY e2 SYSTEM e2.sgm>\n<!ENTITY e3 SYSTEM e3.sgm>\n" "<!ENTITY e4 SYSTEM e4.sgm>\n<zeq>\n&e1;\n</zeq>"),
+      (Lines{"start !ENTITY text=\"\"", "start !ENTITY text=\"\"", "start !ENTITY text=\"\"", "start !ENTITY text=\"\"",
+             "start zeq text=\"\"", "start one text=\"\"", "start two text=\"\"", "end two text=\"\"",
+             "end one text=\"\"", "end zeq text=\"\"", "eof text=\"\""}));
   // The main document and two nested files: e3 would be the fourth level.
   EXPECT_EQ(traced(capture),
             (Lines{"Found entity instance 'e1', path 'e1.sgm'.", "Found entity instance 'e2', path 'e2.sgm'.",
@@ -565,9 +583,10 @@ TEST_F(ScratchTree, TextLeftAtAnEntitysEndIsDroppedWithTheWarning) {
             (Lines{"start !ENTITY text=\"\"", "start !ENTITY text=\"\"", "start zeq text=\"\"", "start sect text=\"\"",
                    "end sect text=\"one\"", "start sect text=\"\"", "end sect text=\"two\"", "end zeq text=\"\"",
                    "eof text=\"\""}));
-  EXPECT_EQ(traced(capture), (Lines{"Found entity instance 'e', path 'e.sgm'.",
-                                    "   WARNING - Pop: pending text size=10, atr size=0, map_size=2.",
-                                    "            text='\xB7tail text'", "Found entity instance 'b', path 'blank.sgm'."}));
+  EXPECT_EQ(traced(capture),
+            (Lines{"Found entity instance 'e', path 'e.sgm'.",
+                   "   WARNING - Pop: pending text size=10, atr size=0, map_size=2.",
+                   "            text='\xB7tail text'", "Found entity instance 'b', path 'blank.sgm'."}));
 }
 
 TEST_F(ScratchTree, PopWarningShowsTheLast119CharactersOfTheText) {
@@ -623,8 +642,8 @@ TEST_F(ScratchTree, FindElementTextLeavesTheReadPositionAlone) {
   EXPECT_EQ(t.findElementText("nosuch", text, 1000), 0);
   EXPECT_TRUE(text.empty());
   t.clearPendingText();
-  EXPECT_EQ(tokensOf(t), (Lines{"end title text=\"Cast-in-Place Concrete\"", "start p text=\"\"",
-                                "end p text=\"one\"", "end zeq text=\"\"", "eof text=\"\""}));
+  EXPECT_EQ(tokensOf(t), (Lines{"end title text=\"Cast-in-Place Concrete\"", "start p text=\"\"", "end p text=\"one\"",
+                                "end zeq text=\"\"", "eof text=\"\""}));
 }
 
 TEST_F(ScratchTree, BufferInputFindsElementTextUpToItsEnd) {

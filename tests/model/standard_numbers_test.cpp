@@ -203,7 +203,7 @@ TEST(StandardNumbers, DelimitersBeforeAnAcronym) {
   for (bool bracket : {false, true}) {
     for (char d : candidates + "[" + others) {
       SCOPED_TRACE(::testing::Message() << "delimiter 0x" << std::hex << int(static_cast<unsigned char>(d))
-                                      << (bracket ? " with bracket" : ""));
+                                        << (bracket ? " with bracket" : ""));
       const bool expected = candidates.find(d) != std::string::npos || (bracket && d == '[');
       EXPECT_EQ(isStandardDelimiter(d, bracket), expected);
       const std::string text = std::string(1, d) + "UL 94";

@@ -294,23 +294,22 @@ TEST_F(TagChartFileTest, WritesTheChartOfATinyMaster) {
   EXPECT_FALSE(chart.on());
 
   const std::string down = "\xDA", tee = "\xC3", bar = "\xB3", up = "\xC0";
-  const std::string expected = std::string("Maximum tag length=15\n") +  //
-                               " BASE(0)\n" +                             //
-                               "  " + down + "ZEQ(1)\n" +                 //
-                               "  " + bar + " " + down + "header(1)\n" +  //
-                               "  " + bar + " " + tee + "sectcon(1)\n" +  //
-                               "  " + bar + " " + up + "techdesc(1)\n" +  //
-                               "  " + bar + "    a(1)\n" +                //
-                               "  " + tee + "header(1)\n" +               //
-                               "  " + bar + "  no(1)\n" +                 //
-                               "  " + tee + "sectcon(1)\n" +              //
-                               "  " + bar + " " + down + "para(2)\n" +    //
-                               "  " + bar + " " + up + "list(1)-ERROR\n" +
-                               "  " + tee + "SpecNote(0)\n" +  //
+  const std::string expected = std::string("Maximum tag length=15\n") +                                    //
+                               " BASE(0)\n" +                                                              //
+                               "  " + down + "ZEQ(1)\n" +                                                  //
+                               "  " + bar + " " + down + "header(1)\n" +                                   //
+                               "  " + bar + " " + tee + "sectcon(1)\n" +                                   //
+                               "  " + bar + " " + up + "techdesc(1)\n" +                                   //
+                               "  " + bar + "    a(1)\n" +                                                 //
+                               "  " + tee + "header(1)\n" +                                                //
+                               "  " + bar + "  no(1)\n" +                                                  //
+                               "  " + tee + "sectcon(1)\n" +                                               //
+                               "  " + bar + " " + down + "para(2)\n" +                                     //
+                               "  " + bar + " " + up + "list(1)-ERROR\n" + "  " + tee + "SpecNote(0)\n" +  //
                                "  " + up + "SubPara(0)\n";
   EXPECT_EQ(testing_support::readFile(path), expected);
 
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0077, 0u);
 }
@@ -321,8 +320,8 @@ TEST_F(TagChartFileTest, ReplacesAnOlderChart) {
   ASSERT_EQ(chart.writeChart(path.string()), 0);
   // The fixed records alone, nothing of the older file left behind.
   EXPECT_EQ(testing_support::readFile(path), std::string("Maximum tag length=0\n BASE(0)\n  \xDA") + "ZEQ(0)\n  \xC3" +
-                               "header(0)\n  \xC3" + "sectcon(0)\n  \xC3" + "SpecNote(0)\n  \xC0" +
-                               "SubPara(0)\n");
+                                                 "header(0)\n  \xC3" + "sectcon(0)\n  \xC3" + "SpecNote(0)\n  \xC0" +
+                                                 "SubPara(0)\n");
 }
 
 TEST_F(TagChartFileTest, RefusesASymbolicLink) {

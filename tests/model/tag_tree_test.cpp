@@ -107,14 +107,12 @@ TEST_P(PrivacyTest, ClassFromPrivpub) {
   EXPECT_EQ(tag->privacyClass(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, PrivacyTest,
-                         ::testing::Values(PrivacyCase{{{"PRIVPUB", "Private"}}, false, 1},
-                                           PrivacyCase{{{"privpub", "PUBLIC"}}, true, 2},
-                                           PrivacyCase{{{"PRIVPUB", ""}}, true, 0},
-                                           PrivacyCase{{{"PRIVPUB", ""}}, false, 3},
-                                           PrivacyCase{{{"PRIVPUB", "both"}}, true, 0},
-                                           PrivacyCase{{}, false, 3},
-                                           PrivacyCase{{{"ID", "x"}, {"PRIVPUB", "private"}}, true, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, PrivacyTest,
+    ::testing::Values(PrivacyCase{{{"PRIVPUB", "Private"}}, false, 1}, PrivacyCase{{{"privpub", "PUBLIC"}}, true, 2},
+                      PrivacyCase{{{"PRIVPUB", ""}}, true, 0}, PrivacyCase{{{"PRIVPUB", ""}}, false, 3},
+                      PrivacyCase{{{"PRIVPUB", "both"}}, true, 0}, PrivacyCase{{}, false, 3},
+                      PrivacyCase{{{"ID", "x"}, {"PRIVPUB", "private"}}, true, 1}));
 
 TEST(TagPrivacyTest, OptionsAndActionsAreNeutralByDefault) {
   ScriptedTagSource source({S(38), S(62), E(62, "o"), S(60), E(60, "a"), S(61), E(61), E(38)});
@@ -262,7 +260,8 @@ std::vector<Token> sectionScript() {
       S(25, "", {{"ID", "S033000"}}),
       S(30, "\n"),
       S(36),
-      E(36, "03\xB0" "30\xB6" "00"),
+      E(36,
+        "03\xB0" "30\xB6" "00"),
       S(37),
       S(55, "  "),
       E(55, "  Concrete    Forming   "),
@@ -352,10 +351,9 @@ TEST(SectEventsTest, HeadEventsInOrder) {
   Sect section(source, id);
   RecordingEvents events;
   EXPECT_EQ(section.walkOwnEvents(events, 0), 14);
-  EXPECT_THAT(events.events,
-              ElementsAre("1 25 [ID] =S033000", "1 30", "1 36", "3 0 [033000]", "2 36", "1 37", "1 55",
-                          "3 0 [Concrete Forming]", "2 55", "1 56", "3 0 [Coffrages \xE0 b\x82ton]", "2 56", "2 37",
-                          "2 30"));
+  EXPECT_THAT(events.events, ElementsAre("1 25 [ID] =S033000", "1 30", "1 36", "3 0 [033000]", "2 36", "1 37", "1 55",
+                                         "3 0 [Concrete Forming]", "2 55", "1 56", "3 0 [Coffrages \xE0 b\x82ton]",
+                                         "2 56", "2 37", "2 30"));
 }
 
 TEST(SectEventsTest, MissingTextsSendNoTextEvents) {
@@ -364,8 +362,8 @@ TEST(SectEventsTest, MissingTextsSendNoTextEvents) {
   Sect section(source, id);
   RecordingEvents events;
   section.walkOwnEvents(events, 1);
-  EXPECT_THAT(events.events, ElementsAre("1 26 [ID] =", "1 30", "1 36", "2 36", "1 37", "1 55", "2 55", "1 56",
-                                         "2 56", "2 37", "2 30"));
+  EXPECT_THAT(events.events, ElementsAre("1 26 [ID] =", "1 30", "1 36", "2 36", "1 37", "1 55", "2 55", "1 56", "2 56",
+                                         "2 37", "2 30"));
 }
 
 // --- walks ---
@@ -402,8 +400,7 @@ TEST(TagWalkTest, PlainTextEndsALineAfterTextElements) {
 }
 
 TEST(TagWalkTest, FormattedOutputEndsTheParagraphAfterATextElement) {
-  ScriptedTagSource source({S(38), S(46), E(46, "first part"), S(53), E(53, "second"), S(53), E(53, "third"),
-                            E(38)});
+  ScriptedTagSource source({S(38), S(46), E(46, "first part"), S(53), E(53, "second"), S(53), E(53, "third"), E(38)});
   auto para = buildTag(source);
   RecordingPrint print;
   para->outputTo(0, source.formatter(), print);
@@ -433,13 +430,13 @@ TEST(TagWalkTest, HierarchyDumpGoldenLines) {
   auto root = buildTag(source);
   RecordingPrint print;
   root->printHier(source.formatter(), print, 0);
-  EXPECT_THAT(print.lines, ElementsAre("025          SECT",                                //
-                                       "038            PARA",                              //
-                                       std::string(17, ' ') + "\xC4\xC4\xC4" "ID:P1",      //
+  EXPECT_THAT(print.lines, ElementsAre("025          SECT",                            //
+                                       "038            PARA",                          //
+                                       std::string(17, ' ') + "\xC4\xC4\xC4" "ID:P1",  //
                                        std::string(17, ' ') + "\xC4\xC4\xC4" "PRIVPUB:public",
-                                       std::string(17, ' ') + "Hello  world\xFE",          //
-                                       "055   EFText     ENG",                             //
-                                       std::string(19, ' ') + "x\xFE",                     //
+                                       std::string(17, ' ') + "Hello  world\xFE",  //
+                                       "055   EFText     ENG",                     //
+                                       std::string(19, ' ') + "x\xFE",             //
                                        std::string(17, ' ') + "tail\xFE"));
   EXPECT_EQ(source.formatter().paraDefDepth(), 0);
 }

@@ -161,13 +161,10 @@ TEST(UStringTest, EqualityAndOrder) {
     bool less;
   };
   const Case cases[] = {
-      {"ab", "ab", true, false},
-      {"ab", "abc", false, true},  // a text is less than a longer one it begins
-      {"abc", "ab", false, false},
-      {"ab", "ac", false, true},
+      {"ab", "ab", true, false},     {"ab", "abc", false, true},  // a text is less than a longer one it begins
+      {"abc", "ab", false, false},   {"ab", "ac", false, true},
       {"a\xB0", "aB", false, false},  // unsigned: 0xB0 is above every letter
-      {"aB", "a\xB0", false, true},
-      {"", "", true, false},
+      {"aB", "a\xB0", false, true},  {"", "", true, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(UString(c.a).isEqual(UString(c.b)), c.equal) << c.a << " / " << c.b;
@@ -226,9 +223,9 @@ TEST(InsertTextAt, InsertsAppendsOrRefuses) {
   };
   const Case cases[] = {
       {"abef", "cd", 2, 10, 1, "abcdef"},
-      {"abc", "de", 3, 10, 1, "abcde"},     // at the text's length: appends
-      {"abc", "de", 7, 10, 1, "abcde"},     // past it: appends too
-      {"abc", "de", 9, 10, 0, "abc"},       // capacity - 1
+      {"abc", "de", 3, 10, 1, "abcde"},  // at the text's length: appends
+      {"abc", "de", 7, 10, 1, "abcde"},  // past it: appends too
+      {"abc", "de", 9, 10, 0, "abc"},    // capacity - 1
       {"abc", "de", 12, 10, 0, "abc"},
       {"abc", "de", -1, 10, 0, "abc"},
       {"abcdefg", "xy", 1, 10, 1, "axybcdefg"},  // 9 bytes and the terminator fill it exactly
@@ -237,8 +234,7 @@ TEST(InsertTextAt, InsertsAppendsOrRefuses) {
   };
   for (const auto& c : cases) {
     std::string buffer = c.buffer;
-    EXPECT_EQ(zeq::insertTextAt(buffer, c.text, c.position, c.capacity), c.result)
-        << c.buffer << " @" << c.position;
+    EXPECT_EQ(zeq::insertTextAt(buffer, c.text, c.position, c.capacity), c.result) << c.buffer << " @" << c.position;
     EXPECT_EQ(buffer, c.expected) << c.buffer << " @" << c.position;
   }
 }

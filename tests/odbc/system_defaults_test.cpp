@@ -27,9 +27,7 @@
 // process, and the library that allocated them is unloaded before the leak check: the
 // slow unwinder finds the driver's frames below it. Our own handles are allocated by the
 // driver manager and are still checked.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libsqlite3odbc.so\nleak:libodbcinst.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libsqlite3odbc.so\nleak:libodbcinst.so\n"; }
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 
 namespace {
@@ -51,11 +49,10 @@ class OdbcConfiguration : public ::testing::Environment {
     gFolder = scratch_->path();
     std::ofstream(gFolder / "odbcinst.ini") << "[ZEQ Test SQLite3]\nDriver=" ZEQ_SQLITE_ODBC_DRIVER "\n";
     std::ofstream ini(gFolder / "odbc.ini");
-    for (const char* dsn : {"ZEQEditSystemDefaults", "ZEQTestNulls", "ZEQTestEmpty", "ZEQTestNoTable", "ZEQTestOdd",
-                            "ZEQTestNoFile"}) {
+    for (const char* dsn :
+         {"ZEQEditSystemDefaults", "ZEQTestNulls", "ZEQTestEmpty", "ZEQTestNoTable", "ZEQTestOdd", "ZEQTestNoFile"}) {
       // NoCreat: a database file that is not there is an error, not a new empty file.
-      ini << "[" << dsn << "]\nDriver=ZEQ Test SQLite3\nDatabase=" << databasePath(dsn).string()
-          << "\nNoCreat=1\n\n";
+      ini << "[" << dsn << "]\nDriver=ZEQ Test SQLite3\nDatabase=" << databasePath(dsn).string() << "\nNoCreat=1\n\n";
     }
     ini.close();
     ::setenv("ODBCSYSINI", gFolder.c_str(), 1);
@@ -257,9 +254,9 @@ TEST_F(SystemDefaultsTest, SourceThatCannotBeReadWarns) {
 // Names are quoted with the driver's character (SQLite's is the double quote), a quote
 // inside a name doubled: names that only work quoted are read.
 TEST_F(SystemDefaultsTest, QueryQuotesNamesWithTheDriversCharacter) {
-  makeDatabase("ZEQTestOdd",
-               "CREATE TABLE \"Odd \"\"Table\" (\"select\" INTEGER, \"two words\" TEXT, \"quo\"\"te\" INTEGER);"
-               "INSERT INTO \"Odd \"\"Table\" VALUES (7, 'x', NULL);");
+  makeDatabase(
+      "ZEQTestOdd",
+      "CREATE TABLE \"Odd \"\"Table\" (\"select\" INTEGER, \"two words\" TEXT, \"quo\"\"te\" INTEGER);" "INSERT INTO \"Odd \"\"Table\" VALUES (7, 'x', NULL);");
   std::vector<zeq::odbc::Column> columns = {{"select", zeq::odbc::ColumnType::Long},
                                             {"two words", zeq::odbc::ColumnType::Text},
                                             {"quo\"te", zeq::odbc::ColumnType::Bool}};

@@ -41,10 +41,10 @@ TEST(OemAnsiTables, SpotChecks) {
     const char* what;
     int oem, ansi;
   } both[] = {
-      {"e acute", 130, 233},  {"A", 65, 65},          {"E acute", 0x90, 0xC9}, {"cent", 155, 162},
-      {"pound", 156, 163},    {"yen", 157, 165},      {"f hook", 159, 131},    {"n tilde", 164, 241},
-      {"sharp s", 225, 223},  {"degree", 248, 176},   {"tilde", 126, 126},     {"backslash", 92, 92},
-      {"braces", 123, 123},   {"no-break", 255, 160}, {"o-slash", 237, 216},   {"superscript 3", 252, 179},
+      {"e acute", 130, 233}, {"A", 65, 65},          {"E acute", 0x90, 0xC9}, {"cent", 155, 162},
+      {"pound", 156, 163},   {"yen", 157, 165},      {"f hook", 159, 131},    {"n tilde", 164, 241},
+      {"sharp s", 225, 223}, {"degree", 248, 176},   {"tilde", 126, 126},     {"backslash", 92, 92},
+      {"braces", 123, 123},  {"no-break", 255, 160}, {"o-slash", 237, 216},   {"superscript 3", 252, 179},
   };
   for (const Case& c : both) {
     SCOPED_TRACE(c.what);

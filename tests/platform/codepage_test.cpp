@@ -40,13 +40,11 @@ TEST(Cp437, KnownCharacters) {
     const char* utf8;
   };
   const Case cases[] = {
-      {0x80, "Ç"}, {0x81, "ü"}, {0x8F, "Å"}, {0x90, "É"}, {0x9B, "¢"}, {0x9E, "₧"},
-      {0x9F, "ƒ"}, {0xA8, "¿"}, {0xA9, "⌐"}, {0xAE, "«"}, {0xB0, "░"}, {0xB3, "│"},
-      {0xBA, "║"}, {0xC4, "─"}, {0xC5, "┼"}, {0xC9, "╔"}, {0xCD, "═"}, {0xD9, "┘"},
-      {0xDB, "█"}, {0xDF, "▀"}, {0xE0, "α"}, {0xE1, "ß"}, {0xE3, "π"}, {0xE6, "µ"},
-      {0xEA, "Ω"}, {0xEC, "∞"}, {0xEE, "ε"}, {0xEF, "∩"}, {0xF0, "≡"}, {0xF1, "±"},
-      {0xF8, "°"}, {0xF9, "∙"}, {0xFA, "·"}, {0xFB, "√"}, {0xFC, "ⁿ"}, {0xFD, "²"},
-      {0xFE, "■"}, {0xFF, "\u00A0"},
+      {0x80, "Ç"}, {0x81, "ü"}, {0x8F, "Å"}, {0x90, "É"}, {0x9B, "¢"}, {0x9E, "₧"},      {0x9F, "ƒ"}, {0xA8, "¿"},
+      {0xA9, "⌐"}, {0xAE, "«"}, {0xB0, "░"}, {0xB3, "│"}, {0xBA, "║"}, {0xC4, "─"},      {0xC5, "┼"}, {0xC9, "╔"},
+      {0xCD, "═"}, {0xD9, "┘"}, {0xDB, "█"}, {0xDF, "▀"}, {0xE0, "α"}, {0xE1, "ß"},      {0xE3, "π"}, {0xE6, "µ"},
+      {0xEA, "Ω"}, {0xEC, "∞"}, {0xEE, "ε"}, {0xEF, "∩"}, {0xF0, "≡"}, {0xF1, "±"},      {0xF8, "°"}, {0xF9, "∙"},
+      {0xFA, "·"}, {0xFB, "√"}, {0xFC, "ⁿ"}, {0xFD, "²"}, {0xFE, "■"}, {0xFF, "\u00A0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.byte);
@@ -81,12 +79,10 @@ TEST(Cp1252, KnownCharacters) {
     const char* utf8;
   };
   const Case cases[] = {
-      {0x80, "€"}, {0x82, "‚"}, {0x83, "ƒ"}, {0x84, "„"}, {0x85, "…"}, {0x86, "†"},
-      {0x87, "‡"}, {0x88, "ˆ"}, {0x89, "‰"}, {0x8A, "Š"}, {0x8B, "‹"}, {0x8C, "Œ"},
-      {0x8E, "Ž"}, {0x91, "‘"}, {0x92, "’"}, {0x93, "“"}, {0x94, "”"}, {0x95, "•"},
-      {0x96, "–"}, {0x97, "—"}, {0x98, "˜"}, {0x99, "™"}, {0x9A, "š"}, {0x9B, "›"},
-      {0x9C, "œ"}, {0x9E, "ž"}, {0x9F, "Ÿ"}, {0xA0, "\u00A0"}, {0xA9, "©"}, {0xC0, "À"},
-      {0xE9, "é"}, {0xFF, "ÿ"},
+      {0x80, "€"}, {0x82, "‚"}, {0x83, "ƒ"}, {0x84, "„"},      {0x85, "…"}, {0x86, "†"}, {0x87, "‡"}, {0x88, "ˆ"},
+      {0x89, "‰"}, {0x8A, "Š"}, {0x8B, "‹"}, {0x8C, "Œ"},      {0x8E, "Ž"}, {0x91, "‘"}, {0x92, "’"}, {0x93, "“"},
+      {0x94, "”"}, {0x95, "•"}, {0x96, "–"}, {0x97, "—"},      {0x98, "˜"}, {0x99, "™"}, {0x9A, "š"}, {0x9B, "›"},
+      {0x9C, "œ"}, {0x9E, "ž"}, {0x9F, "Ÿ"}, {0xA0, "\u00A0"}, {0xA9, "©"}, {0xC0, "À"}, {0xE9, "é"}, {0xFF, "ÿ"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.byte);
@@ -149,8 +145,10 @@ TEST(Utf8, StrictDecoding) {
       {"cut short by the end (2)", "\xC3", "?"},
       {"cut short by the end (3)", "\xE2\x96", "?"},
       {"cut short by the end (4)", "\xF0\x9F\x98", "?"},
-      {"cut short by ASCII", "\xC3" "A", "?A"},
-      {"cut short by ASCII (3)", "\xE2\x96" "A", "?A"},
+      {"cut short by ASCII",
+       "\xC3" "A", "?A"},
+      {"cut short by ASCII (3)",
+       "\xE2\x96" "A", "?A"},
       {"cut short by a new lead", "\xE2\xC3\x87", "?\x80", "?\xC7"},
       {"between ASCII", "a\xC3\x87z", "a\x80z", "a\xC7z"},
       {"zero byte kept", std::string("a\0b", 3), std::string("a\0b", 3)},
@@ -188,7 +186,9 @@ TEST(HostText, Utf8PathsStayAndOtherBytesAreReadAsWindows1252) {
   const Case cases[] = {
       {"ASCII", "/home/ada/a.spp", "/home/ada/a.spp"},
       {"UTF-8", "/home/ada/\xC3\xA9t\xC3\xA9.spp", "/home/ada/\xC3\xA9t\xC3\xA9.spp"},
-      {"a replacement character of its own", "a\xEF\xBF\xBD" "b", "a\xEF\xBF\xBD" "b"},
+      {"a replacement character of its own",
+       "a\xEF\xBF\xBD" "b",
+       "a\xEF\xBF\xBD" "b"},
       {"Windows-1252", "/home/ada/\xE9t\xE9.spp", "/home/ada/\xC3\xA9t\xC3\xA9.spp"},
       {"cut short at the end", "x\xC3", "x\xC3\x83"},
       {"overlong", "\xC0\x80", "\xC3\x80\xE2\x82\xAC"},

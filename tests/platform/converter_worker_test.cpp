@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                      ::chmod(d.folder().c_str(), 0775);
                    },
                    false, false},
-        LoaderCase{"GroupWritableModule",
-                   [](const ConverterFolder& d) { ::chmod(d.install(kName).c_str(), 0775); }, false, false},
+        LoaderCase{"GroupWritableModule", [](const ConverterFolder& d) { ::chmod(d.install(kName).c_str(), 0775); },
+                   false, false},
         LoaderCase{"LinkIntoWorldWritableFolder",
                    [](const ConverterFolder& d) {
                      const std::string open = d.path("open");
@@ -99,12 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
                      std::filesystem::create_symlink(target, d.folder() + "/" + kName);
                    },
                    false, false},
-        LoaderCase{"Fifo",
-                   [](const ConverterFolder& d) { ::mkfifo((d.folder() + "/" + kName).c_str(), 0644); }, false,
+        LoaderCase{"Fifo", [](const ConverterFolder& d) { ::mkfifo((d.folder() + "/" + kName).c_str(), 0644); }, false,
                    false},
         LoaderCase{"FolderOfThatName",
-                   [](const ConverterFolder& d) { std::filesystem::create_directory(d.folder() + "/" + kName); },
-                   false, false},
+                   [](const ConverterFolder& d) { std::filesystem::create_directory(d.folder() + "/" + kName); }, false,
+                   false},
         LoaderCase{"NotALibrary",
                    [](const ConverterFolder& d) {
                      const std::string p = d.folder() + "/" + kName;
@@ -301,9 +300,7 @@ struct ForwardCase {
   std::size_t expected;  // bytes the conversion gives
 };
 
-void PrintTo(const ForwardCase& c, std::ostream* os) {
-  *os << c.expected << " bytes in pieces of " << c.chunk;
-}
+void PrintTo(const ForwardCase& c, std::ostream* os) { *os << c.expected << " bytes in pieces of " << c.chunk; }
 
 class ForwardReads : public ConversionWorkerTest, public ::testing::WithParamInterface<ForwardCase> {};
 
@@ -353,8 +350,8 @@ TEST_F(ConversionWorkerTest, DestroyingAnUnfinishedConversionCancelsIt) {
   const std::string log = dir_.path("log");
   {
     ConversionWorker worker;
-    ASSERT_EQ(worker.start(*module_, dir_.document("doc.wri", "blocks 100 4096\nlog " + log + "\n"), Direction::Forward),
-              0);
+    ASSERT_EQ(
+        worker.start(*module_, dir_.document("doc.wri", "blocks 100 4096\nlog " + log + "\n"), Direction::Forward), 0);
     std::string buf(10, 0);
     EXPECT_EQ(worker.read(buf.data(), 10), 10);
   }  // must not hang: the waiting callback returns the stop value

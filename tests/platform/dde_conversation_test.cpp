@@ -32,8 +32,10 @@ class DdeConversation : public DdeTest {
     return {
         .onAdvise = [this](ConversationId, const std::string& item,
                            const std::string& text) { log.add("advise " + item + " " + text); },
-        .onExecuteComplete = [this](ConversationId, std::uint32_t txid,
-                                    int result) { log.add("complete " + std::to_string(txid) + " " + std::to_string(result)); },
+        .onExecuteComplete =
+            [this](ConversationId, std::uint32_t txid, int result) {
+              log.add("complete " + std::to_string(txid) + " " + std::to_string(result));
+            },
         .onDisconnect = [this](ConversationId c) { log.add("disconnect " + std::to_string(c)); },
         .onProtocolError = [this](ConversationId, const std::string& what) { log.add("error " + what); },
     };
@@ -44,10 +46,11 @@ class DdeConversation : public DdeTest {
 };
 
 TEST_F(DdeConversation, ConnectsToAServedTopicAndIsRefusedAnother) {
-  ASSERT_EQ(server.start({.onConnect = [this](ConversationId, const std::string& topic) {
-              log.add("topic " + topic);
-              return topic == "0000004A";
-            }}),
+  ASSERT_EQ(server.start({.onConnect =
+                              [this](ConversationId, const std::string& topic) {
+                                log.add("topic " + topic);
+                                return topic == "0000004A";
+                              }}),
             dde::kDone);
   dde::Client client(kService, {}, patientTimeouts());
   ConversationId served = 0;
@@ -101,30 +104,32 @@ TEST_F(DdeConversation, EachTransactionGivesThePeersAnswer) {
   };
   ASSERT_EQ(server.start({
                 .onConnect = serveAll,
-                .onPoke = [&](ConversationId c, std::uint32_t txid, const std::string& item,
-                              const std::string& text) {
-                  log.add("poke " + item + " " + text);
-                  return answer(c, txid, false);
-                },
-                .onExecute = [&](ConversationId c, std::uint32_t txid, const std::string& command) {
-                  log.add("execute " + command);
-                  return answer(c, txid, false);
-                },
-                .onAdviseStart = [&](ConversationId c, std::uint32_t txid, const std::string& item,
-                                     std::uint8_t flags) {
-                  log.add("advise start " + item + " " + std::to_string(flags));
-                  return answer(c, txid, false);
-                },
-                .onAdviseStop = [&](ConversationId c, std::uint32_t txid, const std::string& item) {
-                  log.add("advise stop " + item);
-                  return answer(c, txid, false);
-                },
-                .onRequest = [&](ConversationId c, std::uint32_t txid, const std::string& item,
-                                 std::string& text) {
-                  log.add("request " + item);
-                  text = "0012";
-                  return answer(c, txid, true);
-                },
+                .onPoke =
+                    [&](ConversationId c, std::uint32_t txid, const std::string& item, const std::string& text) {
+                      log.add("poke " + item + " " + text);
+                      return answer(c, txid, false);
+                    },
+                .onExecute =
+                    [&](ConversationId c, std::uint32_t txid, const std::string& command) {
+                      log.add("execute " + command);
+                      return answer(c, txid, false);
+                    },
+                .onAdviseStart =
+                    [&](ConversationId c, std::uint32_t txid, const std::string& item, std::uint8_t flags) {
+                      log.add("advise start " + item + " " + std::to_string(flags));
+                      return answer(c, txid, false);
+                    },
+                .onAdviseStop =
+                    [&](ConversationId c, std::uint32_t txid, const std::string& item) {
+                      log.add("advise stop " + item);
+                      return answer(c, txid, false);
+                    },
+                .onRequest =
+                    [&](ConversationId c, std::uint32_t txid, const std::string& item, std::string& text) {
+                      log.add("request " + item);
+                      text = "0012";
+                      return answer(c, txid, true);
+                    },
             }),
             dde::kDone);
   dde::Client client(kService, {}, patientTimeouts());
@@ -179,13 +184,14 @@ TEST_F(DdeConversation, EachTransactionGivesThePeersAnswer) {
 TEST_F(DdeConversation, ALateReplyIsDroppedByItsTxid) {
   std::atomic<std::uint32_t> slowTxid = 0;
   ASSERT_EQ(server.start({.onConnect = serveAll,
-                          .onExecute = [&](ConversationId, std::uint32_t txid, const std::string& command) {
-                            if (command == "/SLOW") {
-                              slowTxid = txid;
-                              return Answer::later;
-                            }
-                            return Answer::refused;
-                          }}),
+                          .onExecute =
+                              [&](ConversationId, std::uint32_t txid, const std::string& command) {
+                                if (command == "/SLOW") {
+                                  slowTxid = txid;
+                                  return Answer::later;
+                                }
+                                return Answer::refused;
+                              }}),
             dde::kDone);
   dde::Client client(kService, loggingCallbacks(), patientTimeouts());
   ConversationId c = 0;
@@ -217,25 +223,26 @@ TEST_F(DdeConversation, ALateReplyIsDroppedByItsTxid) {
 
 TEST_F(DdeConversation, AdviseDataDuringAWaitIsDeliveredAtOnceAndAcknowledgedAfterItsCallback) {
   std::atomic<std::uint32_t> executeTxid = 0;
-  ASSERT_EQ(server.start({
-                .onConnect = serveAll,
-                .onExecute = [&](ConversationId c, std::uint32_t txid, const std::string& command) {
-                  log.add("execute " + command);
-                  executeTxid = txid;
-                  EXPECT_EQ(server.server().postAdvise(c, "/DOSAVEEXIT", "0012066011"), dde::kDone);
-                  return Answer::later;
-                },
-                .onAdviseStart = [](ConversationId, std::uint32_t, const std::string&, std::uint8_t) {
-                  return Answer::done;
-                },
-                // The command is acknowledged only once its report was: the report came
-                // while the command waited.
-                .onAdviseAck = [&](ConversationId c, const std::string& item, std::uint32_t, Status status) {
-                  log.add("advise ack " + item + " " + std::to_string(static_cast<int>(status)));
-                  EXPECT_EQ(server.server().ack(c, executeTxid, Status::done), dde::kDone);
-                },
-            }),
-            dde::kDone);
+  ASSERT_EQ(
+      server.start({
+          .onConnect = serveAll,
+          .onExecute =
+              [&](ConversationId c, std::uint32_t txid, const std::string& command) {
+                log.add("execute " + command);
+                executeTxid = txid;
+                EXPECT_EQ(server.server().postAdvise(c, "/DOSAVEEXIT", "0012066011"), dde::kDone);
+                return Answer::later;
+              },
+          .onAdviseStart = [](ConversationId, std::uint32_t, const std::string&, std::uint8_t) { return Answer::done; },
+          // The command is acknowledged only once its report was: the report came
+          // while the command waited.
+          .onAdviseAck =
+              [&](ConversationId c, const std::string& item, std::uint32_t, Status status) {
+                log.add("advise ack " + item + " " + std::to_string(static_cast<int>(status)));
+                EXPECT_EQ(server.server().ack(c, executeTxid, Status::done), dde::kDone);
+              },
+      }),
+      dde::kDone);
   dde::Client client(kService, loggingCallbacks(), patientTimeouts());
   ConversationId c = 0;
   ASSERT_EQ(client.connect("0000004A", c), dde::kDone);
@@ -248,27 +255,28 @@ TEST_F(DdeConversation, AdviseDataDuringAWaitIsDeliveredAtOnceAndAcknowledgedAft
 
 TEST_F(DdeConversation, ATransactionInsideAnAdviseCallbackKeepsTheRepliesApart) {
   std::atomic<std::uint32_t> outerTxid = 0;
-  ASSERT_EQ(server.start({
-                .onConnect = serveAll,
-                .onExecute = [&](ConversationId c, std::uint32_t txid, const std::string&) {
-                  outerTxid = txid;
-                  EXPECT_EQ(server.server().postAdvise(c, "/DOSAVE", "0012"), dde::kDone);
-                  return Answer::later;
-                },
-                .onAdviseStart = [](ConversationId, std::uint32_t, const std::string&, std::uint8_t) {
-                  return Answer::done;
-                },
-                // The outer command's answer goes out first, while the inner request waits.
-                .onRequest = [&](ConversationId c, std::uint32_t, const std::string& item, std::string& text) {
-                  log.add("request " + item);
-                  EXPECT_EQ(server.server().ack(c, outerTxid, Status::refused), dde::kDone);
-                  text = "0042";
-                  return Answer::done;
-                },
-                .onAdviseAck = [&](ConversationId, const std::string& item, std::uint32_t,
-                                   Status) { log.add("advise ack " + item); },
-            }),
-            dde::kDone);
+  ASSERT_EQ(
+      server.start({
+          .onConnect = serveAll,
+          .onExecute =
+              [&](ConversationId c, std::uint32_t txid, const std::string&) {
+                outerTxid = txid;
+                EXPECT_EQ(server.server().postAdvise(c, "/DOSAVE", "0012"), dde::kDone);
+                return Answer::later;
+              },
+          .onAdviseStart = [](ConversationId, std::uint32_t, const std::string&, std::uint8_t) { return Answer::done; },
+          // The outer command's answer goes out first, while the inner request waits.
+          .onRequest =
+              [&](ConversationId c, std::uint32_t, const std::string& item, std::string& text) {
+                log.add("request " + item);
+                EXPECT_EQ(server.server().ack(c, outerTxid, Status::refused), dde::kDone);
+                text = "0042";
+                return Answer::done;
+              },
+          .onAdviseAck = [&](ConversationId, const std::string& item, std::uint32_t,
+                             Status) { log.add("advise ack " + item); },
+      }),
+      dde::kDone);
   dde::Client* self = nullptr;
   ConversationId c = 0;
   dde::Client client(kService,
@@ -318,8 +326,8 @@ TEST_F(DdeConversation, AnAcknowledgedLoopHoldsFurtherDataUntilItsAdviseAck) {
   // waits meanwhile, so that the ADVACK this pump sends is not answered yet.
   server.hold();
   client.pump();
-  EXPECT_EQ(log.events(), (std::vector<std::string>{"advise /DOSAVE 1", "advise /DODISCARD a",
-                                                    "advise /DODISCARD b", "advise /READYTOPRINT "}));
+  EXPECT_EQ(log.events(), (std::vector<std::string>{"advise /DOSAVE 1", "advise /DODISCARD a", "advise /DODISCARD b",
+                                                    "advise /READYTOPRINT "}));
   server.release();
   ASSERT_TRUE(pumpUntil(client, [&] { return log.events().size() == 6; }));
   EXPECT_EQ(log.events()[4], "advise /DOSAVE 2");
@@ -328,25 +336,26 @@ TEST_F(DdeConversation, AnAcknowledgedLoopHoldsFurtherDataUntilItsAdviseAck) {
 
 TEST_F(DdeConversation, HeldAdviseDataIsAcknowledgedOnlyOnceTheHostHasHandledIt) {
   std::atomic<std::uint32_t> executeTxid = 0;
-  ASSERT_EQ(server.start({
-                .onConnect = serveAll,
-                .onExecute = [&](ConversationId c, std::uint32_t txid, const std::string&) {
-                  executeTxid = txid;
-                  EXPECT_EQ(server.server().postAdvise(c, "/DOSAVEEXIT", "9"), dde::kDone);
-                  return Answer::later;
-                },
-                .onAdviseStart = [](ConversationId, std::uint32_t, const std::string&, std::uint8_t) {
-                  return Answer::done;
-                },
-                // The batch contract: the command is answered once its report was acknowledged.
-                .onAdviseAck = [&](ConversationId c, const std::string& item, std::uint32_t, Status) {
-                  log.add("advise ack " + item);
-                  if (item == "/DOSAVEEXIT") {
-                    EXPECT_EQ(server.server().ack(c, executeTxid, Status::done), dde::kDone);
-                  }
-                },
-            }),
-            dde::kDone);
+  ASSERT_EQ(
+      server.start({
+          .onConnect = serveAll,
+          .onExecute =
+              [&](ConversationId c, std::uint32_t txid, const std::string&) {
+                executeTxid = txid;
+                EXPECT_EQ(server.server().postAdvise(c, "/DOSAVEEXIT", "9"), dde::kDone);
+                return Answer::later;
+              },
+          .onAdviseStart = [](ConversationId, std::uint32_t, const std::string&, std::uint8_t) { return Answer::done; },
+          // The batch contract: the command is answered once its report was acknowledged.
+          .onAdviseAck =
+              [&](ConversationId c, const std::string& item, std::uint32_t, Status) {
+                log.add("advise ack " + item);
+                if (item == "/DOSAVEEXIT") {
+                  EXPECT_EQ(server.server().ack(c, executeTxid, Status::done), dde::kDone);
+                }
+              },
+      }),
+      dde::kDone);
   dde::ClientCallbacks callbacks = loggingCallbacks();
   callbacks.onHeldAdvise = [this](ConversationId, const std::string& item, const std::string& text) {
     log.add("held " + item + " " + text);
@@ -382,10 +391,11 @@ TEST_F(DdeConversation, HeldAdviseDataIsAcknowledgedOnlyOnceTheHostHasHandledIt)
 
 TEST_F(DdeConversation, APeerEndingDuringAWaitFailsItAtOnceAndIsToldOnTheNextPump) {
   ASSERT_EQ(server.start({.onConnect = serveAll,
-                          .onExecute = [&](ConversationId c, std::uint32_t, const std::string&) {
-                            server.server().disconnect(c);
-                            return Answer::later;
-                          }}),
+                          .onExecute =
+                              [&](ConversationId c, std::uint32_t, const std::string&) {
+                                server.server().disconnect(c);
+                                return Answer::later;
+                              }}),
             dde::kDone);
   dde::Client client(kService, loggingCallbacks(), patientTimeouts());
   ConversationId c = 0;
@@ -416,10 +426,11 @@ TEST_F(DdeConversation, AnotherConversationEndingDuringAWaitIsToldAfterIt) {
                                 if (topic == "00000002") second = c;
                                 return true;
                               },
-                          .onExecute = [&](ConversationId, std::uint32_t, const std::string&) {
-                            server.server().disconnect(second);
-                            return Answer::done;
-                          }}),
+                          .onExecute =
+                              [&](ConversationId, std::uint32_t, const std::string&) {
+                                server.server().disconnect(second);
+                                return Answer::done;
+                              }}),
             dde::kDone);
   dde::Client client(kService, loggingCallbacks(), patientTimeouts());
   ConversationId one = 0, two = 0;
@@ -436,10 +447,11 @@ TEST_F(DdeConversation, AnotherConversationEndingDuringAWaitIsToldAfterIt) {
 
 TEST_F(DdeConversation, AConversationEndedHereIsToldOnlyToThePeer) {
   ASSERT_EQ(server.start({.onConnect = serveAll,
-                          .onExecute = [&](ConversationId c, std::uint32_t, const std::string&) {
-                            server.server().disconnect(c);
-                            return Answer::later;
-                          },
+                          .onExecute =
+                              [&](ConversationId c, std::uint32_t, const std::string&) {
+                                server.server().disconnect(c);
+                                return Answer::later;
+                              },
                           .onDisconnect = [&](ConversationId) { log.add("server disconnect"); }}),
             dde::kDone);
   dde::Client client(kService, loggingCallbacks(), patientTimeouts());
@@ -460,10 +472,11 @@ TEST_F(DdeConversation, AConversationEndedHereIsToldOnlyToThePeer) {
 
 TEST_F(DdeConversation, AnAsynchronousExecuteIsAnsweredThroughItsCallback) {
   ASSERT_EQ(server.start({.onConnect = serveAll,
-                          .onExecute = [&](ConversationId c, std::uint32_t txid, const std::string&) {
-                            server.after(20ms, [c, txid](dde::Server& s) { s.ack(c, txid, Status::busy); });
-                            return Answer::later;
-                          }}),
+                          .onExecute =
+                              [&](ConversationId c, std::uint32_t txid, const std::string&) {
+                                server.after(20ms, [c, txid](dde::Server& s) { s.ack(c, txid, Status::busy); });
+                                return Answer::later;
+                              }}),
             dde::kDone);
   dde::Client client(kService, loggingCallbacks(), patientTimeouts());
   ConversationId c = 0;
@@ -479,14 +492,16 @@ TEST_F(DdeConversation, AnAsynchronousExecuteIsAnsweredThroughItsCallback) {
 
 TEST_F(DdeConversation, TextsAndNamesOverTheirBoundsAreNotSent) {
   ASSERT_EQ(server.start({.onConnect = serveAll,
-                          .onPoke = [&](ConversationId, std::uint32_t, const std::string& item, const std::string&) {
-                            log.add("poke " + item);
-                            return Answer::done;
-                          },
-                          .onRequest = [](ConversationId, std::uint32_t, const std::string&, std::string& text) {
-                            text.assign(dde::kMaxFrameSize, 'x');
-                            return Answer::done;
-                          }}),
+                          .onPoke =
+                              [&](ConversationId, std::uint32_t, const std::string& item, const std::string&) {
+                                log.add("poke " + item);
+                                return Answer::done;
+                              },
+                          .onRequest =
+                              [](ConversationId, std::uint32_t, const std::string&, std::string& text) {
+                                text.assign(dde::kMaxFrameSize, 'x');
+                                return Answer::done;
+                              }}),
             dde::kDone);
   dde::Client client(kService, {}, patientTimeouts());
   ConversationId c = 0;

@@ -239,8 +239,8 @@ TEST_F(DdeClientProtocolError, AdviseDataBeforeTheLastWasAcknowledgedEndsTheConv
     answering.join();
 
     const std::string taken = road.run(client, c, peer, r);
-    const std::string told = road.toldApart ? "unawaited /DOSAVE"
-                                            : "error ADVDATA /DOSAVE before the previous one was acknowledged";
+    const std::string told =
+        road.toldApart ? "unawaited /DOSAVE" : "error ADVDATA /DOSAVE before the previous one was acknowledged";
     EXPECT_EQ(r.log.events(),
               (std::vector<std::string>{taken + " /DOSAVE 0001066011", told, "disconnect " + std::to_string(c)}));
     EXPECT_FALSE(client.isConnected(c));
@@ -305,7 +305,8 @@ class DdeServerProtocolError : public DdeTest {
   dde::Server server{{
       .onConnect = [](ConversationId, const std::string&) { return true; },
       .onPoke = [](ConversationId, std::uint32_t, const std::string&, const std::string&) { return dde::Answer::done; },
-      .onAdviseStart = [](ConversationId, std::uint32_t, const std::string&, std::uint8_t) { return dde::Answer::done; },
+      .onAdviseStart = [](ConversationId, std::uint32_t, const std::string&,
+                          std::uint8_t) { return dde::Answer::done; },
       .onDisconnect = [this](ConversationId c) { r.disconnect(c); },
       .onProtocolError = [this](ConversationId, const std::string& what) { r.error(what); },
   }};

@@ -21,9 +21,7 @@ using namespace zeq;
 using namespace zeq::dde_testing;
 using testing_support::modeOf;
 
-std::string privateFolder(const std::string& runtime) {
-  return runtime + "/vantorq-" + std::to_string(::geteuid());
-}
+std::string privateFolder(const std::string& runtime) { return runtime + "/vantorq-" + std::to_string(::geteuid()); }
 
 // A socket file that nothing listens on, as a server that was killed leaves it.
 void makeStaleSocket(const std::string& path) {
@@ -84,7 +82,7 @@ TEST_F(DdeRendezvous, TheSocketFolderIsAPrivateFolderInsideThePrivateFolder) {
   dde::Server server({});
   ASSERT_EQ(server.listen(kService), dde::kDone);
   EXPECT_EQ(server.socketPath(), path);
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(::lstat(path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISSOCK(st.st_mode));
 }
@@ -126,7 +124,7 @@ TEST_F(DdeRendezvous, ASocketFolderThatIsNotPrivateIsRefusedAndLeftAsItIs) {
     ASSERT_EQ(files::privateTempFolder(base), 0);
     const std::string folder = base + "/dde";
     c.plant(folder, scratch.path());
-    struct stat before {};
+    struct stat before{};
     ASSERT_EQ(::lstat(folder.c_str(), &before), 0);
 
     std::string path;
@@ -137,7 +135,7 @@ TEST_F(DdeRendezvous, ASocketFolderThatIsNotPrivateIsRefusedAndLeftAsItIs) {
     ConversationId id = 0;
     EXPECT_EQ(client.connect("0000004A", id), dde::kFolderRefused);
 
-    struct stat after {};
+    struct stat after{};
     ASSERT_EQ(::lstat(folder.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_uid, before.st_uid);
@@ -197,12 +195,12 @@ TEST_F(DdeRendezvous, AStaleSocketIsReplacedOnlyWhenItIsOurs) {
     ::setenv("XDG_RUNTIME_DIR", scratch.path().c_str(), 1);
     const std::string path = servicePath();
     c.plant(path, scratch.path());
-    struct stat before {};
+    struct stat before{};
     ASSERT_EQ(::lstat(path.c_str(), &before), 0);
 
     dde::Server server({.onConnect = [](ConversationId, const std::string&) { return true; }});
     EXPECT_EQ(server.listen(kService), c.expected);
-    struct stat after {};
+    struct stat after{};
     ASSERT_EQ(::lstat(path.c_str(), &after), 0);
     if (c.expected == dde::kDone) {
       // The stale socket refused connections; this one takes them.

@@ -117,9 +117,9 @@ TEST_F(DosPathTest, MissingComponentsGiveMinus40WithTheRestAsWritten) {
 // order, whatever order the folder was filled in.
 TEST_F(DosPathTest, CaseVariantsAreChosenByByteOrder) {
   int n = 0;
-  for (const std::vector<std::string>& order :
-       {std::vector<std::string>{"doc.sgm", "Doc.sgm", "DOC.sgm"}, std::vector<std::string>{"DOC.sgm", "Doc.sgm", "doc.sgm"},
-        std::vector<std::string>{"Doc.sgm", "doc.sgm", "DOC.sgm"}}) {
+  for (const std::vector<std::string>& order : {std::vector<std::string>{"doc.sgm", "Doc.sgm", "DOC.sgm"},
+                                                std::vector<std::string>{"DOC.sgm", "Doc.sgm", "doc.sgm"},
+                                                std::vector<std::string>{"Doc.sgm", "doc.sgm", "DOC.sgm"}}) {
     const std::string name = "case" + std::to_string(++n);
     const std::string folder = base + "/" + name;
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);

@@ -40,16 +40,15 @@ TEST_F(DocumentsFolderTest, TheUserDirsEntry) {
   struct Case {
     std::string content, expected;  // "~" in expected stands for the home folder
   } cases[] = {
-      {"# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-       "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\nXDG_MUSIC_DIR=\"$HOME/Music\"\n",
+      {"# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n" "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\nXDG_MUSIC_DIR=\"$HOME/Music\"\n",
        "~/Papers"},
       {"XDG_DOCUMENTS_DIR=\"/srv/shared/docs/\"\n", "/srv/shared/docs"},
       {"XDG_DOCUMENTS_DIR=\"$HOME\"\n", "~"},
       {"XDG_DOCUMENTS_DIR=\"$HOME/\"\n", "~"},
       {"  XDG_DOCUMENTS_DIR = \"$HOME/Spaced Out\"\n", "~/Spaced Out"},
-      {"XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Work\\\" \\$HOME\"\n", "~/My \"Work\" $HOME"},  // shell escapes
+      {"XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Work\\\" \\$HOME\"\n", "~/My \"Work\" $HOME"},         // shell escapes
       {"XDG_DOCUMENTS_DIR=\"$HOME/First\"\nXDG_DOCUMENTS_DIR=\"$HOME/Second\"\n", "~/Second"},  // sourced: last wins
-      {"XDG_DOCUMENTS_DIR=\"$HOME/Good\"\nXDG_DOCUMENTS_DIR=\"Relative\"\n", "~/Good"},  // a bad line is skipped
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Good\"\nXDG_DOCUMENTS_DIR=\"Relative\"\n", "~/Good"},         // a bad line is skipped
       {"#XDG_DOCUMENTS_DIR=\"$HOME/Commented\"\n", ""},
       {"XDG_DOCUMENTS_DIR=\"Relative/Docs\"\n", ""},
       {"XDG_DOCUMENTS_DIR=\"$HOMEWORK/Docs\"\n", ""},

@@ -82,9 +82,9 @@ TEST_F(FileHelpers, ReadWholeFile) {
     std::string data;
   };
   const Case cases[] = {
-      {dir / "ten", 0, 0, "0123456789"},  {dir / "ten", 4, 0, "0123"},    {dir / "ten", 99, 0, "0123456789"},
-      {dir / "empty", 0, 0, ""},          {dir / "missing", 0, -40, "untouched"},
-      {dir.path(), 0, -48, "untouched"},  // a folder is not a file to read
+      {dir / "ten", 0, 0, "0123456789"},      {dir / "ten", 4, 0, "0123"},
+      {dir / "ten", 99, 0, "0123456789"},     {dir / "empty", 0, 0, ""},
+      {dir / "missing", 0, -40, "untouched"}, {dir.path(), 0, -48, "untouched"},  // a folder is not a file to read
   };
   for (const auto& c : cases) {
     std::string out = "untouched";
@@ -203,7 +203,7 @@ TEST(FileParserTest, SplitsWithinTheWindow) {
       {"", {}, 0},
       {"no line feed at all", {"no line feed at all"}, 19},
       {"one\r\ntwo\r\n", {"one", "two"}, 3},  // no empty last line
-      {"abc\ndef\n", {"abc", "def"}, 3},     // the byte before a bare LF is kept
+      {"abc\ndef\n", {"abc", "def"}, 3},      // the byte before a bare LF is kept
       {"\nx", {"", "x"}, 1},
       {"a\r\rb\r\n", {"a\r\rb"}, 4},
       {wide254 + "\nnext", {wide254, "next"}, 254},
@@ -265,18 +265,18 @@ TEST_F(FileHelpers, SetFileTimes) {
 
   writeFile(dir / "f", "x");
   ASSERT_EQ(setFileTimes(dir / "f", when), 1);
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(::stat((dir / "f").c_str(), &st), 0);
   EXPECT_EQ(st.st_mtime, when);
   EXPECT_EQ(st.st_atime, when);
 
   // A link at the path is not followed: the file it points at keeps its times.
   writeFile(dir / "target", "y");
-  struct stat before {};
+  struct stat before{};
   ASSERT_EQ(::stat((dir / "target").c_str(), &before), 0);
   std::filesystem::create_symlink(dir / "target", dir / "link");
   EXPECT_EQ(setFileTimes(dir / "link", when), 0);
-  struct stat after {};
+  struct stat after{};
   ASSERT_EQ(::stat((dir / "target").c_str(), &after), 0);
   EXPECT_EQ(after.st_mtime, before.st_mtime);
   EXPECT_NE(after.st_mtime, when);
@@ -586,7 +586,7 @@ TEST_F(FileHelpers, AFolderTellsAndRemovesEntriesThemselves) {
   Folder folder;
   ASSERT_EQ(Folder::open(dir / "f", folder), 0);
   const std::pair<const char*, EntryKind> kinds[] = {
-      {"file", EntryKind::RegularFile}, {"link", EntryKind::Link},   {"sub", EntryKind::Folder},
+      {"file", EntryKind::RegularFile}, {"link", EntryKind::Link},    {"sub", EntryKind::Folder},
       {"fifo", EntryKind::Other},       {"missing", EntryKind::None}, {"../target", EntryKind::None},
   };
   for (const auto& [name, kind] : kinds) EXPECT_EQ(folder.entryKind(name), kind) << name;
@@ -729,7 +729,7 @@ TEST_F(FileHelpers, CopyTreeCopiesFilesAndFoldersOverWhatIsThere) {
   std::string why;
   EXPECT_EQ(copyTree(dir / "missing", dir / "nothing", &why), kNoSuchFile);
   EXPECT_FALSE(exists(dir / "nothing"));
-  EXPECT_EQ(copyTree(dir / "tree", dir / "file.txt/below/x"), kNoFolder);  // a file in the way above
+  EXPECT_EQ(copyTree(dir / "tree", dir / "file.txt/below/x"), kNoFolder);   // a file in the way above
   EXPECT_EQ(copyTree(dir / "tree", dir / "file.txt", &why), kWriteFailed);  // a folder onto a file
   EXPECT_FALSE(why.empty());
   EXPECT_EQ(readFile(dir / "file.txt"), "one");

@@ -116,10 +116,7 @@ TEST_F(FileLockTest, WriterLockAgainstAnotherProcess) {
     bool conflict;
   };
   const Case cases[] = {
-      {true, true, true},
-      {true, false, true},
-      {false, true, true},
-      {false, false, false},  // two readers share
+      {true, true, true}, {true, false, true}, {false, true, true}, {false, false, false},  // two readers share
   };
   for (const auto& c : cases) {
     for (bool kill : {false, true}) {

@@ -28,7 +28,7 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 bool exists(const std::string& path) {
-  struct stat st {};
+  struct stat st{};
   return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -103,7 +103,7 @@ TEST_F(FileOpsTest, SameFile) {
       {f, f, true},
       {f, dir / "sub/../p.spp", true},
       {f, dir / "hard.spp", true},
-      {f, dir / "soft.spp", true},  // stat follows the link
+      {f, dir / "soft.spp", true},   // stat follows the link
       {f, dir / "copy.spp", false},  // equal bytes, another file
       {f, dir / "missing.spp", false},
       {dir / "missing.spp", dir / "missing.spp", false},
@@ -181,8 +181,8 @@ TEST_F(IoHookTest, SeesEveryIoPointInOrder) {
   ASSERT_EQ(syncFolderOf(moved), 0);
 
   const std::vector<std::pair<IoKind, std::size_t>> want = {
-      {IoKind::Write, 5},      {IoKind::Write, 3},  {IoKind::Sync, 0},   {IoKind::Truncate, 0},
-      {IoKind::Rename, 0},     {IoKind::FolderSync, 0}, {IoKind::Remove, 0}, {IoKind::FolderSync, 0},
+      {IoKind::Write, 5},  {IoKind::Write, 3},      {IoKind::Sync, 0},   {IoKind::Truncate, 0},
+      {IoKind::Rename, 0}, {IoKind::FolderSync, 0}, {IoKind::Remove, 0}, {IoKind::FolderSync, 0},
   };
   EXPECT_EQ(gSeen, want);
 
@@ -201,9 +201,8 @@ TEST_F(IoHookTest, ShortenedWriteStoresExactlyThatMuch) {
     int rc;
   };
   const Case cases[] = {
-      {0, kWriteFailed}, {1, kWriteFailed}, {7, kWriteFailed},
-      {8, 0},   // all of it: not torn
-      {20, 0},  // more than asked is no more than asked
+      {0, kWriteFailed}, {1, kWriteFailed}, {7, kWriteFailed}, {8, 0},  // all of it: not torn
+      {20, 0},                                                          // more than asked is no more than asked
   };
   for (bool over : {false, true}) {
     for (const auto& c : cases) {

@@ -65,11 +65,11 @@ TEST_F(PosixFileTest, ReadsThatRunPastTheEndAreShort) {
     int rc;
   };
   const Case cases[] = {
-      {8, 2, 0},             // up to the end exactly
-      {8, 3, kShortRead},    // one byte too many
-      {10, 1, kShortRead},   // at the end
-      {10, 0, 0},            // nothing at the end
-      {1000, 4, kShortRead}, // far past it
+      {8, 2, 0},              // up to the end exactly
+      {8, 3, kShortRead},     // one byte too many
+      {10, 1, kShortRead},    // at the end
+      {10, 0, 0},             // nothing at the end
+      {1000, 4, kShortRead},  // far past it
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.offset);
@@ -200,7 +200,7 @@ TEST_F(PosixFileTest, AClosedFileRefusesEverything) {
 TEST_F(PosixFileTest, ARewriteMakesOurReadOnlyFileWritableAndRefusesLinksAndSharedNames) {
   writeText(path, "old");
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  struct stat before {};
+  struct stat before{};
   ASSERT_EQ(::stat(path.c_str(), &before), 0);
   std::unique_ptr<File> f;
   ASSERT_EQ(PosixFile::rewritePrivate(path, f), 0);

@@ -11,8 +11,8 @@ using zeq::odbc::Column;
 using zeq::odbc::ColumnType;
 
 TEST(OdbcQuery, NamesAreQuotedWithTheDriversCharacter) {
-  const std::vector<Column> columns = {{"ID", ColumnType::Long}, {"two words", ColumnType::Text},
-                                       {"a\"b`c", ColumnType::Bool}};
+  const std::vector<Column> columns = {
+      {"ID", ColumnType::Long}, {"two words", ColumnType::Text}, {"a\"b`c", ColumnType::Bool}};
   struct Case {
     const char* quote;
     const char* sql;

@@ -94,20 +94,16 @@ TEST_P(OfficeConverterFormat, LooksAtTheMagicBytesOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Magic, OfficeConverterFormat,
-    ::testing::Values(FormatCase{"Compound", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10), 1},
-                      FormatCase{"WriteOld", std::string("\x31\xBE\0\0\0\xAB", 6), 1},
-                      FormatCase{"WriteNew", std::string("\x32\xBE\0\0", 4), 1},
-                      FormatCase{"Rtf", "{\\rtf1\\ansi hello}", 1},
-                      FormatCase{"Empty", "", 0},
-                      FormatCase{"CompoundCut", "\xD0\xCF\x11\xE0\xA1\xB1\x1A", 0},
-                      FormatCase{"CompoundOneByteWrong", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE0", 0},
-                      FormatCase{"WriteNonZeroThirdByte", "\x31\xBE\x01\x00", 0},
-                      FormatCase{"WriteOtherFirstByte", std::string("\x33\xBE\0\0", 4), 0},
-                      FormatCase{"RtfCut", "{\\rt", 0},
-                      FormatCase{"RtfUpperCase", "{\\RTF1}", 0},
-                      FormatCase{"RtfAfterBlank", " {\\rtf1}", 0},
-                      FormatCase{"Zip", "PK\x03\x04rest", 0},
-                      FormatCase{"PlainText", "Dear reader,\n", 0}),
+    ::testing::Values(
+        FormatCase{"Compound", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10), 1},
+        FormatCase{"WriteOld", std::string("\x31\xBE\0\0\0\xAB", 6), 1},
+        FormatCase{"WriteNew", std::string("\x32\xBE\0\0", 4), 1}, FormatCase{"Rtf", "{\\rtf1\\ansi hello}", 1},
+        FormatCase{"Empty", "", 0}, FormatCase{"CompoundCut", "\xD0\xCF\x11\xE0\xA1\xB1\x1A", 0},
+        FormatCase{"CompoundOneByteWrong", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE0", 0},
+        FormatCase{"WriteNonZeroThirdByte", "\x31\xBE\x01\x00", 0},
+        FormatCase{"WriteOtherFirstByte", std::string("\x33\xBE\0\0", 4), 0}, FormatCase{"RtfCut", "{\\rt", 0},
+        FormatCase{"RtfUpperCase", "{\\RTF1}", 0}, FormatCase{"RtfAfterBlank", " {\\rtf1}", 0},
+        FormatCase{"Zip", "PK\x03\x04rest", 0}, FormatCase{"PlainText", "Dear reader,\n", 0}),
     [](const ::testing::TestParamInfo<FormatCase>& param) { return std::string(param.param.name); });
 
 TEST(OfficeConverterModule, RefusesFileNamesItCannotRead) {
@@ -197,8 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReasonCase{"Fails", "fail", 4,
                    "LibreOffice failed with exit status 3 (it said: Error: source file could not be loaded)"},
-        ReasonCase{"WritesNothing", "nothing", 4,
-                   "LibreOffice wrote no RTF (it said: convert "},
+        ReasonCase{"WritesNothing", "nothing", 4, "LibreOffice wrote no RTF (it said: convert "},
         ReasonCase{"Hangs", "hang", 5, "LibreOffice did not finish within 2 s and was stopped"},
         ReasonCase{"Converts", "convert", 0, ""}),
     [](const ::testing::TestParamInfo<ReasonCase>& param) { return std::string(param.param.name); });

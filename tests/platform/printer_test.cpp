@@ -28,17 +28,15 @@ TEST_P(MulDivTest, RoundsHalfAwayFromZeroWithoutOverflow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MulDivTest,
-                         ::testing::Values(MulDivCase{660, 600, 6000, 66},          // exact
-                                           MulDivCase{665, 600, 6000, 67},          // 66.5 rounds up
-                                           MulDivCase{664, 600, 6000, 66},          // 66.4 rounds down
-                                           MulDivCase{-665, 600, 6000, -67},        // half away from zero
-                                           MulDivCase{665, 600, -6000, -67},
-                                           MulDivCase{-665, -600, 6000, 67},
-                                           MulDivCase{-664, 600, 6000, -66},
-                                           MulDivCase{1, 1, 0, -1},                 // no divisor
+                         ::testing::Values(MulDivCase{660, 600, 6000, 66},    // exact
+                                           MulDivCase{665, 600, 6000, 67},    // 66.5 rounds up
+                                           MulDivCase{664, 600, 6000, 66},    // 66.4 rounds down
+                                           MulDivCase{-665, 600, 6000, -67},  // half away from zero
+                                           MulDivCase{665, 600, -6000, -67}, MulDivCase{-665, -600, 6000, 67},
+                                           MulDivCase{-664, 600, 6000, -66}, MulDivCase{1, 1, 0, -1},  // no divisor
                                            MulDivCase{100000, 100000, 10000, 1000000},  // product past 32 bits
                                            MulDivCase{INT_MAX, INT_MAX, INT_MAX, INT_MAX},
-                                           MulDivCase{INT_MAX, 2, 1, -1}));         // quotient past an int
+                                           MulDivCase{INT_MAX, 2, 1, -1}));  // quotient past an int
 
 struct ResolutionCase {
   const char* text;
@@ -92,12 +90,11 @@ TEST_P(SystemMeasureTest, MeasuresTheHintedAdvanceInWholeDots) {
   EXPECT_EQ(*advance, k.expected) << k.face << " " << k.points << "pt at " << k.dpi;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SystemMeasureTest,
-                         ::testing::Values(MeasureCase{"Courier New", 11, 600, 55},
-                                           MeasureCase{"Liberation Mono", 11, 600, 55},
-                                           MeasureCase{"Courier New", 11, 300, 28},
-                                           MeasureCase{"Courier New", 22, 600, 110},
-                                           MeasureCase{"Courier New", 10, 720, 60}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SystemMeasureTest,
+    ::testing::Values(MeasureCase{"Courier New", 11, 600, 55}, MeasureCase{"Liberation Mono", 11, 600, 55},
+                      MeasureCase{"Courier New", 11, 300, 28}, MeasureCase{"Courier New", 22, 600, 110},
+                      MeasureCase{"Courier New", 10, 720, 60}));
 
 TEST(SystemMeasure, ATextIsTheSumOfItsAdvances) {
   auto metrics = systemPrinterMetrics(DefaultPrinter{true, "", 600});
@@ -130,7 +127,8 @@ namespace {
 
 class CountingShell final : public shell::Shell {
  public:
-  shell::RunResult run(const std::string& program, const std::vector<std::string>& args, bool, const std::string&) override {
+  shell::RunResult run(const std::string& program, const std::vector<std::string>& args, bool,
+                       const std::string&) override {
     calls.push_back(program);
     for (const auto& a : args) calls.push_back(a);
     return {};

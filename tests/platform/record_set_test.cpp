@@ -126,8 +126,8 @@ TEST_F(RecordSetTest, NullReadsAsEmptyAndFalseAndAnyNonZeroFlagIsTrue) {
     bool flag;
     const char* text;
   } cases[] = {
-      {"NULL", false, ""}, {"0", false, "0"},    {"1", true, "1"},       {"-1", true, "-1"},
-      {"2", true, "2"},    {"0.5", true, "0.5"}, {"0.0", false, "0.0"},  {"'1'", true, "1"},
+      {"NULL", false, ""}, {"0", false, "0"},    {"1", true, "1"},        {"-1", true, "-1"},
+      {"2", true, "2"},    {"0.5", true, "0.5"}, {"0.0", false, "0.0"},   {"'1'", true, "1"},
       {"'0'", false, "0"}, {"''", false, ""},    {"'yes'", false, "yes"},
   };
   std::string sql = "CREATE TABLE T (Value);";  // no affinity: each value keeps its type
@@ -299,7 +299,6 @@ TEST_F(RecordSetTest, AColumnNamedRowidDoesNotHideTheRowOrder) {
   EXPECT_EQ(rs.text("Name"), "second");
 }
 
-
 // ---- Editing ----
 
 // What another program (or the user with a tool) sees in the file: the rows in rowid
@@ -403,8 +402,7 @@ TEST_F(RecordSetTest, EditsThatCannotBeMadeAreRefusedAndChangeNothing) {
       {"no such name", [&] { return rs.edit() && rs.setText("Title", "x"); }, ErrorKind::NoSuchField},
       {"no such position", [&] { return rs.edit() && rs.setText(4, "x"); }, ErrorKind::NoSuchField},
       {"a negative position", [&] { return rs.edit() && rs.setText(-1, "x"); }, ErrorKind::NoSuchField},
-      {"256 bytes", [&] { return rs.edit() && rs.setText("English", std::string(256, 'e')); },
-       ErrorKind::TextTooLong},
+      {"256 bytes", [&] { return rs.edit() && rs.setText("English", std::string(256, 'e')); }, ErrorKind::TextTooLong},
       {"an edit at EOF",
        [&] {
          rs.moveLast();
@@ -471,11 +469,11 @@ TEST_F(RecordSetTest, ARowDeletedByAnotherProgramIsNotWrittenAndAnotherRowIsNotT
   EXPECT_EQ(rs.error().kind, ErrorKind::RecordGone);
   EXPECT_NE(rs.error().text.find("rowid 5"), std::string::npos) << rs.error().text;
   EXPECT_FALSE(rs.isEditing());
-  EXPECT_EQ(storedRows(path, "Titles"),
-            (std::vector<std::string>{"1|1|03|Concrete|Béton", "2|2|03|Concrete|Béton"}));
+  EXPECT_EQ(storedRows(path, "Titles"), (std::vector<std::string>{"1|1|03|Concrete|Béton", "2|2|03|Concrete|Béton"}));
 
   // A requery learns which rows are left; the current row stays where it still is.
-  runSql(path, "INSERT INTO Titles (rowid, Catalog, Number, English, French) VALUES (9, 2, '09', 'Finishes', 'Finitions');");
+  runSql(path,
+         "INSERT INTO Titles (rowid, Catalog, Number, English, French) VALUES (9, 2, '09', 'Finishes', 'Finitions');");
   ASSERT_TRUE(rs.moveToRowid(2));
   rs.requery();
   EXPECT_EQ(rs.recordCount(), 3);

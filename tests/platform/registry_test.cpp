@@ -29,8 +29,7 @@ using zeq::testing_support::modeOf;
 using zeq::testing_support::ScratchDir;
 namespace fs = std::filesystem;
 
-const std::string kHeader =
-    "; registry: [key] lines, then \"name\"=dword:XXXXXXXX or \"name\"=\"text\" values\n";
+const std::string kHeader = "; registry: [key] lines, then \"name\"=dword:XXXXXXXX or \"name\"=\"text\" values\n";
 
 // Code page 437, bytes 0x80-0xFF, as UTF-8.
 const char* const kCp437Upper[128] = {
@@ -62,7 +61,7 @@ using zeq::testing_support::readFile;
 using zeq::testing_support::writeFile;
 
 bool exists(const std::string& path) {
-  struct stat st {};
+  struct stat st{};
   return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -335,7 +334,7 @@ TEST_F(RegistryTest, FolderInPlaceOfTheFileIsUnreadableAndNotReplaced) {
   s.load(message);
   EXPECT_EQ(s.set("Settings", "A", dword(1)), kWriteFailed);
   EXPECT_NE(s.lastError(), "");
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(::stat(file().c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_TRUE(filesStartingWith(dir.path(), "registry.tmp").empty());
@@ -378,7 +377,7 @@ TEST_F(RegistryTest, AFifoOrAnOversizedFileIsUnreadableAndLeftInPlace) {
       EXPECT_EQ(message, "The settings file " + file() + " cannot be read (" + c.reason + ").");
       EXPECT_FALSE(s.hasKey("Settings"));
       EXPECT_TRUE(filesStartingWith(dir.path(), "registry.damaged-").empty());
-      struct stat st {};
+      struct stat st{};
       ASSERT_EQ(::stat(file().c_str(), &st), 0);
       EXPECT_EQ(S_ISFIFO(st.st_mode), c.fifo);
     }
@@ -410,7 +409,7 @@ TEST_F(RegistryTest, SaveThatChangesNothingLeavesTheFileUntouched) {
   // A file edited by hand: a save that changes no value keeps its comment too.
   const std::string bytes = "; mine\n[Settings]\n\"A\"=dword:00000001\n\"S\"=\"x\"\n";
   writeFile(file(), bytes);
-  struct stat before {};
+  struct stat before{};
   ASSERT_EQ(::stat(file().c_str(), &before), 0);
 
   Store s(file(), true);
@@ -427,7 +426,7 @@ TEST_F(RegistryTest, SaveThatChangesNothingLeavesTheFileUntouched) {
   EXPECT_EQ(s.endBatch(), kOk);
   EXPECT_EQ(s.save(), kOk);
 
-  struct stat after {};
+  struct stat after{};
   ASSERT_EQ(::stat(file().c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);

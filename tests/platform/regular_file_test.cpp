@@ -51,7 +51,7 @@ TEST(OpenRegularFile, OpensOnlyARegularFileAndNeverWaits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " flags " + std::to_string(c.flags));
     const std::optional<int> got = callBounded([&] {
-      struct stat st {};
+      struct stat st{};
       const int fd = openRegularFile(c.path, c.flags, &st);
       if (fd < 0) return errno;
       // Blocking again, and the status is the file's.

@@ -361,8 +361,8 @@ std::uint32_t bigEndian32(const std::string& s, std::size_t at) {
 
 TEST(Icons, EveryIconIdHasASixteenPixelPicture) {
   // The program, the project list's and the division tree's pictures and overlays.
-  std::set<int> wanted = {148, 167, 158, 159, 162, 168, 166, 160, 161, 171, 186, 204, 205, 263, 331,
-                          264, 265, 328, 336, 337, 269, 309, 308, 310, 312, 314, 173, 172};
+  std::set<int> wanted = {148, 167, 158, 159, 162, 168, 166, 160, 161, 171, 186, 204, 205, 263,
+                          331, 264, 265, 328, 336, 337, 269, 309, 308, 310, 312, 314, 173, 172};
   // And every toolbar button of both bundles.
   for (int language : {0, 1}) {
     ResourceBundle b;

@@ -92,8 +92,8 @@ std::string gInitName = "(not called)";
 
 std::string blockText(const char* what, const ZeqConverterBlock* block) {
   if (block == nullptr) return std::string(what) + " null\n";
-  std::string out = std::string(what) + " size " + std::to_string(block->size) + " length " +
-                    std::to_string(block->length);
+  std::string out =
+      std::string(what) + " size " + std::to_string(block->size) + " length " + std::to_string(block->length);
   if (block->data == nullptr) return out + " data null\n";
   const char* data = static_cast<const char*>(block->data);
   const bool zeroed = std::all_of(data, data + block->size, [](char c) { return c == 0; });
@@ -113,7 +113,7 @@ __attribute__((visibility("default"))) int32_t InitConverter32(void* mainWindow,
 
 #ifndef ZEQ_SCRIPTED_NO_FORMAT_TEST
 __attribute__((visibility("default"))) int32_t IsFormatCorrect32(ZeqConverterBlock* fileName,
-                                                                  ZeqConverterBlock* /*className*/) {
+                                                                 ZeqConverterBlock* /*className*/) {
   const char* path = pathOf(fileName);
   std::vector<std::string> lines;
   if (path == nullptr || !readScript(path, lines)) return 0;
@@ -124,10 +124,8 @@ __attribute__((visibility("default"))) int32_t IsFormatCorrect32(ZeqConverterBlo
 #endif
 
 __attribute__((visibility("default"))) int32_t ForeignToRtf32(ZeqConverterBlock* fileName, void* reserved,
-                                                               ZeqConverterBlock* shared,
-                                                               ZeqConverterBlock* className,
-                                                               ZeqConverterBlock* subset,
-                                                               ZeqOutputCallback output) {
+                                                              ZeqConverterBlock* shared, ZeqConverterBlock* className,
+                                                              ZeqConverterBlock* subset, ZeqOutputCallback output) {
   const char* path = pathOf(fileName);
   std::vector<std::string> lines;
   lastReason[0] = '\0';
@@ -211,8 +209,8 @@ __attribute__((visibility("default"))) int32_t ForeignToRtf32(ZeqConverterBlock*
   }
   if (!logPath.empty()) {
     if (FILE* log = std::fopen(logPath.c_str(), "a")) {
-      std::fprintf(log, "module %s result %d blocks %ld callback %d\n", moduleName, static_cast<int>(result), blocksDone,
-                   static_cast<int>(stoppedBy));
+      std::fprintf(log, "module %s result %d blocks %ld callback %d\n", moduleName, static_cast<int>(result),
+                   blocksDone, static_cast<int>(stoppedBy));
       std::fclose(log);
     }
   }
@@ -220,9 +218,9 @@ __attribute__((visibility("default"))) int32_t ForeignToRtf32(ZeqConverterBlock*
 }
 
 __attribute__((visibility("default"))) int32_t RtfToForeign32(ZeqConverterBlock* fileName, void* /*reserved*/,
-                                                               ZeqConverterBlock* shared,
-                                                               ZeqConverterBlock* /*className*/,
-                                                               ZeqInputCallback input) {
+                                                              ZeqConverterBlock* shared,
+                                                              ZeqConverterBlock* /*className*/,
+                                                              ZeqInputCallback input) {
   const char* path = pathOf(fileName);
   if (path == nullptr || shared == nullptr || shared->data == nullptr) return 2;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -231,7 +229,8 @@ __attribute__((visibility("default"))) int32_t RtfToForeign32(ZeqConverterBlock*
     const int32_t n = input(0, 50);
     if (n == 0) break;
     if (n < 0) return 6;
-    out.write(static_cast<const char*>(shared->data), std::min<std::streamsize>(n, static_cast<std::streamsize>(shared->size)));
+    out.write(static_cast<const char*>(shared->data),
+              std::min<std::streamsize>(n, static_cast<std::streamsize>(shared->size)));
   }
   return out ? 0 : 7;
 }

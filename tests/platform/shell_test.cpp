@@ -86,7 +86,7 @@ TEST(ShellRun, WaitsAndReturnsTheExitStatus) {
   };
   const Case cases[] = {
       {"/bin/true", {}, 0},
-      {"false", {}, 1},             // found on PATH
+      {"false", {}, 1},                  // found on PATH
       {"test", {"a b", "=", "a b"}, 0},  // one argument with a blank stays one
       {"test", {"a", "=", "b"}, 1},
   };
@@ -143,9 +143,8 @@ TEST(ShellRun, ArgumentsArriveVerbatimWithTheProgramAsArgvZero) {
   ScratchDir dir;
   ScratchDir other;
   // Texts a shell would split, expand, unquote or read as options.
-  const std::vector<std::string> tricky = {"a b",    "-x",        "--long=1", "\"quoted\"", "'single'",
-                                           "$HOME",  "*",         "back\\slash", "semi;colon", "tab\there",
-                                           ""};
+  const std::vector<std::string> tricky = {"a b", "-x",          "--long=1",   "\"quoted\"", "'single'", "$HOME",
+                                           "*",   "back\\slash", "semi;colon", "tab\there",  ""};
   for (const auto& name : tricky) {
     if (!name.empty()) writeFile(dir / name, "", 0644);
   }

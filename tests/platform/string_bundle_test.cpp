@@ -139,9 +139,11 @@ std::map<std::string, std::string> everyText(const ResourceBundle& b) {
   }
   for (const auto& [id, d] : b.documents()) {
     const std::string key = "document " + std::to_string(id) + " ";
-    const std::pair<const char*, const std::string*> fields[] = {
-        {"window-title", &d.windowTitle},   {"doc-name", &d.docName},          {"file-new-name", &d.fileNewName},
-        {"filter-name", &d.filterName},     {"file-type-name", &d.fileTypeName}};
+    const std::pair<const char*, const std::string*> fields[] = {{"window-title", &d.windowTitle},
+                                                                 {"doc-name", &d.docName},
+                                                                 {"file-new-name", &d.fileNewName},
+                                                                 {"filter-name", &d.filterName},
+                                                                 {"file-type-name", &d.fileTypeName}};
     for (const auto& [name, text] : fields)
       if (!text->empty()) out[key + name] = *text;
     // Extensions and file type ids are not translated: they are part of the key.
@@ -195,8 +197,8 @@ void collectCommands(const std::vector<MenuItem>& items, std::set<int>& commands
 // reachable by a mnemonic of its own also with the retitled texts, and the list's status
 // strings carry the count they are given.
 TEST(ShippedBundles, TheProjectListHasItsContextMenuAndStatusTexts) {
-  const std::map<int, std::set<char>> shown = {{153, {'1'}},  {154, {'1'}},  {177, {}},   {213, {}},
-                                               {32788, {}},   {32789, {}},   {32790, {}}, {32793, {}}};
+  const std::map<int, std::set<char>> shown = {{153, {'1'}}, {154, {'1'}}, {177, {}},   {213, {}},
+                                               {32788, {}},  {32789, {}},  {32790, {}}, {32793, {}}};
   for (int language : {0, 1}) {
     SCOPED_TRACE(language == 1 ? "French" : "English");
     ResourceBundle b;
@@ -215,8 +217,8 @@ TEST(ShippedBundles, TheProjectListHasItsContextMenuAndStatusTexts) {
     for (int id : {32812, 32821, 32823}) EXPECT_TRUE(commands.count(id)) << "command " << id;
     EXPECT_EQ(recentPlaces, 0);
     // Every text a tailoring can give, side by side.
-    for (const auto& [edit, other, retire] : {std::tuple{0, 0, 0}, std::tuple{32788, 32789, 32793},
-                                              std::tuple{32788, 32790, 0}}) {
+    for (const auto& [edit, other, retire] :
+         {std::tuple{0, 0, 0}, std::tuple{32788, 32789, 32793}, std::tuple{32788, 32790, 0}}) {
       std::vector<MenuItem> items = menu->items.front().items;
       for (MenuItem& item : items) {
         if (item.id == 32812 && edit) item.text = *b.strings().text(edit);
@@ -230,9 +232,8 @@ TEST(ShippedBundles, TheProjectListHasItsContextMenuAndStatusTexts) {
 
 TEST(ShippedBundles, TheMainWindowHasEveryCommandAndItsTexts) {
   // The application's and the main frame's commands, Exit and the Help commands.
-  const std::set<int> appCommands = {32771, 32772, 32779, 32791, 32794, 32810, 32813, 32818, 32819, 32826,
-                                     32827, 32828, 32843, 32844, 32849, 57600, 57601, 57606, 57664, 57665,
-                                     57667, 57670};
+  const std::set<int> appCommands = {32771, 32772, 32779, 32791, 32794, 32810, 32813, 32818, 32819, 32826, 32827,
+                                     32828, 32843, 32844, 32849, 57600, 57601, 57606, 57664, 57665, 57667, 57670};
   // What nothing builds stays out of the menus: a new section document, compare, merge,
   // archive and e-mail, and the open of a section header, which has no file to open.
   const std::set<int> leftOut = {32782, 32783, 32784, 32786, 32792, 32829};
@@ -247,8 +248,8 @@ TEST(ShippedBundles, TheMainWindowHasEveryCommandAndItsTexts) {
       {ids::kNoDesktopOpener, {}},      {ids::kSaveAsTitle, {}},          {ids::kNotInThisBuild, {'1'}}};
   // clang-format on
   // The templates' extensions, which the file dialogs and the choice of template use.
-  const std::map<int, std::string> extensions = {{129, ".spp"}, {132, ".prj"}, {130, ".mas"},      {131, ".mas"},
-                                                 {133, ".txt"}, {134, ""},     {135, ".*"},        {136, ".mas;.doc"}};
+  const std::map<int, std::string> extensions = {{129, ".spp"}, {132, ".prj"}, {130, ".mas"}, {131, ".mas"},
+                                                 {133, ".txt"}, {134, ""},     {135, ".*"},   {136, ".mas;.doc"}};
   for (int language : {0, 1}) {
     SCOPED_TRACE(language == 1 ? "French" : "English");
     ResourceBundle b;
@@ -268,7 +269,8 @@ TEST(ShippedBundles, TheMainWindowHasEveryCommandAndItsTexts) {
     std::set<int> inProjectMenu;
     recentPlaces = 0;
     collectCommands(projectMenu->items, inProjectMenu, recentPlaces);
-    for (int id : appCommands) EXPECT_TRUE(inProjectMenu.count(id)) << "command " << id << " is not in the project menu";
+    for (int id : appCommands)
+      EXPECT_TRUE(inProjectMenu.count(id)) << "command " << id << " is not in the project menu";
     for (int id : leftOut) {
       EXPECT_FALSE(inMenu.count(id)) << "command " << id << " is in the menu";
       EXPECT_FALSE(inProjectMenu.count(id)) << "command " << id << " is in the project menu";
@@ -303,8 +305,8 @@ TEST(ShippedBundles, TheMainWindowHasEveryCommandAndItsTexts) {
       const DialogTexts* d = b.dialog(id);
       ASSERT_NE(d, nullptr) << id;
       EXPECT_FALSE(d->caption.empty()) << id;
-      for (int control : {ids::kProgramNameControl, ids::kDescriptionControl, ids::kVersionControl,
-                          ids::kCopyrightControl}) {
+      for (int control :
+           {ids::kProgramNameControl, ids::kDescriptionControl, ids::kVersionControl, ids::kCopyrightControl}) {
         ASSERT_TRUE(d->controls.count(control)) << id << " " << control;
         EXPECT_FALSE(d->controls.at(control).empty()) << id << " " << control;
       }

@@ -54,7 +54,7 @@ TEST_F(PrivateTempFolderTest, IsMadeUnderTheRuntimeFolderWithMode0700) {
   ::umask(old);
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(path, expected);
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(::lstat(path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 07777, 0700u);
@@ -112,8 +112,8 @@ TEST_F(PrivateTempFolderTest, AMissingBaseFolderIsNotMade) {
   const FolderCheck why = explainPrivateTempFolder("dde");
   EXPECT_EQ(why.refusal, FolderRefusal::notMade);
   EXPECT_EQ(why.error, ENOENT);
-  EXPECT_EQ(folderRefusalText(why), "the private folder " + (dir / "gone") + "/" + folderName() +
-                                        " cannot be made: " + std::strerror(ENOENT));
+  EXPECT_EQ(folderRefusalText(why),
+            "the private folder " + (dir / "gone") + "/" + folderName() + " cannot be made: " + std::strerror(ENOENT));
   EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
 }
 
@@ -178,7 +178,7 @@ TEST_F(PrivateTempFolderTest, RefusesWhatIsNotAPrivateFolderOfOurs) {
     c.plant(planted, scratch.path());
     if (::testing::Test::HasFatalFailure()) return;
 
-    struct stat before {};
+    struct stat before{};
     ASSERT_EQ(::lstat(planted.c_str(), &before), 0);
     std::string path;
     EXPECT_EQ(privateTempFolder(path), kOpenFailed);
@@ -194,15 +194,14 @@ TEST_F(PrivateTempFolderTest, RefusesWhatIsNotAPrivateFolderOfOurs) {
       EXPECT_EQ(folderRefusalText(why), "the private folder " + planted + c.said);
     }
 
-    struct stat after {};
+    struct stat after{};
     ASSERT_EQ(::lstat(planted.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_NE(::access((scratch / "nowhere").c_str(), F_OK), 0) << "a link's target was made";
     std::error_code ec;
-    EXPECT_TRUE(std::filesystem::is_empty(scratch / "elsewhere", ec) || ec)
-        << "a file was made through the link";
+    EXPECT_TRUE(std::filesystem::is_empty(scratch / "elsewhere", ec) || ec) << "a file was made through the link";
   }
 }
 
@@ -219,7 +218,7 @@ TEST_F(PrivateTempFolderTest, RefusesAFolderOfAnotherOwner) {
   EXPECT_EQ(why.refusal, FolderRefusal::notOurs);
   EXPECT_EQ(why.owner, nobody->pw_uid);
   EXPECT_EQ(folderRefusalText(why), "the private folder " + expected + " belongs to another user");
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(::lstat(expected.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, nobody->pw_uid) << "the folder was taken over";
   EXPECT_EQ(st.st_mode & 07777, 0700u);
@@ -263,7 +262,7 @@ TEST_F(PrivateTempFolderTest, FilesAreMadeWithMode0600) {
   EXPECT_EQ(path.substr(path.size() - 4), ".zeq");
   EXPECT_NE(path.substr(head.size(), 6), "XXXXXX");
 
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(::lstat(path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -309,8 +308,7 @@ TEST_F(PrivateTempFolderTest, NamesThatCannotBeMadeInTheFolder) {
   for (const auto& entry : std::filesystem::directory_iterator(runtime))
     EXPECT_EQ(entry.path().filename().string(), folderName());
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-    EXPECT_TRUE(entry.path().filename() == "runtime" || entry.path().filename() == "tmp")
-        << entry.path();
+    EXPECT_TRUE(entry.path().filename() == "runtime" || entry.path().filename() == "tmp") << entry.path();
 }
 
 TEST_F(PrivateTempFolderTest, OnlyRegularFilesOfOursInsideTheFolderAreRemoved) {
@@ -332,8 +330,8 @@ TEST_F(PrivateTempFolderTest, OnlyRegularFilesOfOursInsideTheFolderAreRemoved) {
       {folder + "/sub/deeper", 0},
       {folder + "/readonly", 0},
       {folder + "/missing", -40},
-      {folder + "/link", -48},          // the link is not followed, and stays
-      {folder + "/away/x", -48},        // a folder that leads out of it
+      {folder + "/link", -48},    // the link is not followed, and stays
+      {folder + "/away/x", -48},  // a folder that leads out of it
       {outside, -48},
       {folder + "/sub", -48},           // a folder
       {folder + "/sub/../mine2", -40},  // inside all the same
@@ -365,27 +363,27 @@ TEST(EndedProcessFilesTest, OnlyFilesOfEndedProcessesThatNobodyHoldsAreRemoved) 
       {"ZEQ" + std::to_string(ended) + "-uvwxyz.spd", false},  // held locked below, as an editor does
       {"ZEQ" + std::to_string(static_cast<long>(::getpid())) + "-abcdef.spd", false},   // this process
       {"ZEQ" + std::to_string(static_cast<long>(::getppid())) + "-abcdef.spd", false},  // a live one
-      {"ZEQ" + std::to_string(ended) + "abcdef.spd", false},   // no "-" after the id
-      {"ZEQabcdef.spd", false},                                 // the old form, without an id
-      {"ZEQ" + std::to_string(ended) + "-abcdef.txt", false},  // another suffix
-      {"XYZ" + std::to_string(ended) + "-abcdef.spd", false},  // another prefix
+      {"ZEQ" + std::to_string(ended) + "abcdef.spd", false},                            // no "-" after the id
+      {"ZEQabcdef.spd", false},                                                         // the old form, without an id
+      {"ZEQ" + std::to_string(ended) + "-abcdef.txt", false},                           // another suffix
+      {"XYZ" + std::to_string(ended) + "-abcdef.spd", false},                           // another prefix
   };
   for (const auto& c : cases) touch(dir / c.name);
   const std::string linked = "ZEQ" + std::to_string(ended) + "-linked.spd";
   ASSERT_EQ(::symlink((dir / deadName).c_str(), (dir / linked).c_str()), 0);
   const int editor = ::open((dir / cases[1].name).c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(editor, 0);
-  struct flock lock {};
+  struct flock lock{};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   ASSERT_EQ(::fcntl(editor, F_OFD_SETLK, &lock), 0);
 
   EXPECT_EQ(removeEndedProcessFiles(dir.path(), "ZEQ", ".spd"), 1);
   for (const auto& c : cases) {
-    struct stat st {};
+    struct stat st{};
     EXPECT_EQ(::lstat((dir / c.name).c_str(), &st) != 0, c.removed) << c.name;
   }
-  struct stat st {};
+  struct stat st{};
   EXPECT_EQ(::lstat((dir / linked).c_str(), &st), 0) << "a link is never followed nor removed";
   ::close(editor);
   // Once the editor is done, its file goes too.
@@ -459,14 +457,14 @@ TEST_F(PrivateTempFolderTest, IndexFilesLeftByEndedProcessesGoAndNothingElse) {
     std::string name;
     bool removed;
   } cases[] = {
-      {"XKB" + ended + "-4242-abcdef.spd", true},  // its process has ended
-      {"XKB" + ended + "-abcdef.spe", true},       // the same, named without its start
-      {"XKB" + live.prefix() + "abcdef.spd", false},                                 // a live process's own
-      {"XKB" + liveId + std::to_string(liveStart + 1) + "-abcdef.spd", true},        // its id was given again
-      {"XKB" + liveId + "abcdef.spd", false},      // a live id, no start: taken as its maker's
-      {ownPrefix("XKB") + "abcdef.spd", false},    // this process's
-      {"XKBExec1.spd", false},                     // names no process
-      {"XKB" + ended + "-4242-abcdef.txt", false}, // another suffix
+      {"XKB" + ended + "-4242-abcdef.spd", true},                              // its process has ended
+      {"XKB" + ended + "-abcdef.spe", true},                                   // the same, named without its start
+      {"XKB" + live.prefix() + "abcdef.spd", false},                           // a live process's own
+      {"XKB" + liveId + std::to_string(liveStart + 1) + "-abcdef.spd", true},  // its id was given again
+      {"XKB" + liveId + "abcdef.spd", false},       // a live id, no start: taken as its maker's
+      {ownPrefix("XKB") + "abcdef.spd", false},     // this process's
+      {"XKBExec1.spd", false},                      // names no process
+      {"XKB" + ended + "-4242-abcdef.txt", false},  // another suffix
   };
   for (const Case& c : cases) {
     touch(folder + "/" + c.name);
@@ -496,7 +494,7 @@ TEST_F(PrivateTempFolderTest, IndexFilesLeftByEndedProcessesGoAndNothingElse) {
   EXPECT_EQ(removeEndedProcessPrivateFiles("XKB", ".spd"), 2);
   EXPECT_EQ(removeEndedProcessPrivateFiles("XKB", ".spe"), 1);
   for (const Case& c : cases) {
-    struct stat st {};
+    struct stat st{};
     EXPECT_EQ(::lstat((folder + "/" + c.name).c_str(), &st) != 0, c.removed) << c.name;
   }
   EXPECT_TRUE(std::filesystem::is_symlink(symbolic));

@@ -40,8 +40,8 @@ TEST_F(TraceTest, CaptureCollectsLinesAndClosesAfter) {
     trace::line("ZEQPIO::loadDivisionBlocks", "bad block at 1648");
     trace::line("X", std::string("a\0\x80z", 4));  // code page 437 bytes, zero included
     trace::line("", "");
-    EXPECT_EQ(capture.lines(), (Lines{"ZEQPIO::loadDivisionBlocks: bad block at 1648",
-                                      std::string("X: a\0\x80z", 7), ": "}));
+    EXPECT_EQ(capture.lines(),
+              (Lines{"ZEQPIO::loadDivisionBlocks: bad block at 1648", std::string("X: a\0\x80z", 7), ": "}));
   }
   EXPECT_FALSE(trace::isOpen());
 }
@@ -120,9 +120,7 @@ TEST_F(TraceTest, UsedFromTwoThreadsInTurn) {
   std::thread([] { trace::line("T", "second"); }).join();
   EXPECT_EQ(capture.lines(), (Lines{"T: first", "T: second"}));
 
-  std::thread([this] {
-    ASSERT_EQ(trace::openFile(dir / "t.log"), 0);
-  }).join();
+  std::thread([this] { ASSERT_EQ(trace::openFile(dir / "t.log"), 0); }).join();
   std::thread([] {
     trace::Capture inner;
     trace::line("T", "inner");

@@ -147,8 +147,8 @@ TEST_F(WholeFileTest, FileBytesServeFileAfterFile) {
     std::string path;
     int rc;
   };
-  const Case cases[] = {{dir / "missing", kNoSuchFile}, {dir / "folder", kOpenFailed}, {dir / "fifo", kOpenFailed},
-                        {sparse, kTooLarge}};
+  const Case cases[] = {
+      {dir / "missing", kNoSuchFile}, {dir / "folder", kOpenFailed}, {dir / "fifo", kOpenFailed}, {sparse, kTooLarge}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     ASSERT_EQ(readWholeFile(dir / "ten", bytes, kSettingsInput), 0);

@@ -84,9 +84,9 @@ TEST_F(CheckInOutEndToEnd, BothRoadsSurviveCommitAndReopen) {
     EXPECT_EQ(std::string(b.begin(), b.end()), masBytes) << "the data file is not the stored text";
   }
   // The editor saves into the same file: a changed line of the body and of the title.
-  const std::string nativeText =
-      edited(edited(masBytes, "Use this section for site-cast work.", "Use this section for site-cast and precast work."),
-             "Cast-in-Place Concrete        Section", "Cast-in-Place Concretes       Section");
+  const std::string nativeText = edited(
+      edited(masBytes, "Use this section for site-cast work.", "Use this section for site-cast and precast work."),
+      "Cast-in-Place Concrete        Section", "Cast-in-Place Concretes       Section");
   writeBytes(dataPath, std::vector<std::uint8_t>(nativeText.begin(), nativeText.end()));
   SectionHandle newNative;
   ASSERT_EQ(store().checkInSectionText(native, newNative, 0, 0), 0);
@@ -105,7 +105,7 @@ TEST_F(CheckInOutEndToEnd, BothRoadsSurviveCommitAndReopen) {
   struct Pair {
     const char* what;
     SectionHandle old, fresh;
-    bool stampsOld;  // a structured master is never edit-stamped
+    bool stampsOld;     // a structured master is never edit-stamped
     const char* title;  // as the edited header gives it
   };
   const Pair pairs[] = {{"structured", structured, newStructured, false, "Cast-in-Place Concrete"},
@@ -186,7 +186,7 @@ TEST_F(CheckInOutEndToEnd, BothRoadsSurviveCommitAndReopen) {
 // in memory: the project's commit wrote that back, the section commit leaves it.
 struct CheckInRoadCase {
   const char* name;
-  int sections;     // in the project before the check-in (numberOf / textOf)
+  int sections;      // in the project before the check-in (numberOf / textOf)
   int leftOut = -1;  // this section is stored as checked out
 };
 
@@ -250,14 +250,13 @@ TEST_P(CheckInCommitRoads, SectionCommitStoresWhatTheProjectCommitStored) {
   EXPECT_EQ(project[state], state::kNormal);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CheckInCommitRoads,
-    ::testing::Values(CheckInRoadCase{"NewSectionInTheSameDivision", 10},
-                      CheckInRoadCase{"NewSectionOpensADivision", 64},
-                      // The 17th division raises the header's version byte.
-                      CheckInRoadCase{"NewSectionOpensTheSeventeenthDivision", 16 * 64},
-                      CheckInRoadCase{"ASectionLeftCheckedOut", 10, 4}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CheckInCommitRoads,
+                         ::testing::Values(CheckInRoadCase{"NewSectionInTheSameDivision", 10},
+                                           CheckInRoadCase{"NewSectionOpensADivision", 64},
+                                           // The 17th division raises the header's version byte.
+                                           CheckInRoadCase{"NewSectionOpensTheSeventeenthDivision", 16 * 64},
+                                           CheckInRoadCase{"ASectionLeftCheckedOut", 10, 4}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace zeq::testing

@@ -120,8 +120,8 @@ class CommitTest : public ProjectFileTest {
   // The entry of `h` as the file holds it.
   std::vector<std::uint8_t> entryOnDisk(SectionHandle h) {
     auto b = readBytes(path);
-    std::size_t at = store().slot(h.slot()).divisions->offsets[h.division() - 1] +
-                     DivisionRecord::entryOffset(h.section());
+    std::size_t at =
+        store().slot(h.slot()).divisions->offsets[h.division() - 1] + DivisionRecord::entryOffset(h.section());
     return std::vector<std::uint8_t>(b.begin() + at, b.begin() + at + SectionEntry::kSize);
   }
   std::vector<std::uint8_t> entryInMemory(SectionHandle h) {
@@ -346,8 +346,7 @@ TEST_F(CommitTest, SectionInANewDivisionSurvivesACloseWithoutCommit) {
     int slot = 0;
     ASSERT_EQ(openLoaded(full, 2, slot), 0);
     SectionHandle h;
-    ASSERT_EQ(store().addSectionWithText(slot, description("07 00 00", "late"), "late text", h, nullptr, nullptr),
-              0);
+    ASSERT_EQ(store().addSectionWithText(slot, description("07 00 00", "late"), "late text", h, nullptr, nullptr), 0);
     ASSERT_EQ(h.division(), 2);
     retitle(nth(slot, 0), "edited");
     ASSERT_EQ(commit(store(), h, nth(slot, 0)), 0);
@@ -408,8 +407,7 @@ TEST_F(CommitTest, FailureAtAnyWriteOfACommitLeavesThePreviousCommit) {
         retitle(nth(slot, 3), "edited");
         retitle(nth(slot, 66), "edited");
         SectionHandle added;
-        ASSERT_EQ(store().addSectionWithText(slot, description("08 00 00", "new"), "new text", added, nullptr,
-                                             nullptr),
+        ASSERT_EQ(store().addSectionWithText(slot, description("08 00 00", "new"), "new text", added, nullptr, nullptr),
                   0);
         const auto before = readBytes(path);
         int rc;

@@ -34,7 +34,9 @@ TEST(DamagedFileTest, ChainDamageKeepsTheDivisionsBeforeIt) {
       {"count 65 in division 1", [&](auto& b) { putU16(b, 1648 + 22, 65); }, 0},
       {"backward distance", [&](auto& b) { putU32(b, 1648 + 8, 0xFFFFF000u); }, 1},
       {"distance inside its own block", [&](auto& b) { putU32(b, 1648 + 8, 16); }, 1},
-      {"loop back to division 1", [&](auto& b) { putU32(b, second + 8, static_cast<std::uint32_t>(-static_cast<std::int64_t>(second - 1648))); }, 2},
+      {"loop back to division 1",
+       [&](auto& b) { putU32(b, second + 8, static_cast<std::uint32_t>(-static_cast<std::int64_t>(second - 1648))); },
+       2},
       {"distance past the end", [&](auto& b) { putU32(b, 1648 + 8, static_cast<std::uint32_t>(b.size())); }, 1},
       {"bad magic in division 2", [&](auto& b) { b[second] = 'X'; }, 1},
   };
@@ -113,8 +115,7 @@ TEST(DamagedFileTest, RecordLengthsAndOffsetsPastTheEndAreShortReads) {
     EXPECT_EQ(o.store.slot(o.slot).damagedRecords, 1) << c.what;
     std::uint64_t at = o.store.recordFileOffset(SectionHandle::make(o.slot, 1, 1));
     std::string name = "untouched", text = "untouched";
-    EXPECT_EQ(o.store.readSectionRecord(o.slot, at, nullptr, &name, &text, nullptr), c.expected)
-        << c.what;
+    EXPECT_EQ(o.store.readSectionRecord(o.slot, at, nullptr, &name, &text, nullptr), c.expected) << c.what;
     EXPECT_EQ(text, "untouched") << c.what;
   }
 }

@@ -114,7 +114,9 @@ TEST_F(AddFromFileTest, FileErrorsLeaveTheEntryWithoutRecord) {
     const std::string* path;
     std::int32_t type;
     int expected;
-  } cases[] = {{&empty, 0, rc::kShortRead}, {&missing, 0, rc::kNoSuchFile}, {nullptr, texttype::kExternalSection, rc::kNoSuchFile}};
+  } cases[] = {{&empty, 0, rc::kShortRead},
+               {&missing, 0, rc::kNoSuchFile},
+               {nullptr, texttype::kExternalSection, rc::kNoSuchFile}};
   for (const auto& c : cases) {
     MemoryProject p;
     SectionHandle h;
@@ -272,9 +274,8 @@ TEST(DivisionTableTest, OpenDocumentEntryIsSetReadAndClearedOnlyForLoadedPlaces)
 
   // Handles that name no loaded place (as an editor's topic text can) are ignored.
   const SectionHandle unloaded[] = {
-      SectionHandle::none(),
-      SectionHandle::make(p.slot, 2, 1),                  // past the loaded divisions
-      SectionHandle::make(p.slot == 8 ? 7 : p.slot + 1, 1, 1),  // a slot not in use
+      SectionHandle::none(), SectionHandle::make(p.slot, 2, 1),  // past the loaded divisions
+      SectionHandle::make(p.slot == 8 ? 7 : p.slot + 1, 1, 1),   // a slot not in use
   };
   for (SectionHandle bad : unloaded) {
     p.store.setOpenSectionDocument(bad, &doc);

@@ -18,8 +18,7 @@
 namespace zeq::testing {
 
 struct DivisionRow {
-  DivisionRow(std::string c, std::string d, std::string e, std::string f,
-              std::optional<std::int64_t> id = std::nullopt)
+  DivisionRow(std::string c, std::string d, std::string e, std::string f, std::optional<std::int64_t> id = std::nullopt)
       : catalog(std::move(c)), division(std::move(d)), english(std::move(e)), french(std::move(f)), rowid(id) {}
   std::string catalog;  // bound as text; the column's affinity makes "1" the number 1
   std::string division;
@@ -51,11 +50,12 @@ inline void makeDivisionTitlesDatabase(const std::string& path, const std::vecto
   runDivisionSql(db, schemaSql);
   sqlite3_stmt* st = nullptr;
   if (!rows.empty()) {
-    ASSERT_EQ(sqlite3_prepare_v2(db,
-                                 "INSERT INTO [Titles] (rowid, [CatalogID], [SubCatalog], [Division], [ETitle], "
-                                 "[FTitle]) VALUES (?, ?, 0, ?, ?, ?)",
-                                 -1, &st, nullptr),
-              SQLITE_OK)
+    ASSERT_EQ(
+        sqlite3_prepare_v2(
+            db,
+            "INSERT INTO [Titles] (rowid, [CatalogID], [SubCatalog], [Division], [ETitle], " "[FTitle]) VALUES (?, ?, 0, ?, ?, ?)",
+            -1, &st, nullptr),
+        SQLITE_OK)
         << sqlite3_errmsg(db);
   }
   for (const DivisionRow& r : rows) {
@@ -92,14 +92,14 @@ inline std::vector<std::string> storedDivisionRows(const std::string& path) {
     return rows;
   }
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db,
-                         "SELECT rowid, [CatalogID], [Division], [ETitle], [FTitle] FROM [Titles] ORDER BY rowid",
+  if (sqlite3_prepare_v2(db, "SELECT rowid, [CatalogID], [Division], [ETitle], [FTitle] FROM [Titles] ORDER BY rowid",
                          -1, &st, nullptr) == SQLITE_OK) {
     while (sqlite3_step(st) == SQLITE_ROW) {
       std::string row;
       for (int i = 0; i < 5; ++i) {
         const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-        row += (i ? "|" : "") + std::string(t ? t : "NULL", t ? static_cast<std::size_t>(sqlite3_column_bytes(st, i)) : 4);
+        row +=
+            (i ? "|" : "") + std::string(t ? t : "NULL", t ? static_cast<std::size_t>(sqlite3_column_bytes(st, i)) : 4);
       }
       rows.push_back(row);
     }

@@ -89,7 +89,7 @@ TEST_F(DivisionSetTest, TheDefaultDatabaseIsTheUsersCopyOnceThereIsOne) {
 
 TEST_F(DivisionSetTest, TheFirstCopyIsTheShippedFileByteForByteAndTheShippedFileIsOnlyRead) {
   const std::string before = readFile(shipped);
-  struct stat shippedBefore {};
+  struct stat shippedBefore{};
   ASSERT_EQ(::stat(shipped.c_str(), &shippedBefore), 0);
   ASSERT_EQ(::chmod(shipped.c_str(), 0444), 0);  // as an installed program's folder gives it
 
@@ -108,7 +108,7 @@ TEST_F(DivisionSetTest, TheFirstCopyIsTheShippedFileByteForByteAndTheShippedFile
   ASSERT_EQ(makeUserCopy(files), 0);
   EXPECT_EQ(readFile(copy), mine);
 
-  struct stat shippedAfter {};
+  struct stat shippedAfter{};
   ASSERT_EQ(::stat(shipped.c_str(), &shippedAfter), 0);
   EXPECT_EQ(readFile(shipped), before);
   EXPECT_EQ(shippedAfter.st_mtim.tv_sec, shippedBefore.st_mtim.tv_sec);
@@ -158,8 +158,9 @@ TEST_F(DivisionSetTest, OpenForUpdateWritesTheOpenedFile) {
   ASSERT_TRUE(set.records().edit());
   ASSERT_TRUE(set.records().setText(CDAODivisionSet::kFrenchTitleField, codepage::utf8ToCp1252("Béton coulé")));
   ASSERT_TRUE(set.records().update()) << set.records().error().text;
-  EXPECT_EQ(testing::storedDivisionRows(copy),
-            (std::vector<std::string>{"1|1|01|General Requirements|Exigences générales", "2|2|03|Concrete|Béton coulé"}));
+  EXPECT_EQ(
+      testing::storedDivisionRows(copy),
+      (std::vector<std::string>{"1|1|01|General Requirements|Exigences générales", "2|2|03|Concrete|Béton coulé"}));
   EXPECT_EQ(testing::storedDivisionRows(shipped).back(), "2|2|03|Concrete|Béton");
 }
 

@@ -89,8 +89,9 @@ TEST_F(DivisionTitlesTest, TheLanguageLoadedIsNotReadAgainAndAnotherOneReloads) 
   ASSERT_EQ(titles.load(0), 0);
   titles.currentCatalog = 1;
   // Changed behind the cache's back: a second English load does not see it.
-  testing::changeDatabase(path, "UPDATE [Titles] SET [ETitle] = 'Cast concrete', [FTitle] = 'Béton coulé' "
-                                "WHERE rowid = 1;");
+  testing::changeDatabase(
+      path,
+      "UPDATE [Titles] SET [ETitle] = 'Cast concrete', [FTitle] = 'Béton coulé' " "WHERE rowid = 1;");
   EXPECT_EQ(titles.load(0), 0);
   EXPECT_EQ(titles.titleOf("03"), "Concrete");
   EXPECT_EQ(titles.currentCatalog, 1) << "nothing was reloaded";
@@ -129,8 +130,8 @@ TEST_F(DivisionTitlesTest, LookUps) {
       {0, "03", "Béton (ancien)", "BÉTON (ANCIEN)"},
       {1, "03", "Béton", "BÉTON"},  // the first of the two rows
       {0, "PB", "Divisions à lettre", "DIVISIONS À LETTRE"},
-      {0, "pb", "Unknown", ""},     // byte for byte, case and all
-      {0, "04", "Unknown", ""},     // in the other catalog only
+      {0, "pb", "Unknown", ""},  // byte for byte, case and all
+      {0, "04", "Unknown", ""},  // in the other catalog only
       {1, "4", "Unknown", ""},
       {1, "04 ", "Unknown", ""},
       {1, "", "Unknown", ""},
@@ -198,8 +199,7 @@ TEST_F(DivisionTitlesTest, RowsBeyondTheFieldsAreSkippedOrCutWithATraceLine) {
   };
   for (const char* words :
        {"catalog \"0\" is neither 1 nor 2", "catalog \"3\"", "catalog \"-1\"", "catalog \"one\"",
-"\"011\" is longer than 2", "cut from 81 to 80", "cut from 255 to 80",
-        "catalog 2 already holds 40 rows"}) {
+        "\"011\" is longer than 2", "cut from 81 to 80", "cut from 255 to 80", "catalog 2 already holds 40 rows"}) {
     SCOPED_TRACE(words);
     EXPECT_TRUE(traced(words));
   }
@@ -221,9 +221,8 @@ TEST_F(UnreadableDatabaseTest, GivesACodeAndOneMessageAndLeavesTheCacheUnloaded)
     const char* reason;
   } cases[] = {
       {"a missing file", [] {}, DivisionTitles::kDatabaseMissing, "does not exist"},
-      {"a text file of that name",
-       [&] { testing_support::writeFile(path, "01\tGeneral Requirements\n"); }, DivisionTitles::kDatabaseUnusable,
-       "not a SQLite database"},
+      {"a text file of that name", [&] { testing_support::writeFile(path, "01\tGeneral Requirements\n"); },
+       DivisionTitles::kDatabaseUnusable, "not a SQLite database"},
       {"a Jet file",
        [&] {
          testing_support::writeFile(path, std::string("\x00\x01\x00\x00Standard Jet DB\x00\x01\x00\x00\x00", 24) +
@@ -233,21 +232,20 @@ TEST_F(UnreadableDatabaseTest, GivesACodeAndOneMessageAndLeavesTheCacheUnloaded)
       {"a damaged file",
        [&] { testing_support::writeFile(path, std::string("SQLite format 3\0", 16) + std::string(4096, '\x7E')); },
        DivisionTitles::kDatabaseUnusable, "SQLite"},
-      {"no [Titles] table",
-       [&] { makeDivisionTitlesDatabase(path, {}, "CREATE TABLE [Xref] ([MF_1995] TEXT);"); },
+      {"no [Titles] table", [&] { makeDivisionTitlesDatabase(path, {}, "CREATE TABLE [Xref] ([MF_1995] TEXT);"); },
        DivisionTitles::kDatabaseUnusable, "no table [Titles]"},
       {"a table without [FTitle]",
        [&] {
-         makeDivisionTitlesDatabase(path, {},
-                                    "CREATE TABLE [Titles] ([CatalogID] INTEGER, [SubCatalog] INTEGER, [Division] "
-                                    "TEXT, [ETitle] TEXT); INSERT INTO [Titles] VALUES (1, 0, '01', 'General');");
+         makeDivisionTitlesDatabase(
+             path, {},
+             "CREATE TABLE [Titles] ([CatalogID] INTEGER, [SubCatalog] INTEGER, [Division] " "TEXT, [ETitle] TEXT); INSERT INTO [Titles] VALUES (1, 0, '01', 'General');");
        },
        DivisionTitles::kDatabaseUnusable, "has no column [FTitle]"},
       {"the titles in the other order",
        [&] {
-         makeDivisionTitlesDatabase(path, {},
-                                    "CREATE TABLE [Titles] ([CatalogID] INTEGER, [SubCatalog] INTEGER, [Division] "
-                                    "TEXT, [FTitle] TEXT, [ETitle] TEXT);");
+         makeDivisionTitlesDatabase(
+             path, {},
+             "CREATE TABLE [Titles] ([CatalogID] INTEGER, [SubCatalog] INTEGER, [Division] " "TEXT, [FTitle] TEXT, [ETitle] TEXT);");
        },
        DivisionTitles::kDatabaseUnusable, "has column [ETitle] at position 4, not 3"},
   };

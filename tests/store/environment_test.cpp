@@ -85,8 +85,7 @@ TEST_F(EnvironmentTest, SetCwdSeparators) {
     std::string current, installData, sourceData, documents;
     std::string working, program, documentsField, programFiles, addFilePath;
   } cases[] = {
-      {"/", "/opt/zeq/share", "", "", "/", "/opt/zeq/share/vantorq/", "", "/opt/zeq/share",
-       "/opt/zeq/share/ZEQS2005/"},
+      {"/", "/opt/zeq/share", "", "", "/", "/opt/zeq/share/vantorq/", "", "/opt/zeq/share", "/opt/zeq/share/ZEQS2005/"},
       {"/home/ada/work/", "/opt/zeq/share/", "", "/home/ada/Docs/", "/home/ada/work/", "/opt/zeq/share/vantorq/",
        "/home/ada/Docs", "/opt/zeq/share", "/opt/zeq/share/ZEQS2005/"},
       // From the build tree: data files from the source tree, the rest as installed.
@@ -155,7 +154,8 @@ TEST_F(EnvironmentTest, AddFilePathFollowsTheInstallPrefix) {
   env.installData = "/opt/vantorq-2.1/share";
   SYSIO& s = sysio();
   s.setCWD();
-  EXPECT_EQ(s.prefs.AddFilePath.view(), "/opt/vantorq-2.1/share/" + std::string(zeq::folder_layout::kMastersFolder) + "/");
+  EXPECT_EQ(s.prefs.AddFilePath.view(),
+            "/opt/vantorq-2.1/share/" + std::string(zeq::folder_layout::kMastersFolder) + "/");
 }
 
 TEST_F(EnvironmentTest, TheHostIsClassFour) {
@@ -268,9 +268,7 @@ TEST_F(SampleCopyTest, NoDocumentsFolderGivesZeroWithoutTrying) {
   EXPECT_EQ(fs::exists(rooted, ec), rootedBefore);
 }
 
-TEST_F(SampleCopyTest, AMissingSampleGivesZero) {
-  EXPECT_EQ(ready().copyToUserProjectsFolder("Nothing such"), 0);
-}
+TEST_F(SampleCopyTest, AMissingSampleGivesZero) { EXPECT_EQ(ready().copyToUserProjectsFolder("Nothing such"), 0); }
 
 TEST_F(SampleCopyTest, ANameThatLeavesTheFoldersIsRefused) {
   const std::string names[] = {

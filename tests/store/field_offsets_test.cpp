@@ -261,7 +261,7 @@ TEST(RecordFieldOffsets, TheListsNamedReadingsTakeTheBytesAtTheirOffsets) {
   EXPECT_TRUE(e.isFrench());  // 0x83: valid and French
   EXPECT_TRUE(e.isRetired());
   EXPECT_EQ(e.retirementStamp().date(), "2024/12/31");  // 456
-  b[259] = 0x01;  // French without the valid bit
+  b[259] = 0x01;                                        // French without the valid bit
   b[456] = 0;
   bytes::ByteReader again(b);
   e.read(again);
@@ -356,9 +356,9 @@ TEST(VersionLinkBytes, ACheckInLinksTheNewEntryBackToTheOldOne) {
   DateStamp stamp;
   stamp.setLocal(1700000000);
   const Bytes stampBytes(stamp.text.begin(), stamp.text.end());
-  EXPECT_EQ(slice(b, first + 456, 20), stampBytes);   // the old version is stamped
+  EXPECT_EQ(slice(b, first + 456, 20), stampBytes);     // the old version is stamped
   EXPECT_EQ(slice(b, second + 456, 20), Bytes(20, 0));  // the new one is live
-  EXPECT_EQ(slice(b, second + 12, 20), stampBytes);   // and stored at the check-in's time
+  EXPECT_EQ(slice(b, second + 12, 20), stampBytes);     // and stored at the check-in's time
   EXPECT_GT(getU32(b, second + 476), getU32(b, first + 476));
 
   OpenedProject o(b);

@@ -70,8 +70,8 @@ TEST(FileLayoutTest, PaddingFillsNameAndTextToSixteen) {
     SectionHandle h;
     std::string name(c.name, 'n');
     std::string text(c.text, 't');
-    ASSERT_EQ(p.store.addSectionWithText(p.slot, description("01 23 45", "T"), text, h,
-                                         c.name ? &name : nullptr, nullptr),
+    ASSERT_EQ(p.store.addSectionWithText(p.slot, description("01 23 45", "T"), text, h, c.name ? &name : nullptr,
+                                         nullptr),
               0);
     const auto& b = p.bytes();
     std::size_t recordEnd = 34800 + 160 + c.name + c.text;
@@ -98,8 +98,7 @@ TEST(FileLayoutTest, TextsReadBackExactly) {
     SectionRecordHeader header;
     std::string out;
     const SectionEntry& e = *p.store.getSectionRecord(h);
-    ASSERT_EQ(p.store.readSectionRecord(p.slot, 1648 + e.recordOffset, &header, nullptr, &out, nullptr), 0)
-        << c.what;
+    ASSERT_EQ(p.store.readSectionRecord(p.slot, 1648 + e.recordOffset, &header, nullptr, &out, nullptr), 0) << c.what;
     EXPECT_EQ(out, c.text) << c.what;
     EXPECT_EQ(header.textLength, c.text.size() - c.prefix) << c.what;
     EXPECT_EQ(header.formatLine.isUnset(), c.prefix == 0) << c.what;
@@ -130,7 +129,8 @@ TEST(FileLayoutTest, DefaultFormatTextIsTheShortLine) {
 TEST(FileLayoutTest, ReopenedProjectHoldsWhatWasCommitted) {
   MemoryProject p;
   std::vector<SectionHandle> handles;
-  for (int i = 0; i < 70; ++i) handles.push_back(p.addText("01 23 " + std::to_string(10 + i), "text " + std::to_string(i)));
+  for (int i = 0; i < 70; ++i)
+    handles.push_back(p.addText("01 23 " + std::to_string(10 + i), "text " + std::to_string(i)));
   EXPECT_EQ(handles[64].value, 0x0040);
   ASSERT_EQ(p.commit(), 0);
 
@@ -147,7 +147,8 @@ TEST(FileLayoutTest, ReopenedProjectHoldsWhatWasCommitted) {
     const SectionEntry& e = *o.store.getSectionRecord(h);
     EXPECT_EQ(section_number::formatNumber(e.desc), "01 23 " + std::to_string(10 + i));
     std::string text;
-    ASSERT_EQ(o.store.readSectionRecord(o.slot, t.offsets[i / 64] + e.recordOffset, nullptr, nullptr, &text, nullptr), 0);
+    ASSERT_EQ(o.store.readSectionRecord(o.slot, t.offsets[i / 64] + e.recordOffset, nullptr, nullptr, &text, nullptr),
+              0);
     EXPECT_EQ(text, "text " + std::to_string(i));
   }
   EXPECT_EQ(o.store.slot(o.slot).endOffset, p.bytes().size());

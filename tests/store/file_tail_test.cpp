@@ -170,7 +170,12 @@ TEST_F(FileTailTest, ACloseWithoutCommitLeavesTheFileAsItWas) {
          return b;
        },
        rc::kLoadWarnings},
-      {"whole", [&] { makeProject(path, 3); return readBytes(path); }, 0},
+      {"whole",
+       [&] {
+         makeProject(path, 3);
+         return readBytes(path);
+       },
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -14,24 +14,23 @@ using Bytes96 = std::array<std::uint8_t, FormatLine::kSize>;
 
 // The default line, typed from the layout table: 0, 3, "!!6 ", columns 54.. clipped at
 // 104, "h", "!U", " ! ! #", "!" at 30 and 46 among blanks, "+" and an empty face.
-constexpr Bytes96 kDefaultLine = {
-    0,   3,   33,  33,  54,  32,  54,  59,  64,  69,  74,  79,  84,  89,  94,  99,   // 0-15
-    104, 104, 104, 104, 104, 104, 33,  85,  32,  33,  32,  33,  32,  35,  33,  32,   // 16-31
-    32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  33,  32,   // 32-47
-    32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  43,  0,   0,    // 48-63
-    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,    // 64-79
-    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0};   // 80-95
+constexpr Bytes96 kDefaultLine = {0,   3,   33,  33,  54,  32,  54, 59, 64, 69, 74, 79, 84, 89, 94, 99,  // 0-15
+                                  104, 104, 104, 104, 104, 104, 33, 85, 32, 33, 32, 33, 32, 35, 33, 32,  // 16-31
+                                  32,  32,  32,  32,  32,  32,  32, 32, 32, 32, 32, 32, 32, 32, 33, 32,  // 32-47
+                                  32,  32,  32,  32,  32,  32,  32, 32, 32, 32, 32, 32, 32, 43, 0,  0,   // 48-63
+                                  0,   0,   0,   0,   0,   0,   0,  0,  0,  0,  0,  0,  0,  0,  0,  0,   // 64-79
+                                  0,   0,   0,   0,   0,   0,   0,  0,  0,  0,  0,  0,  0,  0,  0,  0};  // 80-95
 
 // The new project's format (660, "Courier New", size 11, default tabs) with its set bit:
 // columns 22..82 + 32 held at the page width 104, tab byte 15 = 0x11 giving "!" at 30
 // and 46, size 11 = "+", the face from 62.
 constexpr Bytes96 kDefaultFormatLine = {
-    0,   3,   33,  33,  54,  32,  54,  59,  64,  69,  74,  79,  84,  89,  94,  99,   // 0-15
-    104, 104, 104, 104, 104, 104, 33,  33,  32,  33,  32,  33,  32,  35,  33,  32,   // 16-31
-    32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  33,  32,   // 32-47
-    32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  43,  'C', 'o',  // 48-63
-    'u', 'r', 'i', 'e', 'r', ' ', 'N', 'e', 'w', 0,   0,   0,   0,   0,   0,   0,    // 64-79
-    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0};   // 80-95
+    0,   3,   33,  33,  54,  32,  54,  59,  64,  69, 74, 79, 84, 89, 94,  99,   // 0-15
+    104, 104, 104, 104, 104, 104, 33,  33,  32,  33, 32, 33, 32, 35, 33,  32,   // 16-31
+    32,  32,  32,  32,  32,  32,  32,  32,  32,  32, 32, 32, 32, 32, 33,  32,   // 32-47
+    32,  32,  32,  32,  32,  32,  32,  32,  32,  32, 32, 32, 32, 43, 'C', 'o',  // 48-63
+    'u', 'r', 'i', 'e', 'r', ' ', 'N', 'e', 'w', 0,  0,  0,  0,  0,  0,   0,    // 64-79
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,  0,  0,  0,  0,  0,   0};   // 80-95
 
 CharFormat setFormat() {
   CharFormat f = CharFormat::defaults();
@@ -68,9 +67,7 @@ TEST(FormatLine, DefaultsMatchTheTable) {
   EXPECT_TRUE(line.isUnset());
 }
 
-TEST(FormatLine, FromDefaultFormatGoldenBytes) {
-  EXPECT_EQ(lineFrom(setFormat()).pos, kDefaultFormatLine);
-}
+TEST(FormatLine, FromDefaultFormatGoldenBytes) { EXPECT_EQ(lineFrom(setFormat()).pos, kDefaultFormatLine); }
 
 TEST(FormatLine, FormatWithoutSetBitOnlyMarksTheLineUnset) {
   FormatLine line;
@@ -107,19 +104,16 @@ TEST_P(PageWidth, Position21) {
   EXPECT_EQ(lineFrom(f).pos[21], GetParam().position21) << "width " << GetParam().width;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Widths, PageWidth,
-    ::testing::Values(WidthCase{0, 32},
-                      WidthCase{660, 'h'},
-                      WidthCase{660 | 0x8000, 'h'},    // bit 15 is a flag, not width
-                      WidthCase{4, 32},                // 288/660: remainder below 330
-                      WidthCase{5, 33},                // 360/660: rounded up
-                      WidthCase{2030, 253},
-                      WidthCase{2040, 255},            // 223 characters, the most a byte holds
-                      WidthCase{2050, 255},            // 224 would wrap to 0
-                      WidthCase{2200, 255},            // 240 would wrap to a control byte
-                      WidthCase{0x7FFF, 255},
-                      WidthCase{0xFFFF, 255}));
+INSTANTIATE_TEST_SUITE_P(Widths, PageWidth,
+                         ::testing::Values(WidthCase{0, 32}, WidthCase{660, 'h'},
+                                           WidthCase{660 | 0x8000, 'h'},  // bit 15 is a flag, not width
+                                           WidthCase{4, 32},              // 288/660: remainder below 330
+                                           WidthCase{5, 33},              // 360/660: rounded up
+                                           WidthCase{2030, 253},
+                                           WidthCase{2040, 255},  // 223 characters, the most a byte holds
+                                           WidthCase{2050, 255},  // 224 would wrap to 0
+                                           WidthCase{2200, 255},  // 240 would wrap to a control byte
+                                           WidthCase{0x7FFF, 255}, WidthCase{0xFFFF, 255}));
 
 TEST(FormatLine, ColumnsNeverPassThePageWidth) {
   CharFormat f = setFormat();
@@ -186,16 +180,13 @@ TEST_P(WidthBack, FromPosition21) {
   EXPECT_EQ(f.width, GetParam().width);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, WidthBack,
-    ::testing::Values(CharSizeCase{0, 'h', 660},     // 0 stands for 66
-                      CharSizeCase{66, 'h', 660},
-                      CharSizeCase{80, 'h', 800},
-                      CharSizeCase{0, 33, 9},        // 660 / 72, integer division
-                      CharSizeCase{0, 255, 2044},
-                      CharSizeCase{0, 32, 0},
-                      CharSizeCase{0, 31, 0},        // damaged: never negative
-                      CharSizeCase{0, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Sizes, WidthBack,
+                         ::testing::Values(CharSizeCase{0, 'h', 660},  // 0 stands for 66
+                                           CharSizeCase{66, 'h', 660}, CharSizeCase{80, 'h', 800},
+                                           CharSizeCase{0, 33, 9},  // 660 / 72, integer division
+                                           CharSizeCase{0, 255, 2044}, CharSizeCase{0, 32, 0},
+                                           CharSizeCase{0, 31, 0},  // damaged: never negative
+                                           CharSizeCase{0, 0, 0}));
 
 TEST(FormatLine, ToCharFormatLongForm) {
   CharFormat original = setFormat();
@@ -295,23 +286,20 @@ TEST_P(ParseLength, Result) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ParseLength,
-    ::testing::Values(
-        ParseCase{"CrAt62IsShort", textWithCrAt(62, std::string(40, 'b')), 48},
-        ParseCase{"CrAt63IsLong", textWithCrAt(63), 65},
-        ParseCase{"CrAt95IsLong", textWithCrAt(95), 97},
-        ParseCase{"CrPast96IsShort", textWithCrAt(100), 48},
-        ParseCase{"NoCrIsShort", bytesText({0, 3}) + std::string(60, 'a'), 48},
-        ParseCase{"NotZeroThree", "plain section text that has no format line at all\r\n", 0},
-        ParseCase{"ThreeZero", bytesText({3, 0}) + std::string(60, 'a'), 0},
-        ParseCase{"OnlyZero", bytesText({0}), 0},
-        ParseCase{"Empty", "", 0},
-        ParseCase{"OnlyTheMarker", bytesText({0, 3}), 0},
-        ParseCase{"ShortWithout47th", bytesText({0, 3}) + std::string(45, 'a'), 0},
-        ParseCase{"ShortMissingLf", textWithCrAt(46).substr(0, 47), 0},
-        ParseCase{"ShortExactly48", textWithCrAt(46, ""), 48},
-        ParseCase{"LongMissingLf", textWithCrAt(70).substr(0, 71), 0},
-        ParseCase{"LongExactlyItsLength", textWithCrAt(70, ""), 72},
-        ParseCase{"CrAt95MissingLf", textWithCrAt(95).substr(0, 96), 0}),
+    ::testing::Values(ParseCase{"CrAt62IsShort", textWithCrAt(62, std::string(40, 'b')), 48},
+                      ParseCase{"CrAt63IsLong", textWithCrAt(63), 65}, ParseCase{"CrAt95IsLong", textWithCrAt(95), 97},
+                      ParseCase{"CrPast96IsShort", textWithCrAt(100), 48},
+                      ParseCase{"NoCrIsShort", bytesText({0, 3}) + std::string(60, 'a'), 48},
+                      ParseCase{"NotZeroThree", "plain section text that has no format line at all\r\n", 0},
+                      ParseCase{"ThreeZero", bytesText({3, 0}) + std::string(60, 'a'), 0},
+                      ParseCase{"OnlyZero", bytesText({0}), 0}, ParseCase{"Empty", "", 0},
+                      ParseCase{"OnlyTheMarker", bytesText({0, 3}), 0},
+                      ParseCase{"ShortWithout47th", bytesText({0, 3}) + std::string(45, 'a'), 0},
+                      ParseCase{"ShortMissingLf", textWithCrAt(46).substr(0, 47), 0},
+                      ParseCase{"ShortExactly48", textWithCrAt(46, ""), 48},
+                      ParseCase{"LongMissingLf", textWithCrAt(70).substr(0, 71), 0},
+                      ParseCase{"LongExactlyItsLength", textWithCrAt(70, ""), 72},
+                      ParseCase{"CrAt95MissingLf", textWithCrAt(95).substr(0, 96), 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(FormatLine, ToTextUnsetIsEmpty) {
@@ -383,8 +371,7 @@ CharFormat formatWith(std::string_view face, std::uint8_t size, std::uint8_t fla
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, LongRoundTrip,
-    ::testing::Values(formatWith("Courier New", 11, 0, 0),
-                      formatWith("", 10, 0, 0),
+    ::testing::Values(formatWith("Courier New", 11, 0, 0), formatWith("", 10, 0, 0),
                       formatWith("X", 9, charflag::kJustify, 0),
                       formatWith("Thirty-one characters of face!!", 8, charflag::kTextSwitch, 0),
                       formatWith("Times New Roman", 12, charflag::kJustify | charflag::kTextSwitch, 0)));

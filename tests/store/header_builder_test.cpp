@@ -38,7 +38,8 @@ std::string marked(std::string s) {
   return s;
 }
 
-HDRUtils loadedWith(int layoutNumber, const HeaderLayout* layout, const std::vector<std::pair<int, std::string>>& items) {
+HDRUtils loadedWith(int layoutNumber, const HeaderLayout* layout,
+                    const std::vector<std::pair<int, std::string>>& items) {
   HDRUtils h;
   h.layoutNumber = layoutNumber;
   h.resetHeaderGrid();
@@ -88,7 +89,8 @@ TEST(HeaderLayoutOut, TheParsersHeaderIsLaidOutAgainColumnForColumn) {
   ASSERT_EQ(h.loadHeader(nullptr, text, formatkind::kOther), 1);
   ASSERT_EQ(h.setHdrDataIntoLayout(5, 3, 72), 0);
   const std::vector<std::string> expected = textLines(text, 3, 3);
-  for (int k = 1; k <= 3; ++k) EXPECT_EQ(std::string(1, '\0') + h.headerLine(k), expected[static_cast<std::size_t>(k - 1)]);
+  for (int k = 1; k <= 3; ++k)
+    EXPECT_EQ(std::string(1, '\0') + h.headerLine(k), expected[static_cast<std::size_t>(k - 1)]);
 }
 
 TEST(HeaderLayoutOut, WrapSeparatorsAndJustification) {
@@ -135,7 +137,8 @@ TEST(HeaderLayoutOut, WrapSeparatorsAndJustification) {
     SCOPED_TRACE(c.name);
     HDRUtils h = loadedWith(c.layoutNumber, c.layout, c.items);
     ASSERT_EQ(h.setHdrDataIntoLayout(h.itemCount(), 3, 72), 0);
-    for (int k = 1; k <= 3; ++k) EXPECT_EQ(h.headerLine(k), marked(c.lines[static_cast<std::size_t>(k - 1)])) << "line " << k;
+    for (int k = 1; k <= 3; ++k)
+      EXPECT_EQ(h.headerLine(k), marked(c.lines[static_cast<std::size_t>(k - 1)])) << "line " << k;
   }
 }
 
@@ -148,7 +151,8 @@ Stored store(HDRUtils& h, const std::string& text, const HeaderLayout& layout) {
   std::string out = "untouched";
   std::size_t length = 99;
   const int rc = h.storeZEQ1Header(&out, &length, text, layout);
-  if (rc == 0) EXPECT_EQ(length, out.size());
+  if (rc == 0)
+    EXPECT_EQ(length, out.size());
   else {
     EXPECT_EQ(out, "untouched");
     EXPECT_EQ(length, 0u);
@@ -187,13 +191,14 @@ TEST(HeaderStore, ReplacesExactlyTheOldHeaderBlock) {
     HeaderLayout layout;
     std::vector<std::string> header;  // the expected block
   };
-  const std::string wideTitle = row({{1, "MASTER GUIDE SPEC"}, {27, "Cast-in-Place Concrete"}, {145, "Section 03 30 00"}});
+  const std::string wideTitle =
+      row({{1, "MASTER GUIDE SPEC"}, {27, "Cast-in-Place Concrete"}, {145, "Section 03 30 00"}});
   const std::vector<Case> cases{
       {"both rules: old control bytes, new underscores",
        nativeText(threeLineHeader(), body),
        wider,
-       {rule(100), line('\0', threeLineHeader()[0]), line('\0', threeLineHeader()[1]),
-        line('\0', threeLineHeader()[2]), rule(100)}},
+       {rule(100), line('\0', threeLineHeader()[0]), line('\0', threeLineHeader()[1]), line('\0', threeLineHeader()[2]),
+        rule(100)}},
       {"a wide layout over short rules",
        shortRules,
        wideLayout(),
@@ -202,8 +207,8 @@ TEST(HeaderStore, ReplacesExactlyTheOldHeaderBlock) {
       {"an attribute line is kept under its line",
        oddMarks,
        standard,
-       {rule(72), line('\0', threeLineHeader()[0]), line('\x90', std::string(10, '_')), line('\0', threeLineHeader()[1]),
-        line('\0', threeLineHeader()[2]), rule(72)}},
+       {rule(72), line('\0', threeLineHeader()[0]), line('\x90', std::string(10, '_')),
+        line('\0', threeLineHeader()[1]), line('\0', threeLineHeader()[2]), rule(72)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

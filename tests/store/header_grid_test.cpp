@@ -39,21 +39,27 @@ TEST(HeaderGridTest, DrawsItemsClippedToTheGrid) {
        {rowOf({{'A', 25}, {' ', 1}, {'B', 29}, {' ', 1}, {'C', 16}}),
         rowOf({{'A', 25}, {' ', 1}, {'B', 29}, {' ', 1}, {'D', 16}}),
         rowOf({{'A', 25}, {' ', 1}, {'B', 29}, {' ', 1}, {'E', 16}})}},
-      {"built-in layout 2", std::vector<HeaderLayoutItem>(builtInHeaderLayout(2).items.begin(), builtInHeaderLayout(2).items.begin() + 6),
+      {"built-in layout 2",
+       std::vector<HeaderLayoutItem>(builtInHeaderLayout(2).items.begin(), builtInHeaderLayout(2).items.begin() + 6),
        6,
        {rowOf({{'E', 55}, {' ', 1}, {'C', 16}}), rowOf({{'A', 20}, {' ', 1}, {'B', 51}}),
         rowOf({{'F', 64}, {' ', 1}, {'D', 7}})}},
-      {"overlap: the lower letter wins", {rect(1, 1, 30, 2), rect(20, 2, 40, 3)}, 2,
+      {"overlap: the lower letter wins",
+       {rect(1, 1, 30, 2), rect(20, 2, 40, 3)},
+       2,
        {rowOf({{'A', 30}}), rowOf({{'A', 30}, {'B', 10}}), rowOf({{' ', 19}, {'B', 21}})}},
       {"an item inside an earlier one", {rect(1, 1, 40, 1), rect(10, 1, 20, 1)}, 2, {rowOf({{'A', 40}})}},
       {"count below the items given", {rect(1, 1, 10, 1), rect(11, 1, 20, 1)}, 1, {rowOf({{'A', 10}})}},
-      {"last column 200 and last line 15", {rect(150, 9, 200, 15)}, 1,
+      {"last column 200 and last line 15",
+       {rect(150, 9, 200, 15)},
+       1,
        {kBlank, kBlank, kBlank, kBlank, kBlank, kBlank, kBlank, kBlank, rowOf({{' ', 149}, {'A', 11}}),
         rowOf({{' ', 149}, {'A', 11}})}},
       {"first column and line 0", {rect(0, 0, 3, 1)}, 1, {rowOf({{'A', 3}})}},
-      {"first after last is skipped", {rect(10, 1, 5, 1), rect(1, 3, 4, 2), rect(1, 1, 2, 1)}, 3,
-       {rowOf({{'C', 2}})}},
-      {"wholly outside the grid", {rect(161, 1, 255, 1), rect(1, 11, 5, 255), rect(1, 1, 1, 1)}, 3,
+      {"first after last is skipped", {rect(10, 1, 5, 1), rect(1, 3, 4, 2), rect(1, 1, 2, 1)}, 3, {rowOf({{'C', 2}})}},
+      {"wholly outside the grid",
+       {rect(161, 1, 255, 1), rect(1, 11, 5, 255), rect(1, 1, 1, 1)},
+       3,
        {rowOf({{'C', 1}})}},
       {"no items", {rect(1, 1, 10, 1)}, 0, {}},
       {"negative count", {rect(1, 1, 10, 1)}, -5, {}},
@@ -92,7 +98,8 @@ TEST(HeaderGridTest, CellsAndRowsAreWhereTheBytesSayAndRebuildsStartClean) {
   EXPECT_EQ(g.bytes()[0], 'B');
   EXPECT_EQ(g.cell(1, 1), 'B');
   EXPECT_EQ(g.cell(1, 2), ' ');
-  for (auto [l, c] : {std::pair{0, 1}, {11, 1}, {1, 0}, {1, 161}, {-1, -1}}) EXPECT_EQ(g.cell(l, c), 0) << l << "," << c;
+  for (auto [l, c] : {std::pair{0, 1}, {11, 1}, {1, 0}, {1, 161}, {-1, -1}})
+    EXPECT_EQ(g.cell(l, c), 0) << l << "," << c;
   EXPECT_TRUE(g.row(0).empty());
   EXPECT_TRUE(g.row(11).empty());
   EXPECT_EQ(g.row(10).size(), 160u);

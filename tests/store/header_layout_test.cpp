@@ -43,7 +43,8 @@ TEST(HeaderLayoutTest, DefaultRecordHoldsLayoutOneUnderNumberZero) {
   HeaderLayout l;
   EXPECT_EQ(l.layout, 0);
   EXPECT_EQ(l.items, 5);
-  expectItems(l, {{1, 25, 1, 3, 0, 1}, {27, 55, 1, 3, 1, 1}, {57, 72, 1, 1, 1, 1}, {57, 72, 2, 2, 1, 1}, {57, 72, 3, 3, 1, 1}});
+  expectItems(
+      l, {{1, 25, 1, 3, 0, 1}, {27, 55, 1, 3, 1, 1}, {57, 72, 1, 1, 1, 1}, {57, 72, 2, 2, 1, 1}, {57, 72, 3, 3, 1, 1}});
   EXPECT_EQ(l.item[5], HeaderLayoutItem{});
   HeaderLayout same = l;
   same.setLayout(0);
@@ -58,8 +59,12 @@ TEST(HeaderLayoutTest, LayoutTwoHasSixItemsOnThreeLines) {
   l.selectLayout(2);
   EXPECT_EQ(l.layout, 2);
   EXPECT_EQ(l.items, 6);
-  expectItems(l, {{1, 20, 2, 2, 0, 1}, {22, 72, 2, 2, 1, 3}, {57, 72, 1, 1, 1, 3},
-                  {66, 72, 3, 3, 1, 3}, {1, 55, 1, 1, 0, 1}, {1, 64, 3, 3, 0, 1}});
+  expectItems(l, {{1, 20, 2, 2, 0, 1},
+                  {22, 72, 2, 2, 1, 3},
+                  {57, 72, 1, 1, 1, 3},
+                  {66, 72, 3, 3, 1, 3},
+                  {1, 55, 1, 1, 0, 1},
+                  {1, 64, 3, 3, 0, 1}});
   // Going back to layout 1 keeps item 6 as it was: only the layout's own items load.
   l.selectLayout(1);
   EXPECT_EQ(l.items, 5);
@@ -102,16 +107,13 @@ std::vector<std::uint8_t> goldenLayout(std::array<std::uint8_t, 8> head, std::in
 }
 
 const std::initializer_list<ItemBytes> kLayout1Bytes = {{0x11, 0, 0, 1, 1, 1, 25, 3},
-                                                       {0x12, 0, 1, 1, 27, 1, 55, 3},
-                                                       {0x13, 0, 1, 1, 57, 1, 72, 1},
-                                                       {0x14, 0, 1, 1, 57, 2, 72, 2},
-                                                       {0x15, 0, 1, 1, 57, 3, 72, 3}};
-const std::initializer_list<ItemBytes> kLayout2Bytes = {{0x11, 0, 0, 1, 1, 2, 20, 2},
-                                                       {0x12, 0, 1, 3, 22, 2, 72, 2},
-                                                       {0x13, 0, 1, 3, 57, 1, 72, 1},
-                                                       {0x14, 0, 1, 3, 66, 3, 72, 3},
-                                                       {0x15, 0, 0, 1, 1, 1, 55, 1},
-                                                       {0x16, 0, 0, 1, 1, 3, 64, 3}};
+                                                        {0x12, 0, 1, 1, 27, 1, 55, 3},
+                                                        {0x13, 0, 1, 1, 57, 1, 72, 1},
+                                                        {0x14, 0, 1, 1, 57, 2, 72, 2},
+                                                        {0x15, 0, 1, 1, 57, 3, 72, 3}};
+const std::initializer_list<ItemBytes> kLayout2Bytes = {{0x11, 0, 0, 1, 1, 2, 20, 2},  {0x12, 0, 1, 3, 22, 2, 72, 2},
+                                                        {0x13, 0, 1, 3, 57, 1, 72, 1}, {0x14, 0, 1, 3, 66, 3, 72, 3},
+                                                        {0x15, 0, 0, 1, 1, 1, 55, 1},  {0x16, 0, 0, 1, 1, 3, 64, 3}};
 
 TEST(HeaderLayoutRecordTest, GoldenBytes) {
   HeaderLayout layout2;
@@ -127,7 +129,8 @@ TEST(HeaderLayoutRecordTest, GoldenBytes) {
   } cases[] = {
       {"default", HeaderLayout{}, goldenLayout({6, 0, 0, 0, 3, 72, 5, 1}, kLayout1Bytes)},
       {"built-in layout 2", layout2, goldenLayout({6, 2, 0, 0, 3, 72, 6, 1}, kLayout2Bytes)},
-      {"codes and reserved word", coded, goldenLayout({6, 0, 1, 2, 3, 72, 5, 1}, kLayout1Bytes, 0x11223344, 0xA1B2C3D4)},
+      {"codes and reserved word", coded,
+       goldenLayout({6, 0, 1, 2, 3, 72, 5, 1}, kLayout1Bytes, 0x11223344, 0xA1B2C3D4)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(bytesOf(c.layout), c.golden) << c.name;
@@ -167,7 +170,8 @@ TEST(HeaderLayoutRecordTest, ProjectHeaderAndSectionEntryKeepTheirLayoutBytes) {
 constexpr std::uint32_t kDefaultCode1 = 24u | 28u << 6 | 15u << 12 | 1u << 18 | 1u << 21 | 1u << 24 | 3u << 30;
 // The built-in layout 2's code2: item 3 at most 15 wide (14), item 1 20 (19), item 2 51 (50),
 // item 4 7 (6), heights 1, 1, 1, both underlines.
-constexpr std::uint32_t kLayout2Code2 = 14u | 19u << 4 | 50u << 10 | 6u << 17 | 1u << 21 | 1u << 24 | 1u << 27 | 3u << 30;
+constexpr std::uint32_t kLayout2Code2 =
+    14u | 19u << 4 | 50u << 10 | 6u << 17 | 1u << 21 | 1u << 24 | 1u << 27 | 3u << 30;
 
 HeaderLayout layout2() {
   HeaderLayout l;
@@ -279,8 +283,7 @@ TEST(HeaderLayoutCodeTest, UnpackingRebuildsTheGeometry) {
     for (const auto& g : c.items) {
       const HeaderLayoutItem& it = l.item[i++];
       EXPECT_EQ(it.code, 0x10 + i) << "item " << i;
-      EXPECT_EQ((ItemGeometry{it.firstColumn, it.lastColumn, it.firstLine, it.lastLine, it.gap, it.justification}),
-                g)
+      EXPECT_EQ((ItemGeometry{it.firstColumn, it.lastColumn, it.firstLine, it.lastLine, it.gap, it.justification}), g)
           << "item " << i;
     }
   }
@@ -624,7 +627,7 @@ TEST(DateStampTest, OnlyAStampOfARealDayAndTimeGivesAFileTime) {
       {"2005/13/40", "08:09:10", -1},  // mktime would carry it into 2006
       {"2001/02/29", "00:00:00", -1},
       {"2005/03/04", "24:00:00", -1},
-      {"2005/03/04", "", -1},          // a date without its time
+      {"2005/03/04", "", -1},  // a date without its time
       {"", "08:09:10", -1},
       {"2005/03/4x", "08:09:10", -1},
       {"2005/3/4", "8:9:10", 1109923750},  // the three numbers, each as "%d" reads it

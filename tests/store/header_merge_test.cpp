@@ -99,9 +99,9 @@ TEST_F(HeaderMerge, TheMergeDecisionFollowsTheProjectAndTheSectionLayout) {
     const char* what;
     std::uint8_t projectKind;
     std::uint8_t custom;
-    bool gapsDiffer;     // the section's layout differs from the project's only in gaps
-    std::uint8_t option; // the section format's option byte
-    int headerMerge;     // the load's argument
+    bool gapsDiffer;      // the section's layout differs from the project's only in gaps
+    std::uint8_t option;  // the section format's option byte
+    int headerMerge;      // the load's argument
     bool mergedToFile;
     bool mergedInMemory;
   };

@@ -112,8 +112,8 @@ TEST(NativeHeader, LineEndsAndAttributeLinesGiveTheSameHeader) {
   // An attribute line under the title line belongs to it.
   std::vector<std::string> rows = threeLineHeader();
   const std::string withMarks = header_test::formatLine() + line('\0', "A-ZEQ033000++") + header_test::rule(72) +
-                          line('\0', rows[0]) + line('@', row({{27, std::string(22, '*')}})) +
-                          line('\0', rows[1]) + line('\0', rows[2]) + header_test::rule(72) + body;
+                                line('\0', rows[0]) + line('@', row({{27, std::string(22, '*')}})) +
+                                line('\0', rows[1]) + line('\0', rows[2]) + header_test::rule(72) + body;
   for (const std::string* text : {&crlf, &lf, &withMarks}) {
     HDRUtils h = reader();
     ASSERT_EQ(h.loadHeader(nullptr, *text, formatkind::kOther), 1);
@@ -206,10 +206,9 @@ TEST(NativeHeader, TitleRunningIntoTheNumberColumnIsRefitted) {
   // starts at 59 on every line.
   const std::string title = "Cast-in-Place Concrete Formwork";  // 27..57
   ASSERT_EQ(27 + title.size() - 1, 57u);
-  const std::vector<std::string> rows{
-      row({{1, "MASTER GUIDE SPEC"}, {27, title}, {59, "Section 033000"}}),
-      row({{1, "SPECIFICATION TEXTS"}, {59, "Page  1"}}),
-      row({{1, "ZEQ EDITION 1"}, {59, "2005-05-17"}})};
+  const std::vector<std::string> rows{row({{1, "MASTER GUIDE SPEC"}, {27, title}, {59, "Section 033000"}}),
+                                      row({{1, "SPECIFICATION TEXTS"}, {59, "Page  1"}}),
+                                      row({{1, "ZEQ EDITION 1"}, {59, "2005-05-17"}})};
   HDRUtils h = reader();
   ASSERT_EQ(h.loadHeader(nullptr, nativeText(rows, ""), formatkind::kNative), 1);
   EXPECT_EQ(h.data.item(3), title);
@@ -271,8 +270,7 @@ TEST(NativeHeader, FourLineHeadersReassignTheItemsLines) {
        1,
        {row({{1, "MASTER GUIDE SPEC"}, {27, "Cast-in-Place"}, {57, "Section 03 30 00"}}),
         row({{1, "SPECIFICATION TEXTS"}, {27, "Concrete"}, {57, "Division 03"}}),
-        row({{1, "ZEQ EDITION 1"}, {57, "Page 2"}}),
-        row({{57, "2005-05-17"}})},
+        row({{1, "ZEQ EDITION 1"}, {57, "Page 2"}}), row({{57, "2005-05-17"}})},
        {"MASTER GUIDE SPEC SPECIFICATION TEXTS ZEQ EDITION 1", "", "Cast-in-Place Concrete",
         "Section 03 30 00 Division 03", "Page 2", "2005-05-17"}},
       {"layout 1: neither page nor date",
@@ -284,8 +282,7 @@ TEST(NativeHeader, FourLineHeadersReassignTheItemsLines) {
        2,
        {row({{1, "Riverside Clinic"}, {57, "Section 03 30 00"}}), row({{1, "Phase 2"}, {48, "Cast-in-Place"}}),
         row({{1, "Block B"}, {53, "Concrete"}}), row({{1, "2005-05-17"}, {67, "Page 2"}})},
-       {"Phase 2 Block B", "2005-05-17", "Cast-in-Place Concrete", "Section 03 30 00", "Page 2",
-        "Riverside Clinic"}},
+       {"Phase 2 Block B", "2005-05-17", "Cast-in-Place Concrete", "Section 03 30 00", "Page 2", "Riverside Clinic"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -318,8 +315,8 @@ TEST(NativeHeader, ABlockIsAHeaderToReplaceOnlyWhenItLooksLikeOne) {
        true},
       {"an old number", nativeText({row({{1, "MASTER GUIDE SPEC"}, {27, "Plumbing"}, {57, "Section   15400"}})}, body),
        true},
-      {"a lettered number", nativeText({row({{1, "MASTER GUIDE SPEC"}, {27, "Plumbing"}, {57, "Section A1234"}})}, body),
-       true},
+      {"a lettered number",
+       nativeText({row({{1, "MASTER GUIDE SPEC"}, {27, "Plumbing"}, {57, "Section A1234"}})}, body), true},
       // Two lines laid out against the layout: the block runs on to the rule under PART 1.
       {"runs into PART 1",
        formatLine() + line('\0', row({{1, "SECTION 03 30 00"}, {67, "[______]"}})) +
@@ -365,7 +362,8 @@ TEST(HeaderGridRecord, UnusableRecordsAreReadAsTheBuiltInLayout) {
     h.buildHeaderGrid(&bad);
     EXPECT_EQ(bad, stored);
     EXPECT_EQ(h.itemCount(), 5);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(h.itemTable[static_cast<std::size_t>(i)], builtIn.item[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(h.itemTable[static_cast<std::size_t>(i)], builtIn.item[static_cast<std::size_t>(i)]);
     ASSERT_EQ(h.loadHeader(nullptr, readFixture("sgml/section_small.en.mas"), formatkind::kOther), 1);
     expectSmallSectionHeader(h);
   }

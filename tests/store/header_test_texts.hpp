@@ -31,7 +31,9 @@ inline std::string formatLine(std::string_view eol = "\r\n") {
   return line('\0', std::string("\x03!!6 6;@EJOTY^chhhhhh!! ! ! #!") + std::string(15, ' '), eol);
 }
 
-inline std::string rule(int columns, std::string_view eol = "\r\n") { return line('@', std::string(columns, '_'), eol); }
+inline std::string rule(int columns, std::string_view eol = "\r\n") {
+  return line('@', std::string(columns, '_'), eol);
+}
 
 // Format line, id line, top rule, the header rows, bottom rule, then `body`.
 inline std::string nativeText(const std::vector<std::string>& rows, std::string_view body,
@@ -45,8 +47,7 @@ inline std::string nativeText(const std::vector<std::string>& rows, std::string_
 
 inline std::vector<std::string> threeLineHeader() {
   return {row({{1, "MASTER GUIDE SPEC"}, {27, "Cast-in-Place Concrete"}, {57, "Section 03 30 00"}}),
-          row({{1, "SPECIFICATION TEXTS"}, {57, "Page  1"}}),
-          row({{1, "ZEQ EDITION 1"}, {57, "2005-05-17"}})};
+          row({{1, "SPECIFICATION TEXTS"}, {57, "Page  1"}}), row({{1, "ZEQ EDITION 1"}, {57, "2005-05-17"}})};
 }
 
 // A native text with a three-line header of built-in layout 1 (section title at columns
@@ -54,8 +55,7 @@ inline std::vector<std::string> threeLineHeader() {
 inline std::string layoutOneSection(std::string_view title, std::string_view number, std::string_view body) {
   const std::vector<std::string> rows{
       row({{1, "Master guide spec"}, {27, std::string(title)}, {57, std::string(number)}}),
-      row({{1, "Specification texts"}, {57, "Page  1"}}),
-      row({{1, "ZEQ edition 1"}, {57, "2005-05-17"}})};
+      row({{1, "Specification texts"}, {57, "Page  1"}}), row({{1, "ZEQ edition 1"}, {57, "2005-05-17"}})};
   return nativeText(rows, body);
 }
 

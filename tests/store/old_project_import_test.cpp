@@ -60,8 +60,8 @@ struct EntrySpec {
   std::string folder;
   std::uint8_t titleLength = 0xFF;  // 0xFF: the title's own length
   std::uint8_t byte772 = 0;
-  std::uint16_t time = 0x6DAF;      // 13:45:30
-  std::uint16_t date = 0x2AEF;      // 2001/07/15
+  std::uint16_t time = 0x6DAF;  // 13:45:30
+  std::uint16_t date = 0x2AEF;  // 2001/07/15
 };
 
 // One 791-byte entry laid out by the table: number at 0, Pascal fields at 4, 260 and 516,
@@ -297,7 +297,9 @@ TEST(PrjEntries, WholeEntriesOnlyAndPascalLengthsStayInTheirFields) {
 }
 
 std::uint16_t dosDate(int y, int m, int d) { return static_cast<std::uint16_t>(((y - 1980) << 9) | (m << 5) | d); }
-std::uint16_t dosTime(int h, int m, int twoSeconds) { return static_cast<std::uint16_t>((h << 11) | (m << 5) | twoSeconds); }
+std::uint16_t dosTime(int h, int m, int twoSeconds) {
+  return static_cast<std::uint16_t>((h << 11) | (m << 5) | twoSeconds);
+}
 
 TEST(PrjEntries, DosDatesAndTimesOutOfRangeLeaveTheStampUnset) {
   struct Case {
@@ -501,12 +503,9 @@ TEST_F(OldImportTest, CutTitlesAndBadNumbersKeepTheProjectAndAreReported) {
     std::size_t keptTitle;
   };
   const Case cases[] = {
-      {"number 123", 123, 20, 0, "00123", 20},
-      {"number 0", 0, 20, 0, "00000", 20},
-      {"number 100000", 100000, 20, -12, "", 20},
-      {"negative number", -1, 20, -12, "", 20},
-      {"title of 79", 5, 79, 0, "00005", 79},
-      {"title of 85", 5, 85, -12, "00005", 79},
+      {"number 123", 123, 20, 0, "00123", 20},    {"number 0", 0, 20, 0, "00000", 20},
+      {"number 100000", 100000, 20, -12, "", 20}, {"negative number", -1, 20, -12, "", 20},
+      {"title of 79", 5, 79, 0, "00005", 79},     {"title of 85", 5, 85, -12, "00005", 79},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -551,7 +550,7 @@ TEST_F(OldImportTest, SectionFilesAreFoundOnlyWhereTheyMayBe) {
     const char* name;
     std::string folder, fileName;
     std::function<void(const std::string& prjDir)> make;
-    int notice;  // 0 imported
+    int notice;              // 0 imported
     std::string shown = {};  // the name as the notice shows it, when it differs
   };
   const std::string out = outside.path();
@@ -573,8 +572,7 @@ TEST_F(OldImportTest, SectionFilesAreFoundOnlyWhereTheyMayBe) {
        0},
       {"missing", "", "NONE.MAS", [](const std::string&) {}, 165},
       // Names are stored in code page 437; the notice shows them as text.
-      {"missing, named in code page 437", "", "\x90T\x82.MAS", [](const std::string&) {}, 165,
-       "\xC3\x89T\xC3\xA9.MAS"},
+      {"missing, named in code page 437", "", "\x90T\x82.MAS", [](const std::string&) {}, 165, "\xC3\x89T\xC3\xA9.MAS"},
       {"empty", "", "EMPTY.MAS", [](const std::string& d) { writeBytes(d + "/EMPTY.MAS", Bytes{}); }, 166},
       {"name with a folder", "", "..\\x.mas", [](const std::string&) {}, 165},
       {"name with a slash", "", "../x.mas", [](const std::string&) {}, 165},
@@ -583,8 +581,7 @@ TEST_F(OldImportTest, SectionFilesAreFoundOnlyWhereTheyMayBe) {
       {"a link leading out", "", "LINK.MAS",
        [out](const std::string& d) { ::symlink((out + "/x.mas").c_str(), (d + "/LINK.MAS").c_str()); }, 165},
       {"a FIFO", "", "PIPE.MAS", [](const std::string& d) { ::mkfifo((d + "/PIPE.MAS").c_str(), 0600); }, 165},
-      {"a folder", "", "DIR.MAS", [](const std::string& d) { std::filesystem::create_directory(d + "/DIR.MAS"); },
-       165},
+      {"a folder", "", "DIR.MAS", [](const std::string& d) { std::filesystem::create_directory(d + "/DIR.MAS"); }, 165},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

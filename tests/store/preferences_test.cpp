@@ -104,12 +104,9 @@ TEST_F(PreferencesTest, ColumnOrderIsTakenOnlyWhenEveryEntryIsAColumn) {
     const char* text;
     Order expected;
   } cases[] = {
-      {"05,03", {5, 3, 2, 3, 4, 5, 6, 7, 8}},
-      {"5", {0, 1, 2, 3, 4, 5, 6, 7, 8}},
-      {"99,01", {0, 1, 2, 3, 4, 5, 6, 7, 8}},
-      {"08,07,06,05,04,03,02,01,00", {8, 7, 6, 5, 4, 3, 2, 1, 0}},
-      {"01,x2", {0, 1, 2, 3, 4, 5, 6, 7, 8}},
-      {"02,01   ", {2, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {"05,03", {5, 3, 2, 3, 4, 5, 6, 7, 8}}, {"5", {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {"99,01", {0, 1, 2, 3, 4, 5, 6, 7, 8}}, {"08,07,06,05,04,03,02,01,00", {8, 7, 6, 5, 4, 3, 2, 1, 0}},
+      {"01,x2", {0, 1, 2, 3, 4, 5, 6, 7, 8}}, {"02,01   ", {2, 1, 2, 3, 4, 5, 6, 7, 8}},
   };
   for (const auto& c : cases) {
     writeFile(userFile(), std::string("[Settings]\n\"FileListColumnOrderIndices\"=\"") + c.text + "\"\n");
@@ -119,14 +116,16 @@ TEST_F(PreferencesTest, ColumnOrderIsTakenOnlyWhenEveryEntryIsAColumn) {
 }
 
 TEST_F(PreferencesTest, APathTooLongForItsFieldIsRefused) {
-  writeFile(userFile(), "[Settings]\n\"OpenProjectPath\"=\"/" + std::string(300, 'p') + "\"\n\"SaveFilePath\"=\"/ok/\"\n");
+  writeFile(userFile(),
+            "[Settings]\n\"OpenProjectPath\"=\"/" + std::string(300, 'p') + "\"\n\"SaveFilePath\"=\"/ok/\"\n");
   Loaded l(*this);
   EXPECT_EQ(l.sysio.prefs.OpenProjectPath.view(), "/home/ada/Documents/");
   EXPECT_EQ(l.sysio.prefs.SaveFilePath.view(), "/ok/");
 }
 
 TEST_F(PreferencesTest, MachineWideValuesServeOnlyWhereThePerUserOneIsAbsent) {
-  writeFile(machineFile(), "[Settings]\n\"DefaultViewLanguage\"=dword:00000001\n\"DefaultNewProjectLanguage\"=dword:00000001\n");
+  writeFile(machineFile(),
+            "[Settings]\n\"DefaultViewLanguage\"=dword:00000001\n\"DefaultNewProjectLanguage\"=dword:00000001\n");
   writeFile(userFile(), "[Settings]\n\"DefaultNewProjectLanguage\"=dword:00000000\n");
   Loaded l(*this);
   EXPECT_EQ(l.sysio.prefs.DefaultViewLanguage, 1);
@@ -151,14 +150,14 @@ TEST_F(PreferencesTest, SavingWritesOnlyWhatDiffersAndTheLanguageAsText) {
     EXPECT_EQ(l.user.get("Settings", "FileListColumnOrderIndices")->text, "01,00,02,03,04,05,06,07,08");
     EXPECT_EQ(l.sysio.prefs.OpenProjectWithSavedProperties, 1);
   }
-  struct stat before {};
+  struct stat before{};
   ASSERT_EQ(::stat(userFile().c_str(), &before), 0);
   {
     Loaded l(*this);
     l.sysio.prefs.interfaceLanguage = 1;
     EXPECT_EQ(l.sysio.saveSettings(), 1);
   }
-  struct stat after {};
+  struct stat after{};
   ASSERT_EQ(::stat(userFile().c_str(), &after), 0);
   EXPECT_EQ(before.st_ino, after.st_ino);
   EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
@@ -268,7 +267,6 @@ TEST_F(StartUpTest, DamagedAndUnreadableFilesAreToldOnceAndTheDefaultsServe) {
   }
   EXPECT_EQ(notices.warnings.size(), 2u);
 }
-
 
 TEST_F(StartUpTest, TheProgramsStartWorkRunsBetweenTheFoldersAndThePreferences) {
   writeFile(userFile(), "[Settings]\n\"UILanguage\"=\"English\"\n\"AutoSaveSectionEdits\"=dword:00000001\n");

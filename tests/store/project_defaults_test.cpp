@@ -50,9 +50,7 @@ std::string triples(const std::vector<int>& values) {
 // reaches the disk).
 class ProjectDefaultsTest : public ::testing::Test {
  protected:
-  ProjectDefaultsTest() : user(dir / "registry", true), sysio(user, nullptr, notices, env) {
-    user.beginBatch();
-  }
+  ProjectDefaultsTest() : user(dir / "registry", true), sysio(user, nullptr, notices, env) { user.beginBatch(); }
 
   void putInt(const std::string& name, std::uint32_t v) {
     zeq::registry::Value value;
@@ -149,8 +147,8 @@ TEST_F(ProjectDefaultsTest, MarginsSetOnlyTheMargins) {
 }
 
 TEST_F(ProjectDefaultsTest, MalformedMarginsAreIgnored) {
-  for (const char* text : {"025,030,025", "025,030,025,025,025", "025,x,025,025", "70000,1,1,1", "", "1,,1,1",
-                           "-1,1,1,1"}) {
+  for (const char* text :
+       {"025,030,025", "025,030,025,025,025", "025,x,025,025", "70000,1,1,1", "", "1,,1,1", "-1,1,1,1"}) {
     SCOPED_TRACE(text);
     putText("ProjectBM", text);
     ProjectHeader h = ProjectHeader::defaults(0, 0, 1);
@@ -254,8 +252,8 @@ TEST_F(ProjectDefaultsTest, FontFaceCutAndSizeTaken) {
 TEST_F(ProjectDefaultsTest, TabSettings) {
   // Bytes 0-14, the high halves of 15-27, then their low halves.
   std::vector<int> numbers = {1, 4, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 255};
-  for (int i = 0; i < 13; ++i) numbers.push_back(i);          // high halves
-  for (int i = 0; i < 13; ++i) numbers.push_back(15 - i);     // low halves
+  for (int i = 0; i < 13; ++i) numbers.push_back(i);       // high halves
+  for (int i = 0; i < 13; ++i) numbers.push_back(15 - i);  // low halves
   putText("ProjectSFTIS", triples(numbers));
   ProjectHeader h = ProjectHeader::defaults(0, 0, 1);
   readFromRegistry(h);
@@ -289,7 +287,7 @@ TEST_F(ProjectDefaultsTest, LayoutItems) {
   struct Case {
     std::vector<int> numbers;  // item number, then bytes 1-7
     bool taken;
-    std::uint8_t code;         // item 1's code after the read (it starts as 0x11)
+    std::uint8_t code;  // item 1's code after the read (it starts as 0x11)
   } cases[] = {
       {{1, 0, 0, 1, 2, 1, 30, 3}, true, 0x11},
       {{3, 0, 2, 3, 5, 2, 9, 4}, true, 0x13},
@@ -312,8 +310,8 @@ TEST_F(ProjectDefaultsTest, LayoutItems) {
       {{1, 0, 0, 1, 1, 1, 25, 11}, false, 0x11},
       {{1, 0, 0, 1, 30, 1, 25, 3}, false, 0x11},
       {{1, 0, 0, 1, 1, 3, 25, 2}, false, 0x11},
-      {{1, 0, 0, 4, 1, 1, 25, 3}, false, 0x11},   // justification above 3
-      {{1, 256, 0, 1, 1, 1, 25, 3}, false, 0x11}, // does not fit a byte
+      {{1, 0, 0, 4, 1, 1, 25, 3}, false, 0x11},    // justification above 3
+      {{1, 256, 0, 1, 1, 1, 25, 3}, false, 0x11},  // does not fit a byte
   };
   for (const auto& c : cases) {
     std::string text = triples(c.numbers);
@@ -373,7 +371,7 @@ TEST_F(ProjectDefaultsTest, UnderlinesSwapTheirBits) {
 TEST_F(ProjectDefaultsTest, StoreWritesTheColumns) {
   putText("ProjectSFDefFont", "Arial");  // the header has no own face: deleted
   putText("ProjectLOCNumberSuffix", ".");
-  putInt("ProjectSFFlags", 0);           // never written, never deleted
+  putInt("ProjectSFFlags", 0);  // never written, never deleted
   ProjectHeader h = ProjectHeader::defaults(0, 0, 0);
   ASSERT_EQ(zeq::storeProjectDefaults(sysio, h), 1);
 
@@ -382,9 +380,8 @@ TEST_F(ProjectDefaultsTest, StoreWritesTheColumns) {
   EXPECT_EQ(storedText("ProjectBM"), "025,025,025,025");
   EXPECT_EQ(storedInt("ProjectSFFlags"), 0u);
   for (const char* name : {"ProjectSFJust", "ProjectSFDocWidth", "ProjectSFDefFont", "ProjectSFDefFontSize",
-                           "ProjectSFTIS", "ProjectLOCNumberSuffix", "ProjectHdrCustomItem6",
-                           "ProjectHdrCustomItem7", "ProjectHdrCustomItem8", "ID", "ProjectAccess",
-                           "ProjectARevision", "ProjectAUser"})
+                           "ProjectSFTIS", "ProjectLOCNumberSuffix", "ProjectHdrCustomItem6", "ProjectHdrCustomItem7",
+                           "ProjectHdrCustomItem8", "ID", "ProjectAccess", "ProjectARevision", "ProjectAUser"})
     EXPECT_FALSE(user.get(kSection, name)) << name;
   EXPECT_EQ(storedInt("ProjectLOCPrintDivTitles"), 1u);
   EXPECT_EQ(storedInt("ProjectLOCPrintDivNbrs"), 1u);

@@ -173,14 +173,15 @@ TEST_F(ProjectDocumentTest, NewAndOpenWithEightProjectsOpenTakeNoSlot) {
   } cases[] = {
       {"new", false, [](auto& d) { return d.newDocument(); }, {kTooMany}},
       {"open", false, [&](auto& d) { return d.openDocumentFile(path); }, {kTooMany}},
-      {"import", true, [&](auto& d) { return d.openDocumentFile(path); },
+      {"import",
+       true,
+       [&](auto& d) { return d.openDocumentFile(path); },
        {"message W Create ZEQ-2 Project: Unable to initialise a new project; error=-19."}},
   };
   for (const auto& c : cases) {
     script.log.clear();
-    std::unique_ptr<ProjectDocumentController> doc =
-        c.imported ? std::make_unique<ImportedProjectDocument>(services)
-                   : std::make_unique<ProjectDocumentController>(services);
+    std::unique_ptr<ProjectDocumentController> doc = c.imported ? std::make_unique<ImportedProjectDocument>(services)
+                                                                : std::make_unique<ProjectDocumentController>(services);
     EXPECT_FALSE(c.run(*doc)) << c.what;
     EXPECT_EQ(doc->slot, 0) << c.what;
     // The framework closes the failed document: nothing more may reach the store or the user.
@@ -350,7 +351,8 @@ TEST_F(ProjectDocumentTest, ADamagedOrForeignFileIsNamedWithWhatIsWrongWithIt) {
       ProjectDocumentController doc(in);
       EXPECT_EQ(doc.openDocumentFile(path), c.opened);
       const std::string message = strings::substitute(inFrench ? c.french : c.english, {path});
-      const std::string expected = std::string("message W ") + (inFrench ? "ZEQ-3 Projet : " : "ZEQ-3 Project: ") + message;
+      const std::string expected =
+          std::string("message W ") + (inFrench ? "ZEQ-3 Projet : " : "ZEQ-3 Project: ") + message;
       ASSERT_FALSE(script.log.empty());
       EXPECT_EQ(script.log[0], expected);
       EXPECT_EQ(doc.slot != 0, c.opened);
@@ -441,7 +443,8 @@ TEST_F(ProjectDocumentTest, TheModifiedMarkSaysWhatTheSaveQuestionWillAsk) {
          ASSERT_EQ(st.commitProject(slot), 0);
        },
        false},
-      {"the project's title", [](ZEQPIO& st, int slot, auto&) {
+      {"the project's title",
+       [](ZEQPIO& st, int slot, auto&) {
          st.slot(slot).header->setTitle("Renamed");
          st.slot(slot).headerDirty = 1;
        },
@@ -659,8 +662,8 @@ TEST_F(ProjectDocumentTest, SaveAsOntoAnotherOpenProjectsFileIsRefused) {
     script.promptAnswers = {typed};
     script.log.clear();
     EXPECT_FALSE(doc.onProjectSaveAs()) << typed;
-    EXPECT_EQ(script.log, (Log{"prompt " + a + " .spp",
-                               "message W ZEQ-3 Project: Unable to save the new project; error=-48."}))
+    EXPECT_EQ(script.log,
+              (Log{"prompt " + a + " .spp", "message W ZEQ-3 Project: Unable to save the new project; error=-48."}))
         << typed;
     EXPECT_EQ(doc.slot, slot) << typed;
     EXPECT_EQ(doc.pathName(), a) << typed;
@@ -687,8 +690,8 @@ TEST_F(ProjectDocumentTest, AFailedSaveToANewFileFailsAndCommitsNothing) {
   script.log.clear();
   EXPECT_FALSE(doc.onProjectSaveAs());
   ASSERT_EQ(script.log.size(), 2u);
-  EXPECT_EQ(script.log[1], "message W ZEQ-3 Project: Unable to save the new project; error=" +
-                               std::to_string(doc.lastResult) + ".");
+  EXPECT_EQ(script.log[1],
+            "message W ZEQ-3 Project: Unable to save the new project; error=" + std::to_string(doc.lastResult) + ".");
   EXPECT_NE(doc.lastResult, 0);
   EXPECT_EQ(doc.failed, 1);
   EXPECT_EQ(doc.slot, slot);
@@ -807,9 +810,8 @@ TEST_F(ProjectDocumentTest, TheOpenDocumentsOfEverySectionCloseWithTheProject) {
     bool retired;
     bool editing;
   };
-  const Added added[] = {{"01 10 00", 0, false, true},  {"01 20 00", 3, false, true},
-                         {"01 30 00", 6, false, true},  {"01 40 00", 0, true, true},
-                         {"01 50 00", 0, false, false}, {"02 10 00", 3, false, true}};
+  const Added added[] = {{"01 10 00", 0, false, true}, {"01 20 00", 3, false, true},  {"01 30 00", 6, false, true},
+                         {"01 40 00", 0, true, true},  {"01 50 00", 0, false, false}, {"02 10 00", 3, false, true}};
   EditingRun run;
   Log expected;
   for (const Added& a : added) {
@@ -887,9 +889,9 @@ TEST_F(ProjectDocumentTest, TheCloseNobodyCanRefuseCommitsWhatASaveWouldAndAsksN
   struct Case {
     const char* what;
     bool readOnly;
-    bool hidden;   // the one-section project of a single opened file
+    bool hidden;  // the one-section project of a single opened file
     bool changed;
-    int onDisk;    // sections in the file afterwards
+    int onDisk;  // sections in the file afterwards
   };
   const Case cases[] = {{"a changed project keeps its check-in", false, false, true, 2},
                         {"an unchanged project is not written", false, false, false, 1},
@@ -945,8 +947,9 @@ TEST_F(ProjectDocumentTest, SaveOfAReadOnlyProjectWritesNothing) {
   addSection(doc.slot);
   script.log.clear();
   EXPECT_FALSE(doc.onProjectSave());
-  EXPECT_EQ(script.log, (Log{"message I Project is read-only; no changes were saved.\nSaveAs to a new project to "
-                             "make changes."}));
+  EXPECT_EQ(
+      script.log,
+      (Log{"message I Project is read-only; no changes were saved.\nSaveAs to a new project to " "make changes."}));
   EXPECT_EQ(sectionsOnDisk(path), 1);
   EXPECT_TRUE(doc.onCloseDocument());
   EXPECT_EQ(readBytes(path), before);
@@ -990,8 +993,7 @@ TEST_F(ProjectDocumentTest, AFailedCommitLeavesTheDocumentWithoutASlot) {
 // ---- Importing an old-generation project ----
 
 // One 791-byte ".prj" entry; `titleLength` overrides the stored title length.
-std::string prjEntry(std::int32_t number, const std::string& file, const std::string& title,
-                     int titleLength = -1) {
+std::string prjEntry(std::int32_t number, const std::string& file, const std::string& title, int titleLength = -1) {
   std::string e(791, '\0');
   for (int i = 0; i < 4; ++i) e[i] = static_cast<char>(static_cast<std::uint32_t>(number) >> (8 * i));
   e[4] = static_cast<char>(file.size());
@@ -1100,9 +1102,11 @@ TEST_F(ImportDocumentTest, ATitleCutTo79CharactersKeepsTheProjectWithAWarning) {
   ASSERT_TRUE(doc.openDocumentFile(prj));
   ASSERT_EQ(script.log.size(), 1u);
   const std::string& text = script.log[0];
-  EXPECT_EQ(text.rfind("message W Create ZEQ-2 Project: Some entries of the old project were not imported as "
-                       "they stand; error=-12.", 0),
-            0u)
+  EXPECT_EQ(
+      text.rfind(
+          "message W Create ZEQ-2 Project: Some entries of the old project were not imported as " "they stand; error=-12.",
+          0),
+      0u)
       << text;
   EXPECT_NE(text.find("\"" + std::string(79, 'T') + "\""), std::string::npos) << text;
   EXPECT_EQ(text.find(std::string(80, 'T')), std::string::npos) << text;

@@ -86,14 +86,13 @@ class ProjectFileTest : public ::testing::Test {
 
   // A committed project file of `sections` sections (numberOf / textOf); `edit` may
   // change the project before the closing commit.
-  void makeProject(const std::string& path, int sections,
-                   const std::function<void(ZEQPIO&, int)>& edit = {}) {
+  void makeProject(const std::string& path, int sections, const std::function<void(ZEQPIO&, int)>& edit = {}) {
     int slot = 0;
     ASSERT_EQ(store().createProjectSlot(0, slot, 0, 0, path, true), 0);
     for (int i = 0; i < sections; ++i) {
       SectionHandle h;
-      ASSERT_EQ(store().addSectionWithText(slot, description(numberOf(i), "Title " + std::to_string(i)),
-                                           textOf(i), h, nullptr, nullptr),
+      ASSERT_EQ(store().addSectionWithText(slot, description(numberOf(i), "Title " + std::to_string(i)), textOf(i), h,
+                                           nullptr, nullptr),
                 0);
     }
     if (edit) edit(store(), slot);

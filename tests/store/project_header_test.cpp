@@ -18,8 +18,8 @@ TEST(ProjectHeaderTest, KeepsEveryByteOfAForeignHeader) {
   // Reserved and unknown fields are kept and written as given.
   std::vector<std::uint8_t> b = goldenHeader("Other writer");
   for (std::size_t i : {94u, 95u, 260u, 300u, 419u, 420u, 444u, 471u, 481u, 492u, 515u, 580u, 600u, 667u}) b[i] = 0xA5;
-  b[8] = 6;     // installer kind
-  b[12] = 1;    // French
+  b[8] = 6;   // installer kind
+  b[12] = 1;  // French
   b[97] = 2;
   auto h = ProjectHeader::fromBytes(std::span<const std::uint8_t, 672>(b.data(), 672));
   EXPECT_EQ(h.kind, 6);

@@ -49,8 +49,8 @@ class Projects : public ::testing::Test {
   }
   SectionHandle add(int n, const std::string& number, std::int32_t type = 0, const std::string* name = nullptr) {
     SectionHandle h;
-    EXPECT_EQ(store.addSectionWithText(n, describe(number, type), formatLine() + "Text of " + number + "\r\n", h,
-                                       name, nullptr),
+    EXPECT_EQ(store.addSectionWithText(n, describe(number, type), formatLine() + "Text of " + number + "\r\n", h, name,
+                                       nullptr),
               0);
     return h;
   }
@@ -154,10 +154,8 @@ TEST_F(Projects, DefaultFaceReachesOnlySectionsThatDoNotOverrideIt) {
     bool changes;
   };
   const Case cases[] = {
-      {"plain", 0, false, false, true},
-      {"own font", 0, true, false, false},
-      {"edit stamp", 0, false, true, false},
-      {"structured", 1, false, false, false},
+      {"plain", 0, false, false, true},        {"own font", 0, true, false, false},
+      {"edit stamp", 0, false, true, false},   {"structured", 1, false, false, false},
       {"second plain", 0, false, false, true},
   };
   std::vector<SectionHandle> handles;
@@ -240,8 +238,9 @@ TEST(PlainFileName, RefusesEverythingButOneName) {
   const struct {
     std::string_view name;
     bool plain;
-  } cases[] = {{"a.mas", true}, {"", false}, {".", false}, {"..", false}, {"a/b", false},
-               {"a\\b", false}, {"c:x", false}, {std::string_view("a\0b", 3), false}, {"..x", true}};
+  } cases[] = {{"a.mas", true}, {"", false},     {".", false},   {"..", false},
+               {"a/b", false},  {"a\\b", false}, {"c:x", false}, {std::string_view("a\0b", 3), false},
+               {"..x", true}};
   for (const auto& c : cases) EXPECT_EQ(isPlainFileName(c.name), c.plain) << c.name;
 }
 

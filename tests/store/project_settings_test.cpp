@@ -134,11 +134,8 @@ TEST(ProjectSettingsTest, NumberSuffixKeepsThreeCharactersAndMarksOnlyANewNumber
     const char* stored;
     int changed;
   } cases[] = {
-      {"", "111", "111", 1},
-      {"111", "111", "111", 0},
-      {"7", "007", "007", 0},  // the same number written differently
-      {"", "12345", "123", 1},
-      {"", "000", "000", 0},   // no suffix reads as 0
+      {"", "111", "111", 1},   {"111", "111", "111", 0}, {"7", "007", "007", 0},  // the same number written differently
+      {"", "12345", "123", 1}, {"", "000", "000", 0},                             // no suffix reads as 0
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

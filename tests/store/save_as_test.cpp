@@ -161,8 +161,7 @@ TEST_F(SaveAsTest, TitleOfANewProjectBecomesTheFileNameAndAnyOtherIsKept) {
     int slot = 0, out = 0;
     ASSERT_EQ(openLoaded(source, 1, slot), 0);
     ASSERT_EQ(store().saveProjectAs(slot, dir / "Renamed.doc", out, 0, nullptr), 0);
-    EXPECT_EQ(store().slot(out).header->title.view(),
-              std::string(title) == "NewProject" ? "Renamed" : title);
+    EXPECT_EQ(store().slot(out).header->title.view(), std::string(title) == "NewProject" ? "Renamed" : title);
     EXPECT_EQ(store().slot(out).path, dir / "Renamed.spp");
     store().closeProject(out);
   }
@@ -185,7 +184,7 @@ TEST_F(SaveAsTest, SectionsThatCannotBeCopiedAreLeftOut) {
   entry(6).desc.type = texttype::kExternalFile;
   stamp(7);
   entry(7).desc.marks = 0x02;
-  entry(8).recordOffset = 0;                 // an external file with mark bit 5 is
+  entry(8).recordOffset = 0;  // an external file with mark bit 5 is
   entry(8).desc.type = texttype::kExternalFile;
   entry(8).desc.marks = 0x20;
 
@@ -369,12 +368,13 @@ TEST_F(SaveAsTest, ArchiveReceivesExactlyTheBytesOfTheFile) {
   ASSERT_EQ(store().saveProjectAs(slot, dir / "b/copy.spp", out, 0, nullptr), 0);
   ASSERT_EQ(store().closeProject(out), 0);
   const auto file = readBytes(dir / "b/copy.spp");
-  EXPECT_EQ(file.size(), 672u + 976u + 33152u * 2 + [] {
-    std::size_t n = 0;
-    for (int i = 0; i < 70; ++i)
-      if (i != 1) n += recordSize(textOf(i).size());
-    return n;
-  }());
+  EXPECT_EQ(
+      file.size(), 672u + 976u + 33152u * 2 + [] {
+        std::size_t n = 0;
+        for (int i = 0; i < 70; ++i)
+          if (i != 1) n += recordSize(textOf(i).size());
+        return n;
+      }());
   EXPECT_EQ(sink.inner.data(), file);
 }
 

@@ -46,7 +46,7 @@ class Checkout : public ProjectFileTest {
 struct EditorLock {
   explicit EditorLock(const std::string& path) {
     fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    struct flock fl {};
+    struct flock fl{};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
     ok = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
@@ -190,8 +190,7 @@ TEST_F(Checkout, DiscardCases) {
     bool toFile;
     bool removeFirst;
   };
-  for (const Case c : {Case{"memory text dropped like a release", false, false},
-                       Case{"data file removed", true, false},
+  for (const Case c : {Case{"memory text dropped like a release", false, false}, Case{"data file removed", true, false},
                        Case{"data file already gone counts as removed", true, true}}) {
     SectionHandle h = add("01 02 03", "text\r\n");
     std::string path;

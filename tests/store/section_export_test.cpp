@@ -46,8 +46,10 @@ class SectionExport : public ProjectFileTest {
   SectionHandle add(const std::string& number, const std::string& text, std::int32_t type = texttype::kLinePair,
                     const std::string* name = nullptr) {
     SectionDescription d = description("01 00 00", "Title", 0, type);
-    if (number.size() == 5) section_number::setShortNumber(d, number);
-    else section_number::parseNumber(d, number);
+    if (number.size() == 5)
+      section_number::setShortNumber(d, number);
+    else
+      section_number::parseNumber(d, number);
     SectionHandle h;
     EXPECT_EQ(store().addSectionWithText(slot, d, text, h, name, nullptr), 0);
     return h;
@@ -171,8 +173,8 @@ TEST_F(SectionExport, TheLanguagePrefixFollowsTheSectionOrForStructuredTheOption
   struct Case {
     const char* what;
     std::int32_t type;
-    bool textSwitch;       // the entry's flags bit 0
-    int optionsFrench;     // -1: no options
+    bool textSwitch;    // the entry's flags bit 0
+    int optionsFrench;  // -1: no options
     std::uint8_t projectLanguage;
     const char* expected;
   };
@@ -186,8 +188,8 @@ TEST_F(SectionExport, TheLanguagePrefixFollowsTheSectionOrForStructuredTheOption
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string text = c.type == texttype::kStructured ? defaultFormatLineText() + sgml()
-                                                             : defaultFormatLineText() + "x\r\n";
+    const std::string text =
+        c.type == texttype::kStructured ? defaultFormatLineText() + sgml() : defaultFormatLineText() + "x\r\n";
     SectionHandle h = add("12345", text, c.type);
     if (c.textSwitch) store().getSectionRecord(h)->format.flags |= charflag::kTextSwitch;
     store().slot(slot).header->language = c.projectLanguage;
@@ -327,7 +329,7 @@ TEST_F(SectionExport, AnExternalSectionsFileTakesItsSourceDate) {
   SectionExportRun r = run(exportkind::kNative);
   ASSERT_EQ(store().exportSections(r), 0);
   ASSERT_EQ(r.written, std::vector<std::string>{out + "/doc.txt"});
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(::stat(r.written[0].c_str(), &st), 0);
   EXPECT_EQ(st.st_mtime, testing_support::localTime(2001, 2, 3, 4, 5, 6));
 }
@@ -339,8 +341,8 @@ TEST_F(SectionExport, ASourceDateThatIsNoRealDateSetsNoFileTime) {
   };
   const Case cases[] = {
       {2001, 13, 3, 4, 5, 6, false},  // mktime would make it January 2002
-      {2001, 0, 3, 4, 5, 6, false},  {2001, 2, 29, 4, 5, 6, false}, {2001, 4, 31, 4, 5, 6, false},
-      {2001, 2, 0, 4, 5, 6, false},  {2001, 2, 3, 24, 0, 0, false}, {2001, 2, 3, 4, 60, 0, false},
+      {2001, 0, 3, 4, 5, 6, false},  {2001, 2, 29, 4, 5, 6, false},   {2001, 4, 31, 4, 5, 6, false},
+      {2001, 2, 0, 4, 5, 6, false},  {2001, 2, 3, 24, 0, 0, false},   {2001, 2, 3, 4, 60, 0, false},
       {2001, 2, 3, 4, 5, 60, false}, {2000, 2, 29, 23, 59, 59, true}, {2004, 12, 31, 0, 0, 0, true},
   };
   for (const Case& c : cases) {
@@ -354,7 +356,7 @@ TEST_F(SectionExport, ASourceDateThatIsNoRealDateSetsNoFileTime) {
     SectionExportRun r = run(exportkind::kNative);
     ASSERT_EQ(store().exportSections(r), 0);
     store().sideTable(h).marks[h.section() - 1] = 0;
-    struct stat st {};
+    struct stat st{};
     ASSERT_EQ(::stat((out + "/dated.txt").c_str(), &st), 0);
     if (c.set) {
       EXPECT_EQ(st.st_mtime, testing_support::localTime(c.y, c.mo, c.d, c.h, c.mi, c.s));
@@ -428,7 +430,8 @@ class AppendingRtfWriter final : public SectionRtfWriter {
 // own document only, after a long one as after a short one.
 TEST_F(SectionExport, EachFileOfARunHoldsItsOwnDocumentOnly) {
   std::string longText = plainText("11111");
-  for (int i = 0; i < 5000; ++i) longText += std::string(1, '\0') + "line " + std::to_string(i) + " of the long section\r\n";
+  for (int i = 0; i < 5000; ++i)
+    longText += std::string(1, '\0') + "line " + std::to_string(i) + " of the long section\r\n";
   add("11111", longText);
   addPlain("22222");
   add("33333", defaultFormatLineText());  // the format line alone
@@ -520,12 +523,8 @@ TEST_F(SectionExport, StoredPathsThatLeaveTheFolderAreRefused) {
   const struct {
     std::string stored;
   } cases[] = {
-      {"..\\doc.txt"},
-      {"sub\\..\\..\\doc.txt"},
-      {"link\\doc.txt"},
-      {"link\\deeper\\doc.txt"},
-      {std::string("a\0b\\doc.txt", 11)},
-      {"specs\\"},
+      {"..\\doc.txt"},           {"sub\\..\\..\\doc.txt"},           {"link\\doc.txt"},
+      {"link\\deeper\\doc.txt"}, {std::string("a\0b\\doc.txt", 11)}, {"specs\\"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);

@@ -212,8 +212,8 @@ TEST(SectionWalkTest, AnyTypeAndStateMatchesEverySectionOfItsKind) {
   p.add(a, "bottom file", 2, 8, 3);
   p.add(a, "normal external", 0, 5, 11);
   p.entry(SectionHandle::make(a, 1, 7)).desc.marks = 0xFF;
-  EXPECT_EQ(p.walk(a, anyOfKind(0)), (Names{"normal line-pair", "normal structured", "normal superseded",
-                                             "normal external"}));
+  EXPECT_EQ(p.walk(a, anyOfKind(0)),
+            (Names{"normal line-pair", "normal structured", "normal superseded", "normal external"}));
   EXPECT_EQ(p.walk(a, anyOfKind(1)), Names{"top file"});
   EXPECT_EQ(p.walk(a, anyOfKind(2)), Names{"bottom file"});
   // With no project open behind it a link section is a section like any other.

@@ -135,9 +135,9 @@ TEST_F(Chain, ABranchGivesTheLinkTargetAndATraceLine) {
   EXPECT_EQ(side(c).linkTarget[c.section() - 1], a.position());
   EXPECT_EQ(p.store.hasBaseLink(b), 0);
   ASSERT_EQ(capture.lines().size(), 1u);
-  EXPECT_EQ(capture.lines()[0],
-            "ZEQPIO::rebuildSectionLinks: For codenum 1, found parent 0 basecode (not UNASSIGNED) is "
-            "assigned to 2; re-assigning to 1");
+  EXPECT_EQ(
+      capture.lines()[0],
+      "ZEQPIO::rebuildSectionLinks: For codenum 1, found parent 0 basecode (not UNASSIGNED) is " "assigned to 2; re-assigning to 1");
   // The branch that lost the chain leads nowhere; the other leads to the common version.
   EXPECT_EQ(follow(c, true, false), kNone);
   EXPECT_EQ(follow(b, true, false), a.position());
@@ -270,9 +270,8 @@ TEST_F(Chain, FindLinkSourceGivesTheCurrentEditableVersion) {
     MemoryProject q;
     auto addOne = [&q](std::int32_t type, std::int32_t state) {
       SectionHandle h;
-      EXPECT_EQ(q.store.addSectionRecord(q.slot, description("01 00 00", "S", state, type), nullptr, h, nullptr,
-                                         nullptr),
-                0);
+      EXPECT_EQ(
+          q.store.addSectionRecord(q.slot, description("01 00 00", "S", state, type), nullptr, h, nullptr, nullptr), 0);
       return h;
     };
     // master (structured) <- old <- copy <- new; the walk never stops at the master.

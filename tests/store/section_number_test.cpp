@@ -66,19 +66,16 @@ TEST_P(ParseNumber, StoresDigitsAndSuffix) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ParseNumber,
-    ::testing::Values(
-        ParseCase{"Plain", "012345", "012345", 0, 0},
-        ParseCase{"Spaced", "01 23 45", "012345", 0, 0},
-        ParseCase{"SpacedWithSuffix", "01 23 45.3", "012345", 0x83, 1},
-        ParseCase{"TwoDigitSuffix", "12 34 56.25", "123456", 0x80 | 25, 1},
-        ParseCase{"SuffixReadsTwoDigitsAtMost", "12 34 56.257", "123456", 0x80 | 25, 1},
-        ParseCase{"SuffixStopsAtNonDigit", "12 34 56.2a", "123456", 0x82, 1},
-        ParseCase{"PointWithoutDigits", "12 34 56.", "123456", 0x80, 1},
-        // Seven or more characters without a blank take the spaced rule.
-        ParseCase{"PlainWithSuffixUsesSpacedRule", "012345.3", "0134.3", 0, 0},
-        ParseCase{"ShortText", "1234", "124", 0, 0},
-        ParseCase{"SevenCharacters", "12 34 5", "12345", 0, 0},
-        ParseCase{"Empty", "", "", 0, 0}),
+    ::testing::Values(ParseCase{"Plain", "012345", "012345", 0, 0}, ParseCase{"Spaced", "01 23 45", "012345", 0, 0},
+                      ParseCase{"SpacedWithSuffix", "01 23 45.3", "012345", 0x83, 1},
+                      ParseCase{"TwoDigitSuffix", "12 34 56.25", "123456", 0x80 | 25, 1},
+                      ParseCase{"SuffixReadsTwoDigitsAtMost", "12 34 56.257", "123456", 0x80 | 25, 1},
+                      ParseCase{"SuffixStopsAtNonDigit", "12 34 56.2a", "123456", 0x82, 1},
+                      ParseCase{"PointWithoutDigits", "12 34 56.", "123456", 0x80, 1},
+                      // Seven or more characters without a blank take the spaced rule.
+                      ParseCase{"PlainWithSuffixUsesSpacedRule", "012345.3", "0134.3", 0, 0},
+                      ParseCase{"ShortText", "1234", "124", 0, 0},
+                      ParseCase{"SevenCharacters", "12 34 5", "12345", 0, 0}, ParseCase{"Empty", "", "", 0, 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(SectionNumber, SetShortNumber) {
@@ -121,20 +118,18 @@ TEST_P(FormatNumber, Text) {
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, FormatNumber,
-    ::testing::Values(
-        FormatCase{"Current", "012345", 0, 0, "01 23 45"},
-        FormatCase{"FirstSuffix", "012345", 0x83, 0, "01 23 45.3"},
-        FormatCase{"TwoDigitFirstSuffix", "012345", 0x80 | 12, 0, "01 23 45.12"},
-        FormatCase{"LargestSuffix", "012345", 0xFF, 0, "01 23 45.127"},
-        FormatCase{"SuffixBitClearNotShown", "012345", 0x03, 0, "01 23 45"},
-        // The second suffix follows the first one's digits, whatever their width.
-        FormatCase{"SecondBehindOneDigit", "012345", 0x83, 0x85, "01 23 45.3.5"},
-        FormatCase{"SecondBehindTwoDigits", "012345", 0x80 | 12, 0x80 | 7, "01 23 45.12.7"},
-        FormatCase{"SecondWithoutFirstNotShown", "012345", 0, 0x85, "01 23 45"},
-        FormatCase{"OldNumber", "12345", 0, 0, "12345"},
-        FormatCase{"OldNumberNoSuffixes", "12345", 0x83, 0x85, "12345"},
-        FormatCase{"OldLetterNumber", "A123", 0, 0, "A123"},
-        FormatCase{"NoNumber", "", 0x83, 0, ""}),
+    ::testing::Values(FormatCase{"Current", "012345", 0, 0, "01 23 45"},
+                      FormatCase{"FirstSuffix", "012345", 0x83, 0, "01 23 45.3"},
+                      FormatCase{"TwoDigitFirstSuffix", "012345", 0x80 | 12, 0, "01 23 45.12"},
+                      FormatCase{"LargestSuffix", "012345", 0xFF, 0, "01 23 45.127"},
+                      FormatCase{"SuffixBitClearNotShown", "012345", 0x03, 0, "01 23 45"},
+                      // The second suffix follows the first one's digits, whatever their width.
+                      FormatCase{"SecondBehindOneDigit", "012345", 0x83, 0x85, "01 23 45.3.5"},
+                      FormatCase{"SecondBehindTwoDigits", "012345", 0x80 | 12, 0x80 | 7, "01 23 45.12.7"},
+                      FormatCase{"SecondWithoutFirstNotShown", "012345", 0, 0x85, "01 23 45"},
+                      FormatCase{"OldNumber", "12345", 0, 0, "12345"},
+                      FormatCase{"OldNumberNoSuffixes", "12345", 0x83, 0x85, "12345"},
+                      FormatCase{"OldLetterNumber", "A123", 0, 0, "A123"}, FormatCase{"NoNumber", "", 0x83, 0, ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(SectionNumber, FormatBaseNumberHasNoSuffixes) {
@@ -197,19 +192,14 @@ INSTANTIATE_TEST_SUITE_P(
     Items, FindNumberText,
     ::testing::Values(
         FindCase{"SectionAndBlanks", "Section   01 23 45", "01 23 45"},
-        FindCase{"LetterNumber", "Section A1234", "A1234"},
-        FindCase{"WordWithoutCase", "SECTION 01 23 45", "01 23 45"},
-        FindCase{"LetterZ", "section Z1234", "Z1234"},
-        FindCase{"LetterG", "Section G1234", "G1234"},
+        FindCase{"LetterNumber", "Section A1234", "A1234"}, FindCase{"WordWithoutCase", "SECTION 01 23 45", "01 23 45"},
+        FindCase{"LetterZ", "section Z1234", "Z1234"}, FindCase{"LetterG", "Section G1234", "G1234"},
         FindCase{"NoSectionWord", "01 23 45", "01 23 45"},
         FindCase{"SkipsOtherWords", "Section Part No 12 34 56", "12 34 56"},
-        FindCase{"LetterHIsNoNumber", "Section H1234", ""},
-        FindCase{"LowerLetterIsNoNumber", "Section a1234", ""},
+        FindCase{"LetterHIsNoNumber", "Section H1234", ""}, FindCase{"LowerLetterIsNoNumber", "Section a1234", ""},
         FindCase{"SecondCharacterNotDigit", "Section 1A234", ""},
-        FindCase{"LastShortWord", "Section ABCDEF xyz", "xyz"},
-        FindCase{"FourCharacterNumber", "Section 1234", "1234"},
-        FindCase{"OnlyTheWord", "Section", ""},
-        FindCase{"Empty", "", ""}),
+        FindCase{"LastShortWord", "Section ABCDEF xyz", "xyz"}, FindCase{"FourCharacterNumber", "Section 1234", "1234"},
+        FindCase{"OnlyTheWord", "Section", ""}, FindCase{"Empty", "", ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // The comparator sorts handles of the process-wide store, as the list of contents does.

@@ -46,10 +46,10 @@ inline void makeSectionTitlesDatabase(const std::string& path, const std::vector
     return;
   }
   sqlite3_stmt* st = nullptr;
-  rc = sqlite3_prepare_v2(db,
-                          "INSERT INTO [Xref] ([MF_1995], [MF_2004], [ETitle_1995], [FTitle_1995], [ETitle_2004], "
-                          "[FTitle_2004], [EChange], [FChange], [Duplicate_1995]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                          -1, &st, nullptr);
+  rc = sqlite3_prepare_v2(
+      db,
+      "INSERT INTO [Xref] ([MF_1995], [MF_2004], [ETitle_1995], [FTitle_1995], [ETitle_2004], " "[FTitle_2004], [EChange], [FChange], [Duplicate_1995]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      -1, &st, nullptr);
   if (rc != SQLITE_OK) {
     const std::string error = sqlite3_errmsg(db);
     sqlite3_close(db);

@@ -61,7 +61,8 @@ TEST(CrossWalkCsv, ReadsTheRowsOfAGoodFile) {
     std::vector<Row> rows;
   };
   const Case cases[] = {
-      {"plain rows, LF", kHeader + "03300,033000,Concrete,B\xC3\xA9ton,Cast Concrete,B\xC3\xA9ton coul\xC3\xA9,0,1,0\n",
+      {"plain rows, LF",
+       kHeader + "03300,033000,Concrete,B\xC3\xA9ton,Cast Concrete,B\xC3\xA9ton coul\xC3\xA9,0,1,0\n",
        {{"03300", "033000", "Concrete", "B\xC3\xA9ton", "Cast Concrete", "B\xC3\xA9ton coul\xC3\xA9", false, true,
          false, 2}}},
       {"CR LF, a byte-order mark, no line end at the end, empty flags",
@@ -75,17 +76,18 @@ TEST(CrossWalkCsv, ReadsTheRowsOfAGoodFile) {
        "\n  \n" + kHeader + "\n 03300 , 033000 ,  Concrete  , \"  B\xC3\xA9ton \" ,C,D, 0 ,1 , 1\n\n",
        {{"03300", "033000", "Concrete", "  B\xC3\xA9ton ", "C", "D", false, true, true, 5}}},
       {"the column names in brackets and any case",
-       "[mf_1995],[MF_2004],etitle_1995,FTITLE_1995,[ETitle_2004],FTitle_2004,duplicate_1995,echange,fchange\n"
-       "A1234,012340,Lettered,Lettr\xC3\xA9,L,L,0,0,0\n",
+       "[mf_1995],[MF_2004],etitle_1995,FTITLE_1995,[ETitle_2004],FTitle_2004,duplicate_1995,echange,fchange\n" "A1234,012340,Lettered,Lettr\xC3\xA9,L,L,0,0,0\n",
        {{"A1234", "012340", "Lettered", "Lettr\xC3\xA9", "L", "L", false, false, false, 2}}},
       {"quoted numbers, and a second row",
        kHeader + "\"01330\",\"013300\",A,B,C,D,0,0,0\n09250,092900,\"Gypsum\",Pl\xC3\xA2tre,G,P,0,0,0\n",
        {{"01330", "013300", "A", "B", "C", "D", false, false, false, 2},
         {"09250", "092900", "Gypsum", "Pl\xC3\xA2tre", "G", "P", false, false, false, 3}}},
       {"an old number again on a row marked as a duplicate",
-       kHeader + "02200,312000,Site,Site,Earth,Terre,0,0,0\n02200,311000,Site,Site,Clearing,D\xC3\xA9" "frichage,1,0,0\n",
+       kHeader +
+           "02200,312000,Site,Site,Earth,Terre,0,0,0\n02200,311000,Site,Site,Clearing,D\xC3\xA9" "frichage,1,0,0\n",
        {{"02200", "312000", "Site", "Site", "Earth", "Terre", false, false, false, 2},
-        {"02200", "311000", "Site", "Site", "Clearing", "D\xC3\xA9" "frichage", true, false, false, 3}}},
+        {"02200", "311000", "Site", "Site", "Clearing",
+         "D\xC3\xA9" "frichage", true, false, false, 3}}},
       {"characters both code pages keep, a title of 255",
        kHeader + "01330,013300,\xC2\xBD \xC3\xA9 \xC2\xA0 \xE2\x80\x9Cq\xE2\x80\x9D," + std::string(255, 'x') +
            ",x,y,0,0,0\n",
@@ -117,38 +119,52 @@ TEST(CrossWalkCsv, NamesEachBadLineWithWhatIsWrong) {
       {"names and no row", kHeader, {{1, "no row follows"}}},
       {"too few fields", kHeader + "03300,033000,A,B,C,D,0,0\n", {{2, "8 fields, not the 9"}}},
       {"too many fields", kHeader + "03300,033000,A,B,C,D,0,0,0,\n", {{2, "10 fields"}}},
-      {"old numbers", kHeader + "0330,033000,A,B,C,D,0,0,0\nX1234,033000,A,B,C,D,0,0,0\na1234,033000,A,B,C,D,0,0,0\n",
+      {"old numbers",
+       kHeader + "0330,033000,A,B,C,D,0,0,0\nX1234,033000,A,B,C,D,0,0,0\na1234,033000,A,B,C,D,0,0,0\n",
        {{2, "the 1995 number \"0330\" is not five digits"},
         {3, "the 1995 number \"X1234\""},
         {4, "the 1995 number \"a1234\""}}},
-      {"new numbers", kHeader + "03300,03 30 00,A,B,C,D,0,0,0\n03310,0330000,A,B,C,D,0,0,0\n",
+      {"new numbers",
+       kHeader + "03300,03 30 00,A,B,C,D,0,0,0\n03310,0330000,A,B,C,D,0,0,0\n",
        {{2, "the 2004 number \"03 30 00\" is not six digits without blanks"}, {3, "\"0330000\""}}},
       {"an empty title", kHeader + "03300,033000,A,B,,D,0,0,0\n", {{2, "ETitle_2004 is empty"}}},
-      {"a flag that is no 0 or 1", kHeader + "03300,033000,A,B,C,D,yes,0,2\n",
+      {"a flag that is no 0 or 1",
+       kHeader + "03300,033000,A,B,C,D,yes,0,2\n",
        {{2, "Duplicate_1995 is \"yes\": write 1 for yes, 0 or nothing for no; FChange is \"2\""}}},
-      {"every fault of a line in one problem", kHeader + "033,0330,,B,C,D,0,x,0\n",
-       {{2, "the 1995 number \"033\" is not five digits, or a letter A-G or Z and four digits; the 2004 number "
-            "\"0330\" is not six digits without blanks; ETitle_1995 is empty; EChange is \"x\""}}},
-      {"a character Windows-1252 lacks", kHeader + "03300,033000,A,\xC4\x80,C,D,0,0,0\n",
+      {"every fault of a line in one problem",
+       kHeader + "033,0330,,B,C,D,0,x,0\n",
+       {{2,
+         "the 1995 number \"033\" is not five digits, or a letter A-G or Z and four digits; the 2004 number " "\"0330\" is not six digits without blanks; ETitle_1995 is empty; EChange is \"x\""}}},
+      {"a character Windows-1252 lacks",
+       kHeader + "03300,033000,A,\xC4\x80,C,D,0,0,0\n",
        {{2, "FTitle_1995 holds \xE2\x80\x9C\xC4\x80\xE2\x80\x9D, a character the table cannot keep"}}},
-      {"a character section text lacks", kHeader + "03300,033000,A,B,C,\xE2\x82\xAC 5,0,0,0\n",
+      {"a character section text lacks",
+       kHeader + "03300,033000,A,B,C,\xE2\x82\xAC 5,0,0,0\n",
        {{2, "FTitle_2004 holds \xE2\x80\x9C\xE2\x82\xAC\xE2\x80\x9D, a character section text cannot keep"}}},
       {"bytes that are not UTF-8", kHeader + "03300,033000,B\xE9ton,B,C,D,0,0,0\n", {{2, "ETitle_1995 is not UTF-8"}}},
-      {"control characters, a tab too", kHeader + "03300,033000,A\tB,B,C,D,0,0,0\n" + "03310,033100,A\x01,B,C,D,0,0,0\n",
+      {"control characters, a tab too",
+       kHeader + "03300,033000,A\tB,B,C,D,0,0,0\n" + "03310,033100,A\x01,B,C,D,0,0,0\n",
        {{2, "ETitle_1995 holds a control character"}, {3, "ETitle_1995 holds a control character"}}},
-      {"a line break inside quotes", kHeader + "03300,033000,\"A\nB\",B,C,D,0,0,0\n" + good,
+      {"a line break inside quotes",
+       kHeader + "03300,033000,\"A\nB\",B,C,D,0,0,0\n" + good,
        {{2, "ETitle_1995 holds a line break"}}},
-      {"a title longer than the table keeps", kHeader + "03300,033000," + std::string(256, 'x') + ",B,C,D,0,0,0\n",
+      {"a title longer than the table keeps",
+       kHeader + "03300,033000," + std::string(256, 'x') + ",B,C,D,0,0,0\n",
        {{2, "ETitle_1995 is 256 characters long, more than the 255 the table keeps"}}},
-      {"a quote inside an unquoted field", kHeader + "03300,033000,12\" Pipe,B,C,D,0,0,0\n" + good,
+      {"a quote inside an unquoted field",
+       kHeader + "03300,033000,12\" Pipe,B,C,D,0,0,0\n" + good,
        {{2, "a quote stands inside a field that does not start with one"}}},
-      {"text after a closing quote", kHeader + "03300,033000,\"Pipe\" 12,B,C,D,0,0,0\n",
+      {"text after a closing quote",
+       kHeader + "03300,033000,\"Pipe\" 12,B,C,D,0,0,0\n",
        {{2, "text follows the closing quote"}}},
-      {"a quote never closed", kHeader + good + "03310,033100,\"Open,B,C,D,0,0,0\n03320,033200,A,B,C,D,0,0,0\n",
+      {"a quote never closed",
+       kHeader + good + "03310,033100,\"Open,B,C,D,0,0,0\n03320,033200,A,B,C,D,0,0,0\n",
        {{3, "the quote opened on line 3 is never closed"}}},
-      {"an old number on two rows", kHeader + good + "03310,033100,A,B,C,D,0,0,0\n03300,033001,A,B,C,D,0,0,0\n",
+      {"an old number on two rows",
+       kHeader + good + "03310,033100,A,B,C,D,0,0,0\n03300,033001,A,B,C,D,0,0,0\n",
        {{4, "the 1995 number 03300 is on line 2 already; the renumbering reads only the first"}}},
-      {"old numbers compare as the table does", kHeader + "A1234,012340,A,B,C,D,0,0,0\nA1234,012341,A,B,C,D,0,0,0\n",
+      {"old numbers compare as the table does",
+       kHeader + "A1234,012340,A,B,C,D,0,0,0\nA1234,012341,A,B,C,D,0,0,0\n",
        {{3, "the 1995 number A1234 is on line 2 already"}}},
   };
   for (const Case& c : cases) {
@@ -205,8 +221,7 @@ TEST_F(CrossWalkImportTest, AMissingDatabaseIsMadeWithEveryRowAsText) {
   EXPECT_EQ(r.rows, 2u);
   EXPECT_TRUE(r.created);
   EXPECT_EQ(seek("03300", 0), (Seen{"03300", "033000", "Concrete; Forms", "Cast Concrete", 1}));
-  EXPECT_EQ(seek("03300", 1),
-            (Seen{"03300", "033000", "B\xE9ton \"coul\xE9\"", "'); DROP TABLE [Xref]; --", 1}));
+  EXPECT_EQ(seek("03300", 1), (Seen{"03300", "033000", "B\xE9ton \"coul\xE9\"", "'); DROP TABLE [Xref]; --", 1}));
   EXPECT_EQ(seek("15400", 1), (Seen{"15400", "224000", "Appareils de plomberie", "Appareils sanitaires", 1}));
   EXPECT_EQ(seek("15400", 0), (Seen{"15400", "224000", "Plumbing Fixtures", "Plumbing Fixtures", 0}));
   EXPECT_EQ(seek("09250", 0), std::nullopt);
@@ -251,8 +266,7 @@ TEST_F(CrossWalkImportTest, NothingIsWrittenWhenALineIsBadOrTheFileIsNoCrossWalk
        [this] {
          testing::makeSectionTitlesDatabase(
              dbPath(), {},
-             "CREATE TABLE [Xref] ([MF_1995] TEXT, [MF_2004] TEXT, [ETitle_1995] TEXT, [FTitle_1995] TEXT, "
-             "[ETitle_2004] TEXT, [FTitle_2004] TEXT, [EChange] INTEGER, [FChange] INTEGER, [Duplicate_1995] INTEGER);");
+             "CREATE TABLE [Xref] ([MF_1995] TEXT, [MF_2004] TEXT, [ETitle_1995] TEXT, [FTitle_1995] TEXT, " "[ETitle_2004] TEXT, [FTitle_2004] TEXT, [EChange] INTEGER, [FChange] INTEGER, [Duplicate_1995] INTEGER);");
        },
        goodRows, files::kOpenFailed},
   };

@@ -21,10 +21,11 @@ using zeq::testing::ScratchDir;
 
 // Titles in UTF-8 as the file keeps them; the record set hands them out in ANSI.
 const std::vector<SectionTitlesRow> kRows = {
-    {"01330", "013300", "Submittal Procedures", "Proc\xC3\xA9" "dures de soumission", "Submittal Procedures",
+    {"01330", "013300", "Submittal Procedures",
+     "Proc\xC3\xA9" "dures de soumission", "Submittal Procedures",
      "Proc\xC3\xA9" "dures des soumissions", 0, 1, 0},
-    {"02200", "312000", "Site Preparation", "Pr\xC3\xA9paration de l'emplacement", "Earth Moving",
-     "Terrassement", 1, 0, 1},
+    {"02200", "312000", "Site Preparation", "Pr\xC3\xA9paration de l'emplacement", "Earth Moving", "Terrassement", 1, 0,
+     1},
     {"A1234", "A12340", "Lettered", "Lettr\xC3\xA9", "Lettered Two", "Lettr\xC3\xA9 deux", 0, 0, 0},
 };
 
@@ -35,8 +36,7 @@ struct Found {
 };
 
 std::ostream& operator<<(std::ostream& os, const Found& f) {
-  return os << "{" << f.field0 << ", " << f.field1 << ", " << f.oldTitle << ", " << f.newTitle << ", " << f.flag
-            << "}";
+  return os << "{" << f.field0 << ", " << f.field1 << ", " << f.oldTitle << ", " << f.newTitle << ", " << f.flag << "}";
 }
 
 int seek(CDAOSectionTitlesSet& set, int french, std::string_view index, std::string_view key, Found& out) {
@@ -61,8 +61,8 @@ TEST_F(SectionTitlesSetTest, TheShippedSchemaHasTheColumnOrderTheIndexAndNoRows)
   std::string reason;
   ASSERT_TRUE(set.open(&reason)) << reason;
   EXPECT_EQ(set.records().fieldNames(),
-            (std::vector<std::string>{"MF_1995", "MF_2004", "ETitle_1995", "FTitle_1995", "ETitle_2004",
-                                      "FTitle_2004", "EChange", "FChange", "Duplicate_1995"}));
+            (std::vector<std::string>{"MF_1995", "MF_2004", "ETitle_1995", "FTitle_1995", "ETitle_2004", "FTitle_2004",
+                                      "EChange", "FChange", "Duplicate_1995"}));
   EXPECT_EQ(set.records().currentIndex(), "MF_1995");
   EXPECT_TRUE(set.isBOF() && set.isEOF());
   set.close();
@@ -85,11 +85,16 @@ TEST_F(SectionTitlesSetTest, SeekReadsTheColumnsOfTheSectionsLanguage) {
     Found out;
   } cases[] = {
       {0, "01330", 1, {"01330", "013300", "Submittal Procedures", "Submittal Procedures", 0}},
-      {1, "01330", 1, {"01330", "013300", "Proc\xE9" "dures de soumission", "Proc\xE9" "dures des soumissions", 1}},
+      {1,
+       "01330",
+       1,
+       {"01330", "013300",
+        "Proc\xE9" "dures de soumission",
+        "Proc\xE9" "dures des soumissions", 1}},
       {0, "02200", 1, {"02200", "312000", "Site Preparation", "Earth Moving", 1}},
       {1, "02200", 1, {"02200", "312000", "Pr\xE9paration de l'emplacement", "Terrassement", 0}},
       {2, "02200", 1, {"02200", "312000", "Pr\xE9paration de l'emplacement", "Terrassement", 0}},  // non-zero is French
-      {0, "a1234", 1, {"A1234", "A12340", "Lettered", "Lettered Two", 0}},  // keys ignore case
+      {0, "a1234", 1, {"A1234", "A12340", "Lettered", "Lettered Two", 0}},                         // keys ignore case
       // No rows: the caller decides what 00000 and 99999 become.
       {0, "00000", 0, untouched},
       {1, "99999", 0, untouched},
@@ -113,8 +118,7 @@ TEST_F(SectionTitlesSetTest, FlagsReadRightWhereverTheirColumnsStand) {
   // The shipped order, the binding order (the spare flag first) and the two flags
   // swapped behind the spare one. Positions 6 and 7 hold other columns in two of them.
   const std::string texts =
-      "CREATE TABLE [Xref] ([MF_1995] TEXT, [MF_2004] TEXT, [ETitle_1995] TEXT, [FTitle_1995] TEXT, "
-      "[ETitle_2004] TEXT, [FTitle_2004] TEXT, ";
+      "CREATE TABLE [Xref] ([MF_1995] TEXT, [MF_2004] TEXT, [ETitle_1995] TEXT, [FTitle_1995] TEXT, " "[ETitle_2004] TEXT, [FTitle_2004] TEXT, ";
   const std::string index = "); CREATE INDEX [MF_1995] ON [Xref] ([MF_1995]);";
   const std::vector<std::string> schemas = {
       sectionTitlesSchema(),
@@ -149,9 +153,9 @@ TEST_F(SectionTitlesSetTest, FlagsReadRightWhereverTheirColumnsStand) {
 
 TEST_F(SectionTitlesSetTest, OnlyTheOneIndexNameIsSoughtOn) {
   // Other indexes exist, so a name passed through would find rows.
-  const std::string schema = sectionTitlesSchema() +
-                             "CREATE INDEX [MF_2004] ON [Xref] ([MF_2004]);"
-                             "CREATE INDEX [ByTitle] ON [Xref] ([ETitle_1995]);";
+  const std::string schema =
+      sectionTitlesSchema() +
+      "CREATE INDEX [MF_2004] ON [Xref] ([MF_2004]);" "CREATE INDEX [ByTitle] ON [Xref] ([ETitle_1995]);";
   std::string reason;
   auto set = openSectionTitlesSet(database(kRows, schema), &reason);
   ASSERT_NE(set, nullptr) << reason;
@@ -159,12 +163,9 @@ TEST_F(SectionTitlesSetTest, OnlyTheOneIndexNameIsSoughtOn) {
     const char* index;
     const char* key;
   } cases[] = {
-      {"MF_2004", "013300"},
-      {"ByTitle", "Earth Moving"},
-      {"mf_1995", "01330"},
-      {"MF_1995 ", "01330"},
-      {"", "01330"},
-      {"MF_1995\"; DROP TABLE [Xref]; --", "01330"},
+      {"MF_2004", "013300"}, {"ByTitle", "Earth Moving"},
+      {"mf_1995", "01330"},  {"MF_1995 ", "01330"},
+      {"", "01330"},         {"MF_1995\"; DROP TABLE [Xref]; --", "01330"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
@@ -180,7 +181,8 @@ TEST_F(SectionTitlesSetTest, OnlyTheOneIndexNameIsSoughtOn) {
 TEST_F(SectionTitlesSetTest, ATableThatCannotBeUsedGivesNoRecordSetAndAReason) {
   ScratchDir other;
   const std::string jet = other / "jet.mdb";
-  zeq::testing_support::writeFile(jet, std::string("\x00\x01\x00\x00Standard Jet DB\x00", 20) + std::string(300, '\x11'));
+  zeq::testing_support::writeFile(jet,
+                                  std::string("\x00\x01\x00\x00Standard Jet DB\x00", 20) + std::string(300, '\x11'));
   const std::string text = other / "text.mdb";
   zeq::testing_support::writeFile(text, "01330,013300,Submittal Procedures\n");
   const std::string schema = sectionTitlesSchema();

@@ -26,8 +26,10 @@ std::vector<Visited> visited(const ZEQPIO& store, int slot, bool liveOnly) {
   const SectionVisit visit = [&out](SectionHandle h, const SectionEntry& e) {
     out.push_back({h.division(), h.section(), std::string(e.desc.title.view())});
   };
-  if (liveOnly) forEachLiveSection(store, slot, visit);
-  else forEachSection(store, slot, visit);
+  if (liveOnly)
+    forEachLiveSection(store, slot, visit);
+  else
+    forEachSection(store, slot, visit);
   return out;
 }
 

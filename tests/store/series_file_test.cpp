@@ -19,7 +19,9 @@ std::vector<std::uint8_t> bytesOf(std::initializer_list<unsigned> values) {
   return out;
 }
 
-void append(std::vector<std::uint8_t>& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }
+void append(std::vector<std::uint8_t>& out, const std::string& text) {
+  out.insert(out.end(), text.begin(), text.end());
+}
 
 TEST(SeriesFile, ThreeSectionsWithTheSecondEmptyWriteTheGoldenBytes) {
   files::MemoryFile file;

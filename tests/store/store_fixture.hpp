@@ -101,8 +101,8 @@ inline std::string defaultFormatLineText() {
   return std::string(reinterpret_cast<const char*>(line.pos.data()), 46) + "\r\n";
 }
 
-inline SectionDescription description(const std::string& number, const std::string& title,
-                                      std::int32_t state = 0, std::int32_t type = 0) {
+inline SectionDescription description(const std::string& number, const std::string& title, std::int32_t state = 0,
+                                      std::int32_t type = 0) {
   SectionDescription d;
   d.state = state;
   d.type = type;
@@ -122,8 +122,7 @@ class MemoryProject {
   }
   SectionHandle addText(const std::string& number, const std::string& text, std::int32_t state = 0) {
     SectionHandle h;
-    EXPECT_EQ(store.addSectionWithText(slot, description(number, "Title " + number, state), text, h,
-                                       nullptr, nullptr),
+    EXPECT_EQ(store.addSectionWithText(slot, description(number, "Title " + number, state), text, h, nullptr, nullptr),
               0);
     return h;
   }

@@ -60,8 +60,8 @@ class StructuredCheckout : public ProjectFileTest {
   SectionHandle addFromFile(const std::string& fixture) {
     SectionHandle h;
     const std::string path = fixturePath(fixture);
-    EXPECT_EQ(store().addSectionRecord(slot, description("05 50 00", "T", 0, texttype::kStructured), &path, h,
-                                       nullptr, nullptr),
+    EXPECT_EQ(store().addSectionRecord(slot, description("05 50 00", "T", 0, texttype::kStructured), &path, h, nullptr,
+                                       nullptr),
               0);
     return h;
   }
@@ -78,8 +78,7 @@ class StructuredCheckout : public ProjectFileTest {
     EXPECT_EQ(length, out.size());
     return out;
   }
-  std::string expectedText(const std::string& formatLine, const std::string& sgml, int language,
-                           int selection = 0) {
+  std::string expectedText(const std::string& formatLine, const std::string& sgml, int language, int selection = 0) {
     const std::string out = parsed(sgml, language, selection);
     EXPECT_GT(out.size(), kParserFormatLine);
     return formatLine + out.substr(kParserFormatLine);
@@ -261,8 +260,7 @@ TEST_F(StructuredCheckout, RefreshLeavesTheParserDescribingTheSection) {
     EXPECT_EQ(st.standardRefTotal, 2);
     EXPECT_EQ(st.sectionRefTotal, 2);
     EXPECT_EQ(st.blocks[SectionStatistics::kTotal][SectionStatistics::kParagraphs][SectionStatistics::kNeutral], 4);
-    EXPECT_EQ(st.blocks[SectionStatistics::kPart1][SectionStatistics::kSubParagraphs][SectionStatistics::kNeutral],
-              1);
+    EXPECT_EQ(st.blocks[SectionStatistics::kPart1][SectionStatistics::kSubParagraphs][SectionStatistics::kNeutral], 1);
     EXPECT_EQ(keysOf(p.englishReferences()), std::vector<std::string>{"03 31 00"});
     if (c.styleFlag == 0) {
       EXPECT_EQ(keysOf(p.standardsSummary()), (std::vector<std::string>{"ASTM C 150", "XYZ-42"}));

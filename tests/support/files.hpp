@@ -43,13 +43,13 @@ inline void writeBytes(const std::filesystem::path& path, const std::vector<std:
 
 // Whether anything is there under that name, a dangling link included.
 inline bool exists(const std::string& path) {
-  struct stat st {};
+  struct stat st{};
   return ::lstat(path.c_str(), &st) == 0;
 }
 
 // The permission bits of the file itself (not of a link's target); 0 when there is none.
 inline mode_t modeOf(const std::string& path) {
-  struct stat st {};
+  struct stat st{};
   if (::lstat(path.c_str(), &st) != 0) return 0;
   return st.st_mode & 07777;
 }

@@ -102,9 +102,9 @@ inline int runWithTimeLimit(const std::string& program, const std::vector<std::s
 inline std::string convertWithLibreOffice(const std::string& soffice, const std::vector<std::string>& documents,
                                           const std::string& format, const std::string& outFolder,
                                           const std::string& profile) {
-  std::vector<std::string> args = {"--headless", "--norestore", "--nolockcheck",
-                                   "-env:UserInstallation=file://" + profile, "--convert-to", format, "--outdir",
-                                   outFolder};
+  std::vector<std::string> args = {
+      "--headless",   "--norestore", "--nolockcheck", "-env:UserInstallation=file://" + profile,
+      "--convert-to", format,        "--outdir",      outFolder};
   args.insert(args.end(), documents.begin(), documents.end());
   const std::string log = outFolder + "/soffice.log";
   std::string error;
@@ -122,8 +122,8 @@ inline std::string pdfLayoutText(const std::string& pdf, std::string& error) {
     return {};
   }
   const std::string text = pdf + ".txt";
-  const int status =
-      runWithTimeLimit(pdftotext, {"-layout", "-enc", "UTF-8", pdf, text}, pdf + ".log", error, std::chrono::seconds(120));
+  const int status = runWithTimeLimit(pdftotext, {"-layout", "-enc", "UTF-8", pdf, text}, pdf + ".log", error,
+                                      std::chrono::seconds(120));
   if (status != 0 || !std::filesystem::exists(text)) {
     if (error.empty()) error = "pdftotext ended with " + std::to_string(status) + "\n" + readFile(pdf + ".log");
     return {};

@@ -47,9 +47,7 @@ struct CompoundFileBuilder {
   bool loopDirectory = false;
 
   // The file offset of sector n.
-  std::size_t sectorOffset(std::uint32_t n) const {
-    return (static_cast<std::size_t>(n) + 1) << sectorShift;
-  }
+  std::size_t sectorOffset(std::uint32_t n) const { return (static_cast<std::size_t>(n) + 1) << sectorShift; }
   // Set by build().
   std::uint32_t fatSectors = 0;
   std::uint32_t difatSectors = 0;
@@ -121,8 +119,7 @@ struct CompoundFileBuilder {
       if (i >= entries.size()) continue;
       const CfbEntry& e = entries[i];
       const std::size_t chars = std::min<std::size_t>(e.name.size(), 31);
-      for (std::size_t c = 0; c < chars; ++c)
-        putU16(out, at + 2 * c, static_cast<unsigned char>(e.name[c]));
+      for (std::size_t c = 0; c < chars; ++c) putU16(out, at + 2 * c, static_cast<unsigned char>(e.name[c]));
       putU16(out, at + 64, static_cast<std::uint16_t>(2 * (chars + 1)));
       out[at + 66] = e.type;
       out[at + 67] = 1;  // black

@@ -41,11 +41,13 @@ TEST(CompoundFileTest, FindsTheSummaryStreamOnlyAsAStreamOfTheRoot) {
       {"only child", [] { return rootWith(kSummaryName); }, cf::kHasStream},
       {"deep in the sibling tree", [] { return wordLayout(kSummaryName, kCfbStream); }, cf::kHasStream},
       {"absent", [] { return wordLayout("Data", kCfbStream); }, cf::kNoStream},
-      {"root without children", [] {
+      {"root without children",
+       [] {
          CompoundFileBuilder b;
          b.entries = {{"Root Entry", kCfbRoot}};
          return b;
-       }, cf::kNoStream},
+       },
+       cf::kNoStream},
       {"a storage of that name", [] { return rootWith(kSummaryName, kCfbStorage); }, cf::kNoStream},
       {"name in other case", [] { return rootWith("\005SUMMARYINFORMATION"); }, cf::kHasStream},
       {"name without the leading 5", [] { return rootWith("SummaryInformation"); }, cf::kNoStream},
@@ -53,33 +55,41 @@ TEST(CompoundFileTest, FindsTheSummaryStreamOnlyAsAStreamOfTheRoot) {
       {"shorter name", [] { return rootWith("\005SummaryInformatio"); }, cf::kNoStream},
       {"document summary only", [] { return rootWith("\005DocumentSummaryInformation"); }, cf::kNoStream},
       // An embedded object carries its own summary stream; the document's is not there.
-      {"only inside a sub-storage", [] {
+      {"only inside a sub-storage",
+       [] {
          CompoundFileBuilder b;
          b.entries = {{"Root Entry", kCfbRoot, kCfbNoEntry, kCfbNoEntry, 1},
                       {"ObjectPool", kCfbStorage, kCfbNoEntry, kCfbNoEntry, 2},
                       {kSummaryName, kCfbStream}};
          return b;
-       }, cf::kNoStream},
-      {"4096-byte sectors", [] {
+       },
+       cf::kNoStream},
+      {"4096-byte sectors",
+       [] {
          CompoundFileBuilder b = wordLayout(kSummaryName, kCfbStream);
          b.sectorShift = 12;
          return b;
-       }, cf::kHasStream},
+       },
+       cf::kHasStream},
       // Four entries fit a 512-byte sector: the stream sits in the third directory sector.
-      {"directory over three sectors", [] {
+      {"directory over three sectors",
+       [] {
          CompoundFileBuilder b;
          b.entries.push_back({"Root Entry", kCfbRoot, kCfbNoEntry, kCfbNoEntry, 1});
          for (std::uint32_t i = 1; i < 10; ++i)
            b.entries.push_back({"S" + std::to_string(i), kCfbStream, kCfbNoEntry, i + 1});
          b.entries.push_back({kSummaryName, kCfbStream});
          return b;
-       }, cf::kHasStream},
+       },
+       cf::kHasStream},
       // The directory's table entries lie past the 109 locations of the header.
-      {"table located through an extra location sector", [] {
+      {"table located through an extra location sector",
+       [] {
          CompoundFileBuilder b = rootWith(kSummaryName);
          b.fillerSectors = 109 * 128 + 10;
          return b;
-       }, cf::kHasStream},
+       },
+       cf::kHasStream},
   };
   for (const TreeCase& c : cases) {
     CompoundFileBuilder builder = c.make();
@@ -94,8 +104,8 @@ struct DamageCase {
   int expected;
 };
 
-std::vector<std::uint8_t> damaged(CompoundFileBuilder b,
-                                  const std::function<void(std::vector<std::uint8_t>&, const CompoundFileBuilder&)>& harm) {
+std::vector<std::uint8_t> damaged(
+    CompoundFileBuilder b, const std::function<void(std::vector<std::uint8_t>&, const CompoundFileBuilder&)>& harm) {
   std::vector<std::uint8_t> file = b.build();
   harm(file, b);
   return file;
@@ -126,8 +136,8 @@ TEST(CompoundFileTest, DamagedFilesGiveTheirErrorAndNeverLoop) {
        cf::kBadSector},
       {"directory sector outside the file",
        [] { return damaged(rootWith(kSummaryName), [](Bytes& f, B) { putU32(f, 48, 5000); }); }, cf::kBadSector},
-      {"no directory sector", [] { return damaged(rootWith(kSummaryName), [](Bytes& f, B) { putU32(f, 48, kCfbEnd); }); },
-       cf::kBadDirectory},
+      {"no directory sector",
+       [] { return damaged(rootWith(kSummaryName), [](Bytes& f, B) { putU32(f, 48, kCfbEnd); }); }, cf::kBadDirectory},
       {"table sector count larger than the file",
        [] { return damaged(rootWith(kSummaryName), [](Bytes& f, B) { putU32(f, 44, 0xFFFFFFFF); }); }, cf::kBadSector},
       {"no table sectors", [] { return damaged(rootWith(kSummaryName), [](Bytes& f, B) { putU32(f, 44, 0); }); },
@@ -162,11 +172,12 @@ TEST(CompoundFileTest, DamagedFilesGiveTheirErrorAndNeverLoop) {
        },
        cf::kLoop},
       {"sibling that is its own parent",
-       [] { return damaged(wordLayout("Data", kCfbStream), [](Bytes& f, B b) { putU32(f, b.entryOffset(2) + 72, 1); }); },
+       [] {
+         return damaged(wordLayout("Data", kCfbStream), [](Bytes& f, B b) { putU32(f, b.entryOffset(2) + 72, 1); });
+       },
        cf::kLoop},
       {"child link back to the root",
-       [] { return damaged(rootWith("Data"), [](Bytes& f, B b) { putU32(f, b.entryOffset(1) + 68, 0); }); },
-       cf::kLoop},
+       [] { return damaged(rootWith("Data"), [](Bytes& f, B b) { putU32(f, b.entryOffset(1) + 68, 0); }); }, cf::kLoop},
       {"sibling outside the directory",
        [] { return damaged(rootWith("Data"), [](Bytes& f, B b) { putU32(f, b.entryOffset(1) + 72, 4); }); },
        cf::kBadDirectory},

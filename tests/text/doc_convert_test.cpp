@@ -73,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrnoCase{EPERM, true, 61732}, ErrnoCase{EROFS, false, 192}, ErrnoCase{EROFS, true, 192},
                       ErrnoCase{ENOSPC, false, 61730}, ErrnoCase{EDQUOT, true, 61730}, ErrnoCase{EBUSY, false, 1182},
                       ErrnoCase{EMLINK, true, 1181}, ErrnoCase{EIO, false, 61733}, ErrnoCase{EIO, true, 61734},
-                      ErrnoCase{EINVAL, false, 61733}, ErrnoCase{ENOLCK, true, 61734},
-                      ErrnoCase{0, false, 61697}));
+                      ErrnoCase{EINVAL, false, 61733}, ErrnoCase{ENOLCK, true, 61734}, ErrnoCase{0, false, 61697}));
 
 TEST(FileErrorMessages, ReportNamesThePathAsAnArgument) {
   ConverterFolder dir;
@@ -94,7 +93,9 @@ TEST(FileErrorMessages, ReportNamesThePathAsAnArgument) {
 class DocConvertTest : public ::testing::Test {
  protected:
   void SetUp() override { dir_.install("WRITE32.WPC"); }
-  CDocConvert makeConvert(ProgressSink* frame = nullptr) { return CDocConvert({&loader_, &types_, &notices_, nullptr}, frame); }
+  CDocConvert makeConvert(ProgressSink* frame = nullptr) {
+    return CDocConvert({&loader_, &types_, &notices_, nullptr}, frame);
+  }
   std::string writeDoc(const std::string& script) {
     return dir_.document("doc.wri", script + "log " + dir_.path("log") + "\n", kWriteMagic);
   }
@@ -130,13 +131,12 @@ TEST_P(DocConvertLoads, KeepAtMost240000BytesAndRunTheConverterToItsEnd) {
   EXPECT_TRUE(notices_.shown.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, DocConvertLoads,
-                         ::testing::Values(LoadCase{"block 4096\n", 4096}, LoadCase{"", 0},
-                                           LoadCase{"blocks 58 4096\nblock 2432\n", 240000},
-                                           LoadCase{"blocks 58 4096\nblock 2433\n", 240001},
-                                           LoadCase{"blocks 60 4096\n", 245760},
-                                           LoadCase{"blocks 100 4096\nblock 3\n", 409603},
-                                           LoadCase{"block 1\nblocks 70 4000\nempty\n", 280001}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, DocConvertLoads,
+    ::testing::Values(LoadCase{"block 4096\n", 4096}, LoadCase{"", 0}, LoadCase{"blocks 58 4096\nblock 2432\n", 240000},
+                      LoadCase{"blocks 58 4096\nblock 2433\n", 240001}, LoadCase{"blocks 60 4096\n", 245760},
+                      LoadCase{"blocks 100 4096\nblock 3\n", 409603},
+                      LoadCase{"block 1\nblocks 70 4000\nempty\n", 280001}));
 
 // The module's own reason reaches the message: a bare read error would not tell the
 // user whether LibreOffice failed, wrote nothing or took too long.
@@ -240,8 +240,7 @@ TEST_F(DocConvertTest, ACompoundFileIsConvertedByTheConverterThatAcceptedIt) {
   dir_.install("MSWD6_32.WPC");
   dir_.install("MSWRD632.WPC");
   CDocConvert convert = makeConvert();
-  const std::string path =
-      dir_.document("doc.doc", "block 10\nlog " + dir_.path("log") + "\n", kCompoundMagic);
+  const std::string path = dir_.document("doc.doc", "block 10\nlog " + dir_.path("log") + "\n", kCompoundMagic);
   ASSERT_EQ(convert.loadDocument(path), 1);
   EXPECT_EQ(convert.acceptedBy, "MSWRD632.WPC");
   EXPECT_EQ(convert.byteCount, 10);

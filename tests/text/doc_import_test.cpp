@@ -212,18 +212,12 @@ std::vector<std::string> splitBr(const std::string& text) {
 // "T:" text; texts without the blanks that place their lines.
 std::string summary(const Elem& e) {
   switch (e.code) {
-    case element_code::kBlankLine:
-      return "-";
-    case element_code::kPartLine:
-      return "P:" + e.text;
-    case element_code::kParagraphTitle:
-      return "H:" + e.number + "|" + unindented(e.text);
-    case element_code::kBodyText:
-      return "T:" + unindented(e.text);
-    case element_code::kNote:
-      return "N:" + unindented(e.text);
-    default:
-      break;
+    case element_code::kBlankLine: return "-";
+    case element_code::kPartLine: return "P:" + e.text;
+    case element_code::kParagraphTitle: return "H:" + e.number + "|" + unindented(e.text);
+    case element_code::kBodyText: return "T:" + unindented(e.text);
+    case element_code::kNote: return "N:" + unindented(e.text);
+    default: break;
   }
   if (e.code >= element_code::kFirstItemLevel && e.code <= element_code::kLastItemLevel)
     return "I" + std::to_string(e.code) + ":" + e.number + "|" + unindented(e.text);
@@ -281,14 +275,13 @@ TEST_P(NumberedFlag, FollowsTheFirstRunOfDigitsInTheBareName) {
   EXPECT_EQ(numberedFlagFromPath(GetParam().path), GetParam().flag);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, NumberedFlag,
-                         ::testing::Values(FlagCase{"ES01234.doc", 1}, FlagCase{"ES012345.doc", 0},
-                                           FlagCase{"x02000.rtf", 0}, FlagCase{"ES00999.rtf", 1},
-                                           FlagCase{"ES0123.rtf", 0}, FlagCase{"ES01234", 1},
-                                           FlagCase{"/home/u/works/ES01234.doc", 1},
-                                           FlagCase{"/home/u/01234/works.doc", 0}, FlagCase{"/home/u/a.b/ES01234", 1},
-                                           FlagCase{"/home/u/01234.d/ES9.rtf", 0}, FlagCase{"A7 01234.doc", 0},
-                                           FlagCase{"ES01234-02345.doc", 1}, FlagCase{"ES.doc", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, NumberedFlag,
+    ::testing::Values(FlagCase{"ES01234.doc", 1}, FlagCase{"ES012345.doc", 0}, FlagCase{"x02000.rtf", 0},
+                      FlagCase{"ES00999.rtf", 1}, FlagCase{"ES0123.rtf", 0}, FlagCase{"ES01234", 1},
+                      FlagCase{"/home/u/works/ES01234.doc", 1}, FlagCase{"/home/u/01234/works.doc", 0},
+                      FlagCase{"/home/u/a.b/ES01234", 1}, FlagCase{"/home/u/01234.d/ES9.rtf", 0},
+                      FlagCase{"A7 01234.doc", 0}, FlagCase{"ES01234-02345.doc", 1}, FlagCase{"ES.doc", 0}));
 
 // ---- The header
 
@@ -397,8 +390,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Text behind the header's last paragraph mark is its last line, not lost.
 TEST_F(DocImportTest, TextBehindTheLastHeaderParagraphMarkIsItsLastLine) {
   const std::vector<std::string> master = masterHeader("54321");
-  const std::string rtf = "{\\rtf1\\ansi{\\header \\pard " + master[0] + "\\par " + master[1] + "\\par " + master[2] +
-                          "}\\pard Text\\par}";
+  const std::string rtf =
+      "{\\rtf1\\ansi{\\header \\pard " + master[0] + "\\par " + master[1] + "\\par " + master[2] + "}\\pard Text\\par}";
   const Result r = build(write("doc.rtf", rtf));
   ASSERT_EQ(r.rc, 0);
   ASSERT_FALSE(r.elems.empty());
@@ -765,17 +758,16 @@ const std::string kLongWords = wordsOfLength(4000);
 
 INSTANTIATE_TEST_SUITE_P(
     Paragraphs, DocImportNarrowWrap,
-    ::testing::Values(NarrowCase{"Title",
-                                 {kPart1, "1.1 " + kLongWords, ".1 Item"},
-                                 element_code::kParagraphTitle,
-                                 "1.1 " + kLongWords},
-                      NarrowCase{"ItemAtLevel11", itemsDownToLevel11(kLongWords), 11, ".1 " + kLongWords},
-                      NarrowCase{"ItemAtLevel9", itemsDownToLevel11(kLongWords), 9, ".3 " + kLongWords},
-                      NarrowCase{"Note",
-                                 {kPart1, "1.1 SUMMARY", ".1 Item", "SPEC NOTE: " + kLongWords},
-                                 element_code::kNote,
-                                 "SPEC NOTE: " + kLongWords},
-                      NarrowCase{"Text", {kLongWords}, element_code::kBodyText, kLongWords}),
+    ::testing::Values(
+        NarrowCase{
+            "Title", {kPart1, "1.1 " + kLongWords, ".1 Item"}, element_code::kParagraphTitle, "1.1 " + kLongWords},
+        NarrowCase{"ItemAtLevel11", itemsDownToLevel11(kLongWords), 11, ".1 " + kLongWords},
+        NarrowCase{"ItemAtLevel9", itemsDownToLevel11(kLongWords), 9, ".3 " + kLongWords},
+        NarrowCase{"Note",
+                   {kPart1, "1.1 SUMMARY", ".1 Item", "SPEC NOTE: " + kLongWords},
+                   element_code::kNote,
+                   "SPEC NOTE: " + kLongWords},
+        NarrowCase{"Text", {kLongWords}, element_code::kBodyText, kLongWords}),
     [](const ::testing::TestParamInfo<NarrowCase>& i) { return std::string(i.param.name); });
 
 // Too long for the one line a PART line has: the paragraph is text, wrapped, and reads
@@ -915,10 +907,9 @@ TEST_P(DocImportOwnExport, KeepsItsTitlesAndNumbers) {
   EXPECT_EQ(numberedElements(imported.elements), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Exports, DocImportOwnExport, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& p) {
-                           return p.param ? "WithListNumbering" : "WithoutListNumbering";
-                         });
+INSTANTIATE_TEST_SUITE_P(Exports, DocImportOwnExport, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& p) {
+  return p.param ? "WithListNumbering" : "WithoutListNumbering";
+});
 
 // ---- Documents that hold nothing to import
 
@@ -953,12 +944,12 @@ constexpr const char* kNoText = "the document holds no text that can be imported
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, DocImportNothing,
-    ::testing::Values(NothingCase{"EmptyFile", "", "the document is empty"},
-                      NothingCase{"EmptyDocument", "{\\rtf1}", kNoText},
-                      NothingCase{"OnlyEmptyParagraphs", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\par \\~\\par}", kNoText},
-                      NothingCase{"Unterminated", "{\\rtf1", kNoText},
-                      NothingCase{"UnterminatedHeader", "{\\rtf1{\\header OWNER Section 12345\\par", kNoText},
-                      NothingCase{"UnterminatedHeaderGroup", "{\\rtf1{\\header {\\b Section 12345\\par}", kNoText}),
+    ::testing::Values(
+        NothingCase{"EmptyFile", "", "the document is empty"}, NothingCase{"EmptyDocument", "{\\rtf1}", kNoText},
+        NothingCase{"OnlyEmptyParagraphs", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\par \\~\\par}", kNoText},
+        NothingCase{"Unterminated", "{\\rtf1", kNoText},
+        NothingCase{"UnterminatedHeader", "{\\rtf1{\\header OWNER Section 12345\\par", kNoText},
+        NothingCase{"UnterminatedHeaderGroup", "{\\rtf1{\\header {\\b Section 12345\\par}", kNoText}),
     [](const ::testing::TestParamInfo<NothingCase>& i) { return std::string(i.param.name); });
 
 // ---- Documents that cannot be converted

@@ -75,18 +75,13 @@ TEST(DocTypesTest, MissingConvertersTakeAwayReadingAndWriting) {
   };
   const Flags none{0, 0}, read{1, 0}, both{1, 1};
   const std::vector<Case> cases = {
-      {"all present", {kW6, kW632, kW8, kWr},
-       {none, read, both, read, both, both, both, read, none, none, read, read}},
+      {"all present", {kW6, kW632, kW8, kWr}, {none, read, both, read, both, both, both, read, none, none, read, read}},
       // Without converters only the directly read types stay; OEM text keeps its flags.
-      {"none present", {},
-       {none, none, none, none, both, both, both, read, none, none, none, none}},
+      {"none present", {}, {none, none, none, none, both, both, both, read, none, none, none, none}},
       // Type 10 is found and read by the second Word converter, so it needs that too.
-      {"first Word converter only", {kW6},
-       {none, read, both, none, both, both, both, read, none, none, none, none}},
-      {"second Word converter only", {kW632},
-       {none, none, none, none, both, both, both, read, none, none, none, none}},
-      {"Write converter only", {kWr},
-       {none, none, none, read, both, both, both, read, none, none, none, none}},
+      {"first Word converter only", {kW6}, {none, read, both, none, both, both, both, read, none, none, none, none}},
+      {"second Word converter only", {kW632}, {none, none, none, none, both, both, both, read, none, none, none, none}},
+      {"Write converter only", {kWr}, {none, none, none, read, both, both, both, read, none, none, none, none}},
   };
   for (const Case& c : cases) EXPECT_EQ(flagsAfterInit(c.present), c.expected) << c.label;
 }
@@ -139,7 +134,7 @@ TEST(DocTypesTest, GetTextReadsTheNameStringFromTheBundle) {
   EXPECT_EQ(ConverterDocType::getText(*table.find(doc_type::kWord), 0, bundle), "Word for Windows");
   EXPECT_EQ(ConverterDocType::getText(*table.find(doc_type::kWord632Summary), 2, bundle), "*.doc");
   EXPECT_EQ(ConverterDocType::getText(*table.find(doc_type::kProgram), 0, bundle), "Program");
-  EXPECT_EQ(ConverterDocType::getText(*table.find(doc_type::kRtf), 0, bundle), "");  // not in the bundle
+  EXPECT_EQ(ConverterDocType::getText(*table.find(doc_type::kRtf), 0, bundle), "");         // not in the bundle
   EXPECT_EQ(ConverterDocType::getText(*table.find(doc_type::kOleStorage), 0, bundle), "");  // no string
 }
 
@@ -150,8 +145,7 @@ std::string bytesOf(std::initializer_list<unsigned> values) {
 }
 
 std::string compound(bool withSummary) {
-  const std::vector<std::uint8_t> file =
-      rootWith(withSummary ? kSummaryName : std::string("WordDocument")).build();
+  const std::vector<std::uint8_t> file = rootWith(withSummary ? kSummaryName : std::string("WordDocument")).build();
   return std::string(file.begin(), file.end());
 }
 

@@ -26,7 +26,6 @@ using zeq::ZEQDataLinePair;
 using zeq::ZEQEditExport;
 using Result = zeq::MetaData::SectionNumberResult;
 
-
 // A text line (control byte + text) and an attribute line ('@' + level + marks).
 std::string T(int level, std::string_view text) { return std::string(1, static_cast<char>(level)) + std::string(text); }
 std::string A(int level, std::string_view marks) {
@@ -105,18 +104,16 @@ TEST_P(WrittenTextRoundTrip, RewriteOfARewriteIsTheSame) {
   EXPECT_EQ(twice, once);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, WrittenTextRoundTrip,
-                         ::testing::Values(RewriteCase{"route_standard.mas", 0, false},
-                                           RewriteCase{"route_alternate.mas", 1, true},
-                                           RewriteCase{"struct_title_item.mas", 0, false},
-                                           RewriteCase{"struct_french.mas", 0, true},
-                                           RewriteCase{"compare_base.mas", 0, false},
-                                           RewriteCase{"tool_base.mas", 0, false},
-                                           RewriteCase{"emit_record.mas", 0, false}),
-                         [](const auto& p) {
-                           std::string name = p.param.fixture;
-                           return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, WrittenTextRoundTrip,
+    ::testing::Values(RewriteCase{"route_standard.mas", 0, false}, RewriteCase{"route_alternate.mas", 1, true},
+                      RewriteCase{"struct_title_item.mas", 0, false}, RewriteCase{"struct_french.mas", 0, true},
+                      RewriteCase{"compare_base.mas", 0, false}, RewriteCase{"tool_base.mas", 0, false},
+                      RewriteCase{"emit_record.mas", 0, false}),
+    [](const auto& p) {
+      std::string name = p.param.fixture;
+      return name.substr(0, name.find('.'));
+    });
 
 // Texts on which a rewrite must keep the structure the list was built from: what it
 // writes reads back as the same list, so a second rewrite changes nothing.
@@ -146,17 +143,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // An empty line inside or at the end of the header is levelled, or the header
         // would end there.
-        StructureCase{"EmptyHeaderLines",
-                      {T(0, "SECTION 09910"), T(3, "   "), T(0, "PAINTING"), T(1, ""), A(0, "**"), T(0, ""),
-                       T(1, ".1   Item.")},
-                      {T(0, "SECTION 09910"), T(1, ""), T(0, "PAINTING"), T(1, ""), A(0, "**"), T(0, ""),
-                       T(1, ".1   Item.")}},
+        StructureCase{
+            "EmptyHeaderLines",
+            {T(0, "SECTION 09910"), T(3, "   "), T(0, "PAINTING"), T(1, ""), A(0, "**"), T(0, ""), T(1, ".1   Item.")},
+            {T(0, "SECTION 09910"), T(1, ""), T(0, "PAINTING"), T(1, ""), A(0, "**"), T(0, ""), T(1, ".1   Item.")}},
         // A text that begins with an empty line keeps it.
         StructureCase{"EmptyFirstLine",
                       {T(0, ""), A(0, "*"), T(0, ""), T(1, ".1   Item.")},
                       {T(0, ""), A(0, "*"), T(0, ""), T(1, ".1   Item.")}},
         // A number with no blank after it stays where it stood.
-        StructureCase{"NumberAlone", {T(0, "SECTION"), T(0, ""), T(1, ".12"), T(0, "")},
+        StructureCase{"NumberAlone",
+                      {T(0, "SECTION"), T(0, ""), T(1, ".12"), T(0, "")},
                       {T(0, "SECTION"), T(0, ""), T(1, ".12"), T(0, "")}},
         // Text that ended an item is not written as the item's next line.
         StructureCase{"TextAfterAnItem",
@@ -170,9 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {T(0, "SECTION"), T(0, ""), T(0, "Text run"), T(5, "     .12 in a text line")}},
         // The blanks between a title's number and its text stay where the number's marks
         // reach into them.
-        StructureCase{"TitleGapUnderNumberMarks",
-                      {T(0, "SECTION"), T(0, ""), T(0, pad("1.1  SUMMARY", 21) + ".1   Item."), A(0, "****"), T(0, "")},
-                      {T(0, "SECTION"), T(0, ""), T(0, pad("1.1  SUMMARY", 21) + ".1   Item."), A(0, "****"), T(0, "")}},
+        StructureCase{
+            "TitleGapUnderNumberMarks",
+            {T(0, "SECTION"), T(0, ""), T(0, pad("1.1  SUMMARY", 21) + ".1   Item."), A(0, "****"), T(0, "")},
+            {T(0, "SECTION"), T(0, ""), T(0, pad("1.1  SUMMARY", 21) + ".1   Item."), A(0, "****"), T(0, "")}},
         // Level 11 keeps the blanks after its number as text.
         StructureCase{"LevelElevenBlanksAfterNumber",
                       {T(0, "SECTION"), T(0, ""), T(11, ".1 One blank."), T(11, ".2    Four blanks.")},
@@ -234,11 +232,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Control bytes outside 0-11 stand for the level the line is laid out at: 11 for
         // 12-127, none from 0x80 on. An item of 0x10 keeps its text, and its continuation
         // line keeps its marks.
-        StructureCase{"ControlBytesOutsideTheLevels",
-                      {T(0, "SECTION"), T(0, ""), T(0x10, ".1   Item."), T(0x31, "more"), A(11, "****"), T(0, ""),
-                       T(0x8B, "Text.")},
-                      {T(0, "SECTION"), T(0, ""), T(11, ".1   Item."), T(11, "more"), A(11, "****"), T(0, ""),
-                       T(0, "Text.")}},
+        StructureCase{
+            "ControlBytesOutsideTheLevels",
+            {T(0, "SECTION"), T(0, ""), T(0x10, ".1   Item."), T(0x31, "more"), A(11, "****"), T(0, ""),
+             T(0x8B, "Text.")},
+            {T(0, "SECTION"), T(0, ""), T(11, ".1   Item."), T(11, "more"), A(11, "****"), T(0, ""), T(0, "Text.")}},
         StructureCase{"ControlByteFromEightyAfterATitle",
                       {T(0, "SECTION"), T(0, ""), T(0, "1.1 TITLE"), T(0x81, "Text."), T(0, "PART 1 - GENERAL")},
                       {T(0, "SECTION"), T(0, ""), T(0, "1.1 TITLE"), T(0, "Text."), T(0, "PART 1 - GENERAL")},
@@ -282,22 +280,25 @@ INSTANTIATE_TEST_SUITE_P(
         UnholdableCase{"FfEndingAMarginTitle",
                        T(0, pad("1.1 TITLE\f", 21) + ".1   Item.") + "\r\n" + T(0, "    LINE\f") + "\r\n",
                        {T(0, pad("1.1 TITLE", 21) + ".1   Item."), T(0, "    LINE")}},
-        UnholdableCase{"NulInAnItem", T(1, ".1   Item" + kNul + "text.") + "\r\n" + kFarFromTheEnd,
+        UnholdableCase{"NulInAnItem",
+                       T(1, ".1   Item" + kNul + "text.") + "\r\n" + kFarFromTheEnd,
                        {T(1, ".1   Item text."), T(0, ""), T(0, std::string(170, 'z').substr(0, 160))}},
-        UnholdableCase{"NulInAHeaderLikeLine", T(0, "Text" + kNul + "more") + "\r\n" + kFarFromTheEnd,
+        UnholdableCase{"NulInAHeaderLikeLine",
+                       T(0, "Text" + kNul + "more") + "\r\n" + kFarFromTheEnd,
                        {T(0, "Text more"), T(0, ""), T(0, std::string(160, 'z'))}},
         // Near the end a NUL takes the line on to the end, over any LF: one line.
-        UnholdableCase{"NulNearTheEndRunsOverLf", T(0, "Last" + kNul + "line\r\n.1 more"),
-                       {T(0, "Last line  .1 more")}},
+        UnholdableCase{
+            "NulNearTheEndRunsOverLf", T(0, "Last" + kNul + "line\r\n.1 more"), {T(0, "Last line  .1 more")}},
         UnholdableCase{"NulInMarks",
                        T(1, ".1   Bold item.") + "\r\n" + A(1, "**   *" + kNul + "**") + "\r\n" + kFarFromTheEnd,
                        {T(1, ".1   Bold item."), A(1, "**   * **"), T(0, ""), T(0, std::string(160, 'z'))}},
         // A tab that a cut leaves at the end of the number's marks is white space the
         // reader drops: it is not written.
-        UnholdableCase{"TabEndingCutMarks", T(1, ".1 Item.") + "\r\n" + A(1, "*\t*") + "\r\n",
-                       {T(1, ".1   Item."), A(1, "*")}},
+        UnholdableCase{
+            "TabEndingCutMarks", T(1, ".1 Item.") + "\r\n" + A(1, "*\t*") + "\r\n", {T(1, ".1   Item."), A(1, "*")}},
         // A CR or LF as a line's control byte is a level past 11 or level 10.
-        UnholdableCase{"CrAndLfAsControlBytes", "\r.1 Item.\r\n\n.2 Item.\r\n\rText.\r\n",
+        UnholdableCase{"CrAndLfAsControlBytes",
+                       "\r.1 Item.\r\n\n.2 Item.\r\n\rText.\r\n",
                        {T(11, ".1 Item."), T(10, ".2   Item."), T(10, "Text.")}}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -316,9 +317,9 @@ TEST(EditorFormatLayout, ItemOutsideATitleBlockIsOneLineAtControl1) {
   // control 1, the number and blanks to five places, the text.
   const std::string in = joined({T(0, "SECTION 09 91 00"), T(0, ""), T(1, ".1 Levelled item."), T(0, ""),
                                  T(0, std::string(21, ' ') + ".12 Placed by blanks."), T(0, "")});
-  EXPECT_EQ(linesOf(rewrite(in)), (std::vector<std::string>{T(0, "SECTION 09 91 00"), T(0, ""),
-                                                              T(1, ".1   Levelled item."), T(0, ""),
-                                                              T(1, ".12  Placed by blanks."), T(0, "")}));
+  EXPECT_EQ(linesOf(rewrite(in)),
+            (std::vector<std::string>{T(0, "SECTION 09 91 00"), T(0, ""), T(1, ".1   Levelled item."), T(0, ""),
+                                      T(1, ".12  Placed by blanks."), T(0, "")}));
 }
 
 TEST(EditorFormatLayout, NoteLinesAtControl1WithAttributeControlA) {
@@ -370,9 +371,9 @@ TEST(EditorFormatLayout, ItemMarksJoinTheTitleMarksOrGetALineOfTheirOwn) {
   addElement(list, -6, "BOLD<br>PLAIN", "****<br>", 1, "1.1", "", 2);
   addElement(list, 1, "Text.<br>More.", "<br>****", 3, ".1", "**");
   addElement(list, -9, {});
-  EXPECT_EQ(emitted(list), (std::vector<std::string>{T(0, pad("1.1  BOLD", 21) + ".1   Text."),
-                                                     A(0, pad("     ****", 21) + "**"),
-                                                     T(0, pad("PLAIN", 26) + "More."), A(2, "****")}));
+  EXPECT_EQ(emitted(list),
+            (std::vector<std::string>{T(0, pad("1.1  BOLD", 21) + ".1   Text."), A(0, pad("     ****", 21) + "**"),
+                                      T(0, pad("PLAIN", 26) + "More."), A(2, "****")}));
 }
 
 TEST(EditorFormatLayout, LevelsOneToElevenKeepTheirControlByte) {
@@ -423,8 +424,8 @@ const std::string kFormatLine = std::string("\0\3", 2) + "  6 6;@EJOTY^chhhhhh!!
 
 TEST(EditorFormatWriter, FormatLineWrittenByteForByteAndCountedAsHeaderLineOne) {
   ASSERT_EQ(kFormatLine.size(), 46u);
-  const std::string in = joined({kFormatLine, T(0, "Project") + std::string(20, ' ') + "SECTION 09910", T(0, "PAINTING"),
-                                 T(0, ""), T(1, ".1   Item."), T(0, "")});
+  const std::string in = joined({kFormatLine, T(0, "Project") + std::string(20, ' ') + "SECTION 09910",
+                                 T(0, "PAINTING"), T(0, ""), T(1, ".1   Item."), T(0, "")});
   EditRewriteSpecs specs;
   specs.numberSpec = RangeSpec{0, 1, 2, 60, 2, 0, std::string("09 91 00")};
   std::optional<Result> outcome;
@@ -451,8 +452,7 @@ TEST(EditorFormatWriter, StoredFormatLineMustBeOne) {
 // ---- The specs ----
 
 std::vector<std::string> header(bool markedLine3) {
-  std::vector<std::string> h = {T(0, "SECTION 09910"), T(0, "Demo project"),
-                                T(0, pad("OLD TITLE", 30) + "PAGE 1")};
+  std::vector<std::string> h = {T(0, "SECTION 09910"), T(0, "Demo project"), T(0, pad("OLD TITLE", 30) + "PAGE 1")};
   if (markedLine3) h.push_back(A(0, "*********"));
   h.push_back(T(0, pad("OLD SECOND LINE", 30) + "DATE"));
   h.push_back(T(0, "NOTES"));
@@ -479,15 +479,21 @@ TEST_P(HeaderSpanTest, TitlePiecesGoToTheSpansTextLines) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeaderSpanTest,
     ::testing::Values(
-        SpanCase{"Lines3To4", false, 4,
+        SpanCase{"Lines3To4",
+                 false,
+                 4,
                  {T(0, "SECTION 09910"), T(0, "Demo project"), T(0, pad("EXTERIOR PAINTING", 30) + "PAGE 1"),
                   T(0, pad("AND COATINGS", 30) + "DATE"), T(0, "NOTES"), T(0, "")}},
         // The attribute line of line 3 is line 4: the span ends there and line 5 is left.
-        SpanCase{"Lines3To4AttributeLineOn3", true, 4,
+        SpanCase{"Lines3To4AttributeLineOn3",
+                 true,
+                 4,
                  {T(0, "SECTION 09910"), T(0, "Demo project"), T(0, pad("EXTERIOR PAINTING", 30) + "PAGE 1"),
                   A(0, "*********"), T(0, pad("OLD SECOND LINE", 30) + "DATE"), T(0, "NOTES"), T(0, "")}},
         // Over the attribute line the second piece still goes to the next text line.
-        SpanCase{"Lines3To5AttributeLineOn3", true, 5,
+        SpanCase{"Lines3To5AttributeLineOn3",
+                 true,
+                 5,
                  {T(0, "SECTION 09910"), T(0, "Demo project"), T(0, pad("EXTERIOR PAINTING", 30) + "PAGE 1"),
                   A(0, "*********"), T(0, pad("AND COATINGS", 30) + "DATE"), T(0, "NOTES"), T(0, "")}}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -505,7 +511,7 @@ struct NumberCase {
   const char* name;
   std::vector<std::string> lines;  // header lines
   std::optional<Result> outcome;
-  std::string firstLine;           // header line 1 after the rewrite
+  std::string firstLine;  // header line 1 after the rewrite
 };
 
 class SectionNumberTest : public ::testing::TestWithParam<NumberCase> {};
@@ -551,10 +557,10 @@ TEST(EditorFormatSpecs, NoNumberTextNoOutcome) {
 TEST(EditorFormatSpecs, TitleSpecUpperCasesEveryTitleLine) {
   const std::string e = "\x82";  // e acute
   const std::string E = "\x90";
-  const std::string in =
-      joined({T(0, "SECTION 09 91 00"), T(0, ""), T(0, "1.1  summary         .1   Section includes painting."),
-              T(0, "     of work " + e + "t" + e), A(0, "     *******"), T(0, "     and scope       .2   Related work."),
-              T(0, ""), T(0, "Body text stays as written."), T(0, "")});
+  const std::string in = joined(
+      {T(0, "SECTION 09 91 00"), T(0, ""), T(0, "1.1  summary         .1   Section includes painting."),
+       T(0, "     of work " + e + "t" + e), A(0, "     *******"), T(0, "     and scope       .2   Related work."),
+       T(0, ""), T(0, "Body text stays as written."), T(0, "")});
   EditRewriteSpecs specs;
   specs.titleSpec.flag = 1;
   EXPECT_EQ(linesOf(rewrite(in, 0, false, specs)),

@@ -51,16 +51,15 @@ TEST_P(FrameworkPageFieldTest, OnlyTheFirstDigitIsTheFieldAndTheRestFollowsTheMo
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FrameworkPageFieldTest,
-    ::testing::Values(
-        PageCase{"TwoDigitsParagraphs", "PAGE 12", 1, {"PAGE ", "2"}},
-        PageCase{"TwoDigitsLines", "PAGE 12", 0, {"PAGE "}},
-        PageCase{"AnyCaseAndBlanks", "Section 3 - page   7 of 9", 1, {"Section 3 - page   ", " of 9"}},
-        PageCase{"AnyCaseAndBlanksLines", "Section 3 - page   7 of 9", 0, {"Section 3 - page   "}},
-        PageCase{"NoDigit", "PAGE X", 0, {"PAGE X"}},
-        PageCase{"NoBlankAfterWord", "PAGES 3", 0, {"PAGES 3"}},
-        PageCase{"WordAtEnd", "PAGE ", 0, {"PAGE "}},
-        // A control byte in the text is not a field: only the position found is.
-        PageCase{"StrayFieldByte", std::string("A\x02" "B"), 0, {std::string("A\x02" "B")}}),
+    ::testing::Values(PageCase{"TwoDigitsParagraphs", "PAGE 12", 1, {"PAGE ", "2"}},
+                      PageCase{"TwoDigitsLines", "PAGE 12", 0, {"PAGE "}},
+                      PageCase{"AnyCaseAndBlanks", "Section 3 - page   7 of 9", 1, {"Section 3 - page   ", " of 9"}},
+                      PageCase{"AnyCaseAndBlanksLines", "Section 3 - page   7 of 9", 0, {"Section 3 - page   "}},
+                      PageCase{"NoDigit", "PAGE X", 0, {"PAGE X"}},
+                      PageCase{"NoBlankAfterWord", "PAGES 3", 0, {"PAGES 3"}},
+                      PageCase{"WordAtEnd", "PAGE ", 0, {"PAGE "}},
+                      // A control byte in the text is not a field: only the position found is.
+                      PageCase{"StrayFieldByte", std::string("A\x02" "B"), 0, {std::string("A\x02" "B")}}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(FrameworkPageField, AttributesAreClosedAroundTheFieldAndReopenedWithTheStateInForce) {
@@ -154,7 +153,7 @@ struct PadCase {
   std::string marks;
   char pad;
   int paragraphs;
-  std::string line;   // the composed line
+  std::string line;      // the composed line
   std::string marksOut;  // the marks handed to emitComposedLine
 };
 
@@ -171,26 +170,23 @@ TEST_P(FrameworkPaddingTest, ShorterSideIsPadded) {
   bool found = false;
   for (const auto& call : w.calls) {
     if (call.rfind("emitComposedLine(", 0) == 0) {
-      EXPECT_NE(call.find(", " + zeq::test_support::traceQuote(c.marksOut) + ", null)"), std::string::npos)
-          << call;
+      EXPECT_NE(call.find(", " + zeq::test_support::traceQuote(c.marksOut) + ", null)"), std::string::npos) << call;
       found = true;
     }
   }
   EXPECT_TRUE(found);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FrameworkPaddingTest,
-    ::testing::Values(
-        PadCase{"MarksLongerParagraphs", "ab", "**__", ' ', 1, "ab \xB0", "**__"},
-        PadCase{"MarksLongerLines", "ab", "**__", ' ', 0, "ab \xFF", "**__"},
-        PadCase{"PlainTail", "ab", "**  ", ' ', 1, "ab  ", "**  "},
-        PadCase{"OwnTrailingBlankIsText", "ab ", "***", ' ', 1, "ab ", "***"},
-        PadCase{"HardSpacePad", "ab", "****", '\xB0', 1, "ab\xB0\xB0", "****"},
-        PadCase{"TextLonger", "abcd", "*", ' ', 1, "abcd", "*   "},
-        PadCase{"PadZeroPadsNeither", "ab", "**__", '\0', 1, "ab", "**__"},
-        PadCase{"PadZeroShortMarks", "abcd", "*", '\0', 1, "abcd", "*"}),
-    [](const auto& tc) { return std::string(tc.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FrameworkPaddingTest,
+                         ::testing::Values(PadCase{"MarksLongerParagraphs", "ab", "**__", ' ', 1, "ab \xB0", "**__"},
+                                           PadCase{"MarksLongerLines", "ab", "**__", ' ', 0, "ab \xFF", "**__"},
+                                           PadCase{"PlainTail", "ab", "**  ", ' ', 1, "ab  ", "**  "},
+                                           PadCase{"OwnTrailingBlankIsText", "ab ", "***", ' ', 1, "ab ", "***"},
+                                           PadCase{"HardSpacePad", "ab", "****", '\xB0', 1, "ab\xB0\xB0", "****"},
+                                           PadCase{"TextLonger", "abcd", "*", ' ', 1, "abcd", "*   "},
+                                           PadCase{"PadZeroPadsNeither", "ab", "**__", '\0', 1, "ab", "**__"},
+                                           PadCase{"PadZeroShortMarks", "abcd", "*", '\0', 1, "abcd", "*"}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(FrameworkComposeLine, CallsCloseAttributesAndLineBreakAfterTheLastCharacter) {
   Recorder w;
@@ -387,8 +383,8 @@ TEST(FrameworkDEList, ReplacementsLongerOrShorterAndLinesOfItsOwnAsTheText) {
   const DEList::Position second = list.currentPosition();
   list.addLine("third");
 
-  list.replaceLine(first, "one");                                  // shorter: in place
-  list.replaceLine(second, "the second line, now much longer");   // longer: moved
+  list.replaceLine(first, "one");                                // shorter: in place
+  list.replaceLine(second, "the second line, now much longer");  // longer: moved
   EXPECT_EQ(linesOf(list), (std::vector<std::string>{"one", "the second line, now much longer", "third"}));
   list.replaceLine(first, "one, grown past its old room");
   EXPECT_EQ(*first, "one, grown past its old room");

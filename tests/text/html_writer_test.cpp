@@ -50,8 +50,7 @@ const std::string kTitle = "<TITLE>\n</TITLE></HEAD><BODY><PRE style=\"font-fami
 const std::string kPreEnd = "</PRE>";
 const std::string kEnd = "</BODY></HTML>";
 const std::string T =
-    "<table border=\"0\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" style=\"font-family: Courier New; "
-    "font-size: 8pt\">";
+    "<table border=\"0\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" style=\"font-family: Courier New; " "font-size: 8pt\">";
 const std::string R = "  <tr>";
 const std::string xR = "  </tr>";
 const std::string L = "    <td width=170 valign=top>";
@@ -84,7 +83,6 @@ std::string joined(const Lines& lines) {
 }
 
 // ---- The outside validator ----
-
 
 // Both checkers on one page: our tag balance, then xmllint's HTML parser, which exits 0
 // even on errors, so any message on standard error fails. The page goes to disk through
@@ -235,17 +233,16 @@ TEST_P(HtmlAttributes, TagsNestAndCloseInnermostFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HtmlAttributes,
-    ::testing::Values(
-        MarksCase{"StartTogetherEndTogetherAtLineEnd", "ab", "%%", "<U><B>ab</B></U><br>"},
-        MarksCase{"StartTogetherEndTogetherInside", "abc", "%% ", "<U><B>ab</B></U>c<br>"},
-        MarksCase{"BoldEndsFirst", "abc", "%_ ", "<U><B>a</B>b</U>c<br>"},
-        MarksCase{"UnderlineEndsWhileBoldGoesOn", "abc", "%* ", "<U><B>a</B></U><B>b</B>c<br>"},
-        MarksCase{"UnderlineInsideBold", "abc", "*%*", "<B>a<U>b</U>c</B><br>"},
-        MarksCase{"BoldInsideUnderline", "abc", "_%_", "<U>a<B>b</B>c</U><br>"},
-        MarksCase{"OuterUnderlineEndsBeforeInnerBold", "abc", "_%*", "<U>a<B>b</B></U><B>c</B><br>"},
-        MarksCase{"OuterBoldEndsBeforeInnerUnderline", "abc", "*%_", "<B>a<U>b</U></B><U>c</U><br>"},
-        MarksCase{"Alternating", "abcd", "*_*_", "<B>a</B><U>b</U><B>c</B><U>d</U><br>"},
-        MarksCase{"UnmarkedIsPlain", "a<b", "x-y", "a&lt;b<br>"}),
+    ::testing::Values(MarksCase{"StartTogetherEndTogetherAtLineEnd", "ab", "%%", "<U><B>ab</B></U><br>"},
+                      MarksCase{"StartTogetherEndTogetherInside", "abc", "%% ", "<U><B>ab</B></U>c<br>"},
+                      MarksCase{"BoldEndsFirst", "abc", "%_ ", "<U><B>a</B>b</U>c<br>"},
+                      MarksCase{"UnderlineEndsWhileBoldGoesOn", "abc", "%* ", "<U><B>a</B></U><B>b</B>c<br>"},
+                      MarksCase{"UnderlineInsideBold", "abc", "*%*", "<B>a<U>b</U>c</B><br>"},
+                      MarksCase{"BoldInsideUnderline", "abc", "_%_", "<U>a<B>b</B>c</U><br>"},
+                      MarksCase{"OuterUnderlineEndsBeforeInnerBold", "abc", "_%*", "<U>a<B>b</B></U><B>c</B><br>"},
+                      MarksCase{"OuterBoldEndsBeforeInnerUnderline", "abc", "*%_", "<B>a<U>b</U></B><U>c</U><br>"},
+                      MarksCase{"Alternating", "abcd", "*_*_", "<B>a</B><U>b</U><B>c</B><U>d</U><br>"},
+                      MarksCase{"UnmarkedIsPlain", "a<b", "x-y", "a&lt;b<br>"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(HtmlAttributes, PopAndCloseGiveBackTheOuterState) {
@@ -433,8 +430,9 @@ TEST(HtmlPage, WithoutAHeaderThePreClosesBeforeTheBody) {
   add(list, -2, "");
   add(list, 1, "Text", "", ".1");
   const Lines page = zeq::htmlPageOf(list, 0, false, false);
-  EXPECT_EQ(page, concat({kPageHead, {kPreEnd, T, R, LE, D, "&nbsp;<br>", "", ".1", nbsp(2) + "Text<br>"},
-                          {xD, xR, xT, kEnd}}));
+  EXPECT_EQ(
+      page,
+      concat({kPageHead, {kPreEnd, T, R, LE, D, "&nbsp;<br>", "", ".1", nbsp(2) + "Text<br>"}, {xD, xR, xT, kEnd}}));
   expectValidPage(page, "no header");
 
   // An empty header text makes no header either (what a section starting with an empty
@@ -457,7 +455,8 @@ TEST(HtmlPage, AlternateFormatWithAndWithoutHeader) {
     add(list, -7, "plain");
     const Lines page = zeq::htmlPageOf(list, 1, false, false);
     // The body stays in one full-width cell; no layout changes between elements.
-    const Lines want = concat({kPageHead, header ? Lines{"H"} : Lines{},
+    const Lines want = concat({kPageHead,
+                               header ? Lines{"H"} : Lines{},
                                {kPreEnd, T, R, V},
                                {"", ".1", nbsp(2) + "One<br>"},
                                {nbsp(4), ".1", nbsp(2) + "Two<br>", nbsp(4), "more<br>"},
@@ -497,8 +496,8 @@ TEST(HtmlPage, NumberLengthDecidesThePadding) {
 
 TEST(HtmlPage, IndentationLinesFollowTheColumnStops) {
   // (level, first line) -> "&nbsp;" count: the level's column less level 1's, less one.
-  const std::vector<std::tuple<int, int, int>> cases = {{1, 1, 0},  {1, 0, 4},  {2, 1, 4},  {2, 0, 4},
-                                                        {3, 1, 9},  {10, 1, 44}, {11, 1, 49}, {11, 0, 49}};
+  const std::vector<std::tuple<int, int, int>> cases = {{1, 1, 0}, {1, 0, 4},   {2, 1, 4},   {2, 0, 4},
+                                                        {3, 1, 9}, {10, 1, 44}, {11, 1, 49}, {11, 0, 49}};
   for (const int format : {0, 1}) {
     for (const auto& [level, first, count] : cases) {
       MyMetaList list(format);
@@ -527,8 +526,7 @@ TEST(HtmlPage, TextLinesEscapeTheirCharacters) {
     MyMetaList list;
     add(list, -7, text);
     const Lines page = zeq::htmlPageOf(list, 0, false, false);
-    EXPECT_EQ(page, concat({kPageHead, {kPreEnd, T, R, LE, D, xD, xR, xT, T, R, V, want, xD, xR, xT, kEnd}}))
-        << text;
+    EXPECT_EQ(page, concat({kPageHead, {kPreEnd, T, R, LE, D, xD, xR, xT, T, R, V, want, xD, xR, xT, kEnd}})) << text;
     expectValidPage(page, text);
   }
 }
@@ -561,8 +559,9 @@ TEST(HtmlPage, ComparedElementsAreWrappedInTheirColours) {
     for (auto it = from + 1; it != to; ++it) s += *it + "\n";
     return s;
   };
-  EXPECT_EQ(block(deletedBegin, "</font></strike>"),
-            "\n<B>.2</B>\n&nbsp;&nbsp;<B>Relate</B>d: caf&eacute; \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 removed item.<br>\n");
+  EXPECT_EQ(
+      block(deletedBegin, "</font></strike>"),
+      "\n<B>.2</B>\n&nbsp;&nbsp;<B>Relate</B>d: caf&eacute; \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 removed item.<br>\n");
   EXPECT_EQ(block(addedBegin, "</em></strong></font>"),
             "\n<U>.4</U>\n&nbsp;&nbsp;<U>Prot</U>ect board from rain.<br>\n");
   // Unchanged elements have no colour lines: one of each.
@@ -589,9 +588,9 @@ TEST(HtmlPage, ColourLinesByState) {
 // ---- Fixtures and generated sections through both checkers ----
 
 TEST(HtmlPage, FixturePagesAreValid) {
-  for (const char* name : {"html_mixed.mas", "html_alternate.mas", "html_alternate_noheader.mas",
-                           "html_noheader.mas", "html_base.mas", "html_viewed.mas", "compare_base.mas",
-                           "struct_title_item.mas", "struct_french.mas", "route_standard.mas", "tool_base.mas"}) {
+  for (const char* name : {"html_mixed.mas", "html_alternate.mas", "html_alternate_noheader.mas", "html_noheader.mas",
+                           "html_base.mas", "html_viewed.mas", "compare_base.mas", "struct_title_item.mas",
+                           "struct_french.mas", "route_standard.mas", "tool_base.mas"}) {
     Built b(name);
     expectValidPage(b.page(), name);
   }

@@ -38,22 +38,22 @@ TEST(LayoutDirectives, TheColumnsOfAColsLine) {
   const Case cases[] = {
       {"$COLS 12 R68", LayoutColumns{12, 68}},
       {"$COLS 9 R69", LayoutColumns{9, 69}},
-      {"$cols 5 r 9", LayoutColumns{5, 9}},      // "R%2d" of a one-digit column
+      {"$cols 5 r 9", LayoutColumns{5, 9}},  // "R%2d" of a one-digit column
       {"$COLS   12   R  68  ", LayoutColumns{12, 68}},
       {"$COLS 2 R160", LayoutColumns{2, 160}},
-      {"$COLS", std::nullopt},                   // whole lines
+      {"$COLS", std::nullopt},  // whole lines
       {"$COLS 12", std::nullopt},
       {"$COLS 12 68", std::nullopt},
       {"$COLS R68", std::nullopt},
       {"$COLS 12 R", std::nullopt},
-      {"$COLS 68 R12", std::nullopt},            // out of order
+      {"$COLS 68 R12", std::nullopt},  // out of order
       {"$COLS 12 R12", std::nullopt},
-      {"$COLS 1 R12", std::nullopt},             // no left column
+      {"$COLS 1 R12", std::nullopt},  // no left column
       {"$COLS 0 R12", std::nullopt},
-      {"$COLS 12 R161", std::nullopt},           // past a line
+      {"$COLS 12 R161", std::nullopt},  // past a line
       {"$COLS 1234 R5", std::nullopt},
       {"$COLS -3 R68", std::nullopt},
-      {"$COLSX 12 R68", std::nullopt},           // another word
+      {"$COLSX 12 R68", std::nullopt},  // another word
       {"$TABLE 12 R68", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(parseColumnsDirective(c.text), c.columns) << '"' << c.text << '"';
@@ -124,7 +124,7 @@ std::vector<std::string> readLines(const std::vector<std::string>& lines) {
       const LayoutTableReader::Event e = reader.directive(line);
       out.push_back(e == LayoutTableReader::Event::open    ? "open"
                     : e == LayoutTableReader::Event::close ? "close"
-                                                            : "directive");
+                                                           : "directive");
       continue;
     }
     if (!reader.laidOut())
@@ -149,20 +149,25 @@ TEST(LayoutDirectives, TheReaderFollowsASectionsDirectives) {
        {"text", "directive", "open", "row", "-", "directive", "whole", "directive", "row", "-", "whole", "close",
         "text"}},
       {"a structured master's table is never laid out",
-       {"$TABLE 1", "Cell  Cell", "$TABLEEND 1", "After"}, {"directive", "text", "directive", "text"}},
+       {"$TABLE 1", "Cell  Cell", "$TABLEEND 1", "After"},
+       {"directive", "text", "directive", "text"}},
       {"a blank line ends the column set",
        {"$TABLE", "$COLS 5 R20", "a   b   c", "", "a   b   c", "$COLS 5 R20", "a   b   c", "$END"},
        {"directive", "open", "row", "-", "whole", "directive", "row", "close"}},
-      {"columns outside a table change nothing", {"$COLS 12 R68", "01 11 00   Work", "$END"},
+      {"columns outside a table change nothing",
+       {"$COLS 12 R68", "01 11 00   Work", "$END"},
        {"directive", "text", "directive"}},
-      {"a table closed by its structured marker", {"$TABLE", "$COLS 5 R20", "x", "$TABLEEND"},
+      {"a table closed by its structured marker",
+       {"$TABLE", "$COLS 5 R20", "x", "$TABLEEND"},
        {"directive", "open", "row", "close"}},
       {"a table inside a laid-out one is counted, its columns kept",
        {"$TABLE", "$COLS 5 R20", "$TABLE 2", "x", "$END", "y", "$END"},
        {"directive", "open", "directive", "row", "directive", "row", "close"}},
-      {"a table left open ends with the section", {"$TABLE", "$COLS 5 R20", "x"},
+      {"a table left open ends with the section",
+       {"$TABLE", "$COLS 5 R20", "x"},
        {"directive", "open", "row", "close at the end"}},
-      {"bad columns leave the lines whole", {"$TABLE", "$COLS 20 R5", "x", "$END"},
+      {"bad columns leave the lines whole",
+       {"$TABLE", "$COLS 20 R5", "x", "$END"},
        {"directive", "directive", "text", "directive"}},
       {"an end without a table", {"$END", "x"}, {"directive", "text"}},
   };

@@ -35,25 +35,27 @@ TEST_P(PositionQueries, NoteWordAndItemOrNote) {
   EXPECT_EQ(line.isItemOrNoteAt(c.pos), c.itemOrNote);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, PositionQueries,
-    ::testing::Values(PositionCase{"SpecNote", "SPEC NOTE: read", 1, true, true},
-                      PositionCase{"Redacteur", "REDACTEUR: lire", 1, true, true},
-                      // É in code page 437 (what the import and the upper-casing write) and
-                      // as the ANSI byte older texts hold.
-                      PositionCase{"RedacteurCp437", "R\x90" "DACTEUR: lire", 1, true, true},
-                      PositionCase{"RedacteurAnsi", "R\xC9" "DACTEUR: lire", 1, true, true},
-                      PositionCase{"LowerCaseEacuteIsNoNoteWord", "R\x82" "DACTEUR", 1, false, false},
-                      PositionCase{"NoteWordFurtherOn", "   SPEC NOTE", 4, true, true},
-                      PositionCase{"NoteWordCutShort", "SPEC NOT", 1, false, false},
-                      PositionCase{"NoteWordEndsTheText", "SPEC NOTE", 1, true, true},
-                      PositionCase{"PositionZero", "SPEC NOTE", 0, false, false},
-                      PositionCase{"PointAndDigit", ".1 Scope", 1, false, true},
-                      PositionCase{"PointAndDigitEndTheText", "x.1", 2, false, true},
-                      PositionCase{"PointOnTheLastCharacter", "abc.", 4, false, false},
-                      PositionCase{"PointAndLetter", ".a", 1, false, false},
-                      PositionCase{"PositionPastTheText", ".1", 5, false, false}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, PositionQueries,
+                         ::testing::Values(PositionCase{"SpecNote", "SPEC NOTE: read", 1, true, true},
+                                           PositionCase{"Redacteur", "REDACTEUR: lire", 1, true, true},
+                                           // É in code page 437 (what the import and the upper-casing write) and
+                                           // as the ANSI byte older texts hold.
+                                           PositionCase{"RedacteurCp437",
+                                                        "R\x90" "DACTEUR: lire", 1, true, true},
+                                           PositionCase{"RedacteurAnsi",
+                                                        "R\xC9" "DACTEUR: lire", 1, true, true},
+                                           PositionCase{"LowerCaseEacuteIsNoNoteWord",
+                                                        "R\x82" "DACTEUR", 1, false, false},
+                                           PositionCase{"NoteWordFurtherOn", "   SPEC NOTE", 4, true, true},
+                                           PositionCase{"NoteWordCutShort", "SPEC NOT", 1, false, false},
+                                           PositionCase{"NoteWordEndsTheText", "SPEC NOTE", 1, true, true},
+                                           PositionCase{"PositionZero", "SPEC NOTE", 0, false, false},
+                                           PositionCase{"PointAndDigit", ".1 Scope", 1, false, true},
+                                           PositionCase{"PointAndDigitEndTheText", "x.1", 2, false, true},
+                                           PositionCase{"PointOnTheLastCharacter", "abc.", 4, false, false},
+                                           PositionCase{"PointAndLetter", ".a", 1, false, false},
+                                           PositionCase{"PositionPastTheText", ".1", 5, false, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct StartsItemCase {
   const char* name;
@@ -70,19 +72,18 @@ TEST_P(StartsItem, AtTheColumnOrAtTheLevel) {
   EXPECT_EQ(lineOf(c.control, c.text).startsItemAt(c.column), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, StartsItem,
-    ::testing::Values(StartsItemCase{"LevelledItem", 2, ".1 Scope", 27, true},
-                      StartsItemCase{"LevelledShortText", 2, ".", 27, false},
-                      StartsItemCase{"LevelledNote", 3, "SPEC NOTE: x", 32, true},
-                      StartsItemCase{"LevelledText", 2, "Scope", 27, false},
-                      StartsItemCase{"ControlZeroAfterBlanks", 0, "          .2 Text", 5, true},
-                      StartsItemCase{"ControlZeroTitleThenItem", 0, "Title  .3 Text", 6, true},
-                      StartsItemCase{"ControlZeroAtTheTitle", 0, "Title  .3 Text", 1, false},
-                      StartsItemCase{"ControlZeroOnlyBlanks", 0, "Title     ", 6, false},
-                      StartsItemCase{"ControlZeroPastTheText", 0, "Title", 20, false},
-                      StartsItemCase{"ControlZeroNote", 0, "   REDACTEUR", 1, true}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, StartsItem,
+                         ::testing::Values(StartsItemCase{"LevelledItem", 2, ".1 Scope", 27, true},
+                                           StartsItemCase{"LevelledShortText", 2, ".", 27, false},
+                                           StartsItemCase{"LevelledNote", 3, "SPEC NOTE: x", 32, true},
+                                           StartsItemCase{"LevelledText", 2, "Scope", 27, false},
+                                           StartsItemCase{"ControlZeroAfterBlanks", 0, "          .2 Text", 5, true},
+                                           StartsItemCase{"ControlZeroTitleThenItem", 0, "Title  .3 Text", 6, true},
+                                           StartsItemCase{"ControlZeroAtTheTitle", 0, "Title  .3 Text", 1, false},
+                                           StartsItemCase{"ControlZeroOnlyBlanks", 0, "Title     ", 6, false},
+                                           StartsItemCase{"ControlZeroPastTheText", 0, "Title", 20, false},
+                                           StartsItemCase{"ControlZeroNote", 0, "   REDACTEUR", 1, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct ParagraphNumberCase {
   const char* name;
@@ -125,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParagraphNumberCase{"RunEndsAtALetter", "1.2General", -1, -100, false, 0},
                       ParagraphNumberCase{"RunEndsTheText", "1.2", -1, -100, false, 0},
                       ParagraphNumberCase{"Empty", "", -1, -100, false, 0},
-                      ParagraphNumberCase{"HugeNumberNoOverflow",
-                                          "1." + std::string(150, '9') + " x", -1, -100, true, 0}),
+                      ParagraphNumberCase{"HugeNumberNoOverflow", "1." + std::string(150, '9') + " x", -1, -100, true,
+                                          0}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ElementKind, OfEachCode) {

@@ -29,7 +29,6 @@ using zeq::test_support::addElement;
 
 std::vector<std::string> linesOf(const DEList& list) { return {list.lines().begin(), list.lines().end()}; }
 
-
 // A recording emitter over a borrowed list, with an output list.
 struct Emitter : RecordingEmitter {
   explicit Emitter(MyMetaList* list, int readMode = 0) : RecordingEmitter(readMode) {
@@ -88,8 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"MarksRunOutFirst", "ab<br>cd<br>ef", "**<br>_", {"ab", "cd", "ef"}, {"**", "_", ""}},
         // A piece is a line laid out at its column: as long as 160 bytes after level 11's
         // indent, and no longer.
-        SplitCase{"LongPiecesCutAtALaidOutLine", std::string(250, 'x') + "<br>" + std::string(240, 'y'),
-                  std::string(235, '*'), {std::string(231, 'x'), std::string(231, 'y')},
+        SplitCase{"LongPiecesCutAtALaidOutLine",
+                  std::string(250, 'x') + "<br>" + std::string(240, 'y'),
+                  std::string(235, '*'),
+                  {std::string(231, 'x'), std::string(231, 'y')},
                   {std::string(231, '*'), ""}},
         SplitCase{"NulBytesAreText", std::string("a\0b<br>c", 8), "", {std::string("a\0b", 3), "c"}, {"", ""}}),
     [](const auto& tc) { return std::string(tc.param.name); });
@@ -154,11 +155,11 @@ TEST_P(MetaDirectiveTest, DirectivesReachOnlyTheRecordWriter) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MetaDirectiveTest,
-                         ::testing::Values(DirectiveCase{"PassedOver", 0, {"", ""}},
-                                           DirectiveCase{"RecordMode", 1,
-                                                         {"$TABLE 2", "$page", "$Cols 3", "$other", "text $end"}}),
-                         [](const auto& tc) { return std::string(tc.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MetaDirectiveTest,
+    ::testing::Values(DirectiveCase{"PassedOver", 0, {"", ""}},
+                      DirectiveCase{"RecordMode", 1, {"$TABLE 2", "$page", "$Cols 3", "$other", "text $end"}}),
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 struct LevelCase {
   const char* name;
@@ -195,8 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MetaRecordLevelTest,
     ::testing::Values(
         LevelCase{"Column27IsLevel2", 0, std::string(26, ' ') + "Deep", "", 2, "Deep", 0x40, ""},
-        LevelCase{"Column10KeepsItsBlanks", 0, std::string(9, ' ') + "Ten", "", 0, std::string(9, ' ') + "Ten",
-                  0x40, ""},
+        LevelCase{"Column10KeepsItsBlanks", 0, std::string(9, ' ') + "Ten", "", 0, std::string(9, ' ') + "Ten", 0x40,
+                  ""},
         LevelCase{"Column22IsLevel1", 0, std::string(21, ' ') + "One", "", 1, "One", 0x40, ""},
         LevelCase{"BetweenStopsKeepsTheRest", 0, std::string(23, ' ') + "x", "", 1, "  x", 0x40, ""},
         LevelCase{"MarksHaveTheirOwnLevel", 0, std::string(26, ' ') + "Bold", std::string(23, ' ') + "***", 2, "Bold",
@@ -395,8 +396,7 @@ TEST(MetaEmissionTrace, SmallListInParagraphMode) {
       R"(endComposedLine("Plain\xB0text"))",
       R"(lineBreak("Plain\xB0text"))",
       R"(firstElementLine("Plain\xB0text") -> 0)",
-      "emitComposedLine(\"Plain\\xB0text\", " + traceQuote(std::string(10, '\xB0')) +
-          ", record(0, 0, \"\", \"\"))",
+      "emitComposedLine(\"Plain\\xB0text\", " + traceQuote(std::string(10, '\xB0')) + ", record(0, 0, \"\", \"\"))",
       R"(emitLine("Plain\xB0text") -> 1)",
       R"(endElementText(""))",
       R"(popAttributes("", 255) -> 255)",
@@ -411,7 +411,7 @@ TEST(MetaEmissionTrace, SmallListInParagraphMode) {
   };
   EXPECT_EQ(w.structure(), expected);
   EXPECT_EQ(w.out(), (std::vector<std::string>{"SECTION 01234", "MASONRY", "", "", "PART 1  GENERAL", "", "1.1  ",
-                                                "SUMMARY", "", ".1", "Item text", "more", "Plain\xB0text"}));
+                                               "SUMMARY", "", ".1", "Item text", "more", "Plain\xB0text"}));
 }
 
 TEST(MetaEmissionTrace, RecordModeSwallowsNumbersAndCarriesTextInRecords) {
@@ -498,7 +498,6 @@ TEST(MetaEmission, AlternateFormatSignalsNoLayoutModes) {
 }
 
 // ---- From a section file, through the builder ----
-
 
 TEST(MetaEmissionFile, BuiltListInAndOutOfRecordMode) {
   const std::string bytes = readFixture("sections/emit_record.mas");
@@ -642,11 +641,9 @@ TEST(LinePairRecord, AppendPairKeepsAtPlusLevel) {
     std::uint8_t joined;
   };
   const Case cases[] = {
-      {0x41, 0x42, 0x42},  // both '@' + level: the larger, never raised again
-      {0x42, 0x41, 0x42},
-      {0x40, 2, 0x42},     // a raw level counts as '@' + level
-      {0x43, 2, 0x43},
-      {0, 0x41, 0x41},     // a cleared record takes the other's
+      {0x41, 0x42, 0x42},                   // both '@' + level: the larger, never raised again
+      {0x42, 0x41, 0x42}, {0x40, 2, 0x42},  // a raw level counts as '@' + level
+      {0x43, 2, 0x43},    {0, 0x41, 0x41},  // a cleared record takes the other's
   };
   for (const Case& c : cases) {
     ZEQDataLinePair a;
@@ -684,19 +681,16 @@ TEST(MetaUpperCase, EveryLowerCaseOemLetter) {
   // The accent is dropped as for a-diaeresis, except e-acute and c-cedilla, which keep
   // their capitals; ae and n-tilde are letters of their own and get theirs.
   const Case cases[] = {
-      {0x81, 'U'}, {0x82, 0x90}, {0x83, 'A'}, {0x84, 'A'}, {0x85, 'A'}, {0x86, 'A'}, {0x87, 0x80},
-      {0x88, 'E'}, {0x89, 'E'},  {0x8A, 'E'}, {0x8B, 'I'}, {0x8C, 'I'}, {0x8D, 'I'}, {0x91, 0x92},
-      {0x93, 'O'}, {0x94, 'O'},  {0x95, 'O'}, {0x96, 'U'}, {0x97, 'U'}, {0x98, 'Y'}, {0xA0, 'A'},
+      {0x81, 'U'}, {0x82, 0x90}, {0x83, 'A'}, {0x84, 'A'},  {0x85, 'A'}, {0x86, 'A'}, {0x87, 0x80},
+      {0x88, 'E'}, {0x89, 'E'},  {0x8A, 'E'}, {0x8B, 'I'},  {0x8C, 'I'}, {0x8D, 'I'}, {0x91, 0x92},
+      {0x93, 'O'}, {0x94, 'O'},  {0x95, 'O'}, {0x96, 'U'},  {0x97, 'U'}, {0x98, 'Y'}, {0xA0, 'A'},
       {0xA1, 'I'}, {0xA2, 'O'},  {0xA3, 'U'}, {0xA4, 0xA5},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(zeq::foldUpperCaseByte(c.lower), c.upper) << std::hex << int(c.lower);
-  for (int ch = 'a'; ch <= 'z'; ++ch)
-    EXPECT_EQ(zeq::foldUpperCaseByte(static_cast<unsigned char>(ch)), ch - 'a' + 'A');
+  for (const Case& c : cases) EXPECT_EQ(zeq::foldUpperCaseByte(c.lower), c.upper) << std::hex << int(c.lower);
+  for (int ch = 'a'; ch <= 'z'; ++ch) EXPECT_EQ(zeq::foldUpperCaseByte(static_cast<unsigned char>(ch)), ch - 'a' + 'A');
   // Capitals, sharp s (no capital in the code page), digits and signs stay.
   const unsigned char unchanged[] = {0x80, 0x8E, 0x8F, 0x90, 0x92, 0x99, 0x9A, 0xA5, 0xE1, 0xB0, 0x00, '1', 'Z', '@'};
-  for (const unsigned char same : unchanged)
-    EXPECT_EQ(zeq::foldUpperCaseByte(same), same) << std::hex << int(same);
+  for (const unsigned char same : unchanged) EXPECT_EQ(zeq::foldUpperCaseByte(same), same) << std::hex << int(same);
 }
 
 TEST(MetaUpperCase, FoldsTheGivenColumnsOfTheLine) {
@@ -740,16 +734,15 @@ const std::string kWord25 = "abcdefghijklmnopqrstuvwxy";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MetaFitTextTest,
-    ::testing::Values(FitCase{"FirstLine", 10, "one two three four", 1, 7, "one two "},
-                      FitCase{"SecondLineFillsTheWidth", 10, "one two three four", 2, 10, "three four"},
-                      FitCase{"NoThirdLine", 10, "one two three four", 3, 0, ""},
-                      FitCase{"EmptyText", 10, "", 1, 0, ""},
-                      FitCase{"LongWordIsCut", 20, kWord25, 1, 20, kWord25.substr(0, 20)},
-                      FitCase{"LongWordGoesOn", 20, kWord25, 2, 5, "uvwxy"},
-                      FitCase{"LongWordEnds", 20, kWord25, 3, 0, ""},
-                      FitCase{"LongWordAfterAShortOne", 10, "ab abcdefghijklmno", 2, 10, "abcdefghij"},
-                      FitCase{"RestOfTheLongWord", 10, "ab abcdefghijklmno", 3, 5, "klmno"},
-                      FitCase{"BlanksBetweenLinesSkipped", 5, "abc    def", 2, 3, "def"}),
+    ::testing::Values(
+        FitCase{"FirstLine", 10, "one two three four", 1, 7, "one two "},
+        FitCase{"SecondLineFillsTheWidth", 10, "one two three four", 2, 10, "three four"},
+        FitCase{"NoThirdLine", 10, "one two three four", 3, 0, ""}, FitCase{"EmptyText", 10, "", 1, 0, ""},
+        FitCase{"LongWordIsCut", 20, kWord25, 1, 20, kWord25.substr(0, 20)},
+        FitCase{"LongWordGoesOn", 20, kWord25, 2, 5, "uvwxy"}, FitCase{"LongWordEnds", 20, kWord25, 3, 0, ""},
+        FitCase{"LongWordAfterAShortOne", 10, "ab abcdefghijklmno", 2, 10, "abcdefghij"},
+        FitCase{"RestOfTheLongWord", 10, "ab abcdefghijklmno", 3, 5, "klmno"},
+        FitCase{"BlanksBetweenLinesSkipped", 5, "abc    def", 2, 3, "def"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(MetaReplaceSpan, LongTitleSpreadsOverTheSpanLinesAndNothingIsLost) {
@@ -817,8 +810,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "SECTION 1234567 TITLE"},
         NumberCase{"TextAfterBothSides", "SECTION   12345  TITLE", "12345678", 1, 40, Result::Replaced,
                    "SECTION 12345678 TITLE"},
-        NumberCase{"TextAfterNoRoom", "SECTION 12345 TITLE", "1234567", 1, 40, Result::NoRoom,
-                   "SECTION 12345 TITLE"},
+        NumberCase{"TextAfterNoRoom", "SECTION 12345 TITLE", "1234567", 1, 40, Result::NoRoom, "SECTION 12345 TITLE"},
         NumberCase{"SpanEndsInsideTheNumber", "SECTION 12345", "123456", 1, 10, Result::NoRoom, "SECTION 12345"},
         NumberCase{"AnyCase", "Section 12345", "1234567", 1, 20, Result::Replaced, "Section 1234567"},
         NumberCase{"SearchFromFirst", "SECTION 12345", "1234567", 2, 40, Result::NoSectionWord, "SECTION 12345"},

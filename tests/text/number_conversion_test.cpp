@@ -39,8 +39,7 @@ TEST(NumberConversion, ReplacesEachKnownNumberByItsOwnLength) {
       {"at the start", "01330 Submittal Procedures", false, "013300 Submittal Procedures", 1, {}},
       {"at the start, with blanks", "01330 Submittal Procedures", true, "01 33 00 Submittal Procedures", 1, {}},
       {"mid-line", "See Section 01330 for the forms.", false, "See Section 013300 for the forms.", 1, {}},
-      {"mid-line, with blanks", "See Section 01330 for the forms.", true, "See Section 01 33 00 for the forms.", 1,
-       {}},
+      {"mid-line, with blanks", "See Section 01330 for the forms.", true, "See Section 01 33 00 for the forms.", 1, {}},
       // The old number's own eight characters go, not five of them.
       {"an eight-character number mid-line", "See 01 33 00 now.", false, "See 013310 now.", 1, {}},
       {"two numbers", "Sections 01330 and 01400 apply.", true, "Sections 01 33 00 and 01 40 00 apply.", 2, {}},

@@ -152,16 +152,14 @@ TEST_P(NoteWords, AreNotes) {
   EXPECT_EQ(got, Blocks{expected});
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, NoteWords,
-                         ::testing::Values(std::pair<std::string, bool>{"SPEC NOTE", true},
-                                           std::pair<std::string, bool>{"Spec Note", true},
-                                           std::pair<std::string, bool>{"REDACTEUR", true},
-                                           std::pair<std::string, bool>{"redacteur", true},
-                                           std::pair<std::string, bool>{"R\xC9" "DACTEUR", true},
-                                           std::pair<std::string, bool>{"r\xE9" "dacteur", true},
-                                           std::pair<std::string, bool>{"R\xE9" "dacteur", true},
-                                           std::pair<std::string, bool>{"RXDACTEUR", false},
-                                           std::pair<std::string, bool>{"SPECNOTE", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Words, NoteWords,
+    ::testing::Values(
+        std::pair<std::string, bool>{"SPEC NOTE", true}, std::pair<std::string, bool>{"Spec Note", true},
+        std::pair<std::string, bool>{"REDACTEUR", true}, std::pair<std::string, bool>{"redacteur", true},
+        std::pair<std::string, bool>{"R\xC9" "DACTEUR", true}, std::pair<std::string, bool>{"r\xE9" "dacteur", true},
+        std::pair<std::string, bool>{"R\xE9" "dacteur", true}, std::pair<std::string, bool>{"RXDACTEUR", false},
+        std::pair<std::string, bool>{"SPECNOTE", false}));
 
 // ---- Fixed room ----
 
@@ -180,8 +178,9 @@ TEST(ParagraphDepth, StaysAtTwelve) {
     expected.push_back({N, kNote});
   }
   Block got;
-  for (int i = 0; i < b.count; ++i) got.push_back({b.entries[static_cast<std::size_t>(i)].flags,
-                                                   std::string(p.entryText(b.entries[static_cast<std::size_t>(i)]))});
+  for (int i = 0; i < b.count; ++i)
+    got.push_back({b.entries[static_cast<std::size_t>(i)].flags,
+                   std::string(p.entryText(b.entries[static_cast<std::size_t>(i)]))});
   EXPECT_EQ(got, expected);
   EXPECT_EQ(p.collectBlock(b), 0);
 }
@@ -244,11 +243,11 @@ TEST_P(ParagraphNumbers, Parse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParagraphNumbers,
-                         ::testing::Values(NumberCase{"12 x", 12, 2}, NumberCase{"12.3", 12, 2}, NumberCase{"7\tx", 7, 1},
-                                           NumberCase{"12", 12, 2}, NumberCase{"12\r", 12, 2}, NumberCase{"12\nx", 12, 2},
-                                           NumberCase{"3\r\nX", 3, 1}, NumberCase{"123456789 ", 123456789, 9},
-                                           NumberCase{"1234567890 ", -1, 0}, NumberCase{"012 ", -1, 0},
-                                           NumberCase{"0", -1, 0}, NumberCase{"12a", -1, 0}, NumberCase{"12:", -1, 0},
-                                           NumberCase{"", -1, 0}, NumberCase{"x1", -1, 0}));
+                         ::testing::Values(NumberCase{"12 x", 12, 2}, NumberCase{"12.3", 12, 2},
+                                           NumberCase{"7\tx", 7, 1}, NumberCase{"12", 12, 2}, NumberCase{"12\r", 12, 2},
+                                           NumberCase{"12\nx", 12, 2}, NumberCase{"3\r\nX", 3, 1},
+                                           NumberCase{"123456789 ", 123456789, 9}, NumberCase{"1234567890 ", -1, 0},
+                                           NumberCase{"012 ", -1, 0}, NumberCase{"0", -1, 0}, NumberCase{"12a", -1, 0},
+                                           NumberCase{"12:", -1, 0}, NumberCase{"", -1, 0}, NumberCase{"x1", -1, 0}));
 
 }  // namespace

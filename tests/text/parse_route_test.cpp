@@ -210,9 +210,9 @@ TEST(ParseRoute, ItemAfterALevelledLineIsANewCall) {
   Writer w;
   ASSERT_TRUE(w.runOver(withHeader().line(at(22, ".1 One")).line(1, "goes on").line(at(22, ".2 Two")).bytes));
   EXPECT_TRUE(w.callsNamed({"continueItem"}).empty());
-  EXPECT_EQ(w.callsNamed({"endMarkup"}),
-            (std::vector<std::string>{R"(endMarkup("", 1) -> 0)", R"(endMarkup("", 1) -> 0)",
-                                      R"(endMarkup("", 99) -> 0)"}));
+  EXPECT_EQ(
+      w.callsNamed({"endMarkup"}),
+      (std::vector<std::string>{R"(endMarkup("", 1) -> 0)", R"(endMarkup("", 1) -> 0)", R"(endMarkup("", 99) -> 0)"}));
 }
 
 // A writer that keeps a table layout open: its blank lines start with the table code.
@@ -224,9 +224,8 @@ TEST(ParseRoute, BlankLinesInATableLayout) {
     }
   } w;
   ASSERT_TRUE(w.runOver(withHeader().line("x").line("").bytes));
-  EXPECT_EQ(w.callsNamed({"beginElement"}),
-            (std::vector<std::string>{"beginElement(-3, 0)", "beginElement(-2, 0)", "beginElement(-3, 0)",
-                                      "beginElement(-2, 0)"}));
+  EXPECT_EQ(w.callsNamed({"beginElement"}), (std::vector<std::string>{"beginElement(-3, 0)", "beginElement(-2, 0)",
+                                                                      "beginElement(-3, 0)", "beginElement(-2, 0)"}));
 }
 
 // ---- Runs without text ----
@@ -301,9 +300,8 @@ TEST(ParseRoute, LineModeElementStarts) {
   w.paragraphMode = 0;
   w.keepBlankMarker = false;
   ASSERT_TRUE(w.runOver(withHeader().line(at(22, ".1 One")).line(at(22, "two")).line("").line("text").bytes));
-  EXPECT_EQ(w.callsNamed({"beginElement"}),
-            (std::vector<std::string>{"beginElement(-2, 0)", "beginElement(1, 1)", "beginElement(1, 0)",
-                                      "beginElement(-2, 0)"}));
+  EXPECT_EQ(w.callsNamed({"beginElement"}), (std::vector<std::string>{"beginElement(-2, 0)", "beginElement(1, 1)",
+                                                                      "beginElement(1, 0)", "beginElement(-2, 0)"}));
   const std::vector<std::string> out(w.output->lines().begin(), w.output->lines().end());
   EXPECT_EQ(out, (std::vector<std::string>{"H", "", ".1", "One", "two", "text", ""}));
 }
@@ -524,9 +522,9 @@ TEST(ParseRoute, AnyBytesGiveACompletePass) {
                                 .line("$TABLE")
                                 .bytes;
   for (std::size_t n = 0; n <= whole.size(); ++n) inputs.push_back(whole.substr(0, n));
-  static constexpr char kAlphabet[] = {'\0', '\x01', '\x02', '\x0B', '\x0C', '\x0F', '\x1F', '@', 'A', 'O',
-                                       '.', '1', '2', ' ', ' ', ' ', '\r', '\n', '\n', '$', 'P', 'R', 'T',
-                                       '*', '_', '%', '[', '\xB0', '\x90', '\xFF'};
+  static constexpr char kAlphabet[] = {'\0', '\x01', '\x02', '\x0B', '\x0C', '\x0F', '\x1F', '@',    'A',    'O',
+                                       '.',  '1',    '2',    ' ',    ' ',    ' ',    '\r',   '\n',   '\n',   '$',
+                                       'P',  'R',    'T',    '*',    '_',    '%',    '[',    '\xB0', '\x90', '\xFF'};
   unsigned state = 12345;
   for (int k = 0; k < 400; ++k) {
     std::string bytes;
@@ -564,7 +562,6 @@ TEST(ParseRoute, AnyBytesGiveACompletePass) {
 }
 
 // ---- Whole sections ----
-
 
 TEST(ParseRouteFixture, StandardSection) {
   const std::string bytes = readFixture("sections/route_standard.mas");

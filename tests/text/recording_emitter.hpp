@@ -30,8 +30,8 @@ class RecordingEmitter : public CallbackRecorder<DocExportMetaEmission> {
 
   static std::string describe(const ZEQDataLinePair* r) {
     if (r == nullptr) return "null";
-    return "record(" + std::to_string(r->control) + ", " + std::to_string(r->attrControl) + ", " +
-           traceQuote(r->text) + ", " + traceQuote(r->marks) + ")";
+    return "record(" + std::to_string(r->control) + ", " + std::to_string(r->attrControl) + ", " + traceQuote(r->text) +
+           ", " + traceQuote(r->marks) + ")";
   }
 
   // ---- The emission callbacks ----

@@ -95,14 +95,11 @@ class CallbackRecorder : public Base {
   }
   int changeAttributes(std::string& out, int oldAttr, int newAttr, int flush) override {
     const int r = trackAttributes ? newAttr : Base::changeAttributes(out, oldAttr, newAttr, flush);
-    log("changeAttributes",
-        {traceQuote(out), std::to_string(oldAttr), std::to_string(newAttr), std::to_string(flush)},
+    log("changeAttributes", {traceQuote(out), std::to_string(oldAttr), std::to_string(newAttr), std::to_string(flush)},
         std::to_string(r));
     return r;
   }
-  void beginMarkup(std::string& out, int code) override {
-    log("beginMarkup", {traceQuote(out), std::to_string(code)});
-  }
+  void beginMarkup(std::string& out, int code) override { log("beginMarkup", {traceQuote(out), std::to_string(code)}); }
   void pushAttributes(std::string& out, int attr) override {
     log("pushAttributes", {traceQuote(out), std::to_string(attr)});
   }

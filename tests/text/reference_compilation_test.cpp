@@ -153,7 +153,8 @@ TEST(CompileReferences, CitationsBecomeRecords) {
         bool listed = false;
         for (SRItemInstance* mine : r.docMeta->refOccurrences) listed = listed || mine == o;
         EXPECT_TRUE(listed);
-        EXPECT_EQ(r.docMeta->text.substr(static_cast<std::size_t>(r.position - 1), 2), c.references[i].key.substr(0, 2));
+        EXPECT_EQ(r.docMeta->text.substr(static_cast<std::size_t>(r.position - 1), 2),
+                  c.references[i].key.substr(0, 2));
       }
       citations += e.occurrences.size();
     }
@@ -203,8 +204,9 @@ TEST(CompileReferences, ACitationIsFoundWhereverTheTextHoldsIt) {
     int kind;  // of the element that holds the citation
   };
   const Case cases[] = {
-      {"an item", WholeText{sectionText("Concrete", "Section 03 30 00",
-                                        part(1, "GENERAL") + item("Lay to [Section 04 20 00 - Unit Masonry] and CSA A23.1."))},
+      {"an item",
+       WholeText{sectionText("Concrete", "Section 03 30 00",
+                             part(1, "GENERAL") + item("Lay to [Section 04 20 00 - Unit Masonry] and CSA A23.1."))},
        element_kind::kItem},
       {"an editor's note",
        WholeText{sectionText("Concrete", "Section 03 30 00",
@@ -226,14 +228,14 @@ TEST(CompileReferences, ACitationIsFoundWhereverTheTextHoldsIt) {
                                    " - <action>Unit Masonry</action>, to CSA A23.1.</eng></text></para>")},
        element_kind::kBodyText},
       {"a table cell of a structured working copy",
-       WholeText{laidOutStructured("<para><title><eng>Sizes</eng></title><table><tgroup cols=\"2\"><tbody><row>"
-                                   "<entry><eng>Block to CSA A23.1</eng></entry><entry><eng>" + kCitedMasonry +
-                                   "</eng></entry></row></tbody></tgroup></table></para>")},
+       WholeText{laidOutStructured(
+           "<para><title><eng>Sizes</eng></title><table><tgroup cols=\"2\"><tbody><row>" "<entry><eng>Block to CSA A23.1</eng></entry><entry><eng>" +
+           kCitedMasonry + "</eng></entry></row></tbody></tgroup></table></para>")},
        element_kind::kBodyText},
       {"a note of a structured working copy",
-       WholeText{laidOutStructured("<SpecNote><text><eng>See " + kCitedMasonry +
-                                   " to CSA A23.1.</eng></text></SpecNote><para><title><eng>Scope</eng></title>"
-                                   "<text><eng>Seal joints.</eng></text></para>")},
+       WholeText{laidOutStructured(
+           "<SpecNote><text><eng>See " + kCitedMasonry +
+           " to CSA A23.1.</eng></text></SpecNote><para><title><eng>Scope</eng></title>" "<text><eng>Seal joints.</eng></text></para>")},
        element_kind::kNote},
   };
   for (const Case& c : cases) {
@@ -256,8 +258,8 @@ TEST(CompileReferences, ACitationIsFoundWhereverTheTextHoldsIt) {
 
 TEST(CompileReferences, TheHeaderHoldingTheSectionsOwnNumberIsNoCitation) {
   // The working copy's header says "Section 07 92 00"; its PART lines and titles cite nothing.
-  Compiled k(WholeText{laidOutStructured("<para><title><eng>Scope</eng></title><text><eng>Seal joints with "
-                                         "Section 07 92 00 products.</eng></text></para>")});
+  Compiled k(WholeText{laidOutStructured(
+      "<para><title><eng>Scope</eng></title><text><eng>Seal joints with " "Section 07 92 00 products.</eng></text></para>")});
   ASSERT_EQ(k.references.size(), 1u) << "the text's own citation is kept";
   EXPECT_EQ(k.references.elements()[0]->count, 1) << "the header was compiled as well";
 }
@@ -298,8 +300,8 @@ TEST(CompileReferencesLifetime, OwnedRecordsLeaveTheKeptListWithTheCompilation) 
   kept->ownsElements = true;  // a list that would delete what it still holds
   kept->sectionNumber = "03 30 00";
   {
-    const std::string text = sectionText("Concrete", "Section 03 30 00",
-                                         part(1, "GENERAL") + item("[01 33 00] [01 45 00]"));
+    const std::string text =
+        sectionText("Concrete", "Section 03 30 00", part(1, "GENERAL") + item("[01 33 00] [01 45 00]"));
     DocExportMeta builder;
     builder.setRange(text.data(), static_cast<int>(text.size()));
     ASSERT_EQ(builder.collectElements(0), 1);
@@ -360,7 +362,8 @@ TEST(ReportTexts, LongDateAndTimeInTheInterfaceLanguage) {
   };
   const Case cases[] = {
       {2026, 12, 15, 2, 22, 54, 7, 0, "Tuesday, December 15, 2026 22:54:07"},
-      {2026, 12, 15, 2, 22, 54, 7, 1, "mardi 15 d\xE9" "cembre 2026 22:54:07"},
+      {2026, 12, 15, 2, 22, 54, 7, 1,
+       "mardi 15 d\xE9" "cembre 2026 22:54:07"},
       {1995, 8, 3, 4, 9, 5, 0, 1, "jeudi 3 ao\xFBt 1995 09:05:00"},
       {2000, 2, 27, 0, 0, 0, 59, 1, "dimanche 27 f\xE9vrier 2000 00:00:59"},
       {2000, 2, 27, 0, 0, 0, 59, 0, "Sunday, February 27, 2000 00:00:59"},
@@ -487,8 +490,9 @@ TEST(CompileSectionReferences, WithoutOutputListsTheReportIsStillWritten) {
 TEST(CompileSectionReferences, AProjectRunKeepsRecordsWithoutFreedCitations) {
   XrefProject p;
   std::vector<SectionHandle> sections;
-  sections.push_back(p.add("03300", sectionText("Concrete", "Section 03 30 00",
-                                                part(1, "GENERAL") + item("[Section 01 33 00 - Submittals] CSA A23.1"))));
+  sections.push_back(p.add("03300",
+                           sectionText("Concrete", "Section 03 30 00",
+                                       part(1, "GENERAL") + item("[Section 01 33 00 - Submittals] CSA A23.1"))));
   sections.push_back(p.add("05120", sectionText("Steel", "Section 05 12 00",
                                                 part(1, "GENERAL") + item("[01 33 00] [05 50 00]") +
                                                     part(2, "PRODUCTS") + item("CSA G40.21 and CSA G40.21"))));

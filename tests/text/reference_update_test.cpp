@@ -153,11 +153,9 @@ TEST(ReferenceUpdate, NewNumberText) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"01330", "013300", kSpaced},
-      {"01330", "0133001", "01\xB0" "33\xB0" "001"},
-      {"01330", "01331", "01331"},  // five characters or fewer: as it is
-      {"01330", "A12", "A12"},
-      {"01330", "", "01330"},  // no new number: the old text
+      {"01330", "013300", kSpaced}, {"01330", "0133001", "01\xB0" "33\xB0" "001"},
+      {"01330", "01331", "01331"},                           // five characters or fewer: as it is
+      {"01330", "A12", "A12"},      {"01330", "", "01330"},  // no new number: the old text
   };
   for (const Case& c : cases) EXPECT_EQ(zeq::newReferenceText(c.oldText, c.newRefID), c.expected) << c.newRefID;
 }
@@ -206,26 +204,25 @@ INSTANTIATE_TEST_SUITE_P(
     ReferenceUpdate, ReferenceUpdateTitles,
     ::testing::Values(
         TitleCase{"EqualButForCase", "Section 01330 - SUBMITTAL PROCEDURES.", "SUBMITTAL PROCEDURES",
-                  "Submittal Procedures", "Submittal Processes",
-                  "Section " + kSpaced + " - Submittal Processes.", 1},
+                  "Submittal Procedures", "Submittal Processes", "Section " + kSpaced + " - Submittal Processes.", 1},
         TitleCase{"TitleThatContinues", "Section 01330 - Submittal Procedures for Work.",
                   "Submittal Procedures for Work", "Submittal Procedures", "Submittal Processes",
                   "Section " + kSpaced + " - Submittal Processes for Work.", 1},
         TitleCase{"Mismatch", "Section 01330 - Shop Drawings.", "Shop Drawings", "Submittal Procedures",
                   "Submittal Processes", "Section " + kSpaced + " - Shop Drawings.", 0},
         // The old title ends inside a word of the shown one: not the same title.
-        TitleCase{"ContinuesInsideAWord", "Section 01330 - Concrete Formwork.", "Concrete Formwork",
-                  "Concrete Form", "Cast Concrete", "Section " + kSpaced + " - Concrete Formwork.", 0},
-        TitleCase{"AcrossALineBreak", "Section 01330 - Submittal<br>Procedures apply.",
-                  "Submittal<br>Procedures apply", "Submittal Procedures", "Submittal Processes",
-                  "Section " + kSpaced + " - Submittal Processes apply.", 1},
-        TitleCase{"NoNewTitle", "Section 01330 - Submittal Procedures.", "Submittal Procedures",
-                  "Submittal Procedures", "", "Section " + kSpaced + " - Submittal Procedures.", 0},
+        TitleCase{"ContinuesInsideAWord", "Section 01330 - Concrete Formwork.", "Concrete Formwork", "Concrete Form",
+                  "Cast Concrete", "Section " + kSpaced + " - Concrete Formwork.", 0},
+        TitleCase{"AcrossALineBreak", "Section 01330 - Submittal<br>Procedures apply.", "Submittal<br>Procedures apply",
+                  "Submittal Procedures", "Submittal Processes", "Section " + kSpaced + " - Submittal Processes apply.",
+                  1},
+        TitleCase{"NoNewTitle", "Section 01330 - Submittal Procedures.", "Submittal Procedures", "Submittal Procedures",
+                  "", "Section " + kSpaced + " - Submittal Procedures.", 0},
         // The recorded titles are ANSI, the text is OEM: e acute is 0xE9 in one, 0x82 in
         // the other, and the capital 0x90 matches it ignoring case.
         TitleCase{"AnsiTitlesAgainstOemText", "Section 01330 - B\x90TON COUL\x90.", "B\x90TON COUL\x90",
-                  "B\xE9ton coul\xE9", "B\xE9ton pr\xE9" "fabriqu\xE9",
-                  "Section " + kSpaced + " - B\x82ton pr\x82" "fabriqu\x82.", 1}));
+                  "B\xE9ton coul\xE9",
+                  "B\xE9ton pr\xE9" "fabriqu\xE9", "Section " + kSpaced + " - B\x82ton pr\x82" "fabriqu\x82.", 1}));
 
 TEST(ReferenceUpdate, RecordTitleFoundOnlyWhenEveryCitationWasReplaced) {
   Section s;
@@ -276,11 +273,10 @@ std::string linePair(int control, std::string_view text) {
 }
 
 TEST(ReferenceUpdate, CitationsAsTheCompilationFindsThem) {
-  const std::string bytes =
-      linePair(0, "SECTION 12345") + linePair(0, "") +
-      linePair(1, ".1  Comply with Section 01330 - SUBMITTAL PROCEDURES, and with the") + linePair('@' + 1, "    ******") +
-      linePair(2, "CONTRACT.") + linePair('@' + 2, "________") + linePair(0, "") +
-      linePair(2, ".1  Provide [Section 03300 - Cast Concrete] as needed.");
+  const std::string bytes = linePair(0, "SECTION 12345") + linePair(0, "") +
+                            linePair(1, ".1  Comply with Section 01330 - SUBMITTAL PROCEDURES, and with the") +
+                            linePair('@' + 1, "    ******") + linePair(2, "CONTRACT.") + linePair('@' + 2, "________") +
+                            linePair(0, "") + linePair(2, ".1  Provide [Section 03300 - Cast Concrete] as needed.");
   zeq::DocExportMeta meta(zeq::kStandardFormat);
   meta.setRange(bytes.data(), static_cast<int>(bytes.size()));
   ASSERT_EQ(meta.collectElements(0), 1);
@@ -352,14 +348,12 @@ TEST(ReferenceUpdate, CitationsOutsideItemsAreReplacedOnTheirOwnLines) {
       {"a paragraph title", code::kParagraphTitle, "See [01330]", "", "", "", "See [" + kSpaced + "]", ""},
       {"a PART line", code::kPartLine, "PART 1 - GENERAL TO [01330]", std::string(27, '_'), "", "",
        "PART 1 - GENERAL TO [" + kSpaced + "]", std::string(30, '_')},
-      {"the paragraph line of a structured working copy: number and title replaced, the underlined field of the "
-       "next line kept",
+      {"the paragraph line of a structured working copy: number and title replaced, the underlined field of the " "next line kept",
        code::kBodyText, "1.1 Related          [Section 01330 - Submittals].<br>Sections", "<br>" + field, "Submittals",
        "Submittal Procedures", "1.1 Related          [Section " + kSpaced + " - Submittal Procedures].<br>Sections",
        "<br>" + field},
-      {"an underlined field past a changed line's end moves with it", code::kBodyText,
-       "1.1 See [01330]<br>Two", field + "<br>", "", "", "1.1 See [" + kSpaced + "]<br>Two",
-       std::string(22, '_') + "<br>"},
+      {"an underlined field past a changed line's end moves with it", code::kBodyText, "1.1 See [01330]<br>Two",
+       field + "<br>", "", "", "1.1 See [" + kSpaced + "]<br>Two", std::string(22, '_') + "<br>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -477,7 +471,8 @@ TEST(ReferenceUpdate, DeepLevelsAndLongWordsKeepEveryCharacter) {
     EXPECT_EQ(chars, expected);
     if (level >= 10) {
       // The word is cut at the floor width, not dropped.
-      EXPECT_NE(std::find(got.begin(), got.end(), std::string(static_cast<std::size_t>(zeq::kMinWrapWidth), 'X')), got.end());
+      EXPECT_NE(std::find(got.begin(), got.end(), std::string(static_cast<std::size_t>(zeq::kMinWrapWidth), 'X')),
+                got.end());
     }
   }
 }

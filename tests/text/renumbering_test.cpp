@@ -42,7 +42,8 @@ const std::string kHard(1, '\xB0');  // the hard blank of section text
 
 std::vector<SectionTitlesRow> standardRows() {
   return {
-      {"01330", "013300", "Submittal Procedures", "Proc\xC3\xA9" "dures de soumission", "Submittal Procedures",
+      {"01330", "013300", "Submittal Procedures",
+       "Proc\xC3\xA9" "dures de soumission", "Submittal Procedures",
        "Proc\xC3\xA9" "dures de soumission", 0, 0, 0},
       {"01400", "014000", "Quality Requirements", "Exigences de qualit\xC3\xA9", "Quality Requirements",
        "Exigences de qualit\xC3\xA9", 0, 0, 0},
@@ -114,9 +115,9 @@ class Renumbering : public ::testing::Test {
 TEST_F(Renumbering, RewritesTheHeaderAndTheCitationsAndReports) {
   makeTable(standardRows());
   RewriteProject p;
-  const std::string text = sectionText("Submittal Procedures", "Section 01330",
-                                       body({"Refer to [Section 01400 - Quality Requirements].",
-                                             "See [Section 01450 - Quality Control]."}));
+  const std::string text =
+      sectionText("Submittal Procedures", "Section 01330",
+                  body({"Refer to [Section 01400 - Quality Requirements].", "See [Section 01450 - Quality Control]."}));
   ASSERT_EQ(runSingle(p, text), 0);
   const std::vector<SectionHandle> live = p.liveSections();
   ASSERT_EQ(live.size(), 1u);
@@ -165,8 +166,7 @@ TEST_F(Renumbering, CitationsInTitlesAndTableRowsAreRenumberedInTheirLines) {
   const std::string title = lineWith(text, "1.1  SEE [01" + kHard + "40" + kHard + "00]");
   EXPECT_FALSE(title.empty()) << text;
   EXPECT_NE(title.find(".1   Work of this section."), std::string::npos) << "the item beside the title: " << title;
-  EXPECT_FALSE(lineWith(text, "     Block            [01" + kHard + "45" + kHard + "00]       Brick").empty())
-      << text;
+  EXPECT_FALSE(lineWith(text, "     Block            [01" + kHard + "45" + kHard + "00]       Brick").empty()) << text;
   EXPECT_FALSE(lineWith(text, "     Mortar           type S").empty()) << text;
   const std::string report = reportBox(p);
   EXPECT_NE(report.find("01400  ->  01 40 00"), std::string::npos) << report;
@@ -266,9 +266,9 @@ TEST_F(Renumbering, UnmatchedCitationsAreListedEvenWhenNoneWasRenumbered) {
   makeTable(standardRows());
   RewriteProject p;
   // A number already in the six-digit form is not a 1995 number: no row has it.
-  const std::string text = sectionText("Submittal Procedures", "Section 01330",
-                                       body({"See [Section 09999 - Special Finishes].",
-                                             "And [Section 01 45 00 - Quality Control]."}));
+  const std::string text =
+      sectionText("Submittal Procedures", "Section 01330",
+                  body({"See [Section 09999 - Special Finishes].", "And [Section 01 45 00 - Quality Control]."}));
   ASSERT_EQ(runSingle(p, text), 0);
   const std::string report = reportBox(p);
   EXPECT_EQ(report.find("Cited sections given a new number"), std::string::npos) << report;
@@ -294,10 +294,8 @@ TEST_F(Renumbering, TheHeaderTitleFollowsTheRowsFlagAndTitles) {
   };
   const std::vector<Case> cases{
       {"FlagSetTitleEqualButForCase", 1, "Submittals", "SUBMITTAL PROCEDURES", "Submittal Procedures", false},
-      {"FlagSetTitleNew", 1, "Submittal Administration", "Submittal Administration", "Submittal Administration",
-       true},
-      {"FlagZeroTitlesDiffer", 0, "Submittal Procedures", "Submittal Administration", "Submittal Administration",
-       true},
+      {"FlagSetTitleNew", 1, "Submittal Administration", "Submittal Administration", "Submittal Administration", true},
+      {"FlagZeroTitlesDiffer", 0, "Submittal Procedures", "Submittal Administration", "Submittal Administration", true},
       {"FlagZeroTitlesEqual", 0, "Submittal Procedures", "Submittal Procedures", "Submittal Procedures", false},
   };
   for (const Case& c : cases) {
@@ -337,10 +335,9 @@ TEST_F(Renumbering, ACitedTitleIsAutoOnlyWhenEveryCitationTookIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RewriteProject p;
-    const std::string text =
-        sectionText("Submittal Procedures", "Section 01330",
-                    body({"See [Section 01450 - Quality Control].",
-                          std::string("Also [Section 01450 - ") + c.secondTitle + "]."}));
+    const std::string text = sectionText(
+        "Submittal Procedures", "Section 01330",
+        body({"See [Section 01450 - Quality Control].", std::string("Also [Section 01450 - ") + c.secondTitle + "]."}));
     ASSERT_EQ(runSingle(p, text, c.language), 0);
     const std::string report = reportBox(p);
     EXPECT_NE(report.find(std::string("\n2 x  01450  ->  01 45 00  ") + c.mark + "Quality Control Services"),
@@ -380,9 +377,9 @@ TEST_F(Renumbering, FlagsAreReadByNameWhateverTheirColumnOrder) {
   const std::size_t from = schema.find("  [EChange]");
   const std::size_t to = schema.find(");", from);
   ASSERT_NE(from, std::string::npos);
-  schema.replace(from, to - from,
-                 "  [FChange] INTEGER NOT NULL DEFAULT 0,\n  [Duplicate_1995] INTEGER NOT NULL DEFAULT 0,\n"
-                 "  [EChange] INTEGER NOT NULL DEFAULT 0\n");
+  schema.replace(
+      from, to - from,
+      "  [FChange] INTEGER NOT NULL DEFAULT 0,\n  [Duplicate_1995] INTEGER NOT NULL DEFAULT 0,\n" "  [EChange] INTEGER NOT NULL DEFAULT 0\n");
   std::vector<SectionTitlesRow> rows = standardRows();
   // Titles the same in both editions: only the English flag says the title changed.
   rows[0].eTitle1995 = "Submittal Administration";
@@ -415,8 +412,7 @@ TEST_F(Renumbering, AFrenchSectionReadsTheFrenchColumnsAndStaysFrench) {
   rows[0].fChange = 1;
   makeTable(rows);
   RewriteProject p;
-  ASSERT_EQ(runSingle(p, sectionText("Proc\x82" "dures de soumission", "Section 01330", body({"Texte."})), 1, true),
-            0);
+  ASSERT_EQ(runSingle(p, sectionText("Proc\x82" "dures de soumission", "Section 01330", body({"Texte."})), 1, true), 0);
   const SectionHandle live = p.liveSections().at(0);
   EXPECT_NE(lineWith(p.textOf(live), "Master guide text").find("Proc\x82" "dures administratives"), std::string::npos);
   EXPECT_EQ(p.store().getSectionRecord(live)->format.flags & 0x81, 0x81);
@@ -467,8 +463,8 @@ TEST_F(Renumbering, AProjectRunSharesOneListAndKeepsNoCitationRecords) {
 
 TEST_F(Renumbering, OnlyATransactionOfItsOwnIsFinished) {
   makeTable(standardRows());
-  for (const std::uint16_t open : {txkind::kNone, static_cast<std::uint16_t>(kRenumberTransaction),
-                                   static_cast<std::uint16_t>(13)}) {
+  for (const std::uint16_t open :
+       {txkind::kNone, static_cast<std::uint16_t>(kRenumberTransaction), static_cast<std::uint16_t>(13)}) {
     SCOPED_TRACE(open);
     RewriteProject p;
     p.transactions.kind = open;

@@ -126,8 +126,7 @@ using header_test::row;
 inline std::string sectionText(std::string_view title, std::string_view number, std::string_view body) {
   const std::vector<std::string> rows{
       row({{1, "Master guide text"}, {27, std::string(title)}, {57, std::string(number)}}),
-      row({{1, "Standard work texts"}, {57, "Page  1"}}),
-      row({{1, "ZEQ edition 1"}, {57, "2005-05-17"}})};
+      row({{1, "Standard work texts"}, {57, "Page  1"}}), row({{1, "ZEQ edition 1"}, {57, "2005-05-17"}})};
   return header_test::nativeText(rows, body);
 }
 

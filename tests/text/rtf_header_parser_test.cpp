@@ -47,7 +47,9 @@ Lines filled(const Parsed& p) {
   return l;
 }
 
-std::string hdr(const std::string& body) { return "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\header " + body + "}X\\par}"; }
+std::string hdr(const std::string& body) {
+  return "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\header " + body + "}X\\par}";
+}
 
 // ---- Header text ----
 
@@ -95,14 +97,17 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"IgnorableDestinationSkipped", hdr("A{\\*\\bkmkstart x{y}}B\\par"), 1, {"AB"}},
         HeaderCase{"FieldResultKept", hdr("Page {\\field{\\*\\fldinst { PAGE }}{\\fldrslt {3}}}\\par"), 1, {"Page 3"}},
         HeaderCase{"LineFeedOnly",
-                   "{\\rtf1\n{\\header \\pard\\fs24\nFirst\\par\n\\f1\nSecond\\par\n}\n}", 2, {"First", "Second"}},
+                   "{\\rtf1\n{\\header \\pard\\fs24\nFirst\\par\n\\f1\nSecond\\par\n}\n}",
+                   2,
+                   {"First", "Second"}},
         HeaderCase{"CarriageReturnOnly", "{\\rtf1\r{\\header \\fs24\rFirst\\par\r}\r}", 1, {"First"}},
         HeaderCase{"HeaderRightPages", "{\\rtf1{\\headerr R\\par}}", 1, {"R"}},
         HeaderCase{"OtherHeaderWordsNotTaken", "{\\rtf1{\\headerl L\\par}{\\headerf F\\par}{\\footer G\\par}}", 0, {}},
         HeaderCase{"OnlyTheFirstHeader", "{\\rtf1{\\header A\\par}{\\header B\\par}}", 1, {"A"}},
         HeaderCase{"FirstHeaderNestedSecondNotAdded", "{\\rtf1{{\\header A\\par}}{\\header B\\par}}", 1, {"A"}},
         HeaderCase{"NoHeader", "{\\rtf1 Body\\par}", 0, {}},
-        HeaderCase{"TextStopsAtNul", std::string("{\\rtf1{\\header A\\par}}") + '\0' + "{\\rtf1{\\header B\\par}}", 1, {"A"}}),
+        HeaderCase{
+            "TextStopsAtNul", std::string("{\\rtf1{\\header A\\par}}") + '\0' + "{\\rtf1{\\header B\\par}}", 1, {"A"}}),
     [](const ::testing::TestParamInfo<HeaderCase>& i) { return std::string(i.param.name); });
 
 TEST(RtfHeaderSlots, TextBeyondTheLastSlotIsDropped) {
@@ -139,7 +144,8 @@ TEST(RtfHeaderNesting, DeepGroupsInTheHeaderAreSkipped) {
 
 TEST(RtfHeaderNesting, GroupsJustBelowTheCapAreRead) {
   const int n = RTFParse::kMaxGroupDepth;  // the header's subgroups start at depth 1
-  const std::string nested = std::string(static_cast<std::size_t>(n), '{') + "kept" + std::string(static_cast<std::size_t>(n), '}');
+  const std::string nested =
+      std::string(static_cast<std::size_t>(n), '{') + "kept" + std::string(static_cast<std::size_t>(n), '}');
   EXPECT_EQ(filled(parse(hdr(nested + "\\par"))), Lines{"kept"});
   const std::string deeper = "{" + nested + "}";
   EXPECT_EQ(filled(parse(hdr(deeper + "\\par"))), Lines{});

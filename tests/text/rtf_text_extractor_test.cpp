@@ -44,7 +44,8 @@ TEST(RtfTextExtractor, CharactersAndParagraphs) {
       {"tab word and raw tab", rtf("a\\tab b\tc"), "a\tb\tc"},
       {"hex byte", rtf("caf\\'e9 \\'E9"), "caf\xE9 \xE9"},
       {"hex byte followed by a digit", rtf("\\'4142"), "A42"},
-      {"hard blank", rtf("a\\~b"), "a\xA0" "b"},
+      {"hard blank", rtf("a\\~b"),
+       "a\xA0" "b"},
       {"escapes", rtf("\\\\ \\{ \\}"), "\\ { }"},
       {"quotes and dashes", rtf("\\lquote x\\rquote \\ldblquote y\\rdblquote \\endash \\emdash \\bullet "),
        "\x91x\x92\x93y\x94\x96\x97\x95"},
@@ -86,28 +87,27 @@ TEST(RtfTextExtractor, UnicodeAndFallbacks) {
       {"negative code", rtf("\\u-3931?"), "?"},  // U+F0A5 has no byte: the fallback stays
       {"no byte in the code page: the fallback is the text", rtf("\\u1046X\\u1046\\'3f"), "X?"},
       {"no byte and no fallback", rtf("\\uc0\\u1046 y"), "?y"},
-      {"uc is per group", rtf("{\\uc2\\u8364 ab}\\u8364 ab"), "\x80\x80" "b"},
-      {"a group end stops the fallback count", rtf("{\\uc3\\u8364 a}bc"), "\x80" "bc"},
+      {"uc is per group", rtf("{\\uc2\\u8364 ab}\\u8364 ab"),
+       "\x80\x80" "b"},
+      {"a group end stops the fallback count", rtf("{\\uc3\\u8364 a}bc"),
+       "\x80" "bc"},
   });
 }
 
 TEST(RtfTextExtractor, SkippedDestinationsAndFields) {
   runCases({
       {"font, colour and style tables",
-       rtf("{\\fonttbl{\\f0\\fmodern Courier New;}}{\\colortbl;\\red0\\green0\\blue0;}"
-           "{\\stylesheet{\\s0 Normal;}}Body"),
+       rtf("{\\fonttbl{\\f0\\fmodern Courier New;}}{\\colortbl;\\red0\\green0\\blue0;}" "{\\stylesheet{\\s0 Normal;}}Body"),
        "Body"},
       {"info", rtf("{\\info{\\title T}{\\author A}}Body"), "Body"},
-      {"headers and footers",
-       rtf("{\\header \\pard Head\\par}{\\footerr Foot}{\\headerf F}{\\footer X}Body"), "Body"},
+      {"headers and footers", rtf("{\\header \\pard Head\\par}{\\footerr Foot}{\\headerf F}{\\footer X}Body"), "Body"},
       {"a star destination, known or not", rtf("{\\*\\generator G;}{\\*\\zzunknown text}Body"), "Body"},
       {"picture with hex and binary data", rtf("{\\pict\\pngblip 89504e47{}}A{\\pict\\bin4 {}}}}B"), "AB"},
       {"binary data longer than the stream", rtf("{\\pict\\bin999 xy"), ""},
-      {"field result kept, instruction dropped",
-       rtf("Page {\\field{\\*\\fldinst { PAGE }}{\\fldrslt {1}}} of"), "Page 1 of"},
+      {"field result kept, instruction dropped", rtf("Page {\\field{\\*\\fldinst { PAGE }}{\\fldrslt {1}}} of"),
+       "Page 1 of"},
       {"field instruction without a star", rtf("{\\field{\\fldinst HYPERLINK x}{\\fldrslt link}}"), "link"},
-      {"footnote text stays out of the paragraph", rtf("Word{\\footnote \\pard Note\\par} on\\par"),
-       "Word on\r\n"},
+      {"footnote text stays out of the paragraph", rtf("Word{\\footnote \\pard Note\\par} on\\par"), "Word on\r\n"},
       {"old-style numbering definition dropped", rtf("{\\pn\\pnlvlbody{\\pntxta .}}x"), "x"},
       {"text after a skipped group is read", rtf("{\\fonttbl{\\f0 a;}{\\f1 b;}}{\\b x}y"), "xy"},
       {"a skipped group ends with its own brace", rtf("{\\info{\\title {a}{b}}c}d"), "d"},
@@ -119,11 +119,10 @@ TEST(RtfTextExtractor, TablesLineBreaksAndListNumbers) {
   runCases({
       {"cells of a row are one paragraph",
        rtf("\\trowd\\cellx100\\cellx200 \\intbl 1.1 TITLE\\cell .1 Item\\cell \\row "), "1.1 TITLE\t.1 Item\r\n"},
-      {"a row that only closes its cells adds no paragraph",
-       rtf("\\intbl A\\par\\cell B\\par\\cell\\row After"), "A\r\n\tB\r\nAfter"},
+      {"a row that only closes its cells adds no paragraph", rtf("\\intbl A\\par\\cell B\\par\\cell\\row After"),
+       "A\r\n\tB\r\nAfter"},
       {"line break inside a paragraph", rtf("SUMMARY\\line MORE\\par"), "SUMMARY MORE\r\n"},
-      {"list number text kept",
-       rtf("{\\listtext\\pard\\plain 1.1\\tab}TITLE\\par{\\pntext .1\\tab}Item\\par"),
+      {"list number text kept", rtf("{\\listtext\\pard\\plain 1.1\\tab}TITLE\\par{\\pntext .1\\tab}Item\\par"),
        "1.1\tTITLE\r\n.1\tItem\r\n"},
       {"section break ends a paragraph with text only", rtf("a\\sect b\\par\\sect "), "a\r\nb\r\n"},
   });
@@ -145,15 +144,14 @@ TEST(RtfTextExtractor, WordListNumbers) {
       "{\\listoverride\\listid8\\listoverridecount0\\ls2}}";
   runCases({
       {"levels count, restart below and take their formats",
-       rtf(lists + "\\pard\\ls1 One\\par\\pard\\ls1\\ilvl1 Sub\\par\\pard\\ls1\\ilvl1 Sub2\\par"
-                   "\\pard\\ls1\\ilvl2 Deep\\par\\pard\\ls1 Two\\par\\pard\\ls1\\ilvl1 Again\\par\\pard Plain\\par"),
+       rtf(lists +
+           "\\pard\\ls1 One\\par\\pard\\ls1\\ilvl1 Sub\\par\\pard\\ls1\\ilvl1 Sub2\\par" "\\pard\\ls1\\ilvl2 Deep\\par\\pard\\ls1 Two\\par\\pard\\ls1\\ilvl1 Again\\par\\pard Plain\\par"),
        "1.\tOne\r\n(a) Sub\r\n(b) Sub2\r\ni.Deep\r\n2.\tTwo\r\n(a) Again\r\nPlain\r\n"},
       {"a number text given by the writer is not doubled, and still counts",
        rtf(lists + "\\pard\\ls1{\\listtext\\pard\\plain 1.\\tab}One\\par\\pard\\ls1 Two\\par"),
        "1.\tOne\r\n2.\tTwo\r\n"},
       {"start value, legal numbering and a literal character in the level text",
-       rtf(lists + "\\pard\\ls2 A\\par\\pard\\ls2\\ilvl1 B\\par\\pard\\ls2 C\\par"),
-       "IV\tA\r\n4.1\xb0 B\r\nV\tC\r\n"},
+       rtf(lists + "\\pard\\ls2 A\\par\\pard\\ls2\\ilvl1 B\\par\\pard\\ls2 C\\par"), "IV\tA\r\n4.1\xb0 B\r\nV\tC\r\n"},
       {"an empty numbered paragraph shows its number", rtf(lists + "\\pard\\ls1\\par"), "1.\t\r\n"},
       {"numbering ends with the paragraph's group and at \\pard",
        rtf(lists + "{\\pard\\ls1 In\\par}Out\\par\\pard\\ls1 Next\\par\\pard After\\par"),
@@ -162,8 +160,7 @@ TEST(RtfTextExtractor, WordListNumbers) {
        "X\r\nY\r\n"},
       {"without list tables nothing is numbered", rtf("\\pard\\ls1\\ilvl1 X\\par"), "X\r\n"},
       {"control bytes in a level text give nothing",
-       rtf("{\\*\\listtable{\\list{\\listlevel{\\leveltext\\'03\\'00\\'0a.;}}\\listid3}}"
-           "{\\*\\listoverridetable{\\listoverride\\listid3\\ls4}}\\pard\\ls4 X\\par"),
+       rtf("{\\*\\listtable{\\list{\\listlevel{\\leveltext\\'03\\'00\\'0a.;}}\\listid3}}" "{\\*\\listoverridetable{\\listoverride\\listid3\\ls4}}\\pard\\ls4 X\\par"),
        "1.\tX\r\n"},
   });
 }
@@ -250,8 +247,8 @@ TEST(RtfTextExtractor, OurWritersExportGivesItsWordsBack) {
     std::istringstream words(got.text);
     std::vector<std::string> found;
     for (std::string w; words >> w;) found.push_back(w);
-    const std::vector<std::string> wanted = {"GENERAL", "SUMMARY", "MORE", "First", "item", "text",
-                                             "more", "of",      "it",   "Deeper", "item", "Plain", "text", "line"};
+    const std::vector<std::string> wanted = {"GENERAL", "SUMMARY", "MORE",   "First", "item",  "text", "more",
+                                             "of",      "it",      "Deeper", "item",  "Plain", "text", "line"};
     std::size_t at = 0;
     for (const std::string& w : found)
       if (at < wanted.size() && w == wanted[at]) ++at;

@@ -54,7 +54,8 @@ std::size_t findRun(const Lines& lines, const Lines& run) {
 }
 
 bool anyLineHas(const Lines& lines, std::string_view part) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
 
 std::string printable(const Lines& lines) {
@@ -192,9 +193,9 @@ TEST(RtfWriterConvert, Characters) {
   // (233), 155 and 156 the cent and pound signs, 255 the no-break space; a box-drawing
   // character ANSI lacks is '?'.
   const Case cases[] = {
-      {0x01, " "},       {0x1f, " "},       {0x20, " "},       {0x41, "A"},       {0x5C, R"(\\)"},
-      {0x7B, R"(\{)"},   {0x7D, R"(\})"},   {0x7F, "\x7F"},    {0x80, R"(\'c7)"}, {0x82, R"(\'e9)"},
-      {0x9B, R"(\'a2)"}, {0x9C, R"(\'a3)"}, {0xB0, R"(\~)"},   {0xC4, R"(\'3f)"}, {0xFF, R"(\'a0)"},
+      {0x01, " "},       {0x1f, " "},       {0x20, " "},     {0x41, "A"},       {0x5C, R"(\\)"},
+      {0x7B, R"(\{)"},   {0x7D, R"(\})"},   {0x7F, "\x7F"},  {0x80, R"(\'c7)"}, {0x82, R"(\'e9)"},
+      {0x9B, R"(\'a2)"}, {0x9C, R"(\'a3)"}, {0xB0, R"(\~)"}, {0xC4, R"(\'3f)"}, {0xFF, R"(\'a0)"},
   };
   Writer w;
   for (const Case& c : cases) EXPECT_EQ(w.convertChar(static_cast<char>(c.oem)), c.rtf) << int{c.oem};
@@ -477,11 +478,11 @@ TEST(RtfWriterHeader, TheHeaderSizeFitsTheLayoutsColumnsInTheTextWidth) {
     int halfPoints;
   };
   const Case cases[] = {
-      {0, 72, 23},    // 12 points would run 72 columns to 7.2 inches
-      {12, 72, 23},   {11, 72, 22},   // the project's 11 points fit as they are
-      {10, 72, 20},   {11, 80, 21},   {11, 100, 17}, {9, 132, 13}, {11, 160, 10},
-      {24, 40, 42},   {11, 0, 22},    {0, 0, 24},    {300, 72, 23},  // a size no byte holds: none
-      {11, 10000, 2},  // never below 2
+      {0, 72, 23},                   // 12 points would run 72 columns to 7.2 inches
+      {12, 72, 23},   {11, 72, 22},  // the project's 11 points fit as they are
+      {10, 72, 20},   {11, 80, 21}, {11, 100, 17}, {9, 132, 13},  {11, 160, 10},
+      {24, 40, 42},   {11, 0, 22},  {0, 0, 24},    {300, 72, 23},  // a size no byte holds: none
+      {11, 10000, 2},                                              // never below 2
   };
   for (const Case& c : cases)
     EXPECT_EQ(zeq::rtfHeaderHalfPoints(c.points, c.columns), c.halfPoints) << c.points << " pt, " << c.columns;
@@ -513,12 +514,11 @@ TEST(RtfWriterHeader, TheSectionsFaceAndSizeSetTheHeader) {
       {"a face of its own", "Lucida Console", 10, 72, R"({\f12\fnil\fcharset0 Lucida Console;})", R"(\f12\fs20)"},
       {"a wide layout is set smaller", "Lucida Console", 12, 96, R"({\f12\fnil\fcharset0 Lucida Console;})",
        R"(\f12\fs17)"},
-      {"a face cannot end its entry or open a group", "Bad;{Face}\\", 11, 72,
-       R"({\f12\fnil\fcharset0 BadFace;})", R"(\f12\fs22)"},
+      {"a face cannot end its entry or open a group", "Bad;{Face}\\", 11, 72, R"({\f12\fnil\fcharset0 BadFace;})",
+       R"(\f12\fs22)"},
       {"a face's accents are ANSI", "Caf\x82", 11, 72, R"({\f12\fnil\fcharset0 Caf\'e9;})", R"(\f12\fs22)"},
       {"a face of nothing a table can hold", ";;{}", 11, 72, nullptr, R"(\f11\fs22)"},
-      {"blanks around a face", "  Lucida Console ", 11, 72, R"({\f12\fnil\fcharset0 Lucida Console;})",
-       R"(\f12\fs22)"},
+      {"blanks around a face", "  Lucida Console ", 11, 72, R"({\f12\fnil\fcharset0 Lucida Console;})", R"(\f12\fs22)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -540,7 +540,8 @@ TEST(RtfWriterHeader, TheSectionsFaceAndSizeSetTheHeader) {
         << printable(lines);
     EXPECT_TRUE(anyLineHas(lines, std::string(R"({\header \pard\plain \s31 \ri0\nowidctlpar )") + c.words))
         << printable(lines);
-    EXPECT_TRUE(anyLineHas(lines, "{\\field {\\*\\fldinst {" + font + " PAGE }}{\\fldrslt {" + font + "\\lang1024 1}}}"))
+    EXPECT_TRUE(anyLineHas(lines,
+                           "{\\field {\\*\\fldinst {" + font + " PAGE }}{\\fldrslt {" + font + "\\lang1024 1}}}"))
         << printable(lines);
     EXPECT_EQ(checkRtf(zeq::joinRtfLines(lines)), "");
   }
@@ -592,17 +593,13 @@ TEST(RtfWriterBody, BoldThenPlain) {
   Text t = section();
   t.line("Bold plain").marks('@', "****");
   const Lines lines = toRtf(t.bytes);
-  EXPECT_NE(findRun(lines, {R"(\pard\plain\widctlpar)", "{\\b \nBold\\b0  plain ", R"(\par})"}),
-            std::string::npos)
+  EXPECT_NE(findRun(lines, {R"(\pard\plain\widctlpar)", "{\\b \nBold\\b0  plain ", R"(\par})"}), std::string::npos)
       << printable(lines);
 }
 
 TEST(RtfWriterBody, TitleAndItemsWithoutListNumbering) {
   Text t = section();
-  t.line(at(1, "1.1 SUMMARY") + at(11, ".1 First item"))
-      .line(at(1, "MORE"))
-      .line(at(22, "more of it"))
-      .line("");
+  t.line(at(1, "1.1 SUMMARY") + at(11, ".1 First item")).line(at(1, "MORE")).line(at(22, "more of it")).line("");
   const Lines lines = toRtf(t.bytes);
   const Lines expected = {
       R"(\trowd \trleft144\cellx3312\cellx10224)",
@@ -811,10 +808,10 @@ TEST(RtfWriterFixtures, EveryFixturePassesTheCheck) {
 // ---- The checker itself ----
 
 TEST(RtfCheck, FindsFaults) {
-  const std::string head = R"({\rtf1\ansi \deff11{\fonttbl{\f11\fmodern Courier New;}})"
-                           R"({\stylesheet{\widctlpar \f11 Normal;}{\s21\f11 P1;}})";
-  const std::string lists = R"({\*\listtable{\list{\listlevel x}{\listlevel y}\listid7}})"
-                            R"({\*\listoverridetable{\listoverride\listid7\ls1}})";
+  const std::string head =
+      R"({\rtf1\ansi \deff11{\fonttbl{\f11\fmodern Courier New;}})" R"({\stylesheet{\widctlpar \f11 Normal;}{\s21\f11 P1;}})";
+  const std::string lists =
+      R"({\*\listtable{\list{\listlevel x}{\listlevel y}\listid7}})" R"({\*\listoverridetable{\listoverride\listid7\ls1}})";
   struct Case {
     std::string rtf;
     bool ok;

@@ -159,11 +159,11 @@ TEST(CompareNormaliseTest, RepeatedReplacementsAndTrimming) {
     std::string out;
   };
   const std::vector<Case> cases = {
-      {"&nb&nbsp;sp;", ""},                   // the removal makes a new "&nbsp;"
+      {"&nb&nbsp;sp;", ""},  // the removal makes a new "&nbsp;"
       {"&&nbsp;nbsp;x", "x"},
-      {"<b&nbsp;r>x", "x"},                   // ... or a new "<br>"
-      {"a<br><br> b", "a b"},                 // "<br> " twice, one blank left
-      {"a<br> <br>b", "a  b"},                // then the plain "<br>"
+      {"<b&nbsp;r>x", "x"},     // ... or a new "<br>"
+      {"a<br><br> b", "a b"},   // "<br> " twice, one blank left
+      {"a<br> <br>b", "a  b"},  // then the plain "<br>"
       {"a<br>&nbsp; b", "a b"},
       {"a <br>b", "a  b"},
       {" \t&nbsp;a b\v\f\r\n", "a b"},
@@ -179,7 +179,7 @@ TEST(CompareNormaliseTest, RepeatedReplacementsAndTrimming) {
 
 TEST(CompareNormaliseTest, OnePassAgreesWithTheRepeatedRule) {
   const std::array<std::string_view, 16> pieces = {"&nbsp;", "<br>", " ", " ", "a", "b", "&nb", "sp;",
-                                                   "<b",     "r>",   "&", ";", "<", ">", "\t", "nbsp;"};
+                                                   "<b",     "r>",   "&", ";", "<", ">", "\t",  "nbsp;"};
   std::mt19937 rng(20261215);
   std::uniform_int_distribution<int> length(0, 12);
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
@@ -255,8 +255,8 @@ TEST_P(CompareAlignTest, StatesAndInsertedCopies) {
   EXPECT_EQ(dump(*r->base.elements), c.baseAfter);
 }
 
-const std::vector<std::string> kWithParts = {"H", "_", "P1", "_", "t:GENERAL", "i:A", "i:B", "_", "P2",
-                                             "_", "i:C", "_", "P3", "i:D", "T"};
+const std::vector<std::string> kWithParts = {"H",  "_", "P1",  "_", "t:GENERAL", "i:A", "i:B", "_",
+                                             "P2", "_", "i:C", "_", "P3",        "i:D", "T"};
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
@@ -403,11 +403,14 @@ INSTANTIATE_TEST_SUITE_P(
         // A run of blank and unnumbered lines is passed over when one side is at an unnumbered line.
         AlternateCase{"BlankRunInBase", {"H", "u:x", "_", "i:A", "T"}, {"H", "i:a", "T"}, 1, {0, -1, -1, 1, 2}},
         AlternateCase{"BlankRunInAlternate", {"H", "i:A", "T"}, {"H", "u:y", "_", "i:a", "T"}, 1, {0, 3, 4}},
-        AlternateCase{"BlankRunsOnBothSides", {"H", "u:x", "_", "i:A", "T"}, {"H", "_", "u:y", "_", "i:a", "T"}, 1,
+        AlternateCase{"BlankRunsOnBothSides",
+                      {"H", "u:x", "_", "i:A", "T"},
+                      {"H", "_", "u:y", "_", "i:a", "T"},
+                      1,
                       {0, -1, -1, 4, 5}},
         // Plain blank lines are paired like any element.
-        AlternateCase{"BlankLinesPairedInTurn", {"H", "_", "_", "i:A", "T"}, {"H", "_", "i:a", "T"}, 0,
-                      {0, 1, 2, 3, -1}},
+        AlternateCase{
+            "BlankLinesPairedInTurn", {"H", "_", "_", "i:A", "T"}, {"H", "_", "i:a", "T"}, 0, {0, 1, 2, 3, -1}},
         AlternateCase{"AlternateShorter", {"H", "i:A", "T"}, {"H", "i:a"}, 0, {0, 1, -1}},
         AlternateCase{"AlternateLonger", {"H", "i:A"}, {"H", "i:a", "T"}, 0, {0, 1}},
         // A skip that reaches the end of a list ends the link.
@@ -605,8 +608,8 @@ TEST(CompareAgainstDiffTest, SingleEditsMarkWhatDiffReports) {
 constexpr int kRandomRounds = 3000;
 
 TEST(CompareRandomListsTest, StatesPartnersAndCopiesStaySound) {
-  const std::vector<std::string> alphabet = {"_", "_", "u:u", "P1", "P2", "P3", "t:T", "t:U", "i:A", "i:B",
-                                             "i:C", "i:A", "n:N", "x:X", "x:Y"};
+  const std::vector<std::string> alphabet = {"_",   "_",   "u:u", "P1",  "P2",  "P3",  "t:T", "t:U",
+                                             "i:A", "i:B", "i:C", "i:A", "n:N", "x:X", "x:Y"};
   std::mt19937 rng(77);
   std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
   std::uniform_int_distribution<int> length(0, 12);
@@ -672,7 +675,7 @@ TEST(CompareSectionTest, ItemDeletedInOnePartAndAddedInAnother) {
   EXPECT_EQ(related->matchState, zeq::kDeleted);
   EXPECT_EQ(protect->matchState, zeq::kAdded);
 
-    std::vector<const DocMeta*> copies;
+  std::vector<const DocMeta*> copies;
   for (const DocMeta& e : *viewed.meta.elements) {
     if (e.matchState == zeq::kDeleted) {
       copies.push_back(&e);

@@ -17,9 +17,9 @@ using zeq::bench::SectionBlock;
 using zeq::bench::SectionShape;
 
 struct Reading {
-  int elements = 0;      // counted by the rules the structure list applies
-  int lines = 0;         // physical lines, as the parser counts them
-  int faults = 0;        // lines that fit no element
+  int elements = 0;  // counted by the rules the structure list applies
+  int lines = 0;     // physical lines, as the parser counts them
+  int faults = 0;    // lines that fit no element
   int partLines = 0;
   int noteLines = 0;
 };

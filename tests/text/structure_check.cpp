@@ -59,8 +59,8 @@ std::vector<std::string> linesOf(const DocMeta& e, bool marks) {
 }
 
 std::string describe(const DocMeta& e, int index) {
-  return "element " + std::to_string(index) + " (kind " + std::to_string(e.kind) + ", code " +
-         std::to_string(e.code) + ", text \"" + shown(e.text) + "\", marks \"" + shown(e.marks) + "\")";
+  return "element " + std::to_string(index) + " (kind " + std::to_string(e.kind) + ", code " + std::to_string(e.code) +
+         ", text \"" + shown(e.text) + "\", marks \"" + shown(e.marks) + "\")";
 }
 
 }  // namespace

@@ -245,8 +245,13 @@ std::vector<ListCase> listCases() {
        {kBlankElement, {1, 3, ".1", "A"}, {code::kNote, 3, "", "SPEC NOTE x"}}},
       {"TextRunEndsAtOemNote",
        0,
-       kBlank + line(0, "Text") + line(0, at(22, "R\x90" "DACTEUR x")),
-       {kBlankElement, {code::kBodyText, 0, "", "Text"}, {code::kNote, 3, "", "R\x90" "DACTEUR x"}}},
+       kBlank + line(0, "Text") +
+           line(0, at(22,
+                      "R\x90" "DACTEUR x")),
+       {kBlankElement,
+        {code::kBodyText, 0, "", "Text"},
+        {code::kNote, 3, "",
+         "R\x90" "DACTEUR x"}}},
       // Margin-only text after an item line: neither '.' nor a note word, so no item
       // element; it ends the item and keeps its text.
       {"MarginLineEndsItem",
@@ -258,11 +263,7 @@ std::vector<ListCase> listCases() {
        kBlank + line(1, ".1 A") + line(0x81, "MARGIN"),
        {kBlankElement, {1, 3, ".1", "A"}, {code::kBodyText, 0, "", "MARGIN"}}},
       // A control byte of 12-127 is read as level 11, where the line is laid out.
-      {"ItemOfControlByteSixteen",
-       0,
-       kBlank + line(0x10, ".1 A"),
-       {kBlankElement, {11, 3, ".1", " A"}}},
-
+      {"ItemOfControlByteSixteen", 0, kBlank + line(0x10, ".1 A"), {kBlankElement, {11, 3, ".1", " A"}}},
 
       // Notes.
       {"NoteLevelled",
@@ -276,40 +277,32 @@ std::vector<ListCase> listCases() {
       {"NoteEAcuteOem",
        0,
        kBlank + line(1,
-                     "R\x90"
-                     "DACTEUR: x"),
+                     "R\x90" "DACTEUR: x"),
        {kBlankElement,
         {code::kNote, 3, "",
-         "R\x90"
-         "DACTEUR: x"}}},
+         "R\x90" "DACTEUR: x"}}},
       {"NoteEAcuteAnsi",
        0,
        kBlank + line(1,
-                     "R\xC9"
-                     "DACTEUR: x"),
+                     "R\xC9" "DACTEUR: x"),
        {kBlankElement,
         {code::kNote, 3, "",
-         "R\xC9"
-         "DACTEUR: x"}}},
+         "R\xC9" "DACTEUR: x"}}},
       {"NoteEAcuteOemUnlevelled",
        0,
        kBlank + line(0, at(22,
-                           "R\x90"
-                           "DACTEUR: x")),
+                           "R\x90" "DACTEUR: x")),
        {kBlankElement,
         {code::kNote, 3, "",
-         "R\x90"
-         "DACTEUR: x"}}},
+         "R\x90" "DACTEUR: x"}}},
       {"LowerCaseEAcuteIsNoNote",
        0,
        kBlank + line(1,
-                     "R\x82"
-                     "DACTEUR: x"),
+                     "R\x82" "DACTEUR: x"),
        {kBlankElement,
         {code::kBodyText, 0, "",
          at(22,
-            "R\x82"
-            "DACTEUR: x")}}},
+            "R\x82" "DACTEUR: x")}}},
 
       // Paragraph titles, format 0: the margin, then the item from the same lines.
       {"TitleAndItemOneLine",
@@ -402,7 +395,6 @@ TEST(StructureList, HeaderThenEndGivesHeaderAndTrailerKinds) {
   EXPECT_EQ(got[0]->kind, kind::kHeader);
   EXPECT_EQ(got[1]->kind, kind::kTrailer);
 }
-
 
 // ---- PART lines ----
 
@@ -507,7 +499,6 @@ TEST(StructureList, AnyControlByteStaysInBounds) {
 
 // ---- Whole files ----
 
-
 TEST(StructureListFile, TitleItemNoteAndText) {
   const std::string bytes = readFixture("sections/struct_title_item.mas");
   ASSERT_FALSE(bytes.empty());
@@ -542,11 +533,9 @@ TEST(StructureListFile, FrenchPartsAndNotes) {
                        {code::kPartLine, 0, part, "PARTIE 1  G\x90N\x90RALIT\x90S"},
                        kBlankElement,
                        {code::kNote, 3, "",
-                        "R\x90"
-                        "DACTEUR: choisir."},
+                        "R\x90" "DACTEUR: choisir."},
                        {code::kNote, 3, "",
-                        "R\xC9"
-                        "DACTEUR: ancien texte."},
+                        "R\xC9" "DACTEUR: ancien texte."},
                        kBlankElement,
                        {code::kPartLine, 0, french ? "2" : "IE", "PARTIE 2  PRODUITS"},
                        kTrailerElement});
@@ -575,19 +564,16 @@ TEST_P(ItemLevel, OfLine) {
   EXPECT_EQ(l.textTaken, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ItemLevel,
-                         ::testing::Values(LevelCase{"Levelled", 0, 3, ".1 A", 3},
-                                           LevelCase{"LevelledNotNumber", 0, 3, "A", -1},
-                                           LevelCase{"LevelledLowFourBits", 0, 0x13, ".1", 3},
-                                           LevelCase{"ShortOfColumn", 0, 0, std::string(21, 'x'), -26},
-                                           LevelCase{"ReachesColumn", 0, 0, std::string(21, 'x') + ".", 1},
-                                           LevelCase{"NotPoint", 0, 0, at(22, "A"), -1},
-                                           LevelCase{"ColumnTwentySeven", 0, 0, at(27, ".1"), 2},
-                                           LevelCase{"BetweenColumns", 0, 0, at(31, ".1"), 2},
-                                           LevelCase{"CappedAtSeven", 0, 0, at(72, ".1"), 7},
-                                           LevelCase{"Format1", 1, 0, at(10, ".1"), 2},
-                                           LevelCase{"Format2IsStandard", 2, 0, at(27, ".1"), 2}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ItemLevel,
+    ::testing::Values(
+        LevelCase{"Levelled", 0, 3, ".1 A", 3}, LevelCase{"LevelledNotNumber", 0, 3, "A", -1},
+        LevelCase{"LevelledLowFourBits", 0, 0x13, ".1", 3}, LevelCase{"ShortOfColumn", 0, 0, std::string(21, 'x'), -26},
+        LevelCase{"ReachesColumn", 0, 0, std::string(21, 'x') + ".", 1}, LevelCase{"NotPoint", 0, 0, at(22, "A"), -1},
+        LevelCase{"ColumnTwentySeven", 0, 0, at(27, ".1"), 2}, LevelCase{"BetweenColumns", 0, 0, at(31, ".1"), 2},
+        LevelCase{"CappedAtSeven", 0, 0, at(72, ".1"), 7}, LevelCase{"Format1", 1, 0, at(10, ".1"), 2},
+        LevelCase{"Format2IsStandard", 2, 0, at(27, ".1"), 2}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // ---- DocMeta ----
 
@@ -684,8 +670,10 @@ TEST(DocMeta, LinesAreTheOnesJoined) {
     for (bool ofMarks : {false, true}) {
       DocMeta e(-7, 0);
       const auto put = [ofMarks](DocMeta& m, const std::string& piece, bool first) {
-        if (first) m.setFirstLine(ofMarks ? "" : piece, ofMarks ? piece : "");
-        else m.appendTexts(ofMarks ? "" : piece, ofMarks ? piece : "");
+        if (first)
+          m.setFirstLine(ofMarks ? "" : piece, ofMarks ? piece : "");
+        else
+          m.appendTexts(ofMarks ? "" : piece, ofMarks ? piece : "");
       };
       for (std::size_t i = 0; i < c.joined.size(); ++i) put(e, c.joined[i], i == 0);
       EXPECT_EQ(e.lines(ofMarks), c.lines) << (ofMarks ? "marks" : "text");

@@ -93,8 +93,11 @@ TEST(TextWrap, NothingIsLostWhateverTheText) {
     int first, further, lastLine;
   };
   const std::vector<Case> cases = {
-      {longText, 45, 45, 160}, {longText, 0, 0, 160}, {longText, 20, 255, 3},
-      {longText, 200, 200, 160}, {std::string(9000, 'z'), 30, 20, 160},
+      {longText, 45, 45, 160},
+      {longText, 0, 0, 160},
+      {longText, 20, 255, 3},
+      {longText, 200, 200, 160},
+      {std::string(9000, 'z'), 30, 20, 160},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first);
@@ -112,7 +115,8 @@ TEST(TextWrap, NothingIsLostWhateverTheText) {
       const std::string line = c.text.substr(cut.offset, cut.length);
       EXPECT_NE(line.front(), ' ');
       const bool last = i + 1 == layout.cuts.size();
-      const int width = std::max(zeq::kMinWrapWidth, std::min(i == 0 ? c.first : (c.further == 255 ? c.first : c.further), 120));
+      const int width =
+          std::max(zeq::kMinWrapWidth, std::min(i == 0 ? c.first : (c.further == 255 ? c.first : c.further), 120));
       if (!(last && layout.lastTookRest)) {
         EXPECT_LE(rightTrimmed(line).size(), static_cast<std::size_t>(width));
       }

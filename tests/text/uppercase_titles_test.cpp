@@ -78,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Scopes, UppercaseScope,
 
 TEST(UppercaseTitles, AnUnreadableHeaderStillGetsItsBodyTitlesDone) {
   // No line of the top of the text forms a header: the bottom rule follows the top one.
-  const std::string text = header_test::formatLine() + line('\0', "A-ZEQ033000++") + header_test::rule(72) +
-                           header_test::rule(72) + kBody;
+  const std::string text =
+      header_test::formatLine() + line('\0', "A-ZEQ033000++") + header_test::rule(72) + header_test::rule(72) + kBody;
   for (int scope : {uppercase_scope::kBodyTitles, uppercase_scope::kHeaderAndBody}) {
     SCOPED_TRACE(scope);
     RewriteProject p;
@@ -95,10 +95,9 @@ TEST(UppercaseTitles, AnUnreadableHeaderStillGetsItsBodyTitlesDone) {
 TEST(UppercaseTitles, ATitleOverSeveralLinesIsFoundBelowABoldLine) {
   // The attribute line under the first header line takes a line of the text: the title's
   // last line lies one further down than the layout's line numbers say.
-  const std::vector<std::string> rows{
-      row({{1, "Master guide text"}, {27, "Cast-in-Place"}, {57, "Section 03300"}}),
-      row({{1, "Standard work texts"}, {27, "Concrete for"}, {57, "Page  1"}}),
-      row({{1, "ZEQ edition 1"}, {27, "Foundations"}, {57, "2005-05-17"}})};
+  const std::vector<std::string> rows{row({{1, "Master guide text"}, {27, "Cast-in-Place"}, {57, "Section 03300"}}),
+                                      row({{1, "Standard work texts"}, {27, "Concrete for"}, {57, "Page  1"}}),
+                                      row({{1, "ZEQ edition 1"}, {27, "Foundations"}, {57, "2005-05-17"}})};
   const std::string text = header_test::formatLine() + line('\0', "A-ZEQ033000++") + header_test::rule(72) +
                            line('\0', rows[0]) + line('@', row({{27, std::string(13, '*')}})) + line('\0', rows[1]) +
                            line('\0', rows[2]) + header_test::rule(72) + kBody;
@@ -115,10 +114,9 @@ TEST(UppercaseTitles, ATitleOverSeveralLinesIsFoundBelowABoldLine) {
 
 TEST(UppercaseTitles, TheTitleOfTheSecondLayoutSitsOnItsSecondLine) {
   // Layout 2: number (and a project line) on line 1, the title on line 2, right-justified.
-  const std::vector<std::string> rows{
-      row({{1, "Project alternate title"}, {57, "Section 03300"}}),
-      row({{1, "Master guide"}, {51, "Cast-in-Place Concrete"}}),
-      row({{1, "Division three"}, {66, "Page 1"}})};
+  const std::vector<std::string> rows{row({{1, "Project alternate title"}, {57, "Section 03300"}}),
+                                      row({{1, "Master guide"}, {51, "Cast-in-Place Concrete"}}),
+                                      row({{1, "Division three"}, {66, "Page 1"}})};
   RewriteProject p;
   const SectionHandle h = p.add("03300", header_test::nativeText(rows, kBody));
   p.store().getSectionRecord(h)->layout.selectLayout(2);
@@ -145,7 +143,8 @@ class UppercaseLanguage : public ::testing::TestWithParam<LanguageCase> {};
 TEST_P(UppercaseLanguage, AccentsFoldAndTheFrenchFlagCarriesOver) {
   const LanguageCase& c = GetParam();
   RewriteProject p;
-  const std::string body = line('\0', "") + line('\0', c.french ? "PARTIE 1  G\x82N\x82RALIT\x82S" : "PART 1  GENERAL") +
+  const std::string body = line('\0', "") +
+                           line('\0', c.french ? "PARTIE 1  G\x82N\x82RALIT\x82S" : "PART 1  GENERAL") +
                            line('\0', "") + line('\0', titleRow(c.paragraph));
   const SectionHandle h = p.add("03300", sectionText(c.title, "Section 03300", body), c.french);
   ASSERT_EQ(uppercaseSectionTitles(p.store(), h, uppercase_scope::kHeaderAndBody), 0);
@@ -161,8 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
     Languages, UppercaseLanguage,
     ::testing::Values(
         // "Pâte de maïs armée" in code page 437: â 0x83, ï 0x8B, é 0x82.
-        LanguageCase{true, "P\x83te de ma\x8Bs arm\x82" "e", "PATE DE MAIS ARM\x90" "E", "Ma\x8Bs p\x83t\x82",
-                     "MAIS PAT\x90"},
+        LanguageCase{true,
+                     "P\x83te de ma\x8Bs arm\x82" "e",
+                     "PATE DE MAIS ARM\x90" "E", "Ma\x8Bs p\x83t\x82", "MAIS PAT\x90"},
         LanguageCase{false, "Cast-in-Place Concrete", "CAST-IN-PLACE CONCRETE", "Summary", "SUMMARY"}),
     [](const auto& p) { return p.param.french ? std::string("French") : std::string("English"); });
 

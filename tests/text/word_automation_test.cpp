@@ -150,8 +150,9 @@ class FakeDocument final : public zeq::WordDocument {
 const Log kAttach = {"Document.Application", "Application.ScreenUpdating=0", "Application.Visible=0"};
 
 // Steps 1-3 of every header, and the close (steps 9-12) after the given text.
-const Log kOpenHeader = {"Application.ActiveWindow", "Window.ActivePane", "Pane.View", "View.Type=3",
-                         "View.SeekView=9", "Application.Selection", "Selection.ParagraphFormat"};
+const Log kOpenHeader = {
+    "Application.ActiveWindow", "Window.ActivePane",        "Pane.View", "View.Type=3", "View.SeekView=9",
+    "Application.Selection",    "Selection.ParagraphFormat"};
 
 Log concat(std::initializer_list<Log> parts) {
   Log all;
@@ -160,8 +161,7 @@ Log concat(std::initializer_list<Log> parts) {
 }
 
 TEST(WordAutomation, PageHeaderSteps) {
-  const Log date = {"Selection.InsertDateTime(M/d/yy,0,0)", "Selection.TypeText(\n\n)",
-                    "ParagraphFormat.Alignment=0"};
+  const Log date = {"Selection.InsertDateTime(M/d/yy,0,0)", "Selection.TypeText(\n\n)", "ParagraphFormat.Alignment=0"};
   const Log close = {"View.SeekView=0", "View released"};
   struct Case {
     const char* name;

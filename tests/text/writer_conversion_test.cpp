@@ -71,7 +71,8 @@ const LineCase kLines[] = {
     {"only marks", "", "***"},
     {"group and control characters", "braces {x} \\ back\\slash", "   ***      **"},
     {"entities and markup", "<html> & \"quoted\" [x] >", "__  **"},
-    {"code page 437 bytes", "caf\x82 \xB0 20\xF8" "C \xF1" "5mm \xFF end \x7F", "     **  ___"},
+    {"code page 437 bytes",
+     "caf\x82 \xB0 20\xF8" "C \xF1" "5mm \xFF end \x7F", "     **  ___"},
     {"control bytes", "\x01\x1F tab\there\x0B", "  *"},
 };
 

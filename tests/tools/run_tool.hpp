@@ -59,8 +59,8 @@ inline RunResult runTool(const std::filesystem::path& scratch, const std::vector
   const std::string errPath = (scratch / "stderr.txt").string();
   std::vector<std::string> all{ZEQTOOL_PATH};
   all.insert(all.end(), args.begin(), args.end());
-  const pid_t pid = zeq::testing_support::spawnProgram(all, zeq::testing_support::environmentWithout({}), outPath,
-                                                       errPath);
+  const pid_t pid =
+      zeq::testing_support::spawnProgram(all, zeq::testing_support::environmentWithout({}), outPath, errPath);
   if (pid == 0) return r;
   int status = 0;
   if (limitSeconds > 0) {

@@ -70,35 +70,47 @@ TEST_P(DropSpecNotes, RemovesTheNotesAndTheirContinuationsOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DropSpecNotes,
-    ::testing::Values(
-        NoteCase{"NoteWithContinuationBetweenBlanks",
-                 {{0, "PART 1  GENERAL"}, {0, ""}, {1, "SPEC NOTE: Delete what is not required."},
-                  {1, "Keep the rest as written."}, {0, ""}, {1, ".1 An item."}},
-                 {"0|PART 1  GENERAL", "0|", "1|.1 An item."},
-                 1},
-        NoteCase{"FrenchNoteWordsOldAndNew",
-                 {{1, "R\x90" "DACTEUR: choisir."s}, {0, ""}, {1, "R\xC9" "DACTEUR: ancien."s}, {0, ""},
-                  {1, ".1 Texte."}},
-                 {"0|", "1|.1 Texte."},
-                 2},
-        NoteCase{"ContinuationEndsAtAnItemAndAtAnotherLevel",
-                 {{1, "SPEC NOTE: one"}, {1, "two"}, {1, ".2 Item right after."}, {1, "SPEC NOTE: three"},
-                  {2, "deeper text stays"}},
-                 {"1|.2 Item right after.", "2|deeper text stays"},
-                 2},
-        NoteCase{"NoteAtTheEndTakesTheBlankBeforeIt",
-                 {{1, ".1 Item."}, {0, ""}, {1, "SPEC NOTE: last words"}},
-                 {"1|.1 Item."},
-                 1},
-        NoteCase{"WordsThatOnlyBeginLikeANoteStay",
-                 {{1, "SPEC NOTEBOOK is a word."}, {1, "Spec note: lower case is text."}},
-                 {"1|SPEC NOTEBOOK is a word.", "1|Spec note: lower case is text."},
-                 0},
-        NoteCase{"AControlZeroNoteAndItsIndentedContinuation",
-                 {{0, "                     SPEC NOTE: set out."}, {0, "                     more of it"},
-                  {0, "1.2  NEXT"}},
-                 {"0|1.2  NEXT"},
-                 1}),
+    ::testing::Values(NoteCase{"NoteWithContinuationBetweenBlanks",
+                               {{0, "PART 1  GENERAL"},
+                                {0, ""},
+                                {1, "SPEC NOTE: Delete what is not required."},
+                                {1, "Keep the rest as written."},
+                                {0, ""},
+                                {1, ".1 An item."}},
+                               {"0|PART 1  GENERAL", "0|", "1|.1 An item."},
+                               1},
+                      NoteCase{"FrenchNoteWordsOldAndNew",
+                               {{1,
+                                 "R\x90" "DACTEUR: choisir."s},
+                                {0, ""},
+                                {1,
+                                 "R\xC9" "DACTEUR: ancien."s},
+                                {0, ""},
+                                {1, ".1 Texte."}},
+                               {"0|", "1|.1 Texte."},
+                               2},
+                      NoteCase{"ContinuationEndsAtAnItemAndAtAnotherLevel",
+                               {{1, "SPEC NOTE: one"},
+                                {1, "two"},
+                                {1, ".2 Item right after."},
+                                {1, "SPEC NOTE: three"},
+                                {2, "deeper text stays"}},
+                               {"1|.2 Item right after.", "2|deeper text stays"},
+                               2},
+                      NoteCase{"NoteAtTheEndTakesTheBlankBeforeIt",
+                               {{1, ".1 Item."}, {0, ""}, {1, "SPEC NOTE: last words"}},
+                               {"1|.1 Item."},
+                               1},
+                      NoteCase{"WordsThatOnlyBeginLikeANoteStay",
+                               {{1, "SPEC NOTEBOOK is a word."}, {1, "Spec note: lower case is text."}},
+                               {"1|SPEC NOTEBOOK is a word.", "1|Spec note: lower case is text."},
+                               0},
+                      NoteCase{"AControlZeroNoteAndItsIndentedContinuation",
+                               {{0, "                     SPEC NOTE: set out."},
+                                {0, "                     more of it"},
+                                {0, "1.2  NEXT"}},
+                               {"0|1.2  NEXT"},
+                               1}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(DropSpecNotesMarks, TheLinesLeftAreWrittenBackAsRead) {
@@ -229,8 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
                      1},
         ReformatCase{"ControlZeroLinesAndTablesStandAsWritten",
                      50,
-                     {{0, "1.1  A TITLE THAT IS LONGER THAN THE LINE OF FIFTY IT HAS"}, {0, "$TABLE"},
-                      {1, "a table row that is far too long for the line it stands on"}, {0, "$END"}},
+                     {{0, "1.1  A TITLE THAT IS LONGER THAN THE LINE OF FIFTY IT HAS"},
+                      {0, "$TABLE"},
+                      {1, "a table row that is far too long for the line it stands on"},
+                      {0, "$END"}},
                      {"0|1.1  A TITLE THAT IS LONGER THAN THE LINE OF FIFTY IT HAS", "0|$TABLE",
                       "1|a table row that is far too long for the line it stands on", "0|$END"},
                      0},
@@ -247,11 +261,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ReformatMarks, MarkedWordsMoveWithTheirMarks) {
-  SectionText t = SectionText::parse(bytesOf({{1, ".1 Provide the materials", "           ***"},
-                                              {1, "and labour now.", "    ______"}}));
+  SectionText t = SectionText::parse(
+      bytesOf({{1, ".1 Provide the materials", "           ***"}, {1, "and labour now.", "    ______"}}));
   EXPECT_EQ(reformat(t, 50), 1);
-  EXPECT_EQ(shown(t), (std::vector<std::string>{"1|.1 Provide the materials and|           ***",
-                                                "1|labour now.|______"}));
+  EXPECT_EQ(shown(t),
+            (std::vector<std::string>{"1|.1 Provide the materials and|           ***", "1|labour now.|______"}));
 }
 
 TEST(ReformatMarks, AParagraphAlreadyWrappedIsWrittenBackAsRead) {
@@ -295,9 +309,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"MatchCase", "Paint the paint PAINT.", "paint", "coat", true, false, "Paint the coat PAINT.", 1},
         ReplaceCase{"WholeWords", "paint painter repaint paint.", "paint", "coat", false, true,
                     "coat painter repaint coat.", 2},
-        ReplaceCase{"AccentedCapitalsFoldToo", "\x90" "tage et \x82" "tage"s, "\x82" "tage"s, "niveau", false, false,
-                    "niveau et niveau", 2},
-        ReplaceCase{"AWordNextToAnAccentIsNoWholeWord", "t\x82" "te te"s, "te", "X", false, true, "t\x82" "te X"s, 1},
+        ReplaceCase{"AccentedCapitalsFoldToo",
+                    "\x90" "tage et \x82" "tage"s,
+                    "\x82" "tage"s, "niveau", false, false, "niveau et niveau", 2},
+        ReplaceCase{"AWordNextToAnAccentIsNoWholeWord",
+                    "t\x82" "te te"s, "te", "X", false, true,
+                    "t\x82" "te X"s, 1},
         ReplaceCase{"ReplacedTextIsNotSearchedAgain", "aa", "a", "aa", false, false, "aaaa", 2},
         ReplaceCase{"ToNothing", "remove this word", " this", "", false, false, "remove word", 1},
         ReplaceCase{"EmptyFindChangesNothing", "text", "", "x", false, false, "text", 0}),
@@ -354,15 +371,14 @@ TEST_P(ChangeStandard, ChangesTheWholeDesignationOnly) {
   EXPECT_EQ(t.lines()[0].text, c.out);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ChangeStandard,
-    ::testing::Values(ChangeCase{"ItsYear", "To CSA A23.1-04 and CSA A23.1-04.", "CSA A23.1-04", "CSA A23.1-14",
-                                 "To CSA A23.1-14 and CSA A23.1-14.", 2},
-                      ChangeCase{"NotALongerNumberThatBeginsTheSame", "ASTM A1234 and ASTM A123.", "ASTM A123",
-                                 "ASTM A124", "ASTM A1234 and ASTM A124.", 1},
-                      ChangeCase{"NotTheSameTextOutsideAStandard", "CSA A23.1-04 (A23.1-04)", "CSA A23.1-04",
-                                 "CSA A23.1-19", "CSA A23.1-19 (A23.1-04)", 1}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ChangeStandard,
+                         ::testing::Values(ChangeCase{"ItsYear", "To CSA A23.1-04 and CSA A23.1-04.", "CSA A23.1-04",
+                                                      "CSA A23.1-14", "To CSA A23.1-14 and CSA A23.1-14.", 2},
+                                           ChangeCase{"NotALongerNumberThatBeginsTheSame", "ASTM A1234 and ASTM A123.",
+                                                      "ASTM A123", "ASTM A124", "ASTM A1234 and ASTM A124.", 1},
+                                           ChangeCase{"NotTheSameTextOutsideAStandard", "CSA A23.1-04 (A23.1-04)",
+                                                      "CSA A23.1-04", "CSA A23.1-19", "CSA A23.1-19 (A23.1-04)", 1}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct YearCase {
   std::string designation;
@@ -370,9 +386,9 @@ struct YearCase {
 };
 
 TEST(StandardYear, IsTheTrailingTwoOrFourDigitsAfterADashColonOrBlank) {
-  const YearCase cases[] = {{"CSA A23.1-04", "04"},   {"ASTM A123/A123M-09", "09"}, {"ISO 9001:2015", "2015"},
-                            {"ANSI A208.1 1999", "1999"}, {"CSA A23.1", ""},          {"ASTM C 150", ""},
-                            {"NFPA 1234", ""}};
+  const YearCase cases[] = {
+      {"CSA A23.1-04", "04"}, {"ASTM A123/A123M-09", "09"}, {"ISO 9001:2015", "2015"}, {"ANSI A208.1 1999", "1999"},
+      {"CSA A23.1", ""},      {"ASTM C 150", ""},           {"NFPA 1234", ""}};
   for (const YearCase& c : cases) {
     const YearSpan y = yearOf(c.designation);
     EXPECT_EQ(c.designation.substr(y.offset, y.length), c.year) << c.designation;

@@ -83,10 +83,7 @@ TEST(PageLayout, BreaksPagesAndRepeatsTheHeaderWithItsPageNumber) {
   // The header takes 4 rows (the identification line over its rule, three rows, the
   // last underlined) and a blank row follows it on every page: 52 rows of text a page.
   const Case cases[] = {
-      {"one line", 1, 1},
-      {"a full first page", 52, 1},
-      {"one row over", 53, 2},
-      {"a full second page", 104, 2},
+      {"one line", 1, 1},    {"a full first page", 52, 1}, {"one row over", 53, 2}, {"a full second page", 104, 2},
       {"170 lines", 170, 4},
   };
   for (const Case& c : cases) {
@@ -133,16 +130,19 @@ TEST(PageLayout, TheKeptPageCountFollowsEveryChange) {
        },
        2},
       {"the line taken away", [](SectionText& t, PageFormat&) { t.lines().pop_back(); }, 1},
-      {"a line wider than the page", [](SectionText& t, PageFormat&) { t.lines().back().text = std::string(150, 'w'); }, 2},
+      {"a line wider than the page", [](SectionText& t, PageFormat&) { t.lines().back().text = std::string(150, 'w'); },
+       2},
       {"narrowed again", [](SectionText& t, PageFormat&) { t.lines().back().text = "short"; }, 1},
       {"a larger type", [](SectionText&, PageFormat& f) { f.fontSize = 12; }, 2},
       {"the standard type", [](SectionText&, PageFormat& f) { f.fontSize = 11; }, 1},
       {"a deeper bottom margin", [](SectionText&, PageFormat& f) { f.marginBottom = 18 + 2 * 13.2; }, 2},
       {"the standard margin", [](SectionText&, PageFormat& f) { f.marginBottom = 18; }, 1},
-      {"the header no longer one", [](SectionText& t, PageFormat& f) {
+      {"the header no longer one",
+       [](SectionText& t, PageFormat& f) {
          f.fontSize = 12;
          for (TextLine& l : t.lines()) l.header = false;
-       }, 2},
+       },
+       2},
   };
   SectionText text = SectionText::parse(demoHeader() + bodyLines(52));
   PageFormat format = standardFormat(text);
@@ -224,8 +224,8 @@ TEST(PageLayout, ThePageNumberFieldCountsPages) {
       {"Page  1", "*******", 12, "Page  12", "********"},
       {"PAGE 1 of the text", "     _", 3, "PAGE 3 of the text", "     _            "},
       {"page   7", "", 8, "page   8", "        "},
-      {"Pages 1", "", 2, "Pages 1", ""},         // "Pages" is a word, not the field
-      {"Page one", "", 2, "Page one", ""},       // no digit
+      {"Pages 1", "", 2, "Pages 1", ""},    // "Pages" is a word, not the field
+      {"Page one", "", 2, "Page one", ""},  // no digit
       {"Section 01 10 00", "", 2, "Section 01 10 00", ""},
   };
   for (const Case& c : cases) {
@@ -245,8 +245,8 @@ TEST(PageLayout, PrintRangesTakeTheDocumentedPages) {
     int wantFirst, wantLast;
   };
   const Case cases[] = {
-      {3, 0, 0, true, 1, 3},   {3, 0, 999, true, 1, 3}, {3, 2, 2, true, 2, 2},  {3, 3, 0, true, 3, 3},
-      {3, 2, 50, true, 2, 3},  {3, 4, 999, false, 4, 3}, {3, 3, 2, false, 3, 2},
+      {3, 0, 0, true, 1, 3},  {3, 0, 999, true, 1, 3},  {3, 2, 2, true, 2, 2},  {3, 3, 0, true, 3, 3},
+      {3, 2, 50, true, 2, 3}, {3, 4, 999, false, 4, 3}, {3, 3, 2, false, 3, 2},
   };
   for (const Case& c : cases) {
     int first = c.first, last = c.last;
@@ -267,8 +267,8 @@ TEST(PageLayout, AListOfContentsPrintsItsTableAsColumnsWithoutTheDirectives) {
                            "\0\xB0"s + std::string(55, ' ') + "Page  1\r\n" + "\0\r\n"s + "\0$TABLE\r\n"s +
                            "\0$COLS 12 R68\r\n"s + "\0Section    Title"s + std::string(51, ' ') + "Pages\r\n" +
                            "\0\r\n"s + "\0$COLS\r\n"s + "\0Division 01 - General Requirements\r\n"s +
-                           "\0$COLS 12 R69\r\n"s + "\0"s + "01 11 00   Summary of Work" + std::string(43, ' ') + " 2\r\n" +
-                           "\0$END\r\n"s;
+                           "\0$COLS 12 R69\r\n"s + "\0"s + "01 11 00   Summary of Work" + std::string(43, ' ') +
+                           " 2\r\n" + "\0$END\r\n"s;
   const std::vector<std::string> rows = allRows(pagesOf(text));
   const std::vector<std::string> expected = {
       "A-ZEQ000111++",

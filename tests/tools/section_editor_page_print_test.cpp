@@ -59,7 +59,8 @@ std::vector<std::vector<std::string>> pagesOfPdf(const std::string& pdf) {
 }
 
 bool holds(const std::vector<std::string>& lines, const std::string& text) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
 TEST(PagePrint, APdfOfEveryPageHoldsTheHeaderAndPageNumberAsText) {

@@ -41,7 +41,7 @@ TEST_F(RecoveryFile, WhatIsWrittenIsReadBackByteForByte) {
   for (const Recovery& r : cases) {
     std::string error;
     ASSERT_TRUE(writeRecovery(path, r, error)) << error;
-    struct stat st {};
+    struct stat st{};
     ASSERT_EQ(::lstat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     const auto back = readRecovery(path, project, section, error);
@@ -102,7 +102,7 @@ TEST_F(RecoveryFile, ALinkAtTheNameIsNeitherReadNorFollowedByTheWrite) {
   EXPECT_FALSE(error.empty());
   // A write replaces the link itself; the file it pointed at stays as it was.
   ASSERT_TRUE(writeRecovery(path, {project, section, 2, "here"}, error)) << error;
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(::lstat(path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   const auto old = readRecovery(target, project, section, error);

@@ -157,15 +157,15 @@ TEST_P(LineKinds, AreReadFromLevelAndText) {
   EXPECT_EQ(rows.kind(0), GetParam().kind);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, LineKinds,
-    ::testing::Values(KindCase{"LevelZero", 0, ".1   stands as written", LineKind::title},
-                      KindCase{"Item", 2, ".12  Item", LineKind::item}, KindCase{"Note", 1, "SPEC NOTE: x", LineKind::note},
-                      KindCase{"FrenchNote", 1, "R\u00c9DACTEUR: x", LineKind::note},
-                      KindCase{"OlderFrenchNote", 1, "R\u2554DACTEUR: x", LineKind::note},
-                      KindCase{"Continuation", 1, "     more text", LineKind::text},
-                      KindCase{"DotWithoutDigit", 1, ". not a number", LineKind::text}),
-    [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, LineKinds,
+                         ::testing::Values(KindCase{"LevelZero", 0, ".1   stands as written", LineKind::title},
+                                           KindCase{"Item", 2, ".12  Item", LineKind::item},
+                                           KindCase{"Note", 1, "SPEC NOTE: x", LineKind::note},
+                                           KindCase{"FrenchNote", 1, "R\u00c9DACTEUR: x", LineKind::note},
+                                           KindCase{"OlderFrenchNote", 1, "R\u2554DACTEUR: x", LineKind::note},
+                                           KindCase{"Continuation", 1, "     more text", LineKind::text},
+                                           KindCase{"DotWithoutDigit", 1, ". not a number", LineKind::text}),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 TEST(SectionRows, ChangesALinesKindAndKeepsItsNumbering) {
   SectionRows rows;

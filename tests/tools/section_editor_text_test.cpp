@@ -49,8 +49,7 @@ TEST(SectionText, EveryStoredSectionIsWrittenBackByteForByte) {
 }
 
 TEST(SectionText, MarksStandUnderTheCharactersTheAttributeLineMarks) {
-  const SectionText text =
-      SectionText::parse(readFile(kFixtures + "edit_item_marks.mas"));
+  const SectionText text = SectionText::parse(readFile(kFixtures + "edit_item_marks.mas"));
   const auto& lines = text.lines();
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[2].text, ".1   Bold number only.");
@@ -77,8 +76,7 @@ TEST(SectionText, AFormatLineShorterThanItsFormIsOnlyItsOwnLine) {
 }
 
 TEST(SectionText, TheHeaderAreaIsFlaggedUpToTheEndOfItsBlock) {
-  const SectionText text =
-      SectionText::parse(readFile(kDemo + "033000.mas"));
+  const SectionText text = SectionText::parse(readFile(kDemo + "033000.mas"));
   ASSERT_FALSE(text.formatLine().empty());
   EXPECT_EQ(text.formatLine().substr(text.formatLine().size() - 2), "\r\n");
   const auto& lines = text.lines();
@@ -88,8 +86,7 @@ TEST(SectionText, TheHeaderAreaIsFlaggedUpToTheEndOfItsBlock) {
   EXPECT_EQ(lines[3].marks.find_first_not_of(kUnderline), std::string::npos);
   EXPECT_FALSE(lines[4].header);
   // A section without a header has none.
-  const SectionText plain =
-      SectionText::parse(readFile(kFixtures + "edit_item_marks.mas"));
+  const SectionText plain = SectionText::parse(readFile(kFixtures + "edit_item_marks.mas"));
   EXPECT_EQ(plain.headerLineCount(), 0u);
 }
 
@@ -103,9 +100,9 @@ TEST(SectionText, AChangedLineIsWrittenWithItsMarksAndTheOthersAsRead) {
   const std::string out = saved(text);
   const std::string before = "\x01.1   Bold number only.\r\nA**\r\n\0\r\n"s;
   EXPECT_NE(out.find(before), std::string::npos);
-  EXPECT_NE(out.find("\x01.2   Marked words after the number. More.\r\nA     ******" + std::string(24, ' ') +
-                     "   ***\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      out.find("\x01.2   Marked words after the number. More.\r\nA     ******" + std::string(24, ' ') + "   ***\r\n"),
+      std::string::npos);
   // Marks taken away: no attribute line at all.
   line.marks.assign(line.text.size(), kPlain);
   EXPECT_NE(saved(text).find("More.\r\n\0\r\n"s), std::string::npos);

@@ -70,21 +70,19 @@ class ZeqtoolCheckout : public ::testing::Test {
     ok({"project", "new", project_, "--title", "Riverside Clinic"});
     const fs::path fixtures(ZEQ_FIXTURES_DIR);
     const fs::path native = dir_ / "033100.mas";
-    writeFile(native, replaced(readFile(fixtures / "sgml" / "section_small.en.mas"), "Section 03 30 00",
-                               "Section 03 31 00"));
+    writeFile(native,
+              replaced(readFile(fixtures / "sgml" / "section_small.en.mas"), "Section 03 30 00", "Section 03 31 00"));
     EXPECT_EQ(ok({"project", "add", project_, "--number", "03 30 00", "--text",
                   (fixtures / "sgml" / "section_small.sgm").string()})
                   .out,
               "0000\n");
-    EXPECT_EQ(ok({"project", "add", project_, "--number", "03 31 00", "--title", "Structural Concrete",
-                  "--text", native.string()})
+    EXPECT_EQ(ok({"project", "add", project_, "--number", "03 31 00", "--title", "Structural Concrete", "--text",
+                  native.string()})
                   .out,
               "0001\n");
   }
 
-  std::string text(const std::string& number) {
-    return ok({"project", "text", project_, "--number", number}).out;
-  }
+  std::string text(const std::string& number) { return ok({"project", "text", project_, "--number", number}).out; }
 
   // Checks out to a file; the project and the private folder stay as they were.
   std::string checkout(const std::string& number) {
@@ -206,7 +204,9 @@ TEST_F(ZeqtoolCheckout, FailuresLeaveTheProjectAndTheTemporaryFolderAsTheyWere) 
        "rc=-40"},
       {"checkout without --out", {"project", "checkout", project_, "--number", "03 31 00"}, 2, "needs --out"},
       {"checkin without --from", {"project", "checkin", project_, "--number", "03 31 00"}, 2, "needs --from"},
-      {"checkin with --out", {"project", "checkin", project_, "--number", "03 31 00", "--out", out}, 2,
+      {"checkin with --out",
+       {"project", "checkin", project_, "--number", "03 31 00", "--out", out},
+       2,
        "unknown option '--out'"},
   };
   const std::string before = readFile(project_);
@@ -221,7 +221,6 @@ TEST_F(ZeqtoolCheckout, FailuresLeaveTheProjectAndTheTemporaryFolderAsTheyWere) 
     EXPECT_EQ(dataFiles(), std::vector<std::string>{});
   }
 }
-
 
 // The check-in is the window's: the new version takes the page count the editor lays the
 // saved text out on, and a text that is already in adds no version and leaves the file as

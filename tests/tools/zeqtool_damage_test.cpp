@@ -109,13 +109,17 @@ TEST_F(ZeqtoolDamageTest, AFailedCommandLeavesTheFileByteForByte) {
     std::function<void()> damage;
     std::vector<std::string> args;
   } cases[] = {
-      {"check-in into a project cut inside its first division block", [&] { cutTo(20000); },
+      {"check-in into a project cut inside its first division block",
+       [&] { cutTo(20000); },
        {"project", "checkin", project_, "--number", "01110", "--from", edited.string()}},
-      {"check-in of a section whose record is cut", [&] { cutTo(whole.size() - 20); },
+      {"check-in of a section whose record is cut",
+       [&] { cutTo(whole.size() - 20); },
        {"project", "checkin", project_, "--number", "01130", "--from", edited.string()}},
-      {"check-in of a number that is not there", [] {},
+      {"check-in of a number that is not there",
+       [] {},
        {"project", "checkin", project_, "--number", "09990", "--from", edited.string()}},
-      {"check-in from a file that is not there", [] {},
+      {"check-in from a file that is not there",
+       [] {},
        {"project", "checkin", project_, "--number", "01110", "--from", (dir_ / "missing.txt").string()}},
       {"add to a read-only project",
        [&] {
@@ -124,11 +128,14 @@ TEST_F(ZeqtoolDamageTest, AFailedCommandLeavesTheFileByteForByte) {
          writeFile(project_, b);
        },
        {"project", "add", project_, "--number", "01140", "--text", edited.string()}},
-      {"add from a text that is not there", [] {},
+      {"add from a text that is not there",
+       [] {},
        {"project", "add", project_, "--number", "01140", "--text", (dir_ / "missing.txt").string()}},
-      {"capitals in a project cut inside its last record", [&] { cutTo(whole.size() - 20); },
+      {"capitals in a project cut inside its last record",
+       [&] { cutTo(whole.size() - 20); },
        {"project", "uppercase-titles", project_}},
-      {"capitals for a number that is not there", [&] { cutTo(20000); },
+      {"capitals for a number that is not there",
+       [&] { cutTo(20000); },
        {"project", "uppercase-titles", project_, "--number", "01110"}},
   };
   for (const auto& c : cases) {

@@ -36,9 +36,7 @@ class DocToolTest : public ::testing::Test {
     fs::create_directory(converters_);
     fs::permissions(converters_, fs::perms::owner_all);
   }
-  void TearDown() override {
-    sandbox_.reset();
-  }
+  void TearDown() override { sandbox_.reset(); }
   std::string document(const std::string& name, const std::string& bytes) {
     const fs::path path = dir_ / name;
     zeqtool_test::writeFile(path, bytes);
@@ -63,8 +61,8 @@ class DocToolTest : public ::testing::Test {
 using zeqtool_doc = DocToolTest;
 
 std::string report(int type, const std::string& name, bool readable, bool writable, const std::string& converter) {
-  return "type " + std::to_string(type) + "\nname " + name + "\nreadable " + (readable ? "yes" : "no") +
-         "\nwritable " + (writable ? "yes" : "no") + "\nconverter " + converter + "\n";
+  return "type " + std::to_string(type) + "\nname " + name + "\nreadable " + (readable ? "yes" : "no") + "\nwritable " +
+         (writable ? "yes" : "no") + "\nconverter " + converter + "\n";
 }
 
 struct TypeCase {
@@ -165,8 +163,8 @@ TEST_F(zeqtool_doc, ImportsAnRtfDocumentAsTheGoldenSection) {
   const std::string golden = zeqtool_test::readFile(std::string(ZEQ_FIXTURES_DIR) + "/import/master_section.mas");
   ASSERT_FALSE(golden.empty());
   const fs::path out = dir_ / "out.mas";
-  const RunResult written = zeqtool_test::runTool(
-      dir_, {"doc", "import", fixture, "--out", out.string(), "--converters", converters_.string()});
+  const RunResult written = zeqtool_test::runTool(dir_, {"doc", "import", fixture, "--out", out.string(),
+                                                         "--converters", converters_.string()});
   ASSERT_EQ(written.status, 0) << written.err;
   EXPECT_EQ(written.out, "");
   EXPECT_NE(written.err.find("section number '03100'"), std::string::npos) << written.err;
@@ -174,8 +172,7 @@ TEST_F(zeqtool_doc, ImportsAnRtfDocumentAsTheGoldenSection) {
 
   // Without --out the same bytes go to standard output; the section opens with a new
   // project's format line (a set format, not the "no format" line).
-  const RunResult shown =
-      zeqtool_test::runTool(dir_, {"doc", "import", fixture, "--converters", converters_.string()});
+  const RunResult shown = zeqtool_test::runTool(dir_, {"doc", "import", fixture, "--converters", converters_.string()});
   ASSERT_EQ(shown.status, 0) << shown.err;
   EXPECT_EQ(shown.out, golden);
   ASSERT_GE(golden.size(), 48u);
@@ -198,8 +195,8 @@ TEST_F(zeqtool_doc, ADocumentThatCannotBeConvertedWritesNothing) {
   for (const FailCase& c : cases) {
     SCOPED_TRACE(c.label);
     const fs::path out = dir_ / "never.mas";
-    const RunResult r = zeqtool_test::runTool(
-        dir_, {"doc", "import", c.path, "--out", out.string(), "--converters", converters_.string()});
+    const RunResult r = zeqtool_test::runTool(dir_, {"doc", "import", c.path, "--out", out.string(), "--converters",
+                                                     converters_.string()});
     EXPECT_NE(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(fs::exists(out));
@@ -214,11 +211,11 @@ TEST_F(zeqtool_doc, AFailedConversionGivesTheConvertersReason) {
   fs::copy_file(ZEQ_SCRIPTED_CONVERTER, module);
   fs::permissions(module, fs::perms::owner_all);
   const std::string reason = "LibreOffice did not finish within 612 s and was stopped";
-  const std::string path = document("letter.wri", std::string("\x31\xBE") + "scripted-converter\nblock 100\nfail " +
-                                                      reason + "\n");
+  const std::string path =
+      document("letter.wri", std::string("\x31\xBE") + "scripted-converter\nblock 100\nfail " + reason + "\n");
   const fs::path out = dir_ / "never.mas";
-  const RunResult r = zeqtool_test::runTool(
-      dir_, {"doc", "import", path, "--out", out.string(), "--converters", converters_.string()});
+  const RunResult r =
+      zeqtool_test::runTool(dir_, {"doc", "import", path, "--out", out.string(), "--converters", converters_.string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_FALSE(fs::exists(out));
@@ -246,13 +243,12 @@ TEST_F(zeqtool_doc, ADocumentWithoutTextIsRefused) {
     SCOPED_TRACE(c.label);
     const std::string path = document(c.name, c.bytes);
     const fs::path out = dir_ / "never.mas";
-    const RunResult r = zeqtool_test::runTool(
-        dir_, {"doc", "import", path, "--out", out.string(), "--converters", converters_.string()});
+    const RunResult r = zeqtool_test::runTool(dir_, {"doc", "import", path, "--out", out.string(), "--converters",
+                                                     converters_.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(fs::exists(out));
-    EXPECT_NE(r.err.find("The document " + path + " holds no text that can be imported."), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("The document " + path + " holds no text that can be imported."), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("doc import: " + path + " was not imported: " + c.reason + ", rc=-53"), std::string::npos)
         << r.err;
   }

@@ -47,12 +47,11 @@ using zeqtool_header = HeaderToolTest;
 TEST_F(zeqtool_header, ReadShowsWhatTheReaderFound) {
   RunResult r = run({"header", "read", sgmlFixture("section_small.en.mas").string()});
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* expected : {"format kind       0 (native)", "loaded            1", "first header line 4",
-                               "line count        3", "parsed            3 lines, width 72",
-                               "  Project: (1,1)-(25,3)", "  Number: (57,1)-(72,1)", "  Date: (57,3)-(72,3)",
-                               "  3 section title      0x04 set   \"Cast-in-Place Concrete\"",
-                               "  4 number             0x08 set   \"Section 03 30 00\"",
-                               "  2 alternative title  0x40 clear \"\""}) {
+  for (const char* expected :
+       {"format kind       0 (native)", "loaded            1", "first header line 4", "line count        3",
+        "parsed            3 lines, width 72", "  Project: (1,1)-(25,3)", "  Number: (57,1)-(72,1)",
+        "  Date: (57,3)-(72,3)", "  3 section title      0x04 set   \"Cast-in-Place Concrete\"",
+        "  4 number             0x08 set   \"Section 03 30 00\"", "  2 alternative title  0x40 clear \"\""}) {
     EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
   }
   // Three grid rows, none further.
@@ -68,8 +67,8 @@ TEST_F(zeqtool_header, KindsOfFiles) {
     int loaded;
     std::string item3;
   };
-  const std::string native = std::string("\0\x03! fmt\r\n\0A-ZEQ1++\r\n@___\r\n\0Project", 34) +
-                             std::string(19, ' ') + "Title \xE9l\x82ment" + std::string(17, ' ') +
+  const std::string native = std::string("\0\x03! fmt\r\n\0A-ZEQ1++\r\n@___\r\n\0Project", 34) + std::string(19, ' ') +
+                             "Title \xE9l\x82ment" + std::string(17, ' ') +
                              "Section 01\r\n\0Line 2\r\n\0Line 3\r\n@___\r\n";
   const std::vector<Case> cases{
       {"structured", sgmlFixture("section_small.sgm"), 1, 1, "Cast-in-Place Concrete"},
@@ -93,9 +92,11 @@ TEST_F(zeqtool_header, ReadErrorsAndBadUsageExitNonZero) {
   EXPECT_NE(missing.err.find("rc=-40"), std::string::npos) << missing.err;
   EXPECT_EQ(missing.out, "");
 
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"header"}, {"header", "write", "x"}, {"header", "read"}, {"header", "read", "a", "b"},
-           {"header", "read", "a", "--xml"}}) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"header"},
+                                                                                    {"header", "write", "x"},
+                                                                                    {"header", "read"},
+                                                                                    {"header", "read", "a", "b"},
+                                                                                    {"header", "read", "a", "--xml"}}) {
     RunResult r = run(args);
     EXPECT_EQ(r.status, 2) << args.size();
     EXPECT_NE(r.err.find("usage: zeqtool header read"), std::string::npos);

@@ -62,9 +62,7 @@ class ZeqtoolImportTest : public ::testing::Test {
     writeFile(dir_ / "sect2.mas", "section two\r\n");
     writeFile(dir_ / "EMPTY.MAS", "");
   }
-  void TearDown() override {
-    sandbox_.reset();
-  }
+  void TearDown() override { sandbox_.reset(); }
   RunResult run(const std::vector<std::string>& args) { return zeqtool_test::runTool(dir_, args); }
   RunResult importOld(const fs::path& target) {
     return run({"project", "import-old", (dir_ / "OLD.prj").string(), target.string()});
@@ -82,8 +80,8 @@ TEST_F(ZeqtoolImportTest, ImportsTheFoundSectionsAndSavesTheNewProject) {
   EXPECT_EQ(r.out, "imported 2 sections\nwrote " + target.string() + "\n");
   EXPECT_NE(r.err.find("The section file MISSING.MAS was not found"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("The section file EMPTY.MAS is empty"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("Create ZEQ-2 Project: Some entries of the old project were not imported as they stand; "
-                       "error=-12."),
+  EXPECT_NE(r.err.find(
+                "Create ZEQ-2 Project: Some entries of the old project were not imported as they stand; " "error=-12."),
             std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("\"" + std::string(79, 'L') + "\""), std::string::npos) << r.err;
@@ -138,8 +136,8 @@ TEST_F(ZeqtoolImportTest, AFailureShowsTheMessageWithItsCodeAndWritesNothing) {
   } cases[] = {
       {"bad .res chunk", [&] { writeFile(dir_ / "OLD.res", resChunk("STR ", 1, "x") + resChunk("ABCD", 2, "y")); },
        dir_ / "new.spp", "Create ZEQ-2 Project: Unable to import old project; error=-13."},
-      {"missing folder", [&] { writeFile(dir_ / "OLD.res", resChunk("STR ", 1, "x")); }, dir_ / "no-such-folder/new.spp",
-       "Create ZEQ-2 Project: Unable to save the new project; error=-48."},
+      {"missing folder", [&] { writeFile(dir_ / "OLD.res", resChunk("STR ", 1, "x")); },
+       dir_ / "no-such-folder/new.spp", "Create ZEQ-2 Project: Unable to save the new project; error=-48."},
   };
   for (const auto& c : cases) {
     c.prepare();

@@ -97,7 +97,8 @@ TEST_F(ZeqtoolJsonShapes, ProjectDumpIsWhatTheLibraryPrints) {
       d.source.setLocal(1700000000 + i);
       zeq::SectionHandle h;
       ASSERT_EQ(store.addSectionWithText(slot, d, "text\r\n", h, nullptr, nullptr), 0);
-      if (!previous.isNone()) store.getSectionRecord(h)->linkWord = static_cast<std::uint16_t>(previous.position() | 0x8000);
+      if (!previous.isNone())
+        store.getSectionRecord(h)->linkWord = static_cast<std::uint16_t>(previous.position() | 0x8000);
       if (i % 3 == 0) {
         ASSERT_EQ(store.stampSectionEdited(h, 11), 0);
       }
@@ -117,9 +118,9 @@ TEST_F(ZeqtoolJsonShapes, ProjectDumpIsWhatTheLibraryPrints) {
 
 TEST_F(ZeqtoolJsonShapes, ProjectXrefKeysComeInAlphabeticalOrder) {
   addCitingSection();
-  EXPECT_EQ(shapeOf({"project", "xref", project_, "--json"}),
-            "{sections:[{number:s,references:[{count:i,inPart1:b,number:s,title:s}],result:i,"
-            "standards:[{count:i,inPart1:b,number:s}],title:s}]}");
+  EXPECT_EQ(
+      shapeOf({"project", "xref", project_, "--json"}),
+      "{sections:[{number:s,references:[{count:i,inPart1:b,number:s,title:s}],result:i," "standards:[{count:i,inPart1:b,number:s}],title:s}]}");
 }
 
 TEST_F(ZeqtoolJsonShapes, PrefsDumpAndDefaults) {
@@ -156,13 +157,13 @@ TEST_F(ZeqtoolJsonShapes, HeaderRead) {
 }
 
 TEST_F(ZeqtoolJsonShapes, SectionMetaAndCompare) {
-  EXPECT_EQ(shapeOf({"section", "meta", fixture("sections/compare_base.mas"), "--json"}),
-            "{file:s,format:i,language:s,formatLine:b,elements:[{index:i,kind:i,code:i,layout:i,numberText:s,"
-            "numberGap:i,text:s,marks:s}]}");
-  EXPECT_EQ(shapeOf({"section", "compare", fixture("sections/compare_base.mas"),
-                     fixture("sections/compare_viewed.mas"), "--json"}),
-            "{base:{file:s,format:i,language:s},viewed:{file:s,format:i,language:s},compared:s,"
-            "elements:[{index:i,state:s,kind:i,numberText:s,text:s,partner:i}]}");
+  EXPECT_EQ(
+      shapeOf({"section", "meta", fixture("sections/compare_base.mas"), "--json"}),
+      "{file:s,format:i,language:s,formatLine:b,elements:[{index:i,kind:i,code:i,layout:i,numberText:s," "numberGap:i,text:s,marks:s}]}");
+  EXPECT_EQ(
+      shapeOf({"section", "compare", fixture("sections/compare_base.mas"), fixture("sections/compare_viewed.mas"),
+               "--json"}),
+      "{base:{file:s,format:i,language:s},viewed:{file:s,format:i,language:s},compared:s," "elements:[{index:i,state:s,kind:i,numberText:s,text:s,partner:i}]}");
 }
 
 }  // namespace

@@ -26,9 +26,9 @@ using zeqtool_test::RunResult;
 const std::string kHard(1, '\xB0');
 
 std::string sectionText(const std::string& title, const std::string& number, const std::vector<std::string>& items) {
-  const std::vector<std::string> rows{
-      row({{1, "Master guide text"}, {27, title}, {57, number}}), row({{1, "Standard work texts"}, {57, "Page  1"}}),
-      row({{1, "ZEQ edition 1"}, {57, "2005-05-17"}})};
+  const std::vector<std::string> rows{row({{1, "Master guide text"}, {27, title}, {57, number}}),
+                                      row({{1, "Standard work texts"}, {57, "Page  1"}}),
+                                      row({{1, "ZEQ edition 1"}, {57, "2005-05-17"}})};
   std::string body = line('\0', "") + line('\0', "PART 1  GENERAL") + line('\0', "") +
                      line('\0', row({{1, "1.1  Summary"}, {22, ".1   Work of this section."}}));
   int n = 2;
@@ -51,11 +51,10 @@ class ZeqtoolRewrite : public zeqtool_test::ProjectFixture {
   // The stored text of the live section of that number.
   std::string textOf(const std::string& number) { return ok({"project", "text", project_, "--number", number}).out; }
   void makeTable() {
-    zeq::testing::makeSectionTitlesDatabase(
-        xref_, {{"01330", "013300", "Submittal Procedures", "Soumissions", "Submittal Procedures", "Soumissions", 0,
-                 0, 0},
-                {"01400", "014000", "Quality Requirements", "Qualit\xC3\xA9", "Quality Requirements and Tests",
-                 "Qualit\xC3\xA9", 0, 0, 0}});
+    zeq::testing::makeSectionTitlesDatabase(xref_, {{"01330", "013300", "Submittal Procedures", "Soumissions",
+                                                     "Submittal Procedures", "Soumissions", 0, 0, 0},
+                                                    {"01400", "014000", "Quality Requirements", "Qualit\xC3\xA9",
+                                                     "Quality Requirements and Tests", "Qualit\xC3\xA9", 0, 0, 0}});
   }
 
   std::string xref_;
@@ -96,8 +95,7 @@ TEST_F(ZeqtoolRewrite, RenumberAProjectWithOneReport) {
   EXPECT_NE(r.out.find("Renumbering of section 01330\n\t\t\tSection 01330  ->  01 33 00  Submittal Procedures"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("1 x  01400  ->  01 40 00  (auto) Quality Requirements and Tests"), std::string::npos)
-      << r.out;
+  EXPECT_NE(r.out.find("1 x  01400  ->  01 40 00  (auto) Quality Requirements and Tests"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("1 x  09999  ->  unknown   Other"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\n01330 rc=0\n01400 rc=0\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("01 45 00 rc="), std::string::npos) << r.out;
@@ -110,7 +108,8 @@ TEST_F(ZeqtoolRewrite, RenumberAProjectWithOneReport) {
 
 TEST_F(ZeqtoolRewrite, RenumberOneSectionPrintsItsBlock) {
   makeTable();
-  addSection("01330", sectionText("Submittal Procedures", "Section 01330", {"See [Section 01400 - Quality Requirements]."}));
+  addSection("01330",
+             sectionText("Submittal Procedures", "Section 01330", {"See [Section 01400 - Quality Requirements]."}));
   const RunResult r = ok({"project", "renumber", project_, "--xref", xref_, "--number", "01330"});
   EXPECT_EQ(r.out,
             "Renumbering of section Section 01330  ->  01 33 00  Submittal Procedures\n\n"

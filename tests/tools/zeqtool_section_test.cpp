@@ -55,8 +55,8 @@ TEST_F(zeqtool_section, MetaShowsTheStructureList) {
   EXPECT_EQ(j["formatLine"], true);
   // header, blank, PART 1, blank, title + item from one line, (blank, item) x 2, blank,
   // PART 2, blank, title + item, blank, item, blank, PART 3, blank, item, trailer
-  EXPECT_EQ(kindsOf(j["elements"]), (std::vector<int>{16, 25, 22, 25, 21, 28, 25, 28, 25, 28, 25, 22, 25, 21, 28,
-                                                       25, 28, 25, 22, 25, 28, 18}));
+  EXPECT_EQ(kindsOf(j["elements"]),
+            (std::vector<int>{16, 25, 22, 25, 21, 28, 25, 28, 25, 28, 25, 22, 25, 21, 28, 25, 28, 25, 22, 25, 28, 18}));
   const json& title = j["elements"][4];
   EXPECT_EQ(title["numberText"], "1.1");
   EXPECT_EQ(title["text"], "SUMMARY");
@@ -66,9 +66,9 @@ TEST_F(zeqtool_section, MetaShowsTheStructureList) {
   EXPECT_EQ(item["text"], "Section includes general requirements.");
   EXPECT_EQ(j["elements"][2]["numberText"], "1");
   EXPECT_EQ(j["elements"][2]["marks"], "******");
-  EXPECT_EQ(j["elements"][0]["text"],
-            "Demo project                              SECTION 01 11 00<br>"
-            "GENERAL REQUIREMENTS                               PAGE 1");
+  EXPECT_EQ(
+      j["elements"][0]["text"],
+      "Demo project                              SECTION 01 11 00<br>" "GENERAL REQUIREMENTS                               PAGE 1");
 
   RunResult r = run({"section", "meta", sectionFixture("tool_base.mas").string()});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -138,8 +138,8 @@ TEST_F(zeqtool_section, CompareShowsTheMergedViewedList) {
   EXPECT_EQ(deleted, 1);
   EXPECT_EQ(added, 1);
 
-  RunResult r = run({"section", "compare", sectionFixture("tool_base.mas").string(),
-                     sectionFixture("tool_viewed.mas").string()});
+  RunResult r =
+      run({"section", "compare", sectionFixture("tool_base.mas").string(), sectionFixture("tool_viewed.mas").string()});
   ASSERT_EQ(r.status, 0) << r.err;  // differences are not an error
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "compared by parts");
   EXPECT_NE(r.out.find("Deleted    kind 28 partner    - number \".3\" text \"Submittals are listed in the schedule.\""),

@@ -56,9 +56,7 @@ struct MasterCase {
   int language;
 };
 
-void PrintTo(const MasterCase& c, std::ostream* os) {
-  *os << c.sections << " sections, language " << c.language;
-}
+void PrintTo(const MasterCase& c, std::ostream* os) { *os << c.sections << " sections, language " << c.language; }
 
 class ZeqtoolSgmlStreamMasters : public ZeqtoolSgmlStream, public ::testing::WithParamInterface<MasterCase> {};
 
@@ -79,8 +77,7 @@ TEST_P(ZeqtoolSgmlStreamMasters, ParseGivesTheBufferParsesText) {
 // 100 sections is the largest master that keeps a case to seconds under the sanitizers;
 // section k is the same whatever the count, so it is the start of the longer ones.
 INSTANTIATE_TEST_SUITE_P(Generated, ZeqtoolSgmlStreamMasters,
-                         ::testing::Values(MasterCase{1, 0}, MasterCase{1, 1}, MasterCase{100, 0},
-                                           MasterCase{100, 1}));
+                         ::testing::Values(MasterCase{1, 0}, MasterCase{1, 1}, MasterCase{100, 0}, MasterCase{100, 1}));
 
 TEST_F(ZeqtoolSgmlStream, ParseToStandardOutputAndOfAMasterCutShort) {
   const std::string text = master(3);

@@ -19,7 +19,6 @@
 #include "run_tool.hpp"
 #include <nlohmann/json.hpp>
 
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,11 +28,8 @@ using zeqtool_test::readFile;
 
 class ZeqtoolSgml : public ::testing::Test {
  protected:
-
   // zeqtool with exactly these arguments, no shell; the streams go to files.
-  ToolRun run(const std::vector<std::string>& args) {
-    return zeqtool_test::runTool(dir_, args);
-  }
+  ToolRun run(const std::vector<std::string>& args) { return zeqtool_test::runTool(dir_, args); }
 
   zeq::testing_support::ScratchDir scratch_{"zeqtool-sgml-test"};
   fs::path dir_{scratch_.path()};
@@ -144,9 +140,11 @@ TEST_F(ZeqtoolSgml, HeaderOfAnUnreadableFileFailsWithItsCode) {
   EXPECT_EQ(folder.out, "");
   EXPECT_NE(folder.err.find("rc=-48"), std::string::npos) << folder.err;
 
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"sgml", "header"}, {"sgml", "header", "--json"}, {"sgml", "header", "a.sgm", "b.sgm"},
-           {"sgml", "header", "a.sgm", "--xml"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"sgml", "header"},
+                                             {"sgml", "header", "--json"},
+                                             {"sgml", "header", "a.sgm", "b.sgm"},
+                                             {"sgml", "header", "a.sgm", "--xml"}}) {
     const ToolRun r = run(args);
     EXPECT_EQ(r.status, 2) << args.size();
     EXPECT_NE(r.err.find("zeqtool sgml header FILE.sgm [--json]"), std::string::npos) << r.err;
@@ -177,9 +175,11 @@ TEST_F(ZeqtoolSgml, ParseWritesTheLinePairTextOfEverySection) {
   const ToolRun missing = run({"sgml", "parse", (dir_ / "missing.sgm").string()});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("sgml parse: cannot read"), std::string::npos) << missing.err;
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"sgml", "parse"}, {"sgml", "parse", path, "--lang", "de"}, {"sgml", "parse", path, "--out"},
-           {"sgml", "parse", path, path}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"sgml", "parse"},
+                                             {"sgml", "parse", path, "--lang", "de"},
+                                             {"sgml", "parse", path, "--out"},
+                                             {"sgml", "parse", path, path}}) {
     const ToolRun r = run(args);
     EXPECT_EQ(r.status, 2) << args.size();
     EXPECT_NE(r.err.find("zeqtool sgml parse FILE.sgm"), std::string::npos) << r.err;

@@ -28,7 +28,6 @@
 #include "run_tool.hpp"
 #include "store/project_store.hpp"
 
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,8 +45,8 @@ constexpr std::size_t kHeaderReadOnly = 96;
 constexpr std::size_t kFirstDivision = 1648;  // header 672, first event block 976
 constexpr std::size_t kEntries = 384;         // entries in a division block
 constexpr std::size_t kEntrySize = 512;
-constexpr std::size_t kEntryState = 8;          // i32
-constexpr std::size_t kEntryLinkWord = 448;     // u16: bit 15 and the target's position
+constexpr std::size_t kEntryState = 8;           // i32
+constexpr std::size_t kEntryLinkWord = 448;      // u16: bit 15 and the target's position
 constexpr std::size_t kEntryRecordOffset = 476;  // u32, from the division block
 constexpr unsigned kUnassigned = 4095;
 
@@ -65,14 +64,10 @@ void patch(const fs::path& path, std::size_t at, std::uint32_t value, int bytes)
 
 class ZeqtoolTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    project_ = (dir_ / "project.spp").string();
-  }
+  void SetUp() override { project_ = (dir_ / "project.spp").string(); }
 
   // Runs zeqtool with exactly these arguments (no shell); the streams go to files.
-  RunResult run(const std::vector<std::string>& args) {
-    return zeqtool_test::runTool(dir_, args);
-  }
+  RunResult run(const std::vector<std::string>& args) { return zeqtool_test::runTool(dir_, args); }
 
   // A run that must succeed quietly.
   RunResult ok(const std::vector<std::string>& args) {
@@ -262,9 +257,10 @@ TEST_F(zeqtool, DumpShowsPagesMustHaveIssueGroupsFormatsAndTheIssueWord) {
   EXPECT_EQ(s["formatByte"], 0x58);
   const std::string text = ok({"project", "dump", project_}).out;
   EXPECT_NE(text.find("  issue word      0x90000900\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("        pages 212  must-have 0x80  issue 34\n"
-                      "        discipline groups 0x00000002  division groups 0x42000000  format byte 0x58\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(
+          "        pages 212  must-have 0x80  issue 34\n" "        discipline groups 0x00000002  division groups 0x42000000  format byte 0x58\n"),
+      std::string::npos)
       << text;
 }
 
@@ -320,11 +316,8 @@ TEST_F(zeqtool, NumbersWithSuffixesAndRepeatsFindTheirOwnText) {
     std::string fixture;
   };
   const std::vector<Case> cases{
-      {"01 23 45", "033000.mas"},
-      {"012345", "033000.mas"},
-      {"01 23 45.2", "042000.mas"},
-      {"15400", "15400.mas"},
-      {"01 10 00", "092900.mas"},  // the last of two with that number
+      {"01 23 45", "033000.mas"}, {"012345", "033000.mas"},   {"01 23 45.2", "042000.mas"},
+      {"15400", "15400.mas"},     {"01 10 00", "092900.mas"},  // the last of two with that number
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
@@ -497,8 +490,8 @@ TEST_F(zeqtool, AddWithoutANumberTakesNumberTitleAndDateFromTheFilesHeader) {
   // A native text in which the reader finds no header is refused as the command refuses it.
   fs::remove(project_);
   ok({"project", "new", project_});
-  writeFile(dir_ / "bare.mas",
-            std::string(1, '\0') + "\x03!!6 6;@EJOTY^chhhhhh!! ! ! #!\r\n" + std::string(1, '\0') + std::string(300, 'x'));
+  writeFile(dir_ / "bare.mas", std::string(1, '\0') + "\x03!!6 6;@EJOTY^chhhhhh!! ! ! #!\r\n" + std::string(1, '\0') +
+                                   std::string(300, 'x'));
   const RunResult r = run({"project", "add", project_, "--text", (dir_ / "bare.mas").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("rc=-62"), std::string::npos) << r.err;
@@ -604,8 +597,7 @@ TEST_F(zeqtool, ReadOnlyHeaderRefusesAddWithAClearMessage) {
   patch(project_, kHeaderReadOnly, 1, 1);
   const std::string before = readFile(project_);
 
-  RunResult r =
-      run({"project", "add", project_, "--number", "02 00 00", "--text", fixture("033000.mas").string()});
+  RunResult r = run({"project", "add", project_, "--number", "02 00 00", "--text", fixture("033000.mas").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "project add: " + project_ + ": is a read-only project, rc=-11\n");
@@ -718,7 +710,6 @@ TEST_F(zeqtool, DumpShowsTheLinkWordsAndTheChangeState) {
       << listing.out;
 }
 
-
 // The settings start-up of `prefs` over a home of the test's own: the variables are set
 // in this process, whose environment the tool inherits.
 class ZeqtoolPrefsTest : public ZeqtoolTest {
@@ -757,7 +748,8 @@ TEST_F(ZeqtoolPrefsTest, AFreshHomeShowsTheDefaultsSilentlyAndWritesNothing) {
 
 TEST_F(ZeqtoolPrefsTest, StoredValuesShowWhereTheyCameFrom) {
   fs::create_directories(userRegistry().parent_path());
-  writeFile(userRegistry(), "[Settings]\n\"EditOpenWindowsFull\"=dword:00000000\n\"OpenProjectWithSavedProperties\"=dword:00000002\n");
+  writeFile(userRegistry(),
+            "[Settings]\n\"EditOpenWindowsFull\"=dword:00000000\n\"OpenProjectWithSavedProperties\"=dword:00000002\n");
   fs::create_directories(dir_ / "etc/VXO/ZEQ-Edit Varnel");
   writeFile(dir_ / "etc/VXO/ZEQ-Edit Varnel/registry", "[Settings]\n\"DefaultViewLanguage\"=dword:00000001\n");
   const std::string before = readFile(userRegistry());

@@ -32,9 +32,9 @@ class ZeqtoolTitles : public zeqtool_test::ProjectFixture {
 };
 
 TEST_F(ZeqtoolTitles, ALoadedCrossWalkRenumbersASection) {
-  const std::string file =
-      csv(kHeader + "01330,013300,Submittal Procedures,Soumissions,Submittal Procedures,Soumissions,0,0,0\r\n"
-                    "15400,224000,Plumbing Fixtures,Plomberie,\"Plumbing Fixtures; Trim\",Plomberie,0,0,0\r\n");
+  const std::string file = csv(
+      kHeader +
+      "01330,013300,Submittal Procedures,Soumissions,Submittal Procedures,Soumissions,0,0,0\r\n" "15400,224000,Plumbing Fixtures,Plomberie,\"Plumbing Fixtures; Trim\",Plomberie,0,0,0\r\n");
   const RunResult loaded = ok({"titles", "import-xref", file, db()});
   EXPECT_EQ(loaded.out, "2 row(s) of " + file + " loaded into " + db() + " (a new file)\n");
   EXPECT_EQ(loaded.err, "");
@@ -82,9 +82,13 @@ TEST_F(ZeqtoolTitles, WhatCannotBeReadOrWrittenIsSaid) {
   const std::string good = csv(kHeader + "01330,013300,A,B,C,D,0,0,0\n");
   const Case cases[] = {
       {"a missing CSV", {"titles", "import-xref", (dir_ / "absent.csv").string(), db()}, 1, "rc=-40"},
-      {"a file that is no database", {"titles", "import-xref", good, (dir_ / "other.mdb").string()}, 1,
+      {"a file that is no database",
+       {"titles", "import-xref", good, (dir_ / "other.mdb").string()},
+       1,
        "is not a SQLite database; it was left as it is; nothing was written to"},
-      {"a folder that does not exist", {"titles", "import-xref", good, (dir_ / "none/SectXref.mdb").string()}, 1,
+      {"a folder that does not exist",
+       {"titles", "import-xref", good, (dir_ / "none/SectXref.mdb").string()},
+       1,
        "does not exist"},
       {"one file only", {"titles", "import-xref", good}, 2, "'titles import-xref' takes CSV and DB"},
       {"an option", {"titles", "import-xref", good, db(), "--force"}, 2, "unknown option '--force'"},

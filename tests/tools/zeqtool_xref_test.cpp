@@ -43,10 +43,11 @@ class ZeqtoolXref : public zeqtool_test::ProjectFixture {
   void addThree() {
     addSection("03 30 00",
                sectionFile("B\x82ton coul\x82", "Section 03 30 00",
-                           part(1, "GENERAL") + item("[Section 01 45 00 - Quality] and [Section 01 33 00 - Submittals]") +
+                           part(1, "GENERAL") +
+                               item("[Section 01 45 00 - Quality] and [Section 01 33 00 - Submittals]") +
                                item("Cure to CSA A23.1.") + part(2, "PRODUCTS") + item("[Section 01 45 00 - Again]")));
-    addSection("05 12 00", sectionFile("Steel", "Section 05 12 00",
-                                       part(2, "PRODUCTS") + item("To CSA G40.21 and [01 33 00].")));
+    addSection("05 12 00",
+               sectionFile("Steel", "Section 05 12 00", part(2, "PRODUCTS") + item("To CSA G40.21 and [01 33 00].")));
     addSection("09 91 00", sectionFile("Painting", "Section 09 91 00", part(1, "GENERAL") + item("Nothing.")));
   }
 
@@ -59,10 +60,9 @@ TEST_F(ZeqtoolXref, PrintsEachSectionsReportBlock) {
   const RunResult r = ok({"project", "xref", project_});
   // The shipped English strings; the ANSI title comes out as UTF-8.
   const std::string expected =
-      "\nSection 03 30 00  B\xC3\xA9ton coul\xC3\xA9\n\nCited sections (times cited, number, title):\n"
-      "1 x  01 33 00  Submittals\n2 x  01 45 00  Quality\n\n" + kRule + "\n" +
-      "\nSection 05 12 00  Steel\n\nCited sections (times cited, number, title):\n1 x  01 33 00  \n\n" + kRule +
-      "\n" + "\nSection 09 91 00  Painting\n\n" + kRule + "\n";
+      "\nSection 03 30 00  B\xC3\xA9ton coul\xC3\xA9\n\nCited sections (times cited, number, title):\n" "1 x  01 33 00  Submittals\n2 x  01 45 00  Quality\n\n" +
+      kRule + "\n" + "\nSection 05 12 00  Steel\n\nCited sections (times cited, number, title):\n1 x  01 33 00  \n\n" +
+      kRule + "\n" + "\nSection 09 91 00  Painting\n\n" + kRule + "\n";
   EXPECT_EQ(r.out, expected);
   EXPECT_EQ(readFile(project_), before) << "the project is only read";
 }

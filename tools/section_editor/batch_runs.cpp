@@ -54,7 +54,9 @@ bool startsWithCaseless(std::string_view text, std::string_view word) {
 }
 
 bool isDirective(const TextLine& line) { return line.level == 0 && isLayoutDirective(line.text); }
-bool opensTable(const TextLine& line) { return isDirective(line) && startsWithCaseless(line.text, "$TABLE") && !startsWithCaseless(line.text, "$TABLEEND"); }
+bool opensTable(const TextLine& line) {
+  return isDirective(line) && startsWithCaseless(line.text, "$TABLE") && !startsWithCaseless(line.text, "$TABLEEND");
+}
 bool closesTable(const TextLine& line) {
   return isDirective(line) && (startsWithCaseless(line.text, "$END") || startsWithCaseless(line.text, "$TABLEEND"));
 }
@@ -250,8 +252,11 @@ bool replaceText(SectionText& text, std::size_t line, std::size_t column, std::s
 bool startsWithNoteWord(std::string_view text) {
   if (text.size() < 9) return false;
   const std::string_view word = text.substr(0, 9);
-  const bool note = word == "SPEC NOTE" || word == "REDACTEUR" || word == "R\x90" "DACTEUR" ||
-                    word == "R\xC9" "DACTEUR";
+  const bool note = word == "SPEC NOTE" || word == "REDACTEUR" ||
+                    word ==
+                        "R\x90" "DACTEUR" ||
+                    word ==
+                        "R\xC9" "DACTEUR";
   return note && (text.size() == 9 || text[9] == ':' || text[9] == ' ');
 }
 
@@ -421,9 +426,9 @@ int replaceAll(SectionText& text, std::string_view find, std::string_view with, 
     int here = 0;
     std::size_t pos = 0;
     while (pos + find.size() <= line.text.size()) {
-      const bool whole = !options.wholeWords ||
-                         ((pos == 0 || !isWordByte(line.text[pos - 1])) &&
-                          (pos + find.size() >= line.text.size() || !isWordByte(line.text[pos + find.size()])));
+      const bool whole =
+          !options.wholeWords || ((pos == 0 || !isWordByte(line.text[pos - 1])) &&
+                                  (pos + find.size() >= line.text.size() || !isWordByte(line.text[pos + find.size()])));
       if (whole && matchesAt(line.text, pos, find, options.matchCase)) {
         replaceRange(line, pos, find.size(), with);
         pos += with.size();
@@ -452,7 +457,8 @@ std::vector<CitedStandard> findStandards(const SectionText& text) {
     if (lines[i].header || isDirective(lines[i])) continue;
     for (const Found& f : standardsIn(lines[i].text)) {
       std::string designation = lines[i].text.substr(f.column, f.length);
-      auto it = std::find_if(out.begin(), out.end(), [&](const CitedStandard& c) { return c.designation == designation; });
+      auto it =
+          std::find_if(out.begin(), out.end(), [&](const CitedStandard& c) { return c.designation == designation; });
       if (it == out.end()) it = out.insert(out.end(), CitedStandard{std::move(designation), {}});
       it->places.push_back({i, f.column});
     }

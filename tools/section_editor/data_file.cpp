@@ -25,7 +25,7 @@ bool DataFile::open(const std::string& path, std::string& error) {
     error = path + ": the data file is not in the private temporary folder";
     return false;
   }
-  struct stat st {};
+  struct stat st{};
   const int fd = files::openRegularFile(path, O_RDWR | O_NOFOLLOW, &st);
   if (fd < 0) {
     error = path + ": " + (errno == ELOOP ? std::string("is a symbolic link") : files::openFailureText(errno));
@@ -42,14 +42,15 @@ bool DataFile::open(const std::string& path, std::string& error) {
     error = path + ": the data file has other names (hard links), so it is not the run's own";
     return false;
   }
-  struct flock lock {};
+  struct flock lock{};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
     const int err = errno;
     ::close(fd);
-    error = path + ": " + (err == EAGAIN || err == EACCES ? std::string("another editor holds the data file")
-                                                          : "cannot be locked: " + systemText(err));
+    error = path + ": " +
+            (err == EAGAIN || err == EACCES ? std::string("another editor holds the data file")
+                                            : "cannot be locked: " + systemText(err));
     return false;
   }
   fd_ = fd;
@@ -62,7 +63,7 @@ bool DataFile::read(std::string& out, std::string& error) const {
     error = path_ + ": the data file is closed";
     return false;
   }
-  struct stat st {};
+  struct stat st{};
   if (::fstat(fd_, &st) != 0) {
     error = path_ + ": " + systemText(errno);
     return false;

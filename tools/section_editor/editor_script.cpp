@@ -138,8 +138,8 @@ std::optional<EditorScript> parseEditorScript(std::string_view text, const Scrip
     }
     if (verb == "on") {
       if (count != 3) return fail("on takes a transaction kind and a name");
-      const auto k = std::find_if(kKindWords.begin(), kKindWords.end(),
-                                  [&](const auto& p) { return p.second == w.words[1]; });
+      const auto k =
+          std::find_if(kKindWords.begin(), kKindWords.end(), [&](const auto& p) { return p.second == w.words[1]; });
       if (k == kKindWords.end()) return fail("unknown transaction kind \"" + std::string(w.words[1]) + "\"");
       script.rules.push_back({k->first, std::string(w.words[2]), {}});
       continue;

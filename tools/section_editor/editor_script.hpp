@@ -20,16 +20,16 @@ std::string_view transactionWord(TransactionKind kind);
 
 struct ScriptAction {
   enum class Kind {
-    answer,         // the transaction's answer
-    standard,       // what the editor does without a script ("default")
-    replace,        // the data file's bytes replaced
-    setLine,        // one line changed (or added after the last)
-    holdLine,       // the same, held unsaved
-    report,         // advise data of an item
-    waitAck,        // until the last report's acknowledgement
-    pause,          // nothing further for a while
-    disconnect,     // the conversation ended
-    exit,           // the program ended
+    answer,      // the transaction's answer
+    standard,    // what the editor does without a script ("default")
+    replace,     // the data file's bytes replaced
+    setLine,     // one line changed (or added after the last)
+    holdLine,    // the same, held unsaved
+    report,      // advise data of an item
+    waitAck,     // until the last report's acknowledgement
+    pause,       // nothing further for a while
+    disconnect,  // the conversation ended
+    exit,        // the program ended
   };
   enum class Answer { done, refused, busy, late, never };
 
@@ -40,8 +40,8 @@ struct ScriptAction {
   std::string bytes;     // replace: the new file
   std::size_t row = 0;   // setLine: 1-based
   int level = 0;
-  std::string text;      // setLine: UTF-8
-  std::string item;      // report
+  std::string text;                 // setLine: UTF-8
+  std::string item;                 // report
   std::optional<std::string> data;  // report: none for the editor's own data
 };
 

@@ -40,9 +40,9 @@ struct ServiceOptions {
   // The printer lp is given; none: the user's default destination, which the program's
   // Print Setup sets.
   std::function<std::string()> printDestination{};
-  WindowFactory windows{};         // none: no windows (scripted mode)
-  BatchUserFactory batchUser{};    // none: the runs that need the user are not run
-  shell::Shell* shell = nullptr;   // none: the current shell
+  WindowFactory windows{};                            // none: no windows (scripted mode)
+  BatchUserFactory batchUser{};                       // none: the runs that need the user are not run
+  shell::Shell* shell = nullptr;                      // none: the current shell
   std::function<void(const std::string&)> message{};  // none: standard error
 };
 

@@ -37,7 +37,7 @@ using Kind = TransactionKind;
 
 // The commands of the batch run modes.
 constexpr std::array<std::string_view, 11> kBatchCommands = {
-    "/GLOBREPL", "/STDSCHECK", "/SPELLCHECK", "/DROPSPECS",  "/DROPOPTIONS", "/REFORMAT",
+    "/GLOBREPL", "/STDSCHECK",  "/SPELLCHECK", "/DROPSPECS",  "/DROPOPTIONS", "/REFORMAT",
     "/RENUMBER", "/SEPARATE_Y", "/SEPARATE_N", "/UNSEPARATE", "/EXPORTWP6"};
 
 // The runs nothing defines the work of, with the string of their name: told, not done.
@@ -45,16 +45,13 @@ struct NotPerformed {
   std::string_view command;
   int nameId;
 };
-constexpr std::array<NotPerformed, 5> kNotPerformed = {{{"/DROPOPTIONS", 461},
-                                                         {"/SEPARATE_Y", 462},
-                                                         {"/SEPARATE_N", 463},
-                                                         {"/UNSEPARATE", 464},
-                                                         {"/EXPORTWP6", 465}}};
+constexpr std::array<NotPerformed, 5> kNotPerformed = {
+    {{"/DROPOPTIONS", 461}, {"/SEPARATE_Y", 462}, {"/SEPARATE_N", 463}, {"/UNSEPARATE", 464}, {"/EXPORTWP6", 465}}};
 
 namespace text_id {
-constexpr int kNotPerformed = 460;     // %1 command, %2 its name, %3 the section
-constexpr int kNeedsWindows = 466;     // %1 command, %2 the section
-constexpr int kCannotStore = 467;      // %1 command, %2 line, %3 the section
+constexpr int kNotPerformed = 460;       // %1 command, %2 its name, %3 the section
+constexpr int kNeedsWindows = 466;       // %1 command, %2 the section
+constexpr int kCannotStore = 467;        // %1 command, %2 line, %3 the section
 constexpr int kBatchHoldsChanges = 472;  // %1 the section
 }  // namespace text_id
 
@@ -89,7 +86,7 @@ ProjectFont projectFontOfFile(const std::string& path) {
   if (path.empty()) return font;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return font;
-  struct stat st {};
+  struct stat st{};
   std::array<std::uint8_t, ProjectHeader::kSize> bytes{};
   std::size_t got = 0;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
@@ -261,8 +258,7 @@ void EditorSession::offerRecovery() {
   const std::string path = recoveryFile();
   if (path.empty()) return;
   std::string error;
-  std::optional<Recovery> r =
-      readRecovery(path, poked("/SETPROJNAME").value_or(std::string()), sectionNumber(), error);
+  std::optional<Recovery> r = readRecovery(path, poked("/SETPROJNAME").value_or(std::string()), sectionNumber(), error);
   if (!error.empty()) service_.message(error);
   if (!r) return;
   std::string problem;
@@ -297,9 +293,7 @@ void EditorSession::answerEnd(EndChoice choice) {
       queue({.kind = Step::Kind::disconnect, .afterSave = true});
       break;
     }
-    case EndChoice::discard:
-      discard();
-      return;
+    case EndChoice::discard: discard(); return;
     case EndChoice::keep: endAnswer_ = "KEEP"; return;
   }
   advance();
@@ -485,18 +479,22 @@ void EditorSession::queueScript(const ScriptRule& rule, Kind kind, std::uint32_t
       case A::answer:
         if (a.answer == ScriptAction::Answer::never) break;
         if (a.answer == ScriptAction::Answer::late) {
-          queue({.kind = Step::Kind::answerLate, .item = name, .transaction = kind, .txid = txid,
+          queue({.kind = Step::Kind::answerLate,
+                 .item = name,
+                 .transaction = kind,
+                 .txid = txid,
                  .milliseconds = a.milliseconds});
         } else {
-          queue({.kind = Step::Kind::answer, .item = name, .transaction = kind, .txid = txid,
+          queue({.kind = Step::Kind::answer,
+                 .item = name,
+                 .transaction = kind,
+                 .txid = txid,
                  .status = statusOf(a.answer)});
         }
         break;
       case A::standard: queueStandard(kind, txid, name, text); break;
       case A::replace: queue({.kind = Step::Kind::write, .bytes = a.bytes, .reload = true}); break;
-      case A::setLine:
-        queue({.kind = Step::Kind::setLine, .row = a.row, .level = a.level, .text = a.text});
-        break;
+      case A::setLine: queue({.kind = Step::Kind::setLine, .row = a.row, .level = a.level, .text = a.text}); break;
       case A::holdLine:
         queue({.kind = Step::Kind::setLine, .reload = true, .row = a.row, .level = a.level, .text = a.text});
         break;
@@ -514,7 +512,10 @@ void EditorSession::queueStandard(Kind kind, std::uint32_t txid, const std::stri
   switch (kind) {
     case Kind::execute: queueExecute(txid, name); break;
     case Kind::request:
-      queue({.kind = Step::Kind::answer, .item = name, .transaction = kind, .txid = txid,
+      queue({.kind = Step::Kind::answer,
+             .item = name,
+             .transaction = kind,
+             .txid = txid,
              .status = name == "/GETPAGECNT" || name == kHasChangesItem || name == kEndAnswerItem
                            ? dde::Status::done
                            : dde::Status::refused});
@@ -539,8 +540,8 @@ void EditorSession::queueExecute(std::uint32_t txid, const std::string& command)
   } else if (word == "/PRINTDOCUMENTSERIES") {
     if (!printRange(command, first, last)) return queueAnswer(Kind::execute, txid, dde::Status::refused);
     // The series file is outside input: a table that points outside it is refused.
-    auto texts = series::readSeriesFile(std::span<const std::uint8_t>(
-        reinterpret_cast<const std::uint8_t*>(openedBytes_.data()), openedBytes_.size()));
+    auto texts = series::readSeriesFile(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(openedBytes_.data()), openedBytes_.size()));
     if (!texts) return queueAnswer(Kind::execute, txid, dde::Status::refused);
     series_ = Series{first, last, std::move(*texts)};
     queueAnswer(Kind::execute, txid);
@@ -590,8 +591,7 @@ void EditorSession::queueExecute(std::uint32_t txid, const std::string& command)
 
 int EditorSession::pageWidth() const {
   int width = 0;
-  if (auto it = pokes_.find("/SETPAGEWIDTH"); it != pokes_.end() && toInt(it->second, width) && width > 0)
-    return width;
+  if (auto it = pokes_.find("/SETPAGEWIDTH"); it != pokes_.end() && toInt(it->second, width) && width > 0) return width;
   return 0;
 }
 
@@ -611,7 +611,7 @@ void EditorSession::queueBatch(std::uint32_t txid, std::string_view word) {
     // run. A run that changes nothing is no new version.
     const std::string bytes = currentBytes();
     SectionText text = SectionText::parse(bytes);
-    const int done = word == "/DROPSPECS" ? dropSpecNotes(text)
+    const int done = word == "/DROPSPECS"  ? dropSpecNotes(text)
                      : word == "/REFORMAT" ? reformat(text, lineLengthOf(pageWidth()))
                                            : renumber(text);
     SaveProblem problem;
@@ -655,7 +655,7 @@ void EditorSession::startBatch(const std::string& word) {
   if (!batchUser_) batchUser_ = service_.makeBatchUser(*this);
   if (!batchUser_) return;
   batchText_ = std::make_unique<SectionText>(SectionText::parse(currentBytes()));
-  const BatchDialog kind = word == "/GLOBREPL"   ? BatchDialog::replace
+  const BatchDialog kind = word == "/GLOBREPL"    ? BatchDialog::replace
                            : word == "/STDSCHECK" ? BatchDialog::standards
                                                   : BatchDialog::spelling;
   batchUser_->start(kind, *batchText_, [this](bool keep) { batchDone(keep); });
@@ -770,7 +770,8 @@ void EditorSession::run(Step& step) {
       const std::optional<std::string> cp437 = toCp437Exact(step.text, &missing);
       saveFailed_ = true;
       if (step.row < 1 + shift || step.row - 1 - shift > lines.size()) {
-        tell(shift == 1 && step.row == 1 ? "line 1 is the format line" : "there is no line " + std::to_string(step.row));
+        tell(shift == 1 && step.row == 1 ? "line 1 is the format line"
+                                         : "there is no line " + std::to_string(step.row));
         break;
       }
       if (!cp437) {
@@ -829,9 +830,8 @@ void EditorSession::run(Step& step) {
     case Step::Kind::waitAck: break;
     case Step::Kind::print: {
       // A series release prints its own text, any other print the section as it stands.
-      const std::string problem =
-          step.text.empty() ? printText(text_, step.first, step.last)
-                            : printText(SectionText::parse(step.text), step.first, step.last);
+      const std::string problem = step.text.empty() ? printText(text_, step.first, step.last)
+                                                    : printText(SectionText::parse(step.text), step.first, step.last);
       printFailed_ = !problem.empty();
       if (printFailed_) tell(problem);
       break;
@@ -853,8 +853,7 @@ void EditorSession::run(Step& step) {
         if (size >> kind >> width >> height) window_->resize(kind, width, height);
       }
       const std::string flags = pokes_.count("/SETSYSTEMFLAGS") ? pokes_.at("/SETSYSTEMFLAGS") : std::string();
-      window_->open(flags.find("[OPENWINDOWSFULL]") != std::string::npos,
-                    flags.find("[ICONBAR]") != std::string::npos);
+      window_->open(flags.find("[OPENWINDOWSFULL]") != std::string::npos, flags.find("[ICONBAR]") != std::string::npos);
       offerRecovery();
       break;
     }

@@ -217,36 +217,36 @@ class EditorSession {
  private:
   struct Step {
     enum class Kind {
-      write,        // the data file gets `bytes` (and the text becomes them with `reload`)
-      setLine,      // one line changed, then the text written
-      report,       // advise data of `item`
-      answer,       // the answer `status` to `txid`
-      answerLate,   // the same, `milliseconds` from now; the queue goes on
+      write,       // the data file gets `bytes` (and the text becomes them with `reload`)
+      setLine,     // one line changed, then the text written
+      report,      // advise data of `item`
+      answer,      // the answer `status` to `txid`
+      answerLate,  // the same, `milliseconds` from now; the queue goes on
       pause,
       waitAck,
-      print,        // pages `first` to `last`
+      print,  // pages `first` to `last`
       openWindow,
       raiseWindow,
       closeWindow,
       closeFile,
-      askEnd,       // the question before the program ends the run
-      endAnswer,    // "/ENDANSWER" becomes `text` ("SAVED" becomes "KEEP" after a failed save)
-      disconnect,   // the conversation ends, and with it the session
-      end,          // the session ends
-      exit,         // the program ends
-      startBatch,   // the dialog of the batch run `item` shown
-      tellUser,     // `text` told to the user
+      askEnd,      // the question before the program ends the run
+      endAnswer,   // "/ENDANSWER" becomes `text` ("SAVED" becomes "KEEP" after a failed save)
+      disconnect,  // the conversation ends, and with it the session
+      end,         // the session ends
+      exit,        // the program ends
+      startBatch,  // the dialog of the batch run `item` shown
+      tellUser,    // `text` told to the user
     };
     Kind kind = Kind::answer;
     std::string bytes{};
     bool reload = false;
     std::string item{};
     std::optional<std::string> data{};
-    bool afterSave = false;     // report: left out when the save before it failed
+    bool afterSave = false;  // report: left out when the save before it failed
     TransactionKind transaction = TransactionKind::execute;
     std::uint32_t txid = 0;
     dde::Status status = dde::Status::done;
-    bool printResult = false;   // answer: refused when the print before it failed
+    bool printResult = false;  // answer: refused when the print before it failed
     int milliseconds = 0;
     int first = 0, last = 0;
     std::size_t row = 0;
@@ -326,8 +326,8 @@ class EditorSession {
   std::unique_ptr<SectionText> batchText_;
   // The question before the program's end of the run, and the recovery file.
   std::string endAnswer_ = "NONE";
-  bool userEnded_ = false;   // the user saved-and-closed or discarded: nothing to recover
-  bool recovered_ = false;   // the text holds a recovered text not yet saved
+  bool userEnded_ = false;  // the user saved-and-closed or discarded: nothing to recover
+  bool recovered_ = false;  // the text holds a recovered text not yet saved
   bool offered_ = false;
   std::string recoveryKept_;  // the bytes the recovery file holds now
   Clock::time_point nextRecovery_{};

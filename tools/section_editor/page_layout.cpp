@@ -148,8 +148,9 @@ class PageSetter {
     const std::size_t printable = static_cast<std::size_t>(format_.printableColumns());
     const std::size_t start = static_cast<std::size_t>(std::max(startColumn, 0));
     if (cells.width() <= printable || start >= printable) {
-      rows_.push_back({runsOf(cells, 0, cells.width()), header, cells.chars.find_first_not_of(' ') == std::string::npos &&
-                                                                    cells.marks.find_first_not_of(kPlain) == std::string::npos,
+      rows_.push_back({runsOf(cells, 0, cells.width()), header,
+                       cells.chars.find_first_not_of(' ') == std::string::npos &&
+                           cells.marks.find_first_not_of(kPlain) == std::string::npos,
                        index});
       return;
     }
@@ -198,7 +199,8 @@ class PageSetter {
     cells.put(column + static_cast<int>(lead), left.text, left.marks);
     int at = std::max(column + row.columns.middle - 1, static_cast<int>(cells.width()) + (left.text.empty() ? 0 : 1));
     if (!middle.text.empty()) cells.put(at, middle.text, middle.marks);
-    const int rightEdge = std::max(format_.lineColumns, column + row.columns.right - 1 + static_cast<int>(right.text.size()));
+    const int rightEdge =
+        std::max(format_.lineColumns, column + row.columns.right - 1 + static_cast<int>(right.text.size()));
     at = std::max(rightEdge - static_cast<int>(right.text.size()),
                   static_cast<int>(cells.width()) + (cells.width() > 0 ? 1 : 0));
     if (!right.text.empty()) cells.put(at, right.text, right.marks);

@@ -22,17 +22,17 @@ namespace zeq::section_editor {
 
 // Lengths in points (1/72 inch).
 struct PageFormat {
-  double paperWidth = 612;   // US Letter
+  double paperWidth = 612;  // US Letter
   double paperHeight = 792;
-  double marginLeft = 18;    // the project's four print margins, 0.25 inch each by default
+  double marginLeft = 18;  // the project's four print margins, 0.25 inch each by default
   double marginTop = 18;
   double marginRight = 18;
   double marginBottom = 18;
-  int lineColumns = 72;      // the section's width in character columns
-  double columnWidth = 6.6;  // one column
+  int lineColumns = 72;              // the section's width in character columns
+  double columnWidth = 6.6;          // one column
   std::string face = "Courier New";  // the font's family, code page 437 as stored
   double fontSize = 11;
-  int columnFormat = 0;      // the column stops of the text (kStandardFormat ...)
+  int columnFormat = 0;  // the column stops of the text (kStandardFormat ...)
 
   double lineHeight() const { return fontSize * 1.2; }
   // Rows that fit between the top and bottom margins; at least one.
@@ -53,9 +53,9 @@ struct PageFormat {
 // of "/SETPRINTMARGINS" ("left top right bottom", hundredths of an inch) when all four
 // read as numbers. A section wider than the paper between its margins is set smaller.
 struct ProjectFont {
-  int width = 0;      // hundredths of an inch; 0 none
-  std::string face;   // empty none
-  int size = 0;       // points; 0 none
+  int width = 0;     // hundredths of an inch; 0 none
+  std::string face;  // empty none
+  int size = 0;      // points; 0 none
 };
 PageFormat pageFormatOf(const SectionText& text, const ProjectFont& projectDefault, std::string_view margins,
                         std::string_view pageWidth);

@@ -14,16 +14,16 @@ namespace zeq::section_editor {
 inline constexpr const char* kDefaultPrintProgram = "lp";
 
 // The printing texts of the editor's bundles (600-699).
-inline constexpr int kPrintFailedText = 600;      // %1: why
+inline constexpr int kPrintFailedText = 600;  // %1: why
 inline constexpr int kPreviewMenuText = 601;
 inline constexpr int kPreviewMenuHelpText = 602;
-inline constexpr int kPreviewTitleText = 603;     // %1: the section
-inline constexpr int kPreviewPageText = 604;      // %1: the page, %2: how many
+inline constexpr int kPreviewTitleText = 603;  // %1: the section
+inline constexpr int kPreviewPageText = 604;   // %1: the page, %2: how many
 inline constexpr int kPreviewPreviousText = 605;
 inline constexpr int kPreviewNextText = 606;
 inline constexpr int kPreviewPrintText = 607;
 inline constexpr int kPreviewCloseText = 608;
-inline constexpr int kPrintedText = 609;          // %1: how many pages
+inline constexpr int kPrintedText = 609;  // %1: how many pages
 
 struct PrintJob {
   std::string program = kDefaultPrintProgram;

@@ -126,7 +126,7 @@ bool writeRecovery(const std::string& path, const Recovery& r, std::string& erro
   const std::string bytes = encodeRecovery(r);
   const std::string temporary = path + ".new";
   // A leftover of a write that was cut off is ours to replace; anything else is refused.
-  struct stat st {};
+  struct stat st{};
   if (::lstat(temporary.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
       error = temporary + ": is in the way and not a file of yours";
@@ -153,7 +153,7 @@ bool writeRecovery(const std::string& path, const Recovery& r, std::string& erro
 std::optional<Recovery> readRecovery(const std::string& path, std::string_view project, std::string_view section,
                                      std::string& error) {
   error.clear();
-  struct stat st {};
+  struct stat st{};
   if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
   if (S_ISLNK(st.st_mode) || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
     error = path + ": not a recovery file of yours";
@@ -188,7 +188,7 @@ std::optional<Recovery> readRecovery(const std::string& path, std::string_view p
 }
 
 void removeRecovery(const std::string& path) {
-  struct stat st {};
+  struct stat st{};
   if (::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) ::unlink(path.c_str());
 }
 

@@ -14,10 +14,7 @@ namespace {
 
 // The note words as code page 437 text holds them: "RÉDACTEUR" with its É as code page
 // 437 has it and as older texts hold it (the ANSI byte).
-constexpr std::array<std::string_view, 4> kNoteWords = {"SPEC NOTE", "REDACTEUR", "R\x90"
-                                                                                  "DACTEUR",
-                                                        "R\xC9"
-                                                        "DACTEUR"};
+constexpr std::array<std::string_view, 4> kNoteWords = {"SPEC NOTE", "REDACTEUR", "R\x90" "DACTEUR", "R\xC9" "DACTEUR"};
 
 bool startsWithItemNumber(std::string_view t) { return t.size() >= 2 && t[0] == '.' && t[1] >= '0' && t[1] <= '9'; }
 
@@ -106,9 +103,7 @@ void setLineKind(TextLine& line, LineKind kind, bool french) {
   if (kind == LineKind::item)
     replaceMarker(line, ".1   ");
   else if (kind == LineKind::note)
-    replaceMarker(line, french ? "R\x90"
-                                 "DACTEUR: "
-                               : "SPEC NOTE: ");
+    replaceMarker(line, french ? "R\x90" "DACTEUR: " : "SPEC NOTE: ");
   else
     replaceMarker(line, "");
 }
@@ -148,8 +143,7 @@ std::string sectionTitleOf(const std::string& poked, const SectionText& text) {
     if (number.empty()) continue;
     for (std::size_t j = i + 1; j < lines.size() && j < i + 4; ++j) {
       const std::string title = trimmed(lines[j].text);
-      if (!title.empty() && lines[j].level == 0)
-        return codepage::cp437ToUtf8(number + " " + title);
+      if (!title.empty() && lines[j].level == 0) return codepage::cp437ToUtf8(number + " " + title);
     }
     return codepage::cp437ToUtf8(number);
   }
@@ -259,9 +253,7 @@ TextLine asNew(TextLine line) {
 
 }  // namespace
 
-bool SectionEdits::isHeader(std::size_t line) const {
-  return line < lineCount() && text_->lines()[line].header;
-}
+bool SectionEdits::isHeader(std::size_t line) const { return line < lineCount() && text_->lines()[line].header; }
 
 bool SectionEdits::touchesHeader(std::size_t first, std::size_t count) const {
   for (std::size_t i = first; i < first + count && i < lineCount(); ++i)
@@ -354,8 +346,8 @@ EditRefusal SectionEdits::splitLine(TextPos at) {
   if (isHeader(at.line)) return EditRefusal::header;
   TextLine line = text_->lines()[at.line];
   std::string& marks = marksOf(line);
-  TextLine next = TextLine::made(std::clamp(line.level, 0, kMaxLevel), line.text.substr(at.column),
-                                 marks.substr(at.column));
+  TextLine next =
+      TextLine::made(std::clamp(line.level, 0, kMaxLevel), line.text.substr(at.column), marks.substr(at.column));
   line.text.resize(at.column);
   marks.resize(at.column);
   std::vector<TextLine> made;

@@ -38,8 +38,8 @@ std::string sectionTitleOf(const std::string& poked, const SectionText& text);
 
 // A line as it is set on the page: runs of characters of one mark, each at its column.
 struct TextRun {
-  int column = 0;         // 0-based: the line's stop and the run's place in the text
-  std::size_t from = 0;   // the run's first byte in the line's text
+  int column = 0;        // 0-based: the line's stop and the run's place in the text
+  std::size_t from = 0;  // the run's first byte in the line's text
   std::size_t length = 0;
   char mark = kPlain;
 };
@@ -147,8 +147,8 @@ class SectionEdits {
     bool typing = false;  // consecutive typing on one line makes one step
   };
   // Lines first..first+count-1 become `lines`, as a step.
-  void apply(std::size_t first, std::size_t count, std::vector<TextLine> lines, TextPos caretBefore,
-             TextPos caretAfter, bool typing = false);
+  void apply(std::size_t first, std::size_t count, std::vector<TextLine> lines, TextPos caretBefore, TextPos caretAfter,
+             bool typing = false);
   bool touchesHeader(std::size_t first, std::size_t count) const;
   bool valid(TextPos p) const;
   EditRefusal setMark(TextPos from, TextPos to, bool bold, bool on);

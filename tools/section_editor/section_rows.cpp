@@ -26,17 +26,12 @@ std::uint32_t codePoint(std::string_view ch) {
 // 437 character).
 const std::array<std::string, 4>& noteWords() {
   static const std::array<std::string, 4> words = {
-      codepage::cp437ToUtf8("SPEC NOTE"), codepage::cp437ToUtf8("REDACTEUR"),
-      codepage::cp437ToUtf8("R\x90"
-                            "DACTEUR"),
-      codepage::cp437ToUtf8("R\xC9"
-                            "DACTEUR")};
+      codepage::cp437ToUtf8("SPEC NOTE"), codepage::cp437ToUtf8("REDACTEUR"), codepage::cp437ToUtf8("R\x90" "DACTEUR"),
+      codepage::cp437ToUtf8("R\xC9" "DACTEUR")};
   return words;
 }
 
-bool startsWithItemNumber(std::string_view t) {
-  return t.size() >= 2 && t[0] == '.' && t[1] >= '0' && t[1] <= '9';
-}
+bool startsWithItemNumber(std::string_view t) { return t.size() >= 2 && t[0] == '.' && t[1] >= '0' && t[1] <= '9'; }
 
 std::size_t noteWordLength(std::string_view t) {
   for (const std::string& w : noteWords())
@@ -122,9 +117,7 @@ void SectionRows::setKind(std::size_t row, LineKind k, bool french) {
   if (k == LineKind::item) {
     r.text = ".1   " + withoutMarker(r.text);
   } else if (k == LineKind::note) {
-    const std::string word = french ? codepage::cp437ToUtf8("R\x90"
-                                                            "DACTEUR")
-                                    : std::string("SPEC NOTE");
+    const std::string word = french ? codepage::cp437ToUtf8("R\x90" "DACTEUR") : std::string("SPEC NOTE");
     r.text = word + ": " + withoutMarker(r.text);
   } else {
     r.text = withoutMarker(r.text);

@@ -11,9 +11,7 @@ namespace zeq::section_editor {
 
 namespace {
 
-char normalMark(char m) {
-  return m == kBold || m == kUnderline || m == kBoldUnderline ? m : kPlain;
-}
+char normalMark(char m) { return m == kBold || m == kUnderline || m == kBoldUnderline ? m : kPlain; }
 
 // The text's column format from its format line's first tab stop: the alternate row
 // starts at column 5, the standard one at 22.

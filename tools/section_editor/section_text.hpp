@@ -35,9 +35,9 @@ inline constexpr int kMaxLevel = 11;
 enum class LineKind { title, item, note, text };
 
 struct TextLine {
-  int level = 0;       // the control byte: 0 stands as written, 1..11 its indent level
-  std::string text;    // code page 437, trimmed on the right
-  std::string marks;   // one per text byte: kPlain, kBold, kUnderline or kBoldUnderline
+  int level = 0;        // the control byte: 0 stands as written, 1..11 its indent level
+  std::string text;     // code page 437, trimmed on the right
+  std::string marks;    // one per text byte: kPlain, kBold, kUnderline or kBoldUnderline
   bool header = false;  // a line of the header area (up to the end of the header block):
                         // shown, never edited here
 

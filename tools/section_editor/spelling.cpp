@@ -34,7 +34,14 @@ bool isLower(char c) {
   const auto u = static_cast<unsigned char>(c);
   if (c >= 'a' && c <= 'z') return true;
   switch (u) {
-    case 0x80: case 0x8E: case 0x8F: case 0x90: case 0x92: case 0x99: case 0x9A: case 0xA5: return false;
+    case 0x80:
+    case 0x8E:
+    case 0x8F:
+    case 0x90:
+    case 0x92:
+    case 0x99:
+    case 0x9A:
+    case 0xA5: return false;
     default: return u >= 0x81 && u <= 0xA4;
   }
 }
@@ -129,9 +136,8 @@ std::vector<WordSpan> wordsToCheck(std::string_view text) {
     // A word joined to digits by a dot or a hyphen is a number too ("A23.1", "S102-M").
     const bool joined = (b > 0 && (text[b - 1] == '.' || text[b - 1] == '-') && b > 1 && isDigit(text[b - 2])) ||
                         (i + 1 < text.size() && (text[i] == '.' || text[i] == '-') && isDigit(text[i + 1]));
-    const bool inStandard = std::any_of(standards.begin(), standards.end(), [&](const WordSpan& s) {
-      return b >= s.column && b < s.column + s.length;
-    });
+    const bool inStandard = std::any_of(standards.begin(), standards.end(),
+                                        [&](const WordSpan& s) { return b >= s.column && b < s.column + s.length; });
     if (!digit && lower && letters >= 2 && !joined && !inStandard) out.push_back({b, i - b});
   }
   return out;
@@ -229,9 +235,7 @@ std::string Speller::toDictionary(std::string_view cp437) const {
   return utf8_ ? utf8 : utf8ToLatin1(utf8);
 }
 
-std::string Speller::fromDictionary(const std::string& word) const {
-  return utf8_ ? word : latin1ToUtf8(word);
-}
+std::string Speller::fromDictionary(const std::string& word) const { return utf8_ ? word : latin1ToUtf8(word); }
 
 bool Speller::correct(std::string_view word) {
   const std::string key(word);

@@ -96,7 +96,7 @@ struct Misspelling {
   std::size_t line = 0;    // 0-based index into the lines
   std::size_t column = 0;  // 0-based byte offset in the line's text
   std::size_t length = 0;
-  std::string word;        // code page 437
+  std::string word;  // code page 437
 };
 
 // Every misspelt word of the body, from line `fromLine` on, in order.

@@ -183,8 +183,8 @@ class WxBatchUser final : public BatchUser {
           return;
         }
         if (!error.empty()) tell(error);  // the personal list could not be read
-        dialog_ = new WxSpellingDialog(texts, texts.text(id::kSpellingTitle, {section}), text, std::move(speller),
-                                       later);
+        dialog_ =
+            new WxSpellingDialog(texts, texts.text(id::kSpellingTitle, {section}), text, std::move(speller), later);
         break;
       }
       case BatchDialog::replace:
@@ -224,8 +224,8 @@ bool batchWindowsShowing() { return openCount() > 0; }
 
 WxBatchDialog::WxBatchDialog(const EditorTexts& texts, const std::string& title, const wxString& name,
                              SectionText& text, std::function<void(bool)> done)
-    : wxDialog(nullptr, wxID_ANY, wx(title), wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, name),
+    : wxDialog(nullptr, wxID_ANY, wx(title), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER,
+               name),
       texts_(texts),
       text_(text),
       done_(std::move(done)),
@@ -307,8 +307,10 @@ WxSpellingDialog::WxSpellingDialog(const EditorTexts& texts, const std::string& 
   middle->Add(fields, 1, wxEXPAND | wxALL, 6);
 
   auto* buttons = new wxBoxSizer(wxVERTICAL);
-  const std::pair<int, const char*> kinds[] = {{id::kChange, "change"},       {id::kChangeAll, "changeAll"},
-                                               {id::kIgnore, "ignore"},       {id::kIgnoreAll, "ignoreAll"},
+  const std::pair<int, const char*> kinds[] = {{id::kChange, "change"},
+                                               {id::kChangeAll, "changeAll"},
+                                               {id::kIgnore, "ignore"},
+                                               {id::kIgnoreAll, "ignoreAll"},
                                                {id::kAdd, "addToWordList"}};
   for (const auto& [textId, name] : kinds) {
     wxButton* b = button(this, texts, textId, name);
@@ -500,12 +502,18 @@ void WxSpellingDialog::addToWordList() {
 bool WxSpellingDialog::answer(const std::string& action, const std::string& argument) {
   if (action == "expect") return currentWord() == argument;
   if (action == "expect-none") return finishedWords();
-  if (action == "change-to") setChangeTo(argument);
-  else if (action == "change") change();
-  else if (action == "change-all") changeAll();
-  else if (action == "ignore") ignore();
-  else if (action == "ignore-all") ignoreAll();
-  else if (action == "add") addToWordList();
+  if (action == "change-to")
+    setChangeTo(argument);
+  else if (action == "change")
+    change();
+  else if (action == "change-all")
+    changeAll();
+  else if (action == "ignore")
+    ignore();
+  else if (action == "ignore-all")
+    ignoreAll();
+  else if (action == "add")
+    addToWordList();
   return true;
 }
 
@@ -561,8 +569,7 @@ int WxReplaceDialog::replaceAllNow() {
     return 0;
   }
   int tooLong = 0;
-  const int n = replaceAll(text_, find, *withText,
-                           {matchCase_->GetValue(), wholeWords_->GetValue()}, &tooLong);
+  const int n = replaceAll(text_, find, *withText, {matchCase_->GetValue(), wholeWords_->GetValue()}, &tooLong);
   status_->SetLabel(wx(tooLong == 0 ? texts_.text(id::kReplaced, {std::to_string(n)})
                                     : texts_.text(id::kReplacedSome, {std::to_string(n), std::to_string(tooLong)})));
   Layout();
@@ -571,11 +578,16 @@ int WxReplaceDialog::replaceAllNow() {
 }
 
 bool WxReplaceDialog::answer(const std::string& action, const std::string& argument) {
-  if (action == "find") setFind(argument);
-  else if (action == "with") setReplaceWith(argument);
-  else if (action == "match-case") setMatchCase(true);
-  else if (action == "whole-words") setWholeWords(true);
-  else if (action == "all") replaceAllNow();
+  if (action == "find")
+    setFind(argument);
+  else if (action == "with")
+    setReplaceWith(argument);
+  else if (action == "match-case")
+    setMatchCase(true);
+  else if (action == "whole-words")
+    setWholeWords(true);
+  else if (action == "all")
+    replaceAllNow();
   return true;
 }
 
@@ -585,8 +597,7 @@ WxStandardsDialog::WxStandardsDialog(const EditorTexts& texts, const std::string
                                      std::function<void(bool)> done)
     : WxBatchDialog(texts, title, "standards", text, std::move(done)) {
   auto* top = new wxBoxSizer(wxVERTICAL);
-  list_ = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(560, 240)),
-                         wxLC_REPORT | wxLC_SINGLE_SEL);
+  list_ = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(560, 240)), wxLC_REPORT | wxLC_SINGLE_SEL);
   list_->SetName("list");
   list_->AppendColumn(wx(texts.text(id::kStandardColumn)), wxLIST_FORMAT_LEFT, FromDIP(240));
   list_->AppendColumn(wx(texts.text(id::kCitationsColumn)), wxLIST_FORMAT_RIGHT, FromDIP(90));
@@ -656,8 +667,7 @@ bool WxStandardsDialog::select(const std::string& s) {
   const auto it = std::find(all.begin(), all.end(), s);
   if (it == all.end()) return false;
   const long row = static_cast<long>(it - all.begin());
-  list_->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                      wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  list_->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
   onSelected(row);
   return true;
 }
@@ -696,9 +706,12 @@ bool WxStandardsDialog::answer(const std::string& action, const std::string& arg
     return std::find(all.begin(), all.end(), argument) != all.end();
   }
   if (action == "select") return select(argument);
-  if (action == "designation") setDesignation(argument);
-  else if (action == "year") setYear(argument);
-  else if (action == "change") changeSelected();
+  if (action == "designation")
+    setDesignation(argument);
+  else if (action == "year")
+    setYear(argument);
+  else if (action == "change")
+    changeSelected();
   return true;
 }
 

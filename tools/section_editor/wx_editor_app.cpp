@@ -62,8 +62,8 @@ class EditorApp final : public wxApp, private wxEventLoopSourceHandler {
       if (now.count(fd)) continue;
       if (auto kept = watched_.find(fd); kept != watched_.end()) {
         now[fd] = std::move(kept->second);
-      } else if (wxEventLoopSource* source = wxEventLoopBase::AddSourceForFD(
-                     fd, this, wxEVENT_SOURCE_INPUT | wxEVENT_SOURCE_EXCEPTION)) {
+      } else if (wxEventLoopSource* source =
+                     wxEventLoopBase::AddSourceForFD(fd, this, wxEVENT_SOURCE_INPUT | wxEVENT_SOURCE_EXCEPTION)) {
         now[fd] = std::unique_ptr<wxEventLoopSource>(source);
       }
     }

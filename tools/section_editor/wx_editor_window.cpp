@@ -49,10 +49,9 @@ enum CommandId : int {
 // The bundle's texts of the window.
 namespace txt {
 constexpr int kCaption = 100, kFileMenu = 101, kSave = 102, kSaveAndClose = 103, kDiscard = 104, kEditMenu = 105,
-              kUndo = 106, kRedo = 107, kCut = 108, kCopy = 109, kPaste = 110, kFind = 111, kReplace = 112,
-              kBold = 113, kUnderline = 114, kLineMenu = 115, kInsertAfter = 116, kInsertBefore = 117,
-              kDeleteLine = 118, kTitle = 119, kItem = 120, kNote = 121, kText = 122, kIndent = 123, kOutdent = 124,
-              kSelectAll = 125;
+              kUndo = 106, kRedo = 107, kCut = 108, kCopy = 109, kPaste = 110, kFind = 111, kReplace = 112, kBold = 113,
+              kUnderline = 114, kLineMenu = 115, kInsertAfter = 116, kInsertBefore = 117, kDeleteLine = 118,
+              kTitle = 119, kItem = 120, kNote = 121, kText = 122, kIndent = 123, kOutdent = 124, kSelectAll = 125;
 constexpr int kSaveHelp = 140, kSaveAndCloseHelp = 141, kDiscardHelp = 142, kTitleHelp = 143, kItemHelp = 144,
               kNoteHelp = 145, kTextHelp = 146, kIndentHelp = 147, kOutdentHelp = 148;
 constexpr int kOnePage = 170, kPages = 171, kChanged = 172, kWhere = 173;
@@ -70,13 +69,12 @@ const std::array<wxString, 256>& glyphs() {
   static const std::array<wxString, 256> table = [] {
     std::array<wxString, 256> t;
     for (int b = 0; b < 256; ++b)
-      t[static_cast<std::size_t>(b)] =
-          b < 0x20 ? wxString(wxUniChar(0x00B7)) : fromUtf8(codepage::cp437ToUtf8(std::string(1, static_cast<char>(b))));
+      t[static_cast<std::size_t>(b)] = b < 0x20 ? wxString(wxUniChar(0x00B7))
+                                                : fromUtf8(codepage::cp437ToUtf8(std::string(1, static_cast<char>(b))));
     return t;
   }();
   return table;
 }
-
 
 // The face and size the text's format line names, else the program's default.
 wxFont fontOf(const SectionText& text) {
@@ -185,7 +183,8 @@ TextPos EditorCanvas::placeAt(wxPoint client) const {
   const wxPoint at = CalcUnscrolledPosition(client);
   const std::size_t count = s->text().lines().size();
   const int row = (at.y - kPad) / lineHeight_;
-  const std::size_t line = at.y < kPad ? 0 : std::min<std::size_t>(static_cast<std::size_t>(std::max(row, 0)), count - 1);
+  const std::size_t line =
+      at.y < kPad ? 0 : std::min<std::size_t>(static_cast<std::size_t>(std::max(row, 0)), count - 1);
   const int column = (at.x - kPad + columnWidth_ / 2) / columnWidth_ - textColumn(line);
   const std::size_t length = s->text().lines()[line].text.size();
   return TextPos{line, static_cast<std::size_t>(std::clamp<int>(column, 0, static_cast<int>(length)))};
@@ -258,8 +257,8 @@ void EditorCanvas::onPaint(wxPaintEvent&) {
       const int x = kPad + run.column * columnWidth_;
       dc.SetFont(isBold(run.mark) ? bold_ : font_);
       for (std::size_t k = 0; k < run.length; ++k)
-        dc.DrawText(glyphs()[static_cast<unsigned char>(line.text[run.from + k])], x + static_cast<int>(k) * columnWidth_,
-                    y + 1);
+        dc.DrawText(glyphs()[static_cast<unsigned char>(line.text[run.from + k])],
+                    x + static_cast<int>(k) * columnWidth_, y + 1);
       if (isUnderlined(run.mark)) {
         dc.SetPen(wxPen(colour, 1));
         const int under = y + 1 + ascent_ + 2;
@@ -300,7 +299,9 @@ void EditorCanvas::onKeyDown(wxKeyEvent& event) {
     frame_.setCaret(TextPos{line, static_cast<std::size_t>(column)}, shift);
     goalColumn_ = goal;
   };
-  auto isWord = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || static_cast<unsigned char>(ch) >= 0x80; };
+  auto isWord = [](char ch) {
+    return std::isalnum(static_cast<unsigned char>(ch)) || static_cast<unsigned char>(ch) >= 0x80;
+  };
   switch (event.GetKeyCode()) {
     case WXK_LEFT:
     case WXK_NUMPAD_LEFT:
@@ -320,7 +321,8 @@ void EditorCanvas::onKeyDown(wxKeyEvent& event) {
       if (c.column < length) {
         ++c.column;
         if (ctrl)
-          while (c.column < length && !(isWord(lines[c.line].text[c.column]) && !isWord(lines[c.line].text[c.column - 1])))
+          while (c.column < length &&
+                 !(isWord(lines[c.line].text[c.column]) && !isWord(lines[c.line].text[c.column - 1])))
             ++c.column;
       } else if (c.line + 1 < lines.size()) {
         ++c.line;
@@ -382,8 +384,7 @@ namespace {
 class FindDialog final : public wxDialog {
  public:
   FindDialog(WxSectionEditorFrame& frame, bool replace)
-      : wxDialog(&frame, wxID_ANY,
-                 fromUtf8(frame.texts().text(replace ? txt::kReplaceCaption : txt::kFindCaption))),
+      : wxDialog(&frame, wxID_ANY, fromUtf8(frame.texts().text(replace ? txt::kReplaceCaption : txt::kFindCaption))),
         frame_(frame) {
     const EditorTexts& t = frame.texts();
     auto* grid = new wxFlexGridSizer(2, 6, 8);
@@ -419,15 +420,11 @@ class FindDialog final : public wxDialog {
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { frame_.findNext(toUtf8(what_->GetValue()), options()); }, wxID_FIND);
     Bind(
         wxEVT_BUTTON,
-        [this](wxCommandEvent&) {
-          frame_.replaceOne(toUtf8(what_->GetValue()), toUtf8(with_->GetValue()), options());
-        },
+        [this](wxCommandEvent&) { frame_.replaceOne(toUtf8(what_->GetValue()), toUtf8(with_->GetValue()), options()); },
         wxID_REPLACE);
     Bind(
         wxEVT_BUTTON,
-        [this](wxCommandEvent&) {
-          frame_.replaceAll(toUtf8(what_->GetValue()), toUtf8(with_->GetValue()), options());
-        },
+        [this](wxCommandEvent&) { frame_.replaceAll(toUtf8(what_->GetValue()), toUtf8(with_->GetValue()), options()); },
         wxID_REPLACE_ALL);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Destroy(); }, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
@@ -489,7 +486,8 @@ void WxSectionEditorFrame::buildMenus() {
   item(file, kSaveAndClose, txt::kSaveAndClose, txt::kSaveAndCloseHelp);
   item(file, kDiscard, txt::kDiscard, txt::kDiscardHelp);
   file->AppendSeparator();
-  file->Append(kPrintPreviewCommand, fromUtf8(printPreviewMenuText(*session_)), fromUtf8(printPreviewMenuHelp(*session_)));
+  file->Append(kPrintPreviewCommand, fromUtf8(printPreviewMenuText(*session_)),
+               fromUtf8(printPreviewMenuHelp(*session_)));
   auto* edit = new wxMenu;
   item(edit, wxID_UNDO, txt::kUndo);
   item(edit, wxID_REDO, txt::kRedo);
@@ -525,7 +523,12 @@ void WxSectionEditorFrame::buildMenus() {
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { onSave(); }, wxID_SAVE);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { onSaveAndClose(); }, kSaveAndClose);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { onDiscard(); }, kDiscard);
-  Bind(wxEVT_MENU, [this](wxCommandEvent&) { if (session_) showPrintPreview(this, *session_); }, kPrintPreviewCommand);
+  Bind(
+      wxEVT_MENU,
+      [this](wxCommandEvent&) {
+        if (session_) showPrintPreview(this, *session_);
+      },
+      kPrintPreviewCommand);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { onUndo(); }, wxID_UNDO);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { onRedo(); }, wxID_REDO);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { onCut(); }, wxID_CUT);
@@ -812,7 +815,7 @@ bool WxSectionEditorFrame::replaceOne(const std::string& what, const std::string
 }
 
 std::size_t WxSectionEditorFrame::replaceAll(const std::string& what, const std::string& with,
-                                            const FindOptions& options) {
+                                             const FindOptions& options) {
   if (!session_) return 0;
   const std::optional<std::string> w = cp437Of(what);
   const std::optional<std::string> by = w ? cp437Of(with) : std::nullopt;
@@ -835,9 +838,7 @@ void WxSectionEditorFrame::showFind(bool replace) {
   dialog->Show();
 }
 
-bool WxSectionEditorFrame::modified() const {
-  return session_ && session_->hasUnsavedChanges();
-}
+bool WxSectionEditorFrame::modified() const { return session_ && session_->hasUnsavedChanges(); }
 
 void WxSectionEditorFrame::onSave() {
   if (!session_) return;

@@ -30,7 +30,8 @@ wxBitmap bitmapOf(const PageImage& image) {
   wxImage out(image.width, image.height, false);
   unsigned char* rgb = out.GetData();
   for (int y = 0; y < image.height; ++y) {
-    const std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.stride);
+    const std::uint8_t* row =
+        image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.stride);
     for (int x = 0; x < image.width; ++x) {
       // Cairo's RGB24 pixel is a native 32-bit 0x00RRGGBB word.
       std::uint32_t pixel = 0;
@@ -101,8 +102,7 @@ void WxPrintPreview::showPage(int page) {
   if (page == page_) return;
   page_ = page;
   picture_->SetBitmap(bitmapOf(paintPageImage(pages_[static_cast<std::size_t>(page - 1)], format_, kPixelsPerPoint)));
-  pageLabel_->SetLabel(
-      fromUtf8(texts_.text(kPreviewPageText, {std::to_string(page), std::to_string(pageCount())})));
+  pageLabel_->SetLabel(fromUtf8(texts_.text(kPreviewPageText, {std::to_string(page), std::to_string(pageCount())})));
   previous_->Enable(page > 1);
   next_->Enable(page < pageCount());
   canvas_->FitInside();

@@ -24,8 +24,8 @@ WxRunQuestion::WxRunQuestion(wxWindow* parent, const std::string& caption, const
       answer_(std::move(answer)) {
   auto* top = new wxBoxSizer(wxVERTICAL);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_QUESTION, wxART_MESSAGE_BOX)), 0,
-           wxALL, 10);
+  row->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_QUESTION, wxART_MESSAGE_BOX)), 0, wxALL,
+           10);
   auto* texts = new wxBoxSizer(wxVERTICAL);
   auto* first = new wxStaticText(this, wxID_ANY, fromUtf8(question));
   first->SetFont(first->GetFont().Bold());

@@ -331,9 +331,9 @@ int32_t runSoffice(const std::string& folder, const std::string& copy, const std
     if (std::chrono::steady_clock::now() >= deadline) {
       killGroup(pid);
       const long long seconds = (timeLimit.count() + 999) / 1000;
-      return fail(kTimedOut, withOutput("LibreOffice did not finish within " + std::to_string(seconds) +
-                                            " s and was stopped",
-                                        logPath));
+      return fail(kTimedOut,
+                  withOutput("LibreOffice did not finish within " + std::to_string(seconds) + " s and was stopped",
+                             logPath));
     }
     std::this_thread::sleep_for(kPollInterval);
   }
@@ -347,7 +347,7 @@ int32_t streamFile(const std::string& path, const std::string& logPath, ZeqConve
     if (errno == ENOENT) return fail(kConversionFailed, withOutput("LibreOffice wrote no RTF", logPath));
     return fail(kConversionFailed, "the RTF that LibreOffice wrote cannot be read: " + errnoText(errno));
   }
-  struct stat info {};
+  struct stat info{};
   const long long total = (::fstat(fd, &info) == 0 && info.st_size > 0) ? static_cast<long long>(info.st_size) : 0;
   if (total == 0) {
     ::close(fd);
@@ -384,21 +384,18 @@ int32_t streamFile(const std::string& path, const std::string& logPath, ZeqConve
 
 extern "C" {
 
-__attribute__((visibility("default"))) int32_t InitConverter32(void* /*mainWindow*/, const char* /*name*/) {
-  return 0;
-}
+__attribute__((visibility("default"))) int32_t InitConverter32(void* /*mainWindow*/, const char* /*name*/) { return 0; }
 
 __attribute__((visibility("default"))) int32_t IsFormatCorrect32(ZeqConverterBlock* fileName,
-                                                                  ZeqConverterBlock* /*className*/) {
+                                                                 ZeqConverterBlock* /*className*/) {
   const char* path = pathOf(fileName);
   return (path != nullptr && kindOf(path) != Kind::None) ? 1 : 0;
 }
 
 __attribute__((visibility("default"))) int32_t ForeignToRtf32(ZeqConverterBlock* fileName, void* /*reserved*/,
-                                                               ZeqConverterBlock* shared,
-                                                               ZeqConverterBlock* /*className*/,
-                                                               ZeqConverterBlock* /*subset*/,
-                                                               ZeqOutputCallback output) {
+                                                              ZeqConverterBlock* shared,
+                                                              ZeqConverterBlock* /*className*/,
+                                                              ZeqConverterBlock* /*subset*/, ZeqOutputCallback output) {
   setReason({});
   const char* path = pathOf(fileName);
   if (path == nullptr || shared == nullptr || shared->data == nullptr || shared->size == 0 || output == nullptr)
@@ -425,7 +422,7 @@ __attribute__((visibility("default"))) int32_t ForeignToRtf32(ZeqConverterBlock*
   const std::string copy = source + "/" + copyName;
   if (!copyFile(path, copy))
     return fail(kNoPrivateFolder, "the document cannot be copied for LibreOffice: " + errnoText(errno));
-  struct stat copied {};
+  struct stat copied{};
   const long long bytes = ::stat(copy.c_str(), &copied) == 0 ? static_cast<long long>(copied.st_size) : 0;
 
   const std::string log = folder.path() + "/soffice.log";
@@ -437,9 +434,9 @@ __attribute__((visibility("default"))) int32_t ForeignToRtf32(ZeqConverterBlock*
 }
 
 __attribute__((visibility("default"))) int32_t RtfToForeign32(ZeqConverterBlock* /*fileName*/, void* /*reserved*/,
-                                                               ZeqConverterBlock* /*shared*/,
-                                                               ZeqConverterBlock* /*className*/,
-                                                               ZeqInputCallback /*input*/) {
+                                                              ZeqConverterBlock* /*shared*/,
+                                                              ZeqConverterBlock* /*className*/,
+                                                              ZeqInputCallback /*input*/) {
   return fail(kNotSupported, "this converter only reads documents");
 }
 
