@@ -13,6 +13,7 @@
 #include "app/workspace.hpp"
 #include "store/project_store.hpp"
 #include "tests/app/list_doubles.hpp"
+#include "tests/app/workspace_parts.hpp"
 #include "tests/store/store_fixture.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/scratch.hpp"
@@ -58,11 +59,7 @@ class EditingRunRoute : public testing::ListViewProject {
 
   testing_support::EnvGuard env{"XDG_RUNTIME_DIR", "TMPDIR"};
   Workspace ws{[this] {
-    Workspace::Parts p;
-    p.store = &store();
-    p.preferences = &prefs;
-    p.transactions = &context.transactions();
-    p.notices = &notices;
+    Workspace::Parts p = testing::coreWorkspaceParts(context, prefs, notices);
     p.bus = &context.messages();
     return p;
   }()};

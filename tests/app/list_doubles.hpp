@@ -22,6 +22,7 @@
 #include "store/project_store.hpp"
 #include "store/system_preferences.hpp"
 #include "tests/app/ui_doubles.hpp"
+#include "tests/app/workspace_parts.hpp"
 #include "tests/support/scratch.hpp"
 
 namespace zeq::ui::testing {
@@ -431,11 +432,7 @@ class ListProject : public ::testing::Test {
   FakeTitles titles;
   // The parts every workspace of these tests starts from.
   Workspace::Parts workspaceParts() {
-    Workspace::Parts p;
-    p.store = &context.store();
-    p.preferences = &prefs;
-    p.transactions = &context.transactions();
-    p.notices = &notices;
+    Workspace::Parts p = coreWorkspaceParts(context, prefs, notices);
     return p;
   }
   // What every list view and core of these tests is made with.

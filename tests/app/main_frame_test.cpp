@@ -17,6 +17,7 @@
 #include "store/settings_store.hpp"
 #include "store/system_preferences.hpp"
 #include "tests/app/ui_doubles.hpp"
+#include "tests/app/workspace_parts.hpp"
 #include "tests/store/store_fixture.hpp"
 #include "tests/support/scratch.hpp"
 
@@ -143,11 +144,7 @@ class MainFrameTest : public ::testing::Test {
   }();
   SystemPreferences prefs;
   Workspace workspace{[this] {
-    Workspace::Parts p;
-    p.store = &context.store();
-    p.preferences = &prefs;
-    p.transactions = &context.transactions();
-    p.notices = &notices;
+    Workspace::Parts p = testing::coreWorkspaceParts(context, prefs, notices);
     p.bus = &context.messages();
     return p;
   }()};

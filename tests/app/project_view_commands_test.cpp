@@ -23,6 +23,7 @@
 #include "store/section_document.hpp"
 #include "tests/app/list_doubles.hpp"
 #include "tests/app/section_window_doubles.hpp"
+#include "tests/app/workspace_parts.hpp"
 
 namespace zeq::ui {
 namespace {
@@ -341,11 +342,7 @@ TEST_F(Table, EveryCommandOfTheViewHasTheHandlerTheProgramGives) {
   // The handlers the program gives every view.
   testing::IdleSectionWindows windows;
   Workspace workspace{[this] {
-    Workspace::Parts p;
-    p.store = &store();
-    p.preferences = &prefs;
-    p.transactions = &context.transactions();
-    p.notices = &notices;
+    Workspace::Parts p = testing::coreWorkspaceParts(context, prefs, notices);
     return p;
   }()};
   SectionOperations sectionOperations(workspace, windows);

@@ -14,6 +14,7 @@
 #include "app/workspace.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "tests/app/list_doubles.hpp"
+#include "tests/app/workspace_parts.hpp"
 #include "tests/store/store_fixture.hpp"
 #include "tests/support/files.hpp"
 
@@ -78,11 +79,7 @@ class ProjectViewOpeningTest : public ListProject {
   EnvGuard env{"XDG_RUNTIME_DIR", "TMPDIR"};
   messages::MessageBus bus;
   Workspace workspace{[this] {
-    Workspace::Parts p;
-    p.store = &store();
-    p.preferences = &prefs;
-    p.transactions = &context.transactions();
-    p.notices = &notices;
+    Workspace::Parts p = coreWorkspaceParts(context, prefs, notices);
     p.bus = &bus;
     return p;
   }()};

@@ -23,6 +23,7 @@
 #include "store/system_preferences.hpp"
 #include "store/transactions.hpp"
 #include "tests/app/ui_doubles.hpp"
+#include "tests/app/workspace_parts.hpp"
 #include "tests/store/store_fixture.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/scratch.hpp"
@@ -117,11 +118,7 @@ class CheckIn : public ::testing::Test {
   }()};
   SystemPreferences prefs;
   Workspace workspace{[this] {
-    Workspace::Parts p;
-    p.store = &context.store();
-    p.preferences = &prefs;
-    p.transactions = &context.transactions();
-    p.notices = &notices;
+    Workspace::Parts p = testing::coreWorkspaceParts(context, prefs, notices);
     return p;
   }()};
   int slot = 0;

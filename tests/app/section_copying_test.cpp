@@ -19,6 +19,7 @@
 #include "store/project_store.hpp"
 #include "store/section_entry.hpp"
 #include "tests/app/list_doubles.hpp"
+#include "tests/app/workspace_parts.hpp"
 
 namespace zeq::ui {
 namespace {
@@ -123,11 +124,7 @@ class Copying : public testing::StatusListViewProject {
   MainFramePorts framePorts;
   CMainFrame mainFrame{context, framePorts, nullptr, 0};
   Workspace ws{[this] {
-    Workspace::Parts p;
-    p.store = &store();
-    p.preferences = &prefs;
-    p.transactions = &context.transactions();
-    p.notices = &notices;
+    Workspace::Parts p = testing::coreWorkspaceParts(context, prefs, notices);
     return p;
   }()};
   SectionCopying copying{ws, ui, [this] { return &mainFrame; }, &image};

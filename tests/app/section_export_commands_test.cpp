@@ -23,6 +23,7 @@
 #include "platform/strings/command_ids.hpp"
 #include "store/project_header.hpp"
 #include "store/section_entry.hpp"
+#include "tests/app/workspace_parts.hpp"
 #include "text/rtf_writer.hpp"
 #include "tests/app/list_doubles.hpp"
 #include "tests/tools/run_tool.hpp"
@@ -165,11 +166,7 @@ class Exporting : public testing::ListViewProject {
   ScriptedFolders folders;
   ScriptedExportUi ui;
   Workspace workspace{[this] {
-    Workspace::Parts p;
-    p.store = &store();
-    p.preferences = &prefs;
-    p.transactions = &context.transactions();
-    p.notices = &notices;
+    Workspace::Parts p = testing::coreWorkspaceParts(context, prefs, notices);
     p.questions = &questions;
     p.strings = &english;
     return p;

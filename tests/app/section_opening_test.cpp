@@ -30,6 +30,7 @@
 #include "platform/strings/string_bundle.hpp"
 #include "tests/app/project_files.hpp"
 #include "tests/app/ui_doubles.hpp"
+#include "tests/app/workspace_parts.hpp"
 #include "tests/store/store_fixture.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/scratch.hpp"
@@ -249,11 +250,7 @@ class Opening : public ::testing::Test {
   }()};
   SystemPreferences prefs;
   Workspace workspace{[this] {
-    Workspace::Parts p;
-    p.store = &context.store();
-    p.preferences = &prefs;
-    p.transactions = &context.transactions();
-    p.notices = &notices;
+    Workspace::Parts p = testing::coreWorkspaceParts(context, prefs, notices);
     p.bus = &context.messages();
     return p;
   }()};

@@ -27,6 +27,7 @@
 #include "store/section_entry.hpp"
 #include "store/transactions.hpp"
 #include "tests/app/list_doubles.hpp"
+#include "tests/app/workspace_parts.hpp"
 #include "tests/store/header_test_texts.hpp"
 #include "tests/store/section_titles_fixture.hpp"
 
@@ -138,11 +139,7 @@ class SectionOperationsTest : public testing::ListViewProject {
 
   RecordingUi ui;
   Workspace workspace{[this] {
-    Workspace::Parts p;
-    p.store = &store();
-    p.preferences = &prefs;
-    p.transactions = &context.transactions();
-    p.notices = &notices;
+    Workspace::Parts p = testing::coreWorkspaceParts(context, prefs, notices);
     p.bus = &bus;
     p.strings = &bundle;
     return p;

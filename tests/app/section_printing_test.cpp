@@ -25,6 +25,7 @@
 #include "store/section_entry.hpp"
 #include "store/series_file.hpp"
 #include "tests/app/list_doubles.hpp"
+#include "tests/app/workspace_parts.hpp"
 #include "tests/support/scratch.hpp"
 
 namespace zeq::ui {
@@ -135,11 +136,7 @@ class Printing : public testing::ListViewProject {
   bool firstPrint = true;
   printer::FakePrinterMetrics printerMetrics;  // `present`: whether a printer is set up
   Workspace workspace{[this] {
-    Workspace::Parts p;
-    p.store = &store();
-    p.preferences = &prefs;
-    p.transactions = &context.transactions();
-    p.notices = &notices;
+    Workspace::Parts p = testing::coreWorkspaceParts(context, prefs, notices);
     p.firstPrint = &firstPrint;
     p.printer = [this] { return &printerMetrics; };
     return p;
