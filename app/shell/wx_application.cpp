@@ -67,9 +67,10 @@ std::uint32_t steadyTick() {
   return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-// A request to end (`kill`) closes the main window as the user would, so the placement and
-// the preferences are saved; nobody is there to answer, so the projects keep what a save
-// would keep.
+// A request to end (`kill`, a closed terminal or a session that logs out, Ctrl+C) closes
+// the main window as the user would, so the placement and the preferences are saved;
+// nobody is there to answer, so the projects keep what a save would keep. SIGQUIT keeps
+// its default: it is the one that leaves a core to look at.
 void closeOnSignal(int) {
   if (auto* app = dynamic_cast<WxApplication*>(wxTheApp)) app->endWithoutAsking();
 }
@@ -154,7 +155,7 @@ WxApplication::~WxApplication() = default;
 bool WxApplication::OnInit() {
   // The icons are PNG files.
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-  SetSignalHandler(SIGTERM, closeOnSignal);
+  for (const int ending : {SIGTERM, SIGHUP, SIGINT}) SetSignalHandler(ending, closeOnSignal);
   if (!startAtInit_) return true;
   const int status = startUp(options_);
   if (status == 0 && mainFrame()) return true;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -81,6 +82,25 @@ TEST_P(ProgramWindow, RefusesAnUnknownOptionBeforeAnyWindow) {
   EXPECT_EQ(program.wait(60), 2);
   EXPECT_NE(program.errors().find("-Embedding"), std::string::npos) << program.errors();
   EXPECT_FALSE(std::filesystem::exists(home.path() + "/.config/VXO"));
+}
+
+// A closed terminal or a logged-out session (SIGHUP) and Ctrl+C (SIGINT) end the program as
+// `kill` (SIGTERM) does: the window closed as the user closes it, not the process cut off.
+TEST_P(ProgramWindow, EveryRequestToEndClosesTheWindowAsTheUserWould) {
+  const std::string title = std::string(GetParam().title) + " - " + GetParam().newProject;
+  for (const int ending : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(ending));
+    testing_support::ScratchDir own{"zeq-gui-home"};
+    ProgramProcess program(own.path(), {GetParam().option});
+    ASSERT_TRUE(pumpUntil([&] { return !windowsTitled(title).empty(); }, 60000)) << program.errors();
+    program.signal(ending);
+    EXPECT_EQ(program.wait(60), 0) << program.errors();
+    EXPECT_TRUE(windowsTitled(title).empty());
+    registry::Store store(own.path() + "/.config/VXO/ZEQ-Edit Varnel/registry", false);
+    std::string message;
+    ASSERT_EQ(store.load(message), registry::kOk) << message;
+    EXPECT_TRUE(store.get("Settings", "WindowPos"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ProgramWindow,

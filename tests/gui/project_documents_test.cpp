@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 
 #include <wx/docmdi.h>
 #include <wx/docview.h>
@@ -183,12 +184,22 @@ TEST_F(ProjectDocuments, AnEndThatCannotBeRefusedKeepsTheChangesAndOneThatCanAsk
   boxes.shown.clear();
   boxes.answer.reset();
 
-  // What `kill` sends.
-  ASSERT_EQ(::raise(SIGTERM), 0);
-  EXPECT_TRUE(pumpUntil([&] { return documents().empty() || documents()[0]->closed(); }));
-  app().shutDown();
-  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0];
-  EXPECT_EQ(sectionsOnDisk(path), 1);
+  // What `kill` sends, what a closed terminal or a logged-out session sends, and Ctrl+C.
+  int kept = 0;
+  bool first = true;
+  for (const int ending : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(ending));
+    if (!first) {
+      ASSERT_EQ(start({"-e", path}), 0);
+      addSection();
+    }
+    first = false;
+    ASSERT_EQ(::raise(ending), 0);
+    EXPECT_TRUE(pumpUntil([&] { return documents().empty() || documents()[0]->closed(); }));
+    app().shutDown();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0];
+    EXPECT_EQ(sectionsOnDisk(path), ++kept);
+  }
 
   // A session that ends without asking.
   ASSERT_EQ(start({"-e", path}), 0);
@@ -199,7 +210,7 @@ TEST_F(ProjectDocuments, AnEndThatCannotBeRefusedKeepsTheChangesAndOneThatCanAsk
   EXPECT_TRUE(pumpUntil([&] { return documents().empty() || documents()[0]->closed(); }));
   app().shutDown();
   EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0];
-  EXPECT_EQ(sectionsOnDisk(path), 2);
+  EXPECT_EQ(sectionsOnDisk(path), kept + 1);
 }
 
 TEST_F(ProjectDocuments, AnInstallerProjectNamedAtStartUpEndsTheProgramWhenItsInstallerCloses) {
