@@ -93,7 +93,7 @@ int ZEQPIO::closeTransactionSectionProperties(SectionHandle h) {
   const std::string path = slot(h.slot()).path;
   const std::string number = codepage::cp437ToUtf8(formatSectionNumber(h));
   int rc = commitSectionIfChanged(h);
-  if (rc != 0 && isWriteFailureCode(rc)) {
+  if (rc != 0 && failedWriting(rc)) {
     warnWriteFailure(*services_.notices, write_msg::kAutoSaveSection,
                      {std::string("ZEQPIO::closeTransactionSectionProperties (") + transactionKindName(kind) + ")",
                       number},

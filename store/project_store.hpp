@@ -139,16 +139,19 @@ class ZEQPIO {
   FileProblem lastFileProblemKind() const { return problemKind_; }
   // The cause of the last write that failed: the file (the project's, its journal, a
   // data file; a save-as names its target) and the system's errno. Cleared when a commit,
-  // a save-as, a create, an open, an added or checked-in record or a check-out starts; an
-  // open for writing that was refused, or fell back to reading, leaves its cause here too.
-  // The path is empty while none failed.
+  // a save-as, a create, an open, an add, a check-in or a check-out starts; an open for
+  // writing that was refused, or fell back to reading, leaves its cause here too. The path
+  // is empty while none failed.
   const WriteFailure& lastWriteFailure() const { return writeFailure_; }
   // What a message about an operation that failed with `code` names: the cause above
   // when the code is a write's (isWriteFailureCode) and one was recorded, else `path`
   // with no known errno.
   WriteFailure writeFailureFor(int code, const std::string& path) const {
-    return isWriteFailureCode(code) && !writeFailure_.path.empty() ? writeFailure_ : WriteFailure{path, 0};
+    return failedWriting(code) ? writeFailure_ : WriteFailure{path, 0};
   }
+  // Whether an operation that ended with `code` failed for a write: a write's code with a
+  // cause recorded (the operations that read a file of their own give -48 as well).
+  bool failedWriting(int code) const { return isWriteFailureCode(code) && !writeFailure_.path.empty(); }
   // Removes what processes that ended left of their work on this project and of their
   // check-outs (each name carries its maker's id and start, files::ownPrefix):
   // "NAME.tmp<pid>-<start>-<n>" beside it (a save-as or import cut short), and in the

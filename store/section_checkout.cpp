@@ -432,6 +432,7 @@ int ZEQPIO::extractSectionToTempFile(SectionHandle h, std::string& outPath, int 
 
 int ZEQPIO::storeSectionText(SectionHandle h, SectionHandle& outHandle, int flags, int styleFlag) {
   outHandle = SectionHandle::none();
+  clearWriteFailure();
   if (int rc = checkOutChecks(*this, h); rc != 0) return rc;
   const int n = h.slot();
   const SectionEntry old = *getSectionRecord(h);
@@ -510,6 +511,7 @@ int ZEQPIO::discardSectionTempFile(SectionHandle h) {
 
 int ZEQPIO::replaceSectionText(SectionHandle h, std::string text, SectionHandle& outHandle, int useProjectHeader) {
   outHandle = SectionHandle::none();
+  clearWriteFailure();
   if (h.isNone() || checkSlot(h.slot()) != 0 || !getSectionRecord(h)) return rc::kBadSlot;
   DivisionSideTable& side = sideTable(h);
   const int i = h.section() - 1;
@@ -542,6 +544,7 @@ int ZEQPIO::dataFileChanged(SectionHandle h) {
 
 int ZEQPIO::checkInSectionText(SectionHandle h, SectionHandle& outHandle, int keep, int useProjectHeader) {
   outHandle = SectionHandle::none();
+  clearWriteFailure();
   if (h.isNone() || checkSlot(h.slot()) != 0 || !getSectionRecord(h)) return rc::kBadSlot;
   const int n = h.slot();
   const int i = h.section() - 1;

@@ -38,7 +38,7 @@ constexpr Text kTexts[] = {
     {write_msg::kAutoSaveProject, "%1: Error auto-saving the changes to the project. %2"},
     {write_msg::kCheckInSave, "%1: Unable to save the new changes of section %2. %3"},
     {write_msg::kDataFile, "%1: Unable to create the temporary data file for editing section %2. %3"},
-    {write_msg::kAddSection, "%1: Unable to add section %2 to the project. %3"},
+    {write_msg::kAddSection, "%1: Unable to add section \u201c%2\u201d to the project. %3"},
     {write_msg::kHeaderMerge, "The project header could not be merged into section %1 (%2). %3"},
 };
 

@@ -386,7 +386,7 @@ const char* checkInStepName(zeq::CheckInStep step) {
 
 int failCheckout(const char* command, const char* operation, int rc, const ZEQPIO& store) {
   // A write that failed is told by its file and the system's reason.
-  if (zeq::isWriteFailureCode(rc) && !store.lastWriteFailure().path.empty())
+  if (store.failedWriting(rc))
     return reportWriteFailure(command, operation, store, {}, rc);
   if (const char* why = checkoutReason(rc)) {
     std::fprintf(stderr, "project %s: %s failed: %s, rc=%d\n", command, operation, why, rc);

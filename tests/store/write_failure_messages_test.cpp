@@ -14,12 +14,14 @@
 #include "platform/strings/string_bundle.hpp"
 #include "store/project_document.hpp"
 #include "tests/store/project_files.hpp"
+#include "tests/support/failing_writes.hpp"
 #include "tests/support/small_mounts.hpp"
 
 namespace zeq {
 namespace {
 
 using namespace zeq::testing;
+using testing_support::FailingWrites;
 using testing_support::TmpfsMount;
 
 // The user and the workspace: every message kept, the Save As prompt answered.
@@ -49,38 +51,6 @@ class Answers final : public UserQuestions, public WorkspaceCalls {
   std::optional<std::string> saveAs;
 };
 
-// The project's own open file, its writes failing with `error` once `budget` more bytes
-// have gone through (the write that crosses it stores what fits), as a disk that fills
-// up, a file system remounted read-only, or a device that fails does.
-class FailingWrites final : public files::File {
- public:
-  FailingWrites(std::unique_ptr<files::File> inner, std::uint64_t budget, int error)
-      : inner_(std::move(inner)), budget_(budget), error_(error) {}
-  int read(std::uint64_t offset, std::span<std::uint8_t> out) override { return inner_->read(offset, out); }
-  int write(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), budget_));
-    if (n > 0 && inner_->write(offset, bytes.first(n)) != 0) return failed(files::kWriteFailed, inner_->lastError());
-    budget_ -= n;
-    return n == bytes.size() ? 0 : failed(files::kWriteFailed, error_);
-  }
-  int length(std::uint64_t& out) override { return inner_->length(out); }
-  int truncate(std::uint64_t length) override {
-    return budget_ > 0 ? inner_->truncate(length) : failed(files::kWriteFailed, error_);
-  }
-  int sync() override { return budget_ > 0 ? inner_->sync() : failed(files::kWriteFailed, error_); }
-  int close() override { return inner_->close(); }
-  int tryLock(files::LockByte which, bool exclusive) override { return inner_->tryLock(which, exclusive); }
-  int unlock(files::LockByte which) override { return inner_->unlock(which); }
-  bool lockedByOther(files::LockByte which, bool exclusive) override {
-    return inner_->lockedByOther(which, exclusive);
-  }
-
- private:
-  std::unique_ptr<files::File> inner_;
-  std::uint64_t budget_;
-  int error_;
-};
-
 enum Language { kEnglish = 0, kFrench = 1 };
 constexpr Language kLanguages[] = {kEnglish, kFrench};
 
@@ -101,8 +71,7 @@ class WriteFailureMessages : public ProjectFileTest {
   }
   // The project's file replaced under the open document by one whose writes fail.
   void failWrites(int slot, std::uint64_t budget, int error) {
-    ProjectSlot& s = store().slot(slot);
-    s.file = std::make_unique<FailingWrites>(std::move(s.file), budget, error);
+    FailingWrites::install(store().slot(slot).file, budget, error);
   }
   // One section added to the open project, unsaved.
   void addSection(int slot, const std::string& text = "added\r\n") {
