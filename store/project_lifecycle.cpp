@@ -152,10 +152,10 @@ int ZEQPIO::openProjectFile(const std::string& path, int mode, int& outSlot) {
       // The system says why the file cannot be written (a read-only file system is no
       // matter of permission); another program's writer lock is not a write that failed.
       if (!held) noteWriteFailure(path, err, rc::kOpenFailed);
-      readOnlyWhy = held                               ? FileProblem::writerElsewhere
-                    : err == EACCES || err == EPERM    ? FileProblem::noWritePermission
+      readOnlyWhy = held                                 ? FileProblem::writerElsewhere
+                    : err == EACCES || err == EPERM      ? FileProblem::noWritePermission
                     : err == 0 && !files::mayWrite(path) ? FileProblem::noWritePermission
-                                                       : FileProblem::notOpenableForWriting;
+                                                         : FileProblem::notOpenableForWriting;
       if (finalMode == 2) return fail(rc::kOpenFailed, readOnlyWhy);
       f.reset();
       finalMode = 1;

@@ -564,7 +564,8 @@ TEST_F(Opening, AWorkingSectionWhoseAutoSaveFailsIsSaidAndStillOpens) {
   const std::vector<std::string> said = warnings();
   ASSERT_EQ(said.size(), 1u);
   // A folder takes the journal's name: that is the file the commit could not write.
-  EXPECT_EQ(said[0], "ZEQPView: Error auto-saving section 03 30 00. The file \u201c" + ZEQPIO::journalPath(projectPath) +
+  EXPECT_EQ(said[0], "ZEQPView: Error auto-saving section 03 30 00. The file \u201c" +
+                         ZEQPIO::journalPath(projectPath) +
                          "\u201d could not be written: a file of that name is there already (code -55).");
   const SectionHandle made = rows.rows.back().h;
   ASSERT_EQ(opener.opens.size(), 1u);
