@@ -2,15 +2,20 @@
 // project. Every commit gathers its in-place writes and hands them to the journaled
 // commit (commit_journal.cpp).
 
+#include "platform/codepage/codepage.hpp"
 #include "platform/messages/message_bus.hpp"
 #include "store/project_store.hpp"
 
 namespace zeq {
 
-// While it lives, the store's in-place writes are gathered into `writes`.
+// While it lives, the store's in-place writes are gathered into `writes`. Every commit
+// starts with one: the cause of an earlier failed write is not this commit's.
 class GatherScope {
  public:
-  GatherScope(ZEQPIO& store, std::vector<ZEQPIO::PendingWrite>& writes) : store_(store) { store_.gather_ = &writes; }
+  GatherScope(ZEQPIO& store, std::vector<ZEQPIO::PendingWrite>& writes) : store_(store) {
+    store_.gather_ = &writes;
+    store_.clearWriteFailure();
+  }
   ~GatherScope() { store_.gather_ = nullptr; }
   GatherScope(const GatherScope&) = delete;
   GatherScope& operator=(const GatherScope&) = delete;
@@ -85,8 +90,15 @@ int ZEQPIO::closeTransactionSectionProperties(SectionHandle h) {
     t.scope = txscope::kNone;
   }
   if (h.isNone() || checkSlot(h.slot()) != 0 || !slot(h.slot()).autoSave) return 0;
+  const std::string path = slot(h.slot()).path;
+  const std::string number = codepage::cp437ToUtf8(formatSectionNumber(h));
   int rc = commitSectionIfChanged(h);
-  if (rc != 0) {
+  if (rc != 0 && failedWriting(rc)) {
+    warnWriteFailure(*services_.notices, write_msg::kAutoSaveSection,
+                     {std::string("ZEQPIO::closeTransactionSectionProperties (") + transactionKindName(kind) + ")",
+                      number},
+                     writeFailureFor(rc, path), rc);
+  } else if (rc != 0) {
     char text[256];
     std::snprintf(text, sizeof text, "ZEQPIO::closeTransactionSectionProperties - Error auto-saving '%s', rc=%d.",
                   transactionKindName(kind), rc);

@@ -15,6 +15,7 @@
 // why each sync is there.
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -142,7 +143,8 @@ int lockWithin(files::File& f, files::LockByte which, bool exclusive) {
   }
 }
 
-int writeJournalFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+// 0, or -55 with `error` the errno of the step that failed.
+int writeJournalFile(const std::string& path, const std::vector<std::uint8_t>& bytes, int& error) {
   std::unique_ptr<files::File> jf;
   int rc = files::PosixFile::createExclusive(path, jf);
   if (rc == files::kAlreadyExists) {
@@ -151,12 +153,18 @@ int writeJournalFile(const std::string& path, const std::vector<std::uint8_t>& b
     files::removeFile(path);
     rc = files::PosixFile::createExclusive(path, jf);
   }
-  if (rc != 0) return rc::kWriteFailed;
+  if (rc != 0) {
+    error = errno;
+    return rc::kWriteFailed;
+  }
   if (jf->write(0, bytes) != 0 || jf->sync() != 0 || jf->close() != 0) {
+    error = jf->lastError();
     files::removeFile(path);
     return rc::kWriteFailed;
   }
-  return files::syncFolderOf(path) == 0 ? 0 : rc::kWriteFailed;
+  if (files::syncFolderOf(path) == 0) return 0;
+  error = errno;
+  return rc::kWriteFailed;
 }
 
 }  // namespace
@@ -173,35 +181,38 @@ int ZEQPIO::runCommit(int n, std::vector<PendingWrite>& writes) {
   // the records appended since the last commit reach the disk before anything points at
   // them; so does a commit that only appended.
   const bool cutKnown = s.journaled && s.durableEnd != 0;
-  if ((writes.empty() || !cutKnown) && f->sync() != 0) return rc::kWriteFailed;
+  if ((writes.empty() || !cutKnown) && f->sync() != 0)
+    return noteWriteFailure(s.path, f->lastError(), rc::kWriteFailed);
   if (writes.empty()) {
     markCommitted(n);
     return 0;
   }
-  if (s.journalLeft) return rc::kWriteFailed;  // the last failed commit is not rolled back yet
+  // The last failed commit is not rolled back yet.
+  if (s.journalLeft) return noteWriteFailure(journalPath(s.path), 0, rc::kWriteFailed);
 
   // `j` undoes the commit in this process, which keeps what was appended since the last
   // commit; the journal on the disk cuts it off.
   Journal j;
-  if (f->length(j.length) != 0) return rc::kReadFailed;
+  if (f->length(j.length) != 0) return noteWriteFailure(s.path, f->lastError(), rc::kReadFailed);
   const std::uint64_t cut = cutKnown ? std::min<std::uint64_t>(s.durableEnd, j.length) : j.length;
   for (const auto& w : writes) {
     Region reg;
     reg.offset = w.offset;
     if (w.offset < j.length) {
       reg.old.resize(static_cast<std::size_t>(std::min<std::uint64_t>(w.bytes.size(), j.length - w.offset)));
-      if (int rc = f->read(w.offset, reg.old); rc != 0) return rc;
+      if (int rc = f->read(w.offset, reg.old); rc != 0) return noteWriteFailure(s.path, f->lastError(), rc);
     }
     j.regions.push_back(std::move(reg));
   }
   const std::string jpath = journalPath(s.path);
   if (s.journaled) {
-    if (int rc = writeJournalFile(jpath, encode(j, cut)); rc != 0) return rc;
+    int error = 0;
+    if (int rc = writeJournalFile(jpath, encode(j, cut), error); rc != 0) return noteWriteFailure(jpath, error, rc);
     // Readers that are loading finish first; new readers wait for the commit.
     if (lockWithin(*f, files::LockByte::Commit, true) != 0) {
       files::removeFile(jpath);
       files::syncFolderOf(jpath);
-      return rc::kWriteFailed;
+      return noteWriteFailure(s.path, 0, rc::kWriteFailed);
     }
   }
 
@@ -209,9 +220,10 @@ int ZEQPIO::runCommit(int n, std::vector<PendingWrite>& writes) {
   for (const auto& w : writes)
     if ((rc = f->write(w.offset, w.bytes)) != 0) break;
   if (rc == 0 && f->sync() != 0) rc = rc::kWriteFailed;
+  if (rc != 0) noteWriteFailure(s.path, f->lastError(), rc);
   if (rc == 0 && s.journaled) {
     int removed = files::removeFile(jpath);
-    if (removed != 0 && removed != files::kNoSuchFile) rc = rc::kWriteFailed;
+    if (removed != 0 && removed != files::kNoSuchFile) rc = noteWriteFailure(jpath, errno, rc::kWriteFailed);
   }
   if (rc != 0) {
     rc = rc == rc::kSeekFailed ? rc : rc::kWriteFailed;

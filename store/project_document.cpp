@@ -16,12 +16,8 @@ namespace {
 
 // The texts of the project documents' message boxes.
 constexpr const char* kTooManyProjects = "ERROR: Too many projects open (maximum is 8).";
-constexpr const char* kNewFailed = "ZEQ-3 Project: Unable to open a new project; error=";
-constexpr const char* kReadOnlyDrive = "ZEQ-3 Project: Project file is on a read-only drive; edits will be discarded.";
 constexpr const char* kNewerVersion =
     "ERROR:\tUnable to open this project file as it was created in a newer version of ZEQ-Edit.\n" "\tPlease upgrade your version of ZEQ-Edit and try again.";
-constexpr const char* kSaveNewFailed = "ZEQ-3 Project: Unable to save the new project; error=";
-constexpr const char* kCommitFailed = "ZEQ-3 Project: Unable to save an old project; error=";
 constexpr const char* kReadOnlyDiscarded =
     "Project is read-only; all changes are discarded.\nSaveAs to a new project to make changes.";
 constexpr const char* kReadOnlyNotSaved =
@@ -29,14 +25,10 @@ constexpr const char* kReadOnlyNotSaved =
 constexpr const char* kReopenFailed = "ZEQ-3 Project: Unable to re-open an old project after save; error=";
 constexpr const char* kReloadFailed = "ZEQ-3 Project: Unable to re-load an old project after save; error=";
 constexpr const char* kDiscardFailed = "ZEQ-3 Project: Unable to discard and close an old project; error=";
-constexpr const char* kCloseNewFailed = "ZEQ-3 Project: Unable to close the new project after save; error=";
 constexpr const char* kImportCreateFailed = "Create ZEQ-2 Project: Unable to initialise a new project; error=";
 constexpr const char* kImportFailed = "Create ZEQ-2 Project: Unable to import old project; error=";
-constexpr const char* kImportSaveFailed = "Create ZEQ-2 Project: Unable to save the new project; error=";
 constexpr const char* kImportKept =
     "Create ZEQ-2 Project: Some entries of the old project were not imported as they stand; error=";
-constexpr const char* kImportCloseNewFailed =
-    "Create ZEQ-2 Project: Unable to close the new project after save; error=";
 
 // Numbered strings of the resource bundle.
 constexpr int kSectionChangesLost = 114;
@@ -151,6 +143,27 @@ std::string ProjectDocumentController::problemText(FileProblem problem) const {
   const int id = kFirstProblem + static_cast<int>(problem);
   if (const std::string* text = services_.strings ? services_.strings->text(id) : nullptr) return *text;
   return std::string(fileProblemText(problem));
+}
+
+void ProjectDocumentController::showWriteFailure(int leadId, const std::string& path, int rc) {
+  showWriteFailure(leadId, store_.writeFailureFor(rc, path), rc);
+}
+
+void ProjectDocumentController::showWriteFailure(int leadId, const WriteFailure& failure, int rc) {
+  show(writeFailureMessage(leadId, {}, failure, rc, services_.strings));
+}
+
+void ProjectDocumentController::showOpenedReadOnly(const std::string& path) {
+  const std::string shown = codepage::hostToUtf8(path);
+  const FileProblem why = store_.lastFileProblemKind();
+  if (why == FileProblem::writerElsewhere) {
+    show(writeMessageText(write_msg::kWriterElsewhere, {shown}, services_.strings));
+    return;
+  }
+  // The system's reason when it gave one ("read-only file system"), else the store's.
+  const int error = store_.lastWriteFailure().error;
+  const std::string reason = error != 0 ? writeCauseText(error, services_.strings) : problemText(why);
+  show(writeMessageText(write_msg::kNotWritableHere, {shown, reason}, services_.strings));
 }
 
 void ProjectDocumentController::showFileProblem(int id, const std::string& path, int rc) {
@@ -280,7 +293,7 @@ bool ProjectDocumentController::onNewDocument() {
   }
   if (lastResult != 0) {
     slot = 0;
-    showCode(kNewFailed, lastResult);
+    showWriteFailure(write_msg::kNewProject, std::string(), lastResult);
     return false;
   }
   if (services_.sysio) {
@@ -302,7 +315,7 @@ bool ProjectDocumentController::onOpenDocument(const std::string& path) {
   lastResult = store_.openProjectFile(path, 3, slot);
   switch (lastResult) {
     case 0: break;
-    case rc::kOpenedReadOnly: show(kReadOnlyDrive); break;
+    case rc::kOpenedReadOnly: showOpenedReadOnly(path); break;
     case rc::kNoFreeSlot:
       slot = 0;
       show(kTooManyProjects);
@@ -360,23 +373,31 @@ bool ProjectDocumentController::holdCutFileReadOnly(const std::string& path) {
   return true;
 }
 
-bool ProjectDocumentController::storeToNewFile(const std::string& path, const char* failureText) {
+bool ProjectDocumentController::storeToNewFile(const std::string& path, int failureLead, int closeLead) {
   if (slot == 0) {
     record(rc::kBadSlot);
-    showCode(failureText, lastResult);
+    showWriteFailure(failureLead, WriteFailure{saveTarget(path), 0}, lastResult);
     return false;
   }
   // Linux has no share modes to keep another open project's file from being replaced.
   if (isAnotherSlotsFile(path)) {
     record(rc::kOpenFailed);
-    showCode(failureText, lastResult);
+    showWriteFailure(failureLead, WriteFailure{saveTarget(path), EBUSY}, lastResult);
     return false;
   }
   int newSlot = 0;
   record(store_.saveProjectAs(slot, path, newSlot, store_.slot(slot).header->kind, nullptr));
   forgetFreedSlot();
   if (lastResult != 0) {
-    showCode(failureText, lastResult);
+    const WriteFailure failure = store_.writeFailureFor(lastResult, saveTarget(path));
+    // A file the save may not replace (another program writes it) is the store's reason.
+    const FileProblem problem = store_.lastFileProblemKind();
+    if (failure.error == 0 && problem != FileProblem::none)
+      show(writeMessageText(failureLead,
+                            {writeFailureText(failure.path, problemText(problem), lastResult, services_.strings)},
+                            services_.strings));
+    else
+      showWriteFailure(failureLead, failure, lastResult);
     return false;
   }
   savedPath_ = store_.slot(newSlot).path;
@@ -386,7 +407,7 @@ bool ProjectDocumentController::storeToNewFile(const std::string& path, const ch
     if (lastResult != 0 && store_.checkSlot(newSlot) == 0) {
       // The save has written the whole file: what the close could not commit is dropped.
       store_.closeProjectDiscarding(newSlot);
-      showCode(kind == kImportedProject ? kImportCloseNewFailed : kCloseNewFailed, lastResult);
+      showWriteFailure(closeLead, savedPath_, lastResult);
     }
   }
   slot = 0;
@@ -395,7 +416,7 @@ bool ProjectDocumentController::storeToNewFile(const std::string& path, const ch
 
 bool ProjectDocumentController::serialize(bool storing, const std::string& path) {
   if (!storing) return true;
-  if (!storeToNewFile(path, kSaveNewFailed)) return false;
+  if (!storeToNewFile(path, write_msg::kSaveNewProject, write_msg::kCloseNewProject)) return false;
   savedToNewFile = 1;
   return true;
 }
@@ -404,7 +425,7 @@ bool ProjectDocumentController::onSaveDocument(const std::string& path) {
   if (slot == 0) {
     // The document lost its project (a failed reload or commit): there is nothing to save.
     record(rc::kBadSlot);
-    showCode(kCommitFailed, lastResult);
+    showWriteFailure(write_msg::kSaveProject, WriteFailure{pathName_, 0}, lastResult);
     return false;
   }
   const std::string& own = store_.slot(slot).path;
@@ -428,7 +449,7 @@ bool ProjectDocumentController::onSaveDocument(const std::string& path) {
   const std::string reopen = savedPath_.empty() ? path : savedPath_;
   int rc = store_.openProjectFile(reopen, 3, slot);
   if (rc == rc::kOpenedReadOnly) {
-    show(kReadOnlyDrive);
+    showOpenedReadOnly(reopen);
   } else if (rc != 0) {
     slot = 0;
     showCode(kReopenFailed, rc);
@@ -560,11 +581,13 @@ bool ProjectDocumentController::doFileSave() {
 }
 
 bool ProjectDocumentController::commitInPlace() {
+  // Named before the commit: a failed one may take the project out of the store.
+  const std::string path = store_.slot(slot).path;
   record(store_.commitAndReload(slot));
   forgetFreedSlot();
   if (slot != 0) store_.slot(slot).writeAllowed = 0;
   if (lastResult != 0) {
-    showCode(kCommitFailed, lastResult);
+    showWriteFailure(write_msg::kSaveProject, path, lastResult);
     return false;
   }
   modified_ = false;
@@ -576,7 +599,7 @@ bool ProjectDocumentController::onProjectSave() { return projectSave(); }
 bool ProjectDocumentController::projectSave() {
   if (slot == 0) {
     record(rc::kBadSlot);
-    showCode(kCommitFailed, lastResult);
+    showWriteFailure(write_msg::kSaveProject, WriteFailure{pathName_, 0}, lastResult);
     return false;
   }
   if (store_.slot(slot).scratch) {
@@ -639,7 +662,7 @@ bool ImportedProjectDocument::onOpenDocument(const std::string& path) {
 }
 
 bool ImportedProjectDocument::serialize(bool storing, const std::string& path) {
-  if (storing) return storeToNewFile(path, kImportSaveFailed);
+  if (storing) return storeToNewFile(path, write_msg::kImportSave, write_msg::kImportClose);
   if (slot == 0) {
     record(rc::kBadSlot);
     showCode(kImportFailed, lastResult);

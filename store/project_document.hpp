@@ -135,7 +135,9 @@ class ProjectDocumentController {
   bool projectSaveModified();
   bool projectSave();
   bool projectSaveAs();
-  bool storeToNewFile(const std::string& path, const char* failureText);
+  // `failureLead` and `closeLead`: the messages of a failed save and of a failed close
+  // after it (write_failure.hpp).
+  bool storeToNewFile(const std::string& path, int failureLead, int closeLead);
 
   // The path a Save As prompt opens on, set before a close asks to save: a project
   // without a file proposes its title in the SaveFilePath folder, an imported `.prj` its
@@ -156,6 +158,13 @@ class ProjectDocumentController {
   // Message `id` over the file and the store's last problem with it, and the code
   // unless it is 0.
   void showFileProblem(int id, const std::string& path, int rc);
+  // A failed write: the message `leadId` over the file and the reason the store recorded
+  // (`path` when it recorded none), the code at the end.
+  void showWriteFailure(int leadId, const std::string& path, int rc);
+  void showWriteFailure(int leadId, const WriteFailure& failure, int rc);
+  // A project opened for reading only although it was to be written: why (another
+  // program is writing it, or the system refused the writer).
+  void showOpenedReadOnly(const std::string& path);
   // A file cut short inside its first blocks: reopened for reading only, and said.
   bool holdCutFileReadOnly(const std::string& path);
   std::uint8_t newProjectLanguage();

@@ -3,6 +3,7 @@
 // Everything read from the file is checked before use.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -48,7 +49,9 @@ int ZEQPIO::writeAt(int n, std::uint64_t offset, std::span<const std::uint8_t> b
     return 0;
   }
   files::File* f = fileFor(n);
-  return f ? f->write(offset, bytes) : rc::kWriteFailed;
+  if (!f) return rc::kWriteFailed;
+  const int rc = f->write(offset, bytes);
+  return rc == 0 ? 0 : noteWriteFailure(slot(n).path, f->lastError(), rc);
 }
 
 int ZEQPIO::appendBytes(int n, std::span<const std::uint8_t> bytes) {
@@ -61,8 +64,9 @@ int ZEQPIO::appendBytes(int n, std::span<const std::uint8_t> bytes) {
     if (int rc = prepareAppend(n, bytes.size()); rc != 0) return rc;
   }
   int rc = f->append(s.endOffset, bytes);
-  if (rc == 0) s.appended = 1;
-  return rc;
+  if (rc != 0) return noteWriteFailure(s.path, f->lastError(), rc);
+  s.appended = 1;
+  return 0;
 }
 
 // Before bytes go to the project's own file at endOffset: what they replace below the
@@ -72,15 +76,16 @@ int ZEQPIO::appendBytes(int n, std::span<const std::uint8_t> bytes) {
 int ZEQPIO::prepareAppend(int n, std::size_t size) {
   ProjectSlot& s = slot(n);
   files::File& f = *s.file;
+  const auto failed = [&] { return noteWriteFailure(s.path, f.lastError(), rc::kWriteFailed); };
   std::uint64_t len = 0;
-  if (f.length(len) != 0) return rc::kWriteFailed;
+  if (f.length(len) != 0) return failed();
   // Only what the file held at the last commit (or the open) is worth putting back.
   auto keep = [&](std::uint64_t at, std::uint64_t count) -> int {
     const std::uint64_t limit = std::min<std::uint64_t>(len, s.committedEnd);
     if (at >= limit) return 0;
     count = std::min(count, limit - at);
     ProjectSlot::Overwritten o{at, std::vector<std::uint8_t>(static_cast<std::size_t>(count))};
-    if (f.read(at, o.old) != 0) return rc::kWriteFailed;
+    if (f.read(at, o.old) != 0) return failed();
     s.overwritten.push_back(std::move(o));
     return 0;
   };
@@ -88,15 +93,15 @@ int ZEQPIO::prepareAppend(int n, std::size_t size) {
     static constexpr std::array<std::uint8_t, 3> kCleared{};
     for (std::uint32_t at : s.cutRecords) {
       if (int rc = keep(at, kCleared.size()); rc != 0) return rc;
-      if (f.write(at, kCleared) != 0) return rc::kWriteFailed;
+      if (f.write(at, kCleared) != 0) return failed();
     }
     // On the disk before anything that lies past the cut.
-    if (f.sync() != 0) return rc::kWriteFailed;
+    if (f.sync() != 0) return failed();
     s.cutRecords.clear();
   }
   if (s.endOffset > len) {
     std::vector<std::uint8_t> fill(static_cast<std::size_t>(s.endOffset - len), 0xFF);
-    if (f.write(len, fill) != 0) return rc::kWriteFailed;
+    if (f.write(len, fill) != 0) return failed();
     len = s.endOffset;
   }
   return keep(s.endOffset, size);
@@ -160,18 +165,20 @@ int ZEQPIO::writeProjectHeader(int n) {
 }
 
 int ZEQPIO::writeSectionRecord(int n, std::string_view name, std::string_view text, CharFormat* format) {
+  // The record's write is the operation's: an earlier failure is not its cause.
+  clearWriteFailure();
   if (int rc = checkSlot(n); rc != 0) return rc;
   ProjectSlot& s = slot(n);
   SectionRecordHeader h;
   std::size_t prefix = h.formatLine.parse(text);
   if (format && prefix > 0) h.formatLine.toCharFormat(*format, s.editorCharSize);
   std::string_view body = text.substr(prefix);
-  // The name length field is 16 bits and the text length 32 bits.
-  if (name.size() > 0xFFFF || body.size() > files::kMaxOffset) return rc::kWriteFailed;
+  // The name length field is 16 bits and the text length 32 bits; the file's offsets too.
+  if (name.size() > 0xFFFF || body.size() > files::kMaxOffset) return noteWriteFailure(s.path, EFBIG, rc::kWriteFailed);
   h.nameLength = static_cast<std::uint16_t>(name.size());
   h.textLength = static_cast<std::uint32_t>(body.size());
   std::uint64_t total = h.recordSize();
-  if (s.endOffset + total > files::kMaxOffset) return rc::kWriteFailed;
+  if (s.endOffset + total > files::kMaxOffset) return noteWriteFailure(s.path, EFBIG, rc::kWriteFailed);
 
   std::vector<std::uint8_t> rec(static_cast<std::size_t>(total), 0xFF);
   auto hb = h.toBytes();

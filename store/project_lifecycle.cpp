@@ -1,6 +1,7 @@
 // Putting projects into slots and taking them out again: create, open in three modes,
 // load, save as a new file, commit and reload, and the three closes.
 
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -52,6 +53,7 @@ std::string withSppExtension(const std::string& name) {
 int ZEQPIO::createProjectSlot(std::int32_t kind, int& outSlot, std::uint8_t language, std::uint8_t headerLayoutKind,
                               const std::string& path, bool createFile) {
   outSlot = 0;
+  clearWriteFailure();
   int n = findFreeSlot();
   if (n == 0) return rc::kNoFreeSlot;
   ProjectSlot& s = slot(n);
@@ -60,14 +62,18 @@ int ZEQPIO::createProjectSlot(std::int32_t kind, int& outSlot, std::uint8_t lang
     // A scratch project: a fresh name in the private temporary folder, made exclusively.
     std::unique_ptr<files::File> f;
     if (files::createPrivateTempFile("prj", ".spp", s.path, f) != 0) {
+      const int err = errno;
+      std::string folder;
+      (void)files::privateTempFolder(folder);
       freeSlot(n);
-      return rc::kOpenFailed;
+      return noteWriteFailure(folder, err, rc::kOpenFailed);
     }
     if (createFile) s.file = std::move(f);
   } else {
     s.path = path;
     if (createFile) {
       if (int rc = files::PosixFile::createExclusive(path, s.file); rc != 0) {
+        noteWriteFailure(path, errno, rc);
         freeSlot(n);
         return rc;
       }
@@ -116,6 +122,7 @@ int ZEQPIO::waitForCommittedState(files::File& f, const std::string& path, FileP
 int ZEQPIO::openProjectFile(const std::string& path, int mode, int& outSlot) {
   outSlot = 0;
   setProblem(FileProblem::none);
+  clearWriteFailure();
   // The first reason found is the one the user is told; the code stays the operation's.
   auto fail = [this](int code, FileProblem problem) {
     if (problemKind_ == FileProblem::none) setProblem(problem);
@@ -132,18 +139,24 @@ int ZEQPIO::openProjectFile(const std::string& path, int mode, int& outSlot) {
 
   std::unique_ptr<files::File> f;
   int result = 0;
+  // Why an open for writing fell back to reading, for the message that says so.
+  FileProblem readOnlyWhy = FileProblem::none;
   int finalMode = mode == 2 || mode == 3 ? mode : 1;
   if (finalMode != 1) {
     // The one writer of the project holds an exclusive lock that ends with its process.
     int rc = files::PosixFile::openExisting(path, files::Access::ReadWrite, f);
+    const int err = rc != 0 ? errno : 0;
     const bool held = rc == 0 && f->tryLock(files::LockByte::Writer, true) != 0;
     if (held) rc = rc::kOpenFailed;
     if (rc != 0) {
-      if (finalMode == 2) {
-        if (held) return fail(rc::kOpenFailed, FileProblem::writerElsewhere);
-        return fail(rc::kOpenFailed,
-                    !files::mayWrite(path) ? FileProblem::noWritePermission : FileProblem::notOpenableForWriting);
-      }
+      // The system says why the file cannot be written (a read-only file system is no
+      // matter of permission); another program's writer lock is not a write that failed.
+      if (!held) noteWriteFailure(path, err, rc::kOpenFailed);
+      readOnlyWhy = held                                 ? FileProblem::writerElsewhere
+                    : err == EACCES || err == EPERM      ? FileProblem::noWritePermission
+                    : err == 0 && !files::mayWrite(path) ? FileProblem::noWritePermission
+                                                         : FileProblem::notOpenableForWriting;
+      if (finalMode == 2) return fail(rc::kOpenFailed, readOnlyWhy);
       f.reset();
       finalMode = 1;
       result = rc::kOpenedReadOnly;
@@ -181,7 +194,7 @@ int ZEQPIO::openProjectFile(const std::string& path, int mode, int& outSlot) {
   s.journaled = 1;
   s.holdsWriterLock = finalMode != 1;
   s.autoSave = services_.settings->autoSaveSectionEdits() ? 1 : 0;
-  setProblem(FileProblem::none);
+  setProblem(readOnlyWhy);
   return result;
 }
 
@@ -381,7 +394,8 @@ int ZEQPIO::copySectionsForSaveAs(int src, int dst, bool dryRun) {
         // Where this section stands in the new project, for the links of later ones.
         side.linkPosition[sec - 1] = nh.position();
         slot(dst).divisions->side(nh.division()).clearChanged();
-        if (slot(dst).endOffset + recordSize > files::kMaxOffset) return rc::kWriteFailed;
+        if (slot(dst).endOffset + recordSize > files::kMaxOffset)
+          return noteWriteFailure(slot(dst).path, EFBIG, rc::kWriteFailed);
         slot(dst).endOffset += static_cast<std::uint32_t>(recordSize);
         continue;
       }
@@ -415,6 +429,7 @@ int ZEQPIO::copySectionsForSaveAs(int src, int dst, bool dryRun) {
 int ZEQPIO::saveProjectAs(int n, const std::string& path, int& outSlot, std::int32_t kind, files::File* archive) {
   outSlot = 0;
   setProblem(FileProblem::none);
+  clearWriteFailure();
   if (int rc = checkSlot(n); rc != 0) return rc;
   ProjectSlot& src = slot(n);
   // The target: path's folder and name (the source's name when it names a folder), .spp.
@@ -525,10 +540,11 @@ int ZEQPIO::saveProjectAs(int n, const std::string& path, int& outSlot, std::int
     for (int attempt = 0; attempt < 100 && !out.file; ++attempt) {
       temp = files::ownPrefix(newPath + ".tmp") + std::to_string(attempt);
       int rc = files::PosixFile::createExclusive(temp, out.file);
-      if (rc != 0 && rc != files::kAlreadyExists) return fail(rc::kOpenFailed, {});
+      // The message names the target: the temporary name is the program's own business.
+      if (rc != 0 && rc != files::kAlreadyExists) return fail(noteWriteFailure(newPath, errno, rc::kOpenFailed), {});
       if (rc != 0) temp.clear();
     }
-    if (!out.file) return fail(rc::kOpenFailed, {});
+    if (!out.file) return fail(noteWriteFailure(newPath, EEXIST, rc::kOpenFailed), {});
     out.file->tryLock(files::LockByte::Writer, true);
   }
   out.endOffset = out.committedEnd = 0;
@@ -540,11 +556,11 @@ int ZEQPIO::saveProjectAs(int n, const std::string& path, int& outSlot, std::int
     return checkSlot(dst) == 0 ? fail(rc, temp) : (files::removeFile(temp), rc);
   if (out.endOffset != plannedEnd) {
     trace::line("ZEQPIO::saveProjectAs", "the written project does not match its layout");
-    return fail(rc::kWriteFailed, temp);
+    return fail(noteWriteFailure(newPath, 0, rc::kWriteFailed), temp);
   }
   if (out.file) {
-    if (out.file->sync() != 0) return fail(rc::kWriteFailed, temp);
-    if (files::renameFile(temp, newPath) != 0) return fail(rc::kWriteFailed, temp);
+    if (out.file->sync() != 0) return fail(noteWriteFailure(newPath, out.file->lastError(), rc::kWriteFailed), temp);
+    if (files::renameFile(temp, newPath) != 0) return fail(noteWriteFailure(newPath, errno, rc::kWriteFailed), temp);
     files::syncFolderOf(newPath);
     replaced.reset();
     out.journaled = 1;
@@ -586,7 +602,7 @@ int ZEQPIO::lockReplacedProject(const std::string& path, std::unique_ptr<files::
   }
   if (rc != 0) {
     setProblem(FileProblem::notReplaceable);
-    return rc::kOpenFailed;
+    return noteWriteFailure(path, errno, rc::kOpenFailed);
   }
   if (out->tryLock(files::LockByte::Writer, true) != 0) {
     out.reset();
@@ -606,7 +622,8 @@ int ZEQPIO::lockReplacedProject(const std::string& path, std::unique_ptr<files::
 int ZEQPIO::attachSavedFile(int n) {
   ProjectSlot& s = slot(n);
   std::unique_ptr<files::File> f;
-  if (files::PosixFile::openExisting(s.path, files::Access::ReadWrite, f) != 0) return rc::kOpenFailed;
+  if (files::PosixFile::openExisting(s.path, files::Access::ReadWrite, f) != 0)
+    return noteWriteFailure(s.path, errno, rc::kOpenFailed);
   if (f->tryLock(files::LockByte::Writer, true) != 0) return rc::kOpenFailed;
   // Only the file the archive wrote is the project: its header and its length.
   std::uint64_t len = 0;

@@ -96,6 +96,7 @@ int ZEQPIO::addDivision(int n) {
 int ZEQPIO::addSectionRecord(int n, const SectionDescription& description, const std::string* path,
                              SectionHandle& outHandle, const std::string* name, const CharFormat* format) {
   outHandle = SectionHandle::none();
+  clearWriteFailure();
   if (int rc = checkSlot(n); rc != 0) return rc;
   if (int rc = addEventBlock(n); rc != 0) return rc;
   if (int rc = addDivision(n); rc != 0) return rc;

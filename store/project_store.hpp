@@ -24,6 +24,7 @@
 #include "store/section_record.hpp"
 #include "store/transactions.hpp"
 #include "store/workspace_calls.hpp"
+#include "store/write_failure.hpp"
 
 namespace zeq {
 
@@ -136,6 +137,21 @@ class ZEQPIO {
   const std::string& lastFileProblem() const { return problem_; }
   // The same as one value, for a message in the interface's language.
   FileProblem lastFileProblemKind() const { return problemKind_; }
+  // The cause of the last write that failed: the file (the project's, its journal, a
+  // data file; a save-as names its target) and the system's errno. Cleared when a commit,
+  // a save-as, a create, an open, an add, a check-in or a check-out starts; an open for
+  // writing that was refused, or fell back to reading, leaves its cause here too. The path
+  // is empty while none failed.
+  const WriteFailure& lastWriteFailure() const { return writeFailure_; }
+  // What a message about an operation that failed with `code` names: the cause above
+  // when the code is a write's (isWriteFailureCode) and one was recorded, else `path`
+  // with no known errno.
+  WriteFailure writeFailureFor(int code, const std::string& path) const {
+    return failedWriting(code) ? writeFailure_ : WriteFailure{path, 0};
+  }
+  // Whether an operation that ended with `code` failed for a write: a write's code with a
+  // cause recorded (the operations that read a file of their own give -48 as well).
+  bool failedWriting(int code) const { return isWriteFailureCode(code) && !writeFailure_.path.empty(); }
   // Removes what processes that ended left of their work on this project and of their
   // check-outs (each name carries its maker's id and start, files::ownPrefix):
   // "NAME.tmp<pid>-<start>-<n>" beside it (a save-as or import cut short), and in the
@@ -477,6 +493,13 @@ class ZEQPIO {
   void setProblem(FileProblem problem);
   std::string problem_;
   FileProblem problemKind_ = FileProblem::none;
+  // Records the cause of a failed write and returns `code`, for the failing ways out.
+  int noteWriteFailure(const std::string& path, int error, int code) {
+    writeFailure_ = {path, error};
+    return code;
+  }
+  void clearWriteFailure() { writeFailure_ = {}; }
+  WriteFailure writeFailure_;
 };
 
 // The process-wide store, owned by the application context (store/app_context.hpp).

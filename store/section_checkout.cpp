@@ -5,6 +5,7 @@
 #include "platform/codepage/codepage.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -363,14 +364,17 @@ int ZEQPIO::dataFileText(SectionHandle h, const CharFormat& effective, std::stri
 }
 
 int ZEQPIO::writeSectionTextToFile(SectionHandle h, const std::string& path, const CharFormat& format) {
+  clearWriteFailure();
   if (h.isNone() || checkSlot(h.slot()) != 0 || !getSectionRecord(h)) return rc::kBadSlot;
   std::string text;
   if (int rc = dataFileText(h, format, text, nullptr); rc != 0) return rc;
   std::unique_ptr<files::File> file;
-  if (files::PosixFile::createExclusive(path, file, files::Permissions::Private) != 0) return rc::kOpenFailed;
+  if (files::PosixFile::createExclusive(path, file, files::Permissions::Private) != 0)
+    return noteWriteFailure(path, errno, rc::kOpenFailed);
   int rc = file->write(0, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
   if (file->close() != 0 && rc == 0) rc = rc::kWriteFailed;
   if (rc != 0) {
+    noteWriteFailure(path, file->lastError(), rc);
     files::removeFile(path);
     return rc::kWriteFailed;
   }
@@ -378,6 +382,7 @@ int ZEQPIO::writeSectionTextToFile(SectionHandle h, const std::string& path, con
 }
 
 int ZEQPIO::extractSectionToTempFile(SectionHandle h, std::string& outPath, int editorFlag) {
+  clearWriteFailure();
   if (int rc = checkOutChecks(*this, h); rc != 0) return rc;
   const SectionEntry& e = *getSectionRecord(h);
   CharFormat format;
@@ -392,8 +397,12 @@ int ZEQPIO::extractSectionToTempFile(SectionHandle h, std::string& outPath, int 
 
   std::string path;
   std::unique_ptr<files::File> file;
-  if (files::createPrivateTempFile(files::ownPrefix(kDataFilePrefix), kDataFileSuffix, path, file) != 0)
-    return rc::kNoTempName;
+  if (files::createPrivateTempFile(files::ownPrefix(kDataFilePrefix), kDataFileSuffix, path, file) != 0) {
+    const int err = errno;
+    std::string folder;
+    (void)files::privateTempFolder(folder);
+    return noteWriteFailure(folder, err, rc::kNoTempName);
+  }
   // The editor's index file takes the path as a blank-separated field.
   if (path.find(' ') != std::string::npos) {
     file->close();
@@ -406,6 +415,7 @@ int ZEQPIO::extractSectionToTempFile(SectionHandle h, std::string& outPath, int 
   int rc = file->write(0, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
   if (file->close() != 0 && rc == 0) rc = rc::kWriteFailed;
   if (rc != 0) {
+    noteWriteFailure(path, file->lastError(), rc);
     files::removeFile(path);
     return rc::kWriteFailed;
   }
@@ -422,6 +432,7 @@ int ZEQPIO::extractSectionToTempFile(SectionHandle h, std::string& outPath, int 
 
 int ZEQPIO::storeSectionText(SectionHandle h, SectionHandle& outHandle, int flags, int styleFlag) {
   outHandle = SectionHandle::none();
+  clearWriteFailure();
   if (int rc = checkOutChecks(*this, h); rc != 0) return rc;
   const int n = h.slot();
   const SectionEntry old = *getSectionRecord(h);
@@ -500,6 +511,7 @@ int ZEQPIO::discardSectionTempFile(SectionHandle h) {
 
 int ZEQPIO::replaceSectionText(SectionHandle h, std::string text, SectionHandle& outHandle, int useProjectHeader) {
   outHandle = SectionHandle::none();
+  clearWriteFailure();
   if (h.isNone() || checkSlot(h.slot()) != 0 || !getSectionRecord(h)) return rc::kBadSlot;
   DivisionSideTable& side = sideTable(h);
   const int i = h.section() - 1;
@@ -532,6 +544,7 @@ int ZEQPIO::dataFileChanged(SectionHandle h) {
 
 int ZEQPIO::checkInSectionText(SectionHandle h, SectionHandle& outHandle, int keep, int useProjectHeader) {
   outHandle = SectionHandle::none();
+  clearWriteFailure();
   if (h.isNone() || checkSlot(h.slot()) != 0 || !getSectionRecord(h)) return rc::kBadSlot;
   const int n = h.slot();
   const int i = h.section() - 1;

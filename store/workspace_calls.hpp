@@ -14,6 +14,9 @@
 namespace zeq::messages {
 class MessageBus;
 }
+namespace zeq::strings {
+class StringBundle;
+}
 
 namespace zeq {
 
@@ -58,6 +61,9 @@ class UserNotices {
   virtual void warning(const std::string& text, const std::string& caption, NoticeIcon icon) = 0;
   // The standard report of a file error.
   virtual void fileError(const std::string& path, int code) = 0;
+  // The numbered strings of the language the notices are told in, for the texts the data
+  // side builds from several of them (a failed write's reason); null: English.
+  virtual const strings::StringBundle* strings() const { return nullptr; }
 };
 
 // The settings the store reads before the settings store exists.

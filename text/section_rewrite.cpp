@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
 
+#include "platform/codepage/codepage.hpp"
 #include "store/project_operations.hpp"
 #include "store/project_store.hpp"
 #include "store/result_codes.hpp"
@@ -133,7 +135,15 @@ CheckInResult checkInRewritten(ZEQPIO& store, SectionHandle h, std::string text,
     if (result.code == rc::kDivisionsFull) services.notices->notice(kDivisionsFullMessage, {}, NoticeIcon::Warning);
   } else if (store.slot(h.slot()).autoSave) {
     // The old entry changed as well (stamped, given its successor): both go in one commit.
-    if (const int rc = store.commitSection(result.newHandle, h); rc != 0) {
+    const std::string path = store.slot(h.slot()).path;
+    const std::string number = codepage::cp437ToUtf8(store.formatSectionNumber(result.newHandle));
+    if (const int rc = store.commitSection(result.newHandle, h); rc != 0 && store.failedWriting(rc)) {
+      // Who tells is the message's own first word ("ZEQPView: ...").
+      const std::string_view message(autoSaveMessage);
+      warnWriteFailure(*services.notices, write_msg::kAutoSaveSection,
+                       {std::string(message.substr(0, message.find(':'))), number}, store.writeFailureFor(rc, path),
+                       rc);
+    } else if (rc != 0) {
       services.notices->warning(std::string(autoSaveMessage) + "rc=" + std::to_string(rc) + ".", {},
                                 NoticeIcon::Warning);
     }

@@ -71,7 +71,8 @@ int joinWritten(const files::Lines& lines, std::string& out);
 // - on success the French flag is copied to the new entry (with `traceFlagChange`, only
 //   when it differs there, after the trace hook is told "setFlagVal"), and the section
 //   is committed when the project saves automatically; a failed commit is shown as
-//   `autoSaveMessage` followed by "rc=<code>.";
+//   `autoSaveMessage` followed by "rc=<code>.", one that could not write by the file
+//   and the system's reason (said by the message's first word, "PRJFuncs");
 // - a failed check-in drops the new text (the section stays as it was); -29 shows
 //   message 213;
 // - the section links are rebuilt in every case.

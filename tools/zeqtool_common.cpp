@@ -97,9 +97,28 @@ zeq::AppOptions ToolContext::options(zeq::UserNotices& notices) {
 }
 
 int reportOpenFailure(const std::string& command, const std::string& file, const zeq::ZEQPIO& store, int rc) {
-  const std::string& problem = store.lastFileProblem();
-  std::fprintf(stderr, "project %s: %s: %s, rc=%d\n", command.c_str(), file.c_str(),
-               problem.empty() ? "cannot be opened" : problem.c_str(), rc);
+  std::string problem = store.lastFileProblem();
+  if (problem.empty()) problem = "cannot be opened";
+  // Which file system refused the writer is the system's to say.
+  const zeq::FileProblem kind = store.lastFileProblemKind();
+  const int error = store.lastWriteFailure().error;
+  if (error != 0 && (kind == zeq::FileProblem::notOpenableForWriting || kind == zeq::FileProblem::notReplaceable))
+    problem += ": " + zeq::writeCauseText(error, nullptr);
+  std::fprintf(stderr, "project %s: %s: %s, rc=%d\n", command.c_str(), file.c_str(), problem.c_str(), rc);
+  return kExitFailure;
+}
+
+int reportWriteFailure(const std::string& command, const char* operation, const zeq::ZEQPIO& store,
+                       const std::string& file, int rc) {
+  const zeq::WriteFailure failure = store.writeFailureFor(rc, file);
+  if (!zeq::isWriteFailureCode(rc))
+    std::fprintf(stderr, "project %s: %s failed, rc=%d\n", command.c_str(), operation, rc);
+  else if (failure.error == 0)
+    std::fprintf(stderr, "project %s: %s failed: %s could not be written, rc=%d\n", command.c_str(), operation,
+                 failure.path.c_str(), rc);
+  else
+    std::fprintf(stderr, "project %s: %s failed: %s: %s, rc=%d\n", command.c_str(), operation, failure.path.c_str(),
+                 zeq::writeCauseText(failure.error, nullptr).c_str(), rc);
   return kExitFailure;
 }
 

@@ -99,6 +99,7 @@ class BundleNotices final : public zeq::UserNotices {
   void notice(int id, const std::vector<std::string>& args, zeq::NoticeIcon) override { print(id, args); }
   void warning(const std::string& text, const std::string& caption, zeq::NoticeIcon icon) override;
   void fileError(const std::string& path, int code) override;
+  const zeq::strings::StringBundle* strings() const override { return &bundle_; }
 
  private:
   void print(int id, const std::vector<std::string>& args);
@@ -127,9 +128,16 @@ class ToolContext {
   int language_ = 0;
 };
 
-// "project COMMAND: FILE: what is wrong with it, rc=N" for a project that did not open;
-// returns kExitFailure.
+// "project COMMAND: FILE: what is wrong with it, rc=N" for a project that did not open
+// (with the system's reason when it could not be opened for writing); returns kExitFailure.
 int reportOpenFailure(const std::string& command, const std::string& file, const zeq::ZEQPIO& store, int rc);
+
+// "project COMMAND: OPERATION failed: FILE: the system's reason, rc=N" for an operation
+// that wrote and failed, the file and reason the store recorded (`file` when it recorded
+// none: "... failed: FILE could not be written, rc=N"; a code that is no write's:
+// "... failed, rc=N"); returns kExitFailure.
+int reportWriteFailure(const std::string& command, const char* operation, const zeq::ZEQPIO& store,
+                       const std::string& file, int rc);
 
 // The warning for a project that loaded with -63: which of its parts could not be read.
 void reportLoadWarning(const std::string& command, const std::string& file, const zeq::ZEQPIO& store, int slot, int rc);

@@ -189,22 +189,23 @@ int commandNew(ZEQPIO& store, const Options& o) {
   SlotGuard guard(store, slot);
   std::uint8_t language = (o.lang && *o.lang == "fr") ? 1 : 0;
   int rc = store.createProjectSlot(0, slot, language, 0, o.file, true);
-  if (rc != 0) return fail("new", "createProjectSlot", rc);
+  if (rc != 0) return reportWriteFailure("new", "createProjectSlot", store, o.file, rc);
   zeq::ProjectSlot& s = store.slot(slot);
   s.header->setTitle(zeq::codepage::utf8ToCp437(o.title.value_or("NewProject")));
   s.headerDirty = 1;
   rc = store.closeProject(slot);
-  if (rc != 0) return fail("new", "closeProject", rc);
+  if (rc != 0) return reportWriteFailure("new", "closeProject", store, o.file, rc);
   return 0;
 }
 
 // The section appended with its text file, the project committed; prints the handle.
 int addDescribed(ZEQPIO& store, int slot, const SectionDescription& d, const std::string* text) {
   SectionHandle handle;
+  const std::string path = store.slot(slot).path;
   int rc = store.addSectionRecord(slot, d, text, handle, nullptr, nullptr);
-  if (rc != 0) return fail("add", "addSectionRecord", rc);
+  if (rc != 0) return reportWriteFailure("add", "addSectionRecord", store, path, rc);
   rc = store.closeProject(slot);
-  if (rc != 0) return fail("add", "closeProject", rc);
+  if (rc != 0) return reportWriteFailure("add", "closeProject", store, path, rc);
   std::printf("%4.4X\n", static_cast<unsigned>(handle.value));
   return 0;
 }
@@ -256,11 +257,11 @@ int commandSaveAs(ZEQPIO& store, const Options& o) {
   const std::int32_t kind = store.slot(slot).header->kind;
   int rc = store.saveProjectAs(slot, o.newFile, newSlot, kind, nullptr);
   if (rc != 0 && !store.lastFileProblem().empty()) return reportOpenFailure("save-as", o.newFile, store, rc);
-  if (rc != 0) return fail("save-as", "saveProjectAs", rc);
+  if (rc != 0) return reportWriteFailure("save-as", "saveProjectAs", store, o.newFile, rc);
   const std::string newPath = store.slot(newSlot).path;
   const int copied = sectionCount(store, newSlot);
   rc = store.closeProject(newSlot);
-  if (rc != 0) return fail("save-as", "closeProject", rc);
+  if (rc != 0) return reportWriteFailure("save-as", "closeProject", store, newPath, rc);
   std::printf("%s\nsections copied: %d, skipped: %d\n", newPath.c_str(), copied, sourceSections - copied);
   return loaded == Loaded::Partly ? kExitPartial : 0;
 }
@@ -383,7 +384,10 @@ const char* checkInStepName(zeq::CheckInStep step) {
   return "checkInSection";
 }
 
-int failCheckout(const char* command, const char* operation, int rc) {
+int failCheckout(const char* command, const char* operation, int rc, const ZEQPIO& store) {
+  // A write that failed is told by its file and the system's reason.
+  if (store.failedWriting(rc))
+    return reportWriteFailure(command, operation, store, {}, rc);
   if (const char* why = checkoutReason(rc)) {
     std::fprintf(stderr, "project %s: %s failed: %s, rc=%d\n", command, operation, why, rc);
     return kExitFailure;
@@ -425,13 +429,13 @@ int commandCheckout(ZEQPIO& store, const Options& o) {
 
   std::string dataPath;
   int rc = store.extractSectionToTempFile(h, dataPath, 0);
-  if (rc != 0) return failCheckout("checkout", "extractSectionToTempFile", rc);
+  if (rc != 0) return failCheckout("checkout", "extractSectionToTempFile", rc, store);
   std::string bytes;
   rc = zeq::files::readWholeFile(dataPath, bytes, zeq::files::kSectionTextInput);
   // Dropped before anything else can fail; the project was only read and stays as it was.
   const int discarded = store.discardSectionTempFile(h);
   if (rc != 0) return fail("checkout", "reading the data file", rc);
-  if (discarded != 0) return failCheckout("checkout", "discardSectionTempFile", discarded);
+  if (discarded != 0) return failCheckout("checkout", "discardSectionTempFile", discarded, store);
   if (int err = writeOutputFile(*o.out, bytes); err != 0) {
     std::fprintf(stderr, "project checkout: %s cannot be written: %s\n", o.out->c_str(), std::strerror(err));
     return kExitFailure;
@@ -460,7 +464,7 @@ int commandCheckin(ZEQPIO& store, const Options& o) {
 
   std::string dataPath;
   rc = store.extractSectionToTempFile(h, dataPath, 0);
-  if (rc != 0) return failCheckout("checkin", "extractSectionToTempFile", rc);
+  if (rc != 0) return failCheckout("checkin", "extractSectionToTempFile", rc, store);
   if (int err = saveDataFileAsEditor(dataPath, edited); err != 0) {
     std::fprintf(stderr, "project checkin: the data file %s cannot be written: %s\n", dataPath.c_str(),
                  std::strerror(err));
@@ -476,7 +480,7 @@ int commandCheckin(ZEQPIO& store, const Options& o) {
   const zeq::CheckInResult r =
       zeq::checkInSection(store, zeq::appContext().transactions(), zeq::kCheckInSaveAndEnd, h, nullptr, pages);
   if (r.rc != 0) {
-    const int status = failCheckout("checkin", checkInStepName(r.failed), r.rc);
+    const int status = failCheckout("checkin", checkInStepName(r.failed), r.rc, store);
     // Still out unless the check-in got past adding the new section (-58); the slot
     // guard then closes without a commit, which also cuts the new record off again.
     store.discardSectionTempFile(h);
@@ -487,8 +491,10 @@ int commandCheckin(ZEQPIO& store, const Options& o) {
   // else of the project is rewritten. A text that was already in adds no section; what the
   // pages changed of the section is committed alone.
   if (!r.committed) {
+    const std::string path = store.slot(slot).path;
     rc = r.checkedIn ? store.commitSection(r.made, h) : store.commitSectionIfChanged(h);
-    if (rc != 0) return fail("checkin", r.checkedIn ? "commitSection" : "commitSectionIfChanged", rc);
+    if (rc != 0)
+      return reportWriteFailure("checkin", r.checkedIn ? "commitSection" : "commitSectionIfChanged", store, path, rc);
   }
   // The check-in is committed; anything else in memory was only read.
   store.closeProjectDiscarding(slot);

@@ -126,10 +126,9 @@ std::string numberOf(ZEQPIO& store, SectionHandle h) {
 // then closes. The exit status.
 int commitAndClose(ZEQPIO& store, const std::string& command, int& slot, bool anyFailed) {
   if (!store.slot(slot).autoSave && store.getProjectChangeState(slot) != 0) {
-    if (const int rc = store.commitProject(slot); rc != 0) {
-      std::fprintf(stderr, "project %s: commitProject failed, rc=%d\n", command.c_str(), rc);
-      return kExitFailure;
-    }
+    const std::string path = store.slot(slot).path;
+    if (const int rc = store.commitProject(slot); rc != 0)
+      return reportWriteFailure(command, "commitProject", store, path, rc);
   }
   store.closeProjectDiscarding(slot);
   slot = 0;

@@ -19,6 +19,12 @@ void tellFailure(UserNotices& notices, ZEQPIO& store, int code, SectionHandle h,
   const auto warn = [&](const std::string& text) { notices.warning(text, kCaption, NoticeIcon::Warning); };
   const std::string number = codepage::cp437ToUtf8(store.formatSectionNumber(h));
   const std::string rc = std::to_string(r.rc);
+  // A write that failed names its file and the system's reason.
+  const bool written = store.failedWriting(r.rc);
+  const auto warnWrite = [&](int lead) {
+    warnWriteFailure(notices, lead, {kCaption, number}, store.writeFailureFor(r.rc, store.slot(h.slot()).path), r.rc,
+                     kCaption);
+  };
   switch (r.failed) {
     case CheckInStep::none: return;
     case CheckInStep::checkIn:
@@ -26,6 +32,7 @@ void tellFailure(UserNotices& notices, ZEQPIO& store, int code, SectionHandle h,
         notices.notice(kCheckInProjectFullString, {}, NoticeIcon::Warning);
         return;
       }
+      if (written) return warnWrite(write_msg::kCheckInSave);
       warn(std::string("ZEQPView: Unable to save new ") +
            (code == kCheckInSave ? "section-changes" : "section changes") + " '" + number + "', rc=" + rc + ".");
       return;
@@ -38,7 +45,9 @@ void tellFailure(UserNotices& notices, ZEQPIO& store, int code, SectionHandle h,
            number + "', rc=" + rc + ".");
       return;
     case CheckInStep::autoSave:
-      if (r.checkedIn)
+      if (written)
+        warnWrite(write_msg::kAutoSaveSection);
+      else if (r.checkedIn)
         warn("ZEQPView: Error auto-saving the section, rc=" + rc + ".");
       else
         warn(std::string("ZEQPView: Error auto-saving '") +

@@ -253,7 +253,11 @@ int SectionOpening::openSectionDocument(SectionHandle h, int runMode, int langua
   // What failed to come out was not taken: a text some other run holds out (-22)
   // stays with it.
   if (rc != 0) {
-    warn("ZEQPView: Unable to create temporary data file for editing, rc=" + std::to_string(rc) + ".");
+    if (known && store_.failedWriting(rc))
+      warnWriteFailure(notices_, write_msg::kDataFile, {kCaption, numberOf(store_, h)},
+                       store_.writeFailureFor(rc, store_.slot(h.slot()).path), rc, kCaption);
+    else
+      warn("ZEQPView: Unable to create temporary data file for editing, rc=" + std::to_string(rc) + ".");
     endSeries();
     return rc;
   }
@@ -334,6 +338,9 @@ int SectionOpening::spawnSection(SectionHandle& h, int languageFlag) {
   }
   if (rc == rc::kDivisionsFull)
     notices_.notice(kProjectFullMessage, {}, NoticeIcon::Warning);
+  else if (store_.failedWriting(rc))
+    warnWriteFailure(notices_, write_msg::kAddSection, {kCaption, numberOf(store_, h)},
+                     store_.writeFailureFor(rc, store_.slot(h.slot()).path), rc, kCaption);
   else
     warn("ZEQPView: Unable to make a working section of '" + numberOf(store_, h) + "', rc=" + std::to_string(rc) + ".");
   return 0;
@@ -341,8 +348,15 @@ int SectionOpening::spawnSection(SectionHandle& h, int languageFlag) {
 
 int SectionOpening::autoSaveSection(SectionHandle h, const std::string& what) {
   if (!store_.isLoadedSectionHandle(h) || !store_.slot(h.slot()).autoSave) return 0;
+  // Named before the commit: a failed one may take the project out of the store.
+  const std::string path = store_.slot(h.slot()).path;
+  const std::string number = numberOf(store_, h);
   const int rc = store_.commitSection(h, SectionHandle::none());
-  if (rc != 0) warn("ZEQPView: Error auto-saving '" + what + "', rc=" + std::to_string(rc) + ".");
+  if (rc != 0 && store_.failedWriting(rc))
+    warnWriteFailure(notices_, write_msg::kAutoSaveSection, {kCaption, number}, store_.writeFailureFor(rc, path), rc,
+                     kCaption);
+  else if (rc != 0)
+    warn("ZEQPView: Error auto-saving '" + what + "', rc=" + std::to_string(rc) + ".");
   return rc;
 }
 

@@ -461,7 +461,13 @@ void Run::finish(SectionHandle h) {
   store_.markSectionChanged(h);
   if (store_.slot(slot_).autoSave) {
     const SectionHandle second = existing_.isNone() || existing_ == h ? SectionHandle::none() : existing_;
-    if (const int rc = store_.commitSection(h, second); rc != 0) {
+    // Named before the commit: a failed one may take the project out of the store.
+    const std::string path = store_.slot(slot_).path;
+    const std::string number = codepage::cp437ToUtf8(store_.formatSectionNumber(h));
+    if (const int rc = store_.commitSection(h, second); rc != 0 && store_.failedWriting(rc)) {
+      warnWriteFailure(ws_.notices(), write_msg::kAutoSaveSection, {"PRJFuncs", number},
+                       store_.writeFailureFor(rc, path), rc);
+    } else if (rc != 0) {
       char text[96];
       std::snprintf(text, sizeof text, "PRJFuncs: Error auto-saving the new List-of-Contents, rc=%d.", rc);
       warn(text);

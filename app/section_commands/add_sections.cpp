@@ -64,8 +64,15 @@ HeaderLayout foundLayout(const HDRUtils& h) {
 int autoSaveSection(Workspace& ws, SectionHandle h, const std::string& description) {
   ZEQPIO& store = ws.store();
   if (store.checkSlot(h.slot()) != 0 || !store.slot(h.slot()).autoSave) return 0;
+  // Named before the commit: a failed one may take the project out of the store.
+  const std::string path = store.slot(h.slot()).path;
+  const std::string number = codepage::cp437ToUtf8(store.formatSectionNumber(h));
   const int rc = store.commitSection(h, SectionHandle::none());
-  if (rc != 0) warn(ws, formatted("ZEQPView: Error auto-saving '%s', rc=%d.", description, rc));
+  if (rc != 0 && store.failedWriting(rc))
+    warnWriteFailure(ws.notices(), write_msg::kAutoSaveSection, {"ZEQPView", number}, store.writeFailureFor(rc, path),
+                     rc);
+  else if (rc != 0)
+    warn(ws, formatted("ZEQPView: Error auto-saving '%s', rc=%d.", description, rc));
   return rc;
 }
 
@@ -132,6 +139,11 @@ int addMasterFileToProject(Workspace& ws, int slot, const std::string& path, int
     return 0;
   }
   if (result == rc::kDivisionsFull) ws.notices().notice(kProjectFullString, {}, NoticeIcon::Warning);
+  if (store.failedWriting(result)) {
+    warnWriteFailure(ws.notices(), write_msg::kAddSection, {"ZEQPView", shown(path)},
+                     store.writeFailureFor(result, store.slot(slot).path), result);
+    return result;
+  }
   warn(ws, formatted(result == kHeaderNotDecoded ? "ZEQPView: Unable to decode header for section '%s', rc=%d."
                                                  : "ZEQPView: Unable to add section '%s' to the project, rc=%d.",
                      shown(path), result));
@@ -299,7 +311,10 @@ int addExternalSectionsFrom(Workspace& ws, CVantorqPView& view, const ExternalSe
     if ((record.mode == 2 || record.mode == 3) && !record.optionB) named = record.filePath;
   }
   if (added > 0) afterAdding(ws, view, slot);
-  if (result != 0 && result != kHeaderNotDecoded)
+  if (result != 0 && ws.store().failedWriting(result))
+    warnWriteFailure(ws.notices(), write_msg::kAddSection, {"ZEQPView", shown(named)},
+                     ws.store().writeFailureFor(result, ws.store().slot(slot).path), result);
+  else if (result != 0 && result != kHeaderNotDecoded)
     warn(ws, formatted("ZEQPView: Unable to add section '%s' to the project, rc=%d.", shown(named), result));
   return result;
 }
@@ -343,7 +358,11 @@ int addProjectLink(Workspace& ws, CVantorqPView& view, const LinkRecord& record)
   else if (rc == rc::kDivisionsFull)
     ws.notices().notice(kProjectFullString, {}, NoticeIcon::Warning);
   if (stored) afterAdding(ws, view, slot);
-  if (rc != 0 && rc != kHeaderNotDecoded)
+  if (rc != 0 && store.failedWriting(rc))
+    warnWriteFailure(ws.notices(), write_msg::kAddSection,
+                     {"ZEQPView::OnProjectLinkToProject", shown(record.projectPath)},
+                     store.writeFailureFor(rc, store.slot(slot).path), rc);
+  else if (rc != 0 && rc != kHeaderNotDecoded)
     warn(ws, formatted("ZEQPView::OnProjectLinkToProject - Unable to add section '%s' to the project, rc=%d.",
                        shown(record.projectPath), rc));
   return rc;

@@ -61,6 +61,7 @@ class DialogNotices final : public UserNotices {
   void notice(int stringId, const std::vector<std::string>& args, NoticeIcon icon) override;
   void warning(const std::string& text, const std::string& caption, NoticeIcon icon) override;
   void fileError(const std::string& path, int code) override;
+  const strings::StringBundle* strings() const override { return strings_; }
 
  private:
   std::string text(int stringId, const std::vector<std::string>& args) const;

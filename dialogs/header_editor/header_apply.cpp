@@ -146,6 +146,12 @@ void runOverSections(HeaderRunList& v, Workspace& ws, const RunKind& kind) {
       if (rc == rc::kDivisionsFull) {
         notices.notice(kProjectFullString, {}, NoticeIcon::Warning);
         stopped = true;
+      } else if (store.failedWriting(rc)) {
+        // The new text could not be stored: the file and the system's reason say why.
+        warnWriteFailure(notices, write_msg::kHeaderMerge,
+                         {codepage::cp437ToUtf8(store.formatSectionNumber(h)), prefix + "closeSection"},
+                         store.writeFailureFor(rc, store.slot(slot).path), rc);
+        error = true;
       } else {
         fail160(std::to_string(rc), "closeSection", h);
         error = true;
@@ -166,15 +172,20 @@ void runOverSections(HeaderRunList& v, Workspace& ws, const RunKind& kind) {
 
   if (!error && !stopped && store.slot(slot).autoSave) {
     const std::string what = std::string("PFileViewers: Error auto-saving ") + kind.autoSaveWhat;
-    if (int rc = store.commitSections(newHandles, true); rc != 0)
-      notices.warning(what + " newly added sections, rc=" + std::to_string(rc) + ".", {}, NoticeIcon::Warning);
-    if (int rc = store.commitSections(oldHandles, false); rc != 0)
-      notices.warning(what + " existing sections, rc=" + std::to_string(rc) + ".", {}, NoticeIcon::Warning);
+    const std::string path = store.slot(slot).path;
+    // A commit that could not write says which file and why; the others their step.
+    const auto failed = [&](int rc, const char* step) {
+      if (store.failedWriting(rc))
+        warnWriteFailure(notices, write_msg::kAutoSaveProject, {"PFileViewers"}, store.writeFailureFor(rc, path), rc);
+      else
+        notices.warning(what + step + ", rc=" + std::to_string(rc) + ".", {}, NoticeIcon::Warning);
+    };
+    if (int rc = store.commitSections(newHandles, true); rc != 0) failed(rc, " newly added sections");
+    if (int rc = store.commitSections(oldHandles, false); rc != 0) failed(rc, " existing sections");
     // A Resize came with the project's new layout, which is auto-saved with its sections:
     // else the project would stay changed with nothing of the run left to save.
     if (kind.useProjectHeader && store.checkSlot(slot) == 0 && store.slot(slot).headerDirty) {
-      if (int rc = store.commitProjectWithNotices(slot); rc != 0)
-        notices.warning(what + " the project's header layout, rc=" + std::to_string(rc) + ".", {}, NoticeIcon::Warning);
+      if (int rc = store.commitProjectWithNotices(slot); rc != 0) failed(rc, " the project's header layout");
     }
   }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <type_traits>
+#include <vector>
 
 #include "dialogs/project_sheet/sheet_strings.hpp"
 #include "platform/codepage/codepage.hpp"
@@ -135,6 +136,14 @@ void ProjectPPListOfContents::saveBuffer(Text& text, int which) {
     services_.questions->message(services_.text(sheet_strings::kProjectFull), MessageIcon::Warning);
     return;
   }
+  if (rc != 0 && store.failedWriting(rc)) {
+    const std::vector<std::string> args{"ProjectPPListOfContents::saveBuffer", codepage::hostToUtf8(text.name)};
+    services_.questions->message(writeFailureMessage(write_msg::kAddSection, args,
+                                                     store.writeFailureFor(rc, store.slot(slot).path), rc,
+                                                     services_.strings),
+                                 MessageIcon::Warning);
+    return;
+  }
   if (rc != 0) {
     services_.questions->message("Error: Creating new file of data!", MessageIcon::Information);
     return;
@@ -147,7 +156,15 @@ void ProjectPPListOfContents::saveBuffer(Text& text, int which) {
   }
   text.section = added;
   if (store.slot(slot).autoSave) {
-    if (int commit = store.commitSection(added, SectionHandle::none()); commit != 0) {
+    // Named before the commit: a failed one may take the project out of the store.
+    const std::string path = store.slot(slot).path;
+    const std::string number = codepage::cp437ToUtf8(store.formatSectionNumber(added));
+    if (int commit = store.commitSection(added, SectionHandle::none()); commit != 0 && store.failedWriting(commit)) {
+      services_.questions->message(
+          writeFailureMessage(write_msg::kAutoSaveSection, {"ProjectPPListOfContents::saveBuffer", number},
+                              store.writeFailureFor(commit, path), commit, services_.strings),
+          MessageIcon::Warning);
+    } else if (commit != 0) {
       char message[160];
       std::snprintf(
           message, sizeof message,

@@ -16,7 +16,7 @@
 namespace zeq::files {
 
 int File::append(std::uint32_t& endOffset, std::span<const std::uint8_t> bytes) {
-  if (static_cast<std::uint64_t>(endOffset) + bytes.size() > kMaxOffset) return kWriteFailed;
+  if (static_cast<std::uint64_t>(endOffset) + bytes.size() > kMaxOffset) return failed(kWriteFailed, EFBIG);
   int rc = write(endOffset, bytes);
   if (rc == 0) endOffset += static_cast<std::uint32_t>(bytes.size());
   return rc;
@@ -110,9 +110,9 @@ int PosixFile::rewritePrivate(const std::string& path, std::unique_ptr<File>& ou
 int PosixFile::setReadOnly(bool readOnly) {
   if (fd_ < 0) {
     errno = EBADF;
-    return kWriteFailed;
+    return failed(kWriteFailed, EBADF);
   }
-  return ::fchmod(fd_, readOnly ? 0444 : 0600) == 0 ? 0 : kWriteFailed;
+  return ::fchmod(fd_, readOnly ? 0444 : 0600) == 0 ? 0 : failed(kWriteFailed, errno);
 }
 
 int replacePrivateStream(const std::string& path, std::FILE*& out) {
@@ -138,14 +138,14 @@ int openWriteStream(const std::string& path, std::FILE*& out) {
 std::unique_ptr<File> PosixFile::adopt(int fd) { return std::unique_ptr<File>(new PosixFile(fd)); }
 
 int PosixFile::read(std::uint64_t offset, std::span<std::uint8_t> out) {
-  if (fd_ < 0) return kReadFailed;
-  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return kSeekFailed;
+  if (fd_ < 0) return failed(kReadFailed, EBADF);
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return failed(kSeekFailed, EFBIG);
   std::size_t done = 0;
   while (done < out.size()) {
     ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno == EINVAL ? kSeekFailed : kReadFailed;
+      return failed(errno == EINVAL ? kSeekFailed : kReadFailed, errno);
     }
     if (n == 0) return kShortRead;
     done += static_cast<std::size_t>(n);
@@ -154,8 +154,8 @@ int PosixFile::read(std::uint64_t offset, std::span<std::uint8_t> out) {
 }
 
 int PosixFile::write(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-  if (fd_ < 0) return kWriteFailed;
-  if (offset > kMaxOffset || bytes.size() > kMaxOffset - offset) return kSeekFailed;
+  if (fd_ < 0) return failed(kWriteFailed, EBADF);
+  if (offset > kMaxOffset || bytes.size() > kMaxOffset - offset) return failed(kSeekFailed, EFBIG);
   // A crash test may cut this write short, as a kill between pages does.
   std::size_t allowed = bytes.size();
   ioPoint(IoKind::Write, allowed);
@@ -166,38 +166,40 @@ int PosixFile::write(std::uint64_t offset, std::span<const std::uint8_t> bytes) 
     ssize_t n = ::pwrite(fd_, bytes.data() + done, want - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return kWriteFailed;
+      return failed(kWriteFailed, errno);
     }
     done += static_cast<std::size_t>(n);
     bytesWritten_ += static_cast<std::uint64_t>(n);
   }
   if (torn) {
     ioPoint(IoKind::TornWriteDone);
-    return kWriteFailed;
+    return failed(kWriteFailed, EIO);
   }
   return 0;
 }
 
 int PosixFile::length(std::uint64_t& out) {
   struct stat st{};
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return kReadFailed;
+  if (fd_ < 0) return failed(kReadFailed, EBADF);
+  if (::fstat(fd_, &st) != 0) return failed(kReadFailed, errno);
   out = static_cast<std::uint64_t>(st.st_size);
   return 0;
 }
 
 int PosixFile::truncate(std::uint64_t length) {
-  if (fd_ < 0 || length > static_cast<std::uint64_t>(INT64_MAX)) return kWriteFailed;
+  if (fd_ < 0) return failed(kWriteFailed, EBADF);
+  if (length > static_cast<std::uint64_t>(INT64_MAX)) return failed(kWriteFailed, EFBIG);
   ioPoint(IoKind::Truncate);
-  if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) return kWriteFailed;
+  if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) return failed(kWriteFailed, errno);
   return 0;
 }
 
 // fdatasync also writes the size and whatever else is needed to read the data back, so it
 // is enough for a new or grown file; the folder entry is syncFolderOf's job.
 int PosixFile::sync() {
-  if (fd_ < 0) return kWriteFailed;
+  if (fd_ < 0) return failed(kWriteFailed, EBADF);
   ioPoint(IoKind::Sync);
-  if (::fdatasync(fd_) != 0) return kWriteFailed;
+  if (::fdatasync(fd_) != 0) return failed(kWriteFailed, errno);
   ++syncs_;
   return 0;
 }
@@ -206,7 +208,8 @@ int PosixFile::close() {
   if (fd_ < 0) return 0;
   int rc = ::close(fd_);
   fd_ = -1;
-  return rc == 0 ? 0 : kWriteFailed;
+  // A write error the file system kept back (NFS, a full disk) comes with the close.
+  return rc == 0 ? 0 : failed(kWriteFailed, errno);
 }
 
 // ---- Locks ----
@@ -364,7 +367,8 @@ int openFileWithRetry(std::unique_ptr<File>& out, const std::string& path, unsig
 // ---- The in-memory twin ----
 
 int MemoryFile::read(std::uint64_t offset, std::span<std::uint8_t> out) {
-  if (closed_ || failReads_) return kReadFailed;
+  if (closed_) return failed(kReadFailed, EBADF);
+  if (failReads_) return failed(kReadFailed, EIO);
   if (offset > data_.size()) return kShortRead;
   std::size_t n = std::min<std::uint64_t>(out.size(), data_.size() - offset);
   if (n) std::memcpy(out.data(), data_.data() + offset, n);
@@ -372,31 +376,32 @@ int MemoryFile::read(std::uint64_t offset, std::span<std::uint8_t> out) {
 }
 
 int MemoryFile::write(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-  if (closed_) return kWriteFailed;
-  if (offset > kMaxOffset || bytes.size() > kMaxOffset - offset) return kSeekFailed;
+  if (closed_) return failed(kWriteFailed, EBADF);
+  if (offset > kMaxOffset || bytes.size() > kMaxOffset - offset) return failed(kSeekFailed, EFBIG);
   std::size_t n = std::min<std::uint64_t>(bytes.size(), writeBudget_);
   // A write that stores nothing does not extend the file, as with pwrite.
   if (n && offset + n > data_.size()) data_.resize(offset + n);
   if (n) std::memcpy(data_.data() + offset, bytes.data(), n);
   bytesWritten_ += n;
   if (writeBudget_ != UINT64_MAX) writeBudget_ -= n;
-  return n == bytes.size() ? 0 : kWriteFailed;
+  return n == bytes.size() ? 0 : failed(kWriteFailed, writeError_);
 }
 
 int MemoryFile::length(std::uint64_t& out) {
-  if (closed_) return kReadFailed;
+  if (closed_) return failed(kReadFailed, EBADF);
   out = data_.size();
   return 0;
 }
 
 int MemoryFile::truncate(std::uint64_t length) {
-  if (closed_) return kWriteFailed;
+  if (closed_) return failed(kWriteFailed, EBADF);
   data_.resize(length);
   return 0;
 }
 
 int MemoryFile::sync() {
-  if (closed_ || failSync_) return kWriteFailed;
+  if (closed_) return failed(kWriteFailed, EBADF);
+  if (failSync_) return failed(kWriteFailed, syncError_);
   ++syncs_;
   return 0;
 }

@@ -3,7 +3,10 @@
 // program's result codes, never thrown:
 //   -48 cannot open or create, -52 seek (an offset the format cannot hold),
 //   -53 read error, -54 short read, -55 write, truncate or sync error.
+// Why the last one failed stays with the file as the system's errno (lastError), so that
+// a message can name the cause after the caller has moved on.
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -70,13 +73,23 @@ class File {
   // a write that would take the end past 32 bits.
   int append(std::uint32_t& endOffset, std::span<const std::uint8_t> bytes);
 
+  // The errno of the last operation of this file that failed (EFBIG for an offset past
+  // what the format holds, EIO for a cut write of a crash test); 0 while none has.
+  int lastError() const { return lastError_; }
+
   // Counters for tests and benchmarks.
   std::uint64_t bytesWritten() const { return bytesWritten_; }
   std::uint64_t syncCount() const { return syncs_; }
 
  protected:
+  // Keeps `error` as the cause and returns `code`, for the failing ways out.
+  int failed(int code, int error) {
+    lastError_ = error;
+    return code;
+  }
   std::uint64_t bytesWritten_ = 0;
   std::uint64_t syncs_ = 0;
+  int lastError_ = 0;
 };
 
 enum class Access { ReadOnly, ReadWrite };
@@ -99,7 +112,7 @@ class PosixFile final : public File {
   static int openExisting(const std::string& path, Access access, std::unique_ptr<File>& out,
                           Links links = Links::Follow, std::uint64_t* size = nullptr);
   // A new file, refused when the path exists (O_EXCL, no symlink followed): -42 when
-  // anything is there, -48 when it cannot be made.
+  // anything is there, -48 when it cannot be made (errno says why).
   static int createExclusive(const std::string& path, std::unique_ptr<File>& out,
                              Permissions permissions = Permissions::Shared);
   // A private file for writing at a fixed name: made when missing (mode 0600), else
@@ -152,7 +165,8 @@ inline constexpr unsigned kModeNoTruncate = 0x2000;  // ...this is set too
 
 // Opens a file by the mode bits for writing it from the start (kShareExclusive is not
 // looked at): 0; -40 when it is missing and kModeCreate is not asked for, -49 when
-// kModeCreate is asked for and its folder is missing, -48 for other failures.
+// kModeCreate is asked for and its folder is missing, -48 for other failures (errno
+// says why).
 int openWithMode(const std::string& path, unsigned flags, std::unique_ptr<File>& out);
 
 // Opens the file exclusively, trying for 2000 ms while another holds it (an exclusive
@@ -179,15 +193,24 @@ class MemoryFile final : public File {
   const std::vector<std::uint8_t>& data() const { return data_; }
   std::vector<std::uint8_t>& data() { return data_; }
 
-  // Writes fail (-55) once this many more bytes have been written; the write that
-  // crosses the limit stores its bytes up to the limit, as a disk that fills up does.
-  void failWritesAfter(std::uint64_t bytes) { writeBudget_ = bytes; }
+  // Writes fail (-55, lastError `error`) once this many more bytes have been written;
+  // the write that crosses the limit stores its bytes up to the limit, as a disk that
+  // fills up does.
+  void failWritesAfter(std::uint64_t bytes, int error = ENOSPC) {
+    writeBudget_ = bytes;
+    writeError_ = error;
+  }
   void failReads(bool on) { failReads_ = on; }
-  void failSync(bool on) { failSync_ = on; }
+  void failSync(bool on, int error = EIO) {
+    failSync_ = on;
+    syncError_ = error;
+  }
 
  private:
   std::vector<std::uint8_t> data_;
   std::uint64_t writeBudget_ = UINT64_MAX;
+  int writeError_ = ENOSPC;
+  int syncError_ = EIO;
   bool failReads_ = false;
   bool failSync_ = false;
   bool closed_ = false;

@@ -72,8 +72,11 @@ int syncFolderOf(const std::string& path) {
   if (fd < 0) return kWriteFailed;
   ioPoint(IoKind::FolderSync);
   int rc = ::fsync(fd);
+  const int err = errno;
   ::close(fd);
-  return rc == 0 ? 0 : kWriteFailed;
+  if (rc == 0) return 0;
+  errno = err;
+  return kWriteFailed;
 }
 
 PathKind pathKind(const std::string& path) {

@@ -11,6 +11,8 @@
 
 namespace zeq::files {
 
+// A failed rename, removal or folder sync leaves errno saying why.
+
 // 0, or -55 when the rename fails.
 int renameFile(const std::string& from, const std::string& to);
 // A rename that never replaces: 0; -42 when something is at `to`; -55 when it fails.

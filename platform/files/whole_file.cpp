@@ -128,8 +128,13 @@ int writeWholeFile(const std::string& path, std::string_view bytes, unsigned fla
   std::unique_ptr<File> file;
   if (const int rc = openWithMode(path, flags, file); rc != 0) return rc;
   int rc = file->write(0, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  int err = rc != 0 ? file->lastError() : 0;
   // A failing close (a deferred write error) is a write error too.
-  if (file->close() != 0 && rc == 0) rc = kWriteFailed;
+  if (file->close() != 0 && rc == 0) {
+    rc = kWriteFailed;
+    err = file->lastError();
+  }
+  if (rc != 0) errno = err;
   return rc;
 }
 

@@ -61,7 +61,7 @@ int readWholeFile(const std::string& path, FileBytes& out, const InputKind& kind
 // kModeCreate makes a missing file (and empties an existing one unless kModeNoTruncate);
 // without it the file must exist and bytes past the new data stay. 0, -40 missing
 // without kModeCreate, -49 the folder is missing (with kModeCreate), -48 other open
-// failures, -55 write error (a failing close too).
+// failures, -55 write error (a failing close too); on failure errno says why.
 int writeWholeFile(const std::string& path, std::string_view bytes, unsigned flags);
 
 // The file's modification time: 0, or -40 when it cannot be read.

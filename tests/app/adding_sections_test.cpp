@@ -197,8 +197,12 @@ TEST_F(AddingSections, AFailedAutoSaveIsSaidTwiceAndTheSectionStays) {
   EXPECT_EQ(added.format, formatkind::kStructured);
   const std::vector<std::string> said = warnings();
   ASSERT_EQ(said.size(), 2u);
-  EXPECT_EQ(said[0], "ZEQPView: Error auto-saving 'the new master', rc=" + std::to_string(rc) + ".");
-  EXPECT_EQ(said[1], "ZEQPView: Unable to add section '" + path + "' to the project, rc=" + std::to_string(rc) + ".");
+  // A folder takes the journal's name: that is the file the commit could not write.
+  const std::string cause = "The file \u201c" + ZEQPIO::journalPath(store().slot(slot).path) +
+                            "\u201d could not be written: a file of that name is there already (code -55).";
+  EXPECT_EQ(rc, rc::kWriteFailed);
+  EXPECT_EQ(said[0], "ZEQPView: Error auto-saving section 03 30 00. " + cause);
+  EXPECT_EQ(said[1], "ZEQPView: Unable to add section \u201c" + path + "\u201d to the project. " + cause);
 }
 
 TEST_F(AddingSections, AnotherOpenChangeKeepsItsTransactionMark) {

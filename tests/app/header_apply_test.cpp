@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "platform/strings/string_bundle.hpp"
 #include "platform/trace/trace.hpp"
 #include "tests/app/header_runs.hpp"
+#include "tests/support/failing_writes.hpp"
 
 namespace zeq::ui::testing {
 namespace {
@@ -204,6 +208,45 @@ TEST_F(HeaderApply, ALoadErrorStopsTheRunWithTheSectionNumber) {
             (std::vector<std::string>{"-22", "PFileViewers::changeHeader::ZopenSection::05 12 00"}));
   EXPECT_NE(successorOf(a), a);
   EXPECT_EQ(successorOf(c), c);
+}
+
+// A disk that fills up under the run: the section whose new version could not be stored
+// is named with the step, the file and the system's reason, in the notices' language.
+TEST_F(HeaderApply, AFailedWriteStopsTheRunWithTheFileAndTheReason) {
+  const std::string data = std::string(ZEQ_FIXTURES_DIR) + "/../../resources/data";
+  const struct {
+    int language;
+    std::string said;  // %1 the project file
+  } cases[] = {
+      {0, "The project header could not be merged into section 03 30 00 (PFileViewers::changeHeader::closeSection). "
+          "The file \u201c%1\u201d could not be written: no space left on the device (code -55)."},
+      {1, "L'en-t\u00eate du projet n'a pas pu \u00eatre fusionn\u00e9 dans la section 03 30 00 "
+          "(PFileViewers::changeHeader::closeSection). Le fichier \u00ab %1 \u00bb n'a pas pu \u00eatre \u00e9crit : "
+          "plus d'espace libre sur le p\u00e9riph\u00e9rique (code -55)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    newProject();
+    filler->setViewerSlot(slot);
+    const SectionHandle a = addNative(slot, "03 30 00", "Concrete");
+    const SectionHandle b = addNative(slot, "05 12 00", "Steel");
+    ASSERT_EQ(store().commitProject(slot), 0);
+    strings::StringBundle bundle;
+    ASSERT_EQ(bundle.load(strings::bundlePath(data, c.language)), 0);
+    notices.bundle = &bundle;
+    notices.shown.clear();
+    const std::string path = store().slot(slot).path;
+    testing_support::FailingWrites::install(store().slot(slot).file, 0, ENOSPC);
+    change("Tower", true, "2026", true);
+    ASSERT_EQ(notices.shown.size(), 1u);
+    EXPECT_EQ(notices.shown[0].text, strings::substitute(c.said, {path}));
+    // The run stopped there; both sections are as they were and open again.
+    EXPECT_EQ(successorOf(a), a);
+    EXPECT_EQ(successorOf(b), b);
+    EXPECT_EQ(store().loadSectionText(a, 0, 0, 0, 0, nullptr, 1), 0);
+    store().releaseSectionText(a);
+    notices.bundle = nullptr;
+  }
 }
 
 TEST_F(HeaderApply, TheShownSectionIsRedrawnFromItsNewVersion) {

@@ -563,8 +563,10 @@ TEST_F(Opening, AWorkingSectionWhoseAutoSaveFailsIsSaidAndStillOpens) {
   ASSERT_EQ(sectionCount(), before + 1);
   const std::vector<std::string> said = warnings();
   ASSERT_EQ(said.size(), 1u);
-  EXPECT_EQ(said[0].rfind("ZEQPView: Error auto-saving 'the spawned section', rc=-", 0), 0u) << said[0];
-  EXPECT_EQ(said[0].back(), '.');
+  // A folder takes the journal's name: that is the file the commit could not write.
+  EXPECT_EQ(said[0], "ZEQPView: Error auto-saving section 03 30 00. The file \u201c" +
+                         ZEQPIO::journalPath(projectPath) +
+                         "\u201d could not be written: a file of that name is there already (code -55).");
   const SectionHandle made = rows.rows.back().h;
   ASSERT_EQ(opener.opens.size(), 1u);
   EXPECT_EQ(opener.fields()[0], formatHandle(made));

@@ -59,7 +59,9 @@ struct RecordingNotices final : UserNotices {
   void fileError(const std::string& path, int code) override {
     shown.push_back({0, {path}, "file error " + std::to_string(code)});
   }
+  const strings::StringBundle* strings() const override { return bundle; }
   std::vector<Shown> shown;
+  const strings::StringBundle* bundle = nullptr;  // the language the texts are told in; null: English
 };
 
 // Questions answered so that nothing more happens: OK, the set yes/no answer (No unless

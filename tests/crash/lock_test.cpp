@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/strings/string_bundle.hpp"
+#include "store/project_document.hpp"
 #include "tests/crash/crash_support.hpp"
 
 namespace zeq::crashtest {
@@ -53,6 +55,59 @@ TEST_F(LockTest, SecondWriterIsRefusedWithoutTakingASlot) {
     holder->closeStdin();
     EXPECT_EQ(holder->wait(), 0);
   }
+}
+
+// The user of a second program: every message kept.
+class MessageLog final : public UserQuestions, public WorkspaceCalls {
+ public:
+  void message(const std::string& text, MessageIcon) override { messages.push_back(text); }
+  bool okCancel(const std::string&, MessageIcon) override { return true; }
+  bool yesNo(const std::string&, MessageIcon) override { return true; }
+  SaveAnswer askToSave(const std::string&) override { return SaveAnswer::No; }
+  RetryAnswer abortRetryIgnore(const std::string&, MessageIcon, int) override { return RetryAnswer::Ignore; }
+  bool promptSaveAs(const std::string&, const std::string&, std::string&) override { return false; }
+  int openLinkedProjects(int) override { return 0; }
+  void refreshViewers(int, int, int) override {}
+  int closeSectionDocument(SectionHandle) override { return 0; }
+  std::vector<std::string> messages;
+};
+
+// A second program opening a project that another program writes is told so, in its
+// interface's language, and holds the project for reading only.
+TEST_F(LockTest, ASecondProgramIsToldAnotherProgramHasTheProjectOpenForWriting) {
+  auto holder = hold(2);
+  const std::string data = std::string(ZEQ_FIXTURES_DIR) + "/../../resources/data";
+  const struct {
+    int language;
+    std::string said;
+  } cases[] = {
+      {0, "ZEQ-3 Project: Another program has the project file \u201c" + project_ +
+              "\u201d open for writing; it is opened read-only here, and edits will be discarded."},
+      {1, "ZEQ-3 Projet : un autre programme a ouvert le fichier de projet \u00ab " + project_ +
+              " \u00bb en \u00e9criture ; il est ouvert ici en lecture seule, et les modifications seront "
+              "abandonn\u00e9es."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    strings::StringBundle bundle;
+    ASSERT_EQ(bundle.load(strings::bundlePath(data, c.language)), 0);
+    ZEQPIO store;
+    MessageLog user;
+    DocumentServices services;
+    services.store = &store;
+    services.questions = &user;
+    services.workspace = &user;
+    services.strings = &bundle;
+    TransactionRecord transactions;
+    services.transactions = &transactions;
+    ProjectDocumentController doc(services);
+    ASSERT_TRUE(doc.openDocumentFile(project_));
+    EXPECT_EQ(user.messages, std::vector<std::string>{c.said});
+    EXPECT_FALSE(store.isWritable(doc.slot));
+    EXPECT_TRUE(doc.onCloseDocument());
+  }
+  holder->closeStdin();
+  EXPECT_EQ(holder->wait(), 0);
 }
 
 TEST_F(LockTest, SharedOpenAgainstWriterFallsBackToReadingAndWritesNothing) {

@@ -221,8 +221,11 @@ TEST_F(CommitTest, FailedAutoSaveWarnsWithTheKindNameAndTheCode) {
   blockJournal();
   EXPECT_EQ(store().closeTransactionSectionProperties(h), rc::kWriteFailed);
   ASSERT_EQ(notices.warnings.size(), 1u);
+  // The journal's name is taken by a folder: the file the commit could not write is named.
   EXPECT_EQ(notices.warnings[0].text,
-            "ZEQPIO::closeTransactionSectionProperties - Error auto-saving 'SAVESectEdit', rc=-55.");
+            "ZEQPIO::closeTransactionSectionProperties (SAVESectEdit): Error auto-saving section 01 00 03. The file "
+            "\u201c" + ZEQPIO::journalPath(path) + "\u201d could not be written: a file of that name is there already "
+            "(code -55).");
   EXPECT_EQ(notices.warnings[0].icon, NoticeIcon::Warning);
   EXPECT_EQ(ctx.transactions().kind, 0);
   EXPECT_EQ(readBytes(path), original);

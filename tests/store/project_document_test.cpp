@@ -233,7 +233,9 @@ TEST_F(ProjectDocumentTest, OpenShowsTheStoreResultAndOpensOnlyWhatItCan) {
   } cases[] = {
       {"sound file", {}, false, true, {"linked"}},
       {"writer elsewhere: opened read-only", {}, true, true,
-       {"message W ZEQ-3 Project: Project file is on a read-only drive; edits will be discarded.", "linked"}},
+       {"message W ZEQ-3 Project: Another program has the project file \u201c" + path +
+            "\u201d open for writing; it is opened read-only here, and edits will be discarded.",
+        "linked"}},
       {"newer version", [](auto& b) { b[4] = ProjectHeader::kVersion + 1; }, false, false,
        {"message W ERROR:\tUnable to open this project file as it was created in a newer version of "
         "ZEQ-Edit.\n\tPlease upgrade your version of ZEQ-Edit and try again."}},
@@ -662,8 +664,10 @@ TEST_F(ProjectDocumentTest, SaveAsOntoAnotherOpenProjectsFileIsRefused) {
     script.promptAnswers = {typed};
     script.log.clear();
     EXPECT_FALSE(doc.onProjectSaveAs()) << typed;
-    EXPECT_EQ(script.log,
-              (Log{"prompt " + a + " .spp", "message W ZEQ-3 Project: Unable to save the new project; error=-48."}))
+    // The file is named as the store would write it; it is another open project's.
+    EXPECT_EQ(script.log, (Log{"prompt " + a + " .spp", "message W ZEQ-3 Project: Unable to save the new project. The "
+                                                        "file \u201c" + b + "\u201d could not be written: the file is "
+                                                        "busy (code -48)."}))
         << typed;
     EXPECT_EQ(doc.slot, slot) << typed;
     EXPECT_EQ(doc.pathName(), a) << typed;
@@ -690,8 +694,9 @@ TEST_F(ProjectDocumentTest, AFailedSaveToANewFileFailsAndCommitsNothing) {
   script.log.clear();
   EXPECT_FALSE(doc.onProjectSaveAs());
   ASSERT_EQ(script.log.size(), 2u);
-  EXPECT_EQ(script.log[1],
-            "message W ZEQ-3 Project: Unable to save the new project; error=" + std::to_string(doc.lastResult) + ".");
+  EXPECT_EQ(script.log[1], "message W ZEQ-3 Project: Unable to save the new project. The file \u201c" +
+                               (dir / "no-such-folder/x.spp") + "\u201d could not be written: no such file or folder "
+                               "(code " + std::to_string(doc.lastResult) + ").");
   EXPECT_NE(doc.lastResult, 0);
   EXPECT_EQ(doc.failed, 1);
   EXPECT_EQ(doc.slot, slot);
@@ -730,7 +735,8 @@ TEST_F(ProjectDocumentTest, ANewSlotThatCannotBeClosedIsClosedDiscarding) {
   files::setIoHook(nullptr);
   EXPECT_TRUE(saved);
   EXPECT_EQ(script.log, (Log{"prompt " + (dir / "Plan") + " .spp",
-                             "message W ZEQ-3 Project: Unable to close the new project after save; error=-31.",
+                             "message W ZEQ-3 Project: Unable to close the new project after save. The file \u201c" +
+                                 (dir / "Plan.spp") + "\u201d could not be written (code -31).",
                              "message W ZEQ-3 Project: Unable to re-open an old project after save; error=-31."}));
   EXPECT_EQ(doc.slot, 0);
   // Nobody holds a slot on the new file.
@@ -972,7 +978,8 @@ TEST_F(ProjectDocumentTest, AFailedCommitLeavesTheDocumentWithoutASlot) {
   }
   script.log.clear();
   EXPECT_FALSE(doc.onProjectSave());
-  EXPECT_EQ(script.log, (Log{"message W ZEQ-3 Project: Unable to save an old project; error=-31."}));
+  EXPECT_EQ(script.log, (Log{"message W ZEQ-3 Project: Unable to save the project. The file \u201c" + path +
+                             "\u201d could not be written (code -31)."}));
   EXPECT_EQ(doc.slot, 0);
   EXPECT_EQ(store().checkSlot(slot), rc::kBadSlot);
 
@@ -984,7 +991,8 @@ TEST_F(ProjectDocumentTest, AFailedCommitLeavesTheDocumentWithoutASlot) {
   script.log.clear();
   EXPECT_FALSE(doc.onProjectSave());
   EXPECT_TRUE(doc.onCloseDocument());
-  EXPECT_EQ(script.log, (Log{"message W ZEQ-3 Project: Unable to save an old project; error=-33."}));
+  EXPECT_EQ(script.log, (Log{"message W ZEQ-3 Project: Unable to save the project. The file \u201c" + path +
+                             "\u201d could not be written (code -33)."}));
   EXPECT_EQ(store().checkSlot(taken), 0);
   EXPECT_EQ(store().slot(taken).writeAllowed, 1);
   EXPECT_EQ(store().slot(taken).path, other);

@@ -236,9 +236,10 @@ TEST(UppercaseTitles, AFailedAutoSaveIsShownWithItsCode) {
   p.project.file->failSync(true);
   EXPECT_EQ(uppercaseSectionTitles(p.store(), h, uppercase_scope::kHeaderAndBody), 0);
   ASSERT_EQ(p.notices.boxes.size(), 1u);
-  EXPECT_EQ(p.notices.boxes[0].text.rfind("PRJFuncs: Error auto-saving UpperCase'd Section Titles, rc=", 0), 0u)
-      << p.notices.boxes[0].text;
-  EXPECT_EQ(p.notices.boxes[0].text.back(), '.');
+  // The planted fault stands for a device error: the file and the reason are named.
+  EXPECT_EQ(p.notices.boxes[0].text, "PRJFuncs: Error auto-saving section 03300. The file \u201c" +
+                                         p.store().slot(p.slot()).path +
+                                         "\u201d could not be written: input/output error (code -55).");
   EXPECT_EQ(p.notices.boxes[0].icon, NoticeIcon::Warning);
 }
 

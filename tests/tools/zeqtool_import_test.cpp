@@ -137,7 +137,10 @@ TEST_F(ZeqtoolImportTest, AFailureShowsTheMessageWithItsCodeAndWritesNothing) {
       {"bad .res chunk", [&] { writeFile(dir_ / "OLD.res", resChunk("STR ", 1, "x") + resChunk("ABCD", 2, "y")); },
        dir_ / "new.spp", "Create ZEQ-2 Project: Unable to import old project; error=-13."},
       {"missing folder", [&] { writeFile(dir_ / "OLD.res", resChunk("STR ", 1, "x")); },
-       dir_ / "no-such-folder/new.spp", "Create ZEQ-2 Project: Unable to save the new project; error=-48."},
+       dir_ / "no-such-folder/new.spp",
+       "Create ZEQ-2 Project: Unable to save the new project. The file \u201c" +
+           (dir_ / "no-such-folder/new.spp").string() +
+           "\u201d could not be written: no such file or folder (code -48)."},
   };
   for (const auto& c : cases) {
     c.prepare();
