@@ -205,7 +205,15 @@ std::optional<std::string> SectionText::serialize(SaveProblem& problem) const {
         bad = i;
     }
     if (bad == lines_.size() && back.lines_.size() == lines_.size()) return out;
-    if (bad == lines_.size()) bad = lines_.size() - 1;  // more lines than written: the last ran on
+    if (bad == lines_.size()) {
+      // No line at all, and still lines read back: the format line alone reads as text
+      // (its end was only what followed it), and there is no line to write anew.
+      if (lines_.empty()) {
+        problem = {SaveProblem::Kind::unreadable, 0, 0};
+        return std::nullopt;
+      }
+      bad = lines_.size() - 1;  // more lines than written: the last ran on
+    }
     std::size_t culprit = bad;
     if (fresh[bad] && bad > 0 && !fresh[bad - 1]) culprit = bad - 1;
     if (fresh[culprit]) {
