@@ -8,6 +8,7 @@
 #include "platform/codepage/codepage.hpp"
 #include "platform/trace/trace.hpp"
 #include "store/char_format.hpp"
+#include "store/editor_recoveries.hpp"
 #include "store/project_store.hpp"
 #include "store/run_pages.hpp"
 #include "store/section_handle.hpp"
@@ -17,8 +18,6 @@ namespace zeq::ui {
 namespace {
 
 constexpr const char* kSuppressReformatSuffix = " [SUPPRESSREFORMAT]";
-// The external-file base name that the entry keeps at byte 160, sent as the section name.
-constexpr std::size_t kSectionNameLength = 48;
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -235,12 +234,8 @@ int EDIIntrf::setUpPokes(const EditorRunOptions* options) {
   const SectionTextOut* out = loaded ? store_.getLoadedSectionText(h) : nullptr;
   if (int rc = poke("/SETFILESPEC", out && out->inDataFile() ? out->path() : std::string()); rc != 0) return rc;
 
-  std::string name;
-  if (entry) {
-    const char* at = reinterpret_cast<const char*>(entry->desc.rest.data());
-    name.assign(at, strnlen(at, kSectionNameLength));
-  }
-  return poke("/SETSECTIONNAME", name);
+  // The recovery file's key is taken from it (store/editor_recoveries.hpp).
+  return poke("/SETSECTIONNAME", entry ? editorSectionName(*entry) : std::string());
 }
 
 int EDIIntrf::setPageLayout(SectionHandle h) {

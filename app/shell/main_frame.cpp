@@ -1,14 +1,19 @@
 #include "app/shell/main_frame.hpp"
 
+#include <optional>
+#include <string>
 #include <thread>
 
+#include "app/editing/editor_link.hpp"
 #include "app/editing/section_checkin.hpp"
 #include "app/shell/user_dialogs.hpp"
 #include "app/workspace.hpp"
+#include "platform/files/whole_file.hpp"
 #include "platform/registry/registry.hpp"
 #include "platform/strings/command_ids.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/app_context.hpp"
+#include "store/editor_recoveries.hpp"
 #include "store/printer_line_length.hpp"
 #include "store/project_store.hpp"
 #include "store/section_walk.hpp"
@@ -18,6 +23,15 @@ namespace {
 
 // Marks a close that was already put off once: it is not posted again.
 constexpr std::uintptr_t kDeferredMark = 0x5A45'0001u;
+
+// What the data file of a section's run holds now; none when it is not out in one.
+std::optional<std::string> dataFileBytes(ZEQPIO& store, SectionHandle h) {
+  const SectionTextOut* out = store.isLoadedSectionHandle(h) ? store.getLoadedSectionText(h) : nullptr;
+  if (!out || !out->inDataFile()) return std::nullopt;
+  std::string bytes;
+  if (files::readWholeFile(out->path(), bytes, files::kSectionTextInput) != 0) return std::nullopt;
+  return bytes;
+}
 
 constexpr int kFirstMessage = messages::kSectionEvent;
 constexpr int kLastMessage = messages::kCountHeaderChars;
@@ -229,8 +243,15 @@ std::intptr_t CMainFrame::onEditorReport(const messages::EditorReport& r) {
   }
   const std::uint32_t details = r.details();
   switch (r.code()) {
-    case kSave: view->closeEditingRun(kSave, passed, d, details); break;
-    case kSaveAndExit: view->closeEditingRun(kSaveAndExit, passed, nullptr, details); break;
+    case kSave:
+    case kSaveAndExit: {
+      // What the editor saved, read before the check-in (a final one removes the file):
+      // its recovery file keeps it until a commit of the project holds it.
+      std::optional<std::string> saved = dataFileBytes(store_, passed);
+      const int rc = view->closeEditingRun(r.code(), passed, r.code() == kSave ? d : nullptr, details);
+      if (rc == 0 && saved) noteEditorSave(store_, h, std::move(*saved));
+      break;
+    }
     case kDiscard: view->closeEditingRun(kDiscard, passed, nullptr, details); break;
     case kSaveAs: view->editorDone(passed); break;
     case kReadyToPrint:

@@ -52,9 +52,10 @@ struct Header final : HeaderEditorPort {
 };
 
 struct ProjectView final : ProjectViewPort {
-  void closeEditingRun(int code, SectionHandle h, SectionDocument* d, std::uint32_t details) override {
+  int closeEditingRun(int code, SectionHandle h, SectionDocument* d, std::uint32_t details) override {
     calls.push_back("close " + std::to_string(code) + " " + std::to_string(h.value) + (d ? " doc" : "") + " " +
                     std::to_string(details));
+    return 0;
   }
   void editorDone(SectionHandle h) override { calls.push_back("done " + std::to_string(h.value)); }
   void saveSectionAs(SectionHandle h) override { calls.push_back("save as " + std::to_string(h.value)); }
