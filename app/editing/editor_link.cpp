@@ -114,14 +114,17 @@ void onEditorAdvise(messages::MessageBus& bus, const std::string& topic, const s
     bus.send(m);
 }
 
-void onEditorDisconnect(messages::MessageBus& bus, const std::string& topic) {
+// An end of the editor's own (it went, or was killed) carries the mark, for the user to
+// be told if no final report came.
+void onEditorDisconnect(messages::MessageBus& bus, const std::string& topic, bool faulted) {
   const std::optional<std::uint16_t> handle = topicHandle(topic);
-  if (handle) bus.send({messages::kCloseSectionDoc, 0, *handle});
+  if (handle) bus.send({messages::kCloseSectionDoc, faulted ? std::uintptr_t{0} : messages::kEditorEndedMark, *handle});
 }
 
 DdeClientCallbacks editorLinkCallbacks(messages::MessageBus& bus) {
   DdeClientCallbacks c;
-  c.onDisconnect = [&bus](const std::string& topic) { onEditorDisconnect(bus, topic); };
+  c.onDisconnect = [&bus](const std::string& topic) { onEditorDisconnect(bus, topic, false); };
+  c.onFaultedDisconnect = [&bus](const std::string& topic) { onEditorDisconnect(bus, topic, true); };
   c.onTransactionComplete = [](const std::string& topic) { onTransactionComplete(topic); };
   c.onAdvise = [&bus](const std::string& topic, const std::string& item, const std::string& data) {
     onEditorAdvise(bus, topic, item, data);
