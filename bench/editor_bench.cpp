@@ -1,15 +1,20 @@
 // The section editor on a section of 10,000 lines: from the bytes of the data file to the
 // first screen laid out (the text read, the page count of the status bar, the lines of a
 // window set in runs at their columns), every line laid out, and a save (the text written
-// and read back as the file now holds it) unchanged and after edits spread over the text.
+// and read back as the file now holds it) unchanged and after edits spread over the text;
+// a keystroke and the recovery file's write that follows it (the editor's own thread does
+// both, so together they bound how long a key can wait).
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "bench/section_generator.hpp"
+#include "store/recovery_file.hpp"
 #include "tools/section_editor/page_count.hpp"
 #include "tools/section_editor/section_edits.hpp"
 
@@ -119,6 +124,91 @@ void BM_TypingALine(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TypingALine)->Unit(benchmark::kMicrosecond);
+
+// The recovery file's write of the whole section as typing leaves it: its bytes made,
+// the record encoded, written under a new name, synced and renamed into place. The
+// editor writes it in its private folder: under $XDG_RUNTIME_DIR, a memory file system
+// on a desktop (/dev/shm stands for it), else under /tmp (here on the disk).
+class RecoveryFolder {
+ public:
+  explicit RecoveryFolder(const char* base) {
+    std::string pattern = std::string(base) + "/editor_bench_XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+      std::perror("editor_bench: mkdtemp");
+      std::exit(1);
+    }
+    folder_ = pattern;
+  }
+  ~RecoveryFolder() { std::filesystem::remove_all(folder_); }
+  std::string file() const { return zeq::recoveryPath(folder_, "/projects/a.spp", "01 10 00"); }
+
+ private:
+  std::string folder_;
+};
+
+const char* const kFolders[] = {"/dev/shm", "/tmp"};
+
+void keepForRecovery(const std::string& path, const SectionText& text) {
+  zeq::Recovery r{"/projects/a.spp", "01 10 00", 0, serialized(text)};
+  std::string error;
+  if (!zeq::writeRecovery(path, r, error)) {
+    std::fprintf(stderr, "editor_bench: %s\n", error.c_str());
+    std::exit(1);
+  }
+}
+
+// A key typed mid-section: a character, then a backspace over it, in turn, so that the
+// line keeps its length.
+void typeAKey(SectionEdits& edits, std::size_t line, bool& typed) {
+  if (typed) {
+    (void)edits.erase({line, 0}, {line, 1});
+  } else {
+    (void)edits.insertText({line, 0}, "x");
+  }
+  typed = !typed;
+}
+
+// The bytes a save of the typed text writes, checked as read back: the part of the
+// write the loop's thread does before the file.
+void BM_KeystrokeAndRecoveryBytes(benchmark::State& state) {
+  SectionText text = SectionText::parse(longSection());
+  SectionEdits edits(text, false);
+  const std::size_t line = text.lines().size() / 2;
+  bool typed = false;
+  for (auto _ : state) {
+    typeAKey(edits, line, typed);
+    benchmark::DoNotOptimize(serialized(text));
+  }
+}
+BENCHMARK(BM_KeystrokeAndRecoveryBytes)->Unit(benchmark::kMillisecond);
+
+// The write of an unchanged text (its bytes are the file's own, no check): the file's
+// part, in each folder.
+void BM_RecoveryWrite(benchmark::State& state) {
+  const RecoveryFolder folder(kFolders[state.range(0)]);
+  state.SetLabel(kFolders[state.range(0)]);
+  const std::string path = folder.file();
+  SectionText text = SectionText::parse(longSection());
+  for (auto _ : state) keepForRecovery(path, text);
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+}
+BENCHMARK(BM_RecoveryWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One key typed and the write its pause brings, in each folder: the longest a key waits.
+void BM_KeystrokeAndRecoveryWrite(benchmark::State& state) {
+  const RecoveryFolder folder(kFolders[state.range(0)]);
+  state.SetLabel(kFolders[state.range(0)]);
+  const std::string path = folder.file();
+  SectionText text = SectionText::parse(longSection());
+  SectionEdits edits(text, false);
+  const std::size_t line = text.lines().size() / 2;
+  bool typed = false;
+  for (auto _ : state) {
+    typeAKey(edits, line, typed);
+    keepForRecovery(path, text);
+  }
+}
+BENCHMARK(BM_KeystrokeAndRecoveryWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

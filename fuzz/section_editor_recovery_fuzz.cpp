@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/section_editor/recovery.hpp"
+#include "store/recovery_file.hpp"
 
 namespace {
 
@@ -19,7 +19,7 @@ void require(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace zeq::section_editor;
+  using namespace zeq;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::string error;
   const std::optional<Recovery> r = decodeRecovery(bytes, error);

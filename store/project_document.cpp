@@ -8,7 +8,9 @@
 #include "platform/files/file.hpp"
 #include "platform/files/file_ops.hpp"
 #include "store/app_context.hpp"
+#include "store/editor_recoveries.hpp"
 #include "store/old_project_import.hpp"
+#include "store/recovery_file.hpp"
 #include "store/section_walk.hpp"
 
 namespace zeq {
@@ -248,7 +250,10 @@ bool ProjectDocumentController::baseSaveDocument(const std::string& path) {
 bool ProjectDocumentController::baseSaveModified() {
   if (!modified_) return true;
   const std::string name = pathName_.empty() ? title_ : files::fileNameOf(pathName_);
-  switch (questions_.askToSave(name)) {
+  const SaveAnswer answer = questions_.askToSave(name);
+  // No throws the changes away knowingly, the editor's saves among them.
+  discarding_ = answer == SaveAnswer::No;
+  switch (answer) {
     case SaveAnswer::Cancel: return false;
     case SaveAnswer::Yes: return doFileSave();
     case SaveAnswer::No: return true;
@@ -333,6 +338,10 @@ bool ProjectDocumentController::onOpenDocument(const std::string& path) {
   if (lastResult == 0 && store_.slot(slot).cutInFirstBlocks) return holdCutFileReadOnly(path);
   if (lastResult == 0) {
     workspace_.openLinkedProjects(slot);
+    // What the section editor kept of this project that the project does not hold (the
+    // program or the editor ended before a commit held it) is offered back.
+    if (!store_.slot(slot).readOnlyOpen() && store_.isWritable(slot) && services_.transactions)
+      offerEditorRecoveries(store_, *services_.transactions, slot, questions_, services_.strings);
     return true;
   }
   if (lastResult == rc::kLoadWarnings) {
@@ -386,9 +395,13 @@ bool ProjectDocumentController::storeToNewFile(const std::string& path, int fail
     return false;
   }
   int newSlot = 0;
+  // The editor's saves go into the new file with the rest: their files go once it is whole.
+  std::vector<EditorSave> editorSaves = std::move(store_.slot(slot).editorSaves);
+  store_.slot(slot).editorSaves.clear();
   record(store_.saveProjectAs(slot, path, newSlot, store_.slot(slot).header->kind, nullptr));
   forgetFreedSlot();
   if (lastResult != 0) {
+    if (slot != 0) store_.slot(slot).editorSaves = std::move(editorSaves);
     const WriteFailure failure = store_.writeFailureFor(lastResult, saveTarget(path));
     // A file the save may not replace (another program writes it) is the store's reason.
     const FileProblem problem = store_.lastFileProblemKind();
@@ -400,6 +413,7 @@ bool ProjectDocumentController::storeToNewFile(const std::string& path, int fail
       showWriteFailure(failureLead, failure, lastResult);
     return false;
   }
+  for (const EditorSave& e : editorSaves) removeRecoveryHolding(e.path, e.project, e.section, e.text);
   savedPath_ = store_.slot(newSlot).path;
   store_.releaseLinkedProjects(newSlot);
   if (store_.checkSlot(newSlot) == 0) {
@@ -503,6 +517,7 @@ bool ProjectDocumentController::onCloseDocument() {
     forgetFreedSlot();
   }
   if (slot != 0) {
+    if (discarding_) settleEditorSaves(store_, slot);
     lastResult = store_.closeProjectDiscarding(slot);
     forgetFreedSlot();
     if (lastResult != 0 && !questions_.okCancel(withCode(kDiscardFailed, lastResult), MessageIcon::Warning))
@@ -547,6 +562,7 @@ void ProjectDocumentController::storeSaveFilePath() {
 bool ProjectDocumentController::saveModified() { return projectSaveModified(); }
 
 bool ProjectDocumentController::projectSaveModified() {
+  discarding_ = false;
   closeOpenSections();
   int state = slot != 0 ? store_.getProjectChangeState(slot) : 0;
   if (state != 0 && persistent)
@@ -572,6 +588,8 @@ bool ProjectDocumentController::projectSaveModified() {
     }
   }
   if (result && savedToNewFile) storeSaveFilePath();
+  // A close the user kept open throws nothing away.
+  if (!result) discarding_ = false;
   return result;
 }
 
@@ -590,6 +608,8 @@ bool ProjectDocumentController::commitInPlace() {
     showWriteFailure(write_msg::kSaveProject, path, lastResult);
     return false;
   }
+  // The file holds the editor's saves now: their recovery files go.
+  settleEditorSaves(store_, slot);
   modified_ = false;
   return true;
 }

@@ -185,6 +185,8 @@ class ProjectDocumentController {
   // The path name only proposes a name: a save runs the Save As prompt first.
   bool pathProposed_ = false;
   bool damaged_ = false;
+  // The save question was answered No: the close throws the changes away.
+  bool discarding_ = false;
   std::string documentType_ = ".spp";
   // The file the last save left the document on.
   std::string savedPath_;

@@ -36,6 +36,15 @@ namespace oldproject {
 struct ResChunk;
 }
 
+// A text the section editor saved and the store checked in, while no commit of the
+// project holds it: its recovery file (store/editor_recoveries.hpp) stays until one does.
+struct EditorSave {
+  std::string path;     // the recovery file
+  std::string project;  // its key
+  std::string section;
+  std::string text;  // what was checked in
+};
+
 struct ProjectSlot {
   std::uint8_t inUse = 0;
   std::uint8_t headerDirty = 0;  // the header must be written at the next commit
@@ -86,6 +95,8 @@ struct ProjectSlot {
   // Data files an editor still held when their check-in or discard ended; removed when
   // the slot is freed, as are the data files of sections still checked out.
   std::vector<std::string> heldDataFiles;
+  // The editor's saves checked in since the last commit (store/editor_recoveries.hpp).
+  std::vector<EditorSave> editorSaves;
 
   // Where reads and writes go: the dry run, else the file, else the archive.
   files::File* target() const { return dryRun ? dryRun : file ? file.get() : archive; }
@@ -236,6 +247,9 @@ class ZEQPIO {
   void effectiveSectionFormat(CharFormat& out, int slot, SectionHandle h);
   // Checks the text out into a new data file in the private temporary folder.
   int extractSectionToTempFile(SectionHandle h, std::string& outPath, int editorFlag);
+  // The bytes such a data file would hold, without making one or checking anything out,
+  // and without a warning for a header that cannot be merged in.
+  int checkOutText(SectionHandle h, std::string& out);
   // Writes the current text, format line first, into a new file at `path`.
   int writeSectionTextToFile(SectionHandle h, const std::string& path, const CharFormat& format);
   int loadSectionText(SectionHandle h, int styleFlag, int convert, int headerMerge, int stripFormat, int* outSkip,
@@ -481,7 +495,7 @@ class ZEQPIO {
   int copySectionsForSaveAs(int source, int target, bool dryRun);
   void sendStatus(int stringId);
   int dataFileText(SectionHandle h, const CharFormat& effective, std::string& out,
-                   std::unique_ptr<HeaderLayout>* outMerged);
+                   std::unique_ptr<HeaderLayout>* outMerged, bool quiet = false);
   friend class GatherScope;
 
   std::array<ProjectSlot, kSlots> slots_;

@@ -344,7 +344,7 @@ namespace {}  // namespace
 // section is laid out; the project header is merged in when the section's layout is not
 // the project's (`outMerged` then receives the layout the text now has).
 int ZEQPIO::dataFileText(SectionHandle h, const CharFormat& effective, std::string& out,
-                         std::unique_ptr<HeaderLayout>* outMerged) {
+                         std::unique_ptr<HeaderLayout>* outMerged, bool quiet) {
   const SectionEntry& e = *getSectionRecord(h);
   CharFormat format = effective;
   if (e.isListOfContents()) {
@@ -357,7 +357,7 @@ int ZEQPIO::dataFileText(SectionHandle h, const CharFormat& effective, std::stri
     return rc;
   if (headerMergeWanted(*slot(h.slot()).header, e, true)) {
     HeaderLayout target;
-    if (mergeHeaderIntoText(h, nullptr, e.desc, out, &target, 1) == 1 && outMerged)
+    if (mergeHeaderIntoText(h, nullptr, e.desc, out, &target, 1, quiet) == 1 && outMerged)
       *outMerged = std::make_unique<HeaderLayout>(target);
   }
   return 0;
@@ -381,14 +381,27 @@ int ZEQPIO::writeSectionTextToFile(SectionHandle h, const std::string& path, con
   return 0;
 }
 
+namespace {
+// The format a check-out for the editor reads the section in.
+CharFormat checkOutFormat(ZEQPIO& store, SectionHandle h, int editorFlag) {
+  CharFormat format;
+  store.effectiveSectionFormat(format, h.slot(), h);
+  if (store.getSectionRecord(h)->desc.type == texttype::kStructured)
+    format.flags = static_cast<std::uint8_t>((format.flags & ~charflag::kTextSwitch) | (editorFlag ? 1 : 0));
+  return format;
+}
+}  // namespace
+
+int ZEQPIO::checkOutText(SectionHandle h, std::string& out) {
+  if (h.isNone() || checkSlot(h.slot()) != 0 || !getSectionRecord(h)) return rc::kBadSlot;
+  if (recordFileOffset(h) == 0) return rc::kNoRecord;
+  return dataFileText(h, checkOutFormat(*this, h, 0), out, nullptr, true);
+}
+
 int ZEQPIO::extractSectionToTempFile(SectionHandle h, std::string& outPath, int editorFlag) {
   clearWriteFailure();
   if (int rc = checkOutChecks(*this, h); rc != 0) return rc;
-  const SectionEntry& e = *getSectionRecord(h);
-  CharFormat format;
-  effectiveSectionFormat(format, h.slot(), h);
-  if (e.desc.type == texttype::kStructured)
-    format.flags = static_cast<std::uint8_t>((format.flags & ~charflag::kTextSwitch) | (editorFlag ? 1 : 0));
+  const CharFormat format = checkOutFormat(*this, h, editorFlag);
 
   // The text first: a record error leaves no file behind.
   std::string text;

@@ -68,6 +68,7 @@ void TDDEClient::shutdown() {
   client_.reset();
   held_.clear();
   unawaitedNotices_.clear();
+  faulted_.clear();
   initFailed_ = true;
   initResult_ = dde::kNotConnected;
   changed();
@@ -377,6 +378,7 @@ void TDDEClient::disconnected(dde::ConversationId conversation) {
   // What the editor reported before it went is handled before its end.
   while (handOnHeldReport(conversation)) {
   }
+  const bool faulted = std::erase(faulted_, conversation) > 0;
   DdeConversationRecord* r = findConversation(conversation);
   if (!r) {
     // Each conversation is one record's, and a freed record's end is never told.
@@ -386,16 +388,21 @@ void TDDEClient::disconnected(dde::ConversationId conversation) {
   r->conversation = 0;
   r->item.clear();
   const std::string topic = r->topicName;
-  if (callbacks_.onDisconnect) callbacks_.onDisconnect(topic);
+  if (faulted && callbacks_.onFaultedDisconnect)
+    callbacks_.onFaultedDisconnect(topic);
+  else if (callbacks_.onDisconnect)
+    callbacks_.onDisconnect(topic);
 }
 
 void TDDEClient::protocolError(dde::ConversationId conversation, const std::string& what) {
+  faulted_.push_back(conversation);
   const DdeConversationRecord* r = findConversation(conversation);
   trace::line("TDDEClient", "protocol error on topic '" + (r ? r->topicName : std::string()) + "': " + what);
   if (notices_) notices_->warning("DDE ERROR!", {}, NoticeIcon::Error);
 }
 
 void TDDEClient::adviseUnawaited(dde::ConversationId conversation, const std::string& item) {
+  faulted_.push_back(conversation);
   const DdeConversationRecord* r = findConversation(conversation);
   const std::string topic = r ? r->topicName : std::string();
   trace::line("TDDEClient", "topic '" + topic + "': the editor sent '" + item +

@@ -50,6 +50,10 @@ namespace zeq::ui {
 struct DdeClientCallbacks {
   // A conversation was disconnected by its peer: the record's topic.
   std::function<void(const std::string& topic)> onDisconnect;
+  // One the layer ended for the peer's fault (a protocol error, a report sent before the
+  // last was acknowledged), which this client tells the user of itself: the record's
+  // topic. Unset, onDisconnect is called for it.
+  std::function<void(const std::string& topic)> onFaultedDisconnect;
   // An asynchronous execute was answered: the record's topic.
   std::function<void(const std::string& topic)> onTransactionComplete;
   // Advise data: the record's topic and the item (each at most 40 characters) and the
@@ -214,6 +218,8 @@ class TDDEClient {
   std::deque<HeldReport> held_;
   // The arguments of kUnawaitedReportString for the ends pump() has still to tell.
   std::vector<std::vector<std::string>> unawaitedNotices_;
+  // The conversations ended for a fault already told, until their end is handed on.
+  std::vector<dde::ConversationId> faulted_;
   int transactionDepth_ = 0;
   bool pumping_ = false;
 };

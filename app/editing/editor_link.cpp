@@ -8,6 +8,7 @@
 #include "platform/codepage/codepage.hpp"
 #include "platform/trace/trace.hpp"
 #include "store/char_format.hpp"
+#include "store/editor_recoveries.hpp"
 #include "store/project_store.hpp"
 #include "store/run_pages.hpp"
 #include "store/section_handle.hpp"
@@ -17,8 +18,6 @@ namespace zeq::ui {
 namespace {
 
 constexpr const char* kSuppressReformatSuffix = " [SUPPRESSREFORMAT]";
-// The external-file base name that the entry keeps at byte 160, sent as the section name.
-constexpr std::size_t kSectionNameLength = 48;
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -115,14 +114,17 @@ void onEditorAdvise(messages::MessageBus& bus, const std::string& topic, const s
     bus.send(m);
 }
 
-void onEditorDisconnect(messages::MessageBus& bus, const std::string& topic) {
+// An end of the editor's own (it went, or was killed) carries the mark, for the user to
+// be told if no final report came.
+void onEditorDisconnect(messages::MessageBus& bus, const std::string& topic, bool faulted) {
   const std::optional<std::uint16_t> handle = topicHandle(topic);
-  if (handle) bus.send({messages::kCloseSectionDoc, 0, *handle});
+  if (handle) bus.send({messages::kCloseSectionDoc, faulted ? std::uintptr_t{0} : messages::kEditorEndedMark, *handle});
 }
 
 DdeClientCallbacks editorLinkCallbacks(messages::MessageBus& bus) {
   DdeClientCallbacks c;
-  c.onDisconnect = [&bus](const std::string& topic) { onEditorDisconnect(bus, topic); };
+  c.onDisconnect = [&bus](const std::string& topic) { onEditorDisconnect(bus, topic, false); };
+  c.onFaultedDisconnect = [&bus](const std::string& topic) { onEditorDisconnect(bus, topic, true); };
   c.onTransactionComplete = [](const std::string& topic) { onTransactionComplete(topic); };
   c.onAdvise = [&bus](const std::string& topic, const std::string& item, const std::string& data) {
     onEditorAdvise(bus, topic, item, data);
@@ -235,12 +237,8 @@ int EDIIntrf::setUpPokes(const EditorRunOptions* options) {
   const SectionTextOut* out = loaded ? store_.getLoadedSectionText(h) : nullptr;
   if (int rc = poke("/SETFILESPEC", out && out->inDataFile() ? out->path() : std::string()); rc != 0) return rc;
 
-  std::string name;
-  if (entry) {
-    const char* at = reinterpret_cast<const char*>(entry->desc.rest.data());
-    name.assign(at, strnlen(at, kSectionNameLength));
-  }
-  return poke("/SETSECTIONNAME", name);
+  // The recovery file's key is taken from it (store/editor_recoveries.hpp).
+  return poke("/SETSECTIONNAME", entry ? editorSectionName(*entry) : std::string());
 }
 
 int EDIIntrf::setPageLayout(SectionHandle h) {

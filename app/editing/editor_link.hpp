@@ -103,7 +103,9 @@ std::optional<messages::EditorReport> editorReport(std::string_view topic, std::
 // from the editor.
 void onEditorAdvise(messages::MessageBus& bus, const std::string& topic, const std::string& item,
                     const std::string& data);
-void onEditorDisconnect(messages::MessageBus& bus, const std::string& topic);
+// The editor's end of its conversation closes the run: marked with kEditorEndedMark
+// unless the link ended it for the editor's fault (`faulted`, told to the user already).
+void onEditorDisconnect(messages::MessageBus& bus, const std::string& topic, bool faulted = false);
 inline void onTransactionComplete(const std::string& /*topic*/) {}
 DdeClientCallbacks editorLinkCallbacks(messages::MessageBus& bus);
 

@@ -342,7 +342,7 @@ class CVantorqPView : public ProjectViewPort, private ProjectCommandsView {
   // ---- ProjectViewPort: the editing runs' reports ----
   // The check-in (closeEditingRun of section_checkin), then the project marked modified
   // and the list and tree refreshed.
-  void closeEditingRun(int code, SectionHandle handle, SectionDocument* document, std::uint32_t details) override;
+  int closeEditingRun(int code, SectionHandle handle, SectionDocument* document, std::uint32_t details) override;
   // The editor's "save as" report.
   void editorDone(SectionHandle handle) override;
   // The scratch project's edited section written back beside its file.

@@ -11,11 +11,11 @@
 
 namespace zeq::ui {
 
-void CVantorqPView::closeEditingRun(int code, SectionHandle handle, SectionDocument* document, std::uint32_t details) {
+int CVantorqPView::closeEditingRun(int code, SectionHandle handle, SectionDocument* document, std::uint32_t details) {
   CheckInView drawn;
   drawn.markProjectModified = [this] { host_.markProjectModified(); };
   drawn.refreshViewers = [this](int keepScroll, int sortColumn) { refreshViewers(keepScroll, sortColumn); };
-  ::zeq::ui::closeEditingRun(workspace_, drawn, code, handle, document, details);
+  return ::zeq::ui::closeEditingRun(workspace_, drawn, code, handle, document, details);
 }
 
 void CVantorqPView::editorDone(SectionHandle handle) { ::zeq::ui::editorDone(handle); }

@@ -1,14 +1,20 @@
 #include "app/shell/main_frame.hpp"
 
+#include <optional>
+#include <string>
 #include <thread>
 
+#include "app/editing/editor_link.hpp"
 #include "app/editing/section_checkin.hpp"
 #include "app/shell/user_dialogs.hpp"
 #include "app/workspace.hpp"
+#include "platform/codepage/codepage.hpp"
+#include "platform/files/whole_file.hpp"
 #include "platform/registry/registry.hpp"
 #include "platform/strings/command_ids.hpp"
 #include "platform/strings/string_bundle.hpp"
 #include "store/app_context.hpp"
+#include "store/editor_recoveries.hpp"
 #include "store/printer_line_length.hpp"
 #include "store/project_store.hpp"
 #include "store/section_walk.hpp"
@@ -16,8 +22,26 @@
 namespace zeq::ui {
 namespace {
 
-// Marks a close that was already put off once: it is not posted again.
+// Marks a close that was already put off once: it is not posted again. The editor's
+// disconnect keeps its own mark beside it.
 constexpr std::uintptr_t kDeferredMark = 0x5A45'0001u;
+static_assert((kDeferredMark & messages::kEditorEndedMark) == 0);
+
+bool deferredBefore(const messages::Message& m) { return (m.wparam & ~messages::kEditorEndedMark) == kDeferredMark; }
+
+// The program's strings of an editor that ended with its section still out (%1 the
+// section): the status bar's and the box's.
+constexpr int kEditorEndedStatusString = 3672;
+constexpr int kEditorEndedString = 3673;
+
+// What the data file of a section's run holds now; none when it is not out in one.
+std::optional<std::string> dataFileBytes(ZEQPIO& store, SectionHandle h) {
+  const SectionTextOut* out = store.isLoadedSectionHandle(h) ? store.getLoadedSectionText(h) : nullptr;
+  if (!out || !out->inDataFile()) return std::nullopt;
+  std::string bytes;
+  if (files::readWholeFile(out->path(), bytes, files::kSectionTextInput) != 0) return std::nullopt;
+  return bytes;
+}
 
 constexpr int kFirstMessage = messages::kSectionEvent;
 constexpr int kLastMessage = messages::kCountHeaderChars;
@@ -113,12 +137,12 @@ int CMainFrame::closeSectionDocument(SectionHandle handle) {
 
 bool CMainFrame::deferIfBusy(const messages::Message& m, SectionDocument* document) {
   if (!document || !document->insideOperation()) return false;
-  if (m.wparam == kDeferredMark) {
+  if (deferredBefore(m)) {
     // Still busy when its turn came: it waits for an idle moment, never in a loop.
     deferred_.push_back(m);
   } else {
     messages::Message later = m;
-    later.wparam = kDeferredMark;
+    later.wparam = kDeferredMark | (m.wparam & messages::kEditorEndedMark);
     bus_.post(later);
   }
   return true;
@@ -180,8 +204,18 @@ std::intptr_t CMainFrame::onCloseSectionDoc(const messages::Message& m, SectionH
     return doc.sectionHandle() == h || doc.reportHandle() == h;
   });
   if (deferIfBusy(m, d)) return 0;
+  // The editor's conversation ended while its section is still out: no final report came
+  // (it was killed, or it failed). What it held unsaved is in its recovery file.
+  const SectionHandle run = d ? d->reportHandle() : h;
+  const bool editorEnded = (m.wparam & messages::kEditorEndedMark) != 0 && store_.isLoadedSectionHandle(run) &&
+                           store_.getLoadedSectionText(run) != nullptr;
+  const std::string number = editorEnded ? codepage::cp437ToUtf8(store_.formatSectionNumber(run)) : std::string();
   closeSectionDocument(h);
   if (view->scratchProject()) view->closeProjectDocument();
+  if (editorEnded) {
+    if (strings_) statusBar.setText(ZEQStatusBar::kMessagePane, strings_->format(kEditorEndedStatusString, {number}));
+    if (workspace_) workspace_->notices().notice(kEditorEndedString, {number}, NoticeIcon::Warning);
+  }
   return 0;
 }
 
@@ -229,8 +263,15 @@ std::intptr_t CMainFrame::onEditorReport(const messages::EditorReport& r) {
   }
   const std::uint32_t details = r.details();
   switch (r.code()) {
-    case kSave: view->closeEditingRun(kSave, passed, d, details); break;
-    case kSaveAndExit: view->closeEditingRun(kSaveAndExit, passed, nullptr, details); break;
+    case kSave:
+    case kSaveAndExit: {
+      // What the editor saved, read before the check-in (a final one removes the file):
+      // its recovery file keeps it until a commit of the project holds it.
+      std::optional<std::string> saved = dataFileBytes(store_, passed);
+      const int rc = view->closeEditingRun(r.code(), passed, r.code() == kSave ? d : nullptr, details);
+      if (rc == 0 && saved) noteEditorSave(store_, h, std::move(*saved));
+      break;
+    }
     case kDiscard: view->closeEditingRun(kDiscard, passed, nullptr, details); break;
     case kSaveAs: view->editorDone(passed); break;
     case kReadyToPrint:

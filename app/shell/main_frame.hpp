@@ -45,8 +45,9 @@ class Workspace;
 class ProjectViewPort {
  public:
   virtual ~ProjectViewPort() = default;
-  // The check-in of an editing run (report codes 1-3, and a closed section window).
-  virtual void closeEditingRun(int code, SectionHandle handle, SectionDocument* document, std::uint32_t details) = 0;
+  // The check-in of an editing run (report codes 1-3, and a closed section window): 0, or
+  // the code of the check-in that failed (and was told).
+  virtual int closeEditingRun(int code, SectionHandle handle, SectionDocument* document, std::uint32_t details) = 0;
   // The editor's "save as" report.
   virtual void editorDone(SectionHandle handle) = 0;
   // A scratch project's section offered for saving as a file.

@@ -18,8 +18,10 @@ namespace zeq::messages {
 inline constexpr int kUserBase = 0x0400;
 // An editing run's window was destroyed: SectionEvent.
 inline constexpr int kSectionEvent = kUserBase + 100;
-// The editor disconnected, or a command closes a run: the section handle.
+// The editor disconnected, or a command closes a run: the section handle. The editor's
+// disconnect carries kEditorEndedMark in its wparam.
 inline constexpr int kCloseSectionDoc = kUserBase + 101;
+inline constexpr std::uintptr_t kEditorEndedMark = 0x0100;
 // Forget the store's open-document entry of a section: the section handle.
 inline constexpr int kForgetSectionDoc = kUserBase + 102;
 // Destroy the first view of a section's open document: the section handle.

@@ -44,6 +44,7 @@ class DdeClient : public dde_testing::DdeTest {
   DdeClientCallbacks recording() {
     return {
         .onDisconnect = [this](const std::string& topic) { events.push_back("disconnect " + topic); },
+        .onFaultedDisconnect = {},
         .onTransactionComplete = [this](const std::string& topic) { events.push_back("complete " + topic); },
         .onAdvise = [this](const std::string& topic, const std::string& item,
                            const std::string& data) { events.push_back("advise " + topic + " " + item + " " + data); },
@@ -396,6 +397,39 @@ TEST_F(DdeClient, AProtocolErrorShowsDdeErrorOnceThenTheDisconnectFollows) {
   EXPECT_EQ(events, (std::vector<std::string>{"disconnect 0000004A"}));
   ASSERT_FALSE(trace.lines().empty());
   EXPECT_EQ(trace.lines()[0].rfind("TDDEClient: protocol error on topic '0000004A': ", 0), 0u);
+}
+
+// With a callback for them, the ends the client made for the peer's fault (told to the
+// user already) come apart from the peer's own end, which the host tells of itself.
+TEST_F(DdeClient, AnEndForThePeersFaultComesApartFromThePeersOwnEnd) {
+  struct Case {
+    const char* name;
+    bool protocolError;  // else the peer disconnects
+    const char* event;
+  };
+  const Case cases[] = {
+      {"the peer's own end", false, "disconnect 0000004A"},
+      {"a protocol error", true, "faulted 0000004A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    events.clear();
+    dde_testing::HandServer hand;
+    DdeClientCallbacks callbacks = recording();
+    callbacks.onFaultedDisconnect = [this](const std::string& topic) { events.push_back("faulted " + topic); };
+    TDDEClient client(kService, std::move(callbacks), &notices, patient());
+    ASSERT_EQ(client.addTopic("0000004A"), 1);
+    ASSERT_EQ(client.connectTopic("0000004A"), 1);
+    std::vector<dde_testing::Fd>& peers = hand.peers();
+    ASSERT_EQ(peers.size(), 1u);
+    if (c.protocolError) {
+      dde_testing::sendBytes(peers[0].get(), {0xEE, 1, 2, 3});
+    } else {
+      peers[0].close();
+    }
+    ASSERT_TRUE(pumpUntil(client, [&] { return !events.empty(); }));
+    EXPECT_EQ(events, std::vector<std::string>{c.event});
+  }
 }
 
 // ---- The shared data word ----

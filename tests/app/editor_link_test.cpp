@@ -786,16 +786,31 @@ TEST(EditorReports, AnItemOfNoReportAndATopicOfNoHandleSendNothing) {
   EXPECT_EQ(handled, 0);
 }
 
+// The close carries the editor's end for the user to be told of, unless the link ended
+// the conversation for the editor's fault and told it already.
 TEST(EditorReports, ADisconnectClosesTheDocumentOfTheTopicsLow16Bits) {
-  messages::MessageBus bus;
-  std::vector<std::uint16_t> closed;
-  bus.setHandler(messages::kCloseSectionDoc, [&](const messages::Message& m) -> std::intptr_t {
-    closed.push_back(std::get<std::uint16_t>(m.payload));
-    return 0;
-  });
-  onEditorDisconnect(bus, "0000004A");
-  onEditorDisconnect(bus, "0001F04A");
-  EXPECT_EQ(closed, (std::vector<std::uint16_t>{0x004A, 0xF04A}));
+  struct Case {
+    const char* topic;
+    bool faulted;
+    std::uint16_t handle;
+    std::uintptr_t mark;
+  };
+  const Case cases[] = {
+      {"0000004A", false, 0x004A, messages::kEditorEndedMark},
+      {"0001F04A", false, 0xF04A, messages::kEditorEndedMark},
+      {"0000004A", true, 0x004A, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.topic) + (c.faulted ? " faulted" : ""));
+    messages::MessageBus bus;
+    std::vector<std::pair<std::uint16_t, std::uintptr_t>> closed;
+    bus.setHandler(messages::kCloseSectionDoc, [&](const messages::Message& m) -> std::intptr_t {
+      closed.emplace_back(std::get<std::uint16_t>(m.payload), m.wparam);
+      return 0;
+    });
+    onEditorDisconnect(bus, c.topic, c.faulted);
+    EXPECT_EQ(closed, (std::vector<std::pair<std::uint16_t, std::uintptr_t>>{{c.handle, c.mark}}));
+  }
 }
 
 TEST(EditorReports, TheHeaderLayoutIsTwentyNumbersOneBlankApart) {

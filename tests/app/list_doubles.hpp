@@ -229,7 +229,7 @@ struct FakeDrag : CopyDragPort {
 // The port the main frame and the commands reach a project list view through; its
 // refreshes reach the filler when it has one.
 struct ListViewPort final : ProjectViewPort {
-  void closeEditingRun(int, SectionHandle, SectionDocument*, std::uint32_t) override {}
+  int closeEditingRun(int, SectionHandle, SectionDocument*, std::uint32_t) override { return 0; }
   void editorDone(SectionHandle) override {}
   void saveSectionAs(SectionHandle) override {}
   void updateMovedSection() override {}

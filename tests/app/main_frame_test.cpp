@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage/codepage.hpp"
 #include "platform/printer/fake_printer_metrics.hpp"
 #include "platform/registry/registry.hpp"
 #include "platform/strings/string_bundle.hpp"
@@ -52,9 +53,10 @@ struct Header final : HeaderEditorPort {
 };
 
 struct ProjectView final : ProjectViewPort {
-  void closeEditingRun(int code, SectionHandle h, SectionDocument* d, std::uint32_t details) override {
+  int closeEditingRun(int code, SectionHandle h, SectionDocument* d, std::uint32_t details) override {
     calls.push_back("close " + std::to_string(code) + " " + std::to_string(h.value) + (d ? " doc" : "") + " " +
                     std::to_string(details));
+    return 0;
   }
   void editorDone(SectionHandle h) override { calls.push_back("done " + std::to_string(h.value)); }
   void saveSectionAs(SectionHandle h) override { calls.push_back("save as " + std::to_string(h.value)); }
@@ -118,9 +120,10 @@ class MainFrameTest : public ::testing::Test {
     store().setOpenSectionDocument(h, &d);
     return d;
   }
-  std::intptr_t send(int id, messages::Payload payload) {
+  std::intptr_t send(int id, messages::Payload payload, std::uintptr_t wparam = 0) {
     Message m;
     m.id = id;
+    m.wparam = wparam;
     m.payload = std::move(payload);
     return context.messages().send(m);
   }
@@ -137,7 +140,7 @@ class MainFrameTest : public ::testing::Test {
     return o;
   }()};
   strings::StringBundle bundle = [this] {
-    std::ofstream(dir / "b") << "203\tSaving\xE2\x80\xA6\n59142\tWWWW\n";
+    std::ofstream(dir / "b") << "203\tSaving\xE2\x80\xA6\n59142\tWWWW\n3672\tEditor ended on %1\n";
     strings::StringBundle b;
     EXPECT_EQ(b.load(dir / "b"), 0);
     return b;
@@ -366,6 +369,58 @@ TEST_F(MainFrameTest, ACloseAskedForFromInsideTheDocumentsOwnOperationWaits) {
   context.messages().drain();
   EXPECT_EQ(d.closed, 2);
   EXPECT_EQ(mainFrame.deferredCloses(), 0u);
+}
+
+// The editor's conversation ending while its section is still out means no final report
+// came: the user is told, in the status bar and a box naming the section. A run already
+// checked in, or a close a command asked for, says nothing.
+TEST_F(MainFrameTest, AnEditorThatEndsWithItsSectionOutIsReported) {
+  struct Case {
+    const char* name;
+    std::uintptr_t wparam;
+    bool textOut;
+    bool busyFirst;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"editor ended, text out", messages::kEditorEndedMark, true, false, true},
+      {"editor ended inside an operation", messages::kEditorEndedMark, true, true, true},
+      {"editor ended after its final report", messages::kEditorEndedMark, false, false, false},
+      {"a command's close, text out", 0, true, false, false},
+  };
+  ports.views[slot] = &view;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string number = "0" + std::to_string(2 + n++) + "1000";
+    SectionHandle h;
+    ASSERT_EQ(store().addSectionWithText(slot, zeq::testing::description(number, "Work", 4), "SECTION\r\n", h, nullptr,
+                                         nullptr),
+              0);
+    std::string path;
+    if (c.textOut) {
+      ASSERT_EQ(store().extractSectionToTempFile(h, path, 0), 0);
+    }
+    FakeDocument& d = open(h);
+    notices.shown.clear();
+    mainFrame.statusBar.setText(ZEQStatusBar::kMessagePane, "");
+    d.busy = c.busyFirst;
+    send(messages::kCloseSectionDoc, std::uint16_t{h.value}, c.wparam);
+    d.busy = false;
+    context.messages().drain();
+    EXPECT_EQ(d.closed, 1);
+    const std::string shown = codepage::cp437ToUtf8(store().formatSectionNumber(h));
+    if (c.reported) {
+      ASSERT_EQ(notices.shown.size(), 1u);
+      EXPECT_EQ(notices.shown[0].id, 3673);
+      EXPECT_EQ(notices.shown[0].args, std::vector<std::string>{shown});
+      EXPECT_EQ(mainFrame.statusBar.text(0), "Editor ended on " + shown);
+    } else {
+      EXPECT_TRUE(notices.shown.empty());
+      EXPECT_EQ(mainFrame.statusBar.text(0), "");
+    }
+    store().setOpenSectionDocument(h, nullptr);
+  }
 }
 
 TEST_F(MainFrameTest, SectionWindowClosesReachTheViewOrTheViewlessSave) {

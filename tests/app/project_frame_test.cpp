@@ -119,7 +119,7 @@ using testing::Window;
 // The main frame's side: the refreshes of the project's view, with the frame's settings
 // as they were when each came.
 struct RefreshedView final : ProjectViewPort {
-  void closeEditingRun(int, SectionHandle, SectionDocument*, std::uint32_t) override {}
+  int closeEditingRun(int, SectionHandle, SectionDocument*, std::uint32_t) override { return 0; }
   void editorDone(SectionHandle) override {}
   void saveSectionAs(SectionHandle) override {}
   void updateMovedSection() override {}

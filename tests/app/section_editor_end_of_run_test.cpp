@@ -9,11 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "store/recovery_file.hpp"
 #include "tests/app/section_editor_driver.hpp"
-#include "tools/section_editor/recovery.hpp"
 
 namespace {
 
@@ -59,8 +60,8 @@ class EndOfRun : public StandInTest {
   }
   std::string recoveryFile(const std::string& project = kProject) {
     std::string folder;
-    EXPECT_EQ(section_editor::recoveryFolder(folder), 0);
-    return section_editor::recoveryPath(folder, project, "09 91 00");
+    EXPECT_EQ(recoveryFolder(folder), 0);
+    return recoveryPath(folder, project, "09 91 00");
   }
   std::string original = readFixture("sections/edit_note_marks.mas");
 };
@@ -77,17 +78,20 @@ TEST_F(EndOfRun, AnUntouchedSectionHoldsNothingAndIsNotAsked) {
 }
 
 TEST_F(EndOfRun, TheUsersAnswerSavesDiscardsOrKeepsTheTyping) {
+  // What the recovery file holds at the end.
+  enum class Kept { nothing, savedText, typing };
   struct Case {
     const char* answer;
     const char* outcome;
     const char* report;  // the final report before the outcome; empty: none
     bool typedInFile;
     bool conversationEnds;
+    Kept kept;
   };
   const Case cases[] = {
-      {"yes", "SAVED", "/DOSAVEEXIT", true, true},
-      {"no", "DISCARDED", "/DODISCARD", false, true},
-      {"cancel", "KEEP", "", false, false},
+      {"yes", "SAVED", "/DOSAVEEXIT", true, true, Kept::savedText},
+      {"no", "DISCARDED", "/DODISCARD", false, true, Kept::nothing},
+      {"cancel", "KEEP", "", false, false, Kept::typing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
@@ -118,10 +122,20 @@ TEST_F(EndOfRun, TheUsersAnswerSavesDiscardsOrKeepsTheTyping) {
       EXPECT_EQ(d.execute("/CMDSHUTDOWN"), dde::kDone);
       EXPECT_FALSE(waitExit(pid).blocked);
     }
-    // Saved or knowingly discarded: nothing to offer back. Kept and then shut down
-    // without a word: kept for the next run.
-    EXPECT_EQ(testing_support::exists(recoveryFile()), !c.conversationEnds);
-    section_editor::removeRecovery(recoveryFile());
+    // Saved: the saved text stays until the program's commit holds it (the program removes
+    // the file then). Knowingly discarded: nothing to offer back. Kept and then shut down
+    // without a word: the typing, for the next run.
+    std::string error;
+    const auto kept = readRecovery(recoveryFile(), kProject, "09 91 00", error);
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_EQ(kept.has_value(), c.kept != Kept::nothing);
+    if (kept && c.kept == Kept::savedText) {
+      EXPECT_EQ(kept->text, readFile(data));
+    }
+    if (kept && c.kept == Kept::typing) {
+      EXPECT_NE(kept->text.find(kTyped), std::string::npos);
+    }
+    removeRecovery(recoveryFile());
   }
 }
 
@@ -163,7 +177,7 @@ TEST_F(EndOfRun, TypingHeldWhenTheProgramIsKilledIsOfferedByTheNextRun) {
   EXPECT_FALSE(waitExit(editor).blocked);
   EXPECT_EQ(readFile(data), original);
   std::string error;
-  const auto kept = section_editor::readRecovery(recoveryFile(), kProject, "09 91 00", error);
+  const auto kept = readRecovery(recoveryFile(), kProject, "09 91 00", error);
   ASSERT_TRUE(kept.has_value()) << error << standardError();
   EXPECT_NE(kept->text.find(kTyped), std::string::npos);
 
@@ -176,14 +190,94 @@ TEST_F(EndOfRun, TypingHeldWhenTheProgramIsKilledIsOfferedByTheNextRun) {
   EXPECT_EQ(request(d, "/HASCHANGES"), "Y");
   EXPECT_EQ(askToEnd(d), "SAVED");
   EXPECT_NE(readFile(again).find(kTyped), std::string::npos);
-  EXPECT_FALSE(testing_support::exists(recoveryFile()));
+  // Saved, the file holds what the save wrote, for the program's commit to remove.
+  const auto saved = readRecovery(recoveryFile(), kProject, "09 91 00", error);
+  ASSERT_TRUE(saved.has_value()) << error;
+  EXPECT_EQ(saved->text, readFile(again));
+}
+
+// The editor killed (SIGKILL) a moment after the typing: as soon as its recovery file
+// shows the last of it, and at the latest that moment after the last line was typed. The
+// next run of the section offers all of the typing back.
+TEST_F(EndOfRun, TypingIsWholeInTheNextRunAfterTheEditorIsKilledRightAfterIt) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;  // typed into lines 4, 5, ... 50 ms apart
+    std::chrono::milliseconds killWithin;
+  };
+  const Case cases[] = {
+      {"one line, 0.3 s", {"Typed a moment before the kill."}, 300ms},
+      {"one line, 1 s", {"Typed a second before the kill."}, 1000ms},
+      {"a burst of lines, 0.3 s", {"First typed line.", "Second typed line.", "Third typed line."}, 300ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string script = "on execute /TYPE\n";
+    for (std::size_t i = 0; i < c.lines.size(); ++i)
+      script += "  hold-line " + std::to_string(4 + i) + " 1 " + c.lines[i] + "\n  pause 50\n";
+    const std::string data = dataFile(original);
+    const pid_t pid = startScripted(indexFile(kHandle, data), script);
+    {
+      Driver d;
+      ASSERT_EQ(d.connect(kTopic), dde::kDone) << standardError();
+      setUp(d, data);
+      // Answered after its last line was typed and the pause after it.
+      EXPECT_EQ(d.execute("/TYPE"), dde::kDone);
+      const auto deadline = std::chrono::steady_clock::now() + c.killWithin - 50ms;
+      const auto holdsAll = [&] {
+        std::string error;
+        const auto r = readRecovery(recoveryFile(), kProject, "09 91 00", error);
+        return r && r->text.find(c.lines.back()) != std::string::npos;
+      };
+      d.pumpUntil([&] { return holdsAll() || std::chrono::steady_clock::now() >= deadline; });
+      ::kill(pid, SIGKILL);
+      EXPECT_EQ(waitExit(pid).status, 128 + SIGKILL);
+    }
+    EXPECT_EQ(readFile(data), original);
+
+    const std::string again = dataFile(original);
+    const pid_t second = startScripted(indexFile(kHandle, again), "recovery take\nend-answer yes\n", {}, "second");
+    Driver d;
+    ASSERT_EQ(d.connect(kTopic), dde::kDone) << standardError("second");
+    setUp(d, again);
+    EXPECT_EQ(request(d, "/HASCHANGES"), "Y");
+    EXPECT_EQ(askToEnd(d), "SAVED");
+    const std::string saved = readFile(again);
+    for (const std::string& line : c.lines) EXPECT_NE(saved.find("\x01" + line + "\r\n"), std::string::npos) << line;
+    EXPECT_TRUE(d.pumpUntil([&] { return d.log.count("disconnect") > 0; }));
+    // The run ended, the editor with it.
+    EXPECT_FALSE(waitExit(second).blocked);
+    removeRecovery(recoveryFile());
+  }
+}
+
+// SIGTERM, SIGHUP (a closed terminal, a session logged out) and SIGINT: the editor keeps
+// the typing of its sections, ends their conversations, and ends by that signal.
+TEST_F(EndOfRun, AnEndingSignalKeepsTheTypingAndEndsTheEditorByThatSignal) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signal);
+    const std::string data = dataFile(original);
+    const pid_t pid = startScripted(indexFile(kHandle, data), kHoldTyping);
+    Driver d;
+    ASSERT_EQ(d.connect(kTopic), dde::kDone) << standardError();
+    setUp(d, data);
+    EXPECT_EQ(request(d, "/HASCHANGES"), "Y");
+    ::kill(pid, signal);
+    EXPECT_TRUE(d.pumpUntil([&] { return d.log.count("disconnect") > 0; }));
+    EXPECT_EQ(waitExit(pid).status, 128 + signal) << standardError();
+    EXPECT_EQ(readFile(data), original);
+    std::string error;
+    const auto kept = readRecovery(recoveryFile(), kProject, "09 91 00", error);
+    ASSERT_TRUE(kept.has_value()) << error << standardError();
+    EXPECT_NE(kept->text.find(kTyped), std::string::npos);
+    removeRecovery(recoveryFile());
+  }
 }
 
 TEST_F(EndOfRun, ADroppedRecoveryIsGoneAndAnotherProjectsIsNotOffered) {
   std::string error;
-  ASSERT_TRUE(section_editor::writeRecovery(recoveryFile(), {kProject, "09 91 00", 1, original + "\x01Recovered\r\n"},
-                                            error))
-      << error;
+  ASSERT_TRUE(writeRecovery(recoveryFile(), {kProject, "09 91 00", 1, original + "\x01Recovered\r\n"}, error)) << error;
   struct Case {
     const char* script;
     std::string project;

@@ -19,16 +19,22 @@ namespace zeq::gui_testing {
 
 // The program with HOME and the XDG folders in `home`; its output goes to files there. With
 // `ownLeakRules` the leak checker of a sanitized build runs on the program's own
-// suppressions alone, not the tests' list.
+// suppressions alone, not the tests' list. `extra` ("NAME=value") is set besides, over
+// what the tests' own environment holds.
 class ProgramProcess {
  public:
-  ProgramProcess(const std::string& home, const std::vector<std::string>& args, bool ownLeakRules = false)
+  ProgramProcess(const std::string& home, const std::vector<std::string>& args, bool ownLeakRules = false,
+                 const std::vector<std::string>& extra = {})
       : home_(home) {
     std::vector<std::string> dropped{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"};
     if (ownLeakRules) dropped.push_back("LSAN_OPTIONS");
-    const std::vector<std::string> env = testing_support::environmentWithout(
-        dropped, {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_DATA_HOME=" + home + "/.local/share",
-                  "XDG_CACHE_HOME=" + home + "/.cache"});
+    std::vector<std::string> added{"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+                                   "XDG_DATA_HOME=" + home + "/.local/share", "XDG_CACHE_HOME=" + home + "/.cache"};
+    for (const std::string& e : extra) {
+      dropped.push_back(e.substr(0, e.find('=')));
+      added.push_back(e);
+    }
+    const std::vector<std::string> env = testing_support::environmentWithout(dropped, added);
     std::vector<std::string> argv{ZEQ_VANTORQ_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     pid_ = testing_support::spawnProgram(argv, env, home + "/out", home + "/err");

@@ -12,13 +12,14 @@
 
 #include <wx/button.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 
 #include "app/editing/temp_index_file.hpp"
 #include "platform/files/file.hpp"
 #include "platform/files/temp_folder.hpp"
 #include "tests/gui/gui_support.hpp"
 #include "tests/support/files.hpp"
-#include "tools/section_editor/recovery.hpp"
+#include "store/recovery_file.hpp"
 #include "tools/section_editor/wx_editor_app.hpp"
 #include "tools/section_editor/wx_editor_window.hpp"
 
@@ -35,13 +36,14 @@ struct Language {
   int flag;
   const char* question;
   const char* yes;
-  const char* offer;  // the offer's words before its time
+  const char* offer;    // the offer's words before its time
+  const char* changed;  // what the status bar adds while the text holds changes
 };
 
 const Language kLanguages[] = {
-    {"en", 0, "Save changes to 09 91 00?", "&Yes", "Recover the unsaved changes of 09 91 00 from "},
+    {"en", 0, "Save changes to 09 91 00?", "&Yes", "Recover the unsaved changes of 09 91 00 from ", ", changed"},
     {"fr", 1, "Enregistrer les modifications de 09 91 00 ?", "&Oui",
-     "Récupérer les modifications non enregistrées de 09 91 00 du "},
+     "Récupérer les modifications non enregistrées de 09 91 00 du ", ", modifiée"},
 };
 
 std::string privateFile(const std::string& prefix, std::string_view bytes) {
@@ -74,14 +76,14 @@ class SectionEditorQuestions : public ::testing::TestWithParam<Language> {
   void SetUp() override {
     original = testing_support::readFixture("sections/edit_note_marks.mas");
     std::string folder;
-    ASSERT_EQ(section_editor::recoveryFolder(folder), 0);
-    recovery = section_editor::recoveryPath(folder, kProject, "09 91 00");
-    section_editor::removeRecovery(recovery);
+    ASSERT_EQ(recoveryFolder(folder), 0);
+    recovery = recoveryPath(folder, kProject, "09 91 00");
+    removeRecovery(recovery);
   }
   void TearDown() override {
     service.reset();
     settle();
-    section_editor::removeRecovery(recovery);
+    removeRecovery(recovery);
     for (const std::string& path : made) std::remove(path.c_str());
   }
   // The section in a window, as the program sets a run up.
@@ -133,11 +135,12 @@ TEST_P(SectionEditorQuestions, TheQuestionBeforeTheProgramEndsARunSavesDiscardsO
     const char* outcome;
     bool typedInFile;
     bool windowStays;
+    bool fileStays;
   };
   const Case cases[] = {
-      {wxID_CANCEL, "KEEP", false, true},
-      {wxID_NO, "DISCARDED", false, false},
-      {wxID_YES, "SAVED", true, false},
+      {wxID_CANCEL, "KEEP", false, true, true},
+      {wxID_NO, "DISCARDED", false, false, false},
+      {wxID_YES, "SAVED", true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.outcome);
@@ -168,16 +171,17 @@ TEST_P(SectionEditorQuestions, TheQuestionBeforeTheProgramEndsARunSavesDiscardsO
     }
     EXPECT_TRUE(messages.empty()) << messages.at(0);
     // A run the user kept and the program then shut down anyway keeps the typing for the
-    // next run; one saved or discarded leaves nothing to recover.
+    // next run; one saved keeps the saved text until the program's commit holds it; one
+    // discarded leaves nothing to recover.
     if (!session->ended()) {
       session->onExecute(11, "/CMDSHUTDOWN");
       session->advance();
     }
     EXPECT_TRUE(session->ended());
-    EXPECT_EQ(testing_support::exists(recovery), c.windowStays);
+    EXPECT_EQ(testing_support::exists(recovery), c.fileStays);
     service.reset();
     settle();
-    section_editor::removeRecovery(recovery);
+    removeRecovery(recovery);
   }
 }
 
@@ -192,8 +196,7 @@ TEST_P(SectionEditorQuestions, ARecoveryFileIsOfferedAtTheNextRunAndTakenAsUnsav
     SCOPED_TRACE(c.button);
     const std::string recovered = original + "\x01Typed before the program was killed.\r\n";
     std::string error;
-    ASSERT_TRUE(section_editor::writeRecovery(recovery, {kProject, "09 91 00", 1'790'000'000, recovered}, error))
-        << error;
+    ASSERT_TRUE(writeRecovery(recovery, {kProject, "09 91 00", 1'790'000'000, recovered}, error)) << error;
     open();
     ASSERT_TRUE(pumpUntil([&] { return window->question() && window->question()->IsShownOnScreen(); }));
     const std::vector<std::string> texts = textsOf(window->question());
@@ -212,11 +215,65 @@ TEST_P(SectionEditorQuestions, ARecoveryFileIsOfferedAtTheNextRunAndTakenAsUnsav
       frame->onSave();
       EXPECT_EQ(testing_support::readFile(data), recovered);
       EXPECT_FALSE(session->hasChanges());
-      EXPECT_FALSE(testing_support::exists(recovery));
+      // Saved, but only into the program's memory: the file holds the saved text until
+      // the program's commit holds it.
+      const auto kept = readRecovery(recovery, kProject, "09 91 00", error);
+      ASSERT_TRUE(kept.has_value()) << error;
+      EXPECT_EQ(kept->text, recovered);
     }
     service.reset();
     settle();
-    section_editor::removeRecovery(recovery);
+    removeRecovery(recovery);
+  }
+}
+
+// A recovered text is unsaved text like any typing: the window shows it changed, and its
+// title-bar close asks before anything goes. Yes saves it, No throws it away knowingly,
+// Cancel keeps the window and the file.
+TEST_P(SectionEditorQuestions, ARecoveredTextIsAskedAboutWhenTheWindowIsClosed) {
+  struct Case {
+    int button;
+    bool windowStays;
+    bool savedInFile;
+    bool fileStays;
+  };
+  const Case cases[] = {
+      {wxID_CANCEL, true, false, true},
+      {wxID_NO, false, false, false},
+      {wxID_YES, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    const std::string recovered = original + "\x01Typed before the editor was killed.\r\n";
+    std::string error;
+    ASSERT_TRUE(writeRecovery(recovery, {kProject, "09 91 00", 1'790'000'000, recovered}, error)) << error;
+    open();
+    ASSERT_TRUE(pumpUntil([&] { return window->question() && window->question()->IsShownOnScreen(); }));
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1).utf8_string().find(GetParam().changed), std::string::npos);
+    window->question()->choose(wxID_YES);
+    EXPECT_NE(frame->GetStatusBar()->GetStatusText(1).utf8_string().find(GetParam().changed), std::string::npos)
+        << frame->GetStatusBar()->GetStatusText(1).utf8_string();
+    EXPECT_EQ(session->onRequest(20, "/HASCHANGES", error), dde::Answer::done);
+    EXPECT_EQ(error, "Y");
+
+    int asked = 0;
+    frame->askSave = [&] {
+      ++asked;
+      return c.button;
+    };
+    frame->Close();
+    EXPECT_TRUE(pumpUntil([&] { return asked == 1 && (c.windowStays || session->window() == nullptr); }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(session->window() != nullptr, c.windowStays);
+    EXPECT_EQ(testing_support::readFile(data), c.savedInFile ? recovered : original);
+    const auto kept = readRecovery(recovery, kProject, "09 91 00", error);
+    EXPECT_EQ(kept.has_value(), c.fileStays);
+    if (kept) {
+      EXPECT_EQ(kept->text, recovered);
+    }
+    service.reset();
+    settle();
+    removeRecovery(recovery);
   }
 }
 

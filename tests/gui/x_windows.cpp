@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <functional>
 #include <unordered_set>
 
 namespace zeq::gui_testing {
@@ -32,12 +33,32 @@ std::string titleOf(Display* display, Window w) {
   return title;
 }
 
+// Whether the window's type (as the toolkit sets it for the manager) is a dialog's.
+bool isDialog(Display* display, Window w) {
+  const Atom typeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+  const Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(display, w, typeAtom, 0, 32, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+          Success &&
+      data) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i) found = found || atoms[i] == dialog;
+    XFree(data);
+  }
+  return found;
+}
+
+using Matches = std::function<bool(Display*, Window)>;
+
 // Top-level windows are the root's children, or their children under a window manager.
-std::optional<ScreenRect> find(Display* display, Window root, Window w, const std::string& part, int depth,
+std::optional<ScreenRect> find(Display* display, Window root, Window w, const Matches& matches, int depth,
                                std::string* title) {
   XWindowAttributes a;
-  if (w != root && XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable &&
-      titleOf(display, w).find(part) != std::string::npos) {
+  if (w != root && XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable && matches(display, w)) {
     if (title) *title = titleOf(display, w);
     int x = 0, y = 0;
     Window child = 0;
@@ -50,7 +71,7 @@ std::optional<ScreenRect> find(Display* display, Window root, Window w, const st
   unsigned int n = 0;
   std::optional<ScreenRect> found;
   if (XQueryTree(display, w, &rootOut, &parent, &children, &n)) {
-    for (unsigned int i = 0; i < n && !found; ++i) found = find(display, root, children[i], part, depth - 1, title);
+    for (unsigned int i = 0; i < n && !found; ++i) found = find(display, root, children[i], matches, depth - 1, title);
     if (children) XFree(children);
   }
   return found;
@@ -112,7 +133,19 @@ std::optional<ScreenRect> shownWindowTitled(const std::string& part, std::string
   Display* display = XOpenDisplay(nullptr);
   if (!display) return std::nullopt;
   const Window root = DefaultRootWindow(display);
-  std::optional<ScreenRect> found = find(display, root, root, part, 2, title);
+  std::optional<ScreenRect> found = find(
+      display, root, root, [&](Display* d, Window w) { return titleOf(d, w).find(part) != std::string::npos; }, 2,
+      title);
+  XCloseDisplay(display);
+  return found;
+}
+
+std::optional<ScreenRect> shownDialogTitled(const std::string& title) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return std::nullopt;
+  const Window root = DefaultRootWindow(display);
+  std::optional<ScreenRect> found = find(
+      display, root, root, [&](Display* d, Window w) { return titleOf(d, w) == title && isDialog(d, w); }, 2, nullptr);
   XCloseDisplay(display);
   return found;
 }

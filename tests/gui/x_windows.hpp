@@ -16,6 +16,10 @@ struct ScreenRect {
 // its whole title in `title`; none when no such window is shown.
 std::optional<ScreenRect> shownWindowTitled(const std::string& part, std::string* title = nullptr);
 
+// The screen rectangle of a shown dialog (a message box, a dialog of a program) whose
+// title is exactly `title`; none when no such dialog is shown.
+std::optional<ScreenRect> shownDialogTitled(const std::string& title);
+
 // The titles of the shown top-level windows, for a failure's message.
 std::string shownWindowTitles();
 

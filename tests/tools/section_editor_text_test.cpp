@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,37 @@ TEST(SectionText, RemovingOrMovingALineIsAChange) {
   EXPECT_EQ(saved(text), "\0Two\r\n\0One\r\n"s);
   text.lines().pop_back();
   EXPECT_TRUE(text.changed());
+}
+
+// Every line deleted: what is left is the format line, written alone when it reads back
+// as itself, else refused (a format line whose end was what followed it reads as text by
+// itself), never a look past the lines.
+TEST(SectionText, WithEveryLineDeletedTheFormatLineIsWrittenAloneOrTheSaveRefused) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"no format line", "\0One\r\n\x01Two\r\n"s, ""s},
+      {"a short format line", "\0\x03"s + std::string(44, ' ') + "\r\n\x01Line\r\n",
+       "\0\x03"s + std::string(44, ' ') + "\r\n"},
+      {"a format line cut at a line feed, its CR further on",
+       "\0\x03" "ab!\n\x02"s + std::string(58, 'x') + "\r\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SectionText text = SectionText::parse(c.bytes);
+    ASSERT_FALSE(text.lines().empty());
+    EXPECT_EQ(saved(text), c.bytes);
+    text.lines().clear();
+    SaveProblem problem;
+    const std::optional<std::string> out = text.serialize(problem);
+    EXPECT_EQ(out, c.expected);
+    if (!c.expected) {
+      EXPECT_EQ(problem.kind, SaveProblem::Kind::unreadable);
+      EXPECT_EQ(problem.line, 0u);
+    }
+  }
 }
 
 }  // namespace

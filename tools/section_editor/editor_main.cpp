@@ -1,6 +1,8 @@
 // zeq-section-editor: the stand-in section editor (tools/section_editor/README.md).
 
 #include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -50,9 +52,31 @@ int runWithoutWindows(EditorService& service) {
   return service.exitStatus();
 }
 
+// SIGTERM, SIGHUP (the terminal or the session went) and SIGINT end the editor only after
+// every section has kept its changes: they are blocked here, before any thread is made
+// (the toolkit's threads keep the mask), and read from a descriptor by the loop. SIGQUIT
+// keeps its default.
+int blockEndSignals(sigset_t& set) {
+  sigemptyset(&set);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&set, sig);
+  if (::sigprocmask(SIG_BLOCK, &set, nullptr) != 0) return -1;
+  return ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+}
+
+// Ends the process by the signal that ended the editor, as its sender expects to see.
+int endBy(int sig, const sigset_t& set, int status) {
+  if (sig == 0) return status;
+  ::signal(sig, SIG_DFL);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(sig);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  sigset_t endSignals;
+  const int signalFd = blockEndSignals(endSignals);
   EditorCommandLine cl;
   std::string error;
   if (!parseEditorCommandLine(std::vector<std::string>(argv + 1, argv + argc), cl, error))
@@ -84,6 +108,7 @@ int main(int argc, char** argv) {
   }
 
   EditorService service(std::move(options));
+  if (signalFd >= 0) service.watchEndSignals(signalFd);
   if (!cl.transcript.empty() && !service.openTranscript(cl.transcript, error)) return refuse(error, 2);
   const std::string indexFile = absolutePath(cl.indexFile);
   // The file is opened (and its data file locked) before anything listens, so that a
@@ -102,5 +127,6 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   if (!service.watchExecFiles(error)) std::fprintf(stderr, "zeq-section-editor: %s\n", error.c_str());
-  return service.script() ? runWithoutWindows(service) : runWithWindows(service, argv[0]);
+  const int status = service.script() ? runWithoutWindows(service) : runWithWindows(service, argv[0]);
+  return endBy(service.endingSignal(), endSignals, status);
 }

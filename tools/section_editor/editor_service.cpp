@@ -3,6 +3,7 @@
 #include "platform/printer/print_destinations.hpp"
 
 #include <sys/inotify.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,6 +126,7 @@ EditorService::~EditorService() {
   timers_.clear();
   sessions_.clear();
   if (watchFd_ >= 0) ::close(watchFd_);
+  if (signalFd_ >= 0) ::close(signalFd_);
 }
 
 bool EditorService::openTranscript(const std::string& path, std::string& error) {
@@ -170,6 +172,21 @@ EditorSession* EditorService::openIndexFile(const std::string& path, std::string
 
 void EditorService::endAll() {
   for (auto& s : sessions_) s->end();
+}
+
+void EditorService::watchEndSignals(int fd) {
+  if (signalFd_ >= 0) ::close(signalFd_);
+  signalFd_ = fd;
+}
+
+void EditorService::readEndSignals() {
+  if (signalFd_ < 0 || endingSignal_ != 0) return;
+  signalfd_siginfo info{};
+  if (::read(signalFd_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return;
+  endingSignal_ = static_cast<int>(info.ssi_signo);
+  // Each session's end keeps what it holds unsaved for the next run of its section.
+  endAll();
+  requestExit(128 + endingSignal_);
 }
 
 EditorSession* EditorService::sessionOf(dde::ConversationId conversation) {
@@ -296,6 +313,7 @@ void EditorService::readExecFileEvents() {
 std::vector<int> EditorService::descriptors() const {
   std::vector<int> out = server_.descriptors();
   if (watchFd_ >= 0) out.push_back(watchFd_);
+  if (signalFd_ >= 0 && endingSignal_ == 0) out.push_back(signalFd_);
   return out;
 }
 
@@ -307,6 +325,7 @@ int EditorService::nextTimeoutMs() const {
   if (!timers_.empty()) consider(timers_.begin()->first);
   for (const auto& s : sessions_) {
     if (auto t = s->wakeTime()) consider(*t);
+    if (auto t = s->recoveryDue()) consider(*t);
     if (!s->ended() && !s->everConnected()) consider(s->created() + kConnectWait);
   }
   if (!next) return -1;
@@ -324,6 +343,8 @@ void EditorService::runTimers() {
 }
 
 void EditorService::pump() {
+  readEndSignals();
+  if (endingSignal_ != 0) return;
   server_.pump();
   readExecFileEvents();
   runTimers();

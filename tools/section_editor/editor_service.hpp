@@ -75,6 +75,12 @@ class EditorService {
   EditorSession* openIndexFile(const std::string& path, std::string& error);
   // Ends every session (their files close).
   void endAll();
+  // Takes the signals that end the editor from `fd` (a signalfd of SIGTERM, SIGHUP and
+  // SIGINT, owned from now on): at the first, every session keeps its changes in its
+  // recovery file and ends, and the editor finishes.
+  void watchEndSignals(int fd);
+  // The signal that ended the editor; 0 when none did.
+  int endingSignal() const { return endingSignal_; }
   const std::vector<std::unique_ptr<EditorSession>>& sessions() const { return sessions_; }
 
   std::vector<int> descriptors() const;
@@ -114,6 +120,7 @@ class EditorService {
   bool onConnect(dde::ConversationId conversation, const std::string& topic);
   dde::Answer onSystemExecute(const std::string& command);
   void readExecFileEvents();
+  void readEndSignals();
   void runTimers();
 
   ServiceOptions options_;
@@ -128,6 +135,8 @@ class EditorService {
   int refuseLeft_ = 0;
   int watchFd_ = -1;
   std::string watchedFolder_;
+  int signalFd_ = -1;
+  int endingSignal_ = 0;
   bool exitRequested_ = false;
   int exitStatus_ = 0;
 };

@@ -25,7 +25,7 @@
 #include "tools/section_editor/page_count.hpp"
 #include "tools/section_editor/page_layout.hpp"
 #include "tools/section_editor/page_print.hpp"
-#include "tools/section_editor/recovery.hpp"
+#include "store/recovery_file.hpp"
 #include "tools/section_editor/section_edits.hpp"
 #include "tools/section_editor/section_text.hpp"
 
@@ -184,18 +184,7 @@ std::optional<std::string> EditorSession::poked(const std::string& item) const {
 }
 
 std::string EditorSession::sectionNumber() const {
-  // "01 23 45 Summary of Work": the digits and the blanks between them.
-  const std::string name = sectionName();
-  std::size_t end = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] >= '0' && name[i] <= '9')
-      end = i + 1;
-    else if (name[i] != ' ')
-      break;
-  }
-  const std::size_t begin = name.find_first_not_of(' ');
-  if (end == 0 || begin == std::string::npos || begin >= end) return topic_;
-  return name.substr(begin, end - begin);
+  return recoverySection(poked("/SETSECTIONNAME").value_or(std::string()), topic_);
 }
 
 // ---- The recovery file ----
@@ -207,12 +196,20 @@ std::string EditorSession::recoveryFile() const {
 }
 
 void EditorSession::keepRecovery(bool force) {
-  if (!hasChanges()) return;
+  // Nothing held and no save to keep: the section's file holds it all (typing undone
+  // back to it leaves no file).
+  if (!hasChanges() && !holdsSaved_) {
+    if (recoveryKept_) {
+      if (const std::string path = recoveryFile(); !path.empty()) removeRecovery(path);
+      recoveryKept_.reset();
+    }
+    return;
+  }
   std::string problem;
   // A text a save would refuse is not kept half: the file keeps what it held.
   std::optional<std::string> bytes = serialized(problem);
   if (!bytes) return;
-  if (!force && *bytes == recoveryKept_) return;
+  if (!force && recoveryKept_ == *bytes) return;
   const std::string path = recoveryFile();
   if (path.empty()) return;
   Recovery r{poked("/SETPROJNAME").value_or(std::string()), sectionNumber(),
@@ -225,9 +222,34 @@ void EditorSession::keepRecovery(bool force) {
   recoveryKept_ = std::move(*bytes);
 }
 
+void EditorSession::keepSavedText(const std::string& bytes) {
+  // Saved, but only into the program's memory until it commits the project: the file
+  // keeps the saved text for the program to remove once a commit holds it.
+  recovered_ = false;
+  holdsSaved_ = true;
+  if (recoveryKept_ == bytes) return;
+  const std::string path = recoveryFile();
+  if (path.empty()) return;
+  std::string error;
+  if (!writeRecovery(path,
+                     {poked("/SETPROJNAME").value_or(std::string()), sectionNumber(),
+                      static_cast<std::int64_t>(std::time(nullptr)), bytes},
+                     error)) {
+    service_.message(topic_ + ": the saved text cannot be kept for recovery: " + error);
+    return;
+  }
+  recoveryKept_ = bytes;
+}
+
 void EditorSession::tick(Clock::time_point now) {
-  if (ended_ || !hasChanges() || now < nextRecovery_) return;
-  nextRecovery_ = now + kRecoveryEvery;
+  if (ended_) return;
+  if (const std::uint64_t seen = revision(); seen != seenRevision_) {
+    seenRevision_ = seen;
+    // The first change the file does not hold sets the time; later ones go with it.
+    if (!recoveryDue_) recoveryDue_ = now + kRecoveryDelay;
+  }
+  if (!recoveryDue_ || now < *recoveryDue_) return;
+  recoveryDue_.reset();
   keepRecovery();
 }
 
@@ -239,13 +261,16 @@ void EditorSession::answerRecovery(bool take) {
                    : readRecovery(path, poked("/SETPROJNAME").value_or(std::string()), sectionNumber(), error);
   if (!take || !r) {
     if (!path.empty()) removeRecovery(path);
-    recoveryKept_.clear();
+    recoveryKept_.reset();
+    holdsSaved_ = false;
     return;
   }
   // Unsaved changes, as if typed: nothing of the file's own text is lost until a save.
   text_ = SectionText::parse(r->text);
   edits_.reset();
   recovered_ = true;
+  ++textRevision_;
+  seenRevision_ = revision();
   recoveryKept_ = r->text;
   if (window_) window_->refresh();
 }
@@ -262,9 +287,11 @@ void EditorSession::offerRecovery() {
   if (!error.empty()) service_.message(error);
   if (!r) return;
   std::string problem;
-  // A file that holds what the section holds now has nothing to give back.
+  // A file that holds what the section holds now has nothing to give back; it may be a
+  // save the program has not committed yet, which the program removes once it has.
   if (std::optional<std::string> now = serialized(problem); now && *now == r->text) {
-    removeRecovery(path);
+    recoveryKept_ = r->text;
+    holdsSaved_ = true;
     return;
   }
   char when[64] = "";
@@ -362,9 +389,16 @@ std::string EditorSession::saveAndClose() {
 }
 
 void EditorSession::discard() {
-  // Knowingly thrown away: nothing is kept to offer back.
+  // Knowingly thrown away: nothing typed since the last save is kept to offer back. A
+  // text saved before stays in the file until the program's commit holds it.
   userEnded_ = true;
-  if (const std::string path = recoveryFile(); !path.empty()) removeRecovery(path);
+  recoveryDue_.reset();
+  if (holdsSaved_) {
+    keepSavedText(savedBytes_);
+  } else if (const std::string path = recoveryFile(); !path.empty()) {
+    removeRecovery(path);
+    recoveryKept_.reset();
+  }
   queueReport(std::string(kDiscard));
   queue({.kind = Step::Kind::endAnswer, .text = "DISCARDED"});
   queue({.kind = Step::Kind::closeWindow});
@@ -757,9 +791,7 @@ void EditorSession::run(Step& step) {
         recovered_ = !step.reload;
         tell(error);
       } else if (!step.reload) {
-        recovered_ = false;
-        if (const std::string path = recoveryFile(); !path.empty()) removeRecovery(path);
-        recoveryKept_.clear();
+        keepSavedText(step.bytes);
       }
       break;
     case Step::Kind::setLine: {
@@ -786,6 +818,7 @@ void EditorSession::run(Step& step) {
       // A held line is typing not yet saved (`reload` marks it).
       if (step.reload) {
         saveFailed_ = false;
+        ++textRevision_;
         if (window_) window_->refresh();
         break;
       }
@@ -796,6 +829,7 @@ void EditorSession::run(Step& step) {
         break;
       }
       saved(*bytes, false);
+      keepSavedText(*bytes);
       if (window_) window_->refresh();
       break;
     }

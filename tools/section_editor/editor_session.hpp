@@ -50,8 +50,10 @@ inline constexpr const char* kEndAnswerItem = "/ENDANSWER";
 // The user's answer to the question before the program ends a run.
 enum class EndChoice { save, discard, keep };
 
-// While changes are held their recovery file is brought up to date this often.
-inline constexpr std::chrono::seconds kRecoveryEvery{2};
+// The recovery file is written this long after a change the user can see, so that a
+// burst of typing makes one write: what was typed up to this long before the editor dies
+// is in the file.
+inline constexpr std::chrono::milliseconds kRecoveryDelay{250};
 
 // What a section's window does when the session asks; scripted runs have none.
 class SessionWindow {
@@ -121,8 +123,10 @@ class EditorSession {
   // The section's number as the questions name it: the name's leading number ("01 23 45"),
   // else the topic.
   std::string sectionNumber() const;
-  // Changes the program has not been told of by a save: edits, or a recovered text.
-  bool hasChanges() const { return text_.changed() || recovered_; }
+  // Changes not in the data file: edits (also those undone past the last save), or a
+  // recovered text not yet saved. The one notion of unsaved work: the window's close and
+  // its status, the program's "/HASCHANGES" and the end of a run all ask this.
+  bool hasChanges() const { return edits_.modified() || text_.changed() || recovered_; }
   // A batch run's dialog holds changes the user has not yet kept or thrown away.
   bool batchHoldsChanges() const { return batchText_ && batchText_->changed(); }
   // What "/ENDANSWER" answers now.
@@ -133,12 +137,15 @@ class EditorSession {
   void answerRecovery(bool take);
   // Where this section's recovery file is (empty when the private folder is refused).
   std::string recoveryFile() const;
-  // Keeps the held changes in the recovery file when they differ from what it holds
-  // (`force`: even when they do not); nothing without changes.
+  // Keeps the text as it stands in the recovery file when it differs from what the file
+  // holds (`force`: even when it does not), while changes are held or the file keeps a
+  // saved text; with neither (typing undone back to the data file's text) the file goes.
   void keepRecovery(bool force = false);
-  // The periodic work of the service's loop: the recovery file kept up while changes are
-  // held.
+  // The periodic work of the service's loop: a change of the text is noticed, and the
+  // recovery file written kRecoveryDelay after the first change it does not hold yet.
   void tick(Clock::time_point now);
+  // When tick has the recovery file to write; none while nothing waits.
+  std::optional<Clock::time_point> recoveryDue() const { return recoveryDue_; }
   bool fileOpen() const { return file_.isOpen(); }
   bool ended() const { return ended_; }
   // The section's text as the window edits it; the format line and every line left as
@@ -148,9 +155,6 @@ class EditorSession {
   // The window's edits of the text, with their undo and redo.
   SectionEdits& edits() { return edits_; }
   const SectionEdits& edits() const { return edits_; }
-  // The text differs from what the data file holds (edits not saved, or undone past the
-  // last save).
-  bool hasUnsavedChanges() const { return edits_.modified() || text_.changed(); }
   SessionWindow* window() { return window_.get(); }
   // The batch run's dialogs while a run that needs the user is under way.
   BatchUser* batchUser() { return batchUser_.get(); }
@@ -329,8 +333,19 @@ class EditorSession {
   bool userEnded_ = false;  // the user saved-and-closed or discarded: nothing to recover
   bool recovered_ = false;  // the text holds a recovered text not yet saved
   bool offered_ = false;
-  std::string recoveryKept_;  // the bytes the recovery file holds now
-  Clock::time_point nextRecovery_{};
+  // The bytes this session last wrote to (or found in) the recovery file; none while it
+  // knows of no file.
+  std::optional<std::string> recoveryKept_;
+  // The file holds a text saved into the data file, which the program may not have
+  // committed yet: a discard of later typing leaves it that text.
+  bool holdsSaved_ = false;
+  // Changes of the text made other than through edits_ (a held line, a recovered text).
+  std::uint64_t textRevision_ = 0;
+  std::uint64_t seenRevision_ = 0;
+  std::optional<Clock::time_point> recoveryDue_;
+  // The recovery file becomes `bytes`, the text last saved into the data file.
+  void keepSavedText(const std::string& bytes);
+  std::uint64_t revision() const { return edits_.revision() + textRevision_; }
 };
 
 }  // namespace zeq::section_editor

@@ -270,6 +270,7 @@ void SectionEdits::apply(std::size_t first, std::size_t count, std::vector<TextL
   std::vector<TextLine>& all = text_->lines();
   const auto begin = all.begin() + static_cast<std::ptrdiff_t>(first);
   std::vector<TextLine> before(begin, begin + static_cast<std::ptrdiff_t>(count));
+  ++revision_;
   // Steps undone are gone once something else is done; so is a saved state among them.
   steps_.resize(done_);
   if (savedAt_ > done_) savedAt_ = std::string::npos;
@@ -559,6 +560,7 @@ std::size_t SectionEdits::replaceAll(std::string_view what, std::string_view wit
 EditRefusal SectionEdits::undo(TextPos* caret) {
   if (!canUndo()) return EditRefusal::nothing;
   const Step& s = steps_[--done_];
+  ++revision_;
   replaceLines(text_->lines(), s.first, s.after.size(), s.before);
   if (caret) *caret = s.caretBefore;
   return EditRefusal::none;
@@ -567,6 +569,7 @@ EditRefusal SectionEdits::undo(TextPos* caret) {
 EditRefusal SectionEdits::redo(TextPos* caret) {
   if (!canRedo()) return EditRefusal::nothing;
   const Step& s = steps_[done_++];
+  ++revision_;
   replaceLines(text_->lines(), s.first, s.before.size(), s.after);
   if (caret) *caret = s.caretAfter;
   return EditRefusal::none;

@@ -5,6 +5,7 @@
 // edit that would touch one is refused.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -132,6 +133,9 @@ class SectionEdits {
   EditRefusal redo(TextPos* caret = nullptr);
   // Since the text was opened or last saved.
   bool modified() const { return savedAt_ != done_; }
+  // Goes up with every change these edits make to the text (each keystroke of a typing
+  // step, each undo and redo), so that a watcher sees a change without comparing texts.
+  std::uint64_t revision() const { return revision_; }
 
   // The text was saved and read back from what was written: its lines stand for what the
   // file now holds. The steps stay; what they give back is written as new lines.
@@ -160,6 +164,7 @@ class SectionEdits {
   std::vector<Step> steps_;
   std::size_t done_ = 0;
   std::size_t savedAt_ = 0;  // npos once the saved state can no longer be reached
+  std::uint64_t revision_ = 0;
 };
 
 }  // namespace zeq::section_editor

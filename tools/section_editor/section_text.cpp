@@ -64,7 +64,9 @@ int textColumnOf(int format, int level) {
   return columnStop(format, level);
 }
 
-SectionText SectionText::parse(std::string_view bytes) {
+SectionText SectionText::parse(std::string_view bytes) { return read(bytes, true); }
+
+SectionText SectionText::read(std::string_view bytes, bool whole) {
   SectionText out;
   if (startsWithFormatLine(bytes)) {
     FormatLine line;
@@ -75,7 +77,7 @@ SectionText SectionText::parse(std::string_view bytes) {
     out.formatLine_.assign(bytes.substr(0, n));
   }
   out.columnFormat_ = columnFormatOf(out.formatLine_);
-  const auto [blockBegin, blockEnd] = headerBlockOf(bytes);
+  const auto [blockBegin, blockEnd] = whole ? headerBlockOf(bytes) : std::pair<std::size_t, std::size_t>{0, 0};
 
   const std::size_t start = out.formatLine_.size();
   const std::string_view rest = bytes.substr(start);
@@ -94,16 +96,18 @@ SectionText SectionText::parse(std::string_view bytes) {
       for (std::size_t i = 0; i < line.text.size() && from + i < placed.size(); ++i)
         line.marks[i] = normalMark(placed[from + i]);
     }
-    const std::size_t begin = start + parser.lineStartOffset();
-    const std::size_t end = start + parser.cursorOffset();
-    line.original.assign(bytes.substr(begin, end - begin));
-    line.originalIndex = static_cast<int>(out.lines_.size());
-    line.originalLevel = line.level;
-    line.originalText = line.text;
-    line.originalMarks = line.marks;
-    // The lines the header reader stepped over before the block (a master's identifier
-    // line) belong to the program's header area as well.
-    line.header = blockEnd > blockBegin && end <= blockEnd;
+    if (whole) {
+      const std::size_t begin = start + parser.lineStartOffset();
+      const std::size_t end = start + parser.cursorOffset();
+      line.original.assign(bytes.substr(begin, end - begin));
+      line.originalIndex = static_cast<int>(out.lines_.size());
+      line.originalLevel = line.level;
+      line.originalText = line.text;
+      line.originalMarks = line.marks;
+      // The lines the header reader stepped over before the block (a master's identifier
+      // line) belong to the program's header area as well.
+      line.header = blockEnd > blockBegin && end <= blockEnd;
+    }
     out.lines_.push_back(std::move(line));
   }
   out.readCount_ = out.lines_.size();
@@ -189,7 +193,8 @@ std::optional<std::string> SectionText::serialize(SaveProblem& problem) const {
     // anew (the line before it when it is the one read otherwise).
     // Every line where it was read and as it was read: the bytes are the file's own.
     if (!changed()) return out;
-    const SectionText back = parse(out);
+    // Read back as the lines' levels, texts and marks only: all the check compares.
+    const SectionText back = read(out, false);
     std::size_t bad = lines_.size();
     for (std::size_t i = 0; i < lines_.size() && bad == lines_.size(); ++i) {
       if (i >= back.lines_.size()) {
@@ -205,7 +210,15 @@ std::optional<std::string> SectionText::serialize(SaveProblem& problem) const {
         bad = i;
     }
     if (bad == lines_.size() && back.lines_.size() == lines_.size()) return out;
-    if (bad == lines_.size()) bad = lines_.size() - 1;  // more lines than written: the last ran on
+    if (bad == lines_.size()) {
+      // No line at all, and still lines read back: the format line alone reads as text
+      // (its end was only what followed it), and there is no line to write anew.
+      if (lines_.empty()) {
+        problem = {SaveProblem::Kind::unreadable, 0, 0};
+        return std::nullopt;
+      }
+      bad = lines_.size() - 1;  // more lines than written: the last ran on
+    }
     std::size_t culprit = bad;
     if (fresh[bad] && bad > 0 && !fresh[bad - 1]) culprit = bad - 1;
     if (fresh[culprit]) {

@@ -94,6 +94,9 @@ class SectionText {
   bool changed() const;
 
  private:
+  // The text of `bytes`; `whole`: also what each line was as read (its bytes, its place,
+  // its header flag), else only its level, text and marks.
+  static SectionText read(std::string_view bytes, bool whole);
   std::string formatLine_;
   int columnFormat_ = 0;
   std::vector<TextLine> lines_;

@@ -51,8 +51,9 @@ class EditorApp final : public wxApp, private wxEventLoopSourceHandler {
   void pump() {
     service_.pump();
     watchDescriptors();
-    // A batch run's message or dialog still open keeps the program for its reader.
-    if (service_.finished() && !batchWindowsShowing()) ExitMainLoop();
+    // A batch run's message or dialog still open keeps the program for its reader, unless
+    // a signal ends it.
+    if (service_.finished() && (service_.endingSignal() != 0 || !batchWindowsShowing())) ExitMainLoop();
   }
 
   // The loop watches exactly the service's descriptors of the moment.

@@ -838,7 +838,7 @@ void WxSectionEditorFrame::showFind(bool replace) {
   dialog->Show();
 }
 
-bool WxSectionEditorFrame::modified() const { return session_ && session_->hasUnsavedChanges(); }
+bool WxSectionEditorFrame::modified() const { return session_ && session_->hasChanges(); }
 
 void WxSectionEditorFrame::onSave() {
   if (!session_) return;

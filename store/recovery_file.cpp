@@ -1,5 +1,6 @@
-#include "tools/section_editor/recovery.hpp"
+#include "store/recovery_file.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +12,7 @@
 #include "platform/files/regular_file.hpp"
 #include "platform/files/temp_folder.hpp"
 
-namespace zeq::section_editor {
+namespace zeq {
 
 namespace {
 
@@ -122,6 +123,35 @@ std::string recoveryPath(const std::string& folder, std::string_view project, st
   return folder + "/" + name;
 }
 
+std::string recoverySection(std::string_view sectionName, std::string_view topic) {
+  // "01 23 45 Summary of Work": the digits and the blanks between them.
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < sectionName.size(); ++i) {
+    if (sectionName[i] >= '0' && sectionName[i] <= '9')
+      end = i + 1;
+    else if (sectionName[i] != ' ')
+      break;
+  }
+  const std::size_t begin = sectionName.find_first_not_of(' ');
+  if (end == 0 || begin == std::string_view::npos || begin >= end) return std::string(topic);
+  return std::string(sectionName.substr(begin, end - begin));
+}
+
+bool anyRecoveryFiles(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return false;
+  bool found = false;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name(e->d_name);
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".rcv") {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
 bool writeRecovery(const std::string& path, const Recovery& r, std::string& error) {
   const std::string bytes = encodeRecovery(r);
   const std::string temporary = path + ".new";
@@ -192,4 +222,26 @@ void removeRecovery(const std::string& path) {
   if (::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) ::unlink(path.c_str());
 }
 
-}  // namespace zeq::section_editor
+bool removeRecoveryHolding(const std::string& path, std::string_view project, std::string_view section,
+                           std::string_view text) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  // Looked at under a name of its own: should the editor rename a newer file into place
+  // meanwhile, that one is not touched.
+  const std::string aside = path + ".gone" + std::to_string(::getpid());
+  if (::rename(path.c_str(), aside.c_str()) != 0) return false;
+  std::string error;
+  const std::optional<Recovery> r = readRecovery(aside, project, section, error);
+  if (r && r->text == text) {
+    ::unlink(aside.c_str());
+    return true;
+  }
+  // Another text: back in its place, unless a newer file took that place meanwhile.
+  if (::link(aside.c_str(), path.c_str()) == 0 || errno == EEXIST)
+    ::unlink(aside.c_str());
+  else
+    ::rename(aside.c_str(), path.c_str());
+  return false;
+}
+
+}  // namespace zeq

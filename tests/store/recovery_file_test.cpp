@@ -1,16 +1,19 @@
 // The recovery file of a section's unsaved text: what it holds comes back byte for byte,
-// a damaged or foreign file is refused, and a file of another key is no match.
+// a damaged or foreign file is refused, a file of another key is no match, the section's
+// key is taken from the name the program pokes, and a removal that asks for one text
+// leaves any other.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/files/temp_folder.hpp"
-#include "tools/section_editor/recovery.hpp"
+#include "store/recovery_file.hpp"
 
-namespace zeq::section_editor {
+namespace zeq {
 namespace {
 
 using namespace std::string_literals;
@@ -111,5 +114,58 @@ TEST_F(RecoveryFile, ALinkAtTheNameIsNeitherReadNorFollowedByTheWrite) {
   ::unlink(target.c_str());
 }
 
+TEST(RecoverySection, IsTheNamesLeadingNumberElseTheTopic) {
+  struct Case {
+    const char* name;
+    const char* expected;
+  } cases[] = {
+      {"09 91 00 Painting", "09 91 00"},
+      {"  01 23 45   Summary", "01 23 45"},
+      {"033000", "033000"},
+      {"033000.mas", "033000"},
+      {"Painting 09 91 00", "0001044A"},
+      {"", "0001044A"},
+      {"   ", "0001044A"},
+      {"\x8e" "01 Caf\x82", "0001044A"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(recoverySection(c.name, "0001044A"), c.expected) << c.name;
+}
+
+TEST_F(RecoveryFile, ARemovalForOneTextLeavesAnyOther) {
+  struct Case {
+    const char* what;
+    std::string held;  // what the file holds
+    std::string asked;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"the text asked for", "saved text", "saved text", true},
+      {"newer typing", "saved text and newer typing", "saved text", false},
+      {"an empty text", "", "", true},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    ASSERT_TRUE(writeRecovery(path, {project, section, 5, c.held}, error)) << error;
+    EXPECT_EQ(removeRecoveryHolding(path, project, section, c.asked), c.removed) << c.what;
+    const auto left = readRecovery(path, project, section, error);
+    EXPECT_EQ(left.has_value(), !c.removed) << c.what;
+    if (left) {
+      EXPECT_EQ(left->text, c.held) << c.what;
+    }
+  }
+  // Another key at the name (a file of another project): not the one asked for.
+  std::string error;
+  ASSERT_TRUE(writeRecovery(path, {"/other.spp", section, 5, "saved text"}, error)) << error;
+  EXPECT_FALSE(removeRecoveryHolding(path, project, section, "saved text"));
+  EXPECT_TRUE(readRecovery(path, "/other.spp", section, error).has_value());
+  // No file: nothing to do.
+  removeRecovery(path);
+  EXPECT_FALSE(removeRecoveryHolding(path, project, section, "saved text"));
+  // Nothing of it is left aside in the folder.
+  const std::string name = std::filesystem::path(path).filename().string();
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    EXPECT_NE(e.path().filename().string().rfind(name, 0), 0u) << e.path();
+}
+
 }  // namespace
-}  // namespace zeq::section_editor
+}  // namespace zeq
