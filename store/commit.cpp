@@ -253,7 +253,7 @@ int ZEQPIO::commitProject(int n) {
     // A block that could not be written takes the project out of the store, as any
     // failed block write does; the file holds its last commit again.
     if (blocks)
-      freeSlot(n);
+      freeSlotAfterFailedCommit(n);
     else
       before.restore(s);
   }

@@ -48,21 +48,45 @@ int ZEQPIO::writeAt(int n, std::uint64_t offset, std::span<const std::uint8_t> b
     return 0;
   }
   files::File* f = fileFor(n);
-  return f ? f->write(offset, bytes) : rc::kWriteFailed;
+  if (!f) return rc::kWriteFailed;
+  ProjectSlot& s = slot(n);
+  const bool own = !s.dryRun && f == s.file.get();
+  std::uint64_t before = 0;
+  if (own && f->length(before) != 0) return rc::kWriteFailed;
+  const int rc = f->write(offset, bytes);
+  if (rc != 0 && own) cutBackAfterFailedWrite(n, before);
+  return rc;
 }
 
 int ZEQPIO::appendBytes(int n, std::span<const std::uint8_t> bytes) {
   files::File* f = fileFor(n);
   if (!f) return rc::kWriteFailed;
   ProjectSlot& s = slot(n);
+  const bool own = !s.dryRun && f == s.file.get();
+  // The length the file goes back to when the append fails part-way (a full disk).
+  std::uint64_t before = 0;
+  if (own && f->length(before) != 0) return rc::kWriteFailed;
   // Once this session has appended, the tail is its own (or, below the committed end,
   // kept already as far as it reaches).
-  if (!s.dryRun && s.file && (!s.appended || s.endOffset < s.committedEnd)) {
-    if (int rc = prepareAppend(n, bytes.size()); rc != 0) return rc;
+  if (own && (!s.appended || s.endOffset < s.committedEnd)) {
+    if (int rc = prepareAppend(n, bytes.size()); rc != 0) {
+      cutBackAfterFailedWrite(n, before);
+      return rc;
+    }
   }
   int rc = f->append(s.endOffset, bytes);
-  if (rc == 0) s.appended = 1;
+  if (rc == 0)
+    s.appended = 1;
+  else if (own)
+    cutBackAfterFailedWrite(n, before);
   return rc;
+}
+
+void ZEQPIO::cutBackAfterFailedWrite(int n, std::uint64_t length) {
+  ProjectSlot& s = slot(n);
+  std::uint64_t now = 0;
+  if (!s.file || s.file->length(now) != 0 || now <= length) return;
+  if (s.file->truncate(length) != 0) trace::line("ZEQPIO::appendBytes", "a failed write could not be cut off");
 }
 
 // Before bytes go to the project's own file at endOffset: what they replace below the
@@ -150,10 +174,9 @@ int ZEQPIO::writeProjectHeader(int n) {
   }
   auto b = s.header->toBytes();
   if (s.divisions->count <= 16) s.header->version = stored;
-  if (int rc = writeAt(n, 0, b, true); rc != 0) {
-    freeSlot(n);
-    return rc == rc::kSeekFailed ? rc : rc::kWriteFailed;
-  }
+  // A failed write (only the header of a new file is written here outside a commit)
+  // leaves the file as it was and the header still to be written.
+  if (int rc = writeAt(n, 0, b, true); rc != 0) return rc == rc::kSeekFailed ? rc : rc::kWriteFailed;
   if (s.endOffset == 0) s.endOffset = ProjectHeader::kSize;
   s.headerDirty = 0;
   return 0;
@@ -285,12 +308,10 @@ int ZEQPIO::writeDivisionBlock(int n, int division, bool append, bool force) {
   } else {
     rc = writeAt(n, t.offsets[division - 1], b, true);
   }
+  // Outside a commit a block is only appended: a failed append leaves the file as it
+  // was, and the caller takes the block back.
   if (rc == rc::kSeekFailed) return rc;
-  if (rc != 0) {
-    freeSlot(n);
-    return rc::kWriteFailed;
-  }
-  return 0;
+  return rc == 0 ? 0 : rc::kWriteFailed;
 }
 
 int ZEQPIO::addEventBlock(int n) {
@@ -341,7 +362,7 @@ int ZEQPIO::writeEventBlock(int n, int index, bool append) {
   }
   if (rc == rc::kSeekFailed) return rc;
   if (rc != 0) {
-    freeSlot(n);
+    link.dirty = true;
     return rc::kWriteFailed;
   }
   return 0;

@@ -623,7 +623,7 @@ int ZEQPIO::commitAndReload(int n) {
   if (int rc = checkSlot(n); rc != 0) return rc;
   if (slot(n).header->readOnly == 0 || slot(n).writeAllowed) {
     if (int rc = commitProject(n); rc != 0) {
-      if (checkSlot(n) == 0) freeSlot(n);
+      if (checkSlot(n) == 0) freeSlotAfterFailedCommit(n);
       return rc;
     }
   }
@@ -656,23 +656,34 @@ int ZEQPIO::closeProjectDiscarding(int n) {
   // writes nothing, and a journal still waiting to be rolled back keeps every byte.
   // What the appends wrote over below the committed end goes back, so that the file is
   // again what the last commit (or the open) left.
-  if (!scratch && s.file && !s.readOnlyOpen() && !s.journalLeft) {
-    std::uint64_t len = 0;
-    if (int rc = s.file->length(len); rc != 0) {
-      services_.notices->fileError(codepage::hostToUtf8(path), rc);
-    } else if (len > s.committedEnd) {
-      if (int cut = s.file->truncate(s.committedEnd); cut != 0)
-        services_.notices->fileError(codepage::hostToUtf8(path), cut);
-    }
-    for (auto it = s.overwritten.rbegin(); it != s.overwritten.rend(); ++it)
-      if (int put = s.file->write(it->offset, it->old); put != 0) {
-        services_.notices->fileError(codepage::hostToUtf8(path), put);
-        break;
-      }
-  }
+  if (!scratch) restoreCommittedFile(n);
   freeSlot(n);
   if (scratch && !path.empty()) files::removeFile(path);
   return 0;
+}
+
+void ZEQPIO::restoreCommittedFile(int n) {
+  ProjectSlot& s = slot(n);
+  if (!s.file || s.readOnlyOpen() || s.journalLeft) return;
+  const std::string& path = s.path;
+  std::uint64_t len = 0;
+  if (int rc = s.file->length(len); rc != 0) {
+    services_.notices->fileError(codepage::hostToUtf8(path), rc);
+  } else if (len > s.committedEnd) {
+    if (int cut = s.file->truncate(s.committedEnd); cut != 0)
+      services_.notices->fileError(codepage::hostToUtf8(path), cut);
+  }
+  for (auto it = s.overwritten.rbegin(); it != s.overwritten.rend(); ++it)
+    if (int put = s.file->write(it->offset, it->old); put != 0) {
+      services_.notices->fileError(codepage::hostToUtf8(path), put);
+      break;
+    }
+  s.overwritten.clear();
+}
+
+void ZEQPIO::freeSlotAfterFailedCommit(int n) {
+  restoreCommittedFile(n);
+  freeSlot(n);
 }
 
 int ZEQPIO::closeAllProjects() {

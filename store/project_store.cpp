@@ -38,6 +38,11 @@ ZEQPIO::~ZEQPIO() {
     if (slot(n).inUse) freeSlot(n);
 }
 
+bool runOverSectionsStops(const ZEQPIO& store, int slot, int rc) {
+  if (store.checkSlot(slot) != 0) return true;
+  return rc == rc::kWriteFailed || rc == rc::kChangedElsewhere || rc == rc::kOpenedReadOnly;
+}
+
 int ZEQPIO::checkSlot(int n) const {
   if (n < 1 || n > kSlots || !slot(n).inUse) return rc::kBadSlot;
   return 0;
@@ -77,11 +82,10 @@ int ZEQPIO::addDivision(int n) {
   t.sides[d - 1] = std::make_unique<DivisionSideTable>();
   t.count = static_cast<std::uint16_t>(d);
   if (int rc = writeDivisionBlock(n, d, true, true); rc != 0) {
-    if (checkSlot(n) == 0) {  // still open (seek failure): take the division back
-      t.records[d - 1].reset();
-      t.sides[d - 1].reset();
-      t.count = static_cast<std::uint16_t>(d - 1);
-    }
+    // Not appended (a full disk): the project goes on without it.
+    t.records[d - 1].reset();
+    t.sides[d - 1].reset();
+    t.count = static_cast<std::uint16_t>(d - 1);
     return rc;
   }
   if (d >= 2) {

@@ -426,6 +426,16 @@ class ZEQPIO {
   int writeAt(int slot, std::uint64_t offset, std::span<const std::uint8_t> bytes, bool block);
   int appendBytes(int slot, std::span<const std::uint8_t> bytes);
   int prepareAppend(int slot, std::size_t size);
+  // After a write to the slot's own file failed part-way: the file is cut back to
+  // `length` when the write made it longer.
+  void cutBackAfterFailedWrite(int slot, std::uint64_t length);
+  // The file as the last commit (or the open) left it again: what was appended since is
+  // cut off and what the appends wrote over below the committed end goes back. Nothing
+  // for a project opened for reading, or one whose journal still waits to be rolled back.
+  void restoreCommittedFile(int slot);
+  // A project whose commit failed beyond repair leaves the store, its file as the last
+  // commit left it.
+  void freeSlotAfterFailedCommit(int slot);
   int fileLength(int slot, std::uint64_t& out);
   // The slot's target, once the file an archive save-as wrote is attached.
   files::File* fileFor(int slot);
@@ -481,6 +491,12 @@ class ZEQPIO {
 
 // The process-wide store, owned by the application context (store/app_context.hpp).
 ZEQPIO& projectStore();
+
+// Whether a run over many sections of `slot` stops after a section's step gave `rc`:
+// the project left the store, or its file takes no more writes (a write failed, another
+// program changed the file, the file is held read-only). Any other failure is that
+// section's own, and the run goes on.
+bool runOverSectionsStops(const ZEQPIO& store, int slot, int rc);
 
 // The format merge used when a record is stored: the record's format `stored` is
 // merged into the entry's copy, starting from `previous` when given.

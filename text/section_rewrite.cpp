@@ -129,11 +129,12 @@ CheckInResult checkInRewritten(ZEQPIO& store, SectionHandle h, std::string text,
 
   if (result.code != 0) {
     // The new text took the loaded one's place; dropping it leaves the section as stored.
-    if (store.sideTable(h).text[h.section() - 1]) store.releaseSectionText(h);
+    if (store.getLoadedSectionText(h)) store.releaseSectionText(h);
     if (result.code == rc::kDivisionsFull) services.notices->notice(kDivisionsFullMessage, {}, NoticeIcon::Warning);
   } else if (store.slot(h.slot()).autoSave) {
     // The old entry changed as well (stamped, given its successor): both go in one commit.
     if (const int rc = store.commitSection(result.newHandle, h); rc != 0) {
+      result.commitCode = rc;
       services.notices->warning(std::string(autoSaveMessage) + "rc=" + std::to_string(rc) + ".", {},
                                 NoticeIcon::Warning);
     }

@@ -293,7 +293,11 @@ void SectionOperations::renumberProject(CVantorqPView& view) {
   settings.texts = ReportTexts(ws_.strings(), ws_.preferences().interfaceLanguage == 1 ? 1 : 0);
   settings.sectionTitlesPath = sectionTitlesPath();
   files::Lines report;
-  const int count = renumberAllSections(store, slot, settings, report);
+  const std::string file = codepage::hostToUtf8(store.slot(slot).path);
+  RunStop stopped;
+  const int count = renumberAllSections(store, slot, settings, report, &stopped);
+  if (stopped.code != 0)
+    ws_.notices().notice(ids::kRunStopped, {stopped.number, file, std::to_string(stopped.code)}, NoticeIcon::Warning);
   if (count < 0) {
     ws_.notices().notice(ids::kNothingToRenumber, {}, NoticeIcon::Information);
     return;
@@ -308,7 +312,8 @@ void SectionOperations::renumberProject(CVantorqPView& view) {
   }
 }
 
-int renumberAllSections(ZEQPIO& store, int slot, const RenumberSettings& settings, files::Lines& report) {
+int renumberAllSections(ZEQPIO& store, int slot, const RenumberSettings& settings, files::Lines& report,
+                        RunStop* stopped) {
   const SectionFilter filter = renumberFilter();
   store.clearSectionMarks(slot);
   int count = 0;
@@ -325,8 +330,17 @@ int renumberAllSections(ZEQPIO& store, int slot, const RenumberSettings& setting
 
   // One reference index for the whole run.
   CSuperReferenceIDList project;
-  for (SectionHandle h : marked)
-    if (renumberProjectSections(store, h, &project, settings) != 0) --count;
+  count = 0;
+  for (SectionHandle h : marked) {
+    const std::string number = codepage::cp437ToUtf8(section_number::formatNumber(store.getSectionRecord(h)->desc));
+    const int rc = renumberProjectSections(store, h, &project, settings);
+    if (rc == 0) ++count;
+    // The sections after it are left as they are: each would fail the same way.
+    if (rc != 0 && runOverSectionsStops(store, slot, rc)) {
+      if (stopped) *stopped = RunStop{rc, number};
+      break;
+    }
+  }
   // The report lines are ANSI, some holding several lines.
   const files::Lines shown = reportDisplayLines(project.reportLines, true);
   report.insert(report.end(), shown.begin(), shown.end());
