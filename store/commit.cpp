@@ -231,6 +231,9 @@ int ZEQPIO::commitProject(int n) {
   if (!s.scratch && s.file) {
     if (int rc = checkProjectHeader(*s.file, nullptr); rc != 0) return rc;
   }
+  // A project without sections gets its first blocks all the same (appended, and so cut
+  // off again by a failed commit).
+  if (int rc = addFirstBlocks(n); rc != 0) return rc;
   FlagSnapshot before(s);
   std::vector<PendingWrite> writes;
   bool blocks = false;

@@ -48,6 +48,7 @@ constexpr int kFileNotOpened = 3550;
 constexpr int kFileNotLoaded = 3551;
 constexpr int kFileLoadedDamaged = 3552;
 constexpr int kFileCutInFirstBlocks = 3553;
+constexpr int kFileHeaderOnly = 3612;  // %1 the file
 constexpr int kFirstProblem = 3560;
 static_assert(kFirstProblem + kFileProblemCount - 1 <= 3599);
 
@@ -317,7 +318,7 @@ bool ProjectDocumentController::onOpenDocument(const std::string& path) {
       return false;
   }
   lastResult = store_.loadProjectTables(slot);
-  if (lastResult == 0 && store_.slot(slot).cutInFirstBlocks) return holdCutFileReadOnly(path);
+  if (lastResult == rc::kLoadWarnings && store_.slot(slot).cutInFirstBlocks) return holdCutFileReadOnly(path);
   if (lastResult == 0) {
     workspace_.openLinkedProjects(slot);
     return true;
@@ -338,25 +339,17 @@ bool ProjectDocumentController::onOpenDocument(const std::string& path) {
 }
 
 bool ProjectDocumentController::holdCutFileReadOnly(const std::string& path) {
-  // What the file held behind its header is gone; a writer's next append would go over
-  // the rest of it. It is held for reading only, and every save goes to a new file.
+  // What the file held behind its header is gone; the store holds it for reading only
+  // (a writer's next append would go over the rest of it), and every save goes to a new
+  // file.
   std::uint64_t length = 0;
   if (files::File* f = store_.slot(slot).target(); !f || f->length(length) != 0) length = 0;
-  if (!store_.slot(slot).readOnlyOpen()) {
-    store_.closeProjectDiscarding(slot);
-    slot = 0;
-    lastResult = store_.openProjectFile(path, 1, slot);
-    if (lastResult == 0) lastResult = store_.loadProjectTables(slot);
-    if (lastResult != 0) {
-      forgetFreedSlot();
-      if (slot != 0) store_.closeProjectDiscarding(slot);
-      slot = 0;
-      showFileProblem(kFileNotOpened, path, lastResult);
-      return false;
-    }
-  }
   damaged_ = true;
-  show(bundleText(kFileCutInFirstBlocks, {codepage::hostToUtf8(path), std::to_string(length)}));
+  // Nothing at all behind the header: an empty project of an earlier version looks the same.
+  if (length == ProjectHeader::kSize)
+    show(bundleText(kFileHeaderOnly, {codepage::hostToUtf8(path)}));
+  else
+    show(bundleText(kFileCutInFirstBlocks, {codepage::hostToUtf8(path), std::to_string(length)}));
   return true;
 }
 

@@ -156,7 +156,8 @@ class ProjectDocumentController {
   // Message `id` over the file and the store's last problem with it, and the code
   // unless it is 0.
   void showFileProblem(int id, const std::string& path, int rc);
-  // A file cut short inside its first blocks: reopened for reading only, and said.
+  // A file cut short inside its first blocks (which the store holds for reading only):
+  // said, and every save goes to a new file.
   bool holdCutFileReadOnly(const std::string& path);
   std::uint8_t newProjectLanguage();
   std::uint8_t newProjectHeaderLayout();

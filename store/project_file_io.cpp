@@ -51,6 +51,7 @@ int ZEQPIO::writeAt(int n, std::uint64_t offset, std::span<const std::uint8_t> b
   if (!f) return rc::kWriteFailed;
   ProjectSlot& s = slot(n);
   const bool own = !s.dryRun && f == s.file.get();
+  if (own && s.cutInFirstBlocks) return rc::kOpenedReadOnly;
   std::uint64_t before = 0;
   if (own && f->length(before) != 0) return rc::kWriteFailed;
   const int rc = f->write(offset, bytes);
@@ -63,6 +64,8 @@ int ZEQPIO::appendBytes(int n, std::span<const std::uint8_t> bytes) {
   if (!f) return rc::kWriteFailed;
   ProjectSlot& s = slot(n);
   const bool own = !s.dryRun && f == s.file.get();
+  // What is left of a file cut short inside its first blocks is never written over.
+  if (own && s.cutInFirstBlocks) return rc::kOpenedReadOnly;
   // The length the file goes back to when the append fails part-way (a full disk).
   std::uint64_t before = 0;
   if (own && f->length(before) != 0) return rc::kWriteFailed;
@@ -321,10 +324,7 @@ int ZEQPIO::addEventBlock(int n) {
   if (c.count > 0 && !c.blocks[c.count - 1].block->full) return 0;
   // No events are written by this version; a chain that is somehow full stays as it is.
   if (c.count == EventBlockChain::kMaxBlocks) return 0;
-  if (s.endOffset == 0) {
-    s.headerDirty = 1;
-    if (int rc = writeProjectHeader(n); rc != 0) return rc;
-  }
+  if (s.endOffset == 0) return startNewFile(n);
   EventBlockChain::Link& link = c.blocks[c.count];
   link.block = std::make_unique<EventBlock>();
   std::uint32_t at = s.endOffset;
@@ -449,12 +449,11 @@ int ZEQPIO::loadTables(int n, int& divisions) {
     freeSlot(n);
     return rc;
   }
-  // Bytes behind the header that make no whole first event block, or a first division
-  // block begun and not finished: the project loads empty, and what it held is lost.
-  slot(n).cutInFirstBlocks =
-      (len > kFirstEventOffset && len < kFirstDivisionOffset) || (len > kFirstDivisionOffset && len < kFirstDivisionEnd)
-          ? 1
-          : 0;
+  // Every project this program writes holds its first event block and its first
+  // division block from its first commit on: a file that ends before the first division
+  // block does (just after the header, inside the event block, inside the division
+  // block) was cut short. It loads empty, and what it held is lost.
+  slot(n).cutInFirstBlocks = len >= kFirstEventOffset && len < kFirstDivisionEnd ? 1 : 0;
   TableScan scan(*slot(n).target(), len);
   if (int rc = loadEventBlocks(n, scan); rc != 0) return rc;
   divisions = loadDivisionBlocks(n, scan);
@@ -470,8 +469,8 @@ int ZEQPIO::loadEventBlocks(int n, TableScan& scan) {
   const std::uint64_t len = scan.length();
   if (len <= kFirstEventOffset) return 0;
   if (len < kFirstDivisionOffset) {
-    // A writer stopped inside the very first block: the project holds nothing yet and
-    // the next append rewrites the incomplete tail.
+    // A writer stopped inside the very first block: the project holds nothing (and is
+    // held for reading only, see loadTables).
     traceDrop("ZEQPIO::loadEventBlocks", "incomplete event block", 1, kFirstEventOffset, 0);
     return 0;
   }

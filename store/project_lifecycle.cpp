@@ -307,9 +307,18 @@ int ZEQPIO::loadProjectTables(int n) {
   }
   rebuildSectionLinks(n);
   if (divisions != 0) s.partialLoad = 1;
-  if (s.cutInFirstBlocks)
+  if (s.cutInFirstBlocks) {
+    // Whoever opened it, for whatever mode: the next append of a writer would go over
+    // what is left of the file. It is held for reading, the writer's lock given up.
+    if (!s.readOnlyOpen()) {
+      if (s.holdsWriterLock && s.file) s.file->unlock(files::LockByte::Writer);
+      s.holdsWriterLock = 0;
+      s.openMode = 1;
+    }
     setProblem(FileProblem::cutInFirstBlocks);
-  else if (s.partialLoad)
+    return rc::kLoadWarnings;
+  }
+  if (s.partialLoad)
     setProblem(FileProblem::divisionsDamaged);
   else if (s.damagedRecords != 0)
     setProblem(FileProblem::recordsDamaged);
@@ -408,6 +417,14 @@ int ZEQPIO::copySectionsForSaveAs(int src, int dst, bool dryRun) {
       if (int rc = slot(src).target()->read(at, std::span<std::uint8_t>(bytes).first(have)); rc != 0) return rc;
       if (int rc = appendBytes(dst, bytes); rc != 0) return rc::kWriteFailed;
     }
+  }
+  // A project with no section to copy still gets its first blocks, as a commit gives
+  // them: a file without them is a cut file.
+  if (dryRun) return slot(dst).divisions->count == 0 ? addFirstBlocks(dst) : 0;
+  if (written == 0) {
+    slot(dst).events->blocks[0].dirty = true;
+    if (int rc = writeEventBlock(dst, 1, true); rc != 0) return rc;
+    if (int rc = writeDivisionBlock(dst, 1, true, true); rc != 0) return rc;
   }
   return 0;
 }

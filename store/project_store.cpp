@@ -69,10 +69,7 @@ int ZEQPIO::addDivision(int n) {
   ProjectSlot& s = slot(n);
   DivisionTable& t = *s.divisions;
   if (t.count > 0 && t.record(t.count).count < kSectionsPerDivision) return 0;
-  if (s.endOffset == 0) {
-    s.headerDirty = 1;
-    if (int rc = writeProjectHeader(n); rc != 0) return rc;
-  }
+  if (s.endOffset == 0) return startNewFile(n);
   if (t.count == kMaxDivisions) return rc::kDivisionsFull;
   // After a partial load the last loaded block still links to the unreadable ones; a new
   // division would overwrite that link and lose them for good.
@@ -97,10 +94,46 @@ int ZEQPIO::addDivision(int n) {
   return 0;
 }
 
+int ZEQPIO::addFirstBlocks(int n) {
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  ProjectSlot& s = slot(n);
+  if (s.partialLoad || s.cutInFirstBlocks) return 0;
+  if (s.endOffset == 0) return startNewFile(n);
+  if (s.events->count == 0)
+    if (int rc = addEventBlock(n); rc != 0) return rc;
+  if (s.divisions->count == 0) return addDivision(n);
+  return 0;
+}
+
+int ZEQPIO::startNewFile(int n) {
+  ProjectSlot& s = slot(n);
+  // Room for the header, which is written last.
+  s.endOffset = ProjectHeader::kSize;
+  s.headerDirty = 1;
+  int rc = addEventBlock(n);
+  if (rc == 0) rc = addDivision(n);
+  files::File* f = fileFor(n);
+  // The blocks are on the disk before the header that makes the file a project.
+  if (rc == 0 && (!f || f->sync() != 0)) rc = rc::kWriteFailed;
+  if (rc == 0) rc = writeProjectHeader(n);
+  if (rc == 0) return 0;
+  // The file holds nothing again, and the project starts over at its next write.
+  s.events = std::make_unique<EventBlockChain>();
+  s.divisions = std::make_unique<DivisionTable>();
+  s.endOffset = 0;
+  s.headerDirty = 1;
+  s.appended = 0;
+  if (f && f == s.file.get() && !s.dryRun && s.committedEnd == 0 && f->truncate(0) != 0)
+    trace::line("ZEQPIO::startNewFile", "the blocks of a failed start could not be cut off");
+  return rc;
+}
+
 int ZEQPIO::addSectionRecord(int n, const SectionDescription& description, const std::string* path,
                              SectionHandle& outHandle, const std::string* name, const CharFormat* format) {
   outHandle = SectionHandle::none();
   if (int rc = checkSlot(n); rc != 0) return rc;
+  // What is left of a file cut short inside its first blocks takes nothing more.
+  if (slot(n).cutInFirstBlocks) return rc::kOpenedReadOnly;
   if (int rc = addEventBlock(n); rc != 0) return rc;
   if (int rc = addDivision(n); rc != 0) return rc;
 

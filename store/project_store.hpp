@@ -66,8 +66,9 @@ struct ProjectSlot {
   std::uint8_t attachOnUse = 0;          // saved into a caller's archive: the file at `path` is
                                          // opened as the project's when it is next needed
   std::uint16_t damagedRecords = 0;      // entries whose records the load found cut short or broken
-  // The file ends inside its first event or division block: whatever it held behind the
-  // header is lost, and the load found an empty project.
+  // The file ends before its first division block does: whatever it held behind the
+  // header is lost, and the load found an empty project. The slot holds it for reading
+  // only, and nothing is ever written to it.
   std::uint8_t cutInFirstBlocks = 0;
   files::File* dryRun = nullptr;  // save-as: writes only move endOffset
   // Record headers found cut short whose magic is still in the file: cleared before the
@@ -147,7 +148,9 @@ class ZEQPIO {
   // The same over a file object the caller made (tests, fuzzing): no locks, no journal.
   int openProjectOnFile(std::unique_ptr<files::File> file, const std::string& path, int mode, int& outSlot);
   // Header, event chain, division chain, checked-out sections reset, links rebuilt.
-  // 0, -63 (some divisions dropped), or an error that frees the slot.
+  // 0, -63 (some divisions dropped, records damaged, or the file cut short before the
+  // end of its first division block: then held for reading only whatever the mode, the
+  // writer's lock given up), or an error that frees the slot.
   int loadProjectTables(int slot);
   // Writes every section of the project into a new file and replaces the project by it
   // (the source is closed without commit). With an archive the file goes to it instead.
@@ -436,6 +439,16 @@ class ZEQPIO {
   // A project whose commit failed beyond repair leaves the store, its file as the last
   // commit left it.
   void freeSlotAfterFailedCommit(int slot);
+  // Appends the first event block and the first division block to a project that has
+  // neither yet, so that every file a commit leaves holds them: a shorter file is known
+  // to be cut short. Nothing for a project loaded damaged.
+  int addFirstBlocks(int slot);
+  // The first writes to a file that holds nothing yet: the first event block and the
+  // first division block behind the room of the header, then the header, whose last
+  // bytes are the magic. So a file that shows itself as a project holds its first blocks
+  // even when its writer was killed while starting it. On failure the file is emptied
+  // again and the project holds no blocks.
+  int startNewFile(int slot);
   int fileLength(int slot, std::uint64_t& out);
   // The slot's target, once the file an archive save-as wrote is attached.
   files::File* fileFor(int slot);

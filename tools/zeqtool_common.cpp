@@ -106,6 +106,21 @@ int reportOpenFailure(const std::string& command, const std::string& file, const
 void reportLoadWarning(const std::string& command, const std::string& file, const zeq::ZEQPIO& store, int slot,
                        int rc) {
   const zeq::ProjectSlot& s = store.slot(slot);
+  if (s.cutInFirstBlocks) {
+    std::uint64_t length = 0;
+    if (zeq::files::File* f = s.target(); !f || f->length(length) != 0) length = 0;
+    if (length == zeq::ProjectHeader::kSize)
+      std::fprintf(stderr,
+                   "project %s: warning: %s holds nothing behind its project header (an empty project of an "
+                   "earlier version, or a file cut short after its header); it is read only, and nothing is "
+                   "written to it, rc=%d\n",
+                   command.c_str(), file.c_str(), rc);
+    else
+      std::fprintf(stderr,
+                   "project %s: warning: %s is cut short inside its first blocks (it is %llu bytes long): the "
+                   "sections it held are lost; it is read only, and nothing is written to it, rc=%d\n",
+                   command.c_str(), file.c_str(), static_cast<unsigned long long>(length), rc);
+  }
   if (s.partialLoad)
     std::fprintf(
         stderr,

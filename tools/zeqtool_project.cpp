@@ -214,6 +214,12 @@ int commandAdd(ZEQPIO& store, const Options& o) {
   SlotGuard guard(store, slot);
   Loaded loaded{};
   if (int status = openAndLoad(store, o, 2, slot, loaded); status >= 0) return status;
+  // A file the store holds for reading only (cut short inside its first blocks) is
+  // refused before anything is read for the new section.
+  if (!store.isWritable(slot)) {
+    std::fprintf(stderr, "project add: nothing was added to %s, rc=%d\n", o.file.c_str(), zeq::rc::kOpenedReadOnly);
+    return kExitFailure;
+  }
 
   SectionDescription d;
   if (!o.number) {

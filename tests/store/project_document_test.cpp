@@ -317,11 +317,26 @@ TEST_F(ProjectDocumentTest, ADamagedOrForeignFileIsNamedWithWhatIsWrongWithIt) {
        "error=-54.",
        "impossible d'ouvrir le fichier de projet \u00ab %1 \u00bb : ce n'est pas un fichier de projet (il est plus "
        "court qu'un en-t\u00eate de projet) ; erreur=-54."},
+      {"cut just after the header", cut(672), true, false,
+       "The project file \u201c%1\u201d holds nothing behind its project header: it is an empty project written by an "
+       "earlier version, or a file cut short just after its header. It is opened read-only so that nothing is written "
+       "over it; Save As makes a new project of it.",
+       "le fichier de projet \u00ab %1 \u00bb ne contient rien apr\u00e8s son en-t\u00eate de projet : c'est un "
+       "projet vide \u00e9crit par une version ant\u00e9rieure, ou un fichier tronqu\u00e9 juste apr\u00e8s son "
+       "en-t\u00eate. Il est ouvert en lecture seule pour que rien ne soit \u00e9crit par-dessus ; Enregistrer sous "
+       "en fait un nouveau projet."},
       {"cut inside the event block", cut(1000), true, false,
        "The project file \u201c%1\u201d is cut short inside its first blocks (it is 1000 bytes long): the sections it "
        "held are lost, and it shows as an empty project. It is opened read-only so that nothing is written over it; "
        "Save As makes a new project of it.",
        "le fichier de projet \u00ab %1 \u00bb est tronqu\u00e9 dans ses premiers blocs (il fait 1000 octets) : les "
+       "sections qu'il contenait sont perdues, et il s'affiche comme un projet vide. Il est ouvert en lecture seule "
+       "pour que rien ne soit \u00e9crit par-dessus ; Enregistrer sous en fait un nouveau projet."},
+      {"cut just before the end of the first division block", cut(34799), true, false,
+       "The project file \u201c%1\u201d is cut short inside its first blocks (it is 34799 bytes long): the sections it "
+       "held are lost, and it shows as an empty project. It is opened read-only so that nothing is written over it; "
+       "Save As makes a new project of it.",
+       "le fichier de projet \u00ab %1 \u00bb est tronqu\u00e9 dans ses premiers blocs (il fait 34799 octets) : les "
        "sections qu'il contenait sont perdues, et il s'affiche comme un projet vide. Il est ouvert en lecture seule "
        "pour que rien ne soit \u00e9crit par-dessus ; Enregistrer sous en fait un nouveau projet."},
       {"cut inside the first division block", cut(20000), true, false,

@@ -109,4 +109,39 @@ TEST_F(ZeqtoolFullDiskTest, AnAddThatDoesNotFitLeavesTheFileAsItWas) {
   }
 }
 
+// A new project needs room for its header and its first blocks (34,800 bytes): where they
+// do not fit, `project new` fails and leaves nothing that shows itself as a project, never
+// a header without the blocks behind it (which would read as a file cut short).
+TEST_F(ZeqtoolFullDiskTest, ANewProjectThatDoesNotFitLeavesNoProjectBehind) {
+  struct Case {
+    std::uint64_t free;
+    bool fits;
+  };
+  const std::string made = disk_->path() + "/new.spp";
+  for (const Case& c : {Case{4u << 10, false}, Case{20u << 10, false}, Case{32u << 10, false}, Case{1u << 20, true}}) {
+    SCOPED_TRACE(std::to_string(c.free >> 10) + " KiB free");
+    fs::remove(made);
+    ASSERT_TRUE(disk_->leaveFree(c.free)) << "cannot leave " << c.free << " bytes free";
+    RunResult r = run({"project", "new", made, "--title", "Fresh"});
+    EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+    if (c.fits) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(fs::file_size(made), 34800u);
+      RunResult dump = run({"project", "dump", made});
+      EXPECT_EQ(dump.status, 0) << dump.err;
+      EXPECT_NE(dump.out.find("\ndivision 1  offset 1648  count 0"), std::string::npos) << dump.out;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("rc=-55"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(zeq::ZEQPIO::journalPath(made)));
+    if (fs::exists(made)) {
+      EXPECT_EQ(fs::file_size(made), 0u);
+      ASSERT_TRUE(disk_->leaveFree(1u << 20));
+      RunResult dump = run({"project", "dump", made});
+      EXPECT_NE(dump.status, 0) << dump.out;
+    }
+  }
+}
+
 }  // namespace
