@@ -49,6 +49,7 @@ constexpr int kFileNotLoaded = 3551;
 constexpr int kFileLoadedDamaged = 3552;
 constexpr int kFileCutInFirstBlocks = 3553;
 constexpr int kFileHeaderOnly = 3612;  // %1 the file
+constexpr int kChangedByAnotherProgram = 3610;  // %1 the file, %2 the code; Yes for Save As
 constexpr int kFirstProblem = 3560;
 static_assert(kFirstProblem + kFileProblemCount - 1 <= 3599);
 
@@ -490,7 +491,7 @@ bool ProjectDocumentController::closeUnasked() {
   bool kept = true;
   if (slot != 0 && persistent && store_.checkSlot(slot) == 0 && !store_.slot(slot).scratch && store_.isWritable(slot) &&
       store_.getProjectChangeState(slot) != 0)
-    kept = commitInPlace();
+    kept = commitInPlace(false);
   modified_ = false;
   onCloseDocument();
   return kept;
@@ -552,10 +553,18 @@ bool ProjectDocumentController::doFileSave() {
   return baseDoFileSave();
 }
 
-bool ProjectDocumentController::commitInPlace() {
+bool ProjectDocumentController::commitInPlace(bool mayOfferSaveAs) {
   record(store_.commitAndReload(slot));
   forgetFreedSlot();
   if (slot != 0) store_.slot(slot).writeAllowed = 0;
+  if (lastResult == rc::kChangedElsewhere && slot != 0 && mayOfferSaveAs) {
+    // Nothing was written over the other program's change, and the project keeps every
+    // change of this one: the user may save them to a new file.
+    const std::string text = bundleText(
+        kChangedByAnotherProgram, {codepage::hostToUtf8(store_.slot(slot).path), std::to_string(lastResult)});
+    if (!questions_.yesNo(text, MessageIcon::Warning)) return false;
+    return projectSaveAs();
+  }
   if (lastResult != 0) {
     showCode(kCommitFailed, lastResult);
     return false;

@@ -146,7 +146,9 @@ class ProjectDocumentController {
   // slot := 0 when the store has freed it.
   void forgetFreedSlot();
   // The commit of the project into its own file; false (message shown) when it failed.
-  bool commitInPlace();
+  // Refused because another program changed the file, it offers Save As (unless
+  // `mayOfferSaveAs` is false: nobody is there to answer) and returns what that did.
+  bool commitInPlace(bool mayOfferSaveAs = true);
   void record(int rc);
   void show(const std::string& text, MessageIcon icon = MessageIcon::Warning);
   void showCode(const char* text, int rc);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/files/file_ops.hpp"
 #include "platform/trace/trace.hpp"
 #include "store/project_store.hpp"
 
@@ -42,6 +43,39 @@ files::File* ZEQPIO::fileFor(int n) {
   return s.target();
 }
 
+void ZEQPIO::rememberFile(int n) {
+  ProjectSlot& s = slot(n);
+  if (s.changedElsewhere) return;
+  s.fileSeenKnown = s.file && s.file->identity(s.fileSeen) ? 1 : 0;
+}
+
+int ZEQPIO::checkFileUnchanged(int n) {
+  ProjectSlot& s = slot(n);
+  if (s.changedElsewhere) return rc::kChangedElsewhere;
+  if (!s.fileSeenKnown || !s.file) return 0;
+  files::FileIdentity now;
+  if (!s.file->identity(now)) return 0;
+  bool changed = !(now == s.fileSeen);
+  // The file of a created project gets its name only at its first commit, or, written by
+  // a save-as, at its rename.
+  if (!changed && !s.path.empty() && !s.scratch) {
+    files::FileIdentity named;
+    changed = !files::pathIdentity(s.path, named) || named.device != now.device || named.inode != now.inode;
+  }
+  if (!changed) return 0;
+  s.changedElsewhere = 1;
+  trace::line("ZEQPIO::checkFileUnchanged", "another program changed " + s.path + "; nothing more is written to it");
+  return rc::kChangedElsewhere;
+}
+
+const std::vector<std::uint8_t>* ZEQPIO::recordKeptInMemory(int n, std::uint64_t offset) const {
+  const ProjectSlot& s = slot(n);
+  if (!s.changedElsewhere || s.dryRun) return nullptr;
+  for (const auto& [at, bytes] : s.recordsSinceCommit)
+    if (at == offset) return &bytes;
+  return nullptr;
+}
+
 int ZEQPIO::writeAt(int n, std::uint64_t offset, std::span<const std::uint8_t> bytes, bool block) {
   if (gather_) {
     gather_->push_back({offset, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), block});
@@ -52,10 +86,13 @@ int ZEQPIO::writeAt(int n, std::uint64_t offset, std::span<const std::uint8_t> b
   ProjectSlot& s = slot(n);
   const bool own = !s.dryRun && f == s.file.get();
   if (own && s.cutInFirstBlocks) return rc::kOpenedReadOnly;
+  if (own)
+    if (int rc = checkFileUnchanged(n); rc != 0) return rc;
   std::uint64_t before = 0;
   if (own && f->length(before) != 0) return rc::kWriteFailed;
   const int rc = f->write(offset, bytes);
   if (rc != 0 && own) cutBackAfterFailedWrite(n, before);
+  if (own) rememberFile(n);
   return rc;
 }
 
@@ -66,6 +103,8 @@ int ZEQPIO::appendBytes(int n, std::span<const std::uint8_t> bytes) {
   const bool own = !s.dryRun && f == s.file.get();
   // What is left of a file cut short inside its first blocks is never written over.
   if (own && s.cutInFirstBlocks) return rc::kOpenedReadOnly;
+  if (own)
+    if (int rc = checkFileUnchanged(n); rc != 0) return rc;
   // The length the file goes back to when the append fails part-way (a full disk).
   std::uint64_t before = 0;
   if (own && f->length(before) != 0) return rc::kWriteFailed;
@@ -74,6 +113,7 @@ int ZEQPIO::appendBytes(int n, std::span<const std::uint8_t> bytes) {
   if (own && (!s.appended || s.endOffset < s.committedEnd)) {
     if (int rc = prepareAppend(n, bytes.size()); rc != 0) {
       cutBackAfterFailedWrite(n, before);
+      rememberFile(n);
       return rc;
     }
   }
@@ -82,6 +122,7 @@ int ZEQPIO::appendBytes(int n, std::span<const std::uint8_t> bytes) {
     s.appended = 1;
   else if (own)
     cutBackAfterFailedWrite(n, before);
+  if (own) rememberFile(n);
   return rc;
 }
 
@@ -204,8 +245,13 @@ int ZEQPIO::writeSectionRecord(int n, std::string_view name, std::string_view te
   std::copy(hb.begin(), hb.end(), rec.begin());
   std::copy(name.begin(), name.end(), rec.begin() + SectionRecordHeader::kSize);
   std::copy(body.begin(), body.end(), rec.begin() + SectionRecordHeader::kSize + name.size());
+  const std::uint32_t at = s.endOffset;
   int rc = appendBytes(n, rec);
-  return rc == 0 ? 0 : rc::kWriteFailed;
+  if (rc != 0) return rc == rc::kChangedElsewhere ? rc : rc::kWriteFailed;
+  // Kept until the commit for a Save As should another program write over it; a scratch
+  // project's file in the private folder is no other program's.
+  if (!s.scratch && !s.dryRun && s.target() == s.file.get()) s.recordsSinceCommit.emplace_back(at, std::move(rec));
+  return 0;
 }
 
 int ZEQPIO::readSectionRecord(int n, std::uint64_t offset, SectionRecordHeader* header, std::string* name,
@@ -213,11 +259,22 @@ int ZEQPIO::readSectionRecord(int n, std::uint64_t offset, SectionRecordHeader* 
   if (int rc = checkSlot(n); rc != 0) return rc;
   files::File* f = fileFor(n);
   if (!f) return rc::kReadFailed;
+  // A record of this session that another program may have written over is read as it
+  // was written.
+  const std::vector<std::uint8_t>* kept = recordKeptInMemory(n, offset);
+  auto read = [&](std::uint64_t at, std::span<std::uint8_t> out) -> int {
+    if (!kept) return f->read(at, out);
+    std::copy_n(kept->begin() + static_cast<std::ptrdiff_t>(at - offset), out.size(), out.begin());
+    return 0;
+  };
   std::uint64_t len = 0;
-  if (int rc = f->length(len); rc != 0) return rc;
+  if (kept)
+    len = offset + kept->size();
+  else if (int rc = f->length(len); rc != 0)
+    return rc;
   if (offset + SectionRecordHeader::kSize > len) return rc::kShortRead;
   std::array<std::uint8_t, SectionRecordHeader::kSize> hb{};
-  if (int rc = f->read(offset, hb); rc != 0) return rc;
+  if (int rc = read(offset, hb); rc != 0) return rc;
   SectionRecordHeader h;
   bytes::ByteReader r(hb);
   h.read(r);
@@ -228,7 +285,7 @@ int ZEQPIO::readSectionRecord(int n, std::uint64_t offset, SectionRecordHeader* 
   if (textAt + h.textLength > len) return rc::kShortRead;
   if (name) {
     std::string buf(h.nameLength, '\0');
-    if (int rc = f->read(nameAt, {reinterpret_cast<std::uint8_t*>(buf.data()), buf.size()}); rc != 0) return rc;
+    if (int rc = read(nameAt, {reinterpret_cast<std::uint8_t*>(buf.data()), buf.size()}); rc != 0) return rc;
     *name = std::move(buf);
   }
   if (format) h.formatLine.toCharFormat(*format, slot(n).editorCharSize);
@@ -236,7 +293,7 @@ int ZEQPIO::readSectionRecord(int n, std::uint64_t offset, SectionRecordHeader* 
     std::string buf = h.formatLine.toText();
     std::size_t prefix = buf.size();
     buf.resize(prefix + h.textLength);
-    if (int rc = f->read(textAt, {reinterpret_cast<std::uint8_t*>(buf.data()) + prefix, h.textLength}); rc != 0)
+    if (int rc = read(textAt, {reinterpret_cast<std::uint8_t*>(buf.data()) + prefix, h.textLength}); rc != 0)
       return rc;
     *text = std::move(buf);
   }

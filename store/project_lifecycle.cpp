@@ -87,6 +87,7 @@ int ZEQPIO::createProjectSlot(std::int32_t kind, int& outSlot, std::uint8_t lang
   s.autoSave = 0;
   s.endOffset = s.committedEnd = 0;
   s.scratch = 1;
+  rememberFile(n);
   outSlot = n;
   return 0;
 }
@@ -246,6 +247,7 @@ int ZEQPIO::openProjectOnFile(std::unique_ptr<files::File> file, const std::stri
   s.scratch = 0;
   s.file = std::move(file);
   s.path = path;
+  rememberFile(n);
   outSlot = n;
   return 0;
 }
@@ -409,12 +411,16 @@ int ZEQPIO::copySectionsForSaveAs(int src, int dst, bool dryRun) {
       std::uint64_t at = recordFileOffset(h);
       if (int rc = readSectionRecord(src, at, &header, nullptr, nullptr, nullptr); rc != 0) return rc;
       std::vector<std::uint8_t> bytes(static_cast<std::size_t>(header.recordSize()));
-      std::uint64_t len = 0;
-      if (int rc = fileLength(src, len); rc != 0) return rc;
-      // The padding of a foreign file's last record may be missing: it reads as 0xFF.
-      std::size_t have = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), len - at));
-      std::fill(bytes.begin(), bytes.end(), 0xFF);
-      if (int rc = slot(src).target()->read(at, std::span<std::uint8_t>(bytes).first(have)); rc != 0) return rc;
+      if (const std::vector<std::uint8_t>* kept = recordKeptInMemory(src, at); kept && kept->size() == bytes.size()) {
+        bytes = *kept;
+      } else {
+        std::uint64_t len = 0;
+        if (int rc = fileLength(src, len); rc != 0) return rc;
+        // The padding of a foreign file's last record may be missing: it reads as 0xFF.
+        std::size_t have = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), len - at));
+        std::fill(bytes.begin(), bytes.end(), 0xFF);
+        if (int rc = slot(src).target()->read(at, std::span<std::uint8_t>(bytes).first(have)); rc != 0) return rc;
+      }
       if (int rc = appendBytes(dst, bytes); rc != 0) return rc::kWriteFailed;
     }
   }
@@ -574,6 +580,7 @@ int ZEQPIO::saveProjectAs(int n, const std::string& path, int& outSlot, std::int
   }
   out.openMode = 2;
   out.path = newPath;
+  rememberFile(dst);
 
   releaseLinkedProjects(n);
   closeProjectDiscarding(n);
@@ -633,6 +640,7 @@ int ZEQPIO::attachSavedFile(int n) {
   s.attachOnUse = 0;
   s.journaled = 1;
   s.holdsWriterLock = 1;
+  rememberFile(n);
   return 0;
 }
 
@@ -640,7 +648,8 @@ int ZEQPIO::commitAndReload(int n) {
   if (int rc = checkSlot(n); rc != 0) return rc;
   if (slot(n).header->readOnly == 0 || slot(n).writeAllowed) {
     if (int rc = commitProject(n); rc != 0) {
-      if (checkSlot(n) == 0) freeSlotAfterFailedCommit(n);
+      // Another program's change of the file leaves the project here, for a Save As.
+      if (checkSlot(n) == 0 && rc != rc::kChangedElsewhere) freeSlotAfterFailedCommit(n);
       return rc;
     }
   }
@@ -681,7 +690,14 @@ int ZEQPIO::closeProjectDiscarding(int n) {
 
 void ZEQPIO::restoreCommittedFile(int n) {
   ProjectSlot& s = slot(n);
+  s.recordsSinceCommit.clear();
   if (!s.file || s.readOnlyOpen() || s.journalLeft) return;
+  // What another program wrote to the file since is its own: nothing is cut off or put
+  // back over it.
+  if (checkFileUnchanged(n) != 0) {
+    s.overwritten.clear();
+    return;
+  }
   const std::string& path = s.path;
   std::uint64_t len = 0;
   if (int rc = s.file->length(len); rc != 0) {
@@ -696,6 +712,7 @@ void ZEQPIO::restoreCommittedFile(int n) {
       break;
     }
   s.overwritten.clear();
+  rememberFile(n);
 }
 
 void ZEQPIO::freeSlotAfterFailedCommit(int n) {

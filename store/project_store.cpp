@@ -123,8 +123,10 @@ int ZEQPIO::startNewFile(int n) {
   s.endOffset = 0;
   s.headerDirty = 1;
   s.appended = 0;
-  if (f && f == s.file.get() && !s.dryRun && s.committedEnd == 0 && f->truncate(0) != 0)
-    trace::line("ZEQPIO::startNewFile", "the blocks of a failed start could not be cut off");
+  if (f && f == s.file.get() && !s.dryRun && s.committedEnd == 0 && checkFileUnchanged(n) == 0) {
+    if (f->truncate(0) != 0) trace::line("ZEQPIO::startNewFile", "the blocks of a failed start could not be cut off");
+    rememberFile(n);
+  }
   return rc;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/files/file.hpp"
@@ -83,6 +84,19 @@ struct ProjectSlot {
     std::vector<std::uint8_t> old;
   };
   std::vector<Overwritten> overwritten;
+  // The file as this project last left it (at the open, or after its own last write):
+  // before writing, the store makes sure that no other program changed it since, which
+  // the locks cannot tell where they do not reach every program (a folder shared under
+  // two views, a network file system whose clients keep their locks to themselves).
+  files::FileIdentity fileSeen;
+  std::uint8_t fileSeenKnown = 0;
+  // Another program changed the file: nothing more is written to it, and the project's
+  // changes stay in memory for a Save As.
+  std::uint8_t changedElsewhere = 0;
+  // The records this session appended since the last commit, by offset: the other
+  // program may have written over them, and once it has changed the file they are read
+  // from here.
+  std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> recordsSinceCommit;
   // Data files an editor still held when their check-in or discard ended; removed when
   // the slot is freed, as are the data files of sections still checked out.
   std::vector<std::string> heldDataFiles;
@@ -439,6 +453,16 @@ class ZEQPIO {
   // A project whose commit failed beyond repair leaves the store, its file as the last
   // commit left it.
   void freeSlotAfterFailedCommit(int slot);
+  // Takes the file's identity as it is now, as this project left it; nothing once
+  // another program has changed it.
+  void rememberFile(int slot);
+  // Before a write to the project's own file: 0 when the file is still as this project
+  // left it, else -65 (and for good: the slot writes nothing more to it). A file that
+  // was replaced under its name, or removed, counts as changed.
+  int checkFileUnchanged(int slot);
+  // The bytes of a record this session appended at `offset` before another program
+  // changed the file, or null.
+  const std::vector<std::uint8_t>* recordKeptInMemory(int slot, std::uint64_t offset) const;
   // Appends the first event block and the first division block to a project that has
   // neither yet, so that every file a commit leaves holds them: a shorter file is known
   // to be cut short. Nothing for a project loaded damaged.

@@ -103,6 +103,21 @@ int reportOpenFailure(const std::string& command, const std::string& file, const
   return kExitFailure;
 }
 
+int reportWriteFailure(const std::string& command, const char* operation, const std::string& file,
+                       const zeq::ZEQPIO& store, int slot, int rc) {
+  const bool elsewhere =
+      rc == zeq::rc::kChangedElsewhere || (store.checkSlot(slot) == 0 && store.slot(slot).changedElsewhere);
+  if (!elsewhere) {
+    std::fprintf(stderr, "project %s: %s failed, rc=%d\n", command.c_str(), operation, rc);
+    return kExitFailure;
+  }
+  std::fprintf(stderr,
+               "project %s: %s was changed by another program since it was opened here; nothing was written to "
+               "it, rc=%d\n",
+               command.c_str(), file.c_str(), zeq::rc::kChangedElsewhere);
+  return kExitFailure;
+}
+
 void reportLoadWarning(const std::string& command, const std::string& file, const zeq::ZEQPIO& store, int slot,
                        int rc) {
   const zeq::ProjectSlot& s = store.slot(slot);

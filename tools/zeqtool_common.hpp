@@ -131,6 +131,12 @@ class ToolContext {
 // returns kExitFailure.
 int reportOpenFailure(const std::string& command, const std::string& file, const zeq::ZEQPIO& store, int rc);
 
+// "project COMMAND: OPERATION failed, rc=N" for a write that failed, or, when it was
+// refused because another program changed FILE since it was opened here, a message that
+// says so; returns kExitFailure. `slot` may have been freed.
+int reportWriteFailure(const std::string& command, const char* operation, const std::string& file,
+                       const zeq::ZEQPIO& store, int slot, int rc);
+
 // The warning for a project that loaded with -63: which of its parts could not be read.
 void reportLoadWarning(const std::string& command, const std::string& file, const zeq::ZEQPIO& store, int slot, int rc);
 

@@ -199,12 +199,13 @@ int commandNew(ZEQPIO& store, const Options& o) {
 }
 
 // The section appended with its text file, the project committed; prints the handle.
-int addDescribed(ZEQPIO& store, int slot, const SectionDescription& d, const std::string* text) {
+int addDescribed(ZEQPIO& store, int slot, const std::string& file, const SectionDescription& d,
+                 const std::string* text) {
   SectionHandle handle;
   int rc = store.addSectionRecord(slot, d, text, handle, nullptr, nullptr);
-  if (rc != 0) return fail("add", "addSectionRecord", rc);
+  if (rc != 0) return reportWriteFailure("add", "addSectionRecord", file, store, slot, rc);
   rc = store.closeProject(slot);
-  if (rc != 0) return fail("add", "closeProject", rc);
+  if (rc != 0) return reportWriteFailure("add", "closeProject", file, store, slot, rc);
   std::printf("%4.4X\n", static_cast<unsigned>(handle.value));
   return 0;
 }
@@ -228,7 +229,7 @@ int commandAdd(ZEQPIO& store, const Options& o) {
     const int rc = zeq::describeMasterFile(*o.text, store.slot(slot).header->language, std::nullopt, header, d);
     if (rc != 0) return fail("add", "describeMasterFile", rc);
     if (o.title) d.setTitle(zeq::entryTitleFromUtf8(*o.title));
-    return addDescribed(store, slot, d, &*o.text);
+    return addDescribed(store, slot, o.file, d, &*o.text);
   }
   d.kind = 0;
   d.state = zeq::state::kFromMaster;
@@ -246,7 +247,7 @@ int commandAdd(ZEQPIO& store, const Options& o) {
     d.type = kind;
   }
 
-  return addDescribed(store, slot, d, o.text ? &*o.text : nullptr);
+  return addDescribed(store, slot, o.file, d, o.text ? &*o.text : nullptr);
 }
 
 int commandSaveAs(ZEQPIO& store, const Options& o) {
@@ -482,7 +483,9 @@ int commandCheckin(ZEQPIO& store, const Options& o) {
   const zeq::CheckInResult r =
       zeq::checkInSection(store, zeq::appContext().transactions(), zeq::kCheckInSaveAndEnd, h, nullptr, pages);
   if (r.rc != 0) {
-    const int status = failCheckout("checkin", checkInStepName(r.failed), r.rc);
+    const int status = store.slot(slot).changedElsewhere
+                           ? reportWriteFailure("checkin", checkInStepName(r.failed), o.file, store, slot, r.rc)
+                           : failCheckout("checkin", checkInStepName(r.failed), r.rc);
     // Still out unless the check-in got past adding the new section (-58); the slot
     // guard then closes without a commit, which also cuts the new record off again.
     store.discardSectionTempFile(h);
@@ -494,7 +497,9 @@ int commandCheckin(ZEQPIO& store, const Options& o) {
   // pages changed of the section is committed alone.
   if (!r.committed) {
     rc = r.checkedIn ? store.commitSection(r.made, h) : store.commitSectionIfChanged(h);
-    if (rc != 0) return fail("checkin", r.checkedIn ? "commitSection" : "commitSectionIfChanged", rc);
+    if (rc != 0)
+      return reportWriteFailure("checkin", r.checkedIn ? "commitSection" : "commitSectionIfChanged", o.file, store,
+                                slot, rc);
   }
   // The check-in is committed; anything else in memory was only read.
   store.closeProjectDiscarding(slot);

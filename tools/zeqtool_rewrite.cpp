@@ -141,12 +141,10 @@ int stopRun(const std::string& command, const std::string& file, bool savedEach,
 
 // Commits what the runs left uncommitted (nothing when the project saved each section),
 // then closes. The exit status.
-int commitAndClose(ZEQPIO& store, const std::string& command, int& slot, bool anyFailed) {
+int commitAndClose(ZEQPIO& store, const std::string& command, const std::string& file, int& slot, bool anyFailed) {
   if (!store.slot(slot).autoSave && store.getProjectChangeState(slot) != 0) {
-    if (const int rc = store.commitProject(slot); rc != 0) {
-      std::fprintf(stderr, "project %s: commitProject failed, rc=%d\n", command.c_str(), rc);
-      return kExitFailure;
-    }
+    if (const int rc = store.commitProject(slot); rc != 0)
+      return reportWriteFailure(command, "commitProject", file, store, slot, rc);
   }
   store.closeProjectDiscarding(slot);
   slot = 0;
@@ -185,7 +183,7 @@ int runProjectUppercaseTitles(int argc, char** argv) {
         anyFailed = anyFailed || rc != 0;
       });
   if (stopped != 0) return stopRun(command, o.file, savedEach, last, stopped);
-  return commitAndClose(store, command, slot, anyFailed);
+  return commitAndClose(store, command, o.file, slot, anyFailed);
 }
 
 int runProjectRenumber(int argc, char** argv) {
@@ -237,7 +235,7 @@ int runProjectRenumber(int argc, char** argv) {
     if (!shown.empty() && shown.back() != '\n') std::fputc('\n', stdout);
     for (const std::string& r : results) std::printf("%s\n", r.c_str());
   }
-  return commitAndClose(store, command, slot, anyFailed);
+  return commitAndClose(store, command, o.file, slot, anyFailed);
 }
 
 }  // namespace zeqtool
