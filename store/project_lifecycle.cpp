@@ -18,6 +18,10 @@ namespace {
 
 constexpr auto kReaderWait = std::chrono::seconds(10);
 
+// A save-as writes NAME.spp (the store's names end so) under "NAME.spp.tmp" + its maker
+// + a number first.
+constexpr const char* kSaveTemporaryMarker = ".spp.tmp";
+
 // A reader waits for a commit in flight (bounded) and keeps commits out while it loads.
 int takeReaderLock(files::File& f, std::chrono::steady_clock::time_point until) {
   while (f.tryLock(files::LockByte::Commit, false) != 0) {
@@ -187,7 +191,11 @@ int ZEQPIO::openProjectFile(const std::string& path, int mode, int& outSlot) {
 }
 
 void ZEQPIO::removeLeftoverTemporaries(const std::string& projectPath) {
-  files::removeEndedProcessFiles(files::folderOf(projectPath), files::fileNameOf(projectPath) + ".tmp", "");
+  const std::string folder = files::folderOf(projectPath);
+  files::removeEndedProcessFiles(folder, files::fileNameOf(projectPath) + ".tmp", "");
+  // What a save-as or an import killed while it wrote left beside a project of another
+  // name in the same folder, which may never be saved to again.
+  files::removeEndedProcessFilesMarked(folder, kSaveTemporaryMarker);
   // The data files are no project's own: what ended processes left of them is swept at
   // the first open of this process, not read again at every open. A process that ends
   // later leaves its files to the next program's first open. The folder is swept anew

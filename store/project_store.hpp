@@ -153,7 +153,8 @@ class ZEQPIO {
   FileProblem lastFileProblemKind() const { return problemKind_; }
   // Removes what processes that ended left of their work on this project and of their
   // check-outs (each name carries its maker's id and start, files::ownPrefix):
-  // "NAME.tmp<pid>-<start>-<n>" beside it (a save-as or import cut short), and in the
+  // "NAME.tmp<pid>-<start>-<n>" beside it (a save-as or import cut short; in the whole
+  // folder, for projects of any name, "*.spp.tmp<pid>-<start>-<n>"), and in the
   // private temporary folder "ZEQ<pid>-<start>-XXXXXX.spd" (a check-in cut short) and the
   // editing runs' index files "XKB<pid>-<start>-XXXXXX.spd" / ".spe", the latter two at
   // the first call of the process only. Files of live processes, files that someone holds
