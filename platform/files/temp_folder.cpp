@@ -213,7 +213,8 @@ int removeEndedProcessFilesMarked(const std::string& folder, const std::string& 
   for (const std::string& name : names) {
     // Opened by its name in the folder, never through a link, without waiting on a FIFO;
     // for writing, so that the lock is the exclusive one writers and editors test.
-    const int file = ::openat(::dirfd(dir.get()), name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int file =
+        ::openat(::dirfd(dir.get()), name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (file < 0) continue;
     const std::unique_ptr<File> held = PosixFile::adopt(file);
     struct stat st{};

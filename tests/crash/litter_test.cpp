@@ -44,8 +44,9 @@ std::optional<unsigned long long> startOf(pid_t pid) {
 class LiveProcess {
  public:
   explicit LiveProcess(const std::string& scratch)
-      : pid_(testing_support::spawnProgram({"/usr/bin/tail", "-f", "/dev/null"}, testing_support::environmentWithout({}),
-                                           scratch + "/live.out", scratch + "/live.err")) {}
+      : pid_(testing_support::spawnProgram({"/usr/bin/tail", "-f", "/dev/null"},
+                                           testing_support::environmentWithout({}), scratch + "/live.out",
+                                           scratch + "/live.err")) {}
   ~LiveProcess() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGKILL);
