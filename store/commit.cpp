@@ -125,6 +125,7 @@ void ZEQPIO::markCommitted(int n) {
   s.appended = 0;
   // What the session wrote over is part of the commit now.
   s.overwritten.clear();
+  s.recordsSinceCommit.clear();
 }
 
 // The header's version byte tells older readers whether there are more than 16 divisions:
@@ -243,6 +244,9 @@ int ZEQPIO::commitProject(int n) {
   if (!s.scratch && s.file) {
     if (int rc = checkProjectHeader(*s.file, nullptr); rc != 0) return rc;
   }
+  // A project without sections gets its first blocks all the same (appended, and so cut
+  // off again by a failed commit).
+  if (int rc = addFirstBlocks(n); rc != 0) return rc;
   FlagSnapshot before(s);
   std::vector<PendingWrite> writes;
   bool blocks = false;
@@ -263,9 +267,10 @@ int ZEQPIO::commitProject(int n) {
   if (rc == 0) rc = runCommit(n, writes);
   if (rc != 0 && checkSlot(n) == 0) {
     // A block that could not be written takes the project out of the store, as any
-    // failed block write does; the file holds its last commit again.
-    if (blocks)
-      freeSlot(n);
+    // failed block write does; the file holds its last commit again. Refused because
+    // another program changed the file, the project stays, for a Save As.
+    if (blocks && rc != rc::kChangedElsewhere)
+      freeSlotAfterFailedCommit(n);
     else
       before.restore(s);
   }

@@ -177,6 +177,15 @@ int ZEQPIO::runCommit(int n, std::vector<PendingWrite>& writes) {
   if (!s.appended && writes.empty()) return 0;
   files::File* f = fileFor(n);
   if (!f) return rc::kWriteFailed;
+  // Never over another program's change: the project keeps its changes for a Save As.
+  if (f == s.file.get())
+    if (int rc = checkFileUnchanged(n); rc != 0) return rc;
+  // Whatever the commit does to the file from here on is this project's own.
+  struct Remember {
+    ZEQPIO& store;
+    int n;
+    ~Remember() { store.rememberFile(n); }
+  } remember{*this, n};
   // Without a journal, or without a known end of the last commit for one to cut back to,
   // the records appended since the last commit reach the disk before anything points at
   // them; so does a commit that only appended.
@@ -214,6 +223,14 @@ int ZEQPIO::runCommit(int n, std::vector<PendingWrite>& writes) {
       files::syncFolderOf(jpath);
       return noteWriteFailure(s.path, 0, rc::kWriteFailed);
     }
+    // Another program may have written while the readers were waited for.
+    if (f == s.file.get())
+      if (int rc = checkFileUnchanged(n); rc != 0) {
+        f->unlock(files::LockByte::Commit);
+        files::removeFile(jpath);
+        files::syncFolderOf(jpath);
+        return rc;
+      }
   }
 
   int rc = 0;

@@ -42,6 +42,8 @@ constexpr int kFileNotOpened = 3550;
 constexpr int kFileNotLoaded = 3551;
 constexpr int kFileLoadedDamaged = 3552;
 constexpr int kFileCutInFirstBlocks = 3553;
+constexpr int kFileHeaderOnly = 3612;  // %1 the file
+constexpr int kChangedByAnotherProgram = 3610;  // %1 the file, %2 the code; Yes for Save As
 constexpr int kFirstProblem = 3560;
 static_assert(kFirstProblem + kFileProblemCount - 1 <= 3599);
 
@@ -335,7 +337,7 @@ bool ProjectDocumentController::onOpenDocument(const std::string& path) {
       return false;
   }
   lastResult = store_.loadProjectTables(slot);
-  if (lastResult == 0 && store_.slot(slot).cutInFirstBlocks) return holdCutFileReadOnly(path);
+  if (lastResult == rc::kLoadWarnings && store_.slot(slot).cutInFirstBlocks) return holdCutFileReadOnly(path);
   if (lastResult == 0) {
     workspace_.openLinkedProjects(slot);
     // What the section editor kept of this project that the project does not hold (the
@@ -360,25 +362,17 @@ bool ProjectDocumentController::onOpenDocument(const std::string& path) {
 }
 
 bool ProjectDocumentController::holdCutFileReadOnly(const std::string& path) {
-  // What the file held behind its header is gone; a writer's next append would go over
-  // the rest of it. It is held for reading only, and every save goes to a new file.
+  // What the file held behind its header is gone; the store holds it for reading only
+  // (a writer's next append would go over the rest of it), and every save goes to a new
+  // file.
   std::uint64_t length = 0;
   if (files::File* f = store_.slot(slot).target(); !f || f->length(length) != 0) length = 0;
-  if (!store_.slot(slot).readOnlyOpen()) {
-    store_.closeProjectDiscarding(slot);
-    slot = 0;
-    lastResult = store_.openProjectFile(path, 1, slot);
-    if (lastResult == 0) lastResult = store_.loadProjectTables(slot);
-    if (lastResult != 0) {
-      forgetFreedSlot();
-      if (slot != 0) store_.closeProjectDiscarding(slot);
-      slot = 0;
-      showFileProblem(kFileNotOpened, path, lastResult);
-      return false;
-    }
-  }
   damaged_ = true;
-  show(bundleText(kFileCutInFirstBlocks, {codepage::hostToUtf8(path), std::to_string(length)}));
+  // Nothing at all behind the header: an empty project of an earlier version looks the same.
+  if (length == ProjectHeader::kSize)
+    show(bundleText(kFileHeaderOnly, {codepage::hostToUtf8(path)}));
+  else
+    show(bundleText(kFileCutInFirstBlocks, {codepage::hostToUtf8(path), std::to_string(length)}));
   return true;
 }
 
@@ -533,7 +527,7 @@ bool ProjectDocumentController::closeUnasked() {
   bool kept = true;
   if (slot != 0 && persistent && store_.checkSlot(slot) == 0 && !store_.slot(slot).scratch && store_.isWritable(slot) &&
       store_.getProjectChangeState(slot) != 0)
-    kept = commitInPlace();
+    kept = commitInPlace(false);
   modified_ = false;
   onCloseDocument();
   return kept;
@@ -598,12 +592,20 @@ bool ProjectDocumentController::doFileSave() {
   return baseDoFileSave();
 }
 
-bool ProjectDocumentController::commitInPlace() {
+bool ProjectDocumentController::commitInPlace(bool mayOfferSaveAs) {
   // Named before the commit: a failed one may take the project out of the store.
   const std::string path = store_.slot(slot).path;
   record(store_.commitAndReload(slot));
   forgetFreedSlot();
   if (slot != 0) store_.slot(slot).writeAllowed = 0;
+  if (lastResult == rc::kChangedElsewhere && slot != 0 && mayOfferSaveAs) {
+    // Nothing was written over the other program's change, and the project keeps every
+    // change of this one: the user may save them to a new file.
+    const std::string text = bundleText(
+        kChangedByAnotherProgram, {codepage::hostToUtf8(store_.slot(slot).path), std::to_string(lastResult)});
+    if (!questions_.yesNo(text, MessageIcon::Warning)) return false;
+    return projectSaveAs();
+  }
   if (lastResult != 0) {
     showWriteFailure(write_msg::kSaveProject, path, lastResult);
     return false;

@@ -148,7 +148,9 @@ class ProjectDocumentController {
   // slot := 0 when the store has freed it.
   void forgetFreedSlot();
   // The commit of the project into its own file; false (message shown) when it failed.
-  bool commitInPlace();
+  // Refused because another program changed the file, it offers Save As (unless
+  // `mayOfferSaveAs` is false: nobody is there to answer) and returns what that did.
+  bool commitInPlace(bool mayOfferSaveAs = true);
   void record(int rc);
   void show(const std::string& text, MessageIcon icon = MessageIcon::Warning);
   void showCode(const char* text, int rc);
@@ -165,7 +167,8 @@ class ProjectDocumentController {
   // A project opened for reading only although it was to be written: why (another
   // program is writing it, or the system refused the writer).
   void showOpenedReadOnly(const std::string& path);
-  // A file cut short inside its first blocks: reopened for reading only, and said.
+  // A file cut short inside its first blocks (which the store holds for reading only):
+  // said, and every save goes to a new file.
   bool holdCutFileReadOnly(const std::string& path);
   std::uint8_t newProjectLanguage();
   std::uint8_t newProjectHeaderLayout();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/files/file_ops.hpp"
 #include "platform/trace/trace.hpp"
 #include "store/project_store.hpp"
 
@@ -43,6 +44,39 @@ files::File* ZEQPIO::fileFor(int n) {
   return s.target();
 }
 
+void ZEQPIO::rememberFile(int n) {
+  ProjectSlot& s = slot(n);
+  if (s.changedElsewhere) return;
+  s.fileSeenKnown = s.file && s.file->identity(s.fileSeen) ? 1 : 0;
+}
+
+int ZEQPIO::checkFileUnchanged(int n) {
+  ProjectSlot& s = slot(n);
+  if (s.changedElsewhere) return rc::kChangedElsewhere;
+  if (!s.fileSeenKnown || !s.file) return 0;
+  files::FileIdentity now;
+  if (!s.file->identity(now)) return 0;
+  bool changed = !(now == s.fileSeen);
+  // The file of a created project gets its name only at its first commit, or, written by
+  // a save-as, at its rename.
+  if (!changed && !s.path.empty() && !s.scratch) {
+    files::FileIdentity named;
+    changed = !files::pathIdentity(s.path, named) || named.device != now.device || named.inode != now.inode;
+  }
+  if (!changed) return 0;
+  s.changedElsewhere = 1;
+  trace::line("ZEQPIO::checkFileUnchanged", "another program changed " + s.path + "; nothing more is written to it");
+  return rc::kChangedElsewhere;
+}
+
+const std::vector<std::uint8_t>* ZEQPIO::recordKeptInMemory(int n, std::uint64_t offset) const {
+  const ProjectSlot& s = slot(n);
+  if (!s.changedElsewhere || s.dryRun) return nullptr;
+  for (const auto& [at, bytes] : s.recordsSinceCommit)
+    if (at == offset) return &bytes;
+  return nullptr;
+}
+
 int ZEQPIO::writeAt(int n, std::uint64_t offset, std::span<const std::uint8_t> bytes, bool block) {
   if (gather_) {
     gather_->push_back({offset, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), block});
@@ -50,23 +84,57 @@ int ZEQPIO::writeAt(int n, std::uint64_t offset, std::span<const std::uint8_t> b
   }
   files::File* f = fileFor(n);
   if (!f) return rc::kWriteFailed;
+  ProjectSlot& s = slot(n);
+  const bool own = !s.dryRun && f == s.file.get();
+  if (own && s.cutInFirstBlocks) return rc::kOpenedReadOnly;
+  if (own)
+    if (int rc = checkFileUnchanged(n); rc != 0) return rc;
+  std::uint64_t before = 0;
+  if (own && f->length(before) != 0) return rc::kWriteFailed;
   const int rc = f->write(offset, bytes);
-  return rc == 0 ? 0 : noteWriteFailure(slot(n).path, f->lastError(), rc);
+  // The system's reason is taken before the cut-back can change it.
+  const int error = rc != 0 ? f->lastError() : 0;
+  if (rc != 0 && own) cutBackAfterFailedWrite(n, before);
+  if (own) rememberFile(n);
+  return rc == 0 ? 0 : noteWriteFailure(s.path, error, rc);
 }
 
 int ZEQPIO::appendBytes(int n, std::span<const std::uint8_t> bytes) {
   files::File* f = fileFor(n);
   if (!f) return rc::kWriteFailed;
   ProjectSlot& s = slot(n);
+  const bool own = !s.dryRun && f == s.file.get();
+  // What is left of a file cut short inside its first blocks is never written over.
+  if (own && s.cutInFirstBlocks) return rc::kOpenedReadOnly;
+  if (own)
+    if (int rc = checkFileUnchanged(n); rc != 0) return rc;
+  // The length the file goes back to when the append fails part-way (a full disk).
+  std::uint64_t before = 0;
+  if (own && f->length(before) != 0) return rc::kWriteFailed;
   // Once this session has appended, the tail is its own (or, below the committed end,
   // kept already as far as it reaches).
-  if (!s.dryRun && s.file && (!s.appended || s.endOffset < s.committedEnd)) {
-    if (int rc = prepareAppend(n, bytes.size()); rc != 0) return rc;
+  if (own && (!s.appended || s.endOffset < s.committedEnd)) {
+    if (int rc = prepareAppend(n, bytes.size()); rc != 0) {
+      cutBackAfterFailedWrite(n, before);
+      rememberFile(n);
+      return rc;
+    }
   }
   int rc = f->append(s.endOffset, bytes);
-  if (rc != 0) return noteWriteFailure(s.path, f->lastError(), rc);
-  s.appended = 1;
-  return 0;
+  const int error = rc != 0 ? f->lastError() : 0;
+  if (rc == 0)
+    s.appended = 1;
+  else if (own)
+    cutBackAfterFailedWrite(n, before);
+  if (own) rememberFile(n);
+  return rc == 0 ? 0 : noteWriteFailure(s.path, error, rc);
+}
+
+void ZEQPIO::cutBackAfterFailedWrite(int n, std::uint64_t length) {
+  ProjectSlot& s = slot(n);
+  std::uint64_t now = 0;
+  if (!s.file || s.file->length(now) != 0 || now <= length) return;
+  if (s.file->truncate(length) != 0) trace::line("ZEQPIO::appendBytes", "a failed write could not be cut off");
 }
 
 // Before bytes go to the project's own file at endOffset: what they replace below the
@@ -155,10 +223,9 @@ int ZEQPIO::writeProjectHeader(int n) {
   }
   auto b = s.header->toBytes();
   if (s.divisions->count <= 16) s.header->version = stored;
-  if (int rc = writeAt(n, 0, b, true); rc != 0) {
-    freeSlot(n);
-    return rc == rc::kSeekFailed ? rc : rc::kWriteFailed;
-  }
+  // A failed write (only the header of a new file is written here outside a commit)
+  // leaves the file as it was and the header still to be written.
+  if (int rc = writeAt(n, 0, b, true); rc != 0) return rc == rc::kSeekFailed ? rc : rc::kWriteFailed;
   if (s.endOffset == 0) s.endOffset = ProjectHeader::kSize;
   s.headerDirty = 0;
   return 0;
@@ -185,8 +252,13 @@ int ZEQPIO::writeSectionRecord(int n, std::string_view name, std::string_view te
   std::copy(hb.begin(), hb.end(), rec.begin());
   std::copy(name.begin(), name.end(), rec.begin() + SectionRecordHeader::kSize);
   std::copy(body.begin(), body.end(), rec.begin() + SectionRecordHeader::kSize + name.size());
+  const std::uint32_t at = s.endOffset;
   int rc = appendBytes(n, rec);
-  return rc == 0 ? 0 : rc::kWriteFailed;
+  if (rc != 0) return rc == rc::kChangedElsewhere ? rc : rc::kWriteFailed;
+  // Kept until the commit for a Save As should another program write over it; a scratch
+  // project's file in the private folder is no other program's.
+  if (!s.scratch && !s.dryRun && s.target() == s.file.get()) s.recordsSinceCommit.emplace_back(at, std::move(rec));
+  return 0;
 }
 
 int ZEQPIO::readSectionRecord(int n, std::uint64_t offset, SectionRecordHeader* header, std::string* name,
@@ -194,11 +266,22 @@ int ZEQPIO::readSectionRecord(int n, std::uint64_t offset, SectionRecordHeader* 
   if (int rc = checkSlot(n); rc != 0) return rc;
   files::File* f = fileFor(n);
   if (!f) return rc::kReadFailed;
+  // A record of this session that another program may have written over is read as it
+  // was written.
+  const std::vector<std::uint8_t>* kept = recordKeptInMemory(n, offset);
+  auto read = [&](std::uint64_t at, std::span<std::uint8_t> out) -> int {
+    if (!kept) return f->read(at, out);
+    std::copy_n(kept->begin() + static_cast<std::ptrdiff_t>(at - offset), out.size(), out.begin());
+    return 0;
+  };
   std::uint64_t len = 0;
-  if (int rc = f->length(len); rc != 0) return rc;
+  if (kept)
+    len = offset + kept->size();
+  else if (int rc = f->length(len); rc != 0)
+    return rc;
   if (offset + SectionRecordHeader::kSize > len) return rc::kShortRead;
   std::array<std::uint8_t, SectionRecordHeader::kSize> hb{};
-  if (int rc = f->read(offset, hb); rc != 0) return rc;
+  if (int rc = read(offset, hb); rc != 0) return rc;
   SectionRecordHeader h;
   bytes::ByteReader r(hb);
   h.read(r);
@@ -209,7 +292,7 @@ int ZEQPIO::readSectionRecord(int n, std::uint64_t offset, SectionRecordHeader* 
   if (textAt + h.textLength > len) return rc::kShortRead;
   if (name) {
     std::string buf(h.nameLength, '\0');
-    if (int rc = f->read(nameAt, {reinterpret_cast<std::uint8_t*>(buf.data()), buf.size()}); rc != 0) return rc;
+    if (int rc = read(nameAt, {reinterpret_cast<std::uint8_t*>(buf.data()), buf.size()}); rc != 0) return rc;
     *name = std::move(buf);
   }
   if (format) h.formatLine.toCharFormat(*format, slot(n).editorCharSize);
@@ -217,7 +300,7 @@ int ZEQPIO::readSectionRecord(int n, std::uint64_t offset, SectionRecordHeader* 
     std::string buf = h.formatLine.toText();
     std::size_t prefix = buf.size();
     buf.resize(prefix + h.textLength);
-    if (int rc = f->read(textAt, {reinterpret_cast<std::uint8_t*>(buf.data()) + prefix, h.textLength}); rc != 0)
+    if (int rc = read(textAt, {reinterpret_cast<std::uint8_t*>(buf.data()) + prefix, h.textLength}); rc != 0)
       return rc;
     *text = std::move(buf);
   }
@@ -292,12 +375,10 @@ int ZEQPIO::writeDivisionBlock(int n, int division, bool append, bool force) {
   } else {
     rc = writeAt(n, t.offsets[division - 1], b, true);
   }
+  // Outside a commit a block is only appended: a failed append leaves the file as it
+  // was, and the caller takes the block back.
   if (rc == rc::kSeekFailed) return rc;
-  if (rc != 0) {
-    freeSlot(n);
-    return rc::kWriteFailed;
-  }
-  return 0;
+  return rc == 0 ? 0 : rc::kWriteFailed;
 }
 
 int ZEQPIO::addEventBlock(int n) {
@@ -307,10 +388,7 @@ int ZEQPIO::addEventBlock(int n) {
   if (c.count > 0 && !c.blocks[c.count - 1].block->full) return 0;
   // No events are written by this version; a chain that is somehow full stays as it is.
   if (c.count == EventBlockChain::kMaxBlocks) return 0;
-  if (s.endOffset == 0) {
-    s.headerDirty = 1;
-    if (int rc = writeProjectHeader(n); rc != 0) return rc;
-  }
+  if (s.endOffset == 0) return startNewFile(n);
   EventBlockChain::Link& link = c.blocks[c.count];
   link.block = std::make_unique<EventBlock>();
   std::uint32_t at = s.endOffset;
@@ -348,7 +426,7 @@ int ZEQPIO::writeEventBlock(int n, int index, bool append) {
   }
   if (rc == rc::kSeekFailed) return rc;
   if (rc != 0) {
-    freeSlot(n);
+    link.dirty = true;
     return rc::kWriteFailed;
   }
   return 0;
@@ -435,12 +513,11 @@ int ZEQPIO::loadTables(int n, int& divisions) {
     freeSlot(n);
     return rc;
   }
-  // Bytes behind the header that make no whole first event block, or a first division
-  // block begun and not finished: the project loads empty, and what it held is lost.
-  slot(n).cutInFirstBlocks =
-      (len > kFirstEventOffset && len < kFirstDivisionOffset) || (len > kFirstDivisionOffset && len < kFirstDivisionEnd)
-          ? 1
-          : 0;
+  // Every project this program writes holds its first event block and its first
+  // division block from its first commit on: a file that ends before the first division
+  // block does (just after the header, inside the event block, inside the division
+  // block) was cut short. It loads empty, and what it held is lost.
+  slot(n).cutInFirstBlocks = len >= kFirstEventOffset && len < kFirstDivisionEnd ? 1 : 0;
   TableScan scan(*slot(n).target(), len);
   if (int rc = loadEventBlocks(n, scan); rc != 0) return rc;
   divisions = loadDivisionBlocks(n, scan);
@@ -456,8 +533,8 @@ int ZEQPIO::loadEventBlocks(int n, TableScan& scan) {
   const std::uint64_t len = scan.length();
   if (len <= kFirstEventOffset) return 0;
   if (len < kFirstDivisionOffset) {
-    // A writer stopped inside the very first block: the project holds nothing yet and
-    // the next append rewrites the incomplete tail.
+    // A writer stopped inside the very first block: the project holds nothing (and is
+    // held for reading only, see loadTables).
     traceDrop("ZEQPIO::loadEventBlocks", "incomplete event block", 1, kFirstEventOffset, 0);
     return 0;
   }

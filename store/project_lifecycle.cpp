@@ -19,6 +19,10 @@ namespace {
 
 constexpr auto kReaderWait = std::chrono::seconds(10);
 
+// A save-as writes NAME.spp (the store's names end so) under "NAME.spp.tmp" + its maker
+// + a number first.
+constexpr const char* kSaveTemporaryMarker = ".spp.tmp";
+
 // A reader waits for a commit in flight (bounded) and keeps commits out while it loads.
 int takeReaderLock(files::File& f, std::chrono::steady_clock::time_point until) {
   while (f.tryLock(files::LockByte::Commit, false) != 0) {
@@ -93,6 +97,7 @@ int ZEQPIO::createProjectSlot(std::int32_t kind, int& outSlot, std::uint8_t lang
   s.autoSave = 0;
   s.endOffset = s.committedEnd = 0;
   s.scratch = 1;
+  rememberFile(n);
   outSlot = n;
   return 0;
 }
@@ -199,7 +204,11 @@ int ZEQPIO::openProjectFile(const std::string& path, int mode, int& outSlot) {
 }
 
 void ZEQPIO::removeLeftoverTemporaries(const std::string& projectPath) {
-  files::removeEndedProcessFiles(files::folderOf(projectPath), files::fileNameOf(projectPath) + ".tmp", "");
+  const std::string folder = files::folderOf(projectPath);
+  files::removeEndedProcessFiles(folder, files::fileNameOf(projectPath) + ".tmp", "");
+  // What a save-as or an import killed while it wrote left beside a project of another
+  // name in the same folder, which may never be saved to again.
+  files::removeEndedProcessFilesMarked(folder, kSaveTemporaryMarker);
   // The data files are no project's own: what ended processes left of them is swept at
   // the first open of this process, not read again at every open. A process that ends
   // later leaves its files to the next program's first open. The folder is swept anew
@@ -259,6 +268,7 @@ int ZEQPIO::openProjectOnFile(std::unique_ptr<files::File> file, const std::stri
   s.scratch = 0;
   s.file = std::move(file);
   s.path = path;
+  rememberFile(n);
   outSlot = n;
   return 0;
 }
@@ -320,9 +330,18 @@ int ZEQPIO::loadProjectTables(int n) {
   }
   rebuildSectionLinks(n);
   if (divisions != 0) s.partialLoad = 1;
-  if (s.cutInFirstBlocks)
+  if (s.cutInFirstBlocks) {
+    // Whoever opened it, for whatever mode: the next append of a writer would go over
+    // what is left of the file. It is held for reading, the writer's lock given up.
+    if (!s.readOnlyOpen()) {
+      if (s.holdsWriterLock && s.file) s.file->unlock(files::LockByte::Writer);
+      s.holdsWriterLock = 0;
+      s.openMode = 1;
+    }
     setProblem(FileProblem::cutInFirstBlocks);
-  else if (s.partialLoad)
+    return rc::kLoadWarnings;
+  }
+  if (s.partialLoad)
     setProblem(FileProblem::divisionsDamaged);
   else if (s.damagedRecords != 0)
     setProblem(FileProblem::recordsDamaged);
@@ -414,14 +433,26 @@ int ZEQPIO::copySectionsForSaveAs(int src, int dst, bool dryRun) {
       std::uint64_t at = recordFileOffset(h);
       if (int rc = readSectionRecord(src, at, &header, nullptr, nullptr, nullptr); rc != 0) return rc;
       std::vector<std::uint8_t> bytes(static_cast<std::size_t>(header.recordSize()));
-      std::uint64_t len = 0;
-      if (int rc = fileLength(src, len); rc != 0) return rc;
-      // The padding of a foreign file's last record may be missing: it reads as 0xFF.
-      std::size_t have = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), len - at));
-      std::fill(bytes.begin(), bytes.end(), 0xFF);
-      if (int rc = slot(src).target()->read(at, std::span<std::uint8_t>(bytes).first(have)); rc != 0) return rc;
+      if (const std::vector<std::uint8_t>* kept = recordKeptInMemory(src, at); kept && kept->size() == bytes.size()) {
+        bytes = *kept;
+      } else {
+        std::uint64_t len = 0;
+        if (int rc = fileLength(src, len); rc != 0) return rc;
+        // The padding of a foreign file's last record may be missing: it reads as 0xFF.
+        std::size_t have = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), len - at));
+        std::fill(bytes.begin(), bytes.end(), 0xFF);
+        if (int rc = slot(src).target()->read(at, std::span<std::uint8_t>(bytes).first(have)); rc != 0) return rc;
+      }
       if (int rc = appendBytes(dst, bytes); rc != 0) return rc::kWriteFailed;
     }
+  }
+  // A project with no section to copy still gets its first blocks, as a commit gives
+  // them: a file without them is a cut file.
+  if (dryRun) return slot(dst).divisions->count == 0 ? addFirstBlocks(dst) : 0;
+  if (written == 0) {
+    slot(dst).events->blocks[0].dirty = true;
+    if (int rc = writeEventBlock(dst, 1, true); rc != 0) return rc;
+    if (int rc = writeDivisionBlock(dst, 1, true, true); rc != 0) return rc;
   }
   return 0;
 }
@@ -573,6 +604,7 @@ int ZEQPIO::saveProjectAs(int n, const std::string& path, int& outSlot, std::int
   }
   out.openMode = 2;
   out.path = newPath;
+  rememberFile(dst);
 
   releaseLinkedProjects(n);
   closeProjectDiscarding(n);
@@ -633,6 +665,7 @@ int ZEQPIO::attachSavedFile(int n) {
   s.attachOnUse = 0;
   s.journaled = 1;
   s.holdsWriterLock = 1;
+  rememberFile(n);
   return 0;
 }
 
@@ -640,7 +673,8 @@ int ZEQPIO::commitAndReload(int n) {
   if (int rc = checkSlot(n); rc != 0) return rc;
   if (slot(n).header->readOnly == 0 || slot(n).writeAllowed) {
     if (int rc = commitProject(n); rc != 0) {
-      if (checkSlot(n) == 0) freeSlot(n);
+      // Another program's change of the file leaves the project here, for a Save As.
+      if (checkSlot(n) == 0 && rc != rc::kChangedElsewhere) freeSlotAfterFailedCommit(n);
       return rc;
     }
   }
@@ -673,23 +707,42 @@ int ZEQPIO::closeProjectDiscarding(int n) {
   // writes nothing, and a journal still waiting to be rolled back keeps every byte.
   // What the appends wrote over below the committed end goes back, so that the file is
   // again what the last commit (or the open) left.
-  if (!scratch && s.file && !s.readOnlyOpen() && !s.journalLeft) {
-    std::uint64_t len = 0;
-    if (int rc = s.file->length(len); rc != 0) {
-      services_.notices->fileError(codepage::hostToUtf8(path), rc);
-    } else if (len > s.committedEnd) {
-      if (int cut = s.file->truncate(s.committedEnd); cut != 0)
-        services_.notices->fileError(codepage::hostToUtf8(path), cut);
-    }
-    for (auto it = s.overwritten.rbegin(); it != s.overwritten.rend(); ++it)
-      if (int put = s.file->write(it->offset, it->old); put != 0) {
-        services_.notices->fileError(codepage::hostToUtf8(path), put);
-        break;
-      }
-  }
+  if (!scratch) restoreCommittedFile(n);
   freeSlot(n);
   if (scratch && !path.empty()) files::removeFile(path);
   return 0;
+}
+
+void ZEQPIO::restoreCommittedFile(int n) {
+  ProjectSlot& s = slot(n);
+  s.recordsSinceCommit.clear();
+  if (!s.file || s.readOnlyOpen() || s.journalLeft) return;
+  // What another program wrote to the file since is its own: nothing is cut off or put
+  // back over it.
+  if (checkFileUnchanged(n) != 0) {
+    s.overwritten.clear();
+    return;
+  }
+  const std::string& path = s.path;
+  std::uint64_t len = 0;
+  if (int rc = s.file->length(len); rc != 0) {
+    services_.notices->fileError(codepage::hostToUtf8(path), rc);
+  } else if (len > s.committedEnd) {
+    if (int cut = s.file->truncate(s.committedEnd); cut != 0)
+      services_.notices->fileError(codepage::hostToUtf8(path), cut);
+  }
+  for (auto it = s.overwritten.rbegin(); it != s.overwritten.rend(); ++it)
+    if (int put = s.file->write(it->offset, it->old); put != 0) {
+      services_.notices->fileError(codepage::hostToUtf8(path), put);
+      break;
+    }
+  s.overwritten.clear();
+  rememberFile(n);
+}
+
+void ZEQPIO::freeSlotAfterFailedCommit(int n) {
+  restoreCommittedFile(n);
+  freeSlot(n);
 }
 
 int ZEQPIO::closeAllProjects() {

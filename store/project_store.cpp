@@ -38,6 +38,11 @@ ZEQPIO::~ZEQPIO() {
     if (slot(n).inUse) freeSlot(n);
 }
 
+bool runOverSectionsStops(const ZEQPIO& store, int slot, int rc) {
+  if (store.checkSlot(slot) != 0) return true;
+  return rc == rc::kWriteFailed || rc == rc::kChangedElsewhere || rc == rc::kOpenedReadOnly;
+}
+
 int ZEQPIO::checkSlot(int n) const {
   if (n < 1 || n > kSlots || !slot(n).inUse) return rc::kBadSlot;
   return 0;
@@ -64,10 +69,7 @@ int ZEQPIO::addDivision(int n) {
   ProjectSlot& s = slot(n);
   DivisionTable& t = *s.divisions;
   if (t.count > 0 && t.record(t.count).count < kSectionsPerDivision) return 0;
-  if (s.endOffset == 0) {
-    s.headerDirty = 1;
-    if (int rc = writeProjectHeader(n); rc != 0) return rc;
-  }
+  if (s.endOffset == 0) return startNewFile(n);
   if (t.count == kMaxDivisions) return rc::kDivisionsFull;
   // After a partial load the last loaded block still links to the unreadable ones; a new
   // division would overwrite that link and lose them for good.
@@ -77,11 +79,10 @@ int ZEQPIO::addDivision(int n) {
   t.sides[d - 1] = std::make_unique<DivisionSideTable>();
   t.count = static_cast<std::uint16_t>(d);
   if (int rc = writeDivisionBlock(n, d, true, true); rc != 0) {
-    if (checkSlot(n) == 0) {  // still open (seek failure): take the division back
-      t.records[d - 1].reset();
-      t.sides[d - 1].reset();
-      t.count = static_cast<std::uint16_t>(d - 1);
-    }
+    // Not appended (a full disk): the project goes on without it.
+    t.records[d - 1].reset();
+    t.sides[d - 1].reset();
+    t.count = static_cast<std::uint16_t>(d - 1);
     return rc;
   }
   if (d >= 2) {
@@ -93,11 +94,49 @@ int ZEQPIO::addDivision(int n) {
   return 0;
 }
 
+int ZEQPIO::addFirstBlocks(int n) {
+  if (int rc = checkSlot(n); rc != 0) return rc;
+  ProjectSlot& s = slot(n);
+  if (s.partialLoad || s.cutInFirstBlocks) return 0;
+  if (s.endOffset == 0) return startNewFile(n);
+  if (s.events->count == 0)
+    if (int rc = addEventBlock(n); rc != 0) return rc;
+  if (s.divisions->count == 0) return addDivision(n);
+  return 0;
+}
+
+int ZEQPIO::startNewFile(int n) {
+  ProjectSlot& s = slot(n);
+  // Room for the header, which is written last.
+  s.endOffset = ProjectHeader::kSize;
+  s.headerDirty = 1;
+  int rc = addEventBlock(n);
+  if (rc == 0) rc = addDivision(n);
+  files::File* f = fileFor(n);
+  // The blocks are on the disk before the header that makes the file a project.
+  if (rc == 0 && (!f || f->sync() != 0)) rc = rc::kWriteFailed;
+  if (rc == 0) rc = writeProjectHeader(n);
+  if (rc == 0) return 0;
+  // The file holds nothing again, and the project starts over at its next write.
+  s.events = std::make_unique<EventBlockChain>();
+  s.divisions = std::make_unique<DivisionTable>();
+  s.endOffset = 0;
+  s.headerDirty = 1;
+  s.appended = 0;
+  if (f && f == s.file.get() && !s.dryRun && s.committedEnd == 0 && checkFileUnchanged(n) == 0) {
+    if (f->truncate(0) != 0) trace::line("ZEQPIO::startNewFile", "the blocks of a failed start could not be cut off");
+    rememberFile(n);
+  }
+  return rc;
+}
+
 int ZEQPIO::addSectionRecord(int n, const SectionDescription& description, const std::string* path,
                              SectionHandle& outHandle, const std::string* name, const CharFormat* format) {
   outHandle = SectionHandle::none();
   clearWriteFailure();
   if (int rc = checkSlot(n); rc != 0) return rc;
+  // What is left of a file cut short inside its first blocks takes nothing more.
+  if (slot(n).cutInFirstBlocks) return rc::kOpenedReadOnly;
   if (int rc = addEventBlock(n); rc != 0) return rc;
   if (int rc = addDivision(n); rc != 0) return rc;
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/files/file.hpp"
@@ -76,8 +77,9 @@ struct ProjectSlot {
   std::uint8_t attachOnUse = 0;          // saved into a caller's archive: the file at `path` is
                                          // opened as the project's when it is next needed
   std::uint16_t damagedRecords = 0;      // entries whose records the load found cut short or broken
-  // The file ends inside its first event or division block: whatever it held behind the
-  // header is lost, and the load found an empty project.
+  // The file ends before its first division block does: whatever it held behind the
+  // header is lost, and the load found an empty project. The slot holds it for reading
+  // only, and nothing is ever written to it.
   std::uint8_t cutInFirstBlocks = 0;
   files::File* dryRun = nullptr;  // save-as: writes only move endOffset
   // Record headers found cut short whose magic is still in the file: cleared before the
@@ -92,6 +94,19 @@ struct ProjectSlot {
     std::vector<std::uint8_t> old;
   };
   std::vector<Overwritten> overwritten;
+  // The file as this project last left it (at the open, or after its own last write):
+  // before writing, the store makes sure that no other program changed it since, which
+  // the locks cannot tell where they do not reach every program (a folder shared under
+  // two views, a network file system whose clients keep their locks to themselves).
+  files::FileIdentity fileSeen;
+  std::uint8_t fileSeenKnown = 0;
+  // Another program changed the file: nothing more is written to it, and the project's
+  // changes stay in memory for a Save As.
+  std::uint8_t changedElsewhere = 0;
+  // The records this session appended since the last commit, by offset: the other
+  // program may have written over them, and once it has changed the file they are read
+  // from here.
+  std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> recordsSinceCommit;
   // Data files an editor still held when their check-in or discard ended; removed when
   // the slot is freed, as are the data files of sections still checked out.
   std::vector<std::string> heldDataFiles;
@@ -165,7 +180,8 @@ class ZEQPIO {
   bool failedWriting(int code) const { return isWriteFailureCode(code) && !writeFailure_.path.empty(); }
   // Removes what processes that ended left of their work on this project and of their
   // check-outs (each name carries its maker's id and start, files::ownPrefix):
-  // "NAME.tmp<pid>-<start>-<n>" beside it (a save-as or import cut short), and in the
+  // "NAME.tmp<pid>-<start>-<n>" beside it (a save-as or import cut short; in the whole
+  // folder, for projects of any name, "*.spp.tmp<pid>-<start>-<n>"), and in the
   // private temporary folder "ZEQ<pid>-<start>-XXXXXX.spd" (a check-in cut short) and the
   // editing runs' index files "XKB<pid>-<start>-XXXXXX.spd" / ".spe", the latter two at
   // the first call of the process only. Files of live processes, files that someone holds
@@ -174,7 +190,9 @@ class ZEQPIO {
   // The same over a file object the caller made (tests, fuzzing): no locks, no journal.
   int openProjectOnFile(std::unique_ptr<files::File> file, const std::string& path, int mode, int& outSlot);
   // Header, event chain, division chain, checked-out sections reset, links rebuilt.
-  // 0, -63 (some divisions dropped), or an error that frees the slot.
+  // 0, -63 (some divisions dropped, records damaged, or the file cut short before the
+  // end of its first division block: then held for reading only whatever the mode, the
+  // writer's lock given up), or an error that frees the slot.
   int loadProjectTables(int slot);
   // Writes every section of the project into a new file and replaces the project by it
   // (the source is closed without commit). With an archive the file goes to it instead.
@@ -456,6 +474,36 @@ class ZEQPIO {
   int writeAt(int slot, std::uint64_t offset, std::span<const std::uint8_t> bytes, bool block);
   int appendBytes(int slot, std::span<const std::uint8_t> bytes);
   int prepareAppend(int slot, std::size_t size);
+  // After a write to the slot's own file failed part-way: the file is cut back to
+  // `length` when the write made it longer.
+  void cutBackAfterFailedWrite(int slot, std::uint64_t length);
+  // The file as the last commit (or the open) left it again: what was appended since is
+  // cut off and what the appends wrote over below the committed end goes back. Nothing
+  // for a project opened for reading, or one whose journal still waits to be rolled back.
+  void restoreCommittedFile(int slot);
+  // A project whose commit failed beyond repair leaves the store, its file as the last
+  // commit left it.
+  void freeSlotAfterFailedCommit(int slot);
+  // Takes the file's identity as it is now, as this project left it; nothing once
+  // another program has changed it.
+  void rememberFile(int slot);
+  // Before a write to the project's own file: 0 when the file is still as this project
+  // left it, else -65 (and for good: the slot writes nothing more to it). A file that
+  // was replaced under its name, or removed, counts as changed.
+  int checkFileUnchanged(int slot);
+  // The bytes of a record this session appended at `offset` before another program
+  // changed the file, or null.
+  const std::vector<std::uint8_t>* recordKeptInMemory(int slot, std::uint64_t offset) const;
+  // Appends the first event block and the first division block to a project that has
+  // neither yet, so that every file a commit leaves holds them: a shorter file is known
+  // to be cut short. Nothing for a project loaded damaged.
+  int addFirstBlocks(int slot);
+  // The first writes to a file that holds nothing yet: the first event block and the
+  // first division block behind the room of the header, then the header, whose last
+  // bytes are the magic. So a file that shows itself as a project holds its first blocks
+  // even when its writer was killed while starting it. On failure the file is emptied
+  // again and the project holds no blocks.
+  int startNewFile(int slot);
   int fileLength(int slot, std::uint64_t& out);
   // The slot's target, once the file an archive save-as wrote is attached.
   files::File* fileFor(int slot);
@@ -518,6 +566,12 @@ class ZEQPIO {
 
 // The process-wide store, owned by the application context (store/app_context.hpp).
 ZEQPIO& projectStore();
+
+// Whether a run over many sections of `slot` stops after a section's step gave `rc`:
+// the project left the store, or its file takes no more writes (a write failed, another
+// program changed the file, the file is held read-only). Any other failure is that
+// section's own, and the run goes on.
+bool runOverSectionsStops(const ZEQPIO& store, int slot, int rc);
 
 // The format merge used when a record is stored: the record's format `stored` is
 // merged into the entry's copy, starting from `previous` when given.

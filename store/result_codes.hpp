@@ -24,6 +24,8 @@ inline constexpr int kProjectFileMissing = -42;
 inline constexpr int kNoExportFile = -43;  // the section's export file is not in the folder
 inline constexpr int kFileInUse = -58;     // a file is still held by another program
 inline constexpr int kLoadWarnings = -63;  // opened, but some division blocks were dropped
+// Nothing was written: another program changed the project file since this one read it.
+inline constexpr int kChangedElsewhere = -65;
 
 using files::kAlreadyExists;  // -42: something is already there where a file is to be made
 using files::kHeaderTooLong;  // -59

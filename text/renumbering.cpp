@@ -296,7 +296,8 @@ int renumberProjectSections(ZEQPIO& store, SectionHandle h, CSuperReferenceIDLis
   else
     store.services().notices->warning(codepage::cp1252ToUtf8(block), "Section " + codepage::cp437ToUtf8(oldNumber),
                                       NoticeIcon::Information);
-  return finish(0);
+  // The new version is in, but a failed auto-save left it in memory only.
+  return finish(checkedIn.commitCode);
 }
 
 int renumberProjectSections(SectionHandle h, CSuperReferenceIDList* project) {

@@ -38,8 +38,9 @@ struct RenumberSettings {
 // report lines go into it; without one the report is shown as a message box. 0, or:
 // the load code, -64 header not readable or its number not written, -54 table not
 // available, -52 the section's number not in the table, the code of joinHeaderAndLines
-// or of replaceSectionText. Every failure before the check-in leaves the section as it
-// was; no report is written for a section that was not checked in.
+// or of replaceSectionText, or the code of a failed auto-save commit (after the report:
+// the new version is in memory only). Every failure before the check-in leaves the
+// section as it was; no report is written for a section that was not checked in.
 int renumberProjectSections(ZEQPIO& store, SectionHandle h, CSuperReferenceIDList* project,
                             const RenumberSettings& settings);
 

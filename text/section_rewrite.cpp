@@ -131,19 +131,21 @@ CheckInResult checkInRewritten(ZEQPIO& store, SectionHandle h, std::string text,
 
   if (result.code != 0) {
     // The new text took the loaded one's place; dropping it leaves the section as stored.
-    if (store.sideTable(h).text[h.section() - 1]) store.releaseSectionText(h);
+    if (store.getLoadedSectionText(h)) store.releaseSectionText(h);
     if (result.code == rc::kDivisionsFull) services.notices->notice(kDivisionsFullMessage, {}, NoticeIcon::Warning);
   } else if (store.slot(h.slot()).autoSave) {
     // The old entry changed as well (stamped, given its successor): both go in one commit.
     const std::string path = store.slot(h.slot()).path;
     const std::string number = codepage::cp437ToUtf8(store.formatSectionNumber(result.newHandle));
     if (const int rc = store.commitSection(result.newHandle, h); rc != 0 && store.failedWriting(rc)) {
+      result.commitCode = rc;
       // Who tells is the message's own first word ("ZEQPView: ...").
       const std::string_view message(autoSaveMessage);
       warnWriteFailure(*services.notices, write_msg::kAutoSaveSection,
                        {std::string(message.substr(0, message.find(':'))), number}, store.writeFailureFor(rc, path),
                        rc);
     } else if (rc != 0) {
+      result.commitCode = rc;
       services.notices->warning(std::string(autoSaveMessage) + "rc=" + std::to_string(rc) + ".", {},
                                 NoticeIcon::Warning);
     }

@@ -72,13 +72,15 @@ int joinWritten(const files::Lines& lines, std::string& out);
 //   when it differs there, after the trace hook is told "setFlagVal"), and the section
 //   is committed when the project saves automatically; a failed commit is shown as
 //   `autoSaveMessage` followed by "rc=<code>.", one that could not write by the file
-//   and the system's reason (said by the message's first word, "PRJFuncs");
+//   and the system's reason (said by the message's first word, "PRJFuncs"); either way
+//   its code is kept in `commitCode`;
 // - a failed check-in drops the new text (the section stays as it was); -29 shows
 //   message 213;
-// - the section links are rebuilt in every case.
+// - the section links are rebuilt in every case (while the project is in the store).
 struct CheckInResult {
   int code = 0;
   SectionHandle newHandle = SectionHandle::none();
+  int commitCode = 0;  // the failed auto-save commit's code, else 0
 };
 CheckInResult checkInRewritten(ZEQPIO& store, SectionHandle h, std::string text, bool french,
                                std::uint16_t transactionKind, const char* autoSaveMessage, bool traceFlagChange);

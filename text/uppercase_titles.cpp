@@ -72,9 +72,24 @@ int uppercaseSectionTitles(ZEQPIO& store, SectionHandle h, int scope, bool* chan
       store, h, std::move(newText), french, kUppercaseTitlesTransaction, kAutoSaveFailed, false);
   store.services().workspace->refreshViewers(h.slot(), 1, 0);
   if (changed) *changed = checkedIn.code == 0;
-  return checkedIn.code;
+  // A new version whose auto-save failed is in memory only: a run over many sections
+  // stops there.
+  return checkedIn.code != 0 ? checkedIn.code : checkedIn.commitCode;
 }
 
 int uppercaseSectionTitles(SectionHandle h, int scope) { return uppercaseSectionTitles(projectStore(), h, scope); }
+
+int uppercaseTitlesOfSections(ZEQPIO& store, const std::vector<SectionHandle>& sections, int scope,
+                              const std::function<void(SectionHandle, int, bool)>& each) {
+  for (SectionHandle h : sections) {
+    bool changed = false;
+    const int rc = uppercaseSectionTitles(store, h, scope, &changed);
+    if (each) each(h, rc, changed);
+    // Going on after a failed write would check the next sections in on a file that
+    // takes nothing more (or into a project that has left the store).
+    if (rc != 0 && runOverSectionsStops(store, h.slot(), rc)) return rc;
+  }
+  return 0;
+}
 
 }  // namespace zeq

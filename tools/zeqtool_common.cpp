@@ -108,8 +108,17 @@ int reportOpenFailure(const std::string& command, const std::string& file, const
   return kExitFailure;
 }
 
-int reportWriteFailure(const std::string& command, const char* operation, const zeq::ZEQPIO& store,
-                       const std::string& file, int rc) {
+int reportWriteFailure(const std::string& command, const char* operation, const std::string& file,
+                       const zeq::ZEQPIO& store, int slot, int rc) {
+  const bool elsewhere =
+      rc == zeq::rc::kChangedElsewhere || (store.checkSlot(slot) == 0 && store.slot(slot).changedElsewhere);
+  if (elsewhere) {
+    std::fprintf(stderr,
+                 "project %s: %s was changed by another program since it was opened here; nothing was written to "
+                 "it, rc=%d\n",
+                 command.c_str(), file.c_str(), zeq::rc::kChangedElsewhere);
+    return kExitFailure;
+  }
   const zeq::WriteFailure failure = store.writeFailureFor(rc, file);
   if (!zeq::isWriteFailureCode(rc))
     std::fprintf(stderr, "project %s: %s failed, rc=%d\n", command.c_str(), operation, rc);
@@ -125,6 +134,21 @@ int reportWriteFailure(const std::string& command, const char* operation, const 
 void reportLoadWarning(const std::string& command, const std::string& file, const zeq::ZEQPIO& store, int slot,
                        int rc) {
   const zeq::ProjectSlot& s = store.slot(slot);
+  if (s.cutInFirstBlocks) {
+    std::uint64_t length = 0;
+    if (zeq::files::File* f = s.target(); !f || f->length(length) != 0) length = 0;
+    if (length == zeq::ProjectHeader::kSize)
+      std::fprintf(stderr,
+                   "project %s: warning: %s holds nothing behind its project header (an empty project of an "
+                   "earlier version, or a file cut short after its header); it is read only, and nothing is "
+                   "written to it, rc=%d\n",
+                   command.c_str(), file.c_str(), rc);
+    else
+      std::fprintf(stderr,
+                   "project %s: warning: %s is cut short inside its first blocks (it is %llu bytes long): the "
+                   "sections it held are lost; it is read only, and nothing is written to it, rc=%d\n",
+                   command.c_str(), file.c_str(), static_cast<unsigned long long>(length), rc);
+  }
   if (s.partialLoad)
     std::fprintf(
         stderr,

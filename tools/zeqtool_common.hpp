@@ -133,11 +133,12 @@ class ToolContext {
 int reportOpenFailure(const std::string& command, const std::string& file, const zeq::ZEQPIO& store, int rc);
 
 // "project COMMAND: OPERATION failed: FILE: the system's reason, rc=N" for an operation
-// that wrote and failed, the file and reason the store recorded (`file` when it recorded
-// none: "... failed: FILE could not be written, rc=N"; a code that is no write's:
-// "... failed, rc=N"); returns kExitFailure.
-int reportWriteFailure(const std::string& command, const char* operation, const zeq::ZEQPIO& store,
-                       const std::string& file, int rc);
+// that wrote and failed, with the file and reason the store recorded (`file` when it
+// recorded none: "... failed: FILE could not be written, rc=N"; a code that is no write's:
+// "... failed, rc=N"); when it was refused because another program changed FILE since it
+// was opened here, a message that says so. Returns kExitFailure. `slot` may have been freed.
+int reportWriteFailure(const std::string& command, const char* operation, const std::string& file,
+                       const zeq::ZEQPIO& store, int slot, int rc);
 
 // The warning for a project that loaded with -63: which of its parts could not be read.
 void reportLoadWarning(const std::string& command, const std::string& file, const zeq::ZEQPIO& store, int slot, int rc);

@@ -189,23 +189,24 @@ int commandNew(ZEQPIO& store, const Options& o) {
   SlotGuard guard(store, slot);
   std::uint8_t language = (o.lang && *o.lang == "fr") ? 1 : 0;
   int rc = store.createProjectSlot(0, slot, language, 0, o.file, true);
-  if (rc != 0) return reportWriteFailure("new", "createProjectSlot", store, o.file, rc);
+  if (rc != 0) return reportWriteFailure("new", "createProjectSlot", o.file, store, 0, rc);
   zeq::ProjectSlot& s = store.slot(slot);
   s.header->setTitle(zeq::codepage::utf8ToCp437(o.title.value_or("NewProject")));
   s.headerDirty = 1;
   rc = store.closeProject(slot);
-  if (rc != 0) return reportWriteFailure("new", "closeProject", store, o.file, rc);
+  if (rc != 0) return reportWriteFailure("new", "closeProject", o.file, store, 0, rc);
   return 0;
 }
 
 // The section appended with its text file, the project committed; prints the handle.
-int addDescribed(ZEQPIO& store, int slot, const SectionDescription& d, const std::string* text) {
+int addDescribed(ZEQPIO& store, int slot, const std::string& file, const SectionDescription& d,
+                 const std::string* text) {
   SectionHandle handle;
   const std::string path = store.slot(slot).path;
   int rc = store.addSectionRecord(slot, d, text, handle, nullptr, nullptr);
-  if (rc != 0) return reportWriteFailure("add", "addSectionRecord", store, path, rc);
+  if (rc != 0) return reportWriteFailure("add", "addSectionRecord", file, store, slot, rc);
   rc = store.closeProject(slot);
-  if (rc != 0) return reportWriteFailure("add", "closeProject", store, path, rc);
+  if (rc != 0) return reportWriteFailure("add", "closeProject", file, store, slot, rc);
   std::printf("%4.4X\n", static_cast<unsigned>(handle.value));
   return 0;
 }
@@ -215,6 +216,12 @@ int commandAdd(ZEQPIO& store, const Options& o) {
   SlotGuard guard(store, slot);
   Loaded loaded{};
   if (int status = openAndLoad(store, o, 2, slot, loaded); status >= 0) return status;
+  // A file the store holds for reading only (cut short inside its first blocks) is
+  // refused before anything is read for the new section.
+  if (!store.isWritable(slot)) {
+    std::fprintf(stderr, "project add: nothing was added to %s, rc=%d\n", o.file.c_str(), zeq::rc::kOpenedReadOnly);
+    return kExitFailure;
+  }
 
   SectionDescription d;
   if (!o.number) {
@@ -223,7 +230,7 @@ int commandAdd(ZEQPIO& store, const Options& o) {
     const int rc = zeq::describeMasterFile(*o.text, store.slot(slot).header->language, std::nullopt, header, d);
     if (rc != 0) return fail("add", "describeMasterFile", rc);
     if (o.title) d.setTitle(zeq::entryTitleFromUtf8(*o.title));
-    return addDescribed(store, slot, d, &*o.text);
+    return addDescribed(store, slot, o.file, d, &*o.text);
   }
   d.kind = 0;
   d.state = zeq::state::kFromMaster;
@@ -241,7 +248,7 @@ int commandAdd(ZEQPIO& store, const Options& o) {
     d.type = kind;
   }
 
-  return addDescribed(store, slot, d, o.text ? &*o.text : nullptr);
+  return addDescribed(store, slot, o.file, d, o.text ? &*o.text : nullptr);
 }
 
 int commandSaveAs(ZEQPIO& store, const Options& o) {
@@ -257,11 +264,11 @@ int commandSaveAs(ZEQPIO& store, const Options& o) {
   const std::int32_t kind = store.slot(slot).header->kind;
   int rc = store.saveProjectAs(slot, o.newFile, newSlot, kind, nullptr);
   if (rc != 0 && !store.lastFileProblem().empty()) return reportOpenFailure("save-as", o.newFile, store, rc);
-  if (rc != 0) return reportWriteFailure("save-as", "saveProjectAs", store, o.newFile, rc);
+  if (rc != 0) return reportWriteFailure("save-as", "saveProjectAs", o.newFile, store, 0, rc);
   const std::string newPath = store.slot(newSlot).path;
   const int copied = sectionCount(store, newSlot);
   rc = store.closeProject(newSlot);
-  if (rc != 0) return reportWriteFailure("save-as", "closeProject", store, newPath, rc);
+  if (rc != 0) return reportWriteFailure("save-as", "closeProject", newPath, store, 0, rc);
   std::printf("%s\nsections copied: %d, skipped: %d\n", newPath.c_str(), copied, sourceSections - copied);
   return loaded == Loaded::Partly ? kExitPartial : 0;
 }
@@ -387,7 +394,7 @@ const char* checkInStepName(zeq::CheckInStep step) {
 int failCheckout(const char* command, const char* operation, int rc, const ZEQPIO& store) {
   // A write that failed is told by its file and the system's reason.
   if (store.failedWriting(rc))
-    return reportWriteFailure(command, operation, store, {}, rc);
+    return reportWriteFailure(command, operation, {}, store, 0, rc);
   if (const char* why = checkoutReason(rc)) {
     std::fprintf(stderr, "project %s: %s failed: %s, rc=%d\n", command, operation, why, rc);
     return kExitFailure;
@@ -480,7 +487,9 @@ int commandCheckin(ZEQPIO& store, const Options& o) {
   const zeq::CheckInResult r =
       zeq::checkInSection(store, zeq::appContext().transactions(), zeq::kCheckInSaveAndEnd, h, nullptr, pages);
   if (r.rc != 0) {
-    const int status = failCheckout("checkin", checkInStepName(r.failed), r.rc, store);
+    const int status = store.slot(slot).changedElsewhere
+                           ? reportWriteFailure("checkin", checkInStepName(r.failed), o.file, store, slot, r.rc)
+                           : failCheckout("checkin", checkInStepName(r.failed), r.rc, store);
     // Still out unless the check-in got past adding the new section (-58); the slot
     // guard then closes without a commit, which also cuts the new record off again.
     store.discardSectionTempFile(h);
@@ -494,7 +503,8 @@ int commandCheckin(ZEQPIO& store, const Options& o) {
     const std::string path = store.slot(slot).path;
     rc = r.checkedIn ? store.commitSection(r.made, h) : store.commitSectionIfChanged(h);
     if (rc != 0)
-      return reportWriteFailure("checkin", r.checkedIn ? "commitSection" : "commitSectionIfChanged", store, path, rc);
+      return reportWriteFailure("checkin", r.checkedIn ? "commitSection" : "commitSectionIfChanged", o.file, store,
+                                slot, rc);
   }
   // The check-in is committed; anything else in memory was only read.
   store.closeProjectDiscarding(slot);

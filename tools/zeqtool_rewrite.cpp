@@ -20,6 +20,7 @@
 #include "platform/strings/string_bundle.hpp"
 #include "store/app_context.hpp"
 #include "store/project_store.hpp"
+#include "store/write_failure.hpp"
 #include "model/cross_index_records.hpp"
 #include "text/renumbering.hpp"
 #include "text/uppercase_titles.hpp"
@@ -122,13 +123,32 @@ std::string numberOf(ZEQPIO& store, SectionHandle h) {
   return zeq::codepage::cp437ToUtf8(zeq::section_number::formatNumber(store.getSectionRecord(h)->desc));
 }
 
+// A run that stopped at a section whose failure stops a run over sections: said, and
+// nothing more is committed (the slot guard discards what is in memory: the file keeps
+// what it held before the command, or, when the project saves each section, what the
+// sections before it saved). The exit status.
+int stopRun(const ZEQPIO& store, const std::string& command, const std::string& file, bool savedEach,
+            const std::string& number, int rc) {
+  std::string why = rc == zeq::rc::kChangedElsewhere ? "was changed by another program since it was opened"
+                    : rc == zeq::rc::kOpenedReadOnly ? "is held read-only"
+                                                     : "could not be written";
+  // The system's reason for a write that failed, where the store recorded one.
+  if (const zeq::WriteFailure failure = store.writeFailureFor(rc, file); failure.error != 0)
+    why += ": " + zeq::writeCauseText(failure.error, nullptr);
+  std::fprintf(stderr, "project %s: stopped at section %s: %s %s; %s, rc=%d\n", command.c_str(), number.c_str(),
+               file.c_str(), why.c_str(),
+               savedEach ? "the sections before it are saved, those after it were left as they were"
+                         : "nothing of this run was written to it",
+               rc);
+  return kExitFailure;
+}
+
 // Commits what the runs left uncommitted (nothing when the project saved each section),
 // then closes. The exit status.
-int commitAndClose(ZEQPIO& store, const std::string& command, int& slot, bool anyFailed) {
+int commitAndClose(ZEQPIO& store, const std::string& command, const std::string& file, int& slot, bool anyFailed) {
   if (!store.slot(slot).autoSave && store.getProjectChangeState(slot) != 0) {
-    const std::string path = store.slot(slot).path;
     if (const int rc = store.commitProject(slot); rc != 0)
-      return reportWriteFailure(command, "commitProject", store, path, rc);
+      return reportWriteFailure(command, "commitProject", file, store, slot, rc);
   }
   store.closeProjectDiscarding(slot);
   slot = 0;
@@ -154,14 +174,20 @@ int runProjectUppercaseTitles(int argc, char** argv) {
     return kExitFailure;
   }
   bool anyFailed = false;
-  for (SectionHandle h : sections) {
-    const std::string number = numberOf(store, h);
-    bool changed = false;
-    const int rc = zeq::uppercaseSectionTitles(store, h, zeq::uppercase_scope::kHeaderAndBody, &changed);
-    std::printf("%s rc=%d%s\n", number.c_str(), rc, rc == 0 && !changed ? " unchanged" : "");
-    anyFailed = anyFailed || rc != 0;
-  }
-  return commitAndClose(store, command, slot, anyFailed);
+  const bool savedEach = store.slot(slot).autoSave != 0;
+  // The numbers are read first: a failed write may take the project out of the store.
+  std::vector<std::string> numbers;
+  for (SectionHandle h : sections) numbers.push_back(numberOf(store, h));
+  std::size_t done = 0;
+  std::string last;
+  const int stopped = zeq::uppercaseTitlesOfSections(
+      store, sections, zeq::uppercase_scope::kHeaderAndBody, [&](SectionHandle, int rc, bool changed) {
+        last = numbers[done++];
+        std::printf("%s rc=%d%s\n", last.c_str(), rc, rc == 0 && !changed ? " unchanged" : "");
+        anyFailed = anyFailed || rc != 0;
+      });
+  if (stopped != 0) return stopRun(store, command, o.file, savedEach, last, stopped);
+  return commitAndClose(store, command, o.file, slot, anyFailed);
 }
 
 int runProjectRenumber(int argc, char** argv) {
@@ -185,11 +211,14 @@ int runProjectRenumber(int argc, char** argv) {
     return kExitFailure;
   }
   bool anyFailed = false;
+  const bool savedEach = store.slot(slot).autoSave != 0;
   if (o.number) {
     const std::string number = numberOf(store, sections.front());
     const int rc = zeq::renumberProjectSections(store, sections.front(), nullptr, settings);
     std::printf("%s rc=%d\n", number.c_str(), rc);
     anyFailed = rc != 0;
+    if (rc != 0 && zeq::runOverSectionsStops(store, slot, rc))
+      return stopRun(store, command, o.file, savedEach, number, rc);
   } else {
     // One project list for the whole run, as the project command keeps it.
     zeq::CSuperReferenceIDList project;
@@ -199,6 +228,10 @@ int runProjectRenumber(int argc, char** argv) {
       const int rc = zeq::renumberProjectSections(store, h, &project, settings);
       results.push_back(number + " rc=" + std::to_string(rc));
       anyFailed = anyFailed || rc != 0;
+      if (rc != 0 && zeq::runOverSectionsStops(store, slot, rc)) {
+        for (const std::string& r : results) std::printf("%s\n", r.c_str());
+        return stopRun(store, command, o.file, savedEach, number, rc);
+      }
     }
     std::string report;
     for (const std::string& line : project.reportLines) report += line;
@@ -207,7 +240,7 @@ int runProjectRenumber(int argc, char** argv) {
     if (!shown.empty() && shown.back() != '\n') std::fputc('\n', stdout);
     for (const std::string& r : results) std::printf("%s\n", r.c_str());
   }
-  return commitAndClose(store, command, slot, anyFailed);
+  return commitAndClose(store, command, o.file, slot, anyFailed);
 }
 
 }  // namespace zeqtool

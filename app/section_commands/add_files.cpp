@@ -6,6 +6,7 @@
 #include "app/project_window/project_list_view.hpp"
 #include "app/shell/remembered_folders.hpp"
 #include "store/hdr_utils.hpp"
+#include "store/project_store.hpp"
 #include "store/workspace_calls.hpp"
 
 namespace zeq::ui {
@@ -47,12 +48,17 @@ AddFilesOutcome addChosenMasterFiles(Workspace& workspace, CVantorqPView* view, 
   for (const std::string& path : choice.paths) {
     ++out.walked;
     AddedSection added;
-    addMasterFileToProject(workspace, *view, path, kAddedFile, std::nullopt, &added);
+    const int rc = addMasterFileToProject(workspace, *view, path, kAddedFile, std::nullopt, &added);
     // A section whose auto-save failed is in the project: it counts, and shows.
-    if (added.handle.isNone()) continue;
-    ++out.added;
-    // A structured file the preview never showed still needs the box to be listed.
-    if (added.format == formatkind::kStructured) out.structuredSeen = true;
+    if (!added.handle.isNone()) {
+      ++out.added;
+      // A structured file the preview never showed still needs the box to be listed.
+      if (added.format == formatkind::kStructured) out.structuredSeen = true;
+    }
+    // A write to the project that failed (a full disk, the file changed by another
+    // program) would fail for every file after it: the run stops at the one whose
+    // message said so.
+    if (rc != 0 && runOverSectionsStops(workspace.store(), view->slot(), rc)) break;
   }
   if (out.walked > 0 && out.structuredSeen && box && !box->isChecked()) box->check();
   if (view->filler) view->filler->refreshViewers(1, 0);

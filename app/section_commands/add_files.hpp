@@ -66,7 +66,8 @@ struct AddFilesOutcome {
 
 // On OK: the first file's folder becomes "AddFilePath" and the filter index
 // `filterIndex`; each file is added to the view's project (keep-layout 8), the rest going
-// on after one that failed with its message; when a structured file was previewed or
+// on after one that failed with its message, but for a write to the project that failed
+// (runOverSectionsStops): the run stops there; when a structured file was previewed or
 // added, the box is checked; then the view's list and tree are refreshed (keep scroll 1,
 // sort 0). Without a view nothing is added.
 AddFilesOutcome addChosenMasterFiles(Workspace& workspace, CVantorqPView* view, const AddFilesChoice& choice,

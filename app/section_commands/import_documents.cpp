@@ -57,8 +57,11 @@ ImportOutcome importChosenDocuments(Workspace& workspace, CVantorqPView* view, c
     if (section.text.size() >= format.size()) std::copy(format.begin(), format.end(), section.text.begin());
     markFrenchEdition(section.text);
     AddedSection added;
-    addMasterFileToProject(workspace, *view, path, kImportedDocument, std::string_view(section.text), &added);
+    const int rc =
+        addMasterFileToProject(workspace, *view, path, kImportedDocument, std::string_view(section.text), &added);
     if (!added.handle.isNone()) ++out.added;
+    // A write to the project that failed would fail for every document after it.
+    if (rc != 0 && runOverSectionsStops(workspace.store(), view->slot(), rc)) break;
   }
   if (view->filler) view->filler->refreshViewers(1, 0);
   return out;

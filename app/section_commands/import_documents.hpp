@@ -46,7 +46,8 @@ struct ImportOutcome {
 
 // On OK: the first document's folder becomes "AddMSWordFilePath"; each document is
 // converted with the view's project format line and added (keep-layout 2); one that
-// cannot be converted adds nothing (the import has said why) and the rest go on. The
+// cannot be converted adds nothing (the import has said why) and the rest go on; a write
+// to the project that failed (runOverSectionsStops) stops the run there. The
 // view's list and tree are refreshed after the loop. Without a view nothing is done.
 ImportOutcome importChosenDocuments(Workspace& workspace, CVantorqPView* view, const std::vector<std::string>& paths,
                                     SystemPreferences& preferences, const CDocConvert::Services& convert,

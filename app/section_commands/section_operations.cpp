@@ -26,6 +26,7 @@
 #include "store/system_preferences.hpp"
 #include "store/transactions.hpp"
 #include "store/workspace_calls.hpp"
+#include "store/write_failure.hpp"
 #include "text/number_conversion.hpp"
 #include "text/renumbering.hpp"
 #include "text/uppercase_titles.hpp"
@@ -293,7 +294,21 @@ void SectionOperations::renumberProject(CVantorqPView& view) {
   settings.texts = ReportTexts(ws_.strings(), ws_.preferences().interfaceLanguage == 1 ? 1 : 0);
   settings.sectionTitlesPath = sectionTitlesPath();
   files::Lines report;
-  const int count = renumberAllSections(store, slot, settings, report);
+  // Named before the run: a failed commit may take the project out of the store.
+  const std::string path = store.slot(slot).path;
+  RunStop stopped;
+  const int count = renumberAllSections(store, slot, settings, report, &stopped);
+  if (stopped.code != 0) {
+    // Why the file took nothing: another program's change, a project held for reading, or
+    // the system's reason for the failed write.
+    const int reasonId = stopped.code == rc::kChangedElsewhere ? ids::kChangedElsewhereReason
+                         : stopped.code == rc::kOpenedReadOnly ? ids::kHeldReadOnlyReason
+                                                               : 0;
+    const std::string sentence =
+        reasonId != 0 ? writeFailureText(codepage::hostToUtf8(path), text(reasonId), stopped.code, ws_.strings())
+                      : writeFailureText(store.writeFailureFor(stopped.code, path), stopped.code, ws_.strings());
+    ws_.notices().notice(ids::kRunStopped, {stopped.number, sentence}, NoticeIcon::Warning);
+  }
   if (count < 0) {
     ws_.notices().notice(ids::kNothingToRenumber, {}, NoticeIcon::Information);
     return;
@@ -308,7 +323,8 @@ void SectionOperations::renumberProject(CVantorqPView& view) {
   }
 }
 
-int renumberAllSections(ZEQPIO& store, int slot, const RenumberSettings& settings, files::Lines& report) {
+int renumberAllSections(ZEQPIO& store, int slot, const RenumberSettings& settings, files::Lines& report,
+                        RunStop* stopped) {
   const SectionFilter filter = renumberFilter();
   store.clearSectionMarks(slot);
   int count = 0;
@@ -325,8 +341,17 @@ int renumberAllSections(ZEQPIO& store, int slot, const RenumberSettings& setting
 
   // One reference index for the whole run.
   CSuperReferenceIDList project;
-  for (SectionHandle h : marked)
-    if (renumberProjectSections(store, h, &project, settings) != 0) --count;
+  count = 0;
+  for (SectionHandle h : marked) {
+    const std::string number = codepage::cp437ToUtf8(section_number::formatNumber(store.getSectionRecord(h)->desc));
+    const int rc = renumberProjectSections(store, h, &project, settings);
+    if (rc == 0) ++count;
+    // The sections after it are left as they are: each would fail the same way.
+    if (rc != 0 && runOverSectionsStops(store, slot, rc)) {
+      if (stopped) *stopped = RunStop{rc, number};
+      break;
+    }
+  }
   // The report lines are ANSI, some holding several lines.
   const files::Lines shown = reportDisplayLines(project.reportLines, true);
   report.insert(report.end(), shown.begin(), shown.end());

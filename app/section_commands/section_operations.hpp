@@ -55,6 +55,10 @@ inline constexpr int kWantSpacedNumbers = 3704;
 inline constexpr int kNumberNotFound = 3705;       // %1 the number
 inline constexpr int kNumbersConverted = 3706;     // %1 numbers converted, %2 lines
 inline constexpr int kConvertedNotWritten = 3707;  // %1 the file, %2 the code
+// A run over the project's sections stopped: %1 the section, %2 the file, %3 the code.
+inline constexpr int kRunStopped = 3611;  // %1 the section, %2 the file and why it took nothing
+inline constexpr int kChangedElsewhereReason = 3613;
+inline constexpr int kHeldReadOnlyReason = 3614;
 }  // namespace section_ops_ids
 
 // The viewer file of a project's renumbering.
@@ -156,8 +160,16 @@ class SectionOperations {
 // class) whose number has no sixth digit and that are no list-of-contents file are
 // marked, then each is renumbered with one reference index for the run. The count of
 // sections renumbered, -1 when none was marked. `report` receives the run's report lines
-// (UTF-8), each section's block as the renumbering wrote it.
-int renumberAllSections(ZEQPIO& store, int slot, const RenumberSettings& settings, files::Lines& report);
+// (UTF-8), each section's block as the renumbering wrote it. The run stops at the first
+// section whose failure stops a run over sections (runOverSectionsStops: the file takes
+// no more writes, or the project left the store): `stopped`, when given, receives that
+// section's number and the code (code 0: the run went through).
+struct RunStop {
+  int code = 0;
+  std::string number;  // UTF-8
+};
+int renumberAllSections(ZEQPIO& store, int slot, const RenumberSettings& settings, files::Lines& report,
+                        RunStop* stopped = nullptr);
 
 // The section numbers of every line converted in place (convertSectionNumbersInLine);
 // each number the lookup does not know goes to `unknown` (code page 437) as it is met.

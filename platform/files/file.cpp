@@ -115,6 +115,13 @@ int PosixFile::setReadOnly(bool readOnly) {
   return ::fchmod(fd_, readOnly ? 0444 : 0600) == 0 ? 0 : failed(kWriteFailed, errno);
 }
 
+bool PosixFile::identity(FileIdentity& out) {
+  struct stat st{};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
+  out = identityOf(st);
+  return true;
+}
+
 int replacePrivateStream(const std::string& path, std::FILE*& out) {
   const int fd = openPrivateForWriting(path);
   if (fd < 0) return kOpenFailed;

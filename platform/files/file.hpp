@@ -26,6 +26,18 @@ inline constexpr std::uint64_t kMaxOffset = 0xFFFFFFFFull;
 // to this File and end when it is closed or the process dies.
 enum class LockByte { Writer, Commit };
 
+// What tells one state of a file from another: the file itself (device and inode), its
+// size and the time its contents last changed. Equal identities of one file: nothing was
+// written to it in between, but for a change of the same size within one tick of the
+// file system's clock.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modifiedNs = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 class File {
  public:
   virtual ~File() = default;
@@ -67,6 +79,12 @@ class File {
   virtual int setReadOnly(bool readOnly) {
     (void)readOnly;
     return kWriteFailed;
+  }
+  // The open file's identity as it is now: false when it cannot be told (a file in
+  // memory has none).
+  virtual bool identity(FileIdentity& out) {
+    (void)out;
+    return false;
   }
 
   // Writes at the caller's end offset and advances it; refuses (-55, nothing written)
@@ -140,6 +158,7 @@ class PosixFile final : public File {
   bool lockedByOther(LockByte which, bool exclusive) override;
   int tryLockWholeFile() override;
   int setReadOnly(bool readOnly) override;
+  bool identity(FileIdentity& out) override;
 
  private:
   explicit PosixFile(int fd) : fd_(fd) {}

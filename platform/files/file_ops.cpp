@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/files/file.hpp"
+#include "platform/files/regular_file.hpp"
 
 namespace zeq::files {
 
@@ -90,6 +91,13 @@ PathKind pathKind(const std::string& path) {
 bool pathExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 bool mayWrite(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+
+bool pathIdentity(const std::string& path, FileIdentity& out) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  out = identityOf(st);
+  return true;
+}
 
 int fileExistsWithSize(const std::string& path, std::uint64_t* outSize) {
   struct stat st{};

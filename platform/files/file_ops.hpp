@@ -11,6 +11,8 @@
 
 namespace zeq::files {
 
+struct FileIdentity;
+
 // A failed rename, removal or folder sync leaves errno saying why.
 
 // 0, or -55 when the rename fails.
@@ -41,6 +43,9 @@ inline bool isFolder(const std::string& path) { return pathKind(path) == PathKin
 bool pathExists(const std::string& path);
 // True when this process may write the file at the path.
 bool mayWrite(const std::string& path);
+// The identity of the file the path names now, following links: false when nothing is
+// found there.
+bool pathIdentity(const std::string& path, FileIdentity& out);
 
 // 1 when the path names an existing file that is not a folder (out: its size), else 0
 // (out: 0).

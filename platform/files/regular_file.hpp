@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/files/file.hpp"
+
 namespace zeq::files {
 
 // Opens `path` with `flags` (O_RDONLY or O_RDWR, with O_NOFOLLOW where a link must not be
@@ -19,5 +21,15 @@ int openRegularFile(const std::string& path, int flags, struct stat* st = nullpt
 // What is wrong with a file whose open failed with `err`, for messages: "is a folder",
 // "is not a regular file", or the system's text.
 std::string openFailureText(int err);
+
+// The identity a file's status tells.
+inline FileIdentity identityOf(const struct stat& st) {
+  FileIdentity id;
+  id.device = static_cast<std::uint64_t>(st.st_dev);
+  id.inode = static_cast<std::uint64_t>(st.st_ino);
+  id.size = static_cast<std::uint64_t>(st.st_size);
+  id.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  return id;
+}
 
 }  // namespace zeq::files

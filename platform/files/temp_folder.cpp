@@ -181,6 +181,57 @@ int removeEndedProcessFiles(const std::string& folder, const std::string& prefix
   return removed;
 }
 
+namespace {
+// The maker of a file named NAME + marker + maker + a number, or none.
+Maker markedMaker(std::string_view name, const std::string& marker) {
+  const std::size_t at = name.rfind(marker);
+  if (at == std::string_view::npos || at == 0) return {};
+  const std::size_t lastDash = name.rfind('-');
+  if (lastDash == std::string_view::npos || lastDash < at || lastDash + 1 == name.size()) return {};
+  for (std::size_t i = lastDash + 1; i < name.size(); ++i)
+    if (name[i] < '0' || name[i] > '9') return {};
+  return makerIn(name, std::string(name.substr(0, at + marker.size())), "");
+}
+}  // namespace
+
+int removeEndedProcessFilesMarked(const std::string& folder, const std::string& marker) {
+  if (marker.empty()) return 0;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  std::unique_ptr<DIR, CloseDir> dir(::fdopendir(fd));
+  if (!dir) {
+    ::close(fd);
+    return 0;
+  }
+  std::vector<std::string> names;
+  while (const dirent* d = ::readdir(dir.get())) {
+    const Maker maker = markedMaker(d->d_name, marker);
+    if (maker.pid != 0 && maker.pid != static_cast<long>(::getpid()) && processEnded(maker))
+      names.emplace_back(d->d_name);
+  }
+  int removed = 0;
+  for (const std::string& name : names) {
+    // Opened by its name in the folder, never through a link, without waiting on a FIFO;
+    // for writing, so that the lock is the exclusive one writers and editors test.
+    const int file =
+        ::openat(::dirfd(dir.get()), name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0) continue;
+    const std::unique_ptr<File> held = PosixFile::adopt(file);
+    struct stat st{};
+    // Only a plain file of ours that lives nowhere else.
+    if (::fstat(file, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) continue;
+    if (held->tryLockWholeFile() != 0) continue;
+    // The name must still be this file: removed while the lock keeps others out.
+    struct stat now{};
+    if (::fstatat(::dirfd(dir.get()), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_ino != st.st_ino ||
+        now.st_dev != st.st_dev)
+      continue;
+    ioPoint(IoKind::Remove);
+    if (::unlinkat(::dirfd(dir.get()), name.c_str(), 0) == 0) ++removed;
+  }
+  return removed;
+}
+
 int removeEndedProcessPrivateFiles(const std::string& prefix, const std::string& suffix) {
   std::string folder;
   if (privateTempFolder(folder) != 0) return 0;

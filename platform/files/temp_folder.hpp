@@ -93,6 +93,14 @@ std::string ownPrefix(const std::string& prefix);
 // lock (removeLockedFile). Returns how many were removed.
 int removeEndedProcessFiles(const std::string& folder, const std::string& prefix, const std::string& suffix);
 
+// Removes from `folder` the files that writers killed while they wrote left under any
+// name: NAME + `marker` + the maker as ownPrefix names it + a number (a save's temporary
+// "p.spp.tmp<pid>-<start>-0", with the marker ".spp.tmp"), NAME anything, whose process
+// has ended as removeEndedProcessFiles judges it. Only a regular file of this user with
+// no other name, that no open file holds a lock on; each is looked at and removed by its
+// name in the folder, never through a symbolic link. Returns how many were removed.
+int removeEndedProcessFilesMarked(const std::string& folder, const std::string& marker);
+
 // The same in the private folder for files no one holds a lock on, which need not be
 // writable (an editing run's read-only index file): only a regular file of this user
 // with no other link, by its name in that folder, never through a symbolic link; never

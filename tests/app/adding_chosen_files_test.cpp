@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "store/hdr_utils.hpp"
 #include "tests/app/section_files.hpp"
+#include "tests/store/store_fixture.hpp"
 
 namespace zeq::ui {
 namespace {
@@ -91,6 +94,55 @@ TEST_F(AddingChosenFiles, AStructuredSectionWhoseAutoSaveFailedStillCountsAndSho
   EXPECT_TRUE(out.structuredSeen);
   EXPECT_EQ(box.checks, 1);
   EXPECT_EQ(list.rows.size(), 1u);
+}
+
+// A write to the project that fails would fail for every file after it: the run stops at
+// the first such file, whose message says so, and the project stays open.
+TEST_F(AddingChosenFiles, AFailedWriteToTheProjectStopsTheRunThere) {
+  struct Case {
+    const char* what;
+    bool fullDisk;  // else the auto-save cannot write its journal
+    int added;
+  };
+  const Case cases[] = {{"the disk is full", true, 0}, {"the auto-save fails", false, 1}};
+  const std::string a = file("a.mas", testing::nativeSection("01 10 00"));
+  const std::string b = file("b.mas", testing::nativeSection("01 20 00"));
+  const std::string c = file("c.mas", testing::nativeSection("09 29 00"));
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    newProject();
+    makeView();
+    notices.shown.clear();
+    std::vector<std::uint8_t> disk;
+    if (k.fullDisk) {
+      // No room at all past the project's end.
+      disk = testing_support::readBytes(store().slot(slot).path);
+      store().slot(slot).file = std::make_unique<zeq::testing::FullDiskFile>(disk, 0);
+    } else {
+      store().slot(slot).autoSave = 1;
+      std::filesystem::create_directory(ZEQPIO::journalPath(store().slot(slot).path));
+    }
+    const std::vector<std::uint8_t> before = disk;
+    const AddFilesOutcome out = run({{a, b, c}, 0, false});
+    EXPECT_EQ(out.walked, 1);
+    EXPECT_EQ(out.added, k.added);
+    ASSERT_EQ(store().checkSlot(slot), 0);
+    EXPECT_EQ(sections().size(), static_cast<std::size_t>(k.added));
+    // What is said is about the first file only.
+    const std::vector<std::string> said = warnings();
+    ASSERT_FALSE(said.empty());
+    for (const std::string& line : said) {
+      EXPECT_NE(line.find("(code -55)"), std::string::npos) << line;
+      EXPECT_EQ(line.find(b), std::string::npos) << line;
+      EXPECT_EQ(line.find(c), std::string::npos) << line;
+    }
+    if (k.fullDisk) {
+      EXPECT_EQ(disk, before);
+      EXPECT_EQ(store().closeProjectDiscarding(slot), 0);
+    } else {
+      std::filesystem::remove(ZEQPIO::journalPath(store().slot(slot).path));
+    }
+  }
 }
 
 TEST_F(AddingChosenFiles, TheFolderAndTheFilterAreRemembered) {

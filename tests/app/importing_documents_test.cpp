@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/strings/string_bundle.hpp"
 #include "store/hdr_utils.hpp"
 #include "tests/app/section_files.hpp"
+#include "tests/store/store_fixture.hpp"
 #include "tests/support/files.hpp"
 #include "tests/tools/run_tool.hpp"
 #include "text/doc_types.hpp"
@@ -165,6 +167,30 @@ TEST_F(ImportingDocuments, ADocumentThatCannotBeConvertedAddsNothingAndTheOthers
     for (const std::string& w : warnings()) said = said || w.find(refused) != std::string::npos;
     EXPECT_TRUE(said) << refused;
   }
+}
+
+// A write to the project that fails would fail for every document after it: the run stops
+// at the first, whose message says so.
+TEST_F(ImportingDocuments, AFailedWriteToTheProjectStopsTheRunThere) {
+  const std::string first = file("first.rtf", testing_support::readFile(englishFixture()));
+  const std::string second = file("second.rtf", testing_support::readFile(englishFixture()));
+  // No room at all past the project's end.
+  std::vector<std::uint8_t> disk = testing_support::readBytes(store().slot(slot).path);
+  store().slot(slot).file = std::make_unique<zeq::testing::FullDiskFile>(disk, 0);
+  const std::vector<std::uint8_t> before = disk;
+  const ImportOutcome out = run({first, second});
+  EXPECT_EQ(out.converted, 1);
+  EXPECT_EQ(out.added, 0);
+  ASSERT_EQ(store().checkSlot(slot), 0);
+  EXPECT_TRUE(sections().empty());
+  const std::vector<std::string> said = warnings();
+  ASSERT_FALSE(said.empty());
+  for (const std::string& line : said) {
+    EXPECT_NE(line.find("(code -55)"), std::string::npos) << line;
+    EXPECT_EQ(line.find(second), std::string::npos) << line;
+  }
+  EXPECT_EQ(disk, before);
+  EXPECT_EQ(store().closeProjectDiscarding(slot), 0);
 }
 
 TEST_F(ImportingDocuments, WithoutAProjectViewNothingIsConverted) {

@@ -30,6 +30,7 @@
 #include "tests/app/workspace_parts.hpp"
 #include "tests/store/header_test_texts.hpp"
 #include "tests/store/section_titles_fixture.hpp"
+#include "tests/store/store_fixture.hpp"
 
 namespace zeq::ui {
 namespace {
@@ -416,6 +417,46 @@ TEST_F(SectionOperationsTest, WithoutAUsableTableTheRenumberingNamesItsPathAndCh
     EXPECT_TRUE(*store().getSectionRecord(h) == before);
     EXPECT_TRUE(ui.shownLines.empty());
   }
+}
+
+// A disk that fills up under the run: the first section whose check-in cannot be written
+// stops it, the user is told where, and the sections after it are left alone.
+TEST_F(SectionOperationsTest, RenumberingTheProjectStopsAtTheFirstSectionThatCannotBeWritten) {
+  makeTable();
+  const SectionHandle first =
+      addText("01330", "Submittals", sectionText("Submittal Procedures", "Section 01330", "See it."));
+  const SectionHandle second =
+      addText("01400", "Quality", sectionText("Quality Requirements", "Section 01400", "See it."));
+  active();
+  // The file from here on is a disk with no room left past its end.
+  std::vector<std::uint8_t> disk = zeq::testing_support::readBytes(store().slot(slot).path);
+  store().slot(slot).file = std::make_unique<zeq::testing::FullDiskFile>(disk, 0);
+  // The project goes before its disk does.
+  struct Discard {
+    ZEQPIO& store;
+    int slot;
+    ~Discard() {
+      if (store.checkSlot(slot) == 0) store.closeProjectDiscarding(slot);
+    }
+  } discard{store(), slot};
+  const std::vector<std::uint8_t> before = disk;
+  operations.renumberProject(*view);
+  ASSERT_EQ(store().checkSlot(slot), 0);
+  std::vector<int> ids;
+  for (const auto& s : notices.shown) ids.push_back(s.id);
+  ASSERT_EQ(ids, std::vector<int>{section_ops_ids::kRunStopped});
+  ASSERT_EQ(notices.shown[0].args.size(), 2u);
+  EXPECT_EQ(notices.shown[0].args[0], "01330");
+  // The file, the system's reason and the code.
+  const std::string& why = notices.shown[0].args[1];
+  for (const std::string& part : {store().slot(slot).path, std::string("no space left on the device"), std::string("-55")})
+    EXPECT_NE(why.find(part), std::string::npos) << why;
+  // Neither section took a new version, and nothing was shown as renumbered.
+  EXPECT_FALSE(store().getSectionRecord(first)->edit.isSet());
+  EXPECT_FALSE(store().getSectionRecord(second)->edit.isSet());
+  EXPECT_TRUE(ui.shownLines.empty());
+  EXPECT_EQ(disk, before);
+  EXPECT_TRUE(noTransactionOpen());
 }
 
 TEST_F(SectionOperationsTest, TheTablesDefaultPlaceIsTheProgramFolder) {

@@ -13,6 +13,13 @@
 namespace zeq::crashtest {
 namespace {
 
+// Whether the file holds a project header: a new file gets it last of its first writes.
+bool showsItselfAsAProject(const std::string& project) {
+  std::unique_ptr<files::File> f;
+  if (files::PosixFile::openExisting(project, files::Access::ReadOnly, f) != 0) return false;
+  return ZEQPIO::checkProjectHeader(*f, nullptr) == 0;
+}
+
 class CrashTest : public ::testing::Test {
  protected:
   std::string path(const std::string& name) const { return dir_ / name; }
@@ -24,8 +31,9 @@ class CrashTest : public ::testing::Test {
   Contents checkRecovered(const std::string& project, const Contents& start, const Reports& r,
                           const std::string& context, bool created = false) {
     SCOPED_TRACE(context);
-    if (created && r.lastCommitted == 0 && (!exists(project) || fs::file_size(project) < ProjectHeader::kSize)) {
-      // Killed before the header of the new file was written: nothing was committed.
+    if (created && r.lastCommitted == 0 && !showsItselfAsAProject(project)) {
+      // Killed before the header of the new file was written (it goes behind the first
+      // blocks): nothing was committed.
       return start;
     }
     const std::string asWriter = copyProject(project, dir_ / "as-writer");

@@ -427,7 +427,9 @@ TEST_F(CommitTest, FailureAtAnyWriteOfACommitLeavesThePreviousCommit) {
           break;
         }
         EXPECT_EQ(rc, rc::kWriteFailed);
-        EXPECT_EQ(readBytes(path), before);
+        // A project that left the store takes nothing it appended with it: the file is
+        // the last commit's again. One that stays keeps its appends for the next try.
+        EXPECT_EQ(readBytes(path), c.keepsSlot ? before : original);
         EXPECT_FALSE(exists(ZEQPIO::journalPath(path)));
         EXPECT_EQ(store().checkSlot(slot) == 0, c.keepsSlot);
         if (!c.keepsSlot) {

@@ -120,29 +120,36 @@ TEST(DamagedFileTest, RecordLengthsAndOffsetsPastTheEndAreShortReads) {
   }
 }
 
-TEST(DamagedFileTest, FilesCutInsideTheirFirstBlocksLoadEmptyAndTakeNewSections) {
+// Every file the program writes holds its first blocks: one that ends before the first
+// division block does was cut short, loads empty with a warning, and is held for reading
+// whatever the mode, so that nothing is written over what is left of it.
+TEST(DamagedFileTest, FilesCutInsideTheirFirstBlocksLoadEmptyAndTakeNothing) {
   const auto good = twoDivisionProject();
-  struct Case {
-    std::size_t length;
-    std::uint32_t endOffset;
-  } cases[] = {{672, 672}, {1000, 672}, {1648, 1648}, {20000, 1648}, {34799, 1648}};
-  for (const auto& c : cases) {
-    std::vector<std::uint8_t> b(good.begin(), good.begin() + c.length);
-    OpenedProject o(b, 2);
-    ASSERT_EQ(o.openResult, 0) << c.length;
-    EXPECT_EQ(o.loadResult, 0) << c.length;
-    ProjectSlot& s = o.store.slot(o.slot);
-    EXPECT_EQ(s.divisions->count, 0) << c.length;
-    EXPECT_EQ(s.endOffset, c.endOffset) << c.length;
-    // The next add rewrites the incomplete tail and the project is whole again.
-    SectionHandle h;
-    ASSERT_EQ(o.store.addSectionWithText(o.slot, description("01 23 45", "T"), "new", h, nullptr, nullptr), 0)
-        << c.length;
-    ASSERT_EQ(o.store.commitProject(o.slot), 0);
-    OpenedProject again(o.file->data());
-    ASSERT_EQ(again.loadResult, 0) << c.length;
-    EXPECT_EQ(again.store.slot(again.slot).divisions->count, 1) << c.length;
+  for (std::size_t length : {std::size_t{672}, std::size_t{1000}, std::size_t{1648}, std::size_t{20000},
+                             std::size_t{34799}}) {
+    for (int mode : {1, 2, 3}) {
+      SCOPED_TRACE(std::to_string(length) + " bytes, mode " + std::to_string(mode));
+      std::vector<std::uint8_t> b(good.begin(), good.begin() + length);
+      OpenedProject o(b, mode);
+      ASSERT_EQ(o.openResult, 0);
+      EXPECT_EQ(o.loadResult, rc::kLoadWarnings);
+      ProjectSlot& s = o.store.slot(o.slot);
+      EXPECT_EQ(s.cutInFirstBlocks, 1);
+      EXPECT_EQ(s.divisions->count, 0);
+      EXPECT_TRUE(s.readOnlyOpen());
+      EXPECT_FALSE(o.store.isWritable(o.slot));
+      SectionHandle h;
+      EXPECT_EQ(o.store.addSectionWithText(o.slot, description("01 23 45", "T"), "new", h, nullptr, nullptr),
+                rc::kOpenedReadOnly);
+      EXPECT_EQ(o.store.commitProject(o.slot), 0);
+      EXPECT_EQ(o.file->data(), b);
+    }
   }
+  // A whole first division block, its records missing: the sections are there, damaged.
+  OpenedProject whole(std::vector<std::uint8_t>(good.begin(), good.begin() + 34800), 2);
+  EXPECT_EQ(whole.loadResult, rc::kLoadWarnings);
+  EXPECT_EQ(whole.store.slot(whole.slot).cutInFirstBlocks, 0);
+  EXPECT_GT(whole.store.slot(whole.slot).damagedRecords, 0);
 }
 
 TEST(DamagedFileTest, ACutInsideALaterBlockDropsOnlyThatBlock) {
@@ -189,6 +196,7 @@ TEST(DamagedFileTest, EmptyAndMissingFiles) {
 
 TEST(DamagedFileTest, ReadOnlyHeaderRefusesExclusiveWriting) {
   auto b = goldenHeader();
+  for (const auto& block : {goldenEventBlock(), goldenDivisionBlock()}) b.insert(b.end(), block.begin(), block.end());
   b[96] = 1;
   OpenedProject exclusive(b, 2);
   EXPECT_EQ(exclusive.openResult, rc::kOpenedReadOnly);

@@ -152,8 +152,9 @@ TEST_F(FileTailTest, ACloseWithoutCommitLeavesTheFileAsItWas) {
     const char* what;
     std::function<std::vector<std::uint8_t>()> make;
     int load;
+    bool takesSections;  // a file cut short inside its first blocks takes nothing
   } cases[] = {
-      {"an unreferenced tail", [&] { return projectWithUnreferencedTail(3); }, 0},
+      {"an unreferenced tail", [&] { return projectWithUnreferencedTail(3); }, 0, true},
       {"cut inside the first division block",
        [&] {
          makeProject(path, 3);
@@ -161,7 +162,7 @@ TEST_F(FileTailTest, ACloseWithoutCommitLeavesTheFileAsItWas) {
          b.resize(20000);
          return b;
        },
-       0},
+       rc::kLoadWarnings, false},
       {"cut inside the last record",
        [&] {
          makeProject(path, 3);
@@ -169,13 +170,13 @@ TEST_F(FileTailTest, ACloseWithoutCommitLeavesTheFileAsItWas) {
          b.resize(b.size() - 20);
          return b;
        },
-       rc::kLoadWarnings},
+       rc::kLoadWarnings, true},
       {"whole",
        [&] {
          makeProject(path, 3);
          return readBytes(path);
        },
-       0},
+       0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -185,9 +186,16 @@ TEST_F(FileTailTest, ACloseWithoutCommitLeavesTheFileAsItWas) {
     int slot = 0, load = 0;
     ASSERT_EQ(openLoaded(path, 2, slot, &load), 0);
     EXPECT_EQ(load, c.load);
-    // Enough to reach past every tail above: a new record, and in the cut file a block.
-    for (int i = 0; i < 3; ++i) add(slot, std::string(9000, 'x'));
-    ASSERT_NE(readBytes(path), before);
+    // Enough to reach past every tail above.
+    if (c.takesSections) {
+      for (int i = 0; i < 3; ++i) add(slot, std::string(9000, 'x'));
+      ASSERT_NE(readBytes(path), before);
+    } else {
+      SectionHandle h;
+      EXPECT_EQ(store().addSectionWithText(slot, description("05 00 00", "T"), "x", h, nullptr, nullptr),
+                rc::kOpenedReadOnly);
+      EXPECT_EQ(readBytes(path), before);
+    }
     EXPECT_EQ(store().closeProjectDiscarding(slot), 0);
     EXPECT_EQ(readBytes(path), before);
     EXPECT_TRUE(notices.fileErrors.empty());

@@ -193,11 +193,14 @@ TEST_F(LifecycleTest, NewNamedProjectClosedWithoutSectionsReopens) {
   int slot = 0;
   ASSERT_EQ(store().createProjectSlot(0, slot, 0, 0, path, true), 0);
   EXPECT_EQ(store().closeProject(slot), 0);
-  EXPECT_EQ(readBytes(path).size(), ProjectHeader::kSize);
+  // The header, the first event block and the first division block, empty.
+  EXPECT_EQ(readBytes(path).size(), ProjectHeader::kSize + EventBlock::kSize + DivisionRecord::kSize);
   int load = -1;
   ASSERT_EQ(openLoaded(path, 2, slot, &load), 0);
   EXPECT_EQ(load, 0);
-  EXPECT_EQ(store().slot(slot).divisions->count, 0);
+  EXPECT_TRUE(store().isWritable(slot));
+  ASSERT_EQ(store().slot(slot).divisions->count, 1);
+  EXPECT_EQ(store().slot(slot).divisions->record(1).count, 0);
   EXPECT_EQ(store().slot(slot).header->title.view(), "NewProject");
   EXPECT_FALSE(exists(ZEQPIO::journalPath(path)));
 }

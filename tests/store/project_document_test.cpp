@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -19,6 +20,7 @@
 #include "tests/platform/bounded_call.hpp"
 #include "tests/store/fake_environment.hpp"
 #include "tests/store/project_files.hpp"
+#include "tests/support/child_process.hpp"
 
 namespace zeq {
 namespace {
@@ -319,11 +321,26 @@ TEST_F(ProjectDocumentTest, ADamagedOrForeignFileIsNamedWithWhatIsWrongWithIt) {
        "error=-54.",
        "impossible d'ouvrir le fichier de projet \u00ab %1 \u00bb : ce n'est pas un fichier de projet (il est plus "
        "court qu'un en-t\u00eate de projet) ; erreur=-54."},
+      {"cut just after the header", cut(672), true, false,
+       "The project file \u201c%1\u201d holds nothing behind its project header: it is an empty project written by an "
+       "earlier version, or a file cut short just after its header. It is opened read-only so that nothing is written "
+       "over it; Save As makes a new project of it.",
+       "le fichier de projet \u00ab %1 \u00bb ne contient rien apr\u00e8s son en-t\u00eate de projet : c'est un "
+       "projet vide \u00e9crit par une version ant\u00e9rieure, ou un fichier tronqu\u00e9 juste apr\u00e8s son "
+       "en-t\u00eate. Il est ouvert en lecture seule pour que rien ne soit \u00e9crit par-dessus ; Enregistrer sous "
+       "en fait un nouveau projet."},
       {"cut inside the event block", cut(1000), true, false,
        "The project file \u201c%1\u201d is cut short inside its first blocks (it is 1000 bytes long): the sections it "
        "held are lost, and it shows as an empty project. It is opened read-only so that nothing is written over it; "
        "Save As makes a new project of it.",
        "le fichier de projet \u00ab %1 \u00bb est tronqu\u00e9 dans ses premiers blocs (il fait 1000 octets) : les "
+       "sections qu'il contenait sont perdues, et il s'affiche comme un projet vide. Il est ouvert en lecture seule "
+       "pour que rien ne soit \u00e9crit par-dessus ; Enregistrer sous en fait un nouveau projet."},
+      {"cut just before the end of the first division block", cut(34799), true, false,
+       "The project file \u201c%1\u201d is cut short inside its first blocks (it is 34799 bytes long): the sections it "
+       "held are lost, and it shows as an empty project. It is opened read-only so that nothing is written over it; "
+       "Save As makes a new project of it.",
+       "le fichier de projet \u00ab %1 \u00bb est tronqu\u00e9 dans ses premiers blocs (il fait 34799 octets) : les "
        "sections qu'il contenait sont perdues, et il s'affiche comme un projet vide. Il est ouvert en lecture seule "
        "pour que rien ne soit \u00e9crit par-dessus ; Enregistrer sous en fait un nouveau projet."},
       {"cut inside the first division block", cut(20000), true, false,
@@ -996,6 +1013,73 @@ TEST_F(ProjectDocumentTest, AFailedCommitLeavesTheDocumentWithoutASlot) {
   EXPECT_EQ(store().checkSlot(taken), 0);
   EXPECT_EQ(store().slot(taken).writeAllowed, 1);
   EXPECT_EQ(store().slot(taken).path, other);
+}
+
+// Another program, whose locks did not reach this one, changed the file under the open
+// project: the save writes nothing over that change, names the file and offers Save As,
+// which keeps every change of this project in a new file; No leaves the project as it is.
+TEST_F(ProjectDocumentTest, ASaveOverAnotherProgramsChangeOffersSaveAsAndKeepsTheChanges) {
+  const std::string path = dir / "p.spp";
+  const std::string kept = dir / "kept.spp";
+  struct Case {
+    const char* what;
+    bool saveAs;        // the answer to the offer
+    bool atTheClose;    // the save comes from the close's save question
+  };
+  const Case cases[] = {{"Save As from Save", true, false},
+                        {"no Save As: the project stays", false, false},
+                        {"Save As from the close's save question", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path);
+    std::filesystem::remove(kept);
+    makeProject(path, 1);
+    ProjectDocumentController doc(services);
+    ASSERT_TRUE(doc.openDocumentFile(path));
+    addSection(doc.slot);
+    doc.setModifiedFlag(true);
+    // The other program: a real process that makes the file longer.
+    const pid_t pid = testing_support::spawnProgram({"/usr/bin/truncate", "-s", "+4096", path},
+                                                    testing_support::environmentWithout({}), dir / "other.out",
+                                                    dir / "other.err");
+    ASSERT_GT(pid, 0);
+    int ended = 0;
+    while (waitpid(pid, &ended, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFEXITED(ended) && WEXITSTATUS(ended) == 0);
+    const auto changed = readBytes(path);
+
+    script.log.clear();
+    script.okAnswer = c.saveAs;
+    script.promptAnswers = {kept};
+    script.saveAnswers = {SaveAnswer::Yes};
+    const bool saved = c.atTheClose ? doc.onProjectClose() : doc.onProjectSave();
+    const std::string offer = "yesNo ZEQ-3 Project: The project file \u201c" + path +
+                              "\u201d was changed by another program since it was opened here, so nothing was "
+                              "written to it: your changes would have overwritten that program's (error=-65). Your "
+                              "changes are still here. Save them to a new project file with Save As now?";
+    EXPECT_NE(std::find(script.log.begin(), script.log.end(), offer), script.log.end())
+        << ::testing::PrintToString(script.log);
+    EXPECT_TRUE(readBytes(path) == changed) << "the other program's change was written over";
+    EXPECT_EQ(saved, c.saveAs);
+    if (c.saveAs) {
+      EXPECT_EQ(sectionsOnDisk(kept), 2);
+      if (!c.atTheClose) {
+        EXPECT_EQ(doc.pathName(), kept);
+        EXPECT_EQ(store().slot(doc.slot).path, kept);
+        EXPECT_FALSE(doc.isModified());
+      }
+    } else {
+      ASSERT_NE(doc.slot, 0);
+      EXPECT_TRUE(store().slot(doc.slot).changedElsewhere);
+      EXPECT_EQ(store().slot(doc.slot).divisions->record(1).count, 2);
+      EXPECT_TRUE(doc.isModified());
+      EXPECT_FALSE(std::filesystem::exists(kept));
+    }
+    EXPECT_TRUE(doc.onCloseDocument());
+    EXPECT_TRUE(readBytes(path) == changed) << "the close cut the other program's change off";
+    EXPECT_EQ(slotsInUse(), 0);
+  }
 }
 
 // ---- Importing an old-generation project ----

@@ -1,6 +1,8 @@
 #pragma once
 // A project held in memory, and golden images assembled by hand from the file layout.
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -142,6 +144,44 @@ struct EditingRun final : SectionDocument {
   SectionHandle editorTopicHandle() const override { return SectionHandle::none(); }
   void closeDocument() override {}
   SectionDocumentView* firstView() override { return nullptr; }
+};
+
+// A file on a disk that fills up: `room` bytes past the file's length when it is made.
+// A write that would take the file beyond that stores what fits and fails with errno
+// ENOSPC, as a full file system does; a truncate gives the room back. The bytes live in
+// `disk`, which outlives the file.
+class FullDiskFile final : public files::File {
+ public:
+  FullDiskFile(std::vector<std::uint8_t>& disk, std::uint64_t room) : disk_(disk), limit_(disk.size() + room) {}
+
+  int read(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    if (offset > disk_.size() || out.size() > disk_.size() - offset) return files::kShortRead;
+    if (!out.empty()) std::memcpy(out.data(), disk_.data() + offset, out.size());
+    return 0;
+  }
+  int write(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+    const std::uint64_t fits = offset >= limit_ ? 0 : std::min<std::uint64_t>(bytes.size(), limit_ - offset);
+    if (fits > 0) {
+      if (offset + fits > disk_.size()) disk_.resize(static_cast<std::size_t>(offset + fits));
+      std::memcpy(disk_.data() + offset, bytes.data(), static_cast<std::size_t>(fits));
+    }
+    if (fits == bytes.size()) return 0;
+    return failed(files::kWriteFailed, ENOSPC);
+  }
+  int length(std::uint64_t& out) override {
+    out = disk_.size();
+    return 0;
+  }
+  int truncate(std::uint64_t length) override {
+    disk_.resize(static_cast<std::size_t>(length));
+    return 0;
+  }
+  int sync() override { return 0; }
+  int close() override { return 0; }
+
+ private:
+  std::vector<std::uint8_t>& disk_;
+  std::uint64_t limit_;
 };
 
 // Opens bytes as a project in a store of its own.

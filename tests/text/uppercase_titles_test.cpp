@@ -234,7 +234,8 @@ TEST(UppercaseTitles, AFailedAutoSaveIsShownWithItsCode) {
   ASSERT_EQ(p.project.commit(), 0);
   p.store().slot(p.slot()).autoSave = 1;
   p.project.file->failSync(true);
-  EXPECT_EQ(uppercaseSectionTitles(p.store(), h, uppercase_scope::kHeaderAndBody), 0);
+  // Checked in, but in memory only: the commit's code, for a run to stop at.
+  EXPECT_EQ(uppercaseSectionTitles(p.store(), h, uppercase_scope::kHeaderAndBody), rc::kWriteFailed);
   ASSERT_EQ(p.notices.boxes.size(), 1u);
   // The planted fault stands for a device error: the file and the reason are named.
   EXPECT_EQ(p.notices.boxes[0].text, "PRJFuncs: Error auto-saving section 03300. The file \u201c" +

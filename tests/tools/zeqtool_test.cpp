@@ -103,7 +103,7 @@ class ZeqtoolTest : public ::testing::Test {
 // Test names read "zeqtool.<case>".
 using zeqtool = ZeqtoolTest;
 
-TEST_F(zeqtool, NewProjectShowsItsTitleAndLanguageAndNoDivisions) {
+TEST_F(zeqtool, NewProjectShowsItsTitleAndLanguageAndAnEmptyFirstDivision) {
   struct Case {
     std::vector<std::string> options;
     std::string title;
@@ -128,8 +128,12 @@ TEST_F(zeqtool, NewProjectShowsItsTitleAndLanguageAndNoDivisions) {
     // At most 16 divisions: the file says version 1, which older readers take.
     EXPECT_EQ(j["header"]["version"], 1);
     EXPECT_EQ(j["header"]["readOnly"], 0);
-    EXPECT_TRUE(j["divisions"].is_array());
-    EXPECT_TRUE(j["divisions"].empty());
+    // The file holds its first blocks from the start: one division, empty.
+    ASSERT_TRUE(j["divisions"].is_array());
+    ASSERT_EQ(j["divisions"].size(), 1u);
+    EXPECT_EQ(j["divisions"][0]["offset"], 1648);
+    EXPECT_EQ(j["divisions"][0]["count"], 0);
+    EXPECT_TRUE(j["divisions"][0]["sections"].empty());
 
     // The header comes first, as the documented shape has it.
     auto ordered = nlohmann::ordered_json::parse(ok({"project", "dump", project_, "--json"}).out);
@@ -138,7 +142,8 @@ TEST_F(zeqtool, NewProjectShowsItsTitleAndLanguageAndNoDivisions) {
 
     RunResult text = ok({"project", "dump", project_});
     EXPECT_NE(text.out.find(c.title), std::string::npos) << text.out;
-    EXPECT_EQ(text.out.find("division 1"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("division 1  offset 1648  count 0\n"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("division 2"), std::string::npos) << text.out;
   }
 }
 
